@@ -1,0 +1,259 @@
+#pragma once
+// A dataset: the rows of a query (or rows kept only in memory), a current
+// row, and the browse / edit / insert states of a data-entry window.
+//
+// - SQL with `:name` parameters; replacing the SQL keeps the parameter values.
+// - open / close / refresh (refresh keeps the current row by key);
+// - navigation, locate, fields by name with conversions;
+// - append / insert / edit / post / cancel / remove, written to the update
+//   table by its key columns with generated parameterised statements; a posted
+//   row is read back (RETURNING) so database defaults show at once;
+// - events: new record, before/after post, before/after delete, after scroll,
+//   field changed (handlers may throw to abandon the action);
+// - a client-side filter; master-detail by parameters; read-only fields.
+//
+// A dataset without a connection is a memory dataset: define its fields,
+// then append and post rows that live only in the program.
+#include "core/Connection.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/Value.h"
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace qir {
+
+enum class DsState { Inactive, Browse, Edit, Insert };
+
+struct FieldDef {
+    QString name;           // as the query names it (lower case for unquoted names)
+    FieldType type = FieldType::Text;
+    QString label;          // caption for grids; defaults to the name
+    bool readOnly = false;  // refused by setValue
+    bool visible = true;    // shown by grids built from the fields
+    QString displayFormat;  // e.g. ",0.00", "dd.MM.yyyy"
+    int displayWidth = 0;   // characters, 0 = automatic
+    bool calculated = false; // not written to the update table
+};
+
+class DatasetError : public std::runtime_error {
+public:
+    explicit DatasetError(const QString& m) : std::runtime_error(m.toStdString()), m_msg(m) {}
+    QString message() const { return m_msg; }
+
+private:
+    QString m_msg;
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(Connection* conn = nullptr, QObject* parent = nullptr);
+    Dataset(Connection* conn, const QString& sql, QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // --- definition ------------------------------------------------------
+    void setConnection(Connection* c) { m_conn = c; }
+    Connection* connection() const { return m_conn; }
+    bool isMemory() const { return m_conn == nullptr; }
+    void setSql(const QString& sql);      // keeps parameter values
+    const QString& sql() const { return m_sql; }
+    Params& params() { return m_params; }
+    const Params& params() const { return m_params; }
+    Dataset& setParam(const QString& name, const Value& v) { m_params.set(name, v); return *this; }
+    Value param(const QString& name) const { return m_params.value(name); }
+    // Table written by post/remove, and its key columns (used in WHERE).
+    void setUpdateTable(const QString& table, const QStringList& keyFields);
+    const QString& updateTable() const { return m_updateTable; }
+    const QStringList& keyFields() const { return m_keyFields; }
+    // Read the whole row back after insert/update (default true).
+    void setRefreshAfterPost(bool on) { m_refreshAfterPost = on; }
+    // Memory datasets: declare the fields before open().
+    void addField(const QString& name, FieldType type, const QString& label = {});
+    void clearFields();
+
+    // --- lifecycle -------------------------------------------------------
+    void open();
+    void close();
+    void refresh();        // re-runs the query; keeps the current row by key when possible
+    bool isActive() const { return m_state != DsState::Inactive; }
+    DsState state() const { return m_state; }
+    bool isEditing() const { return m_state == DsState::Edit || m_state == DsState::Insert; }
+
+    // --- rows and navigation (indices are of visible rows, after the filter)
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.empty(); }
+    int recNo() const { return m_cur; }       // -1 when empty
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    // Finds the first row whose fields equal the values (texts compared
+    // case-insensitively when asked); moves there and returns true.
+    bool locate(const QStringList& fields, const QList<Value>& values, bool caseInsensitive = false);
+    bool locate(const QString& field, const Value& value, bool caseInsensitive = false) {
+        return locate(QStringList{field}, QList<Value>{value}, caseInsensitive);
+    }
+
+    // --- fields ----------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef& fieldDef(int col) const { return m_fields.at(col); }
+    FieldDef& fieldDef(const QString& name);
+    int fieldIndex(const QString& name) const; // -1 when absent, case-insensitive
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    void setReadOnly(const QString& field, bool ro = true) { fieldDef(field).readOnly = ro; }
+
+    // Values of the current row (the edit buffer while editing).
+    Value value(const QString& field) const;
+    Value value(int col) const;
+    // Values of any visible row.
+    Value valueAt(int row, int col) const;
+    Value valueAt(int row, const QString& field) const;
+    QString asString(const QString& f) const { return value(f).asString(); }
+    int asInt(const QString& f) const { return value(f).asInt(); }
+    long long asInt64(const QString& f) const { return value(f).asInt64(); }
+    Decimal asDecimal(const QString& f) const { return value(f).asDecimal(); }
+    double asDouble(const QString& f) const { return value(f).asDouble(); }
+    bool asBool(const QString& f) const { return value(f).asBool(); }
+    QDate asDate(const QString& f) const { return value(f).asDate(); }
+    QDateTime asDateTime(const QString& f) const { return value(f).asDateTime(); }
+    bool isNull(const QString& f) const { return value(f).isNull(); }
+    // Old value of a field while editing (as last read from the database).
+    Value oldValue(const QString& field) const;
+
+    // Sets a field of the edit buffer; outside edit/insert it raises.
+    void setValue(const QString& field, const Value& v);
+    void setValue(int col, const Value& v);
+    // Sets a field without firing onFieldChange (for handlers that adjust rows).
+    void setValueQuiet(const QString& field, const Value& v);
+
+    // --- editing ---------------------------------------------------------
+    void append();   // new row at the end, state Insert
+    void insert();   // new row before the current one, state Insert
+    void edit();     // state Edit on the current row
+    void post();     // writes the edit buffer
+    void cancel();   // drops the edit buffer
+    void remove();   // deletes the current row (and its database row)
+    bool isModified() const { return m_modified; }
+
+    // --- filter ----------------------------------------------------------
+    using RowPredicate = std::function<bool(const Dataset&, int sourceRow)>;
+    void setFilter(RowPredicate pred);  // re-applied on open/refresh
+    void clearFilter();
+    bool isFiltered() const { return bool(m_filter); }
+    // Value of a row by its source index (for filters and sorting helpers).
+    Value sourceValue(int sourceRow, int col) const;
+    int sourceRowCount() const { return int(m_rows.size()); }
+    int sourceIndex(int visibleRow) const { return m_visible.at(visibleRow); }
+
+    // --- master-detail -----------------------------------------------------
+    // When the master's current row changes, each parameter takes the master's
+    // field of the same mapping and the dataset re-opens (if active or autoOpen).
+    void setMaster(Dataset* master, const QHash<QString, QString>& paramToMasterField,
+                   bool autoOpen = true);
+
+    // --- events ------------------------------------------------------------
+    std::function<void(Dataset&)> onNewRecord;
+    std::function<void(Dataset&)> beforePost;
+    std::function<void(Dataset&)> afterPost;
+    std::function<void(Dataset&)> beforeDelete;
+    std::function<void(Dataset&)> afterDelete;
+    std::function<void(Dataset&)> beforeEdit;
+    std::function<void(Dataset&)> afterScroll;
+    std::function<void(Dataset&)> afterOpen;
+    std::function<void(Dataset&)> beforeClose;
+    std::function<void(Dataset&)> afterCancel;
+    std::function<void(Dataset&, const QString& field)> onFieldChange;
+
+    // Loads the rows of a result into a memory dataset (fields taken from it).
+    void loadFromResult(const Result& r);
+
+signals:
+    void stateChanged(qir::DsState state);
+    void rowsReset();                    // opened, closed, refreshed, filtered
+    void rowChanged(int row);            // values of a visible row changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void fieldChanged(const QString& field);
+
+private:
+    struct Row {
+        int src = -1;                 // row of m_result, or -1 when values are owned
+        std::vector<Value> vals;      // owned values (edited, inserted or memory rows)
+    };
+    Value rowValue(const Row& r, int col) const;
+    std::vector<Value> rowValues(const Row& r) const;
+    void setFieldsFromResult(const Result& r);
+    void rebuildVisible();
+    void setCurrent(int row, bool fireScroll = true);
+    void setState(DsState s);
+    void requireActive(const char* what) const;
+    void startInsert(int at);
+    void writeInsert(std::vector<Value>& vals);
+    void writeUpdate(const Row& old, std::vector<Value>& vals);
+    void writeDelete(const Row& row);
+    void mergeReturned(const Result& r, std::vector<Value>& vals);
+    void masterScrolled();
+
+    Connection* m_conn = nullptr;
+    QString m_sql;
+    Params m_params;
+    QString m_updateTable;
+    QStringList m_keyFields;
+    bool m_refreshAfterPost = true;
+
+    std::vector<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    Result m_result;
+    std::vector<Row> m_rows;
+    std::vector<int> m_visible;
+    int m_cur = -1;
+    bool m_eof = true, m_bof = true;
+    DsState m_state = DsState::Inactive;
+
+    std::vector<Value> m_buffer;      // edit buffer
+    int m_editRow = -1;               // visible row being edited / inserted
+    bool m_modified = false;
+    bool m_inFieldChange = false;
+
+    RowPredicate m_filter;
+
+    QPointer<Dataset> m_master;
+    QHash<QString, QString> m_masterMap;
+    bool m_masterAutoOpen = true;
+    QMetaObject::Connection m_masterConn;
+};
+
+// Calls a database function with named arguments:
+//   select * from name(arg1 => $1, ...)
+// OUT and INOUT parameters come back as columns of the result.
+class StoredProc {
+public:
+    StoredProc(Connection* conn, const QString& functionName);
+    StoredProc& set(const QString& param, const Value& v) { m_params.set(param, v); return *this; }
+    Params& params() { return m_params; }
+    Result execute();
+    // First column of the first row.
+    Value scalar();
+    // For functions whose false result means failure: raises DbError with
+    // `failureMessage` (or a generic text) when the result is false or null.
+    void executeChecked(const QString& failureMessage = {});
+    QString statement() const; // the generated SQL (tests)
+
+private:
+    Connection* m_conn;
+    QString m_name;
+    Params m_params;
+};
+
+} // namespace qir
