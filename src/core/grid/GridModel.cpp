@@ -1,0 +1,267 @@
+#include "core/grid/GridModel.h"
+#include "core/Dialogs.h"
+#include "core/grid/DisplayFormat.h"
+
+namespace qir::grid {
+
+GridModel::GridModel(GridView* grid, QObject* parent) : QAbstractItemModel(parent), m_grid(grid) {
+    m_cols = grid->visibleColumns();
+    connect(grid, &GridView::rowsChanged, this, &GridModel::reset);
+    connect(grid, &GridView::columnsChanged, this, &GridModel::reset);
+}
+
+void GridModel::reset() {
+    beginResetModel();
+    m_cols = m_grid->visibleColumns();
+    endResetModel();
+}
+
+GridModel::Child GridModel::child(quintptr node, int row) const {
+    if (row < 0) return {RowKind::None, -1};
+    if (node == 0) {
+        if (m_grid->isGrouped()) {
+            const auto& top = m_grid->topGroups();
+            return row < int(top.size()) ? Child{RowKind::Group, top[row]} : Child{RowKind::None, -1};
+        }
+        return row < m_grid->rowCount() ? Child{RowKind::Data, row} : Child{RowKind::None, -1};
+    }
+    const int g = int(node) - 1;
+    if (g >= int(m_grid->groups().size())) return {RowKind::None, -1};
+    const auto& gr = m_grid->groups()[g];
+    const int n = gr.children.empty() ? gr.count : int(gr.children.size());
+    if (row < n) return gr.children.empty() ? Child{RowKind::Data, gr.first + row} : Child{RowKind::Group, gr.children[row]};
+    if (row == n && m_grid->groupFootersAlwaysVisible()) return {RowKind::GroupFooter, g};
+    return {RowKind::None, -1};
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column < 0 || column >= m_cols.size()) return {};
+    quintptr node = 0;
+    if (parent.isValid()) {
+        Child p = child(parent.internalId(), parent.row());
+        if (p.kind != RowKind::Group) return {};
+        node = quintptr(p.idx) + 1;
+    }
+    if (child(node, row).kind == RowKind::None) return {};
+    return createIndex(row, column, node);
+}
+
+QModelIndex GridModel::parent(const QModelIndex& idx) const {
+    if (!idx.isValid() || idx.internalId() == 0) return {};
+    const int g = int(idx.internalId()) - 1;
+    const auto& gr = m_grid->groups()[g];
+    return createIndex(gr.indexInParent, 0, gr.parent < 0 ? quintptr(0) : quintptr(gr.parent) + 1);
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return m_grid->isGrouped() ? int(m_grid->topGroups().size()) : m_grid->rowCount();
+    if (parent.column() > 0) return 0;
+    Child p = child(parent.internalId(), parent.row());
+    if (p.kind != RowKind::Group) return 0;
+    const auto& gr = m_grid->groups()[p.idx];
+    int n = gr.children.empty() ? gr.count : int(gr.children.size());
+    return n + (m_grid->groupFootersAlwaysVisible() ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex&) const { return int(m_cols.size()); }
+
+GridModel::RowKind GridModel::rowKind(const QModelIndex& idx) const {
+    if (!idx.isValid()) return RowKind::None;
+    return child(idx.internalId(), idx.row()).kind;
+}
+
+int GridModel::dataRow(const QModelIndex& idx) const {
+    if (!idx.isValid()) return -1;
+    Child c = child(idx.internalId(), idx.row());
+    return c.kind == RowKind::Data ? c.idx : -1;
+}
+
+int GridModel::groupOf(const QModelIndex& idx) const {
+    if (!idx.isValid()) return -1;
+    Child c = child(idx.internalId(), idx.row());
+    return (c.kind == RowKind::Group || c.kind == RowKind::GroupFooter) ? c.idx : -1;
+}
+
+QModelIndex GridModel::indexOfGroup(int g) const {
+    if (g < 0 || g >= int(m_grid->groups().size()) || m_cols.isEmpty()) return {};
+    const auto& gr = m_grid->groups()[g];
+    return createIndex(gr.indexInParent, 0, gr.parent < 0 ? quintptr(0) : quintptr(gr.parent) + 1);
+}
+
+QModelIndex GridModel::indexOfDataRow(int row, int col) const {
+    if (row < 0 || row >= m_grid->rowCount() || col < 0 || col >= m_cols.size()) return {};
+    if (!m_grid->isGrouped()) return createIndex(row, col, quintptr(0));
+    // the innermost group holding the row
+    const auto& groups = m_grid->groups();
+    const std::vector<int>* level = &m_grid->topGroups();
+    int g = -1;
+    while (true) {
+        int found = -1;
+        for (int c : *level)
+            if (row >= groups[c].first && row < groups[c].first + groups[c].count) { found = c; break; }
+        if (found < 0) return {};
+        g = found;
+        if (groups[g].children.empty()) break;
+        level = &groups[g].children;
+    }
+    return createIndex(row - groups[g].first, col, quintptr(g) + 1);
+}
+
+QVariant GridModel::data(const QModelIndex& idx, int role) const {
+    if (!idx.isValid()) return {};
+    const Child c = child(idx.internalId(), idx.row());
+    const int gc = gridColumn(idx.column());
+    if (gc < 0) return {};
+    if (role == RowKindRole) return int(c.kind);
+    if (role == GridColumnRole) return gc;
+    const GridColumn& col = m_grid->column(gc);
+    switch (c.kind) {
+    case RowKind::Group: {
+        if (role == GroupRole) return c.idx;
+        if (role == Qt::DisplayRole) return idx.column() == 0 ? m_grid->groupRowText(c.idx) : QString();
+        if (role == Qt::BackgroundRole) return m_style->element("Group").background;
+        if (role == Qt::FontRole) return m_style->font("Group");
+        return {};
+    }
+    case RowKind::GroupFooter: {
+        if (role == GroupRole) return c.idx;
+        if (role == Qt::DisplayRole) return m_grid->groupFooterText(c.idx, gc);
+        if (role == Qt::BackgroundRole) return m_style->element("Footer").background;
+        if (role == Qt::ForegroundRole) return m_style->element("Footer").text;
+        if (role == Qt::FontRole) return m_style->font("GroupSummary");
+        return {};
+    }
+    case RowKind::Data: break;
+    default: return {};
+    }
+    const int row = c.idx;
+    switch (role) {
+    case DataRowRole: return row;
+    case Qt::DisplayRole: {
+        const Value v = m_grid->cell(row, gc);
+        if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && v.type() == FieldType::Bool)) return {};
+        QString t = m_grid->cellText(row, gc);
+        if (col.kind == ColumnKind::Memo) t = t.section(u'\n', 0, 0);
+        return t;
+    }
+    case Qt::EditRole: {
+        const Value v = m_grid->cell(row, gc);
+        if (v.type() == FieldType::Decimal) return v.asString();
+        return v.toVariant();
+    }
+    case Qt::CheckStateRole: {
+        FieldType t = FieldType::Unknown;
+        if (m_grid->dataset() && col.fieldIndex >= 0) t = m_grid->dataset()->fieldDef(col.fieldIndex).type;
+        if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && t == FieldType::Bool))
+            return m_grid->cell(row, gc).asBool() ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    case Qt::TextAlignmentRole: {
+        const Value v = m_grid->cell(row, gc);
+        switch (v.type()) {
+        case FieldType::Int: case FieldType::BigInt: case FieldType::Decimal: case FieldType::Double:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    case Qt::BackgroundRole: {
+        if (col.cellColor)
+            if (auto cc = col.cellColor(*m_grid, row)) return *cc;
+        if (m_grid->rowColor)
+            if (auto rc = m_grid->rowColor(*m_grid, row)) return *rc;
+        return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").background;
+    }
+    case Qt::ForegroundRole: {
+        if (col.cellTextColor)
+            if (auto cc = col.cellTextColor(*m_grid, row)) return *cc;
+        if (m_grid->rowTextColor)
+            if (auto rc = m_grid->rowTextColor(*m_grid, row)) return *rc;
+        return m_style->element(row % 2 == 0 ? "ContentEven" : "ContentOdd").text;
+    }
+    case Qt::FontRole: return m_style->font("Content");
+    case Qt::ToolTipRole:
+        if (col.kind == ColumnKind::Memo) return m_grid->cellText(row, gc);
+        return {};
+    default: return {};
+    }
+}
+
+bool GridModel::setCellValue(int row, int gc, const Value& v) {
+    Dataset* ds = m_grid->dataset();
+    const GridColumn& col = m_grid->column(gc);
+    if (!ds || col.fieldIndex < 0 || col.readOnly) return false;
+    const QString field = col.fieldName;
+    const bool autoPost = col.postOnChange;
+    return runGuarded([&] {
+        const int dsRow = m_grid->datasetRow(row);
+        if (ds->recNo() != dsRow) {
+            if (ds->isEditing()) ds->post();
+            m_grid->setFocusedRow(m_grid->rowOfDatasetRow(dsRow));
+        }
+        if (!ds->isEditing()) ds->edit();
+        ds->setValue(field, v);
+        if (autoPost) ds->post();
+    });
+}
+
+bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role) {
+    const int row = dataRow(idx);
+    const int gc = gridColumn(idx.column());
+    if (row < 0 || gc < 0) return false;
+    Dataset* ds = m_grid->dataset();
+    if (!ds) return false;
+    const GridColumn& col = m_grid->column(gc);
+    if (col.fieldIndex < 0) return false;
+    Value v;
+    if (role == Qt::CheckStateRole) {
+        v = Value(value.toInt() == Qt::Checked);
+    } else if (role == Qt::EditRole) {
+        const FieldType t = ds->fieldDef(col.fieldIndex).type;
+        if (value.typeId() == QMetaType::QString) {
+            try {
+                v = Value::fromText(value.toString(), t);
+            } catch (const std::exception&) {
+                dialogs().error(QStringLiteral("Valoare incorecta: %1").arg(value.toString()));
+                return false;
+            }
+        } else {
+            v = Value::fromVariant(value);
+        }
+    } else {
+        return false;
+    }
+    bool ok = setCellValue(row, gc, v);
+    if (ok) emit dataChanged(idx, idx);
+    return ok;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& idx) const {
+    if (!idx.isValid()) return Qt::NoItemFlags;
+    const RowKind k = rowKind(idx);
+    if (k != RowKind::Data) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int gc = gridColumn(idx.column());
+    const GridColumn& col = m_grid->column(gc);
+    Dataset* ds = m_grid->dataset();
+    bool ro = col.readOnly || !ds || col.fieldIndex < 0 || ds->fieldDef(col.fieldIndex).readOnly;
+    FieldType t = (ds && col.fieldIndex >= 0) ? ds->fieldDef(col.fieldIndex).type : FieldType::Unknown;
+    const bool check = col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && t == FieldType::Bool);
+    if (check) {
+        if (!ro) f |= Qt::ItemIsUserCheckable;
+    } else if (!ro) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal) return {};
+    const int gc = gridColumn(section);
+    if (gc < 0) return {};
+    if (role == Qt::DisplayRole) return m_grid->column(gc).caption;
+    if (role == Qt::FontRole) return m_style->font("Header");
+    if (role == Qt::BackgroundRole) return m_style->element("Header").background;
+    return {};
+}
+
+} // namespace qir::grid

@@ -1,0 +1,669 @@
+#include "core/grid/GridView.h"
+#include "core/grid/DisplayFormat.h"
+#include <algorithm>
+#include <numeric>
+
+namespace qir::grid {
+
+QString summaryKindName(SummaryKind k) {
+    switch (k) {
+    case SummaryKind::Sum: return QStringLiteral("sum");
+    case SummaryKind::Count: return QStringLiteral("count");
+    case SummaryKind::Min: return QStringLiteral("min");
+    case SummaryKind::Max: return QStringLiteral("max");
+    case SummaryKind::Average: return QStringLiteral("avg");
+    case SummaryKind::None: break;
+    }
+    return QStringLiteral("none");
+}
+
+bool summaryKindFromName(const QString& n, SummaryKind& k) {
+    for (SummaryKind x : {SummaryKind::None, SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min,
+                          SummaryKind::Max, SummaryKind::Average})
+        if (summaryKindName(x).compare(n.trimmed(), Qt::CaseInsensitive) == 0) { k = x; return true; }
+    return false;
+}
+
+ColumnKind GridColumn::effectiveKind() const { return kind; }
+
+GridView::GridView(QObject* parent) : QObject(parent) {}
+GridView::~GridView() = default;
+
+void GridView::setDataset(Dataset* ds, bool createColumns) {
+    for (auto& c : m_dsConns) disconnect(c);
+    m_dsConns.clear();
+    m_ds = ds;
+    m_selected.clear();
+    if (ds) {
+        auto re = [this] { rebuild(); };
+        m_dsConns << connect(ds, &Dataset::rowsReset, this, [this] {
+            if (m_cols.empty() && m_ds && m_ds->fieldCount() > 0) createColumnsFromFields();
+            m_selected.clear();
+            rebuild();
+        });
+        m_dsConns << connect(ds, &Dataset::rowInserted, this, [this](int) { m_selected.clear(); rebuild(); });
+        m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this](int) { m_selected.clear(); rebuild(); });
+        m_dsConns << connect(ds, &Dataset::rowChanged, this, re);
+        m_dsConns << connect(ds, &Dataset::stateChanged, this, [this](DsState s) {
+            if (s == DsState::Browse) rebuild();
+        });
+        m_dsConns << connect(ds, &Dataset::currentChanged, this, [this](int r) { onDatasetCurrent(r); });
+        if (createColumns && m_cols.empty() && ds->fieldCount() > 0) createColumnsFromFields();
+    }
+    resolveFields();
+    rebuild();
+    emit columnsChanged();
+}
+
+GridColumn* GridView::column(const QString& name) {
+    int i = columnIndex(name);
+    return i < 0 ? nullptr : &m_cols[i];
+}
+
+int GridView::columnIndex(const QString& name) const {
+    for (int i = 0; i < int(m_cols.size()); ++i)
+        if (m_cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+GridColumn& GridView::addColumn(const QString& field, const QString& caption) {
+    GridColumn c;
+    c.name = field;
+    c.fieldName = field;
+    c.caption = caption.isEmpty() ? field : caption;
+    if (m_ds) {
+        c.fieldIndex = m_ds->fieldIndex(field);
+        if (c.fieldIndex >= 0) {
+            const FieldDef& f = m_ds->fieldDef(c.fieldIndex);
+            if (caption.isEmpty() && !f.label.isEmpty()) c.caption = f.label;
+            c.displayFormat = f.displayFormat;
+            c.readOnly = f.readOnly;
+            if (f.displayWidth > 0) c.width = qBound(30, f.displayWidth * 7 + 8, 600);
+        }
+    }
+    m_cols.push_back(c);
+    emit columnsChanged();
+    return m_cols.back();
+}
+
+void GridView::removeColumn(int i) {
+    if (i < 0 || i >= int(m_cols.size())) return;
+    const QString name = m_cols[i].name;
+    m_groupCols.erase(std::remove(m_groupCols.begin(), m_groupCols.end(), i), m_groupCols.end());
+    for (int& g : m_groupCols)
+        if (g > i) --g;
+    m_cols.erase(m_cols.begin() + i);
+    rebuild();
+    emit columnsChanged();
+}
+
+void GridView::clearColumns() {
+    m_cols.clear();
+    m_groupCols.clear();
+    rebuild();
+    emit columnsChanged();
+}
+
+void GridView::createColumnsFromFields() {
+    m_cols.clear();
+    m_groupCols.clear();
+    if (!m_ds) return;
+    for (int i = 0; i < m_ds->fieldCount(); ++i) {
+        const FieldDef& f = m_ds->fieldDef(i);
+        GridColumn c;
+        c.name = f.name;
+        c.fieldName = f.name;
+        c.caption = f.label.isEmpty() ? f.name : f.label;
+        c.visible = f.visible;
+        c.readOnly = f.readOnly;
+        c.displayFormat = f.displayFormat;
+        c.fieldIndex = i;
+        if (f.displayWidth > 0) c.width = qBound(30, f.displayWidth * 7 + 8, 600);
+        else if (f.type == FieldType::Bool) c.width = 50;
+        m_cols.push_back(c);
+    }
+    emit columnsChanged();
+}
+
+void GridView::moveColumn(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= int(m_cols.size()) || to >= int(m_cols.size())) return;
+    QStringList grouped = groupColumns();
+    GridColumn c = m_cols[from];
+    m_cols.erase(m_cols.begin() + from);
+    m_cols.insert(m_cols.begin() + to, c);
+    m_groupCols.clear();
+    for (const QString& g : grouped) m_groupCols.push_back(columnIndex(g));
+    rebuild();
+    emit columnsChanged();
+}
+
+void GridView::setColumnVisible(const QString& name, bool visible) {
+    if (GridColumn* c = column(name)) {
+        if (c->visible == visible) return;
+        c->visible = visible;
+        emit columnsChanged();
+    }
+}
+
+void GridView::setColumnWidth(int i, int width) {
+    if (i >= 0 && i < int(m_cols.size())) m_cols[i].width = qMax(10, width);
+}
+
+QList<int> GridView::visibleColumns() const {
+    QList<int> out;
+    for (int i = 0; i < int(m_cols.size()); ++i) {
+        if (!m_cols[i].visible) continue;
+        if (m_hideGrouped && std::find(m_groupCols.begin(), m_groupCols.end(), i) != m_groupCols.end()) continue;
+        out << i;
+    }
+    return out;
+}
+
+void GridView::applyColumnVisibility(const QList<QPair<QString, bool>>& rows) {
+    bool changed = false;
+    for (const auto& [name, vis] : rows) {
+        GridColumn* c = column(name);
+        if (!c) {
+            for (auto& col : m_cols)
+                if (col.fieldName.compare(name, Qt::CaseInsensitive) == 0) { c = &col; break; }
+        }
+        if (c && c->visible != vis) { c->visible = vis; changed = true; }
+    }
+    if (changed) emit columnsChanged();
+}
+
+void GridView::resolveFields() {
+    for (auto& c : m_cols) c.fieldIndex = (m_ds && !c.fieldName.isEmpty()) ? m_ds->fieldIndex(c.fieldName) : -1;
+}
+
+// --- sorting ----------------------------------------------------------------
+
+void GridView::setSort(const QString& name, SortDir dir, bool add) {
+    int idx = columnIndex(name);
+    if (idx < 0) return;
+    if (!add) {
+        for (auto& c : m_cols)
+            if (&c != &m_cols[idx]) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+    }
+    GridColumn& c = m_cols[idx];
+    if (dir == SortDir::None) {
+        c.sortDir = SortDir::None;
+        c.sortIndex = -1;
+    } else {
+        if (c.sortIndex < 0) {
+            int maxIdx = -1;
+            for (auto& o : m_cols) maxIdx = std::max(maxIdx, o.sortIndex);
+            c.sortIndex = maxIdx + 1;
+        }
+        c.sortDir = dir;
+    }
+    // renumber
+    QStringList order = sortColumns();
+    for (int i = 0; i < order.size(); ++i) column(order[i])->sortIndex = i;
+    rebuild();
+}
+
+void GridView::clearSort() {
+    for (auto& c : m_cols) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+    rebuild();
+}
+
+QStringList GridView::sortColumns() const {
+    std::vector<const GridColumn*> s;
+    for (auto& c : m_cols)
+        if (c.sortDir != SortDir::None) s.push_back(&c);
+    std::stable_sort(s.begin(), s.end(), [](auto* a, auto* b) { return a->sortIndex < b->sortIndex; });
+    QStringList out;
+    for (auto* c : s) out << c->name;
+    return out;
+}
+
+// --- filter -------------------------------------------------------------------
+
+QString GridView::filterText() const {
+    return m_filter.describe([this](const QString& f) {
+        int i = columnIndex(f);
+        if (i < 0) {
+            for (auto& c : m_cols)
+                if (c.fieldName.compare(f, Qt::CaseInsensitive) == 0) return c.caption;
+            return f;
+        }
+        return m_cols[i].caption;
+    });
+}
+
+void GridView::setFilterRowText(const QString& columnName, const QString& text) {
+    const QString key = columnName.toLower();
+    if (int id = m_filterRowIds.value(key)) m_filter.remove(id);
+    m_filterRowIds.remove(key);
+    m_filterRowTexts.remove(key);
+    const GridColumn* c = nullptr;
+    int ci = columnIndex(columnName);
+    if (ci >= 0) c = &m_cols[ci];
+    if (c && !text.isEmpty()) {
+        FieldType t = (m_ds && c->fieldIndex >= 0) ? m_ds->fieldDef(c->fieldIndex).type : FieldType::Text;
+        int id;
+        if (t == FieldType::Text || t == FieldType::Unknown) {
+            QString pat = text;
+            if (!pat.endsWith(u'%')) pat += u'%';
+            id = m_filter.add(c->fieldName, FilterOp::Like, Value(pat), text);
+        } else {
+            id = m_filter.add(c->fieldName, FilterOp::Equal, Value(text), text);
+        }
+        m_filterRowIds.insert(key, id);
+        m_filterRowTexts.insert(key, text);
+    }
+    applyFilter();
+}
+
+QString GridView::filterRowText(const QString& columnName) const {
+    const QString key = columnName.toLower();
+    int id = m_filterRowIds.value(key);
+    for (auto& c : m_filter.conditions())
+        if (c.id == id) return m_filterRowTexts.value(key);
+    return {};
+}
+
+// --- grouping -----------------------------------------------------------------
+
+void GridView::groupBy(const QStringList& columns) {
+    m_groupCols.clear();
+    for (const QString& n : columns) {
+        int i = columnIndex(n);
+        if (i >= 0 && std::find(m_groupCols.begin(), m_groupCols.end(), i) == m_groupCols.end())
+            m_groupCols.push_back(i);
+    }
+    for (int i = 0; i < int(m_cols.size()); ++i) {
+        auto it = std::find(m_groupCols.begin(), m_groupCols.end(), i);
+        m_cols[i].groupIndex = it == m_groupCols.end() ? -1 : int(it - m_groupCols.begin());
+    }
+    rebuild();
+    emit columnsChanged();
+}
+
+void GridView::addGroupColumn(const QString& c) {
+    QStringList g = groupColumns();
+    if (!g.contains(c, Qt::CaseInsensitive)) g << c;
+    groupBy(g);
+}
+
+void GridView::removeGroupColumn(const QString& c) {
+    QStringList g = groupColumns();
+    g.removeIf([&](const QString& x) { return x.compare(c, Qt::CaseInsensitive) == 0; });
+    groupBy(g);
+}
+
+QStringList GridView::groupColumns() const {
+    QStringList out;
+    for (int i : m_groupCols) out << m_cols[i].name;
+    return out;
+}
+
+// --- summaries ------------------------------------------------------------------
+
+void GridView::addFooterSummary(const QString& c, SummaryKind kind, const QString& format) {
+    m_footerSums << SummaryItem{c, kind, format};
+    computeSummaries();
+    emit rowsChanged();
+}
+
+void GridView::addGroupSummary(const QString& c, SummaryKind kind, const QString& format) {
+    m_groupSums << SummaryItem{c, kind, format};
+    computeSummaries();
+    emit rowsChanged();
+}
+
+Value GridView::summarize(const SummaryItem& s, int first, int count) const {
+    if (s.kind == SummaryKind::Count) return Value(count);
+    int ci = columnIndex(s.field);
+    if (ci < 0 || !m_ds || m_cols[ci].fieldIndex < 0) return {};
+    const int fi = m_cols[ci].fieldIndex;
+    const FieldType t = m_ds->fieldDef(fi).type;
+    const bool dbl = t == FieldType::Double;
+    Decimal dsum;
+    double fsum = 0;
+    int n = 0;
+    Value best;
+    for (int i = first; i < first + count; ++i) {
+        Value v = m_ds->valueAt(m_rows[i], fi);
+        if (v.isNull()) continue;
+        ++n;
+        switch (s.kind) {
+        case SummaryKind::Sum:
+        case SummaryKind::Average:
+            if (dbl) fsum += v.asDouble();
+            else dsum += v.asDecimal();
+            break;
+        case SummaryKind::Min:
+            if (best.isNull() || compareValues(v, best, true) < 0) best = v;
+            break;
+        case SummaryKind::Max:
+            if (best.isNull() || compareValues(v, best, true) > 0) best = v;
+            break;
+        default: break;
+        }
+    }
+    switch (s.kind) {
+    case SummaryKind::Sum: return dbl ? Value(fsum) : Value(dsum);
+    case SummaryKind::Average:
+        if (n == 0) return {};
+        if (dbl) return Value(fsum / n);
+        return Value(Decimal::divide(dsum, Decimal(n), std::max(dsum.scale(), 2) + 4));
+    case SummaryKind::Min:
+    case SummaryKind::Max: return best;
+    default: return {};
+    }
+}
+
+QString GridView::summaryText(const SummaryItem& s, const Value& v) const {
+    QString fmt = s.format;
+    if (fmt.isEmpty() && s.kind != SummaryKind::Count) {
+        int ci = columnIndex(s.field);
+        if (ci >= 0) fmt = m_cols[ci].displayFormat;
+    }
+    return formatValue(v, fmt);
+}
+
+void GridView::computeSummaries() {
+    m_footerVals.clear();
+    for (const auto& s : m_footerSums) m_footerVals.push_back(summarize(s, 0, int(m_rows.size())));
+    for (auto& g : m_groups) {
+        g.summaries.clear();
+        for (const auto& s : m_groupSums) g.summaries.push_back(summarize(s, g.first, g.count));
+    }
+}
+
+QString GridView::footerText(int i) const {
+    if (i < 0 || i >= m_footerSums.size()) return {};
+    return summaryText(m_footerSums[i], footerValue(i));
+}
+
+QString GridView::footerTextForColumn(int col) const {
+    QStringList parts;
+    for (int i = 0; i < m_footerSums.size(); ++i)
+        if (m_footerSums[i].field.compare(m_cols[col].name, Qt::CaseInsensitive) == 0) parts << footerText(i);
+    return parts.join(u' ');
+}
+
+QString GridView::groupSummaryText(int g, int i) const {
+    const Group& gr = m_groups.at(g);
+    if (i < 0 || i >= int(gr.summaries.size())) return {};
+    return summaryText(m_groupSums[i], gr.summaries[i]);
+}
+
+QString GridView::groupFooterText(int g, int col) const {
+    QStringList parts;
+    for (int i = 0; i < m_groupSums.size(); ++i)
+        if (m_groupSums[i].field.compare(m_cols[col].name, Qt::CaseInsensitive) == 0) parts << groupSummaryText(g, i);
+    return parts.join(u' ');
+}
+
+QString GridView::groupRowText(int g) const {
+    const Group& gr = m_groups.at(g);
+    const GridColumn& c = m_cols[gr.column];
+    QString t = c.caption + QStringLiteral(" : ") + formatValue(gr.key, c.displayFormat);
+    QStringList sums;
+    for (int i = 0; i < m_groupSums.size(); ++i) {
+        int ci = columnIndex(m_groupSums[i].field);
+        QString cap = ci >= 0 ? m_cols[ci].caption : m_groupSums[i].field;
+        sums << QStringLiteral("%1 %2=%3").arg(summaryKindName(m_groupSums[i].kind), cap, groupSummaryText(g, i));
+    }
+    if (!sums.isEmpty()) t += QStringLiteral(" (") + sums.join(QStringLiteral(", ")) + u')';
+    return t;
+}
+
+// --- rows -------------------------------------------------------------------------
+
+int GridView::rowOfDatasetRow(int r) const {
+    return (r >= 0 && r < int(m_posOf.size())) ? m_posOf[r] : -1;
+}
+
+Value GridView::cell(int row, int col) const {
+    const GridColumn& c = m_cols.at(col);
+    if (!m_ds || c.fieldIndex < 0 || row < 0 || row >= int(m_rows.size())) return {};
+    return m_ds->valueAt(m_rows[row], c.fieldIndex);
+}
+
+QString GridView::cellText(int row, int col) const {
+    return formatValue(cell(row, col), m_cols.at(col).displayFormat);
+}
+
+void GridView::rebuild() {
+    const int oldFocusDs = (m_focused >= 0 && m_focused < int(m_rows.size())) ? m_rows[m_focused] : -1;
+    m_rows.clear();
+    m_posOf.clear();
+    m_groups.clear();
+    m_top.clear();
+    if (!m_ds || !m_ds->isActive()) {
+        m_focused = -1;
+        computeSummaries();
+        emit rowsChanged();
+        return;
+    }
+    resolveFields();
+    const Dataset& ds = *m_ds;
+    const int n = ds.recordCount();
+    const GridFilter::Compiled f = m_filter.compile(
+        [&](const QString& name) { return ds.fieldIndex(name); },
+        [&](int c) { return ds.fieldDef(c).type; });
+    const int editing = ds.isEditing() ? ds.recNo() : -1;
+    m_rows.reserve(n);
+    if (f.alwaysTrue()) {
+        m_rows.resize(n);
+        std::iota(m_rows.begin(), m_rows.end(), 0);
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (r == editing || f.matches([&](int c) { return ds.valueAt(r, c); })) m_rows.push_back(r);
+    }
+
+    // order: grouping columns first, then the sorted columns
+    struct Key { int field; bool desc; };
+    std::vector<Key> keys;
+    for (int gi : m_groupCols) {
+        const GridColumn& c = m_cols[gi];
+        if (c.fieldIndex >= 0) keys.push_back({c.fieldIndex, c.sortDir == SortDir::Desc});
+    }
+    for (const QString& s : sortColumns()) {
+        int ci = columnIndex(s);
+        if (std::find(m_groupCols.begin(), m_groupCols.end(), ci) != m_groupCols.end()) continue;
+        if (m_cols[ci].fieldIndex >= 0) keys.push_back({m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc});
+    }
+    if (!keys.empty() && m_rows.size() > 1) {
+        const size_t m = m_rows.size();
+        std::vector<std::vector<Value>> kv(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            kv[k].resize(m);
+            for (size_t i = 0; i < m; ++i) kv[k][i] = ds.valueAt(m_rows[i], keys[k].field);
+        }
+        std::vector<int> perm(m);
+        std::iota(perm.begin(), perm.end(), 0);
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const Value& x = kv[k][a];
+                const Value& y = kv[k][b];
+                int c;
+                if (x.isNull() || y.isNull()) c = int(!x.isNull()) - int(!y.isNull());
+                else c = compareValues(x, y, true);
+                if (c != 0) return keys[k].desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<int> sorted(m);
+        for (size_t i = 0; i < m; ++i) sorted[i] = m_rows[perm[i]];
+        m_rows.swap(sorted);
+    }
+    m_posOf.assign(n, -1);
+    for (int i = 0; i < int(m_rows.size()); ++i) m_posOf[m_rows[i]] = i;
+
+    computeGroups();
+    computeSummaries();
+
+    int focus = rowOfDatasetRow(oldFocusDs);
+    if (focus < 0) focus = rowOfDatasetRow(ds.recNo());
+    if (focus < 0 && !m_rows.empty()) focus = 0;
+    m_focused = focus;
+    emit rowsChanged();
+}
+
+void GridView::computeGroups() {
+    if (m_groupCols.empty() || m_rows.empty()) return;
+    std::function<void(int, int, int, int)> build = [&](int level, int first, int count, int parent) {
+        const int col = m_groupCols[level];
+        int i = first, end = first + count, idx = 0;
+        while (i < end) {
+            Value key = cell(i, col);
+            int j = i + 1;
+            while (j < end) {
+                Value v = cell(j, col);
+                bool same = (v.isNull() || key.isNull()) ? (v.isNull() && key.isNull()) : compareValues(v, key, true) == 0;
+                if (!same) break;
+                ++j;
+            }
+            Group g;
+            g.parent = parent;
+            g.level = level;
+            g.column = col;
+            g.key = key;
+            g.first = i;
+            g.count = j - i;
+            g.indexInParent = idx++;
+            m_groups.push_back(g);
+            const int gi = int(m_groups.size()) - 1;
+            if (parent < 0) m_top.push_back(gi);
+            else m_groups[parent].children.push_back(gi);
+            if (level + 1 < int(m_groupCols.size())) build(level + 1, i, j - i, gi);
+            i = j;
+        }
+    };
+    build(0, 0, int(m_rows.size()), -1);
+}
+
+QString GridView::groupPath(int g) const {
+    QString p;
+    for (int x = g; x >= 0; x = m_groups[x].parent)
+        p.prepend(m_groups[x].key.isNull() ? QStringLiteral("\x01|") : m_groups[x].key.asString().toLower() + u'|');
+    return p;
+}
+
+bool GridView::isExpanded(int g) const {
+    if (g < 0 || g >= int(m_groups.size())) return false;
+    const QString p = groupPath(g);
+    return m_expandDefault ? !m_collapsedSet.contains(p) : m_expandedSet.contains(p);
+}
+
+void GridView::setExpanded(int g, bool on) {
+    if (g < 0 || g >= int(m_groups.size())) return;
+    const QString p = groupPath(g);
+    if (on) { m_expandedSet.insert(p); m_collapsedSet.remove(p); }
+    else { m_collapsedSet.insert(p); m_expandedSet.remove(p); }
+}
+
+void GridView::expandAll(bool on) {
+    m_expandDefault = on;
+    m_expandedSet.clear();
+    m_collapsedSet.clear();
+    emit rowsChanged();
+}
+
+// --- focus, counter, selection -------------------------------------------------------
+
+void GridView::setFocusedRow(int row) {
+    if (row < 0 || row >= int(m_rows.size())) return;
+    m_focused = row;
+    if (m_ds && m_ds->recNo() != m_rows[row]) {
+        m_syncing = true;
+        try {
+            m_ds->moveTo(m_rows[row]);
+        } catch (...) {
+            m_syncing = false;
+            throw;
+        }
+        m_syncing = false;
+    }
+    emit focusChanged(row);
+}
+
+void GridView::onDatasetCurrent(int dsRow) {
+    if (m_syncing) return;
+    int r = rowOfDatasetRow(dsRow);
+    if (r >= 0 && r != m_focused) {
+        m_focused = r;
+        emit focusChanged(r);
+    }
+}
+
+QString GridView::recordCounterText() const {
+    return QStringLiteral("Inreg. %1 din %2").arg(m_focused + 1).arg(rowCount());
+}
+
+QList<int> GridView::selectedRows() const {
+    QList<int> out;
+    for (int ds : m_selected) {
+        int r = rowOfDatasetRow(ds);
+        if (r >= 0) out << r;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void GridView::setSelectedRows(const QList<int>& rows) {
+    m_selected.clear();
+    for (int r : rows)
+        if (r >= 0 && r < int(m_rows.size())) m_selected.insert(m_rows[r]);
+    emit selectionChanged();
+}
+
+void GridView::selectAll() {
+    m_selected.clear();
+    for (int r : m_rows) m_selected.insert(r);
+    emit selectionChanged();
+}
+
+bool GridView::isSelected(int row) const {
+    return row >= 0 && row < int(m_rows.size()) && m_selected.contains(m_rows[row]);
+}
+
+// --- searching ---------------------------------------------------------------------------
+
+int GridView::findText(const QString& columnName, const QString& text, MatchPos pos, bool cs, int from) const {
+    int ci = columnIndex(columnName);
+    if (ci < 0) return -1;
+    const Qt::CaseSensitivity s = cs ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int r = std::max(0, from); r < rowCount(); ++r) {
+        const QString t = cellText(r, ci);
+        bool ok = pos == MatchPos::Start ? t.startsWith(text, s)
+                  : pos == MatchPos::End ? t.endsWith(text, s)
+                                         : t.contains(text, s);
+        if (ok) return r;
+    }
+    return -1;
+}
+
+int GridView::incrementalSearch(const QString& columnName, const QString& text, bool cs) {
+    if (text.isEmpty()) return -1;
+    int r = findText(columnName, text, MatchPos::Start, cs, 0);
+    if (r >= 0) setFocusedRow(r);
+    return r;
+}
+
+// --- search box --------------------------------------------------------------------------
+
+void SearchBoxFilter::setColumn(const QString& c) {
+    setText(QString());
+    m_column = c;
+    setText(QString());
+}
+
+void SearchBoxFilter::setText(const QString& text) {
+    m_text = text;
+    GridFilter& f = m_grid->filter();
+    if (m_condId) { f.remove(m_condId); m_condId = 0; }
+    if (!m_column.isEmpty()) {
+        const GridColumn* c = m_grid->column(m_column);
+        const QString field = c ? c->fieldName : m_column;
+        m_condId = f.add(field, FilterOp::Like, Value(text + u'%'), text + u'%');
+    }
+    m_grid->applyFilter();
+}
+
+} // namespace qir::grid

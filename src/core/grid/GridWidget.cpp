@@ -1,0 +1,704 @@
+#include "core/grid/GridWidget.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridExport.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qir::grid {
+
+// --- view and delegate ---------------------------------------------------------
+
+class GridTreeView : public QTreeView {
+public:
+    explicit GridTreeView(GridWidget* owner) : QTreeView(owner), m_owner(owner) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
+            m_owner->moveToNextCell();
+            return;
+        }
+        if (e->key() == Qt::Key_Down && m_owner->appendAllowed()) {
+            auto& g = m_owner->grid();
+            auto* m = static_cast<GridModel*>(model());
+            int row = m->dataRow(currentIndex());
+            if (row >= 0 && row == g.rowCount() - 1 && !g.isGrouped() && g.dataset() &&
+                !g.dataset()->isEditing()) {
+                m_owner->navigatorAction(NavInsert);
+                return;
+            }
+        }
+        QTreeView::keyPressEvent(e);
+    }
+
+private:
+    GridWidget* m_owner;
+};
+
+class ButtonEditor : public QWidget {
+public:
+    ButtonEditor(QWidget* parent, std::function<void()> onButton) : QWidget(parent) {
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(0);
+        edit = new QLineEdit(this);
+        auto* b = new QToolButton(this);
+        b->setText(QStringLiteral("..."));
+        l->addWidget(edit);
+        l->addWidget(b);
+        setFocusProxy(edit);
+        QObject::connect(b, &QToolButton::clicked, this, [onButton] { runGuarded(onButton); });
+    }
+    QLineEdit* edit;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(GridWidget* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        auto& model = m_owner->model();
+        const int gc = model.gridColumn(idx.column());
+        const int row = model.dataRow(idx);
+        if (gc < 0 || row < 0) return nullptr;
+        const GridColumn& c = m_owner->grid().column(gc);
+        switch (c.kind) {
+        case ColumnKind::DropDown: {
+            auto* cb = new QComboBox(parent);
+            cb->setEditable(true);
+            cb->addItems(c.items);
+            return cb;
+        }
+        case ColumnKind::Memo: return new QPlainTextEdit(parent);
+        case ColumnKind::Button: {
+            GridWidget* owner = m_owner;
+            QString name = c.name;
+            return new ButtonEditor(parent, [owner, name, row] {
+                if (GridColumn* col = owner->grid().column(name))
+                    if (col->onButton) col->onButton(owner->grid(), row);
+            });
+        }
+        default: return QStyledItemDelegate::createEditor(parent, opt, idx);
+        }
+    }
+    void setEditorData(QWidget* e, const QModelIndex& idx) const override {
+        const QString t = idx.data(Qt::EditRole).toString();
+        if (auto* cb = dynamic_cast<QComboBox*>(e)) cb->setCurrentText(t);
+        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e)) pe->setPlainText(t);
+        else if (auto* be = dynamic_cast<ButtonEditor*>(e)) be->edit->setText(t);
+        else if (auto* le = dynamic_cast<QLineEdit*>(e)) le->setText(t);
+        else QStyledItemDelegate::setEditorData(e, idx);
+    }
+    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& idx) const override {
+        QString t;
+        if (auto* cb = dynamic_cast<QComboBox*>(e)) t = cb->currentText();
+        else if (auto* pe = dynamic_cast<QPlainTextEdit*>(e)) t = pe->toPlainText();
+        else if (auto* be = dynamic_cast<ButtonEditor*>(e)) t = be->edit->text();
+        else if (auto* le = dynamic_cast<QLineEdit*>(e)) t = le->text();
+        else { QStyledItemDelegate::setModelData(e, m, idx); return; }
+        if (t != idx.data(Qt::EditRole).toString()) m->setData(idx, t, Qt::EditRole);
+    }
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (ev->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(ev);
+            auto* w = qobject_cast<QWidget*>(o);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !dynamic_cast<QPlainTextEdit*>(o) && w) {
+                QWidget* editor = w;
+                while (editor->parentWidget() && dynamic_cast<ButtonEditor*>(editor->parentWidget())) editor = editor->parentWidget();
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+                QPointer<GridWidget> owner = m_owner;
+                QTimer::singleShot(0, m_owner, [owner] { if (owner) owner->moveToNextCell(); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(o, ev);
+    }
+
+private:
+    GridWidget* m_owner;
+};
+
+// --- widget -------------------------------------------------------------------------
+
+GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
+    m_grid = new GridView(this);
+    m_model = new GridModel(m_grid, this);
+    const GridStyleSheet& st = standardQIR();
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    m_groupBox = new QLabel(this);
+    m_groupBox->setAutoFillBackground(true);
+    QPalette gp = m_groupBox->palette();
+    gp.setColor(QPalette::Window, st.element("GroupByBox").background);
+    m_groupBox->setPalette(gp);
+    m_groupBox->setFont(st.font("GroupByBox"));
+    m_groupBox->setMargin(4);
+    lay->addWidget(m_groupBox);
+
+    m_filterRow = new QWidget(this);
+    m_filterRow->setFixedHeight(22);
+    m_filterRow->hide();
+    lay->addWidget(m_filterRow);
+
+    m_view = new GridTreeView(this);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setUniformRowHeights(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_view->header()->setSectionsMovable(true);
+    m_view->header()->setSectionsClickable(true);
+    m_view->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setFont(st.font("Content"));
+    QPalette vp = m_view->palette();
+    vp.setColor(QPalette::Base, st.element("Background").background);
+    vp.setColor(QPalette::Highlight, st.element("Selection").background);
+    vp.setColor(QPalette::HighlightedText, st.element("Selection").text);
+    m_view->setPalette(vp);
+    lay->addWidget(m_view, 1);
+
+    m_footer = new QWidget(this);
+    m_footer->setFixedHeight(20);
+    m_footer->setAutoFillBackground(true);
+    QPalette fp = m_footer->palette();
+    fp.setColor(QPalette::Window, st.element("Footer").background);
+    fp.setColor(QPalette::WindowText, st.element("Footer").text);
+    m_footer->setPalette(fp);
+    lay->addWidget(m_footer);
+
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setAutoFillBackground(true);
+    QPalette pp = m_filterPanel->palette();
+    pp.setColor(QPalette::Window, st.element("FilterBox").background);
+    m_filterPanel->setPalette(pp);
+    auto* fl = new QHBoxLayout(m_filterPanel);
+    fl->setContentsMargins(4, 1, 4, 1);
+    auto* clear = new QToolButton(m_filterPanel);
+    clear->setText(QStringLiteral("X"));
+    clear->setToolTip(QStringLiteral("Sterge filtrul"));
+    m_filterActive = new QCheckBox(m_filterPanel);
+    m_filterActive->setChecked(true);
+    m_filterLabel = new QLabel(m_filterPanel);
+    auto* editBtn = new QToolButton(m_filterPanel);
+    editBtn->setText(QStringLiteral("Filtru..."));
+    fl->addWidget(clear);
+    fl->addWidget(m_filterActive);
+    fl->addWidget(m_filterLabel, 1);
+    fl->addWidget(editBtn);
+    lay->addWidget(m_filterPanel);
+    connect(clear, &QToolButton::clicked, this, [this] {
+        m_grid->filter().clear();
+        for (auto* e : m_filterEdits) { QSignalBlocker b(e); e->clear(); }
+        m_grid->applyFilter();
+    });
+    connect(m_filterActive, &QCheckBox::toggled, this, [this](bool on) {
+        m_grid->filter().setActive(on);
+        m_grid->applyFilter();
+    });
+    connect(editBtn, &QToolButton::clicked, this, [this] { editFilter(); });
+
+    m_nav = new QWidget(this);
+    auto* nl = new QHBoxLayout(m_nav);
+    nl->setContentsMargins(2, 1, 2, 1);
+    nl->setSpacing(1);
+    struct B { NavButton b; const char* text; const char* hint; };
+    const B btns[] = {{NavFirst, "|<", "Prima inregistrare"}, {NavPrior, "<", "Inregistrarea anterioara"},
+                      {NavNext, ">", "Inregistrarea urmatoare"}, {NavLast, ">|", "Ultima inregistrare"},
+                      {NavInsert, "+", "Adaugare"}, {NavDelete, "-", "Stergere"},
+                      {NavEdit, "^", "Modificare"}, {NavPost, "\u2713", "Salvare"},
+                      {NavCancel, "\u2717", "Anulare"}, {NavRefresh, "\u21bb", "Refresh"}};
+    for (const B& b : btns) {
+        auto* t = new QToolButton(m_nav);
+        t->setText(QString::fromUtf8(b.text));
+        t->setToolTip(QString::fromUtf8(b.hint));
+        t->setProperty("navButton", uint(b.b));
+        NavButton nb = b.b;
+        connect(t, &QToolButton::clicked, this, [this, nb] { runGuarded([&] { navigatorAction(nb); }); });
+        nl->addWidget(t);
+        m_navBtns << t;
+    }
+    m_counter = new QLabel(m_nav);
+    nl->addSpacing(8);
+    nl->addWidget(m_counter);
+    nl->addStretch(1);
+    lay->addWidget(m_nav);
+
+    QHeaderView* h = m_view->header();
+    connect(h, &QHeaderView::sectionClicked, this, [this](int s) {
+        headerClicked(s, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_inReset) return;
+        m_grid->setColumnWidth(m_model->gridColumn(logical), size);
+        layoutOverlays();
+    });
+    connect(h, &QHeaderView::sectionMoved, this, [this](int logical, int oldVisual, int newVisual) {
+        if (m_inReset) return;
+        const int from = m_model->gridColumn(logical);
+        const int to = m_model->gridColumn(m_view->header()->logicalIndex(newVisual == 0 ? 1 : newVisual - (newVisual > oldVisual ? 0 : -1)));
+        QTimer::singleShot(0, this, [this, oldVisual, newVisual, from, logical] {
+            {
+                QSignalBlocker b(m_view->header());
+                m_view->header()->moveSection(newVisual, oldVisual);
+            }
+            // target: the grid column now shown at newVisual (before the move back)
+            QList<int> vis = m_grid->visibleColumns();
+            int target = newVisual < vis.size() ? vis[newVisual] : vis.last();
+            m_grid->moveColumn(from, target);
+            Q_UNUSED(logical);
+        });
+        Q_UNUSED(to);
+    });
+    connect(h, &QHeaderView::customContextMenuRequested, this, &GridWidget::headerMenu);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutOverlays(); });
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (!m_inReset) m_grid->setExpanded(m_model->groupOf(i), true);
+    });
+    connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+        if (!m_inReset) m_grid->setExpanded(m_model->groupOf(i), false);
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_inReset = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        rebuildChrome();
+        m_inReset = false;
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& cur, const QModelIndex& prev) {
+                if (m_inReset) return;
+                const int row = m_model->dataRow(cur);
+                if (row < 0 || row == m_grid->focusedRow()) return;
+                runGuarded([&] {
+                    Dataset* ds = m_grid->dataset();
+                    if (ds && ds->isEditing() && m_model->dataRow(prev) != row) ds->post();
+                    m_grid->setFocusedRow(row);
+                });
+            });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_inReset) syncSelection();
+    });
+    connect(m_grid, &GridView::focusChanged, this, [this](int row) {
+        const QModelIndex cur = m_view->currentIndex();
+        if (m_model->dataRow(cur) != row) {
+            QModelIndex i = m_model->indexOfDataRow(row, qMax(0, cur.column()));
+            if (i.isValid()) {
+                m_inReset = true;
+                m_view->setCurrentIndex(i);
+                m_inReset = false;
+            }
+        }
+        updateNavigator();
+        emit focusedRowChanged(row);
+    });
+    m_view->viewport()->installEventFilter(this);
+    rebuildChrome();
+}
+
+GridWidget::~GridWidget() = default;
+
+QTreeView* GridWidget::view() const { return m_view; }
+
+void GridWidget::setDataset(Dataset* ds, bool createColumns) {
+    m_grid->setDataset(ds, createColumns);
+    if (ds) {
+        connect(ds, &Dataset::stateChanged, this, [this] { updateNavigator(); }, Qt::UniqueConnection);
+    }
+    rebuildChrome();
+}
+
+void GridWidget::setFilterRowVisible(bool on) { m_filterRowOn = on; m_filterRow->setVisible(on); layoutOverlays(); }
+void GridWidget::setGroupByBoxVisible(bool on) { m_groupBox->setVisible(on); }
+void GridWidget::setFooterVisible(bool on) { m_footerOn = on; rebuildChrome(); }
+
+void GridWidget::setNavigatorButtons(unsigned buttons) {
+    m_navButtons = buttons;
+    for (auto* b : m_navBtns) b->setVisible(buttons & b->property("navButton").toUInt());
+    m_nav->setVisible(true);
+}
+
+void GridWidget::setMultiSelect(bool on) {
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void GridWidget::setReadOnly(bool on) {
+    m_readOnly = on;
+    m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                               : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                     QAbstractItemView::AnyKeyPressed);
+    for (int i = 0; i < m_grid->columnCount(); ++i) m_grid->column(i).readOnly = on || m_grid->column(i).readOnly;
+}
+
+GridColumn& GridWidget::addTickColumn(const QString& field, const QString& caption) {
+    GridColumn* c = m_grid->column(field);
+    if (!c) c = &m_grid->addColumn(field, caption);
+    c->kind = ColumnKind::Check;
+    c->postOnChange = true;
+    c->readOnly = false;
+    if (!caption.isEmpty()) c->caption = caption;
+    emit m_grid->columnsChanged();
+    return *m_grid->column(field);
+}
+
+void GridWidget::headerClicked(int modelColumn, bool add) {
+    const int gc = m_model->gridColumn(modelColumn);
+    if (gc < 0) return;
+    const GridColumn& c = m_grid->column(gc);
+    SortDir next = c.sortDir == SortDir::Asc ? SortDir::Desc : SortDir::Asc;
+    m_grid->setSort(c.name, next, add);
+}
+
+void GridWidget::setFilterRowCell(int modelColumn, const QString& text) {
+    const int gc = m_model->gridColumn(modelColumn);
+    if (gc < 0) return;
+    m_grid->setFilterRowText(m_grid->column(gc).name, text);
+    if (modelColumn < m_filterEdits.size() && m_filterEdits[modelColumn]->text() != text) {
+        QSignalBlocker b(m_filterEdits[modelColumn]);
+        m_filterEdits[modelColumn]->setText(text);
+    }
+}
+
+void GridWidget::moveToNextCell() {
+    QModelIndex cur = m_view->currentIndex();
+    const int row = m_model->dataRow(cur);
+    const int cols = m_model->columnCount();
+    if (row < 0 || cols == 0) {
+        if (m_grid->rowCount() > 0) m_grid->setFocusedRow(0);
+        return;
+    }
+    if (cur.column() + 1 < cols) {
+        m_view->setCurrentIndex(cur.sibling(cur.row(), cur.column() + 1));
+        return;
+    }
+    runGuarded([&] {
+        Dataset* ds = m_grid->dataset();
+        if (row + 1 < m_grid->rowCount()) {
+            if (ds && ds->isEditing()) ds->post();
+            const int target = m_grid->rowOfDatasetRow(ds ? ds->recNo() : -1) == row ? row + 1 : row + 1;
+            m_grid->setFocusedRow(qMin(target, m_grid->rowCount() - 1));
+            QModelIndex i = m_model->indexOfDataRow(m_grid->focusedRow(), 0);
+            if (i.isValid()) m_view->setCurrentIndex(i);
+        } else if (m_appendAllowed && !m_readOnly && ds) {
+            navigatorAction(NavInsert);
+        }
+    });
+}
+
+bool GridWidget::isNavEnabled(NavButton b) const {
+    Dataset* ds = m_grid->dataset();
+    if (!ds || !ds->isActive() || !(m_navButtons & b)) return false;
+    const bool editing = ds->isEditing();
+    const bool rows = m_grid->rowCount() > 0;
+    switch (b) {
+    case NavFirst: case NavPrior: return rows && m_grid->focusedRow() > 0;
+    case NavNext: case NavLast: return rows && m_grid->focusedRow() < m_grid->rowCount() - 1;
+    case NavInsert: return !editing && !m_readOnly;
+    case NavDelete: case NavEdit: return !editing && rows && !m_readOnly;
+    case NavPost: case NavCancel: return editing;
+    case NavRefresh: return !editing;
+    default: return false;
+    }
+}
+
+void GridWidget::navigatorAction(NavButton b) {
+    Dataset* ds = m_grid->dataset();
+    if (!ds || !isNavEnabled(b)) return;
+    auto leaveEdit = [&] { if (ds->isEditing()) ds->post(); };
+    switch (b) {
+    case NavFirst: leaveEdit(); m_grid->setFocusedRow(0); break;
+    case NavPrior: leaveEdit(); m_grid->setFocusedRow(m_grid->focusedRow() - 1); break;
+    case NavNext: leaveEdit(); m_grid->setFocusedRow(m_grid->focusedRow() + 1); break;
+    case NavLast: leaveEdit(); m_grid->setFocusedRow(m_grid->rowCount() - 1); break;
+    case NavInsert:
+        ds->append();
+        m_grid->rebuild();
+        m_grid->setFocusedRow(m_grid->rowOfDatasetRow(ds->recNo()));
+        break;
+    case NavDelete:
+        if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
+        ds->remove();
+        break;
+    case NavEdit: ds->edit(); break;
+    case NavPost: ds->post(); break;
+    case NavCancel: ds->cancel(); m_grid->rebuild(); break;
+    case NavRefresh: ds->refresh(); break;
+    default: break;
+    }
+    updateNavigator();
+}
+
+void GridWidget::updateNavigator() {
+    for (auto* b : m_navBtns) b->setEnabled(isNavEnabled(NavButton(b->property("navButton").toUInt())));
+    m_counter->setText(m_grid->recordCounterText());
+}
+
+QString GridWidget::filterPanelText() const { return m_grid->filterText(); }
+
+void GridWidget::syncSelection() {
+    QList<int> rows;
+    for (const QModelIndex& i : m_view->selectionModel()->selectedRows()) {
+        int r = m_model->dataRow(i);
+        if (r >= 0) rows << r;
+    }
+    QSignalBlocker b(m_grid);
+    m_grid->setSelectedRows(rows);
+}
+
+void GridWidget::applyExpansion() {
+    const auto& groups = m_grid->groups();
+    for (int g = 0; g < int(groups.size()); ++g) {
+        QModelIndex i = m_model->indexOfGroup(g);
+        m_view->setFirstColumnSpanned(i.row(), i.parent(), true);
+        if (m_grid->isExpanded(g)) m_view->setExpanded(i, true);
+    }
+}
+
+void GridWidget::rebuildChrome() {
+    const bool wasReset = m_inReset;
+    m_inReset = true;
+    QHeaderView* h = m_view->header();
+    const int n = m_model->columnCount();
+    for (int i = 0; i < n; ++i) h->resizeSection(i, m_grid->column(m_model->gridColumn(i)).width);
+    // sort indicator: the first sorted column
+    const QStringList sorted = m_grid->sortColumns();
+    h->setSortIndicatorShown(!sorted.isEmpty());
+    if (!sorted.isEmpty()) {
+        const int gc = m_grid->columnIndex(sorted[0]);
+        const int mc = m_model->modelColumn(gc);
+        if (mc >= 0) h->setSortIndicator(mc, m_grid->column(gc).sortDir == SortDir::Desc ? Qt::DescendingOrder : Qt::AscendingOrder);
+        else h->setSortIndicatorShown(false);
+    }
+    m_view->setRootIsDecorated(m_grid->isGrouped());
+    applyExpansion();
+
+    // group-by box
+    QStringList g;
+    for (const QString& c : m_grid->groupColumns()) g << m_grid->column(c)->caption;
+    m_groupBox->setText(g.isEmpty() ? QStringLiteral("Trageti aici capul de coloana pentru grupare")
+                                    : QStringLiteral("Grupare: ") + g.join(QStringLiteral(" > ")));
+
+    // filter row editors
+    if (m_filterEdits.size() != n) {
+        qDeleteAll(m_filterEdits);
+        m_filterEdits.clear();
+        for (int i = 0; i < n; ++i) {
+            auto* e = new QLineEdit(m_filterRow);
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, standardQIR().element("IncSearch").background);
+            e->setPalette(p);
+            connect(e, &QLineEdit::textChanged, this, [this, i](const QString& t) { runGuarded([&] { setFilterRowCell(i, t); }); });
+            m_filterEdits << e;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        QSignalBlocker b(m_filterEdits[i]);
+        m_filterEdits[i]->setText(m_grid->filterRowText(m_grid->column(m_model->gridColumn(i)).name));
+        m_filterEdits[i]->show();
+    }
+    // footer cells
+    if (m_footerCells.size() != n) {
+        qDeleteAll(m_footerCells);
+        m_footerCells.clear();
+        for (int i = 0; i < n; ++i) {
+            auto* l = new QLabel(m_footer);
+            l->setFont(standardQIR().font("Footer"));
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_footerCells << l;
+        }
+    }
+    bool anyFooter = false;
+    for (int i = 0; i < n; ++i) {
+        const QString t = m_grid->footerTextForColumn(m_model->gridColumn(i));
+        anyFooter = anyFooter || !m_grid->footerSummaries().isEmpty();
+        m_footerCells[i]->setText(t);
+        m_footerCells[i]->show();
+    }
+    m_footer->setVisible(m_footerOn && anyFooter);
+    m_filterLabel->setText(m_grid->filterText());
+    {
+        QSignalBlocker b(m_filterActive);
+        m_filterActive->setChecked(m_grid->filter().isActive());
+    }
+    m_filterPanel->setVisible(!m_grid->filter().isEmpty());
+    // current row
+    const int fr = m_grid->focusedRow();
+    if (fr >= 0) {
+        QModelIndex i = m_model->indexOfDataRow(fr, 0);
+        if (i.isValid()) m_view->setCurrentIndex(i);
+    }
+    m_inReset = wasReset;
+    layoutOverlays();
+    updateNavigator();
+}
+
+void GridWidget::layoutOverlays() {
+    QHeaderView* h = m_view->header();
+    const int off = m_view->viewport()->geometry().left() + m_view->frameWidth() - m_view->frameWidth();
+    for (int i = 0; i < m_filterEdits.size() && i < m_model->columnCount(); ++i) {
+        const int x = h->sectionViewportPosition(i) + off;
+        m_filterEdits[i]->setGeometry(x, 0, h->sectionSize(i), m_filterRow->height());
+    }
+    for (int i = 0; i < m_footerCells.size() && i < m_model->columnCount(); ++i) {
+        const int x = h->sectionViewportPosition(i) + off;
+        m_footerCells[i]->setGeometry(x, 0, h->sectionSize(i) - 4, m_footer->height());
+    }
+}
+
+bool GridWidget::eventFilter(QObject* o, QEvent* e) {
+    if (o == m_view->viewport() && e->type() == QEvent::Resize) layoutOverlays();
+    return QWidget::eventFilter(o, e);
+}
+
+void GridWidget::headerMenu(const QPoint& pos) {
+    const int mc = m_view->header()->logicalIndexAt(pos);
+    const int gc = m_model->gridColumn(mc);
+    QMenu menu(this);
+    if (gc >= 0) {
+        const QString name = m_grid->column(gc).name;
+        menu.addAction(QStringLiteral("Sorteaza crescator"), this, [this, name] { m_grid->setSort(name, SortDir::Asc); });
+        menu.addAction(QStringLiteral("Sorteaza descrescator"), this, [this, name] { m_grid->setSort(name, SortDir::Desc); });
+        menu.addAction(QStringLiteral("Fara sortare"), this, [this, name] { m_grid->setSort(name, SortDir::None); });
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Grupeaza dupa aceasta coloana"), this, [this, name] { m_grid->addGroupColumn(name); });
+        QMenu* sums = menu.addMenu(QStringLiteral("Total in subsol"));
+        for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
+            sums->addAction(summaryKindName(k), this, [this, name, k] { m_grid->addFooterSummary(name, k); });
+        sums->addAction(QStringLiteral("none"), this, [this, name] {
+            m_grid->footerSummaries().removeIf([&](const SummaryItem& s) { return s.field.compare(name, Qt::CaseInsensitive) == 0; });
+            m_grid->rebuild();
+        });
+        QMenu* gsums = menu.addMenu(QStringLiteral("Total pe grupa"));
+        for (SummaryKind k : {SummaryKind::Sum, SummaryKind::Count, SummaryKind::Min, SummaryKind::Max, SummaryKind::Average})
+            gsums->addAction(summaryKindName(k), this, [this, name, k] {
+                m_grid->addGroupSummary(name, k);
+                m_grid->setGroupFootersAlwaysVisible(true);
+            });
+        if (m_grid->column(gc).hideable)
+            menu.addAction(QStringLiteral("Ascunde coloana"), this, [this, name] { m_grid->setColumnVisible(name, false); });
+    }
+    if (m_grid->isGrouped()) menu.addAction(QStringLiteral("Fara grupare"), this, [this] { m_grid->groupBy({}); });
+    menu.addAction(QStringLiteral("Extinde tot"), this, [this] { m_grid->expandAll(true); });
+    menu.addAction(QStringLiteral("Restrange tot"), this, [this] { m_grid->expandAll(false); });
+    QMenu* cols = menu.addMenu(QStringLiteral("Coloane"));
+    for (int i = 0; i < m_grid->columnCount(); ++i) {
+        const GridColumn& c = m_grid->column(i);
+        if (!c.hideable) continue;
+        QAction* a = cols->addAction(c.caption);
+        a->setCheckable(true);
+        a->setChecked(c.visible);
+        const QString name = c.name;
+        connect(a, &QAction::toggled, this, [this, name](bool on) { m_grid->setColumnVisible(name, on); });
+    }
+    menu.addAction(m_filterRowOn ? QStringLiteral("Ascunde randul de filtrare") : QStringLiteral("Arata randul de filtrare"),
+                   this, [this] { setFilterRowVisible(!m_filterRowOn); });
+    menu.addAction(QStringLiteral("Filtru..."), this, [this] { editFilter(); });
+    menu.exec(m_view->header()->mapToGlobal(pos));
+}
+
+void GridWidget::editFilter() {
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Filtru"));
+    auto* lay = new QVBoxLayout(&dlg);
+    auto* table = new QTableWidget(0, 3, &dlg);
+    table->setHorizontalHeaderLabels({QStringLiteral("Coloana"), QStringLiteral("Operator"), QStringLiteral("Valoare")});
+    lay->addWidget(table);
+    const FilterOp ops[] = {FilterOp::Equal, FilterOp::NotEqual, FilterOp::Less, FilterOp::LessEqual, FilterOp::Greater,
+                            FilterOp::GreaterEqual, FilterOp::Like, FilterOp::NotLike, FilterOp::IsNull, FilterOp::NotNull};
+    auto addRow = [&](const FilterCondition* c) {
+        const int r = table->rowCount();
+        table->insertRow(r);
+        auto* colBox = new QComboBox(table);
+        for (int i = 0; i < m_grid->columnCount(); ++i) colBox->addItem(m_grid->column(i).caption, m_grid->column(i).fieldName);
+        auto* opBox = new QComboBox(table);
+        for (FilterOp o : ops) opBox->addItem(filterOpName(o));
+        table->setCellWidget(r, 0, colBox);
+        table->setCellWidget(r, 1, opBox);
+        table->setItem(r, 2, new QTableWidgetItem(c ? c->displayText : QString()));
+        if (c) {
+            int ci = colBox->findData(c->field, Qt::UserRole, Qt::MatchFixedString);
+            colBox->setCurrentIndex(qMax(0, ci));
+            opBox->setCurrentText(filterOpName(c->op));
+        }
+    };
+    for (const auto& c : m_grid->filter().conditions()) addRow(&c);
+    auto* btns = new QHBoxLayout;
+    auto* add = new QToolButton(&dlg);
+    add->setText(QStringLiteral("Adauga"));
+    auto* del = new QToolButton(&dlg);
+    del->setText(QStringLiteral("Sterge"));
+    btns->addWidget(add);
+    btns->addWidget(del);
+    btns->addStretch(1);
+    lay->addLayout(btns);
+    connect(add, &QToolButton::clicked, &dlg, [&] { addRow(nullptr); });
+    connect(del, &QToolButton::clicked, &dlg, [&] { if (table->currentRow() >= 0) table->removeRow(table->currentRow()); });
+    auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    lay->addWidget(bb);
+    connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted) return;
+    GridFilter& f = m_grid->filter();
+    f.clear();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        auto* colBox = static_cast<QComboBox*>(table->cellWidget(r, 0));
+        auto* opBox = static_cast<QComboBox*>(table->cellWidget(r, 1));
+        FilterOp op;
+        filterOpFromName(opBox->currentText(), op);
+        const QString text = table->item(r, 2) ? table->item(r, 2)->text() : QString();
+        f.add(colBox->currentData().toString(), op, text.isEmpty() ? Value() : Value(text), text);
+    }
+    m_grid->applyFilter();
+}
+
+QString GridWidget::toHtml(const QString& title) const {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/grid.html");
+    GridExporter ex(*m_grid, ExportFormat::Html, false);
+    ex.write(path);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QString html = QString::fromUtf8(f.readAll());
+    html.replace(QStringLiteral("<body>"), QStringLiteral("<body><h3>") + title.toHtmlEscaped() + QStringLiteral("</h3>"));
+    return html;
+}
+
+void GridWidget::print(QPrinter& printer, const QString& title) {
+    QTextDocument doc;
+    doc.setHtml(toHtml(title));
+    doc.print(&printer);
+}
+
+void GridWidget::exportPdf(const QString& fileName, const QString& title) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    print(printer, title);
+}
+
+} // namespace qir::grid

@@ -1,0 +1,104 @@
+#pragma once
+// The grid widget every window uses: a tree view over a GridModel with a
+// group-by box, a filter row under the headers, a footer of summaries, a
+// filter panel, a navigator bound to the dataset's states and the record
+// counter "Inreg. n din m". The logic lives in GridView (see grid()); the
+// widget adds the operator's gestures on top of it.
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include <QPointer>
+#include <QTreeView>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QCheckBox;
+class QToolButton;
+class QPrinter;
+class QHBoxLayout;
+
+namespace qir::grid {
+
+enum NavButton : unsigned {
+    NavFirst = 1, NavPrior = 2, NavNext = 4, NavLast = 8, NavInsert = 16, NavDelete = 32,
+    NavEdit = 64, NavPost = 128, NavCancel = 256, NavRefresh = 512,
+    NavAll = 1023
+};
+
+class GridTreeView;
+
+class GridWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridWidget(QWidget* parent = nullptr);
+    ~GridWidget() override;
+
+    GridView& grid() { return *m_grid; }
+    GridModel& model() { return *m_model; }
+    QTreeView* view() const;
+    void setDataset(Dataset* ds, bool createColumns = true);
+
+    // Options of the view.
+    void setFilterRowVisible(bool on);
+    bool filterRowVisible() const { return m_filterRowOn; }
+    void setGroupByBoxVisible(bool on);
+    void setFooterVisible(bool on);
+    void setNavigatorButtons(unsigned buttons); // NavButton flags; 0 hides the navigator
+    unsigned navigatorButtons() const { return m_navButtons; }
+    void setAppendAllowed(bool on) { m_appendAllowed = on; }
+    bool appendAllowed() const { return m_appendAllowed; }
+    void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
+    void setMultiSelect(bool on);
+    void setReadOnly(bool on);
+    // A tick column over a boolean field: each tick is posted at once.
+    GridColumn& addTickColumn(const QString& field, const QString& caption = {});
+
+    // Operator gestures, callable without showing the widget.
+    void headerClicked(int modelColumn, bool addToSort);
+    void setFilterRowCell(int modelColumn, const QString& text);
+    void moveToNextCell();      // Enter: next cell, next row, a new row past the last
+    void navigatorAction(NavButton b);
+    bool isNavEnabled(NavButton b) const;
+    QString recordCounter() const { return m_grid->recordCounterText(); }
+    QString filterPanelText() const;
+    // Prints the grid with a title: to the printer, or to a PDF file.
+    void print(QPrinter& printer, const QString& title);
+    void exportPdf(const QString& fileName, const QString& title);
+    QString toHtml(const QString& title) const;
+
+signals:
+    void focusedRowChanged(int row);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void rebuildChrome();   // filter row, footer, navigator state after changes
+    void layoutOverlays();  // filter-row editors and footer cells under the sections
+    void updateNavigator();
+    void syncSelection();
+    void applyExpansion();
+    void headerMenu(const QPoint& pos);
+    void editFilter();
+
+    GridView* m_grid;
+    GridModel* m_model;
+    GridTreeView* m_view;
+    QLabel* m_groupBox;
+    QWidget* m_filterRow;
+    QList<QLineEdit*> m_filterEdits;
+    QWidget* m_footer;
+    QList<QLabel*> m_footerCells;
+    QWidget* m_filterPanel;
+    QCheckBox* m_filterActive;
+    QLabel* m_filterLabel;
+    QWidget* m_nav;
+    QList<QToolButton*> m_navBtns;
+    QLabel* m_counter;
+    bool m_filterRowOn = false, m_footerOn = true;
+    unsigned m_navButtons = NavAll;
+    bool m_appendAllowed = true, m_enterNext = true, m_readOnly = false;
+    bool m_inReset = false;
+};
+
+} // namespace qir::grid
