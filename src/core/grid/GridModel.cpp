@@ -8,6 +8,10 @@ GridModel::GridModel(GridView* grid, QObject* parent) : QAbstractItemModel(paren
     m_cols = grid->visibleColumns();
     connect(grid, &GridView::rowsChanged, this, &GridModel::reset);
     connect(grid, &GridView::columnsChanged, this, &GridModel::reset);
+    connect(grid, &GridView::rowValuesChanged, this, [this](int row) {
+        QModelIndex a = indexOfDataRow(row, 0), b = indexOfDataRow(row, int(m_cols.size()) - 1);
+        if (a.isValid() && b.isValid()) emit dataChanged(a, b);
+    });
 }
 
 void GridModel::reset() {

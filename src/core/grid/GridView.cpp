@@ -43,7 +43,12 @@ void GridView::setDataset(Dataset* ds, bool createColumns) {
         });
         m_dsConns << connect(ds, &Dataset::rowInserted, this, [this](int) { m_selected.clear(); rebuild(); });
         m_dsConns << connect(ds, &Dataset::rowRemoved, this, [this](int) { m_selected.clear(); rebuild(); });
-        m_dsConns << connect(ds, &Dataset::rowChanged, this, re);
+        m_dsConns << connect(ds, &Dataset::rowChanged, this, [this, re](int dsRow) {
+            // while a row is edited only its cells are repainted; the row
+            // takes its place (filter, order, groups) when it is posted
+            if (m_ds && m_ds->isEditing()) emit rowValuesChanged(rowOfDatasetRow(dsRow));
+            else re();
+        });
         m_dsConns << connect(ds, &Dataset::stateChanged, this, [this](DsState s) {
             if (s == DsState::Browse) rebuild();
         });
@@ -644,6 +649,20 @@ int GridView::incrementalSearch(const QString& columnName, const QString& text, 
     int r = findText(columnName, text, MatchPos::Start, cs, 0);
     if (r >= 0) setFocusedRow(r);
     return r;
+}
+
+void applyRolForma(GridView& grid, Dataset& ds, const QString& emitent, const QString& formaWin,
+                   const QString& tabela) {
+    ds.setParam(QStringLiteral("pemitent"), emitent);
+    ds.setParam(QStringLiteral("pforma_win"), formaWin);
+    ds.setParam(QStringLiteral("ptabela"), tabela);
+    if (ds.isActive()) ds.refresh();
+    else ds.open();
+    QList<QPair<QString, bool>> rows;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        rows << qMakePair(ds.valueAt(r, QStringLiteral("coloana")).asString(),
+                          ds.valueAt(r, QStringLiteral("vizibil")).asBool());
+    grid.applyColumnVisibility(rows);
 }
 
 // --- search box --------------------------------------------------------------------------

@@ -200,6 +200,7 @@ public:
 
 signals:
     void rowsChanged();      // rows, groups or summaries recomputed
+    void rowValuesChanged(int row); // values of a row changed while it is being edited
     void columnsChanged();   // columns added, removed, moved, shown or hidden
     void filterChanged();
     void focusChanged(int row);
@@ -235,6 +236,13 @@ private:
     bool m_syncing = false;
     QList<QMetaObject::Connection> m_dsConns;
 };
+
+// Column visibility per operator role: sets the parameters `pemitent`,
+// `pforma_win`, `ptabela` of the role dataset (dsRolForma), refreshes or
+// opens it, and shows or hides each column named by `coloana` as `vizibil`
+// says. Columns the role table does not name keep their state.
+void applyRolForma(GridView& grid, Dataset& dsRolForma, const QString& emitent, const QString& formaWin,
+                   const QString& tabela);
 
 // A search box bound to a column: every change of the text replaces one
 // filter condition "column LIKE text%" (case-insensitive, "%" and "_" typed
