@@ -619,6 +619,24 @@ void Dataset::masterScrolled() {
 
 // ---------------------------------------------------------------- memory
 
+void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
+    if (!isMemory()) throw DatasetError(QStringLiteral("Randurile se incarca doar intr-un set de date din memorie"));
+    if (m_fields.empty()) throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
+    close();
+    m_result = Result();
+    emit aboutToResetRows();
+    m_rows.assign(rows.size(), Row());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].resize(m_fields.size());
+        m_rows[i].vals = std::move(rows[i]);
+    }
+    m_state = DsState::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0, false);
+}
+
 void Dataset::loadFromResult(const Result& r) {
     close();
     m_result = r;

@@ -176,6 +176,9 @@ public:
 
     // Loads the rows of a result into a memory dataset (fields taken from it).
     void loadFromResult(const Result& r);
+    // Replaces the rows of a memory dataset at once (fields declared before;
+    // each row holds one value per field). The dataset is open afterwards.
+    void loadRows(std::vector<std::vector<Value>> rows);
 
 signals:
     void stateChanged(qir::DsState state);

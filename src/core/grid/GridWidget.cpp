@@ -326,9 +326,8 @@ QTreeView* GridWidget::view() const { return m_view; }
 
 void GridWidget::setDataset(Dataset* ds, bool createColumns) {
     m_grid->setDataset(ds, createColumns);
-    if (ds) {
-        connect(ds, &Dataset::stateChanged, this, [this] { updateNavigator(); }, Qt::UniqueConnection);
-    }
+    disconnect(m_dsState);
+    if (ds) m_dsState = connect(ds, &Dataset::stateChanged, this, [this] { updateNavigator(); });
     rebuildChrome();
 }
 

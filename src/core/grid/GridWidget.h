@@ -99,6 +99,7 @@ private:
     unsigned m_navButtons = NavAll;
     bool m_appendAllowed = true, m_enterNext = true, m_readOnly = false;
     bool m_inReset = false;
+    QMetaObject::Connection m_dsState;
 };
 
 } // namespace qir::grid

@@ -1,0 +1,304 @@
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "grid_fixture.h"
+#include "support/FakeDialogs.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::grid;
+
+TEST(GridView, ColumnsFromFieldsAndSorting) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    ASSERT_EQ(g.columnCount(), 6);
+    EXPECT_EQ(g.column(2).caption, "Cant");
+    g.setSort("cant", SortDir::Asc);
+    EXPECT_EQ(test::columnTexts(g, "articol"),
+              (QStringList{"Diluant", "Vopsea 10%", "surub m8", "Banda", "Surub M6", "Piulita_M6"})); // null first
+    g.setSort("cant", SortDir::Desc);
+    EXPECT_EQ(test::columnTexts(g, "articol").first(), "Piulita_M6");
+    EXPECT_EQ(test::columnTexts(g, "articol").last(), "Diluant");
+    // texts sort case-insensitively; a second key breaks ties
+    g.setSort("articol", SortDir::Asc);
+    EXPECT_EQ(test::columnTexts(g, "articol"),
+              (QStringList{"Banda", "Diluant", "Piulita_M6", "Surub M6", "surub m8", "Vopsea 10%"}));
+    g.setSort("grupa", SortDir::Desc);
+    g.setSort("articol", SortDir::Desc, true);
+    EXPECT_EQ(g.sortColumns(), (QStringList{"grupa", "articol"}));
+    EXPECT_EQ(test::columnTexts(g, "articol"),
+              (QStringList{"surub m8", "Surub M6", "Piulita_M6", "Vopsea 10%", "Diluant", "Banda"}));
+    g.clearSort();
+    EXPECT_EQ(test::columnTexts(g, "articol").first(), "Surub M6"); // dataset order again
+}
+
+TEST(GridView, GroupsAndSummariesFollowTheFilter) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.column(2).displayFormat = ",0.00";
+    g.groupBy({"grupa"});
+    g.addGroupSummary("cant", SummaryKind::Sum);
+    g.addGroupSummary("articol", SummaryKind::Count);
+    g.addFooterSummary("cant", SummaryKind::Sum);
+    g.addFooterSummary("cant", SummaryKind::Count);
+    g.addFooterSummary("cant", SummaryKind::Max);
+    g.addFooterSummary("cant", SummaryKind::Min);
+    g.addFooterSummary("cant", SummaryKind::Average);
+
+    ASSERT_EQ(g.topGroups().size(), 3u); // null group first, then Chimice, Feronerie
+    const auto& G = g.groups();
+    EXPECT_TRUE(G[g.topGroups()[0]].key.isNull());
+    EXPECT_EQ(G[g.topGroups()[1]].key.asString(), "Chimice");
+    EXPECT_EQ(G[g.topGroups()[2]].count, 3);
+    EXPECT_EQ(g.groupSummaryText(g.topGroups()[2], 0), "114.50");
+    EXPECT_EQ(g.footerText(0), "124.75");
+    EXPECT_EQ(g.footerText(1), "6");
+    EXPECT_EQ(g.footerText(2), "100.00");
+    EXPECT_EQ(g.footerText(3), "3.25");
+    EXPECT_EQ(g.footerValue(4).asDecimal(), Decimal::parse("24.95")); // average of the 5 non-null values
+    EXPECT_FALSE(g.visibleColumns().contains(g.columnIndex("grupa"))); // grouped column not shown
+
+    g.filter().add("discontinued", FilterOp::Equal, Value("False"));
+    g.applyFilter();
+    ASSERT_EQ(g.topGroups().size(), 2u);
+    EXPECT_EQ(g.groupRowText(g.topGroups()[0]), "Grupa : Chimice (sum Cant=3.25, count Articol=2)");
+    EXPECT_EQ(g.groupSummaryText(g.topGroups()[1], 0), "14.50");
+    EXPECT_EQ(g.footerText(0), "17.75");
+    EXPECT_EQ(g.footerText(1), "4");
+    EXPECT_EQ(g.footerTextForColumn(2), "17.75 4 10.50 3.25 5.92");
+}
+
+TEST(GridView, NestedGroupsInTheItemModel) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.groupBy({"grupa", "discontinued"});
+    g.addGroupSummary("cant", SummaryKind::Sum);
+    g.setGroupFootersAlwaysVisible(true);
+    GridModel m(&g);
+    ASSERT_EQ(m.rowCount(), 3);
+    const QModelIndex fer = m.index(2, 0);
+    EXPECT_EQ(m.rowKind(fer), GridModel::RowKind::Group);
+    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (sum Cant=114.50)");
+    ASSERT_EQ(m.rowCount(fer), 3); // inactive=False, inactive=True, footer
+    const QModelIndex activ = m.index(0, 0, fer);
+    EXPECT_EQ(m.rowKind(activ), GridModel::RowKind::Group);
+    EXPECT_EQ(m.parent(activ), fer);
+    ASSERT_EQ(m.rowCount(activ), 3); // two articles and the footer
+    const QModelIndex first = m.index(0, 0, activ);
+    EXPECT_EQ(m.rowKind(first), GridModel::RowKind::Data);
+    EXPECT_EQ(first.data().toString(), "Surub M6");
+    EXPECT_EQ(m.parent(first), activ);
+    EXPECT_EQ(m.rowKind(m.index(2, 0, activ)), GridModel::RowKind::GroupFooter);
+    const int cantCol = m.modelColumn(g.columnIndex("cant"));
+    EXPECT_EQ(m.index(2, cantCol, activ).data().toString(), "14.50");
+    // the model finds a data row back
+    const int row = m.dataRow(first);
+    EXPECT_EQ(m.indexOfDataRow(row, 0), first);
+    // check boxes for booleans
+    g.groupBy({});
+    GridModel flat(&g);
+    const int inact = flat.modelColumn(g.columnIndex("discontinued"));
+    EXPECT_EQ(flat.index(2, inact).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(flat.flags(flat.index(2, inact)) & Qt::ItemIsUserCheckable);
+}
+
+TEST(GridView, ExpansionKeptByKeyAcrossRebuilds) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.groupBy({"grupa"});
+    const int fer = g.topGroups()[2];
+    EXPECT_FALSE(g.isExpanded(fer));
+    g.setExpanded(fer, true);
+    g.filter().add("discontinued", FilterOp::Equal, Value(false));
+    g.applyFilter(); // group indices change, the expansion follows the key
+    ASSERT_EQ(g.topGroups().size(), 2u);
+    EXPECT_TRUE(g.isExpanded(g.topGroups()[1]));
+    EXPECT_FALSE(g.isExpanded(g.topGroups()[0]));
+    g.expandAll(true);
+    EXPECT_TRUE(g.isExpanded(g.topGroups()[0]));
+}
+
+TEST(GridLayout, SaveAndRestoreRoundTrip) {
+    auto ds = test::makeArticles();
+    GridView a;
+    a.setDataset(ds.get());
+    a.moveColumn(a.columnIndex("cant"), 0);
+    a.setColumnVisible("pret", false);
+    a.setColumnWidth(a.columnIndex("articol"), 222);
+    a.column(a.columnIndex("cant")).displayFormat = ",0.00;-,0.00;''";
+    a.column(a.columnIndex("articol")).caption = "Denumire = articol\nlinia 2";
+    a.setSort("cant", SortDir::Desc);
+    a.groupBy({"grupa"});
+    a.filter().add("discontinued", FilterOp::Equal, Value(false), "False");
+    a.filter().add("data_doc", FilterOp::Greater, Value(QDate(2024, 1, 2)));
+    a.filter().add("grupa", FilterOp::NotNull, Value());
+    a.applyFilter();
+    a.addFooterSummary("cant", SummaryKind::Sum);
+    a.addGroupSummary("cant", SummaryKind::Max, "#,###.##");
+    a.setGroupFootersAlwaysVisible(true);
+    const QByteArray saved = a.saveLayout();
+
+    // a grid of another arrangement: an extra column, one missing, other order
+    GridView b;
+    b.setDataset(ds.get(), false);
+    b.addColumn("discontinued");
+    b.addColumn("extra_col", "De sters");
+    b.addColumn("articol");
+    b.restoreLayout(saved);
+    EXPECT_EQ(b.saveLayout(), saved);
+    EXPECT_EQ(b.columnIndex("extra_col"), -1);           // removed: not named by the layout
+    ASSERT_GE(b.columnIndex("data_doc"), 0);             // created: named by the layout
+    EXPECT_EQ(b.column(0).name, "cant");
+    EXPECT_EQ(b.column(b.columnIndex("articol")).width, 222);
+    EXPECT_FALSE(b.column(b.columnIndex("pret")).visible);
+    EXPECT_EQ(b.groupColumns(), QStringList{"grupa"});
+    EXPECT_EQ(b.rowCount(), a.rowCount());
+    EXPECT_EQ(b.footerText(0), a.footerText(0));
+    EXPECT_EQ(test::columnTexts(b, "articol"), test::columnTexts(a, "articol"));
+    EXPECT_EQ(b.filterText(), a.filterText());
+    EXPECT_TRUE(b.groupFootersAlwaysVisible());
+}
+
+TEST(GridLayout, DamagedLayoutLeavesTheGridUnchanged) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    const QByteArray before = g.saveLayout();
+    const char* bad[] = {
+        "not a layout",
+        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Column.0]\nWidth=10\n",                 // no name
+        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Filter.0]\nField=x\nOp=??\n",
+        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=2\n[Filter.0]\nField=x\nOp=<\nType=date\nValue=zz\n",
+        "[Grid]\nFormat=QIR-GRID-LAYOUT\nVersion=9\n",
+        "[Grid\nFormat=QIR-GRID-LAYOUT\n",
+    };
+    for (const char* b : bad) {
+        EXPECT_THROW(g.restoreLayout(QByteArray(b)), std::runtime_error) << b;
+        EXPECT_EQ(g.saveLayout(), before) << b;
+    }
+}
+
+TEST(GridLayout, OlderFormatIsConverted) {
+    auto ds = test::makeArticles();
+    const QString older =
+        "[Col:articol]\nIndex=1\nWidth=150\nVisible=True\nSort=Descending\n"
+        "[Col:cant]\nIndex=0\nWidth=60\nVisible=False\n"
+        "[Col:grupa]\nIndex=2\nGroup=0\n";
+    GridView g;
+    g.setDataset(ds.get());
+    g.restoreLayout(GridView::convertOlderLayout(older));
+    ASSERT_EQ(g.columnCount(), 3);
+    EXPECT_EQ(g.column(0).name, "cant");
+    EXPECT_FALSE(g.column(0).visible);
+    EXPECT_EQ(g.column(1).width, 150);
+    EXPECT_EQ(g.groupColumns(), QStringList{"grupa"});
+    EXPECT_EQ(g.sortColumns(), QStringList{"articol"});
+    EXPECT_THROW(GridView::convertOlderLayout("[Other]\nx=1\n"), std::runtime_error);
+}
+
+TEST(GridView, CounterFocusAndIncrementalSearch) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.filter().add("discontinued", FilterOp::Equal, Value(false));
+    g.applyFilter();
+    EXPECT_EQ(g.recordCounterText(), "Inreg. 1 din 4");
+    EXPECT_EQ(g.incrementalSearch("articol", "VOP"), 2);
+    EXPECT_EQ(g.recordCounterText(), "Inreg. 3 din 4");
+    EXPECT_EQ(ds->asString("articol"), "Vopsea 10%"); // the dataset follows the grid
+    ds->moveTo(0);
+    EXPECT_EQ(g.focusedRow(), 0);                      // and the grid the dataset
+    EXPECT_EQ(g.findText("articol", "m8", GridView::MatchPos::End), 1);
+    EXPECT_EQ(g.findText("articol", "10", GridView::MatchPos::Middle), 2);
+    EXPECT_EQ(g.findText("articol", "Piul"), -1);      // filtered out
+    g.setSelectedRows({0, 3});
+    EXPECT_EQ(g.selectedRows(), (QList<int>{0, 3}));
+}
+
+TEST(GridView, RoleVisibilityAndColours) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.applyColumnVisibility({{"pret", false}, {"CANT", false}, {"nu_exista", false}, {"articol", true}});
+    EXPECT_FALSE(g.column(g.columnIndex("pret")).visible);
+    EXPECT_FALSE(g.column(g.columnIndex("cant")).visible);
+    EXPECT_TRUE(g.column(g.columnIndex("articol")).visible);
+    g.rowColor = [](const GridView& v, int row) -> std::optional<QColor> {
+        if (v.cell(row, v.columnIndex("discontinued")).asBool()) return QColor(Qt::gray);
+        return std::nullopt;
+    };
+    g.column(g.columnIndex("articol")).cellTextColor = [](const GridView& v, int row) -> std::optional<QColor> {
+        if (v.cellText(row, 0).startsWith("S", Qt::CaseInsensitive)) return QColor(Qt::red);
+        return std::nullopt;
+    };
+    GridModel m(&g);
+    EXPECT_EQ(m.index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_EQ(m.index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xD7, 0xD6, 0xB3)); // ContentEven
+    EXPECT_EQ(m.index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE7, 0xE7, 0xD1)); // ContentOdd
+    EXPECT_EQ(m.index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(m.index(3, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+}
+
+TEST(GridWidget, EditingEnterAndAppendThroughTheDataset) {
+    test::FakeDialogs dlg;
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    auto& g = w.grid();
+    g.setSort("articol", SortDir::Asc);
+    GridModel& m = w.model();
+    // typing a value puts the dataset in edit; the row keeps its place until posted
+    const QModelIndex cant = m.index(0, m.modelColumn(g.columnIndex("cant")));
+    ASSERT_TRUE(m.setData(cant, QString("12.5"), Qt::EditRole));
+    EXPECT_EQ(ds->state(), DsState::Edit);
+    EXPECT_EQ(ds->asDecimal("cant"), Decimal::parse("12.5"));
+    EXPECT_FALSE(m.setData(cant, QString("abc"), Qt::EditRole)); // refused with a message
+    EXPECT_EQ(dlg.errors.size(), 1);
+    w.navigatorAction(NavPost);
+    EXPECT_EQ(ds->state(), DsState::Browse);
+    // Enter walks the cells, then the rows; past the last row a new row starts
+    w.view()->setCurrentIndex(m.indexOfDataRow(g.rowCount() - 1, m.columnCount() - 1));
+    EXPECT_EQ(g.focusedRow(), g.rowCount() - 1);
+    const int before = ds->recordCount();
+    w.moveToNextCell();
+    EXPECT_EQ(ds->state(), DsState::Insert);
+    EXPECT_EQ(ds->recordCount(), before + 1);
+    EXPECT_TRUE(w.isNavEnabled(NavCancel));
+    EXPECT_FALSE(w.isNavEnabled(NavInsert));
+    w.navigatorAction(NavCancel);
+    EXPECT_EQ(ds->recordCount(), before);
+    // header clicks sort; the counter follows
+    w.headerClicked(m.modelColumn(g.columnIndex("articol")), false);
+    EXPECT_EQ(g.sortColumns(), QStringList{"articol"});
+    EXPECT_EQ(g.column(g.columnIndex("articol")).sortDir, SortDir::Desc);
+    EXPECT_TRUE(w.recordCounter().startsWith("Inreg. "));
+    // navigator buttons can be hidden
+    w.setNavigatorButtons(NavAll & ~(NavInsert | NavDelete));
+    EXPECT_FALSE(w.isNavEnabled(NavInsert));
+    EXPECT_TRUE(w.isNavEnabled(NavEdit));
+}
+
+TEST(GridWidget, TickColumnPostsAtOnceAndPrintsToPdf) {
+    test::FakeDialogs dlg;
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.addTickColumn("discontinued", "Bifa");
+    GridModel& m = w.model();
+    const int col = m.modelColumn(w.grid().columnIndex("discontinued"));
+    ASSERT_TRUE(m.setData(m.index(0, col), int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(ds->state(), DsState::Browse);
+    EXPECT_TRUE(ds->valueAt(0, "discontinued").asBool());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grila.pdf");
+    w.exportPdf(pdf, "Lista articole");
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    EXPECT_TRUE(w.toHtml("Lista articole").contains("<h3>Lista articole</h3>"));
+}
