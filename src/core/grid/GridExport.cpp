@@ -319,7 +319,7 @@ void GridExporter::writeText(const QString& path, bool csv) {
 
 void GridExporter::writeHtml(const QString& path) {
     BufferedFile f(path);
-    f.put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Export</title>\n"
+    f.put("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><title>Export</title>\n"
           "<style>table{border-collapse:collapse;font-family:Tahoma,sans-serif;font-size:8pt}"
           "td,th{border:1px solid #999;padding:1px 4px}th{background:#fff;font-weight:bold}"
           "tr.group td{background:#D7D6B3;font-weight:bold}tr.footer td{background:#D7D6B3;color:navy}"
