@@ -30,6 +30,10 @@ TEST(GridView, ColumnsFromFieldsAndSorting) {
     EXPECT_EQ(g.sortColumns(), (QStringList{"grupa", "articol"}));
     EXPECT_EQ(test::columnTexts(g, "articol"),
               (QStringList{"surub m8", "Surub M6", "Piulita_M6", "Vopsea 10%", "Diluant", "Banda"}));
+    g.setSortOrder({{"discontinued", SortDir::Desc}, {"data_doc", SortDir::Asc}});
+    EXPECT_EQ(g.sortColumns(), (QStringList{"discontinued", "data_doc"}));
+    EXPECT_EQ(test::columnTexts(g, "articol"),
+              (QStringList{"Piulita_M6", "Vopsea 10%", "Surub M6", "surub m8", "Diluant", "Banda"}));
     g.clearSort();
     EXPECT_EQ(test::columnTexts(g, "articol").first(), "Surub M6"); // dataset order again
 }

@@ -147,6 +147,20 @@ GridFilter::Compiled GridFilter::compile(const std::function<int(const QString&)
         k.null = c.value.isNull();
         k.text = c.value.asString();
         k.value = c.value;
+        if (c.op == FilterOp::Like || c.op == FilterOp::NotLike) {
+            // patterns whose only wildcards are a leading and/or trailing '%'
+            QString lit = k.text;
+            const bool lead = lit.startsWith(u'%'), trail = lit.size() > 1 && lit.endsWith(u'%');
+            if (lead) lit.remove(0, 1);
+            if (trail && !lit.isEmpty()) lit.chop(1);
+            if (!lit.contains(u'%') && !lit.contains(u'_') && !(lead && lit.isEmpty())) {
+                k.literal = lit;
+                k.shape = lead && trail ? Compiled::Cond::Shape::Contains
+                          : lead        ? Compiled::Cond::Shape::Suffix
+                          : trail       ? Compiled::Cond::Shape::Prefix
+                                        : Compiled::Cond::Shape::Exact;
+            }
+        }
         if (k.col >= 0 && !k.null && c.op != FilterOp::Like && c.op != FilterOp::NotLike) {
             const FieldType t = fieldType(k.col);
             if (c.value.type() == FieldType::Text && t != FieldType::Text && t != FieldType::Unknown) {
@@ -168,11 +182,17 @@ bool GridFilter::Compiled::matchOne(const Cond& c, const Value& v) const {
     case FilterOp::NotNull: return !v.isNull();
     case FilterOp::Like:
     case FilterOp::NotLike: {
+        const QString tmp = v.type() == FieldType::Text ? QString() : (v.isNull() ? QString() : v.asString());
+        const QString& t = v.type() == FieldType::Text ? std::get<QString>(v.storage()) : tmp;
+        const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
         bool m;
-        if (v.type() == FieldType::Text)
-            m = likeMatch(std::get<QString>(v.storage()), c.text, ci);
-        else
-            m = likeMatch(v.isNull() ? QString() : v.asString(), c.text, ci);
+        switch (c.shape) {
+        case Cond::Shape::Exact: m = t.compare(c.literal, cs) == 0; break;
+        case Cond::Shape::Prefix: m = t.startsWith(c.literal, cs); break;
+        case Cond::Shape::Suffix: m = t.endsWith(c.literal, cs); break;
+        case Cond::Shape::Contains: m = t.contains(c.literal, cs); break;
+        default: m = likeMatch(t, c.text, ci); break;
+        }
         return c.op == FilterOp::Like ? m : !m;
     }
     case FilterOp::Equal:

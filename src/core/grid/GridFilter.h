@@ -66,6 +66,9 @@ public:
             Value value;       // converted to the column's type
             QString text;      // value as text (LIKE, text comparisons)
             bool null = false;
+            // LIKE patterns of one literal part: "abc", "abc%", "%abc", "%abc%"
+            enum class Shape { General, Exact, Prefix, Suffix, Contains } shape = Shape::General;
+            QString literal;
         };
         std::vector<Cond> conds;
         bool ci = true;

@@ -213,6 +213,17 @@ void GridView::clearSort() {
     rebuild();
 }
 
+void GridView::setSortOrder(const QList<QPair<QString, SortDir>>& order) {
+    for (auto& c : m_cols) { c.sortDir = SortDir::None; c.sortIndex = -1; }
+    int n = 0;
+    for (const auto& [name, dir] : order)
+        if (GridColumn* c = column(name); c && dir != SortDir::None && c->sortIndex < 0) {
+            c->sortDir = dir;
+            c->sortIndex = n++;
+        }
+    rebuild();
+}
+
 QStringList GridView::sortColumns() const {
     std::vector<const GridColumn*> s;
     for (auto& c : m_cols)
@@ -433,6 +444,74 @@ QString GridView::cellText(int row, int col) const {
     return formatValue(cell(row, col), m_cols.at(col).displayFormat);
 }
 
+static int compareDecimals(const Decimal& a, const Decimal& b) { return compare(a, b); }
+
+void GridView::KeyColumn::load(const Dataset& ds, const std::vector<int>& rows, int field, bool descending) {
+    desc = descending;
+    const size_t m = rows.size();
+    null.assign(m, 0);
+    switch (ds.fieldDef(field).type) {
+    case FieldType::Text: case FieldType::Unknown: kind = Text; s.resize(m); break;
+    case FieldType::Decimal: kind = Dec; d.resize(m); break;
+    case FieldType::Double: kind = Real; f.resize(m); break;
+    case FieldType::Int: case FieldType::BigInt: case FieldType::Bool: case FieldType::Date:
+    case FieldType::Timestamp: kind = Int; i.resize(m); break;
+    default: kind = Generic; g.resize(m); break;
+    }
+    for (size_t r = 0; r < m; ++r) {
+        Value v = ds.valueAt(rows[r], field);
+        if (v.isNull()) { null[r] = 1; continue; }
+        const FieldType t = v.type();
+        switch (kind) {
+        case Text: if (t == FieldType::Text) { s[r] = std::get<QString>(v.storage()); continue; } break;
+        case Dec: if (t == FieldType::Decimal) { d[r] = std::get<Decimal>(v.storage()); continue; } break;
+        case Real: if (t == FieldType::Double) { f[r] = std::get<double>(v.storage()); continue; } break;
+        case Int:
+            switch (t) {
+            case FieldType::Int: case FieldType::BigInt: i[r] = v.asInt64(); continue;
+            case FieldType::Bool: i[r] = v.asBool() ? 1 : 0; continue;
+            case FieldType::Date: i[r] = v.asDate().toJulianDay(); continue;
+            case FieldType::Timestamp: i[r] = v.asDateTime().toMSecsSinceEpoch(); continue;
+            default: break;
+            }
+            break;
+        case Generic: g[r] = v; continue;
+        }
+        // a value of another kind than the field's: compare everything generically
+        s.clear(); d.clear(); f.clear(); i.clear();
+        kind = Generic;
+        g.resize(m);
+        null.assign(m, 0);
+        for (size_t q = 0; q < m; ++q) {
+            g[q] = ds.valueAt(rows[q], field);
+            null[q] = g[q].isNull();
+        }
+        return;
+    }
+}
+
+int GridView::KeyColumn::compare(int a, int b) const {
+    if (null[a] || null[b]) return int(!null[a]) - int(!null[b]);
+    switch (kind) {
+    case Text: { int c = s[a].compare(s[b], Qt::CaseInsensitive); return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+    case Dec: return compareDecimals(d[a], d[b]);
+    case Real: return f[a] < f[b] ? -1 : (f[a] > f[b] ? 1 : 0);
+    case Int: return i[a] < i[b] ? -1 : (i[a] > i[b] ? 1 : 0);
+    case Generic: return compareValues(g[a], g[b], true);
+    }
+    return 0;
+}
+
+void GridView::KeyColumn::permute(const std::vector<int>& perm) {
+    auto apply = [&](auto& vec) {
+        if (vec.empty()) return;
+        std::remove_reference_t<decltype(vec)> out(perm.size());
+        for (size_t q = 0; q < perm.size(); ++q) out[q] = std::move(vec[perm[q]]);
+        vec.swap(out);
+    };
+    apply(s); apply(d); apply(f); apply(i); apply(g); apply(null);
+}
+
 void GridView::rebuild() {
     const int oldFocusDs = (m_focused >= 0 && m_focused < int(m_rows.size())) ? m_rows[m_focused] : -1;
     m_rows.clear();
@@ -462,40 +541,39 @@ void GridView::rebuild() {
     }
 
     // order: grouping columns first, then the sorted columns
-    struct Key { int field; bool desc; };
-    std::vector<Key> keys;
-    for (int gi : m_groupCols) {
-        const GridColumn& c = m_cols[gi];
-        if (c.fieldIndex >= 0) keys.push_back({c.fieldIndex, c.sortDir == SortDir::Desc});
+    m_keys.clear();
+    m_groupKeyOf.assign(m_groupCols.size(), -1);
+    for (size_t gi = 0; gi < m_groupCols.size(); ++gi) {
+        const GridColumn& c = m_cols[m_groupCols[gi]];
+        if (c.fieldIndex < 0) continue;
+        m_groupKeyOf[gi] = int(m_keys.size());
+        m_keys.emplace_back();
+        m_keys.back().load(ds, m_rows, c.fieldIndex, c.sortDir == SortDir::Desc);
     }
-    for (const QString& s : sortColumns()) {
-        int ci = columnIndex(s);
+    for (const QString& sc : sortColumns()) {
+        int ci = columnIndex(sc);
         if (std::find(m_groupCols.begin(), m_groupCols.end(), ci) != m_groupCols.end()) continue;
-        if (m_cols[ci].fieldIndex >= 0) keys.push_back({m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc});
+        if (m_cols[ci].fieldIndex < 0) continue;
+        m_keys.emplace_back();
+        m_keys.back().load(ds, m_rows, m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc);
     }
-    if (!keys.empty() && m_rows.size() > 1) {
+    if (!m_keys.empty() && m_rows.size() > 1) {
         const size_t m = m_rows.size();
-        std::vector<std::vector<Value>> kv(keys.size());
-        for (size_t k = 0; k < keys.size(); ++k) {
-            kv[k].resize(m);
-            for (size_t i = 0; i < m; ++i) kv[k][i] = ds.valueAt(m_rows[i], keys[k].field);
-        }
         std::vector<int> perm(m);
         std::iota(perm.begin(), perm.end(), 0);
-        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                const Value& x = kv[k][a];
-                const Value& y = kv[k][b];
-                int c;
-                if (x.isNull() || y.isNull()) c = int(!x.isNull()) - int(!y.isNull());
-                else c = compareValues(x, y, true);
-                if (c != 0) return keys[k].desc ? c > 0 : c < 0;
+        const auto& keys = m_keys;
+        std::stable_sort(perm.begin(), perm.end(), [&keys](int a, int b) {
+            for (const KeyColumn& k : keys) {
+                const int c = k.compare(a, b);
+                if (c != 0) return k.desc ? c > 0 : c < 0;
             }
             return false;
         });
         std::vector<int> sorted(m);
         for (size_t i = 0; i < m; ++i) sorted[i] = m_rows[perm[i]];
         m_rows.swap(sorted);
+        if (!m_groupCols.empty())
+            for (KeyColumn& k : m_keys) k.permute(perm);
     }
     m_posOf.assign(n, -1);
     for (int i = 0; i < int(m_rows.size()); ++i) m_posOf[m_rows[i]] = i;
@@ -514,21 +592,18 @@ void GridView::computeGroups() {
     if (m_groupCols.empty() || m_rows.empty()) return;
     std::function<void(int, int, int, int)> build = [&](int level, int first, int count, int parent) {
         const int col = m_groupCols[level];
+        const int k = m_groupKeyOf[level];
         int i = first, end = first + count, idx = 0;
         while (i < end) {
-            Value key = cell(i, col);
             int j = i + 1;
-            while (j < end) {
-                Value v = cell(j, col);
-                bool same = (v.isNull() || key.isNull()) ? (v.isNull() && key.isNull()) : compareValues(v, key, true) == 0;
-                if (!same) break;
-                ++j;
-            }
+            if (k < 0) j = end; // an unbound column: one group
+            else
+                while (j < end && m_keys[k].compare(i, j) == 0) ++j;
             Group g;
             g.parent = parent;
             g.level = level;
             g.column = col;
-            g.key = key;
+            g.key = cell(i, col);
             g.first = i;
             g.count = j - i;
             g.indexInParent = idx++;
@@ -541,6 +616,7 @@ void GridView::computeGroups() {
         }
     };
     build(0, 0, int(m_rows.size()), -1);
+    m_keys.clear(); // only needed while grouping
 }
 
 QString GridView::groupPath(int g) const {

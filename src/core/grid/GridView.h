@@ -98,6 +98,8 @@ public:
     // Sorts by one column (replacing the others unless `add`); SortDir::None removes it.
     void setSort(const QString& column, SortDir dir, bool add = false);
     void clearSort();
+    // Sorts by several columns at once (one recomputation).
+    void setSortOrder(const QList<QPair<QString, SortDir>>& order);
     QStringList sortColumns() const; // in sort order
 
     // --- filter ----------------------------------------------------------------
@@ -213,6 +215,23 @@ private:
     Value summarize(const SummaryItem& s, int first, int count) const;
     QString summaryText(const SummaryItem& s, const Value& v) const;
     int colIndexOf(const QString& name) const { return columnIndex(name); }
+
+    // One sort key over the grid's rows, typed for fast comparison.
+    struct KeyColumn {
+        enum Kind { Text, Dec, Real, Int, Generic } kind = Generic;
+        bool desc = false;
+        std::vector<QString> s;
+        std::vector<Decimal> d;
+        std::vector<double> f;
+        std::vector<qint64> i;
+        std::vector<Value> g;
+        std::vector<char> null;
+        void load(const Dataset& ds, const std::vector<int>& rows, int field, bool descending);
+        int compare(int a, int b) const; // nulls first
+        void permute(const std::vector<int>& perm);
+    };
+    std::vector<KeyColumn> m_keys;
+    std::vector<int> m_groupKeyOf; // grouping level -> index in m_keys, -1 for unbound columns
 
     QPointer<Dataset> m_ds;
     std::vector<GridColumn> m_cols;
