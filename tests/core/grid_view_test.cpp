@@ -3,6 +3,8 @@
 #include "core/grid/GridWidget.h"
 #include "grid_fixture.h"
 #include "support/FakeDialogs.h"
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,20 @@ TEST(GridView, GroupsAndSummariesFollowTheFilter) {
     EXPECT_EQ(g.footerText(0), "17.75");
     EXPECT_EQ(g.footerText(1), "4");
     EXPECT_EQ(g.footerTextForColumn(2), "17.75 4 10.50 3.25 5.92");
+}
+
+TEST(GridView, DraggedHeadersReorderOnlyTheVisibleColumns) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.setColumnVisible("grupa", false);
+    // visible: articol(0) cant(2) pret(3) data_doc(4) discontinued(5)
+    g.reorderVisibleColumns({3, 0, 2, 4, 5});
+    QStringList names;
+    for (int i = 0; i < g.columnCount(); ++i) names << g.column(i).name;
+    EXPECT_EQ(names, (QStringList{"pret", "grupa", "articol", "cant", "data_doc", "discontinued"}));
+    g.reorderVisibleColumns({0, 1}); // not the visible set: ignored
+    EXPECT_EQ(g.column(0).name, "pret");
 }
 
 TEST(GridView, NestedGroupsInTheItemModel) {
@@ -305,4 +321,21 @@ TEST(GridWidget, TickColumnPostsAtOnceAndPrintsToPdf) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_TRUE(w.toHtml("Lista articole").contains("<h3>Lista articole</h3>"));
+}
+
+TEST(GridWidget, HeaderDragFilterRowAndPanel) {
+    test::FakeDialogs dlg;
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.setFilterRowVisible(true);
+    w.view()->header()->moveSection(0, 2); // articol dragged after pret
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.grid().column(2).name, "articol");
+    EXPECT_EQ(w.model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Articol");
+    EXPECT_EQ(w.view()->header()->logicalIndex(2), 2); // header follows the model again
+    w.setFilterRowCell(2, "sur");
+    EXPECT_EQ(w.grid().rowCount(), 2);
+    EXPECT_EQ(w.filterPanelText(), "(Articol LIKE sur)");
+    EXPECT_EQ(w.recordCounter(), "Inreg. 1 din 2");
 }

@@ -142,6 +142,21 @@ void GridView::moveColumn(int from, int to) {
     emit columnsChanged();
 }
 
+void GridView::reorderVisibleColumns(const QList<int>& order) {
+    const QList<int> vis = visibleColumns();
+    if (order.size() != vis.size()) return;
+    for (int c : order)
+        if (!vis.contains(c)) return;
+    const QStringList grouped = groupColumns();
+    std::vector<GridColumn> cols = m_cols;
+    for (int k = 0; k < vis.size(); ++k) cols[vis[k]] = m_cols[order[k]];
+    m_cols.swap(cols);
+    m_groupCols.clear();
+    for (const QString& g : grouped) m_groupCols.push_back(columnIndex(g));
+    rebuild();
+    emit columnsChanged();
+}
+
 void GridView::setColumnVisible(const QString& name, bool visible) {
     if (GridColumn* c = column(name)) {
         if (c->visible == visible) return;

@@ -83,6 +83,9 @@ public:
     void clearColumns();
     void createColumnsFromFields(); // replaces the columns
     void moveColumn(int from, int to);
+    // Puts the visible columns in this order (grid column indices, e.g. as
+    // the operator dragged the headers); hidden columns keep their places.
+    void reorderVisibleColumns(const QList<int>& order);
     void setColumnVisible(const QString& name, bool visible);
     void setColumnWidth(int i, int width);
     QList<int> visibleColumns() const; // indices, in display order (without grouped columns when hidden)

@@ -169,6 +169,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     m_view->setItemDelegate(new GridDelegate(this));
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
+    m_view->setIndentation(12);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -259,22 +260,13 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         m_grid->setColumnWidth(m_model->gridColumn(logical), size);
         layoutOverlays();
     });
-    connect(h, &QHeaderView::sectionMoved, this, [this](int logical, int oldVisual, int newVisual) {
+    connect(h, &QHeaderView::sectionMoved, this, [this](int, int, int) {
         if (m_inReset) return;
-        const int from = m_model->gridColumn(logical);
-        const int to = m_model->gridColumn(m_view->header()->logicalIndex(newVisual == 0 ? 1 : newVisual - (newVisual > oldVisual ? 0 : -1)));
-        QTimer::singleShot(0, this, [this, oldVisual, newVisual, from, logical] {
-            {
-                QSignalBlocker b(m_view->header());
-                m_view->header()->moveSection(newVisual, oldVisual);
-            }
-            // target: the grid column now shown at newVisual (before the move back)
-            QList<int> vis = m_grid->visibleColumns();
-            int target = newVisual < vis.size() ? vis[newVisual] : vis.last();
-            m_grid->moveColumn(from, target);
-            Q_UNUSED(logical);
-        });
-        Q_UNUSED(to);
+        // the header's visual order becomes the grid's column order
+        QList<int> order;
+        for (int v = 0; v < m_view->header()->count(); ++v)
+            order << m_model->gridColumn(m_view->header()->logicalIndex(v));
+        QTimer::singleShot(0, this, [this, order] { m_grid->reorderVisibleColumns(order); });
     });
     connect(h, &QHeaderView::customContextMenuRequested, this, &GridWidget::headerMenu);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutOverlays(); });
@@ -482,6 +474,8 @@ void GridWidget::rebuildChrome() {
     m_inReset = true;
     QHeaderView* h = m_view->header();
     const int n = m_model->columnCount();
+    for (int v = 0; v < h->count(); ++v) // the model's order is the column order
+        if (h->logicalIndex(v) != v) h->moveSection(h->visualIndex(v), v);
     for (int i = 0; i < n; ++i) h->resizeSection(i, m_grid->column(m_model->gridColumn(i)).width);
     // sort indicator: the first sorted column
     const QStringList sorted = m_grid->sortColumns();
