@@ -3,7 +3,9 @@
 #include "core/grid/GridWidget.h"
 #include "grid_fixture.h"
 #include "support/FakeDialogs.h"
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -338,4 +340,48 @@ TEST(GridWidget, HeaderDragFilterRowAndPanel) {
     EXPECT_EQ(w.grid().rowCount(), 2);
     EXPECT_EQ(w.filterPanelText(), "(Articol LIKE sur)");
     EXPECT_EQ(w.recordCounter(), "Inreg. 1 din 2");
+}
+
+TEST(GridWidget, PickButtonDropDownAndMemoEditors) {
+    test::FakeDialogs dlg;
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    auto& g = w.grid();
+    GridColumn& grupa = g.column(g.columnIndex("grupa"));
+    grupa.kind = ColumnKind::Button;
+    int pickedRow = -1;
+    grupa.onButton = [&](GridView& grid, int row) { // a pick list would be shown here
+        pickedRow = row;
+        grid.setFocusedRow(row);
+        grid.dataset()->edit();
+        grid.dataset()->setValue("grupa", "Aleasa");
+    };
+    g.column(g.columnIndex("articol")).kind = ColumnKind::DropDown;
+    g.column(g.columnIndex("articol")).items = QStringList{"Surub M6", "Cui"};
+    emit g.columnsChanged();
+    GridModel& m = w.model();
+    QStyleOptionViewItem opt;
+    QWidget* ed = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt, m.index(3, m.modelColumn(g.columnIndex("grupa"))));
+    ASSERT_NE(ed, nullptr);
+    auto* btn = ed->findChild<QToolButton*>();
+    ASSERT_NE(btn, nullptr);
+    EXPECT_EQ(btn->text(), "...");
+    btn->click();
+    EXPECT_EQ(pickedRow, 3);
+    EXPECT_EQ(ds->state(), DsState::Edit); // left in edit for the operator to post
+    EXPECT_EQ(ds->asString("grupa"), "Aleasa");
+    delete ed;
+    ds->cancel();
+    QWidget* combo = w.view()->itemDelegate()->createEditor(w.view()->viewport(), opt, m.index(0, m.modelColumn(g.columnIndex("articol"))));
+    ASSERT_NE(qobject_cast<QComboBox*>(combo), nullptr);
+    EXPECT_EQ(qobject_cast<QComboBox*>(combo)->count(), 2);
+    delete combo;
+    // memo columns show their first line
+    ds->moveTo(0);
+    ds->edit();
+    ds->setValue("articol", "linia 1\nlinia 2");
+    ds->post();
+    g.column(g.columnIndex("articol")).kind = ColumnKind::Memo;
+    EXPECT_EQ(m.index(g.rowOfDatasetRow(0), m.modelColumn(g.columnIndex("articol"))).data().toString(), "linia 1");
 }
