@@ -297,6 +297,15 @@ Value Dataset::valueAt(int row, int col) const {
     return rowValue(m_rows[m_visible[row]], col);
 }
 
+const Value& Dataset::valueRefAt(int row, int col, Value& tmp) const {
+    if (row < 0 || row >= int(m_visible.size()) || col < 0 || col >= int(m_fields.size())) return tmp = Value();
+    if (isEditing() && row == m_editRow) return m_buffer[col];
+    const Row& r = m_rows[m_visible[row]];
+    if (r.src < 0) return col < int(r.vals.size()) ? r.vals[col] : (tmp = Value());
+    if (!r.vals.empty()) return r.vals[col];
+    return tmp = m_result.value(r.src, col);
+}
+
 Value Dataset::valueAt(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
 
 Value Dataset::sourceValue(int sourceRow, int col) const { return rowValue(m_rows.at(sourceRow), col); }

@@ -118,6 +118,9 @@ public:
     // Values of any visible row.
     Value valueAt(int row, int col) const;
     Value valueAt(int row, const QString& field) const;
+    // The same without a copy when the row holds its own values (memory,
+    // edited and inserted rows); other rows convert into `tmp`.
+    const Value& valueRefAt(int row, int col, Value& tmp) const;
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
     long long asInt64(const QString& f) const { return value(f).asInt64(); }

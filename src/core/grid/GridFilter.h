@@ -73,10 +73,13 @@ public:
         std::vector<Cond> conds;
         bool ci = true;
         bool alwaysTrue() const { return conds.empty(); }
-        // `cell(col)` returns the row's value of a column.
+        // `cell(col, tmp)` returns the row's value of a column (a reference
+        // to the stored value, or to `tmp` filled with it).
         template <class CellFn> bool matches(CellFn&& cell) const {
+            Value tmp;
+            static const Value none;
             for (const Cond& c : conds)
-                if (!matchOne(c, c.col < 0 ? Value() : cell(c.col))) return false;
+                if (!matchOne(c, c.col < 0 ? none : cell(c.col, tmp))) return false;
             return true;
         }
         bool matchOne(const Cond& c, const Value& v) const;

@@ -355,8 +355,9 @@ Value GridView::summarize(const SummaryItem& s, int first, int count) const {
     double fsum = 0;
     int n = 0;
     Value best;
+    Value tmp;
     for (int i = first; i < first + count; ++i) {
-        Value v = m_ds->valueAt(m_rows[i], fi);
+        const Value& v = m_ds->valueRefAt(m_rows[i], fi, tmp);
         if (v.isNull()) continue;
         ++n;
         switch (s.kind) {
@@ -473,8 +474,9 @@ void GridView::KeyColumn::load(const Dataset& ds, const std::vector<int>& rows, 
     case FieldType::Timestamp: kind = Int; i.resize(m); break;
     default: kind = Generic; g.resize(m); break;
     }
+    Value tmp;
     for (size_t r = 0; r < m; ++r) {
-        Value v = ds.valueAt(rows[r], field);
+        const Value& v = ds.valueRefAt(rows[r], field, tmp);
         if (v.isNull()) { null[r] = 1; continue; }
         const FieldType t = v.type();
         switch (kind) {
@@ -552,7 +554,8 @@ void GridView::rebuild() {
         std::iota(m_rows.begin(), m_rows.end(), 0);
     } else {
         for (int r = 0; r < n; ++r)
-            if (r == editing || f.matches([&](int c) { return ds.valueAt(r, c); })) m_rows.push_back(r);
+            if (r == editing || f.matches([&](int c, Value& tmp) -> const Value& { return ds.valueRefAt(r, c, tmp); }))
+                m_rows.push_back(r);
     }
 
     // order: grouping columns first, then the sorted columns
