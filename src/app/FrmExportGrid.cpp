@@ -116,8 +116,7 @@ void Tfrm_Export_Grid::btnExportaClick() {
         throw AbortSilently();
     }
     sFileName = target;
-    hide();
-    setResult(QDialog::Accepted);
+    done(QDialog::Accepted); // hides the dialog with the OK result
     dialogs().message(QStringLiteral(" Export reusit in ") + sFileName);
 }
 

@@ -60,6 +60,7 @@ TAnimationThread::TAnimationThread(QWidget* paintsurface, const QRect& paintrect
                                    const QColor& barColor, int interval)
     : FWnd(paintsurface), FPaintRect(paintrect), FbkColor(bkColor), FfgColor(barColor), FInterval(interval) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    m_hasSurface = paintsurface != nullptr;
     if (paintsurface) {
         auto* painter = paintsurface->findChild<BusyBarPainter*>(QString(), Qt::FindDirectChildrenOnly);
         if (!painter) painter = new BusyBarPainter(paintsurface);
@@ -84,7 +85,7 @@ void TAnimationThread::run() {
             QPainter p(&bmp);
             if (anim.right() > anim.left()) p.fillRect(QRect(anim.left(), 0, anim.right() - anim.left(), h), FfgColor);
         }
-        if (FWnd) emit frameReady(bmp, FPaintRect.topLeft());
+        if (m_hasSurface) emit frameReady(bmp, FPaintRect.topLeft()); // painted by the UI thread
         msleep(ulong(qMax(1, FInterval)));
     }
     emit surfaceDone();

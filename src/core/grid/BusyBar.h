@@ -80,6 +80,7 @@ protected:
 
 private:
     std::atomic<bool> m_stop{false};
+    bool m_hasSurface = false; // fixed at creation; the worker never touches the widget
 };
 
 } // namespace qir::grid

@@ -53,6 +53,7 @@ QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) con
 QModelIndex GridModel::parent(const QModelIndex& idx) const {
     if (!idx.isValid() || idx.internalId() == 0) return {};
     const int g = int(idx.internalId()) - 1;
+    if (g >= int(m_grid->groups().size())) return {};
     const auto& gr = m_grid->groups()[g];
     return createIndex(gr.indexInParent, 0, gr.parent < 0 ? quintptr(0) : quintptr(gr.parent) + 1);
 }

@@ -286,11 +286,21 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
                 if (m_inReset) return;
                 const int row = m_model->dataRow(cur);
                 if (row < 0 || row == m_grid->focusedRow()) return;
-                runGuarded([&] {
+                const bool ok = runGuarded([&] {
                     Dataset* ds = m_grid->dataset();
                     if (ds && ds->isEditing() && m_model->dataRow(prev) != row) ds->post();
                     m_grid->setFocusedRow(row);
                 });
+                if (!ok && prev.isValid()) { // the pending row could not be posted: stay on it
+                    QPersistentModelIndex back(prev);
+                    QTimer::singleShot(0, this, [this, back] {
+                        if (back.isValid()) {
+                            m_inReset = true;
+                            m_view->setCurrentIndex(back);
+                            m_inReset = false;
+                        }
+                    });
+                }
             });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_inReset) syncSelection();
