@@ -224,7 +224,8 @@ bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role)
         const FieldType t = ds->fieldDef(col.fieldIndex).type;
         if (value.typeId() == QMetaType::QString) {
             try {
-                v = Value::fromText(value.toString(), t);
+                // an emptied cell is null, whatever the column's type
+                v = value.toString().isEmpty() ? Value() : Value::fromText(value.toString(), t);
             } catch (const std::exception&) {
                 dialogs().error(QStringLiteral("Valoare incorecta: %1").arg(value.toString()));
                 return false;
