@@ -1,7 +1,7 @@
 #include "app/FrmAlegeTipizat.h"
 #include "app/DataModule.h"
 #include "app/WindowRegistry.h"
-#include <QAbstractTableModel>
+#include "core/DatasetModel.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,59 +13,6 @@
 #include <QVBoxLayout>
 
 namespace qir {
-
-// The grid's view of dsTipizat: the shown columns, read-only, the current
-// row following the selection.
-class TfrmAlegeTipizat::Model : public QAbstractTableModel {
-public:
-    Model(Dataset* ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds) {
-        connect(ds, &Dataset::rowsReset, this, [this] {
-            beginResetModel();
-            endResetModel();
-        });
-    }
-    struct Col {
-        QString field, title;
-    };
-    QList<Col> cols{{"den_raport", "DenumireRaport"}, {"raport", "Raport"},
-                    {"tipizat", "Tipizat"},       {"da_nu_valuta", "Valuta"},
-                    {"da_nu_email", "Email"},     {"discontinued", "Inactiv"}};
-
-    int rowCount(const QModelIndex& p) const override {
-        return p.isValid() || !m_ds->isActive() ? 0 : m_ds->recordCount();
-    }
-    int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : cols.size(); }
-    QVariant data(const QModelIndex& i, int role) const override {
-        if (!i.isValid() || !m_ds->isActive()) return {};
-        const Value v = m_ds->valueAt(i.row(), cols[i.column()].field);
-        const bool isBool = cols[i.column()].field.startsWith("da_nu_") ||
-                            cols[i.column()].field == QLatin1String("discontinued");
-        if (isBool) {
-            if (role == Qt::CheckStateRole) return v.asBool() ? Qt::Checked : Qt::Unchecked;
-            return {};
-        }
-        if (role == Qt::DisplayRole) return v.asString();
-        return {};
-    }
-    QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < cols.size())
-            return cols[s].title;
-        return QAbstractTableModel::headerData(s, o, role);
-    }
-    bool setHeaderData(int s, Qt::Orientation o, const QVariant& v, int role) override {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || s < 0 || s >= cols.size())
-            return false;
-        cols[s].title = v.toString();
-        emit headerDataChanged(o, s, s);
-        return true;
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override {
-        return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-
-private:
-    Dataset* m_ds;
-};
 
 QString TfrmAlegeTipizat::tipizatSql() {
     return QStringLiteral("select * from raport_tipizate where tipizat = :pTipizat "
@@ -79,10 +26,22 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     dsTipizat.setSql(tipizatSql());
     if (dmQIR) dsTipizat.setConnection(&dmQIR->pgConn);
 
+    // The grid's columns; the other columns of the table stay hidden.
+    static const std::pair<const char*, const char*> shown[] = {
+        {"den_raport", "DenumireRaport"}, {"raport", "Raport"}, {"tipizat", "Tipizat"},
+        {"da_nu_valuta", "Valuta"},       {"da_nu_email", "Email"}, {"discontinued", "Inactiv"}};
+    QStringList columns;
+    for (const auto& [field, title] : shown) {
+        dsTipizat.addField(QString::fromLatin1(field), FieldType::Unknown, QString::fromUtf8(title));
+        dsTipizat.setReadOnly(QString::fromLatin1(field));
+        columns << QString::fromLatin1(field);
+    }
+
     auto* lay = new QVBoxLayout(this);
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    m_model = new Model(&dsTipizat, this);
+    m_model = new DatasetModel(&dsTipizat, this);
+    m_model->setColumns(columns);
     cxGrid1->setModel(m_model);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -12,9 +12,12 @@
 #include <optional>
 
 class QPushButton;
+
 class QTableView;
 
 namespace qir {
+
+class DatasetModel;
 
 // The chosen template (the columns the callers use).
 struct TipizatAles {
@@ -47,8 +50,7 @@ protected:
     void FormShow() override;
 
 private:
-    class Model;
-    Model* m_model = nullptr;
+    DatasetModel* m_model = nullptr;
 };
 
 } // namespace qir

@@ -19,10 +19,7 @@ namespace qir {
 const QString TfrmMenuProductie::statusText = QStringLiteral("ZADi Rivizuvoz XE v. 27.03.2025 15:25");
 
 namespace {
-std::function<void()>& shutdownSequence() {
-    static std::function<void()> f;
-    return f;
-}
+TfrmMenuProductie* g_menu = nullptr;
 
 constexpr int IdRole = Qt::UserRole + 1;
 
@@ -64,7 +61,10 @@ QStringList MenuEntry::windows() const {
     return all;
 }
 
-TfrmMenuProductie::TfrmMenuProductie(bool create) : Form(QStringLiteral("frmMenuProductie")) {
+TfrmMenuProductie* frmMenuProductie() { return g_menu; }
+
+TfrmMenuProductie::TfrmMenuProductie() : Form(QStringLiteral("frmMenuProductie")) {
+    g_menu = this;
     setWindowTitle(QStringLiteral("Meniu Productie"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -102,14 +102,11 @@ TfrmMenuProductie::TfrmMenuProductie(bool create) : Form(QStringLiteral("frmMenu
     dsMeniu.setObjectName(QStringLiteral("dsMeniu"));
     dsMeniu.setSql(menuSql());
     if (dmQIR) dsMeniu.setConnection(&dmQIR->conQIR);
-
-    // An error here is shown and the rest of the creation is skipped; the
-    // window still comes up (with whatever was built).
-    if (create) runGuarded([this] { FormCreate(); });
 }
 
 TfrmMenuProductie::~TfrmMenuProductie() {
     if (TreeView1) TreeView1->viewport()->removeEventFilter(this);
+    if (g_menu == this) g_menu = nullptr;
 }
 
 QString TfrmMenuProductie::menuSql() {
@@ -337,11 +334,9 @@ void TfrmMenuProductie::runGantt() {
     gantt->showModal();
 }
 
-void TfrmMenuProductie::setShutdown(std::function<void()> f) { shutdownSequence() = std::move(f); }
-
 void TfrmMenuProductie::FormClose() {
-    if (shutdownSequence())
-        shutdownSequence()();
+    if (onClose)
+        onClose();
     else if (QCoreApplication::instance())
         QCoreApplication::quit();
 }

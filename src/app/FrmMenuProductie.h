@@ -51,8 +51,9 @@ struct MenuEntry {
 class TfrmMenuProductie : public Form {
     Q_OBJECT
 public:
-    // `create` false leaves out the database part of the creation (tests).
-    explicit TfrmMenuProductie(bool create = true);
+    // The creator runs create() next (guarded: an error there is shown and
+    // the window still comes up, with whatever was built).
+    TfrmMenuProductie();
     ~TfrmMenuProductie() override;
 
     static const QString statusText;
@@ -61,8 +62,14 @@ public:
     QLabel* lblStatus = nullptr;
     Dataset dsMeniu;
 
-    // Creation steps (language, menu, caption hook); errors propagate.
+    // The creation steps: language, menu, caption hook; errors propagate.
+    void create() { FormCreate(); }
     void FormCreate();
+    QTreeWidget* tree() const { return TreeView1; }
+    // The shutdown sequence, run when the menu window closes (set by the
+    // start-up); without one the event loop is asked to quit.
+    std::function<void()> onClose;
+
     // The click on the tree: lock dates, then the selected node's window.
     void TreeView1Click();
     // Opens the window(s) of an identifier; false for a category node.
@@ -81,10 +88,6 @@ public:
     // Identifiers whose windows are not all registered yet.
     static QStringList entriesWithoutWindow();
 
-    // The shutdown sequence, run when the menu window closes (set by the
-    // start-up); without one the event loop is asked to quit.
-    static void setShutdown(std::function<void()> f);
-
 protected:
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -95,5 +98,8 @@ private:
     void runUp(bool proiectare);
     void runGantt();
 };
+
+// The menu window of the run (null before it is created).
+TfrmMenuProductie* frmMenuProductie();
 
 } // namespace qir

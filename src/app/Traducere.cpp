@@ -55,9 +55,10 @@ bool TTraducere::lookup(const QString& caption, bool learnEmpty, QString* out) {
             const QString den = key.left(200);
             ds->connection()->execCommand(
                 "insert into den_frm_lang (lang, den, den_lang) "
-                "select :lang, :den, :den_lang "
+                "select cast(:lang as varchar), cast(:den as varchar), cast(:den_lang as text) "
                 "where not exists (select 1 from den_frm_lang "
-                "                  where lang = :lang and lower(trim(den)) = :den)",
+                "                  where lang = cast(:lang as varchar) "
+                "                    and lower(trim(den)) = cast(:den as varchar))",
                 Params{{"lang", m_lang}, {"den", den}, {"den_lang", caption.trimmed()}});
         }
         m_words.insert(key, caption.trimmed()); // learnt once per call

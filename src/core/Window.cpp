@@ -185,8 +185,6 @@ void destroyAllForms() {
 
 namespace {
 const char* const kLockType = "qirLockType";
-const char* const kReadOnlyFields = "qirReadOnlyFields";
-const char* const kEditableFields = "qirEditableFields";
 } // namespace
 
 void setLockType(Dataset& ds, LockType t) {
@@ -200,21 +198,16 @@ LockType lockType(const Dataset& ds) {
 }
 
 void setFieldReadOnly(Dataset& ds, const QString& field, bool readOnly) {
-    QStringList ro = ds.property(kReadOnlyFields).toStringList();
-    QStringList rw = ds.property(kEditableFields).toStringList();
-    const QString f = field.toLower();
-    ro.removeAll(f);
-    rw.removeAll(f);
-    (readOnly ? ro : rw) << f;
-    ds.setProperty(kReadOnlyFields, ro);
-    ds.setProperty(kEditableFields, rw);
-    if (ds.hasField(field)) ds.setReadOnly(field, readOnly);
+    // A query dataset not opened yet gets the field declared; the declaration
+    // (and its read-only flag) is kept when the query's columns arrive.
+    if (!ds.hasField(field)) {
+        if (ds.isMemory()) return;
+        ds.addField(field.toLower(), FieldType::Unknown);
+    }
+    ds.setReadOnly(field, readOnly);
 }
 
 bool isFieldReadOnly(const Dataset& ds, const QString& field) {
-    const QString f = field.toLower();
-    if (ds.property(kReadOnlyFields).toStringList().contains(f)) return true;
-    if (ds.property(kEditableFields).toStringList().contains(f)) return false;
     const int i = ds.fieldIndex(field);
     return i >= 0 && ds.fieldDef(i).readOnly;
 }

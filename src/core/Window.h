@@ -154,8 +154,8 @@ void destroyAllForms();
 enum class LockType { Optimistic, ReadOnly };
 void setLockType(Dataset& ds, LockType t);
 LockType lockType(const Dataset& ds);
-// Makes a field read-only or editable; the wish is kept while the dataset is
-// closed and applied again each time it opens.
+// Makes a field read-only or editable; on a query dataset not opened yet the
+// field is declared, so the setting holds once it opens (and on reopening).
 void setFieldReadOnly(Dataset& ds, const QString& field, bool readOnly);
 bool isFieldReadOnly(const Dataset& ds, const QString& field);
 

@@ -7,7 +7,9 @@
 #include "core/WindowCommand.h"
 #include "support/FakeDialogs.h"
 #include "MenuFixture.h"
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -106,7 +108,7 @@ protected:
 };
 
 TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     EXPECT_TRUE(oc().gLang.isEmpty());
     EXPECT_EQ(topLabels(menu.TreeView1),
@@ -125,7 +127,7 @@ TEST_F(MenuDispatch, TranslatedLabelsDispatchOnTheItemText) {
     Stand stand;
     stand.in<1>("TfrmProdReparatiiInService");
     stand.in<2>("TfrmProdRepServCauta");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     EXPECT_EQ(oc().gLang, "engleza");
     EXPECT_EQ(topLabels(menu.TreeView1),
               (QStringList{"Production", "Costing", "Production analyses", "Service", "Work plans"}));
@@ -148,7 +150,7 @@ TEST_F(MenuDispatch, RowsFollowTheOperatorsRights) {
     // an item held by another operator does not count
     db().execCommand("insert into emitent_menuqir (emitent, aplicatie, menuqir) "
                      "select e.emitent, 'Rivizuvoz', 'Calculatie' from emitent e where e.emitent <> 'QIR' limit 1");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     ASSERT_EQ(menu.TreeView1->topLevelItemCount(), 1);
     QTreeWidgetItem* service = menu.TreeView1->topLevelItem(0);
     QStringList kids;
@@ -160,7 +162,7 @@ TEST_F(MenuDispatch, RowsFollowTheOperatorsRights) {
 
 TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
     db().execCommand("delete from emitent_menuqir where emitent = 'QIR'");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     EXPECT_EQ(menu.TreeView1->topLevelItemCount(), 0);
     ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_EQ(dlg.messages[0], "Nu aveti acordate drepturi detaliate pentru modulul Rivizuvoz !");
@@ -172,7 +174,7 @@ TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
 TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
     Stand stand;
     stand.in<1>("TfrmStructuri");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
     Form* first = WindowRegistry::instance("TfrmStructuri");
     ASSERT_NE(first, nullptr);
@@ -190,7 +192,7 @@ TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
                      "where not exists (select 1 from aplicatie where aplicatie = v.a)");
     db().execCommand("update aplicatie set data_blocare = date '2025-01-31' where aplicatie = 'Clienti'");
     db().execCommand("update aplicatie set data_co = date '2025-01-31' where aplicatie = 'Contabilitate'");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     const int formsBefore = allForms().size();
     click(menu, "Service");
     EXPECT_EQ(oc().gDataBlocareClienti, QDate(2025, 1, 31));
@@ -216,7 +218,7 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     Stand stand;
     stand.in<1>("TfrmPVD");
     stand.missing("TfrmPVD_Cauta");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, "Proces Verbal de Dezasamblare");
     ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
@@ -239,7 +241,7 @@ TEST_P(MenuOrder, WindowsAreCreatedAndShownInTheirOrder) {
     ASSERT_LE(c.classes.size(), 2);
     stand.in<1>(c.classes[0]);
     if (c.classes.size() > 1) stand.in<2>(c.classes[1]);
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, c.id);
     EXPECT_EQ(events, c.expected);
 }
@@ -264,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
     Stand stand;
     stand.in<1>("TfrmGrupa_Articol_Defecte");
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, "Nomenclatoare Service");
     Form* f = WindowRegistry::instance("TfrmGrupa_Articol_Defecte");
     f->close();
@@ -276,19 +278,26 @@ TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
 
 // --- work plans ----------------------------------------------------------
 
+// The work-plan window's datasets are queries on the main connection.
 class TfrmUPFals : public Form {
 public:
     TfrmUPFals() : Form("frmUP") {
+        const QString planSql =
+            "select 'A'::text as activitate, 'Op'::text as operatie, 1 as scv_operatie, "
+            "2 as durata_zile_operatie, 'L1'::text as cod_locm, null::integer as scv_operatie_precedenta, "
+            "0 as zile_decalaj_operatie_precedenta, current_date as data_incep_propus, "
+            "current_date as data_sf_propus, current_date as data_incep, 'x'::text as obs";
         for (Dataset* ds : {&dsUP, &dsup_plan, &dsup_plan_angajat}) {
             ds->setParent(this);
-            ds->addField("activitate", FieldType::Text);
-            ds->addField("operatie", FieldType::Text);
-            ds->addField("data_incep", FieldType::Date);
+            ds->setConnection(&dmQIR->conQIR);
+            ds->setSql(planSql);
         }
         dsUP.setObjectName("dsUP");
         dsup_plan.setObjectName("dsup_plan");
         dsup_plan_angajat.setObjectName("dsup_plan_angajat");
-        for (Dataset* ds : {&dsUP, &dsup_plan, &dsup_plan_angajat}) ds->open();
+        dsUP.open();
+        dsup_plan.open();
+        // dsup_plan_angajat is not open: closing it is skipped
     }
     Dataset dsUP, dsup_plan, dsup_plan_angajat;
 
@@ -313,7 +322,7 @@ TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
     TfrmUPFals& up = form<TfrmUPFals>();
     setLockType(up.dsup_plan, LockType::ReadOnly);
     setLockType(up.dsup_plan_angajat, LockType::Optimistic);
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, c.id);
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     EXPECT_FALSE(up.dsup_plan.isActive());
@@ -325,6 +334,17 @@ TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
         EXPECT_EQ(isFieldReadOnly(up.dsup_plan, f), c.readOnly) << f;
     EXPECT_EQ(isFieldReadOnly(up.dsUP, "data_incep"), c.readOnly);
     EXPECT_FALSE(isFieldReadOnly(up.dsUP, "activitate"));
+    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan, "obs"));
+    // the window reopens its datasets: the settings hold
+    up.dsup_plan.open();
+    up.dsup_plan_angajat.open();
+    EXPECT_EQ(isFieldReadOnly(up.dsup_plan, "data_sf_propus"), c.readOnly);
+    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan_angajat, "activitate"));
+    if (c.readOnly) {
+        up.dsup_plan.edit();
+        EXPECT_THROW(up.dsup_plan.setValue("operatie", "Alta"), std::exception);
+        up.dsup_plan.cancel();
+    }
     EXPECT_EQ(lockType(up.dsup_plan), c.planLock);
     EXPECT_EQ(lockType(up.dsup_plan_angajat), c.angajatLock);
     // both created first, then shown in order
@@ -391,7 +411,7 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
         return int(QDialog::Accepted);
     });
     dmQIR->conQIR.execCommand("create temp table tempgantt (x integer)"); // left by an earlier run
-    TfrmMenuProductie& menu = form<TfrmMenuProductie>();
+    TfrmMenuProductie& menu = openMenu();
     click(menu, "Analiza activitati - Grafice Gantt");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     EXPECT_EQ(modal, (QStringList{"frmPerioada", "frmGanttPer"}));
