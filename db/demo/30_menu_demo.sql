@@ -139,3 +139,32 @@ insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_s
     ('PVD', 'PVD', 'Proces verbal de dezasamblare', false, 'PVD', true, false, false),
     ('RepServ', 'FisaService', 'Fisa de service', false, 'FisaService', true, false, false),
     ('EtichetaArt', 'EtichetaArticol', 'Eticheta articol', false, null, false, false, false);
+
+-- Operator MARIA (language "engleza") may use all of it but the costing branch.
+insert into emitent_menuqir (emitent, aplicatie, menuqir)
+select 'MARIA', aplicatie, menuqir from menuqir
+ where aplicatie = 'Rivizuvoz'
+   and menuqir not in ('Calculatie', 'Antecalculatie Pret', 'Calcul Pret pe Produs', 'Calcul Pret pe Comanda');
+
+-- English captions of the windows (keys: trimmed, lower case, ampersands kept).
+insert into den_frm_lang (lang, den, den_lang) values
+    ('engleza', 'ok', 'OK'),
+    ('engleza', 'denumireraport', 'Report name'),
+    ('engleza', 'raport', 'Report'),
+    ('engleza', 'tipizat', 'Template group'),
+    ('engleza', 'valuta', 'Currency'),
+    ('engleza', 'email', 'E-mail'),
+    ('engleza', 'inactiv', 'Inactive'),
+    ('engleza', 'e&xportgrid', 'E&xport grid'),
+    ('engleza', '&deschide', '&Open'),
+    ('engleza', 'inchide', 'Close'),
+    ('engleza', 'cautare', 'Search'),
+    ('engleza', 'partener', 'Partner'),
+    ('engleza', 'articol', 'Item'),
+    ('engleza', 'magazie', 'Warehouse'),
+    ('engleza', 'cantitate', 'Quantity'),
+    ('engleza', 'pret', 'Price'),
+    ('engleza', 'valoare', 'Value'),
+    ('engleza', 'data', 'Date'),
+    ('engleza', 'perioada', 'Period')
+on conflict do nothing;

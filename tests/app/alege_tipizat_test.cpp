@@ -1,5 +1,7 @@
 // The print-template chooser and its calling protocol.
 #include "app/FrmAlegeTipizat.h"
+#include "app/OperatorContext.h"
+#include "app/Traducere.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QAbstractItemModel>
@@ -140,6 +142,30 @@ TEST_F(AlegeTipizat, GridShowsTheTemplateColumns) {
     EXPECT_EQ(titles, (QStringList{"DenumireRaport", "Raport", "Tipizat", "Valuta", "Email", "Inactiv"}));
     EXPECT_TRUE(f.btnOk->isDefault());
     EXPECT_EQ(f.btnOk->text(), "Ok");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
+    resetOperatorContext();
+    oc().gLang = "engleza";
+    Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang "
+                        "from den_frm_lang");
+    setTraducere(new TTraducere(&dict));
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    f.activate();
+    EXPECT_EQ(f.btnOk->text(), "OK");
+    QAbstractItemModel* m = f.cxGrid1->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Inactive");
+    // the titles stay translated once the templates are read
+    f.deschide("T_Fact", false);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
+    f.dsTipizat.close();
+    setTraducere(nullptr);
+    resetOperatorContext();
 }
 
 } // namespace
