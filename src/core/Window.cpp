@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QShowEvent>
 #include <QWindow>
@@ -116,6 +117,16 @@ void Form::activate() {
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) activate();
     return QDialog::event(e);
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+    const bool modal = isModal() || m_inModal;
+    if (!modal && (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return ||
+                   e->key() == Qt::Key_Enter)) {
+        QWidget::keyPressEvent(e); // not the dialog's Cancel / default button
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void Form::showEvent(QShowEvent* e) {

@@ -107,6 +107,9 @@ protected:
     virtual void FormClose() {}
 
     bool event(QEvent* e) override;
+    // Escape and Enter act on the dialog buttons only while shown modally;
+    // a non-modal window is never closed by Escape.
+    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

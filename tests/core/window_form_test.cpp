@@ -4,6 +4,7 @@
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ TEST_F(WindowTest, ClosedWindowIsHiddenNotDestroyedAndComesBack) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(&form<TfrmProba>(), &f);
     EXPECT_TRUE(dlg.messages.isEmpty());
+}
+
+TEST_F(WindowTest, EscapeClosesOnlyModalWindows) {
+    TfrmProba& f = form<TfrmProba>();
+    f.showForm();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&f, &esc);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.closes, 0);
+
+    bool closedByEscape = false;
+    Form::setModalHandler([&](Form& w) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+        closedByEscape = !w.isVisible();
+        return w.result();
+    });
+    EXPECT_EQ(f.showModal(), QDialog::Rejected);
+    EXPECT_TRUE(closedByEscape);
+}
+
+TEST_F(WindowTest, ShowingAWindowActivatesIt) {
+    TfrmProba& f = form<TfrmProba>();
+    f.showForm();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &f);
+    EXPECT_GE(f.activations, 1);
+    EXPECT_EQ(f.activations, f.activationCount());
 }
 
 struct CloseCase {
@@ -254,7 +283,8 @@ TEST(CaptionHookTest, AppliesToTheActiveWindowOnceInstalled) {
     other.activateWindow();
     QApplication::setActiveWindow(&other);
     QCoreApplication::processEvents();
-    if (QApplication::activeWindow() == &other) EXPECT_EQ(other.windowTitle(), "DEMO - Operatii");
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    EXPECT_EQ(other.windowTitle(), "DEMO - Operatii");
 
     CaptionHook::uninstall();
     EXPECT_FALSE(CaptionHook::isInstalled());
