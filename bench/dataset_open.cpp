@@ -28,7 +28,8 @@ Connection& conn() {
             "(g % 1000)::numeric(18,6) / 7 as pret, (g * 3)::numeric(18,3) as cant, "
             "date '2026-01-01' + (g % 365) as data_doc, g % 2 = 0 as da_nu_stocabil, "
             "'MP' as magazie, 'buc' as um, g::bigint * 1000 as cod_bare, 'Observatie ' || (g % 97) as obs "
-            "from generate_series(1, 100000) g");
+            "from generate_series(1, 100000) g; analyze bench_rows");
+        c->exec(kQuery); // warm the caches
         return c;
     }();
     return *c;
