@@ -144,6 +144,12 @@ void Form::reject() { done(QDialog::Rejected); }
 
 void Form::closeEvent(QCloseEvent* e) {
     if (!isVisible()) {
+        // closing a hidden window: its close handler still runs
+        if (!canClose()) {
+            e->ignore();
+            return;
+        }
+        runGuarded([&] { FormClose(); });
         e->accept();
         return;
     }

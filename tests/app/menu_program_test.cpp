@@ -14,7 +14,7 @@ using namespace qir;
 
 namespace {
 
-class Program : public test::DbTest {
+class WholeProgram : public test::DbTest {
 protected:
     void TearDown() override {
         CaptionHook::uninstall();
@@ -42,7 +42,7 @@ protected:
     test::FakeDialogs dlg;
 };
 
-TEST_F(Program, StartsAndBuildsTheOperatorsMenu) {
+TEST_F(WholeProgram, StartsAndBuildsTheOperatorsMenu) {
     Startup startup;
     bool exited = false;
     startup.onExit = [&] { exited = true; };
@@ -76,7 +76,7 @@ TEST_F(Program, StartsAndBuildsTheOperatorsMenu) {
               2);
 }
 
-TEST_F(Program, OperatorWithALanguageGetsTheTranslatedMenu) {
+TEST_F(WholeProgram, OperatorWithALanguageGetsTheTranslatedMenu) {
     Startup startup;
     startup.onExit = [] {};
     ASSERT_TRUE(startup.start(StartupArgs::fromArguments(arguments("MARIA", "maria")), deployment()));
@@ -86,7 +86,7 @@ TEST_F(Program, OperatorWithALanguageGetsTheTranslatedMenu) {
               (QStringList{"Production", "Production analyses", "Service", "Work plans"}));
 }
 
-TEST_F(Program, ExecutableStartsOffscreenAndEnds) {
+TEST_F(WholeProgram, ExecutableStartsOffscreenAndEnds) {
     const QString exe = QCoreApplication::applicationDirPath() + "/../rivizuvoz";
     ASSERT_TRUE(QFile::exists(exe)) << exe.toStdString();
     QTemporaryDir lockDir;
