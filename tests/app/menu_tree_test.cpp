@@ -1,5 +1,6 @@
 // Building the menu tree from the rows of the menu query.
 #include "app/FrmMenuProductie.h"
+#include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,35 @@ TEST(MenuTreeNode, CarriesTheUntranslatedIdentifier) {
     EXPECT_EQ(leaf->text(0), "Repair sheets");
     EXPECT_EQ(TfrmMenuProductie::idMenu(leaf).ID, "Reparatii in service");
     EXPECT_TRUE(TfrmMenuProductie::idMenu(nullptr).ID.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MenuWindow, LooksAsDesignedAndSelectsNodesOnExpandOrCollapse) {
+    TfrmMenuProductie menu; // without the database part of its creation
+    EXPECT_EQ(menu.objectName(), "frmMenuProductie");
+    EXPECT_EQ(menu.TreeView1->indentation(), 19);
+    EXPECT_EQ(menu.TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(menu.TreeView1->styleSheet().contains("#FFFFD9"));
+    EXPECT_EQ(menu.lblStatus->text(), "ZADi Rivizuvoz XE v. 27.03.2025 15:25");
+    EXPECT_TRUE(menu.lblStatus->font().bold());
+    EXPECT_TRUE(menu.lblStatus->styleSheet().contains("#EDB712"));
+    EXPECT_EQ(frmMenuProductie(), &menu);
+
+    TfrmMenuProductie::buildTree(menu.TreeView1, {row({"A", "B", "C"}), row({"D", "E"})});
+    QTreeWidgetItem* a = menu.TreeView1->topLevelItem(0);
+    QTreeWidgetItem* b = a->child(0);
+    QTreeWidgetItem* d = menu.TreeView1->topLevelItem(1);
+    menu.TreeView1->setCurrentItem(d);
+    menu.TreeView1->expandItem(a);
+    EXPECT_EQ(menu.TreeView1->currentItem(), a);
+    menu.TreeView1->expandItem(b);
+    EXPECT_EQ(menu.TreeView1->currentItem(), b);
+    menu.TreeView1->setCurrentItem(d);
+    menu.TreeView1->collapseItem(a);
+    EXPECT_EQ(menu.TreeView1->currentItem(), a);
 }
 
 } // namespace
