@@ -227,6 +227,31 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     EXPECT_TRUE(dlg.errors.isEmpty());
 }
 
+class TfrmCuEroare : public Form {
+public:
+    TfrmCuEroare() : Form("frmCuEroare") { throw UserError("Nu pot deschide fereastra"); }
+};
+
+TEST_F(MenuDispatch, ErrorsReachTheErrorDialogAndAbandonTheClick) {
+    Stand stand;
+    stand.window<TfrmCuEroare>("TfrmStructuri");
+    stand.in<1>("TfrmAntecalculatie");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Structuri Constructive");
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(dlg.errors[0], "Nu pot deschide fereastra");
+    EXPECT_EQ(existingForm<TfrmCuEroare>(), nullptr);
+
+    // the period locks cannot be read: nothing opens
+    db().execCommand("alter table aplicatie rename to aplicatie_veche");
+    click(menu, "Antecalculatie Pret");
+    EXPECT_EQ(dlg.errors.size(), 2);
+    EXPECT_TRUE(events.isEmpty());
+    db().execCommand("alter table aplicatie_veche rename to aplicatie");
+    click(menu, "Antecalculatie Pret");
+    EXPECT_EQ(events, (QStringList{"create:TfrmAntecalculatie", "show:TfrmAntecalculatie"}));
+}
+
 struct OrderCase {
     const char* id;
     QStringList classes;
