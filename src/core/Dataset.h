@@ -179,7 +179,10 @@ public:
 
 signals:
     void stateChanged(qir::DsState state);
+    void aboutToResetRows();
     void rowsReset();                    // opened, closed, refreshed, filtered
+    void aboutToInsertRow(int row);
+    void aboutToRemoveRow(int row);
     void rowChanged(int row);            // values of a visible row changed
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -204,6 +207,10 @@ private:
     void writeDelete(const Row& row);
     void mergeReturned(const Result& r, std::vector<Value>& vals);
     void masterScrolled();
+    void checkBrowseMode();
+    const QStringList& tableColumns();
+    Value coerce(int col, const Value& v) const;
+    void removeVisibleRow(int visibleRow);
 
     Connection* m_conn = nullptr;
     QString m_sql;
@@ -231,7 +238,8 @@ private:
     QPointer<Dataset> m_master;
     QHash<QString, QString> m_masterMap;
     bool m_masterAutoOpen = true;
-    QMetaObject::Connection m_masterConn;
+    QMetaObject::Connection m_masterConn, m_masterConn2;
+    QStringList m_tableColumns;       // columns of the update table (read once)
 };
 
 // Calls a database function with named arguments:

@@ -15,6 +15,7 @@ struct TestCluster {
     QString appUser;   // qir
     QString appPassword;
     QString templateDb;
+    QString socketDir;
     static const TestCluster& get(); // reads the fixture's env file
 };
 

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Creates a database from the SQL files of db/, in one transaction, stopping
+# at the first error.
+#   db/load.sh [--demo] [--replace] DBNAME
+# The server and a superuser are taken from the PG* environment (PGHOST,
+# PGPORT, PGUSER). The application role (QIR_DB_ROLE, default qir) is created
+# when missing, with the password QIR_DB_PASSWORD (default "pexdal"), and owns
+# everything it loads.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+demo=0; replace=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --demo) demo=1; shift ;;
+    --replace) replace=1; shift ;;
+    *) break ;;
+  esac
+done
+db=${1:?usage: load.sh [--demo] [--replace] DBNAME}
+role=${QIR_DB_ROLE:-qir}
+pass=${QIR_DB_PASSWORD:-pexdal}
+psql_admin=(psql -X -q -v ON_ERROR_STOP=1 -d postgres)
+
+"${psql_admin[@]}" -v role="$role" -v pass="$pass" <<'SQL'
+select format('create role %I login createdb password %L', :'role', :'pass')
+ where not exists (select from pg_roles where rolname = :'role') \gexec
+select format('alter role %I password %L', :'role', :'pass') \gexec
+SQL
+if [ "$replace" = 1 ]; then
+  "${psql_admin[@]}" -v db="$db" <<'SQL'
+select format('drop database if exists %I with (force)', :'db') \gexec
+SQL
+fi
+"${psql_admin[@]}" -v db="$db" -v role="$role" <<'SQL'
+select format('create database %I owner %I encoding ''UTF8'' template template0', :'db', :'role')
+ where not exists (select from pg_database where datname = :'db') \gexec
+SQL
+
+script=$(mktemp)
+trap 'rm -f "$script"' EXIT
+{
+  echo "set role \"$role\";"
+  echo "set client_min_messages = warning;"
+  for area in core app masterdata stock production invoices integrations collections delivery orders; do
+    for f in "$here/$area"/*.sql; do
+      [ -e "$f" ] && echo "\\ir $f"
+    done
+  done
+  if [ "$demo" = 1 ]; then
+    for f in "$here/demo"/*.sql; do
+      [ -e "$f" ] && echo "\\ir $f"
+    done
+  fi
+} > "$script"
+psql -X -q -v ON_ERROR_STOP=1 --single-transaction -d "$db" -f "$script"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the program, starts a private PostgreSQL with the demo database and
+# starts the program against it.
+#   ./run.sh            build, start the database (created once), start the program
+#   ./run.sh --reset    the same, recreating the demo database first
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+reset=0
+[ "${1:-}" = "--reset" ] && reset=1
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target rivizuvoz
+
+. "$root/scripts/pgcluster.sh"
+port=${QIR_DEMO_PORT:-54329}
+dir=$(pg_dir "$root/.pgdata")
+pg_init "$dir"
+pg_start "$dir" "$port"
+export PGHOST="$dir/run" PGPORT="$port" PGUSER=postgres
+export QIR_DB_PASSWORD=${QIR_DB_PASSWORD:-pexdal}
+if [ "$reset" = 1 ] || ! psql -X -d postgres -tAc "select 1 from pg_database where datname='qir1'" | grep -q 1; then
+  echo "Creating the demo database qir1 ..."
+  "$root/db/load.sh" --demo --replace qir1
+  for extra in qir_mgm qir_gen; do
+    psql -X -q -d postgres -c "drop database if exists $extra" -c "create database $extra owner qir"
+  done
+fi
+unset PGHOST PGPORT PGUSER
+echo "Database: 127.0.0.1:$port/qir1, operator QIR (password zuv)"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+  echo "No graphical display (DISPLAY is not set): the database is running, the program is not started."
+  echo "Start it from a desktop session with:"
+  echo "  $root/build/rivizuvoz 127.0.0.1 qir1 QIR zuv $port"
+  exit 0
+fi
+exec "$root/build/rivizuvoz" 127.0.0.1 qir1 QIR zuv "$port"

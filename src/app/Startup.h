@@ -1,0 +1,53 @@
+#pragma once
+// The program body: single instance, command line, connections, menu window,
+// operator context, report-server choice, log-in rows; and the shutdown.
+#include "app/DataModule.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLockFile;
+class QWidget;
+
+namespace qir {
+
+struct StartupArgs {
+    QString server, database, emitent, parola, port;
+    // Exactly five arguments, or the five defaults (any other count ignores them).
+    static StartupArgs fromArguments(const QStringList& args);
+    static QString defaultHost();
+};
+
+class TfrmMenuProductie;
+
+class Startup {
+public:
+    Startup();
+    ~Startup();
+
+    // Takes the per-user, per-machine lock "Rivizuvoz"; false when another
+    // instance holds it (after showing "Aplicatia Rivizuvoz ruleaza deja!").
+    bool acquireSingleInstance();
+
+    // Steps 3 to 15 (no event loop). Returns false when start-up was refused
+    // (for example a wrong operator password), after telling the operator.
+    bool start(const StartupArgs& args, const DeploymentSettings& dep = DeploymentSettings::fromEnvironment());
+
+    // The log-out rows, then every connection closed in order. `onExit` ends
+    // the process (the program passes a function that quits at once).
+    void shutdown();
+    std::function<void()> onExit;
+
+    TdmQIR* dataModule() const { return m_dm.get(); }
+    TfrmMenuProductie* menu() const { return m_menu; }
+    QString iconDirectory = QStringLiteral("."); // where <cod_cci>.ico is looked up
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<TdmQIR> m_dm;
+    TfrmMenuProductie* m_menu = nullptr;
+    bool m_shutDown = false;
+};
+
+} // namespace qir

@@ -1,0 +1,24 @@
+#include "core/Application.h"
+#include "core/Dialogs.h"
+
+namespace qir {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AbortSilently&) {
+        return false;
+    } catch (...) {
+        dialogs().error(currentExceptionText(std::current_exception()));
+        return false;
+    }
+}
+
+bool Application::hasDisplay() {
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace qir

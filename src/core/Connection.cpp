@@ -1,0 +1,336 @@
+#include "core/Connection.h"
+#include <libpq-fe.h>
+#include <QByteArrayList>
+
+namespace qir {
+
+DbError::DbError(const QString& message, const QString& sqlState, const QString& detail)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
+      m_detail(detail) {}
+
+namespace {
+
+struct BoundValue {
+    QByteArray text;
+    Oid oid = 0;
+    bool null = false;
+    bool binary = false;
+};
+
+BoundValue bind(const Value& v) {
+    BoundValue b;
+    switch (v.type()) {
+    case FieldType::Unknown: b.null = true; break;
+    case FieldType::Text: b.text = v.asString().toUtf8(); break; // unknown: the server infers
+    case FieldType::Int: b.text = QByteArray::number(v.asInt()); b.oid = 23; break;
+    case FieldType::BigInt: b.text = QByteArray::number(v.asInt64()); b.oid = 20; break;
+    case FieldType::Decimal: b.text = QByteArray::fromStdString(v.asDecimal().toStdString()); b.oid = 1700; break;
+    case FieldType::Double: b.text = QByteArray::number(v.asDouble(), 'g', 17); b.oid = 701; break;
+    case FieldType::Bool: b.text = v.asBool() ? "t" : "f"; b.oid = 16; break;
+    case FieldType::Date: b.text = v.asDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); b.oid = 1082; break;
+    case FieldType::Timestamp:
+        b.text = v.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        b.oid = 1114;
+        break;
+    case FieldType::Bytes: b.text = v.asBytes(); b.oid = 17; b.binary = true; break;
+    default: b.text = v.asString().toUtf8(); break;
+    }
+    return b;
+}
+
+QString fieldOf(PGresult* r, int code) {
+    const char* s = PQresultErrorField(r, code);
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+QByteArray connInfoValue(const QString& v) {
+    QByteArray b = v.toUtf8();
+    b.replace("\\", "\\\\");
+    b.replace("'", "\\'");
+    return "'" + b + "'";
+}
+
+void appendCopyText(QByteArray& out, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    for (char c : u) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+} // namespace
+
+Connection::Connection(QString name) : m_name(std::move(name)) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::configure(const ConnectionSettings& s) {
+    close();
+    m_settings = s;
+}
+
+void Connection::setSessionSetting(const QString& name, const QString& value) {
+    bool found = false;
+    for (auto& p : m_settings.sessionSettings)
+        if (p.first == name) { p.second = value; found = true; }
+    if (!found) m_settings.sessionSettings.append({name, value});
+    if (isOpen()) exec(QStringLiteral("select set_config(:n, :v, false)"), {{"n", name}, {"v", value}});
+}
+
+bool Connection::isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+int Connection::backendPid() const { return m_conn ? PQbackendPID(m_conn) : 0; }
+
+void Connection::open() { ensureOpen(); }
+
+void Connection::close() {
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_txDepth = 0;
+}
+
+pg_conn* Connection::handle() {
+    ensureOpen();
+    return m_conn;
+}
+
+void Connection::ensureOpen() {
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return;
+    if (m_conn) { // dropped by the server: a new session, never the broken one
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        m_txDepth = 0;
+    }
+    QByteArray info;
+    auto add = [&info](const char* key, const QString& v) {
+        if (v.isEmpty()) return;
+        info += key;
+        info += '=';
+        info += connInfoValue(v);
+        info += ' ';
+    };
+    add("service", m_settings.service);
+    add("host", m_settings.host);
+    if (m_settings.port > 0) add("port", QString::number(m_settings.port));
+    add("user", m_settings.user);
+    add("password", m_settings.password);
+    add("dbname", m_settings.database);
+    add("sslmode", m_settings.sslMode);
+    add("application_name", m_settings.applicationName);
+    if (m_settings.connectTimeoutSeconds > 0) add("connect_timeout", QString::number(m_settings.connectTimeoutSeconds));
+    add("client_encoding", QStringLiteral("UTF8"));
+    m_conn = PQconnectdb(info.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(msg, QStringLiteral("08001"));
+    }
+    ++m_sessionCount;
+    applySessionSettings();
+    for (auto& f : afterConnect) f(*this);
+}
+
+void Connection::applySessionSettings() {
+    QList<QPair<QString, QString>> all = m_settings.sessionSettings;
+    all.prepend({QStringLiteral("datestyle"), QStringLiteral("ISO, DMY")});
+    if (m_settings.statementTimeoutSeconds > 0)
+        all.append({QStringLiteral("statement_timeout"), QString::number(m_settings.statementTimeoutSeconds * 1000)});
+    for (const auto& p : all) {
+        std::vector<Value> vals{Value(p.first), Value(p.second)};
+        run("select set_config($1, $2, false)", vals);
+    }
+}
+
+void Connection::throwConnError(const QString& what) {
+    const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : what;
+    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) m_txDepth = 0;
+    throw DbError(msg.isEmpty() ? what : msg, QStringLiteral("08006"));
+}
+
+Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, bool simple) {
+    PGresult* res = nullptr;
+    if (simple) {
+        res = PQexec(m_conn, sql.constData());
+    } else {
+        const int n = int(values.size());
+        std::vector<BoundValue> bound;
+        bound.reserve(n);
+        for (const auto& v : values) bound.push_back(bind(v));
+        std::vector<Oid> types(n);
+        std::vector<const char*> ptrs(n);
+        std::vector<int> lengths(n), formats(n);
+        for (int i = 0; i < n; ++i) {
+            types[i] = bound[i].oid;
+            ptrs[i] = bound[i].null ? nullptr : bound[i].text.constData();
+            lengths[i] = bound[i].text.size();
+            formats[i] = bound[i].binary ? 1 : 0;
+        }
+        res = PQexecParams(m_conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(),
+                           formats.data(), 0);
+    }
+    if (!res) throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
+    const ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
+        QString msg = fieldOf(res, PG_DIAG_MESSAGE_PRIMARY);
+        QString state = fieldOf(res, PG_DIAG_SQLSTATE);
+        const QString detail = fieldOf(res, PG_DIAG_MESSAGE_DETAIL);
+        if (msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+        PQclear(res);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            m_txDepth = 0;
+            if (state.isEmpty()) state = QStringLiteral("08006");
+            if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        }
+        throw DbError(msg, state, detail);
+    }
+    return Result(res);
+}
+
+Result Connection::exec(const QString& sql, const Params& params) {
+    ensureOpen();
+    auto it = m_parsed.constFind(sql);
+    std::shared_ptr<const ParsedSql> parsed;
+    if (it != m_parsed.constEnd()) {
+        parsed = *it;
+    } else {
+        parsed = std::make_shared<ParsedSql>(parseNamedParams(sql));
+        if (m_parsed.size() > 2000) m_parsed.clear();
+        m_parsed.insert(sql, parsed);
+    }
+    std::vector<Value> values;
+    values.reserve(parsed->names.size());
+    for (const QString& n : parsed->names) values.push_back(params.value(n));
+    return run(parsed->sql, values);
+}
+
+long long Connection::execCommand(const QString& sql, const Params& params) {
+    return exec(sql, params).affectedRows();
+}
+
+Value Connection::scalar(const QString& sql, const Params& params) {
+    Result r = exec(sql, params);
+    if (r.rowCount() == 0 || r.columnCount() == 0) return {};
+    return r.value(0, 0);
+}
+
+void Connection::execScript(const QString& sql) {
+    ensureOpen();
+    run(sql.toUtf8(), {}, true);
+}
+
+void Connection::begin() {
+    ensureOpen();
+    if (m_txDepth == 0) run("begin", {}, true);
+    else run("savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
+    ++m_txDepth;
+}
+
+void Connection::commit() {
+    if (m_txDepth <= 0) return;
+    --m_txDepth;
+    if (m_txDepth == 0) run("commit", {}, true);
+    else run("release savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
+}
+
+void Connection::rollback() {
+    if (m_txDepth <= 0) return;
+    --m_txDepth;
+    if (!isOpen()) { m_txDepth = 0; return; }
+    if (m_txDepth == 0) run("rollback", {}, true);
+    else {
+        const QByteArray sp = "qir_sp_" + QByteArray::number(m_txDepth);
+        run("rollback to savepoint " + sp + "; release savepoint " + sp, {}, true);
+    }
+}
+
+long long Connection::copyIn(const QString& table, const QStringList& columns,
+                             const std::vector<CopyRow>& rows, bool emptyIsNull) {
+    ensureOpen();
+    QStringList cols;
+    for (const QString& c : columns) cols << quoteIdent(c);
+    const QByteArray sql = ("copy " + quoteQualified(table) + " (" + cols.join(", ") + ") from stdin").toUtf8();
+    PGresult* res = PQexec(m_conn, sql.constData());
+    if (!res || PQresultStatus(res) != PGRES_COPY_IN) {
+        const QString msg = res ? fieldOf(res, PG_DIAG_MESSAGE_PRIMARY) : QString();
+        const QString state = res ? fieldOf(res, PG_DIAG_SQLSTATE) : QString();
+        if (res) PQclear(res);
+        if (!res) throwConnError(QStringLiteral("copy"));
+        throw DbError(msg, state);
+    }
+    PQclear(res);
+    QByteArray buf;
+    buf.reserve(1 << 16);
+    auto flush = [&]() {
+        if (buf.isEmpty()) return true;
+        const bool ok = PQputCopyData(m_conn, buf.constData(), buf.size()) == 1;
+        buf.clear();
+        return ok;
+    };
+    QString failure;
+    for (const CopyRow& row : rows) {
+        if (int(row.size()) != columns.size()) {
+            failure = QStringLiteral("Numar de coloane diferit la incarcarea in %1").arg(table);
+            break;
+        }
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i) buf += '\t';
+            if (!row[i] || (emptyIsNull && row[i]->isEmpty())) buf += "\\N";
+            else appendCopyText(buf, *row[i]);
+        }
+        buf += '\n';
+        if (buf.size() > (1 << 16) && !flush()) break;
+    }
+    flush();
+    PQputCopyEnd(m_conn, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
+    long long count = 0;
+    QString err, state;
+    while ((res = PQgetResult(m_conn)) != nullptr) {
+        if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+            const char* t = PQcmdTuples(res);
+            count = t && *t ? std::atoll(t) : 0;
+        } else if (err.isEmpty()) {
+            err = fieldOf(res, PG_DIAG_MESSAGE_PRIMARY);
+            state = fieldOf(res, PG_DIAG_SQLSTATE);
+        }
+        PQclear(res);
+    }
+    if (!failure.isEmpty()) throw DbError(failure, state);
+    if (!err.isEmpty()) throw DbError(err, state);
+    return count;
+}
+
+Transaction::Transaction(Connection& c) : m_conn(c) { m_conn.begin(); }
+
+Transaction::~Transaction() {
+    if (!m_done) {
+        try { m_conn.rollback(); } catch (...) {}
+    }
+}
+
+void Transaction::commit() {
+    m_done = true;
+    m_conn.commit();
+}
+
+QString quoteIdent(const QString& ident) {
+    QString s = ident;
+    s.replace('"', QStringLiteral("\"\""));
+    return '"' + s + '"';
+}
+
+QString quoteQualified(const QString& name) {
+    const QStringList parts = name.split('.');
+    QStringList q;
+    for (const QString& p : parts) q << quoteIdent(p);
+    return q.join('.');
+}
+
+} // namespace qir

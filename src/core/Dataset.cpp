@@ -1,0 +1,661 @@
+#include "core/Dataset.h"
+#include <QRegularExpression>
+#include <QSet>
+
+namespace qir {
+
+namespace {
+// A plain identifier goes into SQL folded to lower case, as the server would
+// fold it; anything else is quoted.
+QString sqlName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (plain.match(name).hasMatch()) return name.toLower();
+    return quoteQualified(name);
+}
+} // namespace
+
+Dataset::Dataset(Connection* conn, QObject* parent) : QObject(parent), m_conn(conn) {}
+
+Dataset::Dataset(Connection* conn, const QString& sql, QObject* parent)
+    : QObject(parent), m_conn(conn), m_sql(sql) {}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setSql(const QString& sql) {
+    if (isActive()) close();
+    m_sql = sql;
+}
+
+void Dataset::setUpdateTable(const QString& table, const QStringList& keyFields) {
+    m_updateTable = table;
+    m_keyFields.clear();
+    for (const QString& k : keyFields) m_keyFields << k.toLower();
+    m_tableColumns.clear();
+}
+
+void Dataset::addField(const QString& name, FieldType type, const QString& label) {
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.label = label.isEmpty() ? name : label;
+    m_fieldIndex.insert(name.toLower(), int(m_fields.size()));
+    m_fields.push_back(f);
+}
+
+void Dataset::clearFields() {
+    if (isActive()) close();
+    m_fields.clear();
+    m_fieldIndex.clear();
+}
+
+FieldDef& Dataset::fieldDef(const QString& name) {
+    const int i = fieldIndex(name);
+    if (i < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(name));
+    return m_fields[i];
+}
+
+int Dataset::fieldIndex(const QString& name) const { return m_fieldIndex.value(name.toLower(), -1); }
+
+QStringList Dataset::fieldNames() const {
+    QStringList l;
+    for (const auto& f : m_fields) l << f.name;
+    return l;
+}
+
+void Dataset::setFieldsFromResult(const Result& r) {
+    // keep what the window set on fields of the same name (labels, read-only, formats)
+    std::vector<FieldDef> old = std::move(m_fields);
+    QHash<QString, int> oldIndex = std::move(m_fieldIndex);
+    m_fields.clear();
+    m_fieldIndex.clear();
+    for (int c = 0; c < r.columnCount(); ++c) {
+        const QString name = r.columnName(c);
+        FieldDef f;
+        const int o = oldIndex.value(name.toLower(), -1);
+        if (o >= 0) f = old[o];
+        f.name = name;
+        f.type = r.columnType(c);
+        if (f.label.isEmpty()) f.label = name;
+        if (!m_fieldIndex.contains(name.toLower())) m_fieldIndex.insert(name.toLower(), c);
+        m_fields.push_back(f);
+    }
+}
+
+void Dataset::requireActive(const char* what) const {
+    if (!isActive())
+        throw DatasetError(QStringLiteral("Setul de date nu este deschis (%1)").arg(QString::fromLatin1(what)));
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Dataset::open() {
+    if (isActive()) return;
+    emit aboutToResetRows();
+    m_rows.clear();
+    m_visible.clear();
+    m_buffer.clear();
+    m_editRow = -1;
+    if (isMemory()) {
+        if (m_fields.empty() && !m_result.isValid())
+            throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
+    } else {
+        if (!m_conn) throw DatasetError(QStringLiteral("Setul de date nu are conexiune"));
+        Result r;
+        try {
+            r = m_conn->exec(m_sql, m_params);
+        } catch (...) {
+            emit rowsReset();
+            throw;
+        }
+        m_result = r;
+        setFieldsFromResult(m_result);
+        const int n = m_result.rowCount();
+        m_rows.resize(n);
+        for (int i = 0; i < n; ++i) m_rows[i].src = i;
+    }
+    m_state = DsState::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0, false);
+    if (afterOpen) afterOpen(*this);
+    if (afterScroll) afterScroll(*this);
+}
+
+void Dataset::close() {
+    if (!isActive()) return;
+    if (beforeClose) beforeClose(*this);
+    emit aboutToResetRows();
+    m_rows.clear();
+    m_visible.clear();
+    m_buffer.clear();
+    m_editRow = -1;
+    m_modified = false;
+    if (!isMemory()) m_result = Result();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_state = DsState::Inactive;
+    emit rowsReset();
+    emit stateChanged(m_state);
+}
+
+void Dataset::refresh() {
+    if (!isActive()) { open(); return; }
+    checkBrowseMode();
+    if (isMemory()) { rebuildVisible(); emit rowsReset(); return; }
+    QList<Value> keys;
+    const int oldCur = m_cur;
+    if (m_cur >= 0)
+        for (const QString& k : m_keyFields) keys << value(k);
+    Result r = m_conn->exec(m_sql, m_params);
+    emit aboutToResetRows();
+    m_result = r;
+    setFieldsFromResult(m_result);
+    m_rows.assign(m_result.rowCount(), Row());
+    for (int i = 0; i < int(m_rows.size()); ++i) m_rows[i].src = i;
+    rebuildVisible();
+    emit rowsReset();
+    int target = m_visible.empty() ? -1 : std::clamp(oldCur, 0, int(m_visible.size()) - 1);
+    if (!keys.isEmpty() && !keys.first().isNull()) {
+        for (int v = 0; v < int(m_visible.size()); ++v) {
+            bool same = true;
+            for (int k = 0; k < m_keyFields.size() && same; ++k)
+                same = valueAt(v, m_keyFields[k]) == keys[k];
+            if (same) { target = v; break; }
+        }
+    }
+    setCurrent(target);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void Dataset::setCurrent(int row, bool fireScroll) {
+    const bool changed = row != m_cur;
+    m_cur = row;
+    m_bof = row <= 0;
+    m_eof = m_visible.empty();
+    if (changed || fireScroll) {
+        emit currentChanged(m_cur);
+        if (fireScroll && afterScroll) afterScroll(*this);
+    }
+}
+
+void Dataset::checkBrowseMode() {
+    if (isEditing()) post();
+}
+
+void Dataset::first() {
+    requireActive("first");
+    checkBrowseMode();
+    setCurrent(m_visible.empty() ? -1 : 0);
+    m_bof = true;
+}
+
+void Dataset::last() {
+    requireActive("last");
+    checkBrowseMode();
+    setCurrent(int(m_visible.size()) - 1);
+    m_eof = true;
+}
+
+void Dataset::next() {
+    requireActive("next");
+    checkBrowseMode();
+    if (m_cur + 1 < int(m_visible.size())) {
+        setCurrent(m_cur + 1);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+    m_bof = false;
+}
+
+void Dataset::prior() {
+    requireActive("prior");
+    checkBrowseMode();
+    if (m_cur > 0) {
+        setCurrent(m_cur - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+    m_eof = false;
+}
+
+void Dataset::moveTo(int row) {
+    requireActive("moveTo");
+    if (row < 0 || row >= int(m_visible.size())) return;
+    if (row == m_cur) return;
+    checkBrowseMode();
+    setCurrent(row);
+    m_eof = false;
+}
+
+bool Dataset::locate(const QStringList& fields, const QList<Value>& values, bool caseInsensitive) {
+    requireActive("locate");
+    std::vector<int> cols;
+    for (const QString& f : fields) {
+        const int c = fieldIndex(f);
+        if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(f));
+        cols.push_back(c);
+    }
+    for (int v = 0; v < int(m_visible.size()); ++v) {
+        bool same = true;
+        for (size_t k = 0; k < cols.size() && same; ++k) {
+            const Value a = valueAt(v, cols[k]);
+            const Value& b = values.at(int(k));
+            if (caseInsensitive && a.type() == FieldType::Text && !b.isNull())
+                same = a.asString().compare(b.asString(), Qt::CaseInsensitive) == 0;
+            else
+                same = a == b;
+        }
+        if (same) {
+            checkBrowseMode();
+            setCurrent(v);
+            m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- values
+
+Value Dataset::rowValue(const Row& r, int col) const {
+    if (r.src < 0) return col < int(r.vals.size()) ? r.vals[col] : Value();
+    if (!r.vals.empty()) return r.vals[col];
+    return m_result.value(r.src, col);
+}
+
+std::vector<Value> Dataset::rowValues(const Row& r) const {
+    if (!r.vals.empty() || r.src < 0) {
+        std::vector<Value> v = r.vals;
+        v.resize(m_fields.size());
+        return v;
+    }
+    std::vector<Value> v(m_fields.size());
+    for (int c = 0; c < int(m_fields.size()); ++c) v[c] = m_result.value(r.src, c);
+    return v;
+}
+
+Value Dataset::value(int col) const {
+    if (col < 0 || col >= int(m_fields.size())) return {};
+    if (isEditing() && m_editRow == m_cur) return m_buffer[col];
+    if (m_cur < 0) return {};
+    return rowValue(m_rows[m_visible[m_cur]], col);
+}
+
+Value Dataset::value(const QString& field) const {
+    const int c = fieldIndex(field);
+    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
+    return value(c);
+}
+
+Value Dataset::valueAt(int row, int col) const {
+    if (row < 0 || row >= int(m_visible.size()) || col < 0 || col >= int(m_fields.size())) return {};
+    if (isEditing() && row == m_editRow) return m_buffer[col];
+    return rowValue(m_rows[m_visible[row]], col);
+}
+
+Value Dataset::valueAt(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
+
+Value Dataset::sourceValue(int sourceRow, int col) const { return rowValue(m_rows.at(sourceRow), col); }
+
+Value Dataset::oldValue(const QString& field) const {
+    const int c = fieldIndex(field);
+    if (c < 0 || m_cur < 0) return {};
+    if (m_state == DsState::Insert && m_editRow == m_cur) return {};
+    return rowValue(m_rows[m_visible[m_cur]], c);
+}
+
+Value Dataset::coerce(int col, const Value& v) const {
+    const FieldType t = m_fields[col].type;
+    if (v.isNull() || v.type() == t) return v;
+    if (v.type() == FieldType::Text) return Value::fromText(v.asString(), t);
+    switch (t) {
+    case FieldType::Decimal: return Value(v.asDecimal());
+    case FieldType::Int: return Value(v.asInt());
+    case FieldType::BigInt: return Value(v.asInt64());
+    case FieldType::Double: return Value(v.asDouble());
+    case FieldType::Bool: return Value(v.asBool());
+    case FieldType::Date: return Value(v.asDate());
+    case FieldType::Timestamp: return Value(v.asDateTime());
+    case FieldType::Text: return Value(v.asString());
+    default: return v;
+    }
+}
+
+void Dataset::setValue(int col, const Value& v) {
+    if (col < 0 || col >= int(m_fields.size())) throw DatasetError(QStringLiteral("Camp inexistent"));
+    if (!isEditing())
+        throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
+    if (m_fields[col].readOnly)
+        throw DatasetError(QStringLiteral("Campul '%1' nu poate fi modificat").arg(m_fields[col].name));
+    m_buffer[col] = coerce(col, v);
+    m_modified = true;
+    emit rowChanged(m_editRow);
+    emit fieldChanged(m_fields[col].name);
+    if (onFieldChange) onFieldChange(*this, m_fields[col].name);
+}
+
+void Dataset::setValue(const QString& field, const Value& v) {
+    const int c = fieldIndex(field);
+    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
+    setValue(c, v);
+}
+
+void Dataset::setValueQuiet(const QString& field, const Value& v) {
+    const int c = fieldIndex(field);
+    if (c < 0) throw DatasetError(QStringLiteral("Campul '%1' nu exista").arg(field));
+    if (!isEditing())
+        throw DatasetError(QStringLiteral("Setul de date nu este in modul de editare sau adaugare"));
+    m_buffer[c] = coerce(c, v);
+    m_modified = true;
+    emit rowChanged(m_editRow);
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::setState(DsState s) {
+    if (m_state == s) return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void Dataset::startInsert(int at) {
+    requireActive("insert");
+    checkBrowseMode();
+    Row r;
+    r.src = -1;
+    r.vals.assign(m_fields.size(), Value());
+    // the new row sits in the source list at the end; its visible place is `at`
+    m_rows.push_back(r);
+    emit aboutToInsertRow(at);
+    m_visible.insert(m_visible.begin() + at, int(m_rows.size()) - 1);
+    m_buffer.assign(m_fields.size(), Value());
+    m_editRow = at;
+    m_modified = false;
+    m_cur = at;
+    m_state = DsState::Insert;
+    emit rowInserted(at);
+    emit stateChanged(m_state);
+    emit currentChanged(m_cur);
+    try {
+        if (onNewRecord) onNewRecord(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void Dataset::append() { startInsert(int(m_visible.size())); }
+
+void Dataset::insert() { startInsert(m_cur < 0 ? 0 : m_cur); }
+
+void Dataset::edit() {
+    requireActive("edit");
+    if (isEditing()) return;
+    if (m_cur < 0) throw DatasetError(QStringLiteral("Nu exista inregistrare de modificat"));
+    if (beforeEdit) beforeEdit(*this);
+    m_buffer = rowValues(m_rows[m_visible[m_cur]]);
+    m_editRow = m_cur;
+    m_modified = false;
+    setState(DsState::Edit);
+}
+
+const QStringList& Dataset::tableColumns() {
+    if (m_tableColumns.isEmpty()) {
+        Result r = m_conn->exec(QStringLiteral("select * from %1 where false").arg(sqlName(m_updateTable)));
+        m_tableColumns = r.columnNames();
+        for (QString& c : m_tableColumns) c = c.toLower();
+    }
+    return m_tableColumns;
+}
+
+void Dataset::mergeReturned(const Result& r, std::vector<Value>& vals) {
+    if (r.rowCount() == 0) return;
+    for (int c = 0; c < r.columnCount(); ++c) {
+        const int f = fieldIndex(r.columnName(c));
+        if (f >= 0) vals[f] = r.value(0, c);
+    }
+}
+
+void Dataset::writeInsert(std::vector<Value>& vals) {
+    const QStringList& cols = tableColumns();
+    QStringList names, holders;
+    Params p;
+    for (int c = 0; c < int(m_fields.size()); ++c) {
+        const FieldDef& f = m_fields[c];
+        if (f.calculated || vals[c].isNull() || !cols.contains(f.name.toLower())) continue;
+        const QString pn = QStringLiteral("v%1").arg(c);
+        names << sqlName(f.name);
+        holders << ':' + pn;
+        p.set(pn, vals[c]);
+    }
+    QString sql = names.isEmpty()
+                      ? QStringLiteral("insert into %1 default values").arg(sqlName(m_updateTable))
+                      : QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(sqlName(m_updateTable), names.join(", "), holders.join(", "));
+    if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
+    Result r = m_conn->exec(sql, p);
+    mergeReturned(r, vals);
+}
+
+void Dataset::writeUpdate(const Row& old, std::vector<Value>& vals) {
+    const QStringList& cols = tableColumns();
+    const std::vector<Value> before = rowValues(old);
+    QStringList sets, where;
+    Params p;
+    for (int c = 0; c < int(m_fields.size()); ++c) {
+        const FieldDef& f = m_fields[c];
+        if (f.calculated || !cols.contains(f.name.toLower())) continue;
+        if (vals[c] == before[c] && vals[c].type() == before[c].type()) continue;
+        const QString pn = QStringLiteral("v%1").arg(c);
+        sets << sqlName(f.name) + " = :" + pn;
+        p.set(pn, vals[c]);
+    }
+    if (sets.isEmpty()) return;
+    if (m_keyFields.isEmpty())
+        throw DatasetError(QStringLiteral("Tabela %1 nu are cheie pentru actualizare").arg(m_updateTable));
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        const int c = fieldIndex(m_keyFields[k]);
+        if (c < 0) throw DatasetError(QStringLiteral("Campul cheie '%1' lipseste").arg(m_keyFields[k]));
+        if (before[c].isNull()) {
+            where << sqlName(m_keyFields[k]) + " is null";
+        } else {
+            const QString pn = QStringLiteral("k%1").arg(k);
+            where << sqlName(m_keyFields[k]) + " = :" + pn;
+            p.set(pn, before[c]);
+        }
+    }
+    QString sql = QStringLiteral("update %1 set %2 where %3")
+                      .arg(sqlName(m_updateTable), sets.join(", "), where.join(" and "));
+    if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
+    Result r = m_conn->exec(sql, p);
+    if (r.affectedRows() == 0)
+        throw DatasetError(QStringLiteral("Inregistrarea nu mai exista sau a fost modificata de alt utilizator"));
+    mergeReturned(r, vals);
+}
+
+void Dataset::writeDelete(const Row& row) {
+    if (m_keyFields.isEmpty())
+        throw DatasetError(QStringLiteral("Tabela %1 nu are cheie pentru stergere").arg(m_updateTable));
+    const std::vector<Value> vals = rowValues(row);
+    QStringList where;
+    Params p;
+    for (int k = 0; k < m_keyFields.size(); ++k) {
+        const int c = fieldIndex(m_keyFields[k]);
+        if (c < 0) throw DatasetError(QStringLiteral("Campul cheie '%1' lipseste").arg(m_keyFields[k]));
+        if (vals[c].isNull()) {
+            where << sqlName(m_keyFields[k]) + " is null";
+        } else {
+            const QString pn = QStringLiteral("k%1").arg(k);
+            where << sqlName(m_keyFields[k]) + " = :" + pn;
+            p.set(pn, vals[c]);
+        }
+    }
+    const long long n = m_conn->execCommand(
+        QStringLiteral("delete from %1 where %2").arg(sqlName(m_updateTable), where.join(" and ")), p);
+    if (n == 0)
+        throw DatasetError(QStringLiteral("Inregistrarea nu mai exista sau a fost modificata de alt utilizator"));
+}
+
+void Dataset::post() {
+    if (!isEditing()) return;
+    if (beforePost) beforePost(*this);
+    std::vector<Value> vals = m_buffer;
+    const int src = m_visible[m_editRow];
+    if (!isMemory()) {
+        if (m_updateTable.isEmpty())
+            throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
+        if (m_state == DsState::Insert) writeInsert(vals);
+        else writeUpdate(m_rows[src], vals);
+    }
+    Row& r = m_rows[src];
+    r.vals = std::move(vals);
+    r.src = -1;
+    const int row = m_editRow;
+    m_buffer.clear();
+    m_editRow = -1;
+    m_modified = false;
+    setState(DsState::Browse);
+    emit rowChanged(row);
+    if (m_filter && !m_filter(*this, src)) removeVisibleRow(row);
+    if (afterPost) afterPost(*this);
+}
+
+void Dataset::removeVisibleRow(int visibleRow) {
+    emit aboutToRemoveRow(visibleRow);
+    m_visible.erase(m_visible.begin() + visibleRow);
+    emit rowRemoved(visibleRow);
+    int cur = m_cur;
+    if (cur >= int(m_visible.size())) cur = int(m_visible.size()) - 1;
+    m_cur = -2; // force the notification
+    setCurrent(cur);
+}
+
+void Dataset::cancel() {
+    if (!isEditing()) return;
+    const int row = m_editRow;
+    const bool wasInsert = m_state == DsState::Insert;
+    m_buffer.clear();
+    m_editRow = -1;
+    m_modified = false;
+    setState(DsState::Browse);
+    if (wasInsert) {
+        const int src = m_visible[row];
+        removeVisibleRow(row);
+        // the placeholder was the last source row
+        if (src == int(m_rows.size()) - 1) m_rows.pop_back();
+    } else {
+        emit rowChanged(row);
+    }
+    if (afterCancel) afterCancel(*this);
+}
+
+void Dataset::remove() {
+    requireActive("delete");
+    if (m_state == DsState::Insert) { cancel(); return; }
+    if (m_cur < 0) throw DatasetError(QStringLiteral("Nu exista inregistrare de sters"));
+    if (m_state == DsState::Edit) cancel();
+    if (beforeDelete) beforeDelete(*this);
+    const int src = m_visible[m_cur];
+    if (!isMemory()) {
+        if (m_updateTable.isEmpty())
+            throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
+        writeDelete(m_rows[src]);
+    }
+    removeVisibleRow(m_cur);
+    if (afterDelete) afterDelete(*this);
+}
+
+// ---------------------------------------------------------------- filter
+
+void Dataset::rebuildVisible() {
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (!m_filter || m_filter(*this, i)) m_visible.push_back(i);
+}
+
+void Dataset::setFilter(RowPredicate pred) {
+    if (isActive()) checkBrowseMode();
+    m_filter = std::move(pred);
+    if (!isActive()) return;
+    emit aboutToResetRows();
+    rebuildVisible();
+    emit rowsReset();
+    m_cur = -2;
+    setCurrent(m_visible.empty() ? -1 : 0);
+}
+
+void Dataset::clearFilter() { setFilter({}); }
+
+// ---------------------------------------------------------------- master-detail
+
+void Dataset::setMaster(Dataset* master, const QHash<QString, QString>& map, bool autoOpen) {
+    if (m_masterConn) disconnect(m_masterConn);
+    if (m_masterConn2) disconnect(m_masterConn2);
+    m_master = master;
+    m_masterMap = map;
+    m_masterAutoOpen = autoOpen;
+    if (master) {
+        m_masterConn = connect(master, &Dataset::currentChanged, this, [this](int) { masterScrolled(); });
+        m_masterConn2 = connect(master, &Dataset::rowsReset, this, [this]() { masterScrolled(); });
+    }
+}
+
+void Dataset::masterScrolled() {
+    if (!m_master) return;
+    for (auto it = m_masterMap.constBegin(); it != m_masterMap.constEnd(); ++it)
+        m_params.set(it.key(), m_master->isActive() && m_master->recNo() >= 0 ? m_master->value(it.value()) : Value());
+    if (!m_master->isActive()) { close(); return; }
+    if (isActive() || m_masterAutoOpen) {
+        if (isEditing()) cancel();
+        close();
+        open();
+    }
+}
+
+// ---------------------------------------------------------------- memory
+
+void Dataset::loadFromResult(const Result& r) {
+    close();
+    m_result = r;
+    setFieldsFromResult(r);
+    m_conn = nullptr;
+    emit aboutToResetRows();
+    m_rows.assign(r.rowCount(), Row());
+    for (int i = 0; i < int(m_rows.size()); ++i) m_rows[i].src = i;
+    m_state = DsState::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0, false);
+}
+
+// ---------------------------------------------------------------- stored functions
+
+StoredProc::StoredProc(Connection* conn, const QString& functionName) : m_conn(conn), m_name(functionName) {}
+
+QString StoredProc::statement() const {
+    QStringList args;
+    for (const auto& [name, v] : m_params.items()) args << sqlName(name) + " => :" + name.toLower();
+    return QStringLiteral("select * from %1(%2)").arg(sqlName(m_name), args.join(", "));
+}
+
+Result StoredProc::execute() { return m_conn->exec(statement(), m_params); }
+
+Value StoredProc::scalar() {
+    Result r = execute();
+    if (r.rowCount() == 0 || r.columnCount() == 0) return {};
+    return r.value(0, 0);
+}
+
+void StoredProc::executeChecked(const QString& failureMessage) {
+    const Value v = scalar();
+    if (v.isNull() || !v.asBool())
+        throw DbError(failureMessage.isEmpty() ? QStringLiteral("Functia %1 nu a reusit").arg(m_name) : failureMessage);
+}
+
+} // namespace qir

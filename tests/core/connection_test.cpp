@@ -1,0 +1,154 @@
+#include "core/Connection.h"
+#include "support/TestDb.h"
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using qir::test::DbTest;
+
+class ConnectionTest : public DbTest {};
+
+TEST_F(ConnectionTest, TypedValuesRoundTripExactly) {
+    const Decimal big = Decimal::parse("123456789012345.123456");
+    Result r = db().exec(
+        "select :t::text as t, :i::int as i, :b::bigint as b, :n::numeric(21,6) as n, :f::boolean as f, "
+        ":d::date as d, :ts::timestamp as ts, :x::bytea as x, :nul::text as nul",
+        {{"t", "Ştefan 'O' \"x\""},
+         {"i", 42},
+         {"b", 9007199254740993LL},
+         {"n", big},
+         {"f", false},
+         {"d", QDate(2026, 2, 28)},
+         {"ts", QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12, 345))},
+         {"x", QByteArray("\x00\x01\xff", 3)},
+         {"nul", Value()}});
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "t").asString(), QString::fromUtf8("Ştefan 'O' \"x\""));
+    EXPECT_EQ(r.value(0, "i").type(), FieldType::Int);
+    EXPECT_EQ(r.value(0, "b").asInt64(), 9007199254740993LL); // beyond a double's precision
+    EXPECT_EQ(r.value(0, "n").type(), FieldType::Decimal);
+    EXPECT_EQ(r.value(0, "n").asDecimal().toString(), "123456789012345.123456");
+    EXPECT_EQ(r.value(0, "f").type(), FieldType::Bool);
+    EXPECT_FALSE(r.value(0, "f").asBool());
+    EXPECT_EQ(r.value(0, "d").asDate(), QDate(2026, 2, 28));
+    EXPECT_EQ(r.value(0, "ts").asDateTime(), QDateTime(QDate(2026, 12, 13), QTime(10, 11, 12, 345)));
+    EXPECT_EQ(r.value(0, "x").asBytes(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_TRUE(r.value(0, "nul").isNull());
+}
+
+TEST_F(ConnectionTest, SqlShapedTextStaysData) {
+    db().execScript("create table t (name text primary key)");
+    const QString evil = "x'); drop table t; --";
+    db().execCommand("insert into t values (:n)", {{"n", evil}});
+    EXPECT_EQ(db().scalar("select count(*) from t where name = :n", {{"n", evil}}).asInt(), 1);
+    EXPECT_EQ(db().scalar("select name from t").asString(), evil);
+    // an identifier built into SQL text is quoted, never executed
+    EXPECT_THROW(db().exec("select * from " + quoteIdent("t; drop table t")), DbError);
+    EXPECT_EQ(db().scalar("select count(*) from t").asInt(), 1);
+}
+
+TEST_F(ConnectionTest, DatabaseErrorsCarryMessageAndSqlState) {
+    db().execScript("create table t (k int primary key)");
+    db().execCommand("insert into t values (1)");
+    try {
+        db().execCommand("insert into t values (1)");
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "23505");
+        EXPECT_TRUE(e.message().contains("duplicate key")) << e.message().toStdString();
+    }
+    try {
+        db().exec("select 1/0");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22012");
+    }
+    try {
+        db().exec("do $$ begin raise exception 'Document operat in stoc!'; end $$");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Document operat in stoc!");
+    }
+    // the session is still usable after errors
+    EXPECT_EQ(db().scalar("select 7").asInt(), 7);
+}
+
+TEST_F(ConnectionTest, TemporaryTablesLiveOnTheirSession) {
+    db().execScript("create temp table temp_x (a int); insert into temp_x values (1)");
+    EXPECT_EQ(db().scalar("select count(*) from temp_x").asInt(), 1);
+    auto other = newConnection();
+    EXPECT_THROW(other->exec("select * from temp_x"), DbError);
+}
+
+TEST_F(ConnectionTest, SessionKnowsTheOperator) {
+    EXPECT_EQ(db().scalar("select qir_emitent()").asString(), "QIR");
+    db().setSessionSetting("qir.emitent", "MARIA");
+    EXPECT_EQ(db().scalar("select qir_emitent()").asString(), "MARIA");
+}
+
+TEST_F(ConnectionTest, BrokenSessionIsReplacedOnNextUse) {
+    db().execScript("create temp table temp_x (a int)");
+    const int pid = db().backendPid();
+    auto killer = newConnection();
+    killer->exec("select pg_terminate_backend(:p)", {{"p", pid}});
+    QThread::msleep(100);
+    EXPECT_THROW(db().exec("select 1"), DbError); // the failure is reported, not hidden
+    EXPECT_EQ(db().scalar("select 1").asInt(), 1); // next use: a new session
+    EXPECT_NE(db().backendPid(), pid);
+    EXPECT_EQ(db().sessionCount(), 2);
+    EXPECT_EQ(db().scalar("select qir_emitent()").asString(), "QIR"); // settings re-applied
+    EXPECT_THROW(db().exec("select * from temp_x"), DbError);           // never the old session
+}
+
+TEST_F(ConnectionTest, TransactionGuardRollsBackOnError) {
+    db().execScript("create table t (k int primary key)");
+    try {
+        Transaction tx(db());
+        db().execCommand("insert into t values (1)");
+        db().execCommand("insert into t values (1)"); // fails
+        tx.commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar("select count(*) from t").asInt(), 0);
+    {
+        Transaction tx(db());
+        db().execCommand("insert into t values (2)");
+        {
+            Transaction inner(db()); // nested: a savepoint
+            db().execCommand("insert into t values (3)");
+        } // rolled back alone
+        tx.commit();
+    }
+    EXPECT_EQ(db().scalar("select string_agg(k::text, ',') from t").asString(), "2");
+}
+
+TEST_F(ConnectionTest, CopyLoadsRowsWithEmptyCellsAsNull) {
+    db().execScript("create table imp (a text, b numeric, c text)");
+    std::vector<CopyRow> rows = {{QString("x\ty"), QString("1.50"), QString("")},
+                                 {QString("back\\slash\nnl"), std::nullopt, QString("z")}};
+    EXPECT_EQ(db().copyIn("imp", {"a", "b", "c"}, rows), 2);
+    Result r = db().exec("select a, b, c from imp order by c nulls first");
+    EXPECT_EQ(r.value(0, 0).asString(), "x\ty");
+    EXPECT_EQ(r.value(0, 1).asDecimal().toString(), "1.50");
+    EXPECT_TRUE(r.value(0, 2).isNull());
+    EXPECT_EQ(r.value(1, 0).asString(), "back\\slash\nnl");
+    EXPECT_TRUE(r.value(1, 1).isNull());
+    // a bad cell fails the whole load
+    EXPECT_THROW(db().copyIn("imp", {"a", "b", "c"}, {{QString("a"), QString("nan?"), QString("c")}}), DbError);
+    EXPECT_EQ(db().scalar("select count(*) from imp").asInt(), 2);
+}
+
+TEST_F(ConnectionTest, WrongPasswordIsRefused) {
+    ConnectionSettings s = settings();
+    s.password = "wrong";
+    Connection c("bad");
+    c.configure(s);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionError());
+        EXPECT_TRUE(e.message().contains("password")) << e.message().toStdString();
+    }
+}

@@ -1,0 +1,245 @@
+#include "core/Dataset.h"
+#include "core/DatasetModel.h"
+#include "core/Dialogs.h"
+#include "support/TestDb.h"
+#include <gtest/gtest.h>
+
+using namespace qir;
+using qir::test::DbTest;
+
+class DatasetTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execScript(
+            "create table um_test (um varchar(5) primary key, den varchar(50) not null, "
+            "  pret numeric(18,6) not null default 0, data_ins timestamp not null default localtimestamp, "
+            "  id bigint generated always as identity, discontinued boolean not null default false);"
+            "insert into um_test (um, den, pret) values ('buc', 'Bucata', 1.5), ('kg', 'Kilogram', 2.25), "
+            "  ('l', 'Litru', 0);");
+    }
+    void openDs(Dataset& ds) {
+        ds.setConnection(&db());
+        ds.setSql("select * from um_test order by um");
+        ds.setUpdateTable("um_test", {"um"});
+        ds.open();
+    }
+};
+
+TEST_F(DatasetTest, InsertPostsAndShowsDatabaseDefaults) {
+    Dataset ds;
+    openDs(ds);
+    ds.append();
+    EXPECT_EQ(ds.state(), DsState::Insert);
+    ds.setValue("um", "m");
+    ds.setValue("den", "Metru");
+    ds.post();
+    EXPECT_EQ(ds.state(), DsState::Browse);
+    // defaults and generated columns appear without a refresh
+    EXPECT_TRUE(ds.value("data_ins").asDateTime().isValid());
+    EXPECT_GT(ds.asInt64("id"), 3);
+    EXPECT_EQ(ds.asDecimal("pret"), Decimal(0));
+    EXPECT_EQ(db().scalar("select den from um_test where um = 'm'").asString(), "Metru");
+    EXPECT_EQ(ds.recordCount(), 4);
+}
+
+TEST_F(DatasetTest, EditWritesOnlyTheRowByItsOldKey) {
+    Dataset ds;
+    openDs(ds);
+    ASSERT_TRUE(ds.locate("um", "kg"));
+    ds.edit();
+    ds.setValue("um", "kgr"); // the key itself changes
+    ds.setValue("pret", Decimal::parse("3.123456"));
+    ds.post();
+    EXPECT_EQ(db().scalar("select count(*) from um_test where um = 'kg'").asInt(), 0);
+    EXPECT_EQ(db().scalar("select pret from um_test where um = 'kgr'").asDecimal().toString(), "3.123456");
+    EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 3);
+}
+
+TEST_F(DatasetTest, CancelRestoresAndDropsTheNewRow) {
+    Dataset ds;
+    openDs(ds);
+    ds.edit();
+    ds.setValue("den", "Alta");
+    ds.cancel();
+    EXPECT_EQ(ds.asString("den"), "Bucata");
+    ds.append();
+    ds.setValue("um", "x");
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 3);
+    EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 3);
+}
+
+TEST_F(DatasetTest, FailedPostKeepsTheEditAndTheMessage) {
+    Dataset ds;
+    openDs(ds);
+    ds.append();
+    ds.setValue("um", "buc"); // duplicate key
+    ds.setValue("den", "Dublura");
+    try {
+        ds.post();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "23505");
+    }
+    EXPECT_EQ(ds.state(), DsState::Insert);
+    EXPECT_EQ(ds.asString("den"), "Dublura");
+    ds.setValue("um", "buc2");
+    ds.post();
+    EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 4);
+}
+
+TEST_F(DatasetTest, RefreshKeepsTheCurrentRowByKey) {
+    Dataset ds;
+    openDs(ds);
+    ASSERT_TRUE(ds.locate("um", "l"));
+    db().execCommand("insert into um_test (um, den) values ('a', 'Ar')"); // sorts first
+    db().execCommand("update um_test set den = 'Litru nou' where um = 'l'");
+    ds.refresh();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.asString("um"), "l");
+    EXPECT_EQ(ds.asString("den"), "Litru nou");
+}
+
+TEST_F(DatasetTest, DeleteRemovesTheDatabaseRow) {
+    Dataset ds;
+    openDs(ds);
+    int deleted = 0;
+    ds.afterDelete = [&](Dataset&) { ++deleted; };
+    ds.locate("um", "kg");
+    ds.remove();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(ds.recordCount(), 2);
+    EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 2);
+    // a handler that throws abandons the delete
+    ds.beforeDelete = [](Dataset&) { throw UserError("nu"); };
+    EXPECT_THROW(ds.remove(), UserError);
+    EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 2);
+}
+
+TEST_F(DatasetTest, EventsFireInOrder) {
+    Dataset ds;
+    QStringList log;
+    ds.onNewRecord = [&](Dataset& d) { log << "new"; d.setValue("pret", 9); };
+    ds.beforePost = [&](Dataset& d) {
+        log << "before";
+        if (d.asString("den").isEmpty()) throw UserError("Denumire obligatorie");
+    };
+    ds.afterPost = [&](Dataset&) { log << "after"; };
+    ds.onFieldChange = [&](Dataset&, const QString& f) { log << "change:" + f; };
+    openDs(ds);
+    ds.append();
+    ds.setValue("um", "t");
+    EXPECT_THROW(ds.post(), UserError); // refused by the handler: still inserting
+    EXPECT_EQ(ds.state(), DsState::Insert);
+    ds.setValue("den", "Tona");
+    ds.post();
+    EXPECT_EQ(log, QStringList({"new", "change:pret", "change:um", "before", "change:den", "before", "after"}));
+    EXPECT_EQ(db().scalar("select pret from um_test where um = 't'").asInt(), 9);
+}
+
+TEST_F(DatasetTest, ReadOnlyFieldsAndBrowseStateRefuseChanges) {
+    Dataset ds;
+    openDs(ds);
+    EXPECT_THROW(ds.setValue("den", "x"), DatasetError); // not editing
+    ds.setReadOnly("pret");
+    ds.edit();
+    EXPECT_THROW(ds.setValue("pret", 1), DatasetError);
+}
+
+TEST_F(DatasetTest, FilterHidesRowsAndFollowsEdits) {
+    Dataset ds;
+    openDs(ds);
+    const int col = ds.fieldIndex("discontinued");
+    ds.setFilter([col](const Dataset& d, int src) { return !d.sourceValue(src, col).asBool(); });
+    EXPECT_EQ(ds.recordCount(), 3);
+    ds.locate("um", "kg");
+    ds.edit();
+    ds.setValue("discontinued", true);
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 2); // retired row hidden at once
+    ds.clearFilter();
+    EXPECT_EQ(ds.recordCount(), 3);
+}
+
+TEST_F(DatasetTest, SqlCanBeReplacedKeepingParameters) {
+    Dataset ds(&db(), "select * from um_test where um = :um");
+    ds.setParam("um", "kg");
+    ds.open();
+    EXPECT_EQ(ds.asString("den"), "Kilogram");
+    ds.setSql("select den || '!' as den from um_test where um = :um");
+    ds.open();
+    EXPECT_EQ(ds.asString("den"), "Kilogram!");
+}
+
+TEST_F(DatasetTest, MasterDetailFollowsTheMasterRow) {
+    db().execScript("create table det (um varchar(5), n int); insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
+    Dataset master;
+    openDs(master);
+    Dataset detail(&db(), "select * from det where um = :um order by n");
+    detail.setMaster(&master, {{"um", "um"}});
+    master.first();
+    EXPECT_EQ(detail.recordCount(), 2);
+    master.next();
+    EXPECT_EQ(detail.recordCount(), 1);
+    EXPECT_EQ(detail.asInt("n"), 3);
+    master.next();
+    EXPECT_EQ(detail.recordCount(), 0);
+}
+
+TEST_F(DatasetTest, NavigationPostsPendingEdits) {
+    Dataset ds;
+    openDs(ds);
+    ds.edit();
+    ds.setValue("den", "Bucati");
+    ds.next();
+    EXPECT_EQ(ds.state(), DsState::Browse);
+    EXPECT_EQ(db().scalar("select den from um_test where um = 'buc'").asString(), "Bucati");
+    ds.last();
+    EXPECT_EQ(ds.asString("um"), "l");
+    ds.next();
+    EXPECT_TRUE(ds.eof());
+}
+
+TEST(MemoryDataset, RowsLiveOnlyInTheProgram) {
+    Dataset mem;
+    mem.addField("cod", FieldType::Text);
+    mem.addField("cant", FieldType::Decimal);
+    mem.open();
+    for (int i = 0; i < 3; ++i) {
+        mem.append();
+        mem.setValue("cod", QString("A%1").arg(i));
+        mem.setValue("cant", "1.5"); // text converted to the field's type
+        mem.post();
+    }
+    EXPECT_EQ(mem.recordCount(), 3);
+    EXPECT_EQ(mem.value("cant").type(), FieldType::Decimal);
+    EXPECT_TRUE(mem.locate("cod", "a1", true));
+    mem.remove();
+    EXPECT_EQ(mem.recordCount(), 2);
+    DatasetModel model(&mem);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "A2");
+    // editing through the model edits the dataset
+    model.setData(model.index(0, 1), "2.75");
+    EXPECT_EQ(mem.state(), DsState::Edit);
+    mem.post();
+    EXPECT_EQ(mem.asDecimal("cant"), Decimal::parse("2.75"));
+}
+
+TEST_F(DatasetTest, StoredFunctionsWithNamedAndOutParameters) {
+    db().execScript(
+        "create function f_out(pa int, pb text, out vsum int, inout vtext text) language plpgsql as "
+        "$$ begin vsum := pa * 2; vtext := pb || vtext; end $$;"
+        "create function f_ok(pok boolean) returns boolean language sql as $$ select pok $$;");
+    StoredProc p(&db(), "f_out");
+    p.set("pb", "ab").set("pa", 21).set("vtext", "cd");
+    Result r = p.execute();
+    EXPECT_EQ(r.value(0, "vsum").asInt(), 42);
+    EXPECT_EQ(r.value(0, "vtext").asString(), "abcd");
+    StoredProc ok(&db(), "f_ok");
+    ok.set("pok", true);
+    EXPECT_NO_THROW(ok.executeChecked());
+    ok.set("pok", false);
+    EXPECT_THROW(ok.executeChecked("Nu s-a putut"), DbError); // a false result is a failure
+}
