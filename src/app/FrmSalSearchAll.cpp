@@ -1,5 +1,6 @@
 #include "app/FrmSalSearchAll.h"
 #include "app/DataModule.h"
+#include "core/DatasetModel.h"
 #include "core/Dialogs.h"
 
 #include <QAbstractTableModel>
@@ -22,35 +23,6 @@ namespace qir {
 TfrmSalSearchAll* frmSalSearchAll = nullptr;
 
 namespace {
-
-// Read-only view of the rows of the search dataset.
-class SearchModel : public QAbstractTableModel {
-public:
-    explicit SearchModel(Dataset& ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds) {
-        QObject::connect(&ds, &Dataset::rowsReset, this, [this] { beginResetModel(); endResetModel(); });
-    }
-    int rowCount(const QModelIndex& p = {}) const override {
-        return p.isValid() || !m_ds.isActive() ? 0 : m_ds.recordCount();
-    }
-    int columnCount(const QModelIndex& p = {}) const override {
-        return p.isValid() || !m_ds.isActive() ? 0 : m_ds.fieldCount();
-    }
-    QVariant data(const QModelIndex& i, int role) const override {
-        if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-        const Value v = m_ds.valueAt(i.row(), i.column());
-        return v.isNull() ? QVariant() : QVariant(v.asString());
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (role != Qt::DisplayRole) return {};
-        if (o == Qt::Vertical) return section + 1;
-        if (section < 0 || section >= m_ds.fieldCount()) return {};
-        const FieldDef& f = m_ds.fieldDef(section);
-        return f.label.isEmpty() ? f.name : f.label;
-    }
-
-private:
-    Dataset& m_ds;
-};
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -80,7 +52,7 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("grid"));
-    m_model = new SearchModel(dsSearch, this);
+    m_model = new DatasetModel(&dsSearch, this);
     grid->setModel(m_model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -250,8 +250,7 @@ TEST_F(ProceduresPrintTest, SeveralCopiesReportTheLastFailingOne) {
     };
     for (const Case& c : cases) {
         shellFake.calls.clear();
-        shellFake.answers = QQueue<int>();
-        for (int a : c.answers) shellFake.answers.enqueue(a);
+        shellFake.answers = c.answers;
         const QString r = procs.printRaportUnParam("N", "r", "copii", "Print", int(c.answers.size()));
         EXPECT_EQ(shellFake.calls.size(), c.answers.size());
         EXPECT_EQ(r, c.expectedText < 0 ? QString() : shellAnswerText(c.expectedText));

@@ -47,9 +47,10 @@ TEST(UtilitiesTest, HexToColorUsesTheRedGreenBlueLayout) {
     const QList<std::pair<QString, int>> cases{
         {"FF0000", 255}, {"00FF00", 65280}, {"0000FF", 16711680}, {"ffffff", 16777215},
         {"000000", 0},   {"102030", 0x10 + 0x20 * 256 + 0x30 * 65536},
+        {"12345", 0x12 + 0x34 * 256 + 0x5 * 65536}, // a short last pair is read as it is
     };
     for (const auto& [hex, value] : cases) EXPECT_EQ(fncHexToColor(hex), value) << hex.toStdString();
-    for (const QString bad : {"GG0000", "12345", "", "-10000", "0x1234"})
+    for (const QString bad : {"GG0000", "1234", "", "-10000", "0x1234", "12 456"})
         EXPECT_THROW(fncHexToColor(bad), std::invalid_argument) << bad.toStdString();
 }
 

@@ -5,7 +5,7 @@
 #include "core/Shell.h"
 #include <QFile>
 #include <QList>
-#include <QQueue>
+
 
 namespace qir::test {
 
@@ -19,7 +19,7 @@ public:
         QByteArray content; // the file's bytes when it was handed over (empty if unreadable)
     };
     QList<Call> calls;
-    QQueue<int> answers;               // answers in order; then `defaultAnswer`
+    QList<int> answers;                // answers in order; then `defaultAnswer`
     int defaultAnswer = shell_answer::Success;
 
     int execute(const QString& verb, const QString& file, const QString& parameters) override {
@@ -27,7 +27,7 @@ public:
         QFile f(file);
         if (f.open(QIODevice::ReadOnly)) c.content = f.readAll();
         calls << c;
-        return answers.isEmpty() ? defaultAnswer : answers.dequeue();
+        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
 };
 
