@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -350,4 +352,34 @@ TEST(DesktopShellTest, AnswersForMissingFilesAndThePrintCommand) {
     EXPECT_EQ(DesktopShell::printCommand("/t/a b.pdf", {}), QStringList({"lp", "--", "/t/a b.pdf"}));
     EXPECT_EQ(DesktopShell::printCommand("/t/-x.pdf", "27 &l1S"),
               QStringList({"lp", "-o", "sides=two-sided-long-edge", "--", "/t/-x.pdf"}));
+}
+
+// The calling protocol of a document window: a guarded click handler prints
+// through the shared object, shows a non-empty result, and a failure of the
+// server reaches the default error dialog with its message.
+TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
+    QWidget window;
+    auto* btnListare = new QPushButton("Listare", &window);
+    QObject::connect(btnListare, &QPushButton::clicked, &window, [] {
+        runGuarded([] {
+            const QString r = ensureFrmProcedures().printDoc(QDate(2024, 6, 1), "FactCI", "FC 7", true, "FactCI_std");
+            if (!r.isEmpty()) dialogs().message(r);
+        });
+    });
+    btnListare->click();
+    ASSERT_TRUE(frmProcedures);
+    EXPECT_EQ(frmProcedures->parent(), QCoreApplication::instance());
+    ASSERT_EQ(shellFake.calls.size(), 1);
+    EXPECT_EQ(shellFake.calls[0].content, server.pdf);
+    EXPECT_TRUE(dialogsFake.messages.isEmpty());
+
+    shellFake.answers = {shell_answer::NoAssociation};
+    btnListare->click();
+    EXPECT_EQ(dialogsFake.messages, QStringList({shellAnswerText(shell_answer::NoAssociation)}));
+
+    server.answer = FakeReportServer::Answer::Fault;
+    server.faultMessage = "Nu aveti drept de listare";
+    btnListare->click();
+    EXPECT_EQ(dialogsFake.errors, QStringList({"Nu aveti drept de listare"}));
+    EXPECT_EQ(&ensureFrmProcedures(), frmProcedures) << "one object for the process";
 }
