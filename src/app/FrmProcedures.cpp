@@ -41,6 +41,10 @@ TfrmProcedures::TfrmProcedures(Connection* pgConn, QObject* parent)
     setObjectName(QStringLiteral("frmProcedures"));
 }
 
+TfrmProcedures::~TfrmProcedures() {
+    if (frmProcedures == this) frmProcedures = nullptr;
+}
+
 // ---------------------------------------------------------------- helpers
 
 QString TfrmProcedures::fncGetTempDirectory() {

@@ -20,6 +20,7 @@ public:
     // `pgConn`: the native connection of the template queries (nullptr: the
     // data module's pgConn).
     explicit TfrmProcedures(Connection* pgConn = nullptr, QObject* parent = nullptr);
+    ~TfrmProcedures() override;
 
     // The two SOAP channels. HTTPRIO1 serves the general print operations
     // (and keeps the time-outs they set); HTTPRIOPrintDoc only the three

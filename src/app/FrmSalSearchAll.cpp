@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,10 +96,13 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     btnOk = new QPushButton(QStringLiteral("O&k"), this);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(gbCauta, 2);
-    top->addWidget(gbOptiuni, 1);
-    top->addWidget(gbFiltru, 2);
+    edCauta->setMinimumWidth(120);
+    edFiltru->setMinimumWidth(120);
+    auto* top = new QGridLayout;
+    top->addWidget(gbCauta, 0, 0);
+    top->addWidget(gbOptiuni, 0, 1);
+    top->addWidget(gbFiltru, 1, 0, 1, 2);
+    top->setColumnStretch(0, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnOk);
