@@ -26,9 +26,10 @@ QString exceptionClassName(const std::exception& e) {
 }
 } // namespace
 
-Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget* parent) : QDialog(parent) {
+Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget* parent) : Form(QStringLiteral("frm_Export_Grid"), parent) {
     setWindowTitle(QStringLiteral("Export"));
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setSizeGripEnabled(false); // fixed dialog border
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     auto* lay = new QVBoxLayout(this);
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -120,10 +121,6 @@ void Tfrm_Export_Grid::btnExportaClick() {
     dialogs().message(QStringLiteral(" Export reusit in ") + sFileName);
 }
 
-Tfrm_Export_Grid* frm_Export_Grid() {
-    static QPointer<Tfrm_Export_Grid> inst;
-    if (!inst) inst = new Tfrm_Export_Grid();
-    return inst;
-}
+Tfrm_Export_Grid* frm_Export_Grid() { return &form<Tfrm_Export_Grid>(); }
 
 } // namespace qir

@@ -6,7 +6,7 @@
 // sFileName (the written file, extension included).
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"
-#include <QDialog>
+#include "core/Window.h"
 #include <QPointer>
 
 class QButtonGroup;
@@ -16,7 +16,7 @@ class QFrame;
 
 namespace qir {
 
-class Tfrm_Export_Grid : public QDialog {
+class Tfrm_Export_Grid : public Form {
     Q_OBJECT
 public:
     explicit Tfrm_Export_Grid(QWidget* parent = nullptr);
@@ -43,7 +43,7 @@ private:
     QPushButton* m_btn;
 };
 
-// The global instance, created on first use.
+// The global instance (form<Tfrm_Export_Grid>()), created on first use.
 Tfrm_Export_Grid* frm_Export_Grid();
 
 } // namespace qir

@@ -37,8 +37,9 @@ const char* kStyleUserSql =
 } // namespace
 
 TfrmGridStyle::TfrmGridStyle(Connection* conn, QWidget* parent)
-    : QDialog(parent), m_conn(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr)) {
+    : Form(QStringLiteral("frmGridStyle"), parent), m_conn(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr)) {
     setWindowTitle(QStringLiteral("Stil grila"));
+    setSizeGripEnabled(false); // fixed dialog border
     ds_style.setConnection(m_conn);
     ds_style.setSql(QString::fromLatin1(kStyleSql));
     ds_style.setUpdateTable(QStringLiteral("grid_style"), {QStringLiteral("grid_style_id")});
@@ -90,16 +91,6 @@ TfrmGridStyle::TfrmGridStyle(Connection* conn, QWidget* parent)
 }
 
 TfrmGridStyle::~TfrmGridStyle() = default;
-
-void TfrmGridStyle::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    runGuarded([this] { FormShow(); });
-}
-
-void TfrmGridStyle::closeEvent(QCloseEvent* e) {
-    FormClose();
-    QDialog::closeEvent(e);
-}
 
 void TfrmGridStyle::FormShow() {
     ds_style.close();
@@ -237,10 +228,6 @@ bool TfrmGridStyle::restoreUserLayout(grid::GridView& gridView, const QString& g
     return true;
 }
 
-TfrmGridStyle* frmGridStyle() {
-    static QPointer<TfrmGridStyle> inst;
-    if (!inst) inst = new TfrmGridStyle();
-    return inst;
-}
+TfrmGridStyle* frmGridStyle() { return &form<TfrmGridStyle>(); }
 
 } // namespace qir

@@ -7,7 +7,7 @@
 // Only the operator who created a layout may change or delete it.
 #include "core/Dataset.h"
 #include "core/grid/GridView.h"
-#include <QDialog>
+#include "core/Window.h"
 #include <QPointer>
 
 class QButtonGroup;
@@ -21,7 +21,7 @@ namespace grid { class GridWidget; }
 // Documents folder + "/temp.ini" unless set otherwise, e.g. by tests).
 QString& gFisierStilGrid();
 
-class TfrmGridStyle : public QDialog {
+class TfrmGridStyle : public Form {
     Q_OBJECT
 public:
     // `conn`: the connection of the store's datasets (default dmQIR->pgConn).
@@ -35,8 +35,9 @@ public:
     Dataset dsStyleUser;
 
     // On show: opens the list of v_grid_name's layouts.
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    // On close: closes the list.
+    void FormClose() override;
     // "Salveaza": stores v_grid's arrangement into the selected layout (a new
     // one when the list is empty).
     void btnSalveazaClick();
@@ -54,10 +55,6 @@ public:
     // `gridName` (newest date, then the latest saved); true when one was applied.
     bool restoreUserLayout(grid::GridView& grid, const QString& gridName);
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void writeTempFile(const QByteArray& bytes);
     QByteArray readTempFile();
@@ -70,7 +67,7 @@ private:
     int m_filterCond = 0;
 };
 
-// The global instance, created on first use.
+// The global instance (form<TfrmGridStyle>()), created on first use.
 TfrmGridStyle* frmGridStyle();
 
 } // namespace qir

@@ -317,3 +317,20 @@ TEST_F(ExportDialogTest, ErrorMessageAndTheDialogStaysOpen) {
     EXPECT_TRUE(dlg.messages[1].startsWith(" Eroare la export in Xml ")) << dlg.messages[1].toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("x.xml")));
 }
+
+TEST_F(ExportDialogTest, CallingProtocolThroughTheGlobalInstance) {
+    Tfrm_Export_Grid* d = frm_Export_Grid();
+    ASSERT_EQ(d, frm_Export_Grid()); // one instance for the program
+    d->ExpGrid = &f.g;
+    d->setTipFisier(3);
+    dlg.fileAnswers.enqueue(dir.filePath("prin_fereastra"));
+    Form::setModalHandler([](Form& w) {
+        static_cast<Tfrm_Export_Grid&>(w).btnExportaClick();
+        return w.result();
+    });
+    const int r = d->showModal();
+    Form::setModalHandler(nullptr);
+    EXPECT_EQ(r, QDialog::Accepted);
+    EXPECT_EQ(d->sFileName, dir.filePath("prin_fereastra.xml"));
+    EXPECT_FALSE(d->isVisible());
+}

@@ -199,3 +199,13 @@ TEST_F(GridStyleTest, RoleColumnVisibility) {
     EXPECT_FALSE(grid->column(grid->columnIndex("pret")).visible);
     EXPECT_TRUE(grid->column(grid->columnIndex("cant")).visible);
 }
+
+TEST_F(GridStyleTest, ShowingTheStoreListsTheKeysLayouts) {
+    insertRow("x", "QIR", Value(arrangedLayout()), Value(" "));
+    db().execCommand("insert into grid_style (grid_name, style_name, emitent) values ('AltaGrila', 'y', 'QIR')");
+    frm->showForm(); // the show logic runs as the window appears
+    EXPECT_TRUE(frm->ds_style.isActive());
+    EXPECT_EQ(test::columnTexts(frm->styleGrid()->grid(), "style_name"), QStringList{"x"});
+    frm->close();
+    EXPECT_FALSE(frm->ds_style.isActive());
+}
