@@ -3,6 +3,7 @@
 #include "core/grid/GridFilter.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "grid_fixture.h"
 #include <QApplication>
 #include <algorithm>
@@ -56,6 +57,24 @@ static void BM_Open_Grid(benchmark::State& st) {
         ds.loadRows(std::move(copy));
         for (int r = 0; r < 40; ++r)
             for (int c = 0; c < m.columnCount(); ++c) benchmark::DoNotOptimize(m.index(r, c).data(Qt::DisplayRole));
+    }
+}
+
+// The same with the whole widget (tree view, footer, filter row, navigator)
+// shown on the offscreen platform and painted once.
+static void BM_Open_Widget(benchmark::State& st) {
+    Dataset ds;
+    bench::declareArticleFields(ds);
+    GridWidget w;
+    w.resize(900, 600);
+    w.setDataset(&ds);
+    w.show();
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto copy = rows();
+        st.ResumeTiming();
+        ds.loadRows(std::move(copy));
+        benchmark::DoNotOptimize(w.grab());
     }
 }
 
@@ -164,6 +183,7 @@ static void BM_Group_Grid(benchmark::State& st) {
 
 BENCHMARK(BM_Open_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open_Widget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort_Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Bare)->Unit(benchmark::kMillisecond);
