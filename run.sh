@@ -22,7 +22,7 @@ if [ "$reset" = 1 ] || ! psql -X -d postgres -tAc "select 1 from pg_database whe
   echo "Creating the demo database qir1 ..."
   "$root/db/load.sh" --demo --replace qir1
   for extra in qir_mgm qir_gen; do
-    psql -X -q -d postgres -c "drop database if exists $extra" -c "create database $extra owner qir"
+    PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "drop database if exists $extra" -c "create database $extra owner qir"
   done
 fi
 unset PGHOST PGPORT PGUSER

@@ -26,7 +26,8 @@ pg_dir() {
   mkdir -p "$want"
   if [ "$(id -u)" -eq 0 ]; then
     chown postgres:postgres "$want"
-    if ! runuser -u postgres -- test -w "$want" 2>/dev/null; then
+    # the server's socket path must stay short (at most 107 bytes)
+    if [ ${#want} -gt 60 ] || ! runuser -u postgres -- test -w "$want" 2>/dev/null; then
       want=/var/tmp/rivizuvoz-pg-$(echo -n "$want" | md5sum | cut -c1-12)
       mkdir -p "$want"
       chown postgres:postgres "$want"

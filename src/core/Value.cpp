@@ -1,6 +1,7 @@
 #include "core/Value.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -283,6 +284,20 @@ FieldType fieldTypeFromOid(unsigned oid) {
     }
 }
 
+namespace {
+// "YYYY-MM-DD" as the server sends it (ISO date style); -1 when not that shape.
+bool parseIsoDate(const char* s, int len, int& y, int& m, int& d) {
+    if (len < 10 || s[4] != '-' || s[7] != '-') return false;
+    auto dig = [](char c) { return c >= '0' && c <= '9'; };
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!dig(s[i])) return false;
+    y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+    m = (s[5] - '0') * 10 + (s[6] - '0');
+    d = (s[8] - '0') * 10 + (s[9] - '0');
+    return true;
+}
+} // namespace
+
 Value valueFromPgText(const char* s, int len, FieldType type) {
     switch (type) {
     case FieldType::Bool: return Value(len > 0 && s[0] == 't');
@@ -292,12 +307,34 @@ Value valueFromPgText(const char* s, int len, FieldType type) {
     case FieldType::Decimal:
         try { return Value(Decimal::parse(s, len)); } catch (...) { return Value(QString::fromUtf8(s, len)); } // NaN
     case FieldType::Date: {
-        QDate d = QDate::fromString(QString::fromLatin1(s, len), QStringLiteral("yyyy-MM-dd"));
-        return d.isValid() ? Value(d) : Value(QString::fromLatin1(s, len)); // infinity, BC dates
+        int y, m, d;
+        if (len == 10 && parseIsoDate(s, len, y, m, d)) {
+            QDate date(y, m, d);
+            if (date.isValid()) return Value(date);
+        }
+        return Value(QString::fromLatin1(s, len)); // infinity, BC dates
     }
     case FieldType::Timestamp: {
-        QDateTime d = parseDateTime(QString::fromLatin1(s, len));
-        return d.isValid() ? Value(d) : Value(QString::fromLatin1(s, len));
+        int y, m, d;
+        // "YYYY-MM-DD HH:MM:SS[.ffffff]"
+        if (len >= 19 && parseIsoDate(s, len, y, m, d) && s[10] == ' ' && s[13] == ':' && s[16] == ':') {
+            const int hh = (s[11] - '0') * 10 + (s[12] - '0');
+            const int mi = (s[14] - '0') * 10 + (s[15] - '0');
+            const int ss = (s[17] - '0') * 10 + (s[18] - '0');
+            int ms = 0;
+            if (len > 20 && s[19] == '.') {
+                int scale = 100;
+                for (int i = 20; i < len && i < 23 && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10) ms += (s[i] - '0') * scale;
+            }
+            const bool plain = len == 19 || (s[19] == '.' && std::all_of(s + 20, s + len, [](char c) { return c >= '0' && c <= '9'; }));
+            if (plain) {
+                QDateTime dt(QDate(y, m, d), QTime(hh, mi, ss, ms));
+                if (dt.isValid()) return Value(dt);
+            }
+        }
+        QDateTime d2 = parseDateTime(QString::fromLatin1(s, len));
+        if (d2.isValid()) return Value(d2);
+        return Value(QString::fromLatin1(s, len));
     }
     case FieldType::Bytes: {
         // hex format: \x0a0b...

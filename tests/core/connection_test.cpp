@@ -152,3 +152,13 @@ TEST_F(ConnectionTest, WrongPasswordIsRefused) {
         EXPECT_TRUE(e.message().contains("password")) << e.message().toStdString();
     }
 }
+
+TEST_F(ConnectionTest, ServerDateFormsAreReadExactly) {
+    Result r = db().exec(
+        "select timestamp '2026-03-01 23:59:58.123456' as ts, date 'infinity' as inf, "
+        "timestamp '2026-03-01 00:00:00' as midnight, date '0001-01-01' as first");
+    EXPECT_EQ(r.value(0, "ts").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58, 123)));
+    EXPECT_EQ(r.value(0, "inf").asString(), "infinity");
+    EXPECT_EQ(r.value(0, "midnight").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(r.value(0, "first").asDate(), QDate(1, 1, 1));
+}
