@@ -1,9 +1,9 @@
 #include "masterdata/CodeListWindow.h"
 
 #include "app/DataModule.h"
+#include "app/FrmExportGrid.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
-#include "core/grid/GridExport.h"
 #include "core/grid/GridWidget.h"
 #include <QComboBox>
 #include <QDesktopServices>
@@ -35,18 +35,6 @@ std::function<bool(const QUrl&)>& urlOpener() {
 TCodeListWindow::ExportRunner& exportRunner() {
     static TCodeListWindow::ExportRunner r;
     return r;
-}
-
-// The default export: the operator chooses a file, the grid is written as a
-// spreadsheet with every row expanded.
-QString defaultExport(grid::GridWidget& w) {
-    QString file = dialogs().saveFileName(QStringLiteral("ExportGrid"), QString(), QStringLiteral("*.xlsx"));
-    if (file.isEmpty()) return {};
-    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");
-    grid::GridExporter ex(w.grid(), grid::ExportFormat::Xlsx, true);
-    ex.write(file);
-    dialogs().message(QStringLiteral(" Export reusit in ") + file);
-    return file;
 }
 
 // Opens a help page on a click of its label.
@@ -347,8 +335,11 @@ bool TCodeListWindow::runPicker(const QString& column) {
 void TCodeListWindow::setExportRunner(ExportRunner r) { exportRunner() = std::move(r); }
 
 void TCodeListWindow::exportGrid() {
-    const QString file = exportRunner() ? exportRunner()(*m_grid) : defaultExport(*m_grid);
-    if (!file.isEmpty() && m_lblExport) m_lblExport->setText(file);
+    Tfrm_Export_Grid* dlg = frm_Export_Grid();
+    dlg->ExpGrid = &grid();
+    dlg->setResult(QDialog::Rejected);
+    const int r = exportRunner() ? exportRunner()(*dlg) : dlg->exec();
+    if (r == QDialog::Accepted && m_lblExport) m_lblExport->setText(dlg->sFileName);
 }
 
 QString TCodeListWindow::openAnswerText(int answer) {

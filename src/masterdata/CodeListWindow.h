@@ -57,6 +57,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace qir {
+class Tfrm_Export_Grid;
 namespace grid {
 class GridWidget;
 class GridView;
@@ -166,7 +167,9 @@ public:
     bool runPicker(const QString& column);
 
     // --- export and open --------------------------------------------------
-    void exportGrid();         // "ExportGrid"
+    // "ExportGrid": the grid export dialog, modal, with this window's grid;
+    // on OK the label shows the written file.
+    void exportGrid();
     void openExported();       // "Deschide"
     QLabel* lblExportString() const { return m_lblExport; }
     // The message of a shell answer when opening a file (empty: none).
@@ -184,10 +187,9 @@ public:
     // The widget that took the focus at the last showing (tests).
     QWidget* focusTarget() const { return m_focusTarget; }
 
-    // The export step, replaceable (the grid export dialog by default):
-    // receives the grid, returns the written file name, or empty when the
-    // operator did not complete the export.
-    using ExportRunner = std::function<QString(grid::GridWidget&)>;
+    // The modal loop of the grid export dialog (its exec() by default);
+    // tests replace it with the operator's steps. Returns the dialog's result.
+    using ExportRunner = std::function<int(Tfrm_Export_Grid&)>;
     static void setExportRunner(ExportRunner r);
 
 protected:

@@ -2,6 +2,7 @@
 // the base (filter, search box, closing check, pick-list contract, "..."
 // pickers, export/open, help) and the windows told by their row alone.
 #include "app/DataModule.h"
+#include "app/FrmExportGrid.h"
 #include "app/OperatorContext.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/CodeListWindow.h"
@@ -561,7 +562,7 @@ TEST_F(CodeListTest, DeschideMapsEveryShellAnswer) {
         {11, ""}, {32, ""}, {42, ""}};
     for (const auto& [answer, text] : cases) {
         dlg.errors.clear();
-        sh.answers.enqueue(answer);
+        sh.answers.append(answer);
         w.findChild<QPushButton*>("btnDeschide")->click();
         EXPECT_EQ(dlg.errors, text.isEmpty() ? QStringList() : QStringList({text})) << answer;
     }
@@ -574,22 +575,34 @@ TEST_F(CodeListTest, ExportGridShowsTheWrittenFileName) {
     QTemporaryDir dir;
     auto& w = form<TfrmTestUmCheie>();
     w.showForm();
-    // cancelled: nothing written, the label stays empty
+    // the operator in the export dialog: Csv, "E&xporta"
+    grid::GridView* exported = nullptr;
+    TCodeListWindow::setExportRunner([&](Tfrm_Export_Grid& d) {
+        exported = d.ExpGrid.data();
+        d.setTipFisier(4);
+        runGuarded([&] { d.btnExportaClick(); });
+        return d.result();
+    });
+    // cancelled in the file choice: nothing written, the label stays empty
     dlg.fileAnswers.enqueue("");
     w.findChild<QPushButton*>("btnExportGrid")->click();
+    EXPECT_EQ(exported, &w.grid());
     EXPECT_EQ(w.lblExportString()->text(), "");
     dlg.fileAnswers.enqueue(dir.filePath("um"));
     w.findChild<QPushButton*>("btnExportGrid")->click();
     ASSERT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
-    EXPECT_EQ(w.lblExportString()->text(), dir.filePath("um.xlsx"));
-    QFile f(dir.filePath("um.xlsx"));
+    EXPECT_EQ(w.lblExportString()->text(), dir.filePath("um.csv"));
+    QFile f(dir.filePath("um.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.read(2) == "PK") << "an xlsx package";
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("\"KG\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains("\"MII\"")) << "the grid's rows: retired units are filtered out";
     // and "Deschide" hands it to the shell
     FakeShell sh;
     w.findChild<QPushButton*>("btnDeschide")->click();
     ASSERT_EQ(sh.calls.size(), 1);
-    EXPECT_EQ(sh.calls[0].file, dir.filePath("um.xlsx"));
+    EXPECT_EQ(sh.calls[0].file, dir.filePath("um.csv"));
+    EXPECT_EQ(sh.calls[0].verb, "Open");
 }
 
 TEST_F(CodeListTest, HelpLabelOpensTheWindowsPageUnderTheConfiguredSite) {
