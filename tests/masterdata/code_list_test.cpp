@@ -46,7 +46,7 @@ public:
         s.columns = {{"functie", "Functie", 30}, {"den_functie_cor", "Denumire COR", 60},
                      {"cod_cor", "Cod COR", 6}, {"discontinued", "Inactiv"}};
         s.search = SearchBoxKind::DropDown;
-        s.searchItems = {"functie", "den_functie_cor", "cod_cor"};
+        s.searchItems = {"functie", "den_functie_cor", "cod_cor", "scv"}; // scv: not a grid column
         s.focus = ShowFocus::SearchBox;
         return s;
     }()) {}
@@ -324,6 +324,20 @@ TEST_F(CodeListTest, SwitchingTheColumnEmptiesTheBoxAndSearchesTheNewColumn) {
     w.showForm();
     EXPECT_EQ(w.searchText(), "dep");
     EXPECT_EQ(shown(w, "functie"), QStringList({"Tehnician service"}));
+}
+
+TEST_F(CodeListTest, SearchOnAColumnTheGridLacksKeepsThePreviousRows) {
+    auto& w = form<TfrmTestFunctieCautare>();
+    w.showForm();
+    w.setSearchText("Di");
+    const int before = w.fci1;
+    w.setSearchColumn("scv");
+    EXPECT_EQ(w.searchText(), "");
+    EXPECT_EQ(w.fci1, before) << "no condition on a column the grid does not show";
+    EXPECT_EQ(shown(w, "functie"), QStringList({"Director", "Director financiar"}));
+    EXPECT_TRUE(dlg.messages.isEmpty());
+    w.setSearchColumn("functie");
+    EXPECT_EQ(shown(w, "functie").size(), 8);
 }
 
 TEST_F(CodeListTest, KeyOnlySearchBoxSearchesTheKeyColumn) {
