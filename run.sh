@@ -18,9 +18,13 @@ pg_init "$dir"
 pg_start "$dir" "$port"
 export PGHOST="$dir/run" PGPORT="$port" PGUSER=postgres
 export QIR_DB_PASSWORD=${QIR_DB_PASSWORD:-pexdal}
-if [ "$reset" = 1 ] || ! psql -X -d postgres -tAc "select 1 from pg_database where datname='qir1'" | grep -q 1; then
+# the demo database is recreated when the SQL of db/ has changed since it was made
+schema=$(cd "$root/db" && find . -name '*.sql' | sort | xargs cat | sha1sum | cut -c1-40)
+have=$(psql -X -d postgres -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname='qir1'" || true)
+if [ "$reset" = 1 ] || [ "$have" != "$schema" ]; then
   echo "Creating the demo database qir1 ..."
   "$root/db/load.sh" --demo --replace qir1
+  psql -X -q -d postgres -c "comment on database qir1 is '$schema'"
   for extra in qir_mgm qir_gen; do
     PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "drop database if exists $extra" -c "create database $extra owner qir"
   done

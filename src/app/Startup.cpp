@@ -76,7 +76,7 @@ bool Startup::start(const StartupArgs& a, const DeploymentSettings& dep) {
     }
 
     // The menu window; an error while it is created is shown and start-up goes on.
-    m_menu = new TfrmMenuProductie();
+    m_menu = &form<TfrmMenuProductie>(); // the single instance, kept until the end
     m_menu->onClose = [this]() { shutdown(); };
     runGuarded([this]() { m_menu->create(); });
 

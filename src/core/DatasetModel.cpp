@@ -89,6 +89,15 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
     return col < 0 ? QVariant() : QVariant(m_ds->fieldDef(col).label);
 }
 
+bool DatasetModel::setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) {
+    if (!m_ds || o != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole)) return false;
+    const int col = m_cols.value(section, -1);
+    if (col < 0) return false;
+    m_ds->fieldDef(m_ds->fieldDef(col).name).label = value.toString();
+    emit headerDataChanged(o, section, section);
+    return true;
+}
+
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
     const int col = m_cols.value(index.column(), -1);

@@ -1,0 +1,171 @@
+// The print-template chooser and its calling protocol.
+#include "app/FrmAlegeTipizat.h"
+#include "app/OperatorContext.h"
+#include "app/Traducere.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+
+using namespace qir;
+
+namespace {
+
+class AlegeTipizat : public test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execCommand(
+            "insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_service, "
+            "da_nu_r_java_service, da_nu_email, discontinued) values "
+            "('T_Fact', 'F1', 'Factura simpla', false, 'JF1', true, false, false), "
+            "('T_Fact', 'F2', 'Factura cu anexa', false, null, false, true, false), "
+            "('T_Fact', 'F3', 'Factura veche', false, 'JF3', true, false, true), "
+            "('T_Fact', 'FV', 'Factura valuta', true, 'JFV', true, false, false), "
+            "('T_Nir', 'N1', 'Nota receptie', false, 'JN1', true, false, false), "
+            "('T_Inactiv', 'I1', 'Inactiv 1', false, null, false, false, true), "
+            "('T_Dublu', 'D2', 'Acelasi nume', false, null, false, false, false), "
+            "('T_Dublu', 'D1', 'Acelasi nume', false, null, false, false, false), "
+            "('T_Dublu', 'D0', 'Alt nume', false, null, false, false, false)");
+        form<TfrmAlegeTipizat>().dsTipizat.setConnection(&db());
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        DbTest::TearDown();
+    }
+    // Plays the operator: records the rows offered, picks one and answers.
+    void answer(int pickRow, int result) {
+        Form::setModalHandler([=, this](Form& f) {
+            ++shown;
+            auto& ch = static_cast<TfrmAlegeTipizat&>(f);
+            offered.clear();
+            for (int r = 0; r < ch.dsTipizat.recordCount(); ++r)
+                offered << ch.dsTipizat.valueAt(r, "raport").asString();
+            if (pickRow >= 0) {
+                // the operator clicks the row in the grid
+                ch.cxGrid1->setCurrentIndex(ch.cxGrid1->model()->index(pickRow, 0));
+            }
+            if (result == QDialog::Accepted) ch.btnOk->click();
+            return result;
+        });
+    }
+    int shown = 0;
+    QStringList offered;
+    test::FakeDialogs dlg;
+};
+
+TEST_F(AlegeTipizat, ExactlyOneRowIsUsedWithoutTheDialog) {
+    answer(-1, QDialog::Rejected);
+    const auto t = TfrmAlegeTipizat::alegeTipizat("T_Nir", false);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(t->raport, "N1");
+    EXPECT_EQ(t->r_java_service, "JN1");
+    EXPECT_TRUE(t->da_nu_r_java_service);
+    EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+}
+
+TEST_F(AlegeTipizat, SeveralRowsAreOfferedAndTheChosenOneReturned) {
+    answer(1, QDialog::Accepted);
+    const auto t = TfrmAlegeTipizat::alegeTipizat("T_Fact", false);
+    EXPECT_EQ(shown, 1);
+    // active lei templates only, by display name
+    EXPECT_EQ(offered, (QStringList{"F2", "F1"}));
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->raport, "F1");
+    EXPECT_EQ(t->den_raport, "Factura simpla");
+    EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+    EXPECT_TRUE(dlg.messages.isEmpty());
+}
+
+TEST_F(AlegeTipizat, CancelChoosesNothing) {
+    answer(0, QDialog::Rejected);
+    EXPECT_FALSE(TfrmAlegeTipizat::alegeTipizat("T_Fact", false).has_value());
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+}
+
+struct SetCase {
+    const char* tipizat;
+    bool moneda;
+    QStringList offered; // empty with `direct`: used without the dialog
+    const char* direct;
+};
+
+class AlegeTipizatSets : public AlegeTipizat, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(AlegeTipizatSets, OffersTheActiveTemplatesOfTheKindAndCurrency) {
+    const SetCase& c = GetParam();
+    answer(0, QDialog::Accepted);
+    const auto t = TfrmAlegeTipizat::alegeTipizat(c.tipizat, c.moneda);
+    if (*c.direct) {
+        EXPECT_EQ(shown, 0);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->raport.toStdString(), c.direct);
+    } else {
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(offered, c.offered);
+        if (c.offered.isEmpty()) EXPECT_FALSE(t.has_value()); // nothing to print
+        else EXPECT_EQ(t->raport, c.offered.first());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, AlegeTipizatSets,
+    ::testing::Values(
+        // the currency flag selects another set
+        SetCase{"T_Fact", true, {}, "FV"},
+        SetCase{"T_Nir", true, {}, ""},
+        // only inactive templates: an empty set
+        SetCase{"T_Inactiv", false, {}, ""},
+        SetCase{"T_Necunoscut", false, {}, ""}));
+
+TEST_F(AlegeTipizat, EqualDisplayNamesAreBothOffered) {
+    answer(2, QDialog::Accepted);
+    const auto t = TfrmAlegeTipizat::alegeTipizat("T_Dublu", false);
+    ASSERT_EQ(offered.size(), 3);
+    // in display-name order: the two "Acelasi nume" first, in either order
+    EXPECT_EQ(QSet<QString>(offered.begin(), offered.begin() + 2), (QSet<QString>{"D1", "D2"}));
+    EXPECT_EQ(offered[2], "D0");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->raport, "D0");
+}
+
+TEST_F(AlegeTipizat, GridShowsTheTemplateColumns) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    QAbstractItemModel* m = f.cxGrid1->model();
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c) titles << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"DenumireRaport", "Raport", "Tipizat", "Valuta", "Email", "Inactiv"}));
+    EXPECT_TRUE(f.btnOk->isDefault());
+    EXPECT_EQ(f.btnOk->text(), "Ok");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
+    resetOperatorContext();
+    oc().gLang = "engleza";
+    Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang "
+                        "from den_frm_lang");
+    setTraducere(new TTraducere(&dict));
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    f.activate();
+    EXPECT_EQ(f.btnOk->text(), "OK");
+    QAbstractItemModel* m = f.cxGrid1->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Inactive");
+    // the titles stay translated once the templates are read
+    f.deschide("T_Fact", false);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
+    f.dsTipizat.close();
+    setTraducere(nullptr);
+    resetOperatorContext();
+}
+
+} // namespace

@@ -1,0 +1,484 @@
+// The main menu against the demo database: building from the operator's
+// rights, the dispatch of a click, the work-plan modes and the Gantt steps.
+#include "app/DataModule.h"
+#include "app/FrmMenuProductie.h"
+#include "app/OperatorContext.h"
+#include "app/WindowRegistry.h"
+#include "core/WindowCommand.h"
+#include "support/FakeDialogs.h"
+#include "MenuFixture.h"
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <iostream>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+QStringList events; // "create:<class>", "show:<class>"
+
+// Stand-ins for the windows that other parts of the program build.
+template <int N> class TfrmFals : public Form {
+public:
+    TfrmFals() : Form(QStringLiteral("frmFals%1").arg(N)), cls(nextName) {
+        events << "create:" + cls;
+    }
+    QString cls;
+    static inline QString nextName;
+
+protected:
+    void FormShow() override { events << "show:" + cls; }
+};
+
+// Registers stand-ins under window class names; puts back what was there.
+class Stand {
+public:
+    ~Stand() {
+        for (auto it = m_saved.begin(); it != m_saved.end(); ++it) {
+            if (*it)
+                WindowRegistry::add(it.key(), *it);
+            else
+                WindowRegistry::remove(it.key());
+        }
+    }
+    template <int N> void in(const QString& cls) {
+        save(cls);
+        WindowRegistry::add(cls, [cls] {
+            TfrmFals<N>::nextName = cls;
+            return static_cast<Form*>(&form<TfrmFals<N>>());
+        });
+    }
+    template <class T> void window(const QString& cls) {
+        save(cls);
+        WindowRegistry::add(cls, [] { return static_cast<Form*>(&form<T>()); });
+    }
+    void missing(const QString& cls) {
+        save(cls);
+        WindowRegistry::remove(cls);
+    }
+
+private:
+    void save(const QString& cls) {
+        if (!m_saved.contains(cls)) m_saved.insert(cls, WindowRegistry::factory(cls));
+    }
+    QHash<QString, WindowRegistry::Factory> m_saved;
+};
+
+QTreeWidgetItem* nodeById(QTreeWidget* tree, const QString& id) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (TfrmMenuProductie::idMenu(*it).ID == id) return *it;
+    return nullptr;
+}
+
+QStringList topLabels(QTreeWidget* tree) {
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+class MenuDispatch : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        events.clear();
+        Form::setModalHandler(nullptr);
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        CaptionHook::uninstall();
+        destroyAllForms();
+        MenuDbTest::TearDown();
+    }
+    // A left click on the node, as the operator does it.
+    void click(TfrmMenuProductie& menu, const QString& id) {
+        QTreeWidgetItem* item = nodeById(menu.TreeView1, id);
+        ASSERT_NE(item, nullptr) << id.toStdString();
+        menu.TreeView1->setCurrentItem(item);
+        const QPoint p = menu.TreeView1->visualItemRect(item).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
+    }
+    test::FakeDialogs dlg;
+};
+
+TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
+    TfrmMenuProductie& menu = openMenu();
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_TRUE(oc().gLang.isEmpty());
+    EXPECT_EQ(topLabels(menu.TreeView1),
+              (QStringList{"Productie", "Calculatie", "Analize Productie", "Service", "Planuri de munca"}));
+    // every identifier of the dispatch table is reachable in the demo menu
+    for (const MenuEntry& e : TfrmMenuProductie::dispatchTable())
+        EXPECT_NE(nodeById(menu.TreeView1, e.id), nullptr) << e.id.toStdString();
+    EXPECT_TRUE(CaptionHook::isInstalled());
+    EXPECT_EQ(menu.lblStatus->text(), "ZADi Rivizuvoz XE v. 27.03.2025 15:25");
+    EXPECT_EQ(menu.pos(), QPoint(0, 0));
+    EXPECT_FALSE(menu.dsMeniu.isActive());
+}
+
+TEST_F(MenuDispatch, TranslatedLabelsDispatchOnTheItemText) {
+    db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
+    Stand stand;
+    stand.in<1>("TfrmProdReparatiiInService");
+    stand.in<2>("TfrmProdRepServCauta");
+    TfrmMenuProductie& menu = openMenu();
+    EXPECT_EQ(oc().gLang, "engleza");
+    EXPECT_EQ(topLabels(menu.TreeView1),
+              (QStringList{"Production", "Costing", "Production analyses", "Service", "Work plans"}));
+    QTreeWidgetItem* item = nodeById(menu.TreeView1, "Reparatii in service");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), "Repair sheets");
+    click(menu, "Reparatii in service");
+    EXPECT_EQ(events, (QStringList{"create:TfrmProdReparatiiInService", "show:TfrmProdReparatiiInService",
+                                   "create:TfrmProdRepServCauta", "show:TfrmProdRepServCauta"}));
+}
+
+TEST_F(MenuDispatch, RowsFollowTheOperatorsRights) {
+    db().execCommand("delete from emitent_menuqir where emitent = 'QIR'");
+    // the top item and the deepest items are held; "Nomenclatoare" in
+    // between is not, "Analiza Dezasamblare Produse" is not held itself
+    for (const char* m : {"Service", "Reparatii in service", "Nomenclatoare Service", "Analize Service"})
+        db().execCommand("insert into emitent_menuqir (emitent, aplicatie, menuqir) "
+                         "values ('QIR', 'Rivizuvoz', :m)",
+                         {{"m", QString::fromUtf8(m)}});
+    // an item held by another operator does not count
+    db().execCommand("insert into emitent_menuqir (emitent, aplicatie, menuqir) "
+                     "select e.emitent, 'Rivizuvoz', 'Calculatie' from emitent e where e.emitent <> 'QIR' limit 1");
+    TfrmMenuProductie& menu = openMenu();
+    ASSERT_EQ(menu.TreeView1->topLevelItemCount(), 1);
+    QTreeWidgetItem* service = menu.TreeView1->topLevelItem(0);
+    QStringList kids;
+    for (int i = 0; i < service->childCount(); ++i) kids << service->child(i)->text(0);
+    EXPECT_EQ(kids, (QStringList{"Reparatii in service", "Nomenclatoare"}));
+    EXPECT_EQ(nodeById(menu.TreeView1, "Analiza Dezasamblare Produse"), nullptr);
+    EXPECT_NE(nodeById(menu.TreeView1, "Nomenclatoare Service"), nullptr);
+}
+
+TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
+    db().execCommand("delete from emitent_menuqir where emitent = 'QIR'");
+    TfrmMenuProductie& menu = openMenu();
+    EXPECT_EQ(menu.TreeView1->topLevelItemCount(), 0);
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_EQ(dlg.messages[0], "Nu aveti acordate drepturi detaliate pentru modulul Rivizuvoz !");
+    EXPECT_TRUE(dlg.errors.isEmpty());
+    EXPECT_FALSE(CaptionHook::isInstalled());
+    EXPECT_FALSE(menu.dsMeniu.isActive());
+}
+
+TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
+    Stand stand;
+    stand.in<1>("TfrmStructuri");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Structuri Constructive");
+    Form* first = WindowRegistry::instance("TfrmStructuri");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    first->close();
+    click(menu, "Structuri Constructive");
+    EXPECT_EQ(WindowRegistry::instance("TfrmStructuri"), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(events, (QStringList{"create:TfrmStructuri", "show:TfrmStructuri", "show:TfrmStructuri"}));
+    EXPECT_TRUE(dlg.messages.isEmpty());
+}
+
+TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
+    db().execCommand("insert into aplicatie (aplicatie) select a from (values ('Clienti'), ('Contabilitate')) v(a) "
+                     "where not exists (select 1 from aplicatie where aplicatie = v.a)");
+    db().execCommand("update aplicatie set data_blocare = date '2025-01-31' where aplicatie = 'Clienti'");
+    db().execCommand("update aplicatie set data_co = date '2025-01-31' where aplicatie = 'Contabilitate'");
+    TfrmMenuProductie& menu = openMenu();
+    const int formsBefore = allForms().size();
+    click(menu, "Service");
+    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2025, 1, 31));
+    EXPECT_EQ(oc().gDataCOContabilitate, QDate(2025, 1, 31));
+    EXPECT_EQ(oc().gDataIncepPerioadaImplicita, QDate(2025, 1, 31));
+    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2025, 2, 27));
+    EXPECT_EQ(allForms().size(), formsBefore);
+    EXPECT_TRUE(dlg.messages.isEmpty());
+
+    db().execCommand("update aplicatie set data_blocare = date '2025-03-01', data_co = date '2025-03-01' "
+                     "where aplicatie in ('Clienti', 'Contabilitate')");
+    click(menu, "Analize Service");
+    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2025, 3, 1));
+    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2025, 3, 31));
+
+    // with no node selected a click only refreshes the dates
+    menu.TreeView1->setCurrentItem(nullptr);
+    EXPECT_TRUE(runGuarded([&] { menu.TreeView1Click(); }));
+    EXPECT_EQ(allForms().size(), formsBefore);
+}
+
+TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
+    Stand stand;
+    stand.in<1>("TfrmPVD");
+    stand.missing("TfrmPVD_Cauta");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Proces Verbal de Dezasamblare");
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messages[0].contains("TfrmPVD_Cauta"));
+    EXPECT_TRUE(events.isEmpty()); // nothing half-opened
+    EXPECT_TRUE(dlg.errors.isEmpty());
+}
+
+class TfrmCuEroare : public Form {
+public:
+    TfrmCuEroare() : Form("frmCuEroare") { throw UserError("Nu pot deschide fereastra"); }
+};
+
+TEST_F(MenuDispatch, ErrorsReachTheErrorDialogAndAbandonTheClick) {
+    Stand stand;
+    stand.window<TfrmCuEroare>("TfrmStructuri");
+    stand.in<1>("TfrmAntecalculatie");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Structuri Constructive");
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(dlg.errors[0], "Nu pot deschide fereastra");
+    EXPECT_EQ(existingForm<TfrmCuEroare>(), nullptr);
+
+    // the period locks cannot be read: nothing opens
+    db().execCommand("alter table aplicatie rename to aplicatie_veche");
+    click(menu, "Antecalculatie Pret");
+    EXPECT_EQ(dlg.errors.size(), 2);
+    EXPECT_TRUE(events.isEmpty());
+    db().execCommand("alter table aplicatie_veche rename to aplicatie");
+    click(menu, "Antecalculatie Pret");
+    EXPECT_EQ(events, (QStringList{"create:TfrmAntecalculatie", "show:TfrmAntecalculatie"}));
+}
+
+struct OrderCase {
+    const char* id;
+    QStringList classes;
+    QStringList expected;
+};
+
+class MenuOrder : public MenuDispatch, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(MenuOrder, WindowsAreCreatedAndShownInTheirOrder) {
+    const OrderCase& c = GetParam();
+    Stand stand;
+    ASSERT_LE(c.classes.size(), 2);
+    stand.in<1>(c.classes[0]);
+    if (c.classes.size() > 1) stand.in<2>(c.classes[1]);
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, c.id);
+    EXPECT_EQ(events, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, MenuOrder,
+    ::testing::Values(
+        OrderCase{"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"},
+                  {"create:TfrmPVD", "create:TfrmPVD_Cauta", "show:TfrmPVD_Cauta", "show:TfrmPVD"}},
+        OrderCase{"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"},
+                  {"create:TfrmAparateContor", "create:TfrmAparateContorCauta",
+                   "show:TfrmAparateContor", "show:TfrmAparateContorCauta"}},
+        OrderCase{"Certificate de garantie", {"TfrmProdCertificateGarantie", "TfrmProdCertGarCauta"},
+                  {"create:TfrmProdCertificateGarantie", "show:TfrmProdCertificateGarantie",
+                   "create:TfrmProdCertGarCauta", "show:TfrmProdCertGarCauta"}},
+        OrderCase{"Plan Lansare", {"TfrmLansare", "TfrmLansare_Cauta"},
+                  {"create:TfrmLansare", "show:TfrmLansare", "create:TfrmLansare_Cauta",
+                   "show:TfrmLansare_Cauta"}},
+        OrderCase{"Comenzi interne", {"TfrmCom_int"}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
+    [](const ::testing::TestParamInfo<OrderCase>& i) { return "Entry" + std::to_string(i.index); });
+
+TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
+    Stand stand;
+    stand.in<1>("TfrmGrupa_Articol_Defecte");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Nomenclatoare Service");
+    Form* f = WindowRegistry::instance("TfrmGrupa_Articol_Defecte");
+    f->close();
+    click(menu, "Manopera pe Grupe de produs");
+    EXPECT_EQ(WindowRegistry::instance("TfrmGrupa_Articol_Defecte"), f);
+    EXPECT_EQ(events.count("create:TfrmGrupa_Articol_Defecte"), 1);
+    EXPECT_EQ(events.count("show:TfrmGrupa_Articol_Defecte"), 2);
+}
+
+// --- work plans ----------------------------------------------------------
+
+// The work-plan window's datasets are queries on the main connection.
+class TfrmUPFals : public Form {
+public:
+    TfrmUPFals() : Form("frmUP") {
+        const QString planSql =
+            "select 'A'::text as activitate, 'Op'::text as operatie, 1 as scv_operatie, "
+            "2 as durata_zile_operatie, 'L1'::text as cod_locm, null::integer as scv_operatie_precedenta, "
+            "0 as zile_decalaj_operatie_precedenta, current_date as data_incep_propus, "
+            "current_date as data_sf_propus, current_date as data_incep, 'x'::text as obs";
+        for (Dataset* ds : {&dsUP, &dsup_plan, &dsup_plan_angajat}) {
+            ds->setParent(this);
+            ds->setConnection(&dmQIR->conQIR);
+            ds->setSql(planSql);
+        }
+        dsUP.setObjectName("dsUP");
+        dsup_plan.setObjectName("dsup_plan");
+        dsup_plan_angajat.setObjectName("dsup_plan_angajat");
+        dsUP.open();
+        dsup_plan.open();
+        // dsup_plan_angajat is not open: closing it is skipped
+    }
+    Dataset dsUP, dsup_plan, dsup_plan_angajat;
+
+protected:
+    void FormShow() override { events << "show:TfrmUP"; }
+};
+
+struct UpCase {
+    const char* id;
+    bool readOnly;
+    LockType planLock;    // starting from ReadOnly
+    LockType angajatLock; // starting from Optimistic
+};
+
+class MenuUp : public MenuDispatch, public ::testing::WithParamInterface<UpCase> {};
+
+TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
+    const UpCase& c = GetParam();
+    Stand stand;
+    stand.window<TfrmUPFals>("TfrmUP");
+    stand.in<2>("TfrmUP_Cauta");
+    TfrmUPFals& up = form<TfrmUPFals>();
+    setLockType(up.dsup_plan, LockType::ReadOnly);
+    setLockType(up.dsup_plan_angajat, LockType::Optimistic);
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, c.id);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_FALSE(up.dsup_plan.isActive());
+    EXPECT_FALSE(up.dsup_plan_angajat.isActive());
+    EXPECT_TRUE(up.dsUP.isActive()); // only the two plan datasets are closed
+    for (const char* f : {"activitate", "operatie", "scv_operatie", "durata_zile_operatie", "cod_locm",
+                          "scv_operatie_precedenta", "zile_decalaj_operatie_precedenta",
+                          "data_incep_propus", "data_sf_propus"})
+        EXPECT_EQ(isFieldReadOnly(up.dsup_plan, f), c.readOnly) << f;
+    EXPECT_EQ(isFieldReadOnly(up.dsUP, "data_incep"), c.readOnly);
+    EXPECT_FALSE(isFieldReadOnly(up.dsUP, "activitate"));
+    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan, "obs"));
+    // the window reopens its datasets: the settings hold
+    up.dsup_plan.open();
+    up.dsup_plan_angajat.open();
+    EXPECT_EQ(isFieldReadOnly(up.dsup_plan, "data_sf_propus"), c.readOnly);
+    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan_angajat, "activitate"));
+    if (c.readOnly) {
+        up.dsup_plan.edit();
+        EXPECT_THROW(up.dsup_plan.setValue("operatie", "Alta"), std::exception);
+        up.dsup_plan.cancel();
+    }
+    EXPECT_EQ(lockType(up.dsup_plan), c.planLock);
+    EXPECT_EQ(lockType(up.dsup_plan_angajat), c.angajatLock);
+    // both created first, then shown in order
+    EXPECT_EQ(events, (QStringList{"create:TfrmUP_Cauta", "show:TfrmUP", "show:TfrmUP_Cauta"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MenuUp,
+    ::testing::Values(UpCase{"Urmarire activitati de proiectare", false, LockType::Optimistic,
+                             LockType::Optimistic},
+                      UpCase{"Urmarire executie", true, LockType::ReadOnly, LockType::ReadOnly}));
+
+// --- Gantt ---------------------------------------------------------------
+
+class TfrmPerioadaFals : public Form {
+public:
+    TfrmPerioadaFals() : Form("frmPerioada") {
+        start = new QDateEdit(QDate(2025, 1, 1), this);
+        start->setObjectName("DateTimePicker1");
+        end = new QDateEdit(QDate(2025, 1, 31), this);
+        end->setObjectName("DateTimePicker2");
+        cmd = new SqlCommand(&dmQIR->conQIR,
+                             "create temp table tempgantt as "
+                             "select * from (values "
+                             "  ('b', 'Op2', date '2025-01-05', null::integer, date '2025-01-06', -1), "
+                             "  ('a', 'Op1', date '2025-01-02', null::integer, date '2025-01-03', -1), "
+                             "  ('c', 'Op1', date '2024-12-20', null::integer, date '2025-01-01', -1), "
+                             "  ('z', 'Op0', date '2026-01-01', null::integer, date '2026-01-02', -1)) "
+                             "  v(op, operatie, data_incep_propus, ordine, data_sf_propus, dep) "
+                             "where data_incep_propus between :Data_Incep and :data_sf "
+                             "   or data_sf_propus between :data_Incep1 and :data_sf1",
+                             this);
+        cmd->setObjectName("ADOCommand1");
+    }
+    QDateEdit *start, *end;
+    SqlCommand* cmd;
+};
+
+class TfrmGanttPerFals : public Form {
+public:
+    TfrmGanttPerFals() : Form("frmGanttPer") {
+        dsGantt.setObjectName("dsGantt");
+        dsGantt.setParent(this);
+        dsGantt.setConnection(&dmQIR->conQIR);
+        dsGantt.setSql("select * from tempgantt order by operatie,data_incep_propus");
+        dsGantt.setUpdateTable("tempgantt", {"op"});
+    }
+    Dataset dsGantt;
+};
+
+TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
+    Stand stand;
+    stand.window<TfrmPerioadaFals>("TfrmPerioada");
+    stand.window<TfrmGanttPerFals>("TfrmGanttPer");
+    QStringList modal;
+    QStringList numbered;
+    Form::setModalHandler([&](Form& f) {
+        modal << f.objectName();
+        if (auto* g = dynamic_cast<TfrmGanttPerFals*>(&f)) {
+            for (int r = 0; r < g->dsGantt.recordCount(); ++r)
+                numbered << g->dsGantt.valueAt(r, "op").asString() + "=" +
+                                g->dsGantt.valueAt(r, "ordine").asString();
+        }
+        return int(QDialog::Accepted);
+    });
+    dmQIR->conQIR.execCommand("create temp table tempgantt (x integer)"); // left by an earlier run
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Analiza activitati - Grafice Gantt");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(modal, (QStringList{"frmPerioada", "frmGanttPer"}));
+    EXPECT_EQ(numbered, (QStringList{"c=1", "a=2", "b=3"}));
+
+    // the period dialog cancelled: nothing else happens
+    modal.clear();
+    Form::setModalHandler([&](Form& f) {
+        modal << f.objectName();
+        return int(QDialog::Rejected);
+    });
+    click(menu, "Analiza activitati - Grafice Gantt");
+    EXPECT_EQ(modal, (QStringList{"frmPerioada"}));
+    EXPECT_EQ(dmQIR->conQIR.scalar("select count(*) from tempgantt").asInt(), 3);
+}
+
+// --- the table itself ------------------------------------------------------
+
+TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
+    const auto& table = TfrmMenuProductie::dispatchTable();
+    EXPECT_EQ(table.size(), 43);
+    QSet<QString> ids;
+    for (const MenuEntry& e : table) {
+        EXPECT_FALSE(ids.contains(e.id)) << "twice: " << e.id.toStdString();
+        ids.insert(e.id);
+        EXPECT_FALSE(e.windows().isEmpty());
+        for (const QString& w : e.windows()) EXPECT_TRUE(w.startsWith("Tfrm"));
+    }
+    EXPECT_EQ(TfrmMenuProductie::entryOf("Productie"), nullptr);
+    ASSERT_NE(TfrmMenuProductie::entryOf("Comenzi interne"), nullptr);
+
+    const QStringList missing = TfrmMenuProductie::entriesWithoutWindow();
+    for (const QString& id : missing) {
+        bool someMissing = false;
+        for (const QString& w : TfrmMenuProductie::entryOf(id)->windows())
+            someMissing = someMissing || !WindowRegistry::has(w);
+        EXPECT_TRUE(someMissing) << id.toStdString();
+    }
+    std::cout << "Menu entries without a window yet (" << missing.size() << " of " << table.size()
+              << "):\n";
+    for (const QString& id : missing) std::cout << "  - " << id.toStdString() << "\n";
+    ::testing::Test::RecordProperty("entries_without_window", missing.join(" | ").toStdString());
+}
+
+} // namespace
