@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/FrmExportGrid.h"
 #include "app/OperatorContext.h"
+#include "app/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/CodeListWindow.h"
 #include "masterdata/FrmBilete.h"
@@ -18,6 +19,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -95,6 +97,7 @@ protected:
         TCodeListWindow::setHelpSite(QString());
         TCodeListWindow::setExportRunner(nullptr);
         destroyAllForms();
+        setTraducere(nullptr);
         dm.reset();
         DbTest::TearDown();
     }
@@ -670,6 +673,18 @@ TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
     EXPECT_EQ(w.value("data_doc").asDate(), QDate(2026, 2, 1));
     EXPECT_EQ(w.value("tip_doc").asString(), "Contr_C");
     EXPECT_EQ(w.value("nr_doc").asString(), "C2");
+}
+
+TEST_F(CodeListTest, ActivationTranslatesExceptWhereMarked) {
+    db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Choose') on conflict (lang, den) do update set den_lang = excluded.den_lang");
+    oc().gLang = "engleza";
+    auto& tva = form<TfrmTVA>();
+    auto& contract = form<TfrmContract>();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&tva, &activate);
+    QApplication::sendEvent(&contract, &activate);
+    EXPECT_EQ(tva.okButton()->text(), "Choose");
+    EXPECT_EQ(contract.okButton()->text(), "OK") << "the contract list is not translated";
 }
 
 TEST_F(CodeListTest, CorIsNotReadBackAfterPosting) {
