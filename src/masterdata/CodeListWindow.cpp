@@ -1,0 +1,390 @@
+#include "masterdata/CodeListWindow.h"
+
+#include "app/DataModule.h"
+#include "app/FrmExportGrid.h"
+#include "core/Dialogs.h"
+#include "core/Shell.h"
+#include "core/grid/GridWidget.h"
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+QString& helpSiteSlot() {
+    static QString s;
+    return s;
+}
+
+std::function<bool(const QUrl&)>& urlOpener() {
+    static std::function<bool(const QUrl&)> f;
+    return f;
+}
+
+TCodeListWindow::ExportRunner& exportRunner() {
+    static TCodeListWindow::ExportRunner r;
+    return r;
+}
+
+// Opens a help page on a click of its label.
+class HelpLabel : public QLabel {
+public:
+    HelpLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
+        : QLabel(text, parent), m_onClick(std::move(onClick)) {
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) runGuarded(m_onClick);
+        QLabel::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+int codeListColumnPixels(int chars) {
+    if (chars <= 0) return 80;
+    return qBound(40, chars * 7 + 16, 400);
+}
+
+TCodeListWindow::TCodeListWindow(CodeListSpec spec, QWidget* parent)
+    : Form(spec.name, parent), m_spec(std::move(spec)) {
+    setWindowTitle(m_spec.caption);
+    switch (m_spec.closing) {
+    case ClosingCheck::ApasatiCommit: setCloseText(CloseText::ApasatiCommit); break;
+    case ClosingCheck::TastatiCommit3: setCloseText(CloseText::TastatiCommit3); break;
+    case ClosingCheck::Shared: setCloseText(CloseText::TastatiCommit); break;
+    case ClosingCheck::None: break;
+    }
+    buildDataset();
+    buildWidgets();
+    if (m_spec.closing != ClosingCheck::None) watchDataset(m_ds, m_grid->view());
+
+    // Creation: the grid's filter combines its conditions with AND, compares
+    // texts case-insensitively and offers active rows only.
+    grid::GridFilter& f = grid().filter();
+    f.clear();
+    f.setCaseInsensitive(true);
+    if (m_spec.inactiv == InactivFilter::AtCreation) addInactivCondition();
+    f.setActive(true);
+    grid().applyFilter();
+}
+
+TCodeListWindow::~TCodeListWindow() = default;
+
+grid::GridView& TCodeListWindow::grid() { return m_grid->grid(); }
+
+void TCodeListWindow::buildDataset() {
+    Connection* conn = m_spec.connection ? m_spec.connection() : (dmQIR ? &dmQIR->pgConn : nullptr);
+    QString sql = m_spec.sql;
+    if (sql.isEmpty()) {
+        QStringList order;
+        for (const QString& k : m_spec.key) order << quoteIdent(k);
+        sql = QStringLiteral("select * from %1 order by %2").arg(quoteQualified(m_spec.table), order.join(", "));
+    }
+    m_ds = new Dataset(conn, sql, this);
+    m_ds->setObjectName(QStringLiteral("ds") + m_spec.subject);
+    if (!m_spec.table.isEmpty() && !m_spec.readOnly) m_ds->setUpdateTable(m_spec.table, m_spec.key);
+    m_ds->setRefreshAfterPost(m_spec.refreshAfterPost);
+    if (!m_spec.newRow.isEmpty()) {
+        m_ds->onNewRecord = [this](Dataset& d) {
+            for (const auto& [field, v] : m_spec.newRow)
+                if (d.hasField(field)) d.setValue(field, v);
+        };
+    }
+    // Persistent fields: captions and widths as the window declares them.
+    m_ds->afterOpen = [this](Dataset& d) {
+        for (const CodeListColumn& c : m_spec.columns) {
+            if (!d.hasField(c.field)) continue;
+            FieldDef& f = d.fieldDef(c.field);
+            if (!c.caption.isEmpty()) f.label = c.caption;
+            if (c.width > 0) f.displayWidth = c.width;
+            if (c.readOnly) f.readOnly = true;
+        }
+    };
+}
+
+void TCodeListWindow::buildWidgets() {
+    auto* root = new QVBoxLayout(this);
+    m_topBar = new QHBoxLayout;
+    root->addLayout(m_topBar);
+
+    if (m_spec.search != SearchBoxKind::None) {
+        m_searchBox = new QGroupBox(QStringLiteral(" Filtru "), this);
+        auto* l = new QHBoxLayout(m_searchBox);
+        if (m_spec.search == SearchBoxKind::DropDown) {
+            m_searchCombo = new QComboBox(m_searchBox);
+            m_searchCombo->setObjectName(QStringLiteral("cbCautare"));
+            m_searchCombo->addItems(m_spec.searchItems);
+            if (!m_spec.searchItems.isEmpty()) m_searchCombo->setCurrentIndex(0);
+            l->addWidget(m_searchCombo);
+        }
+        m_searchEdit = new QLineEdit(m_searchBox);
+        m_searchEdit->setObjectName(QStringLiteral("edCautare"));
+        l->addWidget(m_searchEdit, 1);
+        m_topBar->addWidget(m_searchBox, 1);
+        connect(m_searchEdit, &QLineEdit::textChanged, this,
+                [this](const QString& t) { replaceSearchCondition(searchColumn(), t); });
+        if (m_searchCombo)
+            connect(m_searchCombo, &QComboBox::currentTextChanged, this, [this](const QString& field) {
+                // Emptying the box runs the search on the old column; then the
+                // condition moves to the new one.
+                if (m_searchEdit->text().isEmpty()) replaceSearchCondition(field, QString());
+                else m_searchEdit->clear();
+                replaceSearchCondition(field, m_searchEdit->text());
+            });
+    }
+    m_topBar->addStretch();
+
+    if (m_spec.exportOpen) {
+        auto* bExport = new QPushButton(QStringLiteral("E&xportGrid"), this);
+        bExport->setObjectName(QStringLiteral("btnExportGrid"));
+        bExport->setAutoDefault(false);
+        auto* bOpen = new QPushButton(QStringLiteral("&Deschide"), this);
+        bOpen->setObjectName(QStringLiteral("btnDeschide"));
+        bOpen->setAutoDefault(false);
+        auto* cap = new QLabel(QStringLiteral("Ultimul fisier exportat:"), this);
+        m_lblExport = new QLabel(this);
+        m_lblExport->setObjectName(QStringLiteral("lblExportString"));
+        connect(bExport, &QPushButton::clicked, this, [this] { runGuarded([this] { exportGrid(); }); });
+        connect(bOpen, &QPushButton::clicked, this, [this] { runGuarded([this] { openExported(); }); });
+        m_topBar->addWidget(bExport);
+        m_topBar->addWidget(bOpen);
+        m_topBar->addWidget(cap);
+        m_topBar->addWidget(m_lblExport);
+    }
+    if (m_spec.helpLabel) {
+        m_help = new HelpLabel(QStringLiteral(" help "), [this] { openHelp(); }, this);
+        m_help->setObjectName(QStringLiteral("lblHelp"));
+        m_topBar->addWidget(m_help);
+    }
+
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("grid") + m_spec.subject);
+    root->addWidget(m_grid, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_ok = new QPushButton(m_spec.okCaption, this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_ok->setDefault(true);
+    bottom->addWidget(m_ok);
+    root->addLayout(bottom);
+    connect(m_ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    if (m_spec.f2PressesOk) {
+        m_f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
+        m_f2->setObjectName(QStringLiteral("scF2"));
+        m_f2->setContext(Qt::WindowShortcut);
+        connect(m_f2, &QShortcut::activated, m_ok, &QPushButton::click);
+    }
+
+    // Columns of the grid, bound to the dataset's fields by name.
+    m_grid->setDataset(m_ds, m_spec.columns.isEmpty());
+    grid::GridView& g = m_grid->grid();
+    for (const CodeListColumn& c : m_spec.columns) {
+        grid::GridColumn& col = g.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
+        if (c.width > 0) col.width = codeListColumnPixels(c.width);
+        col.readOnly = c.readOnly || m_spec.readOnly;
+    }
+    if (grid::GridColumn* inact = g.column(QStringLiteral("discontinued"))) inact->caption = m_spec.inactivCaption;
+    for (const CodeListPicker& p : m_spec.pickers) {
+        grid::GridColumn* col = g.column(p.column);
+        if (!col) continue;
+        col->kind = grid::ColumnKind::Button;
+        const QString name = p.column;
+        col->onButton = [this, name](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            runPicker(name);
+        };
+    }
+    emit g.columnsChanged();
+    m_grid->setFilterRowVisible(m_spec.filterRow);
+    m_grid->setFooterVisible(m_spec.footer);
+    if (m_spec.readOnly) {
+        m_grid->setReadOnly(true);
+        m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast |
+                                    grid::NavRefresh);
+    }
+    resize(640, 480);
+}
+
+void TCodeListWindow::addInactivCondition() {
+    grid::GridFilter& f = grid().filter();
+    if (m_inactivId) f.remove(m_inactivId);
+    m_inactivId = f.add(QStringLiteral("discontinued"), grid::FilterOp::Equal, Value(false), QStringLiteral("False"));
+}
+
+// ---------------------------------------------------------------- showing
+
+void TCodeListWindow::reopen() {
+    if (m_ds->isEditing()) return; // a pending row survives a refused close
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+}
+
+void TCodeListWindow::FormShow() {
+    reopen();
+    if (m_spec.inactiv == InactivFilter::OnEachShow) {
+        addInactivCondition();
+        grid().applyFilter();
+    }
+    focusOnShow();
+}
+
+void TCodeListWindow::focusOnShow() {
+    QWidget* target = m_grid->view();
+    if (m_spec.focus == ShowFocus::SearchBox && m_searchEdit) {
+        target = m_searchEdit;
+    } else if (m_spec.focus == ShowFocus::FilterRow) {
+        // The filter row's editor of the first column.
+        QTreeView* view = m_grid->view();
+        for (QLineEdit* e : m_grid->findChildren<QLineEdit*>()) {
+            if (view->isAncestorOf(e)) continue;
+            target = e;
+            break;
+        }
+    }
+    m_focusTarget = target;
+    target->setFocus();
+}
+
+bool TCodeListWindow::event(QEvent* e) {
+    // Windows that are not translated skip the activation's translation.
+    if (e->type() == QEvent::WindowActivate && !m_spec.translate) return QDialog::event(e);
+    return Form::event(e);
+}
+
+// ---------------------------------------------------------------- pick list
+
+bool TCodeListWindow::pick() { return showModal() == QDialog::Accepted; }
+
+void TCodeListWindow::pressOk() { m_ok->click(); }
+
+// ---------------------------------------------------------------- search box
+
+QString TCodeListWindow::searchText() const { return m_searchEdit ? m_searchEdit->text() : QString(); }
+
+QString TCodeListWindow::searchColumn() const {
+    if (m_spec.search == SearchBoxKind::KeyOnly) return m_spec.key.value(0);
+    return m_searchCombo ? m_searchCombo->currentText() : QString();
+}
+
+void TCodeListWindow::setSearchText(const QString& text) {
+    if (m_searchEdit) m_searchEdit->setText(text);
+}
+
+void TCodeListWindow::setSearchColumn(const QString& field) {
+    if (!m_searchCombo) return;
+    const int i = m_searchCombo->findText(field, Qt::MatchFixedString);
+    if (i >= 0) m_searchCombo->setCurrentIndex(i);
+    else m_searchCombo->setCurrentText(field);
+}
+
+void TCodeListWindow::replaceSearchCondition(const QString& field, const QString& text) {
+    grid::GridView& g = grid();
+    // A column that the grid does not show (or a field the query lacks) makes
+    // no condition: the grid keeps its rows.
+    const grid::GridColumn* col = g.column(field);
+    if (!col || !m_ds->hasField(col->fieldName)) return;
+    try {
+        grid::GridFilter& f = g.filter();
+        if (fci1) {
+            f.remove(fci1);
+            fci1 = 0;
+        }
+        const QString pattern = text + QLatin1Char('%');
+        fci1 = f.add(col->fieldName, grid::FilterOp::Like, Value(pattern), pattern);
+        g.applyFilter();
+    } catch (...) {
+        // a condition that cannot be built leaves the grid as it was
+    }
+}
+
+// ---------------------------------------------------------------- pickers
+
+bool TCodeListWindow::runPicker(const QString& column) {
+    const CodeListPicker* p = nullptr;
+    for (const CodeListPicker& c : m_spec.pickers)
+        if (c.column.compare(column, Qt::CaseInsensitive) == 0) p = &c;
+    if (!p || !p->list) return false;
+    TCodeListWindow& other = p->list();
+    if (!other.pick()) return false;
+    if (!m_ds->isEditing()) m_ds->edit();
+    for (const auto& [from, to] : p->copy) m_ds->setValue(to, other.value(from));
+    return true;
+}
+
+// ---------------------------------------------------------------- export and open
+
+void TCodeListWindow::setExportRunner(ExportRunner r) { exportRunner() = std::move(r); }
+
+void TCodeListWindow::exportGrid() {
+    Tfrm_Export_Grid* dlg = frm_Export_Grid();
+    dlg->ExpGrid = &grid();
+    dlg->setResult(QDialog::Rejected);
+    const int r = exportRunner() ? exportRunner()(*dlg) : dlg->exec();
+    if (r == QDialog::Accepted && m_lblExport) m_lblExport->setText(dlg->sFileName);
+}
+
+QString TCodeListWindow::openAnswerText(int answer) {
+    switch (answer) {
+    case 0: return QStringLiteral("Insuficienta memorie sau resurse system!");
+    case 2: return QStringLiteral("Fisier Inexistent!");
+    case 3: return QStringLiteral("Director Inexistent!");
+    case 5: return QStringLiteral("Nu aveti acces asupra fisierului!");
+    case 8: return QStringLiteral("Insuficienta memorie!");
+    case 26: return QStringLiteral("Sharing violation!");
+    case 27: return QStringLiteral("Aplicatie asocitata in mod eronat!");
+    case 31: return QStringLiteral("Nu exista nici o alplicatie asociata acestui tip de fisier!");
+    default: return {};
+    }
+}
+
+void TCodeListWindow::openExported() {
+    const QString file = m_lblExport ? m_lblExport->text() : QString();
+    if (file.isEmpty()) return;
+    const QString msg = openAnswerText(shell().execute(QStringLiteral("Open"), file));
+    if (!msg.isEmpty()) throw UserError(msg);
+}
+
+// ---------------------------------------------------------------- help
+
+QString TCodeListWindow::helpSite() {
+    QString s = helpSiteSlot();
+    if (s.isEmpty()) s = qEnvironmentVariable("QIR_HELP_URL");
+    if (s.isEmpty()) s = QStringLiteral("https://help.rivizuvoz.example/");
+    if (!s.endsWith(QLatin1Char('/'))) s += QLatin1Char('/');
+    return s;
+}
+
+void TCodeListWindow::setHelpSite(const QString& address) { helpSiteSlot() = address; }
+
+void TCodeListWindow::setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+
+QUrl TCodeListWindow::helpUrl() const {
+    return QUrl(helpSite()).resolved(QUrl(QStringLiteral("help_qir/") + m_spec.name + QStringLiteral(".htm")));
+}
+
+void TCodeListWindow::openHelp() {
+    const QUrl u = helpUrl();
+    if (urlOpener()) urlOpener()(u);
+    else QDesktopServices::openUrl(u);
+}
+
+} // namespace qir
