@@ -34,6 +34,22 @@ void Params::remove(const QString& name) {
 namespace {
 inline bool isIdentStart(QChar c) { return c.isLetter() || c == '_'; }
 inline bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; }
+// Index just past the quoted run that starts at `start` (a doubled quote
+// stands for itself; with `escapes` a backslash escapes the next character).
+int endOfQuoted(const QString& sql, int start, bool escapes) {
+    const QChar q = sql[start];
+    const int n = sql.size();
+    int j = start + 1;
+    while (j < n) {
+        if (escapes && sql[j] == '\\') { j += 2; continue; }
+        if (sql[j] == q) {
+            if (j + 1 < n && sql[j + 1] == q) { j += 2; continue; }
+            break;
+        }
+        ++j;
+    }
+    return std::min(j + 1, n);
+}
 } // namespace
 
 ParsedSql parseNamedParams(const QString& sql) {
@@ -44,34 +60,11 @@ ParsedSql parseNamedParams(const QString& sql) {
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        // single-quoted text, with '' and (for E'') backslash escapes
-        if (c == '\'') {
-            const bool escapes = i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
+        // single-quoted text ('' and, for E'', backslash escapes) and quoted identifiers ("")
+        if (c == '\'' || c == '"') {
+            const bool escapes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
                                  (i < 2 || !isIdentChar(sql[i - 2]));
-            int j = i + 1;
-            while (j < n) {
-                if (escapes && sql[j] == '\\') { j += 2; continue; }
-                if (sql[j] == '\'') {
-                    if (j + 1 < n && sql[j + 1] == '\'') { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
-            res += sql.mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == '"') { // quoted identifier
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == '"') {
-                    if (j + 1 < n && sql[j + 1] == '"') { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, n);
+            const int j = endOfQuoted(sql, i, escapes);
             res += sql.mid(i, j - i);
             i = j;
             continue;
