@@ -1,4 +1,5 @@
 #include "core/Window.h"
+#include <stdexcept>
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include <QApplication>
@@ -78,6 +79,8 @@ int Form::showModal() {
         hide();
         return r;
     }
+    if (qEnvironmentVariableIsSet("QIR_TEST_NO_MODAL_LOOP"))
+        throw std::logic_error("modal window " + objectName().toStdString() + " shown in a test without a modal handler");
     m_inModal = true;
     const int r = exec();
     m_inModal = false;
@@ -110,7 +113,7 @@ Dataset* Form::dataset(const QString& name) const { return findChild<Dataset*>(n
 
 void Form::activate() {
     ++m_activations;
-    if (translationHook()) runGuarded([&] { translationHook()(*this); });
+    if (m_translated && translationHook()) runGuarded([&] { translationHook()(*this); });
     runGuarded([&] { FormActivate(); });
 }
 

@@ -52,7 +52,9 @@ public:
     // Non-modal show, brought to the front.
     void showForm();
     // Modal show; returns QDialog::Accepted or Rejected. Tests replace the
-    // modal loop with a handler (setModalHandler) so nothing ever blocks.
+    // modal loop with a handler (setModalHandler) so nothing ever blocks; in a
+    // test program (QIR_TEST_NO_MODAL_LOOP set) a modal show without a handler
+    // raises instead of waiting for an operator.
     int showModal();
     bool isShowingModal() const { return m_inModal; }
 
@@ -75,6 +77,9 @@ public:
     // What happens when the window becomes active: translation, then
     // FormActivate(), guarded. Public so that tests and windows can call it.
     void activate();
+    // Windows whose captions are not translated switch it off (on by default).
+    void setTranslated(bool on) { m_translated = on; }
+    bool isTranslated() const { return m_translated; }
     // Number of activations so far (tests, diagnostics).
     int activationCount() const { return m_activations; }
 
@@ -123,6 +128,7 @@ private:
     bool m_inModal = false;
     bool m_closeAllowed = false;
     int m_activations = 0;
+    bool m_translated = true;
 };
 
 // --- one instance per window class -------------------------------------

@@ -65,6 +65,7 @@ int codeListColumnPixels(int chars) {
 
 TCodeListWindow::TCodeListWindow(CodeListSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
+    setTranslated(m_spec.translate);
     setWindowTitle(m_spec.caption);
     switch (m_spec.closing) {
     case ClosingCheck::ApasatiCommit: setCloseText(CloseText::ApasatiCommit); break;
@@ -262,12 +263,6 @@ void TCodeListWindow::focusOnShow() {
     }
     m_focusTarget = target;
     target->setFocus();
-}
-
-bool TCodeListWindow::event(QEvent* e) {
-    // Windows that are not translated skip the activation's translation.
-    if (e->type() == QEvent::WindowActivate && !m_spec.translate) return QDialog::event(e);
-    return Form::event(e);
 }
 
 // ---------------------------------------------------------------- pick list

@@ -198,7 +198,6 @@ protected:
     // Re-reads the dataset (or opens it). Windows with parameters set them first.
     virtual void reopen();
     void FormShow() override;
-    bool event(QEvent* e) override;
 
 private:
     void buildDataset();

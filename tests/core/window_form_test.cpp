@@ -291,3 +291,22 @@ TEST(CaptionHookTest, AppliesToTheActiveWindowOnceInstalled) {
 }
 
 } // namespace
+
+TEST_F(WindowTest, UntranslatedWindowStillRunsItsActivation) {
+    int translated = 0;
+    Form::setTranslationHook([&](Form&) { ++translated; });
+    TfrmProba& w = form<TfrmProba>();
+    w.activate();
+    EXPECT_EQ(translated, 1);
+    w.setTranslated(false);
+    w.activate();
+    EXPECT_EQ(translated, 1);
+    EXPECT_EQ(w.activations, 2);
+    Form::setTranslationHook(nullptr);
+}
+
+TEST_F(WindowTest, ModalShowWithoutHandlerNeverBlocksATest) {
+    TfrmAltaProba& w = form<TfrmAltaProba>();
+    EXPECT_THROW(w.showModal(), std::logic_error);
+    EXPECT_FALSE(w.isShowingModal());
+}
