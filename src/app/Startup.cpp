@@ -37,7 +37,7 @@ StartupArgs StartupArgs::fromArguments(const QStringList& args) {
 Startup::Startup() = default;
 
 Startup::~Startup() {
-    delete m_menu;
+    delete m_menu.data(); // its close handler points at this object
 }
 
 bool Startup::acquireSingleInstance() {

@@ -2,6 +2,7 @@
 // The program body: single instance, command line, connections, menu window,
 // operator context, report-server choice, log-in rows; and the shutdown.
 #include "app/DataModule.h"
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,7 +47,7 @@ public:
 private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<TdmQIR> m_dm;
-    TfrmMenuProductie* m_menu = nullptr;
+    QPointer<TfrmMenuProductie> m_menu; // also reachable through form<>(); may be destroyed first
     bool m_shutDown = false;
 };
 
