@@ -4,12 +4,15 @@
 #include "support/TestDb.h"
 
 #include "app/FrmExportGrid.h"
+#include "app/OperatorContext.h"
+#include "app/Traducere.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,7 +59,8 @@ protected:
     void TearDown() override {
         frm.reset();
         Form::setModalHandler(nullptr);
-        Form::setTranslationHook(nullptr);
+        setTraducere(nullptr);
+        resetOperatorContext();
         destroyAllForms();
         DbTest::TearDown();
     }
@@ -229,16 +233,30 @@ TEST_F(SearchAllTest, OneInstanceShownTheWayItsCallerShowsIt) {
 }
 
 TEST_F(SearchAllTest, ActivationTranslatesAndFocusesTheBoxOfTheMode) {
-    int translated = 0;
-    Form::setTranslationHook([&](Form& f) { if (&f == frm.get()) ++translated; });
+    db().execScript("delete from den_frm_lang;"
+                    "insert into lang (lang) select 'engleza' where not exists (select 1 from lang where lang = 'engleza');"
+                    "insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'cauta', 'Search'),"
+                    " ('engleza', 'filtru', 'Filter'), ('engleza', 'nr_doc', 'Doc. no.'), ('engleza', 'valoare', 'Value');");
+    Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang from den_frm_lang");
+    setTraducere(new TTraducere(&dict));
+    oc().gLang = "engleza";
     for (bool showOpen : {true, false}) {
         SCOPED_TRACE(showOpen);
         frm->FShowOpen = showOpen;
-        frm->FormShow();
+        frm->FormShow(); // the columns are made again from the fields
+        frm->gridView().setColumnVisible("valoare", false);
         frm->activate();
         EXPECT_EQ(frm->focusWidget(), showOpen ? static_cast<QWidget*>(frm->edFiltru) : frm->edCauta);
+        EXPECT_EQ(frm->gbCauta->title(), "Search");
+        EXPECT_EQ(frm->gbFiltru->title(), "Filter");
+        auto& g = frm->gridView();
+        EXPECT_EQ(g.column(g.columnIndex("nr_doc")).caption, "Doc. no.");
+        EXPECT_EQ(g.column(g.columnIndex("valoare")).caption, "Value"); // hidden, translated too
+        EXPECT_EQ(g.column(g.columnIndex("tip_doc")).caption, "tip_doc");
+        EXPECT_EQ(frm->grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Doc. no.");
     }
-    EXPECT_EQ(translated, 2);
+    // the keys stay the field names
+    EXPECT_EQ(frm->cbKey->itemText(2), "nr_doc");
 }
 
 TEST_F(SearchAllTest, OkAnswersAcceptedWithTheChosenRowCurrent) {
