@@ -1,36 +1,29 @@
 #include "app/FrmSalSearchAll.h"
 #include "app/DataModule.h"
-#include "core/DatasetModel.h"
+#include "app/FrmExportGrid.h"
+#include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace qir {
 
-TfrmSalSearchAll* frmSalSearchAll = nullptr;
-
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+TfrmSalSearchAll* frmSalSearchAll() { return &form<TfrmSalSearchAll>(); }
 
 bool likeMatchNoCase(const QString& text, const QString& pattern) {
     QString rx;
@@ -47,19 +40,35 @@ bool likeMatchNoCase(const QString& text, const QString& pattern) {
 }
 
 TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
-    : QDialog(parent), dsSearch(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr), this) {
-    setObjectName(QStringLiteral("frmSalSearchAll"));
+    : Form(QStringLiteral("frmSalSearchAll"), parent),
+      dsSearch(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr), this) {
     setWindowTitle(QStringLiteral("Cauta"));
+    dsSearch.setObjectName(QStringLiteral("dsSearch"));
 
-    grid = new QTableView(this);
+    // The result grid: read-only rows; the navigator shows its edit buttons,
+    // which stay disabled over the read-only query.
+    gridSearch = new grid::GridWidget(this);
+    gridSearch->setObjectName(QStringLiteral("gridSearch"));
+    gridSearch->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
+                                    grid::NavCancel);
+    gridSearch->setReadOnly(true);
+    gridSearch->setAppendAllowed(false);
+    gridSearch->setDataset(&dsSearch, false);
+    gridSearch->grid().setGroupFootersAlwaysVisible(true);
+    grid = gridSearch->view();
     grid->setObjectName(QStringLiteral("grid"));
-    m_model = new DatasetModel(&dsSearch, this);
-    grid->setModel(m_model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->horizontalHeader()->setResizeContentsPrecision(20); // best fit samples 20 rows
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid->installEventFilter(this);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        runGuarded([&] {
+            std::unique_ptr<QMenu> menu(gridMenu(this));
+            menu->exec(grid->viewport()->mapToGlobal(pos));
+        });
+    });
+    // moving to another row ends the typed search (except the search's own moves)
+    connect(gridSearch, &grid::GridWidget::focusedRowChanged, this, [this] {
+        if (!m_searching) m_incremental.clear();
+    });
 
     gbCauta = new QGroupBox(QStringLiteral("Cauta"), this);
     cbKey = new QComboBox(gbCauta);
@@ -67,6 +76,7 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     edCauta = new QLineEdit(gbCauta);
     edCauta->setObjectName(QStringLiteral("edCauta"));
     btnCauta = new QToolButton(gbCauta);
+    btnCauta->setObjectName(QStringLiteral("btnCauta"));
     btnCauta->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     btnCauta->setToolTip(QStringLiteral("Cauta"));
     auto* lc = new QHBoxLayout(gbCauta);
@@ -76,6 +86,7 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
 
     gbOptiuni = new QGroupBox(QStringLiteral("Optiuni cautare"), this);
     chkCaseSensitive = new QCheckBox(QStringLiteral("CaseSensitive"), gbOptiuni);
+    chkCaseSensitive->setObjectName(QStringLiteral("chkCaseSensitive"));
     cbCautaOpt = new QComboBox(gbOptiuni);
     cbCautaOpt->setObjectName(QStringLiteral("cbCautaOpt"));
     cbCautaOpt->addItems({QStringLiteral("inceput"), QStringLiteral("mijloc"), QStringLiteral("sfarsit")});
@@ -94,7 +105,9 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     lf->addWidget(edFiltru, 1);
 
     btnOk = new QPushButton(QStringLiteral("O&k"), this);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    connect(btnOk, &QPushButton::clicked, this, [this] { runGuarded([this] { accept(); }); });
 
     edCauta->setMinimumWidth(120);
     edFiltru->setMinimumWidth(120);
@@ -107,8 +120,11 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(btnOk);
     auto* main = new QVBoxLayout(this);
+    // the window takes the size computed from the rows (down to 450 x 250),
+    // whatever the controls' preferred minimum
+    main->setSizeConstraint(QLayout::SetNoConstraint);
     main->addLayout(top);
-    main->addWidget(grid, 1);
+    main->addWidget(gridSearch, 1);
     main->addLayout(bottom);
 
     connect(edCauta, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { Cauta(); }); });
@@ -117,8 +133,12 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
 }
 
 TfrmSalSearchAll::~TfrmSalSearchAll() {
-    if (frmSalSearchAll == this) frmSalSearchAll = nullptr;
+    // the grid goes before the dataset it shows
+    delete gridSearch;
+    gridSearch = nullptr;
 }
+
+grid::GridView& TfrmSalSearchAll::gridView() { return gridSearch->grid(); }
 
 QString TfrmSalSearchAll::showStatement() const {
     return QStringLiteral("select * from (%1) as original  where %2")
@@ -144,43 +164,75 @@ QString TfrmSalSearchAll::searchStatement() const {
     return QStringLiteral("select * from (%1) as original  where %2  order by %3").arg(FSql, cond, key);
 }
 
+void TfrmSalSearchAll::bestFitColumns() {
+    auto& g = gridView();
+    const QFontMetrics titleFm(grid->header()->font());
+    const QFontMetrics cellFm(grid->font());
+    const int rows = std::min(g.rowCount(), kBestFitRows);
+    for (int c = 0; c < g.columnCount(); ++c) {
+        int w = titleFm.horizontalAdvance(g.column(c).caption) + 20; // room for the sort mark
+        for (int r = 0; r < rows; ++r) w = std::max(w, cellFm.horizontalAdvance(g.cellText(r, c)) + 12);
+        g.setColumnWidth(c, w);
+    }
+    g.rebuild(); // the widget takes the new widths
+}
+
 void TfrmSalSearchAll::sizeToContents() {
-    grid->resizeColumnsToContents();
+    auto& g = gridView();
     int total = 0;
-    for (int c = 0; c < m_model->columnCount(); ++c) total += grid->columnWidth(c);
+    for (int c : g.visibleColumns()) total += g.column(c).width;
     total = std::max(total, 200);
     int w = std::min(total + 30, 750);
     int h = std::min(dsSearch.recordCount() * 20 + 150, 550);
     h = std::max(h, 250);
     w = std::max(w, 450);
     resize(w, h);
+    if (QScreen* s = screen()) {
+        QRect fr = frameGeometry();
+        fr.setSize(fr.size() - geometry().size() + size());
+        fr.moveCenter(s->availableGeometry().center());
+        move(fr.topLeft());
+    }
 }
 
 void TfrmSalSearchAll::FormShow() {
-    WaitCursor wait;
+    BusyCursor busy;
+    keepInterfaceAlive();
     try {
+        auto& g = gridView();
         dsSearch.close();
+        if (!dsSearch.connection() && dmQIR) dsSearch.setConnection(&dmQIR->pgConn);
         dsSearch.clearFilter();
+        // the columns are remade from the statement's fields: conditions on
+        // the old ones go with them
+        g.filter().clear();
+        g.groupBy({});
+        g.clearSort();
+        g.clearColumns();
         dsSearch.setSql(showStatement());
         dsSearch.open();
         for (int c = 0; c < dsSearch.fieldCount(); ++c) dsSearch.setReadOnly(dsSearch.fieldDef(c).name);
+        g.createColumnsFromFields();
+        g.resolveFields();
+        g.applyFilter();
+        keepInterfaceAlive();
+        bestFitColumns();
         sizeToContents();
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-
-        const QStringList keys = FKeys.split(QLatin1Char(','));
-        cbKey->clear();
-        cbKeyF->clear();
-        for (const QString& k : keys) {
-            if (k.trimmed().isEmpty()) continue;
-            cbKey->addItem(k.trimmed());
-            cbKeyF->addItem(k.trimmed());
-        }
-        cbKey->setCurrentIndex(0);
-        cbKeyF->setCurrentIndex(0);
-        edCauta->clear();
     } catch (...) {
         dialogs().error(currentExceptionText(std::current_exception()));
     }
+    // the key lists are filled even when the statement failed
+    const QStringList keys = FKeys.split(QLatin1Char(','));
+    cbKey->clear();
+    cbKeyF->clear();
+    for (const QString& k : keys) {
+        if (k.trimmed().isEmpty()) continue;
+        cbKey->addItem(k.trimmed());
+        cbKeyF->addItem(k.trimmed());
+    }
+    cbKey->setCurrentIndex(0);
+    cbKeyF->setCurrentIndex(0);
+    edCauta->clear();
 }
 
 void TfrmSalSearchAll::FormActivate() {
@@ -189,14 +241,17 @@ void TfrmSalSearchAll::FormActivate() {
 }
 
 void TfrmSalSearchAll::Cauta() {
-    WaitCursor wait;
+    BusyCursor busy;
     dsSearch.close();
     try {
         dsSearch.clearFilter();
         dsSearch.setSql(searchStatement());
         dsSearch.setParam(QStringLiteral("pCauta"), searchPattern());
         dsSearch.open();
-        grid->resizeColumnsToContents();
+        for (int c = 0; c < dsSearch.fieldCount(); ++c) dsSearch.setReadOnly(dsSearch.fieldDef(c).name);
+        gridView().resolveFields();
+        gridView().rebuild();
+        bestFitColumns();
         grid->setFocus();
     } catch (...) {
         dsSearch.close();
@@ -206,20 +261,88 @@ void TfrmSalSearchAll::Cauta() {
 
 void TfrmSalSearchAll::Filtreaza() {
     if (!dsSearch.isActive()) return;
-    const QString key = cbKeyF->currentText();
-    const int col = dsSearch.fieldIndex(key);
-    if (col < 0) return;
+    auto& g = gridView();
+    const int col = g.columnIndex(cbKeyF->currentText());
+    if (col < 0) return; // a key the grid lacks leaves the rows as they are
     const QString text = edFiltru->text().trimmed();
     const QString pattern = text.isEmpty() ? QStringLiteral("%") : text + QLatin1Char('%');
-    dsSearch.setFilter([col, pattern](const Dataset& ds, int sourceRow) {
-        return likeMatchNoCase(ds.sourceValue(sourceRow, col).asString(), pattern);
-    });
+    g.filter().clear();
+    g.filter().setCaseInsensitive(true);
+    g.filter().add(g.column(col).fieldName, grid::FilterOp::Like, Value(pattern), pattern);
+    g.filter().setActive(true);
+    g.applyFilter();
 }
 
-void TfrmSalSearchAll::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    FormShow();
-    FormActivate();
+int TfrmSalSearchAll::incrementalSearch(const QString& typed) {
+    auto& g = gridView();
+    if (typed.isEmpty() || g.columnCount() == 0) return -1;
+    int mc = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
+    int gc = gridSearch->model().gridColumn(mc);
+    if (gc < 0) gc = g.visibleColumns().value(0, -1);
+    if (gc < 0) return -1;
+    m_searching = true;
+    const int r = g.incrementalSearch(g.column(gc).name, typed);
+    m_searching = false;
+    return r;
 }
+
+bool TfrmSalSearchAll::eventFilter(QObject* o, QEvent* e) {
+    if (o == grid && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int col = grid->currentIndex().column();
+        if (col != m_incrementalColumn) m_incremental.clear();
+        m_incrementalColumn = col;
+        if (k->key() == Qt::Key_Backspace && !m_incremental.isEmpty()) {
+            m_incremental.chop(1);
+            if (!m_incremental.isEmpty()) runGuarded([&] { incrementalSearch(m_incremental); });
+            return true;
+        }
+        const QString t = k->text();
+        const bool printable = !t.isEmpty() && t.at(0).isPrint() &&
+                               !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (!printable) {
+            m_incremental.clear();
+            return Form::eventFilter(o, e);
+        }
+        const QString next = m_incremental + t;
+        int found = -1;
+        runGuarded([&] { found = incrementalSearch(next); });
+        if (found >= 0) m_incremental = next; // a character that matches nothing is dropped
+        return true;
+    }
+    return Form::eventFilter(o, e);
+}
+
+QMenu* TfrmSalSearchAll::gridMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    auto& g = gridView();
+    QMenu* cols = menu->addMenu(QStringLiteral("Coloane"));
+    cols->setObjectName(QStringLiteral("mnuColoane"));
+    for (int i = 0; i < g.columnCount(); ++i) {
+        const grid::GridColumn& c = g.column(i);
+        if (!c.hideable) continue;
+        QAction* a = cols->addAction(c.caption);
+        a->setCheckable(true);
+        a->setChecked(c.visible);
+        const QString name = c.name;
+        connect(a, &QAction::toggled, this, [this, name](bool on) {
+            runGuarded([&] { gridView().setColumnVisible(name, on); });
+        });
+    }
+    menu->addAction(QStringLiteral("Latime optima coloane"), this, [this] { runGuarded([this] { bestFitColumns(); }); });
+    menu->addAction(QStringLiteral("Extinde tot"), this, [this] { runGuarded([this] { gridView().expandAll(true); }); });
+    menu->addAction(QStringLiteral("Restrange tot"), this, [this] { runGuarded([this] { gridView().expandAll(false); }); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("E&xportGrid"), this, [this] {
+        runGuarded([this] {
+            Tfrm_Export_Grid* dlg = frm_Export_Grid();
+            dlg->ExpGrid = &gridView();
+            dlg->showModal();
+        });
+    });
+    return menu;
+}
+
+QIR_REGISTER_WINDOW(TfrmSalSearchAll)
 
 } // namespace qir

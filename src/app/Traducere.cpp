@@ -3,6 +3,7 @@
 #include "app/OperatorContext.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
+#include "core/grid/GridWidget.h"
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -96,6 +97,12 @@ void TTraducere::Traducere(QWidget* lclForma) {
         } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (lookup(tabs->tabText(i), true, &t)) tabs->setTabText(i, t);
+        } else if (auto* gw = qobject_cast<grid::GridWidget*>(w)) {
+            // the project grid: every column's caption, in column order
+            // (hidden columns too, so they show translated when shown)
+            grid::GridView& g = gw->grid();
+            for (int c = 0; c < g.columnCount(); ++c)
+                if (lookup(g.column(c).caption, true, &t)) g.setColumnCaption(c, t);
         } else if (auto* grid = qobject_cast<QTableView*>(w)) {
             QAbstractItemModel* m = grid->model();
             if (!m) continue;

@@ -3,9 +3,21 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 
+#include "app/FrmExportGrid.h"
+#include "app/OperatorContext.h"
+#include "app/Traducere.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridWidget.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -31,10 +43,46 @@ protected:
         for (int r = 0; r < frm->dsSearch.recordCount(); ++r) out << frm->dsSearch.valueAt(r, field).asString();
         return out;
     }
+    // The values of a column in the rows the grid shows (after its filter).
+    QStringList shown(const QString& field) {
+        auto& g = frm->gridView();
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r) out << g.cellText(r, g.columnIndex(field));
+        return out;
+    }
     static QStringList items(QComboBox* cb) {
         QStringList out;
         for (int i = 0; i < cb->count(); ++i) out << cb->itemText(i);
         return out;
+    }
+
+    void TearDown() override {
+        frm.reset();
+        Form::setModalHandler(nullptr);
+        setTraducere(nullptr);
+        resetOperatorContext();
+        destroyAllForms();
+        DbTest::TearDown();
+    }
+    // Types into the grid as the operator does.
+    void typeInGrid(const QString& keys) {
+        for (QChar c : keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(frm->grid, &press);
+        }
+    }
+    void pressInGrid(Qt::Key key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(frm->grid, &press);
+    }
+    void focusColumn(const QString& name) {
+        const int mc = frm->gridSearch->model().modelColumn(frm->gridView().columnIndex(name));
+        frm->grid->setCurrentIndex(frm->gridSearch->model().indexOfDataRow(0, mc));
+    }
+    static QAction* action(QMenu* m, const QString& text) {
+        for (QAction* a : m->actions())
+            if (a->text() == text) return a;
+        return nullptr;
     }
 
     qir::test::FakeDialogs dialogs;
@@ -136,14 +184,246 @@ TEST_F(SearchAllTest, FilterIsAPrefixWithoutRegardToCase) {
     frm->FormShow();
     frm->cbKeyF->setCurrentText("tip_doc");
     frm->edFiltru->setText("  factci ");
-    EXPECT_EQ(frm->dsSearch.recordCount(), 16);
-    for (const QString& t : column("tip_doc")) EXPECT_EQ(t, "FactCI");
+    EXPECT_EQ(frm->gridView().rowCount(), 16);
+    for (const QString& t : shown("tip_doc")) EXPECT_EQ(t, "FactCI");
     frm->cbKeyF->setCurrentText("nr_doc");
     frm->edFiltru->setText("fc00");
-    EXPECT_EQ(column("nr_doc"), QStringList({"FC001", "FC002", "FC003", "FC004", "FC005", "FC006", "FC007", "FC008", "FC009"}));
+    EXPECT_EQ(shown("nr_doc"), QStringList({"FC001", "FC002", "FC003", "FC004", "FC005", "FC006", "FC007", "FC008", "FC009"}));
     frm->edFiltru->setText("");
-    EXPECT_EQ(frm->dsSearch.recordCount(), 31);
+    EXPECT_EQ(frm->gridView().rowCount(), 31);
     EXPECT_EQ(frm->grid->model()->rowCount(), 31);
+    // the filter is the grid's: the query keeps every row
+    EXPECT_EQ(frm->dsSearch.recordCount(), 31);
+}
+
+TEST_F(SearchAllTest, OneInstanceShownTheWayItsCallerShowsIt) {
+    frm.reset();
+    ASSERT_EQ(existingForm<TfrmSalSearchAll>(), nullptr);
+    TfrmSalSearchAll* w = frmSalSearchAll();
+    EXPECT_EQ(w, &form<TfrmSalSearchAll>());
+    EXPECT_EQ(WindowRegistry::instance("TfrmSalSearchAll"), w);
+    EXPECT_EQ(w->dataset("dsSearch"), &w->dsSearch);
+    EXPECT_TRUE(w->isTranslated());
+    EXPECT_FALSE(w->FShowOpen);
+    w->dsSearch.setConnection(&db());
+    // the only caller: caption, statement, keys, all rows at once, no "O&k"
+    w->setWindowTitle("Cauta facturi");
+    w->FSql = "select * from t_cauta";
+    w->FKeys = "data_doc,tip_doc,nr_doc";
+    w->FShowOpen = true;
+    w->btnOk->hide();
+    w->showForm();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->dsSearch.recordCount(), 31);
+    EXPECT_EQ(w->gridView().rowCount(), 31);
+    EXPECT_EQ(w->windowTitle(), "Cauta facturi");
+    if (QScreen* s = w->screen()) { // centred on the desktop
+        const QPoint d = w->frameGeometry().center() - s->availableGeometry().center();
+        EXPECT_LE(d.manhattanLength(), 2);
+    }
+    // closing hides it; the next show is the same window, loaded again
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    w->FShowOpen = false;
+    w->showForm();
+    EXPECT_EQ(frmSalSearchAll(), w);
+    EXPECT_EQ(w->dsSearch.recordCount(), 0);
+    w->close();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(SearchAllTest, ActivationTranslatesAndFocusesTheBoxOfTheMode) {
+    db().execScript("delete from den_frm_lang;"
+                    "insert into lang (lang) select 'engleza' where not exists (select 1 from lang where lang = 'engleza');"
+                    "insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'cauta', 'Search'),"
+                    " ('engleza', 'filtru', 'Filter'), ('engleza', 'nr_doc', 'Doc. no.'), ('engleza', 'valoare', 'Value');");
+    Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang from den_frm_lang");
+    setTraducere(new TTraducere(&dict));
+    oc().gLang = "engleza";
+    for (bool showOpen : {true, false}) {
+        SCOPED_TRACE(showOpen);
+        frm->FShowOpen = showOpen;
+        frm->FormShow(); // the columns are made again from the fields
+        frm->gridView().setColumnVisible("valoare", false);
+        frm->activate();
+        EXPECT_EQ(frm->focusWidget(), showOpen ? static_cast<QWidget*>(frm->edFiltru) : frm->edCauta);
+        EXPECT_EQ(frm->gbCauta->title(), "Search");
+        EXPECT_EQ(frm->gbFiltru->title(), "Filter");
+        auto& g = frm->gridView();
+        EXPECT_EQ(g.column(g.columnIndex("nr_doc")).caption, "Doc. no.");
+        EXPECT_EQ(g.column(g.columnIndex("valoare")).caption, "Value"); // hidden, translated too
+        EXPECT_EQ(g.column(g.columnIndex("tip_doc")).caption, "tip_doc");
+        EXPECT_EQ(frm->grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Doc. no.");
+    }
+    // the keys stay the field names
+    EXPECT_EQ(frm->cbKey->itemText(2), "nr_doc");
+}
+
+TEST_F(SearchAllTest, OkAnswersAcceptedWithTheChosenRowCurrent) {
+    frm->FShowOpen = true;
+    frm->FSql = "select * from t_cauta order by nr_doc";
+    Form::setModalHandler([&](Form& f) {
+        auto& w = static_cast<TfrmSalSearchAll&>(f);
+        w.gridView().setFocusedRow(w.gridView().findText("nr_doc", "FC007"));
+        w.btnOk->click();
+        EXPECT_FALSE(w.isVisible());
+        return w.result();
+    });
+    EXPECT_EQ(frm->showModal(), QDialog::Accepted);
+    EXPECT_EQ(frm->dsSearch.asString("nr_doc"), "FC007");
+    // any other close answers Rejected
+    Form::setModalHandler([](Form& f) { f.reject(); return f.result(); });
+    EXPECT_EQ(frm->showModal(), QDialog::Rejected);
+}
+
+TEST_F(SearchAllTest, TheGridIsReadOnlyWithItsNavigatorAndGroupFooters) {
+    frm->FShowOpen = true;
+    frm->FormShow();
+    auto* g = frm->gridSearch;
+    using namespace qir::grid;
+    EXPECT_EQ(g->navigatorButtons(), unsigned(NavInsert | NavDelete | NavEdit | NavPost | NavCancel));
+    for (NavButton b : {NavInsert, NavDelete, NavEdit, NavPost, NavCancel, NavFirst, NavRefresh}) {
+        SCOPED_TRACE(int(b));
+        EXPECT_FALSE(g->isNavEnabled(b));
+        g->navigatorAction(b);
+    }
+    EXPECT_FALSE(frm->dsSearch.isEditing());
+    EXPECT_EQ(frm->dsSearch.recordCount(), 31);
+    const QModelIndex cell = g->model().indexOfDataRow(0, 0);
+    EXPECT_FALSE(g->model().flags(cell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g->model().setData(cell, "x", Qt::EditRole));
+    EXPECT_TRUE(frm->gridView().groupFootersAlwaysVisible());
+    EXPECT_EQ(frm->dsSearch.asString("nr_doc"), frm->dsSearch.valueAt(0, "nr_doc").asString());
+}
+
+TEST_F(SearchAllTest, BestFitLooksAtTheFirstTwentyRowsOnly) {
+    struct Case { int longRow; bool widened; };
+    const QList<Case> cases{{1, true}, {20, true}, {21, false}, {31, false}};
+    const QString longText = QString(60, QChar('W'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longRow);
+        db().execCommand("update t_cauta set nr_doc = case when nr_doc = :n then :t else left(nr_doc, 5) end",
+                         {{"n", QString("FC%1").arg(c.longRow, 3, 10, QChar('0'))}, {"t", longText}});
+        frm->FSql = "select * from t_cauta order by data_doc";
+        frm->FShowOpen = true;
+        frm->FormShow();
+        const int width = frm->gridView().column(frm->gridView().columnIndex("nr_doc")).width;
+        const int needed = QFontMetrics(frm->grid->font()).horizontalAdvance(longText);
+        if (c.widened) EXPECT_GE(width, needed);
+        else EXPECT_LT(width, needed / 2);
+        EXPECT_LE(frm->width(), 750);
+        db().execCommand("update t_cauta set nr_doc = 'FC' || lpad((data_doc - date '2024-01-01')::text, 3, '0') "
+                         "where nr_doc = :t", {{"t", longText}});
+    }
+}
+
+TEST_F(SearchAllTest, TheFilterBoxReplacesTheGridsFilterAndAnUnknownKeyLeavesIt) {
+    frm->FShowOpen = true;
+    frm->FormShow();
+    auto& g = frm->gridView();
+    // the operator's own condition (filter row) goes when the box changes
+    g.setFilterRowText("tip_doc", "AVZ");
+    EXPECT_EQ(g.rowCount(), 15);
+    frm->cbKeyF->setCurrentText("nr_doc");
+    frm->edFiltru->setText("FC00");
+    ASSERT_EQ(g.filter().conditions().size(), 1);
+    EXPECT_EQ(g.filter().conditions()[0].field, "nr_doc");
+    EXPECT_EQ(g.filter().conditions()[0].op, qir::grid::FilterOp::Like);
+    EXPECT_EQ(g.rowCount(), 9);
+    EXPECT_TRUE(g.filter().isActive());
+    EXPECT_FALSE(frm->gridSearch->filterPanelText().isEmpty());
+    // a key the grid lacks keeps the rows as they were
+    frm->cbKeyF->addItem("coloana_lipsa");
+    frm->cbKeyF->setCurrentText("coloana_lipsa");
+    frm->edFiltru->setText("x");
+    EXPECT_EQ(g.rowCount(), 9);
+    // "%" and "_" typed in the box are wildcards
+    frm->cbKeyF->setCurrentText("nr_doc");
+    frm->edFiltru->setText("o'neil%\\_");
+    EXPECT_EQ(shown("nr_doc"), QStringList());
+    frm->edFiltru->setText("o'neil%_");
+    EXPECT_EQ(shown("nr_doc"), QStringList({"O'Neil%_1"}));
+    frm->edFiltru->setText("F_02_");
+    EXPECT_EQ(g.rowCount(), 10);
+    // a new showing starts without the filter
+    frm->FormShow();
+    EXPECT_TRUE(g.filter().isEmpty());
+    EXPECT_EQ(g.rowCount(), 31);
+}
+
+TEST_F(SearchAllTest, TheFilterStaysOverTheRowsOfANewSearch) {
+    frm->FormShow();
+    frm->cbKeyF->setCurrentText("tip_doc");
+    frm->edFiltru->setText("avz");
+    frm->cbKey->setCurrentText("nr_doc");
+    frm->edCauta->setText("FC01");
+    frm->Cauta();
+    EXPECT_EQ(frm->dsSearch.recordCount(), 10);
+    EXPECT_EQ(shown("nr_doc"), QStringList({"FC011", "FC013", "FC015", "FC017", "FC019"}));
+    EXPECT_EQ(frm->gridView().columnCount(), 4);
+}
+
+TEST_F(SearchAllTest, TypingInTheGridSearchesTheFocusedColumn) {
+    frm->FShowOpen = true;
+    frm->FSql = "select * from t_cauta order by data_doc";
+    frm->FormShow();
+    // a date as the grid shows it
+    const auto w15 = [&] { return frm->gridView().cellText(13, frm->gridView().columnIndex("data_doc")); };
+    struct Case { QString column, keys; QString expectedNr; };
+    const QList<Case> cases{
+        {"nr_doc", "FC025", "FC025"},
+        {"nr_doc", "fc0 2 7", "FC027"},   // case-insensitive; " " matches nothing and is dropped
+        {"nr_doc", "o'", "O'Neil%_1"},
+        {"tip_doc", "av", "FC001"},      // first AVZ_C row
+        {"data_doc", w15(), "FC014"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.column + " " + c.keys).toStdString());
+        frm->gridView().setFocusedRow(0);
+        focusColumn(c.column);
+        pressInGrid(Qt::Key_Home); // a key that is not text starts a new search
+        typeInGrid(c.keys);
+        EXPECT_EQ(frm->dsSearch.asString("nr_doc"), c.expectedNr);
+    }
+    // Backspace shortens the typed text and searches again
+    frm->gridView().setFocusedRow(0);
+    focusColumn("nr_doc");
+    pressInGrid(Qt::Key_Home);
+    typeInGrid("FC03");
+    EXPECT_EQ(frm->dsSearch.asString("nr_doc"), "FC030");
+    pressInGrid(Qt::Key_Backspace);
+    EXPECT_EQ(frm->dsSearch.asString("nr_doc"), "FC001");
+    typeInGrid("1");
+    EXPECT_EQ(frm->dsSearch.asString("nr_doc"), "FC010");
+    EXPECT_EQ(frm->incrementalSearch("zzz"), -1);
+}
+
+TEST_F(SearchAllTest, PopupMenuHidesColumnsAndExportsTheGrid) {
+    frm->FShowOpen = true;
+    frm->FormShow();
+    std::unique_ptr<QMenu> menu(frm->gridMenu());
+    QAction* cols = action(menu.get(), "Coloane");
+    ASSERT_NE(cols, nullptr);
+    QAction* valoare = action(cols->menu(), "valoare");
+    ASSERT_NE(valoare, nullptr);
+    EXPECT_TRUE(valoare->isChecked());
+    valoare->setChecked(false);
+    EXPECT_FALSE(frm->gridView().column(frm->gridView().columnIndex("valoare")).visible);
+    EXPECT_EQ(frm->grid->model()->columnCount(), 3);
+
+    Tfrm_Export_Grid* shownDialog = nullptr;
+    grid::GridView* exported = nullptr;
+    Form::setModalHandler([&](Form& f) {
+        shownDialog = qobject_cast<Tfrm_Export_Grid*>(&f);
+        if (shownDialog) exported = shownDialog->ExpGrid.data();
+        return int(QDialog::Rejected);
+    });
+    QAction* exp = action(menu.get(), "E&xportGrid");
+    ASSERT_NE(exp, nullptr);
+    exp->trigger();
+    EXPECT_EQ(shownDialog, frm_Export_Grid());
+    EXPECT_EQ(exported, &frm->gridView());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST(LikeMatchTest, Patterns) {

@@ -165,6 +165,12 @@ void GridView::setColumnVisible(const QString& name, bool visible) {
     }
 }
 
+void GridView::setColumnCaption(int i, const QString& caption) {
+    if (i < 0 || i >= int(m_cols.size()) || m_cols[i].caption == caption) return;
+    m_cols[i].caption = caption;
+    emit columnsChanged();
+}
+
 void GridView::setColumnWidth(int i, int width) {
     if (i >= 0 && i < int(m_cols.size())) m_cols[i].width = qMax(10, width);
 }

@@ -88,6 +88,7 @@ public:
     void reorderVisibleColumns(const QList<int>& order);
     void setColumnVisible(const QString& name, bool visible);
     void setColumnWidth(int i, int width);
+    void setColumnCaption(int i, const QString& caption);
     QList<int> visibleColumns() const; // indices, in display order (without grouped columns when hidden)
     // Column visibility per role: (column, visible) pairs as the role table gives them.
     void applyColumnVisibility(const QList<QPair<QString, bool>>& rows);
