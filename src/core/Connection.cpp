@@ -94,6 +94,7 @@ void Connection::close() {
         m_conn = nullptr;
     }
     m_txDepth = 0;
+    m_txLost = false;
 }
 
 pg_conn* Connection::handle() {
@@ -102,11 +103,15 @@ pg_conn* Connection::handle() {
 }
 
 void Connection::ensureOpen() {
+    if (m_txLost) throwTransactionLost();
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return;
     if (m_conn) { // dropped by the server: a new session, never the broken one
         PQfinish(m_conn);
         m_conn = nullptr;
-        m_txDepth = 0;
+        if (m_txDepth > 0) { // the open transaction went with it
+            m_txLost = true;
+            throwTransactionLost();
+        }
     }
     QByteArray info;
     auto add = [&info](const char* key, const QString& v) {
@@ -134,8 +139,23 @@ void Connection::ensureOpen() {
         throw DbError(msg, QStringLiteral("08001"));
     }
     ++m_sessionCount;
-    applySessionSettings();
-    for (auto& f : afterConnect) f(*this);
+    try {
+        applySessionSettings();
+        for (auto& f : afterConnect) f(*this);
+    } catch (...) { // a session without its settings is never used
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+void Connection::sessionLost() {
+    if (m_txDepth > 0) m_txLost = true;
+}
+
+void Connection::throwTransactionLost() {
+    throw DbError(QStringLiteral("Conexiunea la baza de date s-a intrerupt in timpul tranzactiei; tranzactia a fost anulata"),
+                  QStringLiteral("08006"));
 }
 
 void Connection::applySessionSettings() {
@@ -151,7 +171,7 @@ void Connection::applySessionSettings() {
 
 void Connection::throwConnError(const QString& what) {
     const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : what;
-    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) m_txDepth = 0;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) sessionLost();
     throw DbError(msg.isEmpty() ? what : msg, QStringLiteral("08006"));
 }
 
@@ -185,7 +205,7 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
         if (msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
         PQclear(res);
         if (PQstatus(m_conn) != CONNECTION_OK) {
-            m_txDepth = 0;
+            sessionLost();
             if (state.isEmpty()) state = QStringLiteral("08006");
             if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         }
@@ -235,6 +255,16 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (m_txDepth <= 0) return;
+    if (m_txLost) {
+        if (--m_txDepth == 0) m_txLost = false;
+        throwTransactionLost();
+    }
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        // the server would answer COMMIT with a silent ROLLBACK
+        rollback();
+        throw DbError(QStringLiteral("Tranzactia a fost anulata din cauza unei erori anterioare"),
+                      QStringLiteral("25P02"));
+    }
     --m_txDepth;
     if (m_txDepth == 0) run("commit", {}, true);
     else run("release savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
@@ -243,6 +273,10 @@ void Connection::commit() {
 void Connection::rollback() {
     if (m_txDepth <= 0) return;
     --m_txDepth;
+    if (m_txLost) { // nothing left on the server to roll back
+        if (m_txDepth == 0) m_txLost = false;
+        return;
+    }
     if (!isOpen()) { m_txDepth = 0; return; }
     if (m_txDepth == 0) run("rollback", {}, true);
     else {
