@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 #include <libpq-fe.h>
 #include <QByteArrayList>
+#include <QTimeZone>
 
 namespace qir {
 
@@ -28,10 +29,14 @@ BoundValue bind(const Value& v) {
     case FieldType::Double: b.text = QByteArray::number(v.asDouble(), 'g', 17); b.oid = 701; break;
     case FieldType::Bool: b.text = v.asBool() ? "t" : "f"; b.oid = 16; break;
     case FieldType::Date: b.text = v.asDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); b.oid = 1082; break;
-    case FieldType::Timestamp:
-        b.text = v.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case FieldType::Timestamp: {
+        // the session's time zone is the workstation's: send local wall time
+        QDateTime t = v.asDateTime();
+        if (t.timeSpec() != Qt::LocalTime) t = t.toLocalTime();
+        b.text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
         b.oid = 1114;
         break;
+    }
     case FieldType::Bytes: b.text = v.asBytes(); b.oid = 17; b.binary = true; break;
     default: b.text = v.asString().toUtf8(); break;
     }
@@ -166,6 +171,20 @@ void Connection::applySessionSettings() {
     for (const auto& p : all) {
         std::vector<Value> vals{Value(p.first), Value(p.second)};
         run("select set_config($1, $2, false)", vals);
+    }
+    // Timestamps travel as the workstation's wall time, so the session uses
+    // the workstation's time zone whatever the server's default is (unless
+    // the settings name one). A zone the server does not know keeps its default.
+    bool ownZone = false;
+    for (const auto& p : m_settings.sessionSettings)
+        if (p.first.compare(QLatin1String("timezone"), Qt::CaseInsensitive) == 0) ownZone = true;
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!ownZone && !zone.isEmpty()) {
+        try {
+            run("select set_config('timezone', $1, false)", {Value(zone)});
+        } catch (const DbError&) {
+            if (!isOpen()) throw;
+        }
     }
 }
 

@@ -221,3 +221,24 @@ TEST_F(ConnectionTest, FailedSessionSetUpIsNotReused) {
     EXPECT_THROW(c.exec("select 1"), DbError);
     EXPECT_THROW(c.exec("select 1"), DbError); // never a session without its settings
 }
+
+// The server's own time zone may differ from the workstation's; timestamps
+// with a time zone must still mean the same instant on both sides.
+TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
+    db().execScript("create table ev (at timestamptz, local_at timestamp)");
+    db().execScript(QStringLiteral("alter database %1 set timezone = 'Pacific/Kiritimati'")
+                        .arg(quoteIdent(database().name())));
+    auto c = newConnection();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime nowMs = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch());
+    c->execCommand("insert into ev values (:t, :t)", {{"t", nowMs}});
+    EXPECT_EQ(c->scalar("select extract(epoch from at)::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+    const QDateTime back = c->scalar("select at from ev").asDateTime();
+    EXPECT_EQ(back.toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
+    EXPECT_EQ(c->scalar("select local_at from ev").asDateTime().toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
+    // the server's clock read back is within a minute of ours
+    EXPECT_LT(std::llabs(c->scalar("select now()").asDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    // a UTC value is the same instant as its local form
+    c->execCommand("update ev set at = :t", {{"t", nowMs.toUTC()}});
+    EXPECT_EQ(c->scalar("select extract(epoch from at)::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+}
