@@ -58,10 +58,11 @@ QDateTime parseDateTime(const QString& s) {
         QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
         if (d.isValid()) return local(d);
     }
-    // microseconds: keep milliseconds
+    // a fraction of one to six digits (the server drops trailing zeros): milliseconds
     int dot = t.indexOf('.');
-    if (dot > 0 && t.size() - dot > 4) {
-        QDateTime d = QDateTime::fromString(t.left(dot + 4), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (dot > 0 && t.size() - dot > 1) {
+        const QString ms = (t.mid(dot + 1) + QStringLiteral("00")).left(3);
+        QDateTime d = QDateTime::fromString(t.left(dot + 1) + ms, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         if (d.isValid()) return local(d);
     }
     QDate d = parseDate(t);

@@ -232,13 +232,20 @@ TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime nowMs = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch());
     c->execCommand("insert into ev values (:t, :t)", {{"t", nowMs}});
-    EXPECT_EQ(c->scalar("select extract(epoch from at)::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+    EXPECT_EQ(c->scalar("select floor(extract(epoch from at))::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
     const QDateTime back = c->scalar("select at from ev").asDateTime();
     EXPECT_EQ(back.toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
     EXPECT_EQ(c->scalar("select local_at from ev").asDateTime().toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
+    // fractions of one to six digits, with an offset
+    for (const char* frac : {"5", "67", "125", "1234", "999999"}) {
+        const QDateTime t = c->scalar(QStringLiteral("select '2024-03-01 10:20:30.%1+02'::timestamptz").arg(frac)).asDateTime();
+        EXPECT_EQ(t.toUTC().toString("yyyy-MM-dd HH:mm:ss.zzz"),
+                  QStringLiteral("2024-03-01 08:20:30.%1").arg((QString(frac) + "00").left(3)))
+            << frac;
+    }
     // the server's clock read back is within a minute of ours
     EXPECT_LT(std::llabs(c->scalar("select now()").asDateTime().secsTo(QDateTime::currentDateTime())), 60);
     // a UTC value is the same instant as its local form
     c->execCommand("update ev set at = :t", {{"t", nowMs.toUTC()}});
-    EXPECT_EQ(c->scalar("select extract(epoch from at)::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+    EXPECT_EQ(c->scalar("select floor(extract(epoch from at))::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
 }
