@@ -43,12 +43,12 @@ trap 'rm -f "$script"' EXIT
   echo "set client_min_messages = warning;"
   for area in core app masterdata stock production invoices integrations collections delivery orders; do
     for f in "$here/$area"/*.sql; do
-      [ -e "$f" ] && echo "\\ir $f"
+      [ -e "$f" ] && echo "\\ir '$f'"
     done
   done
   if [ "$demo" = 1 ]; then
     for f in "$here/demo"/*.sql; do
-      [ -e "$f" ] && echo "\\ir $f"
+      [ -e "$f" ] && echo "\\ir '$f'"
     done
   fi
 } > "$script"

@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 #include <libpq-fe.h>
 #include <QByteArrayList>
+#include <QTimeZone>
 
 namespace qir {
 
@@ -28,10 +29,14 @@ BoundValue bind(const Value& v) {
     case FieldType::Double: b.text = QByteArray::number(v.asDouble(), 'g', 17); b.oid = 701; break;
     case FieldType::Bool: b.text = v.asBool() ? "t" : "f"; b.oid = 16; break;
     case FieldType::Date: b.text = v.asDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); b.oid = 1082; break;
-    case FieldType::Timestamp:
-        b.text = v.asDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    case FieldType::Timestamp: {
+        // the session's time zone is the workstation's: send local wall time
+        QDateTime t = v.asDateTime();
+        if (t.timeSpec() != Qt::LocalTime) t = t.toLocalTime();
+        b.text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
         b.oid = 1114;
         break;
+    }
     case FieldType::Bytes: b.text = v.asBytes(); b.oid = 17; b.binary = true; break;
     default: b.text = v.asString().toUtf8(); break;
     }
@@ -94,6 +99,7 @@ void Connection::close() {
         m_conn = nullptr;
     }
     m_txDepth = 0;
+    m_txLost = false;
 }
 
 pg_conn* Connection::handle() {
@@ -102,11 +108,15 @@ pg_conn* Connection::handle() {
 }
 
 void Connection::ensureOpen() {
+    if (m_txLost) throwTransactionLost();
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return;
     if (m_conn) { // dropped by the server: a new session, never the broken one
         PQfinish(m_conn);
         m_conn = nullptr;
-        m_txDepth = 0;
+        if (m_txDepth > 0) { // the open transaction went with it
+            m_txLost = true;
+            throwTransactionLost();
+        }
     }
     QByteArray info;
     auto add = [&info](const char* key, const QString& v) {
@@ -134,8 +144,23 @@ void Connection::ensureOpen() {
         throw DbError(msg, QStringLiteral("08001"));
     }
     ++m_sessionCount;
-    applySessionSettings();
-    for (auto& f : afterConnect) f(*this);
+    try {
+        applySessionSettings();
+        for (auto& f : afterConnect) f(*this);
+    } catch (...) { // a session without its settings is never used
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+void Connection::sessionLost() {
+    if (m_txDepth > 0) m_txLost = true;
+}
+
+void Connection::throwTransactionLost() {
+    throw DbError(QStringLiteral("Conexiunea la baza de date s-a intrerupt in timpul tranzactiei; tranzactia a fost anulata"),
+                  QStringLiteral("08006"));
 }
 
 void Connection::applySessionSettings() {
@@ -147,11 +172,25 @@ void Connection::applySessionSettings() {
         std::vector<Value> vals{Value(p.first), Value(p.second)};
         run("select set_config($1, $2, false)", vals);
     }
+    // Timestamps travel as the workstation's wall time, so the session uses
+    // the workstation's time zone whatever the server's default is (unless
+    // the settings name one). A zone the server does not know keeps its default.
+    bool ownZone = false;
+    for (const auto& p : m_settings.sessionSettings)
+        if (p.first.compare(QLatin1String("timezone"), Qt::CaseInsensitive) == 0) ownZone = true;
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (!ownZone && !zone.isEmpty()) {
+        try {
+            run("select set_config('timezone', $1, false)", {Value(zone)});
+        } catch (const DbError&) {
+            if (!isOpen()) throw;
+        }
+    }
 }
 
 void Connection::throwConnError(const QString& what) {
     const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : what;
-    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) m_txDepth = 0;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) sessionLost();
     throw DbError(msg.isEmpty() ? what : msg, QStringLiteral("08006"));
 }
 
@@ -185,7 +224,7 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
         if (msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
         PQclear(res);
         if (PQstatus(m_conn) != CONNECTION_OK) {
-            m_txDepth = 0;
+            sessionLost();
             if (state.isEmpty()) state = QStringLiteral("08006");
             if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         }
@@ -235,6 +274,16 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (m_txDepth <= 0) return;
+    if (m_txLost) {
+        if (--m_txDepth == 0) m_txLost = false;
+        throwTransactionLost();
+    }
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        // the server would answer COMMIT with a silent ROLLBACK
+        rollback();
+        throw DbError(QStringLiteral("Tranzactia a fost anulata din cauza unei erori anterioare"),
+                      QStringLiteral("25P02"));
+    }
     --m_txDepth;
     if (m_txDepth == 0) run("commit", {}, true);
     else run("release savepoint qir_sp_" + QByteArray::number(m_txDepth), {}, true);
@@ -243,6 +292,10 @@ void Connection::commit() {
 void Connection::rollback() {
     if (m_txDepth <= 0) return;
     --m_txDepth;
+    if (m_txLost) { // nothing left on the server to roll back
+        if (m_txDepth == 0) m_txLost = false;
+        return;
+    }
     if (!isOpen()) { m_txDepth = 0; return; }
     if (m_txDepth == 0) run("rollback", {}, true);
     else {

@@ -100,12 +100,15 @@ private:
     void ensureOpen();
     void applySessionSettings();
     [[noreturn]] void throwConnError(const QString& what);
+    void sessionLost();
+    [[noreturn]] void throwTransactionLost();
     Result run(const QByteArray& sql, const std::vector<Value>& values, bool simple = false);
 
     QString m_name;
     ConnectionSettings m_settings;
     pg_conn* m_conn = nullptr;
     int m_txDepth = 0;
+    bool m_txLost = false; // the session died inside a transaction: its statements fail until it is ended
     int m_sessionCount = 0;
     QHash<QString, std::shared_ptr<const struct ParsedSql>> m_parsed;
 };

@@ -1,6 +1,7 @@
 #include "core/Dataset.h"
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace qir {
 
@@ -142,7 +143,15 @@ void Dataset::close() {
 void Dataset::refresh() {
     if (!isActive()) { open(); return; }
     checkBrowseMode();
-    if (isMemory()) { rebuildVisible(); emit rowsReset(); return; }
+    if (isMemory()) {
+        emit aboutToResetRows();
+        rebuildVisible();
+        emit rowsReset();
+        const int target = m_visible.empty() ? -1 : std::clamp(m_cur, 0, int(m_visible.size()) - 1);
+        m_cur = -2; // force the notification
+        setCurrent(target);
+        return;
+    }
     QList<Value> keys;
     const int oldCur = m_cur;
     if (m_cur >= 0)
@@ -182,6 +191,14 @@ void Dataset::setCurrent(int row, bool fireScroll) {
 
 void Dataset::checkBrowseMode() {
     if (isEditing()) post();
+    postDetails();
+}
+
+// Pending edits of detail datasets are written before the master moves, so
+// that a refused write leaves the master where it was.
+void Dataset::postDetails() {
+    for (const QPointer<Dataset>& d : m_details)
+        if (d && d->m_master == this) d->checkBrowseMode();
 }
 
 void Dataset::first() {
@@ -556,6 +573,7 @@ void Dataset::cancel() {
         removeVisibleRow(row);
         // the placeholder was the last source row
         if (src == int(m_rows.size()) - 1) m_rows.pop_back();
+        else m_rows[src].deleted = true;
     } else {
         emit rowChanged(row);
     }
@@ -574,6 +592,7 @@ void Dataset::remove() {
             throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
         writeDelete(m_rows[src]);
     }
+    m_rows[src].deleted = true;
     removeVisibleRow(m_cur);
     if (afterDelete) afterDelete(*this);
 }
@@ -584,7 +603,7 @@ void Dataset::rebuildVisible() {
     m_visible.clear();
     m_visible.reserve(m_rows.size());
     for (int i = 0; i < int(m_rows.size()); ++i)
-        if (!m_filter || m_filter(*this, i)) m_visible.push_back(i);
+        if (!m_rows[i].deleted && (!m_filter || m_filter(*this, i))) m_visible.push_back(i);
 }
 
 void Dataset::setFilter(RowPredicate pred) {
@@ -605,12 +624,35 @@ void Dataset::clearFilter() { setFilter({}); }
 void Dataset::setMaster(Dataset* master, const QHash<QString, QString>& map, bool autoOpen) {
     if (m_masterConn) disconnect(m_masterConn);
     if (m_masterConn2) disconnect(m_masterConn2);
+    if (m_masterConn3) disconnect(m_masterConn3);
+    if (m_master) {
+        auto& d = m_master->m_details;
+        d.erase(std::remove(d.begin(), d.end(), QPointer<Dataset>(this)), d.end());
+    }
     m_master = master;
     m_masterMap = map;
     m_masterAutoOpen = autoOpen;
     if (master) {
         m_masterConn = connect(master, &Dataset::currentChanged, this, [this](int) { masterScrolled(); });
         m_masterConn2 = connect(master, &Dataset::rowsReset, this, [this]() { masterScrolled(); });
+        m_masterConn3 = connect(master, &Dataset::stateChanged, this, [this](DsState s) {
+            if (s == DsState::Browse) masterPosted();
+        });
+        master->m_details.push_back(this);
+    }
+}
+
+// After the master's row was posted (its key may come from the database) or
+// its edit cancelled, the detail follows the row's current values.
+void Dataset::masterPosted() {
+    if (!m_master || !m_master->isActive() || m_master->recNo() < 0) return;
+    for (auto it = m_masterMap.constBegin(); it != m_masterMap.constEnd(); ++it) {
+        const Value v = m_master->value(it.value());
+        const Value p = m_params.value(it.key());
+        if (!(v == p && v.type() == p.type())) {
+            masterScrolled();
+            return;
+        }
     }
 }
 

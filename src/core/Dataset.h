@@ -199,6 +199,7 @@ private:
     struct Row {
         int src = -1;                 // row of m_result, or -1 when values are owned
         std::vector<Value> vals;      // owned values (edited, inserted or memory rows)
+        bool deleted = false;         // removed: never visible again
     };
     Value rowValue(const Row& r, int col) const;
     std::vector<Value> rowValues(const Row& r) const;
@@ -213,6 +214,8 @@ private:
     void writeDelete(const Row& row);
     void mergeReturned(const Result& r, std::vector<Value>& vals);
     void masterScrolled();
+    void masterPosted();
+    void postDetails();
     void checkBrowseMode();
     const QStringList& tableColumns();
     Value coerce(int col, const Value& v) const;
@@ -244,7 +247,8 @@ private:
     QPointer<Dataset> m_master;
     QHash<QString, QString> m_masterMap;
     bool m_masterAutoOpen = true;
-    QMetaObject::Connection m_masterConn, m_masterConn2;
+    QMetaObject::Connection m_masterConn, m_masterConn2, m_masterConn3;
+    std::vector<QPointer<Dataset>> m_details; // datasets whose master this is
     QStringList m_tableColumns;       // columns of the update table (read once)
 };
 

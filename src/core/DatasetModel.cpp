@@ -1,4 +1,5 @@
 #include "core/DatasetModel.h"
+#include "core/Dialogs.h"
 #include <QLocale>
 
 namespace qir {
@@ -113,13 +114,17 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int col = m_cols.value(index.column(), -1);
     if (!m_ds || col < 0) return false;
-    m_ds->moveTo(index.row());
-    if (!m_ds->isEditing()) m_ds->edit();
-    if (role == Qt::CheckStateRole)
-        m_ds->setValue(col, Value(value.toInt() == Qt::Checked));
-    else
-        m_ds->setValue(col, Value::fromVariant(value));
-    return true;
+    // called from the view's delegates: an error (a refused post while moving,
+    // a read-only field, a value that does not convert, a handler that throws)
+    // is shown here and never crosses Qt's event loop
+    return runGuarded([&] {
+        m_ds->moveTo(index.row());
+        if (!m_ds->isEditing()) m_ds->edit();
+        if (role == Qt::CheckStateRole)
+            m_ds->setValue(col, Value(value.toInt() == Qt::Checked));
+        else
+            m_ds->setValue(col, Value::fromVariant(value));
+    });
 }
 
 } // namespace qir

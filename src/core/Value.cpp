@@ -1,6 +1,7 @@
 #include "core/Value.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -38,18 +39,31 @@ QDateTime parseDateTime(const QString& s) {
     static const QRegularExpression tz(QStringLiteral("[+-]\\d\\d(:?\\d\\d)?$"));
     QRegularExpressionMatch m = tz.match(t);
     bool hasTz = false;
-    if (t.size() > 19 && m.hasMatch()) { t.chop(m.capturedLength()); hasTz = true; }
-    (void)hasTz;
+    int offsetSecs = 0;
+    if (t.size() > 19 && m.hasMatch()) {
+        const QString z = m.captured(0).remove(':');
+        offsetSecs = (z.mid(1, 2).toInt() * 3600 + (z.size() >= 5 ? z.mid(3, 2).toInt() * 60 : 0)) *
+                     (z.startsWith('-') ? -1 : 1);
+        t.chop(m.capturedLength());
+        hasTz = true;
+    }
+    // a time with its offset (timestamptz) is that instant in local time
+    auto local = [&](QDateTime d) {
+        if (!hasTz) return d;
+        d.setOffsetFromUtc(offsetSecs);
+        return d.toLocalTime();
+    };
     for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "dd.MM.yyyy HH:mm:ss",
                           "yyyy-MM-dd HH:mm", "dd.MM.yyyy HH:mm"}) {
         QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
-        if (d.isValid()) return d;
+        if (d.isValid()) return local(d);
     }
-    // microseconds: keep milliseconds
+    // a fraction of one to six digits (the server drops trailing zeros): milliseconds
     int dot = t.indexOf('.');
-    if (dot > 0 && t.size() - dot > 4) {
-        QDateTime d = QDateTime::fromString(t.left(dot + 4), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        if (d.isValid()) return d;
+    if (dot > 0 && t.size() - dot > 1) {
+        const QString ms = (t.mid(dot + 1) + QStringLiteral("00")).left(3);
+        QDateTime d = QDateTime::fromString(t.left(dot + 1) + ms, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (d.isValid()) return local(d);
     }
     QDate d = parseDate(t);
     if (d.isValid()) return d.startOfDay();

@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 #include "support/TestDb.h"
 #include <QThread>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -161,4 +162,90 @@ TEST_F(ConnectionTest, ServerDateFormsAreReadExactly) {
     EXPECT_EQ(r.value(0, "inf").asString(), "infinity");
     EXPECT_EQ(r.value(0, "midnight").asDateTime(), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_EQ(r.value(0, "first").asDate(), QDate(1, 1, 1));
+}
+
+// A session lost inside a transaction must not let the rest of the
+// transaction run (and commit) on a fresh session.
+TEST_F(ConnectionTest, LostSessionFailsTheWholeTransaction) {
+    db().execScript("create table t (k int primary key)");
+    auto other = newConnection();
+    try {
+        Transaction tx(db());
+        db().execCommand("insert into t values (1)");
+        other->exec("select pg_terminate_backend(:p)", {{"p", db().backendPid()}});
+        QThread::msleep(100);
+        EXPECT_THROW(db().execCommand("insert into t values (2)"), DbError);
+        EXPECT_THROW(db().execCommand("insert into t values (3)"), DbError); // no silent autocommit
+        EXPECT_TRUE(db().inTransaction());
+        tx.commit();
+        ADD_FAILURE() << "commit of a lost transaction reported success";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionError()) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(other->scalar("select count(*) from t").asInt(), 0);
+    EXPECT_EQ(db().scalar("select 1").asInt(), 1); // the next use opens a new session
+}
+
+// The server ends a failed transaction with ROLLBACK even when asked to
+// commit; the caller must hear about it.
+TEST_F(ConnectionTest, CommitAfterASwallowedErrorRaises) {
+    db().execScript("create table t (k int primary key)");
+    for (int depth : {1, 2}) {
+        SCOPED_TRACE(depth);
+        Transaction outer(db());
+        std::optional<Transaction> inner;
+        if (depth == 2) inner.emplace(db());
+        db().execCommand("insert into t values (1)");
+        try { db().execCommand("insert into t values (1)"); } catch (const DbError&) {}
+        Transaction& tx = depth == 2 ? *inner : outer;
+        EXPECT_THROW(tx.commit(), DbError);
+        if (depth == 2) {
+            inner.reset();
+            db().execCommand("insert into t values (5)"); // the outer transaction goes on
+            outer.commit();
+            EXPECT_EQ(db().scalar("select string_agg(k::text, ',') from t").asString(), "5");
+        } else {
+            EXPECT_EQ(db().scalar("select count(*) from t").asInt(), 0);
+        }
+        EXPECT_FALSE(db().inTransaction());
+        db().execScript("delete from t");
+    }
+}
+
+TEST_F(ConnectionTest, FailedSessionSetUpIsNotReused) {
+    ConnectionSettings s = settings();
+    s.sessionSettings.append(qMakePair(QString("statement_timeout"), QString("not a number")));
+    Connection c("x");
+    c.configure(s);
+    EXPECT_THROW(c.exec("select 1"), DbError);
+    EXPECT_THROW(c.exec("select 1"), DbError); // never a session without its settings
+}
+
+// The server's own time zone may differ from the workstation's; timestamps
+// with a time zone must still mean the same instant on both sides.
+TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
+    db().execScript("create table ev (at timestamptz, local_at timestamp)");
+    db().execScript(QStringLiteral("alter database %1 set timezone = 'Pacific/Kiritimati'")
+                        .arg(quoteIdent(database().name())));
+    auto c = newConnection();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime nowMs = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch());
+    c->execCommand("insert into ev values (:t, :t)", {{"t", nowMs}});
+    EXPECT_EQ(c->scalar("select floor(extract(epoch from at))::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+    const QDateTime back = c->scalar("select at from ev").asDateTime();
+    EXPECT_EQ(back.toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
+    EXPECT_EQ(c->scalar("select local_at from ev").asDateTime().toMSecsSinceEpoch(), nowMs.toMSecsSinceEpoch());
+    // fractions of one to six digits, with an offset
+    for (const char* frac : {"5", "67", "125", "1234", "999999"}) {
+        const QDateTime t = c->scalar(QStringLiteral("select '2024-03-01 10:20:30.%1+02'::timestamptz").arg(frac)).asDateTime();
+        EXPECT_EQ(t.toUTC().toString("yyyy-MM-dd HH:mm:ss.zzz"),
+                  QStringLiteral("2024-03-01 08:20:30.%1").arg((QString(frac) + "00").left(3)))
+            << frac;
+    }
+    // the server's clock read back is within a minute of ours
+    EXPECT_LT(std::llabs(c->scalar("select now()").asDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    // a UTC value is the same instant as its local form
+    c->execCommand("update ev set at = :t", {{"t", nowMs.toUTC()}});
+    EXPECT_EQ(c->scalar("select floor(extract(epoch from at))::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
 }

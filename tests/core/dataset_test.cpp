@@ -1,6 +1,7 @@
 #include "core/Dataset.h"
 #include "core/DatasetModel.h"
 #include "core/Dialogs.h"
+#include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <gtest/gtest.h>
 
@@ -242,4 +243,117 @@ TEST_F(DatasetTest, StoredFunctionsWithNamedAndOutParameters) {
     EXPECT_NO_THROW(ok.executeChecked());
     ok.set("pok", false);
     EXPECT_THROW(ok.executeChecked("Nu s-a putut"), DbError); // a false result is a failure
+}
+
+// A deleted row must stay deleted whatever filter is set or cleared later.
+TEST_F(DatasetTest, DeletedRowsStayDeletedAfterFilterChanges) {
+    Dataset ds;
+    openDs(ds);
+    Dataset mem;
+    mem.addField("um", FieldType::Text);
+    mem.loadRows({{Value("buc")}, {Value("kg")}, {Value("l")}});
+    for (Dataset* d : {&ds, &mem}) {
+        SCOPED_TRACE(d->isMemory() ? "memory" : "database");
+        ASSERT_TRUE(d->locate("um", "kg"));
+        d->remove();
+        d->setFilter([](const Dataset&, int) { return true; });
+        EXPECT_EQ(d->recordCount(), 2);
+        d->clearFilter();
+        EXPECT_EQ(d->recordCount(), 2);
+        EXPECT_FALSE(d->locate("um", "kg"));
+    }
+}
+
+// Refresh re-applies the filter; the current row and any model must follow.
+TEST(MemoryDataset, RefreshWithAShrinkingFilterKeepsModelAndCursorConsistent) {
+    Dataset mem;
+    mem.addField("n", FieldType::Int);
+    mem.loadRows({{Value(1)}, {Value(2)}, {Value(3)}});
+    int limit = 3;
+    mem.setFilter([&limit](const Dataset& d, int src) { return d.sourceValue(src, 0).asInt() <= limit; });
+    DatasetModel model(&mem);
+    int begins = 0, ends = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] { ++begins; });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++ends; });
+    mem.last();
+    limit = 1;
+    mem.refresh();
+    EXPECT_EQ(begins, ends);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(mem.recNo(), 0);
+    EXPECT_EQ(mem.asInt("n"), 1);
+}
+
+class MasterDetailTest : public DatasetTest {
+protected:
+    void SetUp() override {
+        DatasetTest::SetUp();
+        db().execScript("create table det (um varchar(5), n int check (n < 100), primary key (um, n));"
+                        "insert into det values ('buc', 1), ('buc', 2), ('kg', 3)");
+        openDs(master);
+        detail.setConnection(&db());
+        detail.setSql("select * from det where um = :um order by n");
+        detail.setUpdateTable("det", {"um", "n"});
+        detail.setMaster(&master, {{"um", "um"}});
+    }
+    Dataset master, detail;
+};
+
+// Moving the master writes a pending detail edit instead of dropping it; a
+// refused write keeps the master where it was and the edit in place.
+TEST_F(MasterDetailTest, MasterMovePostsThePendingDetailEdit) {
+    master.first();
+    detail.edit();
+    detail.setValue("n", 10);
+    master.next();
+    EXPECT_EQ(db().scalar("select string_agg(n::text, ',' order by n) from det where um = 'buc'").asString(), "2,10");
+    EXPECT_EQ(master.asString("um"), "kg");
+    EXPECT_EQ(detail.asInt("n"), 3);
+
+    detail.edit();
+    detail.setValue("n", 500); // refused by the check constraint
+    EXPECT_THROW(master.next(), DbError);
+    EXPECT_EQ(master.asString("um"), "kg");
+    EXPECT_EQ(detail.state(), DsState::Edit);
+    EXPECT_EQ(detail.asInt("n"), 500);
+    detail.cancel();
+    master.next();
+    EXPECT_EQ(master.asString("um"), "l");
+}
+
+// A master row inserted and posted gets its key from the database; the
+// detail must then follow that key, not the empty key of the new row.
+TEST_F(DatasetTest, DetailFollowsTheKeyOfAPostedNewMasterRow) {
+    db().execScript("create table det2 (id_um bigint, n int); insert into det2 values (1, 7)");
+    Dataset master;
+    openDs(master);
+    Dataset detail(&db(), "select * from det2 where id_um = :id");
+    detail.setMaster(&master, {{"id", "id"}});
+    master.append();
+    master.setValue("um", "m");
+    master.setValue("den", "Metru");
+    EXPECT_TRUE(detail.param("id").isNull());
+    master.post();
+    ASSERT_FALSE(master.value("id").isNull());
+    EXPECT_EQ(detail.param("id"), master.value("id"));
+    EXPECT_TRUE(detail.isActive());
+}
+
+// Editing through the item model never lets an exception escape into Qt's
+// event loop: the error is shown and the edit is refused.
+TEST(MemoryDataset, ModelEditErrorsAreShownNotThrown) {
+    qir::test::FakeDialogs dialogs;
+    Dataset mem;
+    mem.addField("cod", FieldType::Text);
+    mem.addField("cant", FieldType::Decimal);
+    mem.loadRows({{Value("A"), Value(Decimal(1))}});
+    mem.setReadOnly("cod");
+    DatasetModel model(&mem);
+    bool ok = true;
+    EXPECT_NO_THROW(ok = model.setData(model.index(0, 0), "B"));
+    EXPECT_FALSE(ok);
+    EXPECT_NO_THROW(ok = model.setData(model.index(0, 1), "not a number"));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(mem.asString("cod"), "A");
 }

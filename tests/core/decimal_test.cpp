@@ -72,3 +72,83 @@ TEST(Value, ConversionsAndNulls) {
     EXPECT_EQ(Value(Decimal::parse("2.0")), Value(2));
     EXPECT_NE(Value(), Value(""));
 }
+
+// Results that do not fit the 128-bit mantissa are never wrapped around: they
+// lose excess fraction digits (rounded) or raise std::overflow_error.
+TEST(Decimal, LargeProductsKeepTheirValue) {
+    // two quotients of scale 20 (as the server gives 1/3): the exact product
+    // has 40 digits and must come back rounded to the widest scale, not wrapped
+    const Decimal third = Decimal::parse("0.33333333333333333333");
+    const Decimal p = third * third;
+    EXPECT_EQ(p.rounded(10).toString(), "0.1111111111");
+    EXPECT_GT(p, Decimal(0));
+    const Decimal big = Decimal::parse("123456789012345678.12345678901234567890");
+    EXPECT_EQ((big * Decimal::parse("2.00000000000000000000")).rounded(2).toString(), "246913578024691356.25");
+    EXPECT_EQ((-big * Decimal::parse("2.00000000000000000000")).rounded(2).toString(), "-246913578024691356.25");
+    EXPECT_THROW(Decimal::parse("100000000000000000000") * Decimal::parse("100000000000000000000"),
+                 std::overflow_error);
+}
+
+TEST(Decimal, SumsAndComparisonsAcrossScalesDoNotWrap) {
+    const Decimal tiny = Decimal::parse("0.000000000000000000000000000001"); // scale 30
+    const Decimal large = Decimal::parse("100000000000000000000");             // 1e20
+    EXPECT_LT(tiny, large);
+    EXPECT_GT(large, tiny);
+    EXPECT_LT(-large, tiny);
+    EXPECT_EQ(compare(Decimal::parse("12345678901234567890.5"), Decimal::parse("12345678901234567890.500000000000000000000000000000")), 0);
+    // the sum keeps the integer part exactly; excess fraction digits are rounded
+    EXPECT_EQ((large + tiny).rounded(2).toString(), "100000000000000000000.00");
+    EXPECT_EQ((large + Decimal::parse("0.125000000000000000000000000000")).rounded(2).toString(),
+              "100000000000000000000.13");
+    const Decimal nines = Decimal::parse("99999999999999999999999999999999999999");
+    EXPECT_THROW(nines + nines, std::overflow_error);
+    EXPECT_THROW(-nines - nines, std::overflow_error);
+    EXPECT_THROW(Decimal::parse("100000000000000000000").withScale(30), std::overflow_error);
+}
+
+struct DivCase {
+    const char* a;
+    const char* b;
+    int scale;
+    Decimal::Rounding mode;
+    const char* out;
+};
+
+class DecimalDivision : public ::testing::TestWithParam<DivCase> {};
+
+TEST_P(DecimalDivision, Divides) {
+    const DivCase& c = GetParam();
+    EXPECT_EQ(Decimal::divide(Decimal::parse(c.a), Decimal::parse(c.b), c.scale, c.mode).toString().toStdString(),
+              std::string(c.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalDivision,
+    ::testing::Values(DivCase{"1", "3", 2, Decimal::Rounding::HalfUp, "0.33"},
+                      DivCase{"-7", "2", 0, Decimal::Rounding::HalfUp, "-4"},
+                      DivCase{"7", "-2", 0, Decimal::Rounding::HalfEven, "-4"},
+                      DivCase{"-5", "-2", 0, Decimal::Rounding::HalfEven, "2"},
+                      DivCase{"-1", "3", 2, Decimal::Rounding::Down, "-0.33"},
+                      // a divisor with a long fraction of trailing zeros
+                      DivCase{"1000000000", "2.000000000000000000000000000000", 2, Decimal::Rounding::HalfUp,
+                              "500000000.00"},
+                      // a large amount at a wide scale
+                      DivCase{"100000000000000000000", "3", 17, Decimal::Rounding::HalfUp,
+                              "33333333333333333333.33333333333333333"}));
+
+TEST(Decimal, DivisionThatCannotFitRaises) {
+    EXPECT_THROW(Decimal::divide(Decimal::parse("100000000000000000000"), Decimal::parse("0.000000000000000000001"), 2),
+                 std::overflow_error);
+}
+
+TEST(Decimal, LongTextsParseToTheNearestRepresentableValue) {
+    // what the server prints for avg() or a quotient of large amounts
+    EXPECT_EQ(Decimal::parse("123456789012345678.33333333333333333333").rounded(2).toString(), "123456789012345678.33");
+    EXPECT_EQ(Decimal::parse("1.66666666666666666666666666666666666666666").rounded(4).toString(), "1.6667");
+    EXPECT_EQ(Decimal::parse("-1.66666666666666666666666666666666666666666").rounded(4).toString(), "-1.6667");
+    // 0.<30 nines><5> rounds up past the widest scale
+    EXPECT_EQ(Decimal::parse("0.9999999999999999999999999999995").toString(), "1.000000000000000000000000000000");
+    // leading zeros are not digits of the value
+    EXPECT_EQ(Decimal::parse("0000000000000000000000000000000000000000042.5").toString(), "42.5");
+    EXPECT_THROW(Decimal::parse("1234567890123456789012345678901234567890"), std::invalid_argument);
+}
