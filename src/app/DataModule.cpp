@@ -134,12 +134,19 @@ void TdmQIR::closeAll() {
 
 void TdmQIR::scrie_data_list(const QDate& vdata_incep, const QDate& vdata_sf, const QDate& vdata_incep_f,
                              const QDate& vdata_sf_f, const QDate& vdata_incep_bal, const QDate& vdata_sf_bal) {
-    // data_list shows the session operator's own row: the update writes only it
-    conQIR.execCommand(
+    // data_list shows the session operator's own row: the update writes only
+    // it; an operator without a row yet gets one
+    const Params p{{"data_incep", vdata_incep}, {"data_sf", vdata_sf}, {"data_incep_f", vdata_incep_f},
+                   {"data_sf_f", vdata_sf_f}, {"data_incep_bal", vdata_incep_bal}, {"data_sf_bal", vdata_sf_bal}};
+    const long long n = conQIR.execCommand(
         "update data_list set data_incep = :data_incep, data_sf = :data_sf, data_incep_f = :data_incep_f, "
         "data_sf_f = :data_sf_f, data_incep_bal = :data_incep_bal, data_sf_bal = :data_sf_bal",
-        {{"data_incep", vdata_incep}, {"data_sf", vdata_sf}, {"data_incep_f", vdata_incep_f},
-         {"data_sf_f", vdata_sf_f}, {"data_incep_bal", vdata_incep_bal}, {"data_sf_bal", vdata_sf_bal}});
+        p);
+    if (n == 0)
+        conQIR.execCommand(
+            "insert into data_list (data_incep, data_sf, data_incep_f, data_sf_f, data_incep_bal, data_sf_bal) "
+            "values (:data_incep, :data_sf, :data_incep_f, :data_sf_f, :data_incep_bal, :data_sf_bal)",
+            p);
 }
 
 QString TdmQIR::genCalcNrDoc(const QString& tipDoc, const QString& emitent, const QString& magazie,

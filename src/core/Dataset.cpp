@@ -217,7 +217,15 @@ void Dataset::last() {
 
 void Dataset::next() {
     requireActive("next");
+    const int before = recordCount();
     checkBrowseMode();
+    if (recordCount() < before && m_cur >= 0 && m_cur < recordCount()) {
+        // the posted row left the filter: the row after it is already current
+        m_eof = false;
+        m_bof = false;
+        if (afterScroll) afterScroll(*this);
+        return;
+    }
     if (m_cur + 1 < int(m_visible.size())) {
         setCurrent(m_cur + 1);
         m_eof = false;

@@ -70,7 +70,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const Value v = m_ds->valueAt(index.row(), col);
     switch (role) {
     case Qt::DisplayRole: return displayText(v, f);
-    case Qt::EditRole: return v.toVariant();
+    case Qt::EditRole:
+        // exact decimals are edited as text, never through a double
+        if (v.type() == FieldType::Decimal) return v.asString();
+        return v.toVariant();
     case Qt::CheckStateRole:
         if (f.type == FieldType::Bool) return v.asBool() ? Qt::Checked : Qt::Unchecked;
         return {};

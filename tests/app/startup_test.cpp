@@ -355,3 +355,9 @@ TEST(Program, SaysSoWhenThereIsNoDisplay) {
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("ecran grafic"));
 }
+
+TEST_F(DataModuleTest, ReportPeriodIsWrittenForAnOperatorWithoutARow) {
+    db().execCommand("delete from data_list_emitent where emitent = 'QIR'");
+    dm->scrie_data_list(QDate(2026, 2, 1), QDate(2026, 2, 28), QDate(), QDate(), QDate(), QDate());
+    EXPECT_EQ(db().scalar("select data_sf from data_list").asDate(), QDate(2026, 2, 28));
+}

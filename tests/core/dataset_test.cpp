@@ -357,3 +357,33 @@ TEST(MemoryDataset, ModelEditErrorsAreShownNotThrown) {
     EXPECT_EQ(dialogs.errors.size(), 2);
     EXPECT_EQ(mem.asString("cod"), "A");
 }
+
+TEST_F(DatasetTest, NextAfterAPostThatLeavesTheFilterVisitsEveryRow) {
+    Dataset ds;
+    openDs(ds);
+    const int col = ds.fieldIndex("discontinued");
+    ds.setFilter([col](const Dataset& d, int src) { return !d.sourceValue(src, col).asBool(); });
+    ds.first(); // buc
+    ds.edit();
+    ds.setValue("discontinued", true);
+    ds.next(); // posts: "buc" leaves the filter; the next row is "kg", not "l"
+    EXPECT_EQ(ds.asString("um"), "kg");
+    EXPECT_FALSE(ds.eof());
+    ds.next();
+    EXPECT_EQ(ds.asString("um"), "l");
+}
+
+TEST(DatasetModelEdit, DecimalsAreEditedAsExactText) {
+    Dataset mem;
+    mem.addField("pret", FieldType::Decimal);
+    mem.open();
+    mem.append();
+    mem.setValue("pret", Decimal::parse("1234567890123.123457"));
+    mem.post();
+    DatasetModel model(&mem);
+    const QVariant edit = model.data(model.index(0, 0), Qt::EditRole);
+    EXPECT_EQ(edit.toString(), "1234567890123.123457");
+    model.setData(model.index(0, 0), edit);
+    mem.post();
+    EXPECT_EQ(mem.asDecimal("pret").toString(), "1234567890123.123457");
+}
