@@ -7,6 +7,7 @@
 #include "grid_fixture.h"
 #include <QApplication>
 #include <algorithm>
+#include <limits>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <numeric>
@@ -181,6 +182,60 @@ static void BM_Group_Grid(benchmark::State& st) {
     }
 }
 
+// --- group by two columns (article group, then date) with a sum per group
+// at both levels and a footer sum
+static void BM_Group2_Bare(benchmark::State& st) {
+    Dataset& ds = sharedDs();
+    for (auto _ : st) {
+        const int n = ds.recordCount();
+        std::vector<QString> key(n);
+        std::vector<qint64> day(n);
+        for (int i = 0; i < n; ++i) {
+            key[i] = ds.valueAt(i, 1).asString();
+            const Value d = ds.valueAt(i, 4);
+            day[i] = d.isNull() ? std::numeric_limits<qint64>::min() : d.asDate().toJulianDay();
+        }
+        std::vector<int> idx(n);
+        std::iota(idx.begin(), idx.end(), 0);
+        std::stable_sort(idx.begin(), idx.end(), [&](int x, int y) {
+            const int c = key[x].compare(key[y], Qt::CaseInsensitive);
+            if (c) return c < 0;
+            return day[x] < day[y];
+        });
+        std::vector<Decimal> outer, inner;
+        Decimal total;
+        for (int i = 0; i < n; ++i) {
+            const bool newOuter = i == 0 || key[idx[i]].compare(key[idx[i - 1]], Qt::CaseInsensitive) != 0;
+            if (newOuter) outer.emplace_back();
+            if (newOuter || day[idx[i]] != day[idx[i - 1]]) inner.emplace_back();
+            const Value v = ds.valueAt(idx[i], 2);
+            if (!v.isNull()) {
+                const Decimal d = v.asDecimal();
+                inner.back() += d;
+                outer.back() += d;
+                total += d;
+            }
+        }
+        benchmark::DoNotOptimize(outer.data());
+        benchmark::DoNotOptimize(inner.data());
+        benchmark::DoNotOptimize(total);
+    }
+}
+static void BM_Group2_Grid(benchmark::State& st) {
+    Dataset& ds = sharedDs();
+    GridView g;
+    g.setDataset(&ds);
+    g.addGroupSummary("cant", SummaryKind::Sum);
+    g.addFooterSummary("cant", SummaryKind::Sum);
+    for (auto _ : st) {
+        g.groupBy({"grupa", "data_doc"});
+        benchmark::DoNotOptimize(g.groups().size());
+        st.PauseTiming();
+        g.groupBy({});
+        st.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_Open_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open_Widget)->Unit(benchmark::kMillisecond);
@@ -190,6 +245,8 @@ BENCHMARK(BM_Filter_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_Grid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Group_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Group_Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Group2_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Group2_Grid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

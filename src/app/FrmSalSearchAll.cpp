@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -58,17 +57,15 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     grid = gridSearch->view();
     grid->setObjectName(QStringLiteral("grid"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid->installEventFilter(this);
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         runGuarded([&] {
             std::unique_ptr<QMenu> menu(gridMenu(this));
             menu->exec(grid->viewport()->mapToGlobal(pos));
         });
     });
-    // moving to another row ends the typed search (except the search's own moves)
-    connect(gridSearch, &grid::GridWidget::focusedRowChanged, this, [this] {
-        if (!m_searching) m_incremental.clear();
-    });
+    // typing in the grid searches the focused column (the grid's incremental
+    // search, on in read-only grids)
+    gridSearch->setIncSearch(true);
 
     gbCauta = new QGroupBox(QStringLiteral("Cauta"), this);
     cbKey = new QComboBox(gbCauta);
@@ -276,41 +273,11 @@ void TfrmSalSearchAll::Filtreaza() {
 int TfrmSalSearchAll::incrementalSearch(const QString& typed) {
     auto& g = gridView();
     if (typed.isEmpty() || g.columnCount() == 0) return -1;
-    int mc = grid->currentIndex().isValid() ? grid->currentIndex().column() : 0;
-    int gc = gridSearch->model().gridColumn(mc);
+    int gc = gridSearch->model().gridColumn(grid->currentIndex().isValid() ? grid->currentIndex().column() : 0);
     if (gc < 0) gc = g.visibleColumns().value(0, -1);
     if (gc < 0) return -1;
-    m_searching = true;
-    const int r = g.incrementalSearch(g.column(gc).name, typed);
-    m_searching = false;
-    return r;
-}
-
-bool TfrmSalSearchAll::eventFilter(QObject* o, QEvent* e) {
-    if (o == grid && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const int col = grid->currentIndex().column();
-        if (col != m_incrementalColumn) m_incremental.clear();
-        m_incrementalColumn = col;
-        if (k->key() == Qt::Key_Backspace && !m_incremental.isEmpty()) {
-            m_incremental.chop(1);
-            if (!m_incremental.isEmpty()) runGuarded([&] { incrementalSearch(m_incremental); });
-            return true;
-        }
-        const QString t = k->text();
-        const bool printable = !t.isEmpty() && t.at(0).isPrint() &&
-                               !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (!printable) {
-            m_incremental.clear();
-            return Form::eventFilter(o, e);
-        }
-        const QString next = m_incremental + t;
-        int found = -1;
-        runGuarded([&] { found = incrementalSearch(next); });
-        if (found >= 0) m_incremental = next; // a character that matches nothing is dropped
-        return true;
-    }
-    return Form::eventFilter(o, e);
+    g.incSearchCancel();
+    return g.incSearchType(gc, typed);
 }
 
 QMenu* TfrmSalSearchAll::gridMenu(QWidget* parent) {

@@ -64,8 +64,9 @@ public:
     void Cauta();                  // server search with the selected key and position
     void Filtreaza();              // grid filter from the filter box
 
-    // Incremental search in the grid: the typed text so far, matched at the
-    // start of the focused column's values; returns the row found or -1.
+    // Incremental search in the grid (what typing in it does): `typed` as a
+    // new search, matched at the start of the focused column's values;
+    // returns the row found or -1.
     int incrementalSearch(const QString& typed);
     // Sizes the columns to their titles and the values of at most
     // `kBestFitRows` rows.
@@ -79,14 +80,8 @@ public:
     QString searchStatement() const;
     QString searchPattern() const;
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     void sizeToContents();
-    QString m_incremental;
-    int m_incrementalColumn = -1;
-    bool m_searching = false;
 };
 
 // The window's single instance (form<TfrmSalSearchAll>()), created on first use.

@@ -142,6 +142,7 @@ QVariant GridModel::data(const QModelIndex& idx, int role) const {
     const int row = c.idx;
     switch (role) {
     case DataRowRole: return row;
+    case IncSearchRole: return m_grid->incSearchMatchLength(row, gc);
     case Qt::DisplayRole: {
         const Value v = m_grid->cell(row, gc);
         if (col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && v.type() == FieldType::Bool)) return {};

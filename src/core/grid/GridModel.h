@@ -12,7 +12,10 @@ class GridModel : public QAbstractItemModel {
     Q_OBJECT
 public:
     enum class RowKind { Data, Group, GroupFooter, None };
-    enum Roles { RowKindRole = Qt::UserRole + 1, DataRowRole, GroupRole, GridColumnRole };
+    enum Roles {
+        RowKindRole = Qt::UserRole + 1, DataRowRole, GroupRole, GridColumnRole,
+        IncSearchRole // leading characters of the shown text matched by the incremental search
+    };
 
     explicit GridModel(GridView* grid, QObject* parent = nullptr);
     GridView* grid() const { return m_grid; }

@@ -350,47 +350,87 @@ void GridView::addGroupSummary(const QString& c, SummaryKind kind, const QString
     emit rowsChanged();
 }
 
-Value GridView::summarize(const SummaryItem& s, int first, int count) const {
-    if (s.kind == SummaryKind::Count) return Value(count);
-    int ci = columnIndex(s.field);
-    if (ci < 0 || !m_ds || m_cols[ci].fieldIndex < 0) return {};
-    const int fi = m_cols[ci].fieldIndex;
-    const FieldType t = m_ds->fieldDef(fi).type;
-    const bool dbl = t == FieldType::Double;
+// Running state of one summary over a run of rows. Partial states of
+// consecutive runs merge exactly: counts and decimal sums add, the first of
+// equal minima (maxima) stays. Double sums are the exception (adding partial
+// sums rounds differently from adding the rows one by one), so they are
+// always accumulated row by row.
+struct GridView::SummaryAcc {
     Decimal dsum;
     double fsum = 0;
     int n = 0;
     Value best;
-    Value tmp;
-    for (int i = first; i < first + count; ++i) {
-        const Value& v = m_ds->valueRefAt(m_rows[i], fi, tmp);
-        if (v.isNull()) continue;
-        ++n;
-        switch (s.kind) {
-        case SummaryKind::Sum:
-        case SummaryKind::Average:
-            if (dbl) fsum += v.asDouble();
-            else dsum += v.asDecimal();
-            break;
-        case SummaryKind::Min:
-            if (best.isNull() || compareValues(v, best, true) < 0) best = v;
-            break;
-        case SummaryKind::Max:
-            if (best.isNull() || compareValues(v, best, true) > 0) best = v;
-            break;
-        default: break;
-        }
-    }
-    switch (s.kind) {
-    case SummaryKind::Sum: return dbl ? Value(fsum) : Value(dsum);
+};
+
+void GridView::accumulate(SummaryAcc& a, SummaryKind kind, bool dbl, const Value& v) {
+    if (v.isNull()) return;
+    ++a.n;
+    switch (kind) {
+    case SummaryKind::Sum:
     case SummaryKind::Average:
-        if (n == 0) return {};
-        if (dbl) return Value(fsum / n);
-        return Value(Decimal::divide(dsum, Decimal(n), std::max(dsum.scale(), 2) + 4));
+        if (dbl) a.fsum += v.asDouble();
+        else a.dsum += v.asDecimal();
+        break;
     case SummaryKind::Min:
-    case SummaryKind::Max: return best;
+        if (a.best.isNull() || compareValues(v, a.best, true) < 0) a.best = v;
+        break;
+    case SummaryKind::Max:
+        if (a.best.isNull() || compareValues(v, a.best, true) > 0) a.best = v;
+        break;
+    default: break;
+    }
+}
+
+void GridView::merge(SummaryAcc& into, SummaryKind kind, bool dbl, const SummaryAcc& next) {
+    into.n += next.n;
+    switch (kind) {
+    case SummaryKind::Sum:
+    case SummaryKind::Average:
+        if (!dbl) into.dsum += next.dsum; // double sums are accumulated row by row
+        break;
+    case SummaryKind::Min:
+        if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) < 0))
+            into.best = next.best;
+        break;
+    case SummaryKind::Max:
+        if (!next.best.isNull() && (into.best.isNull() || compareValues(next.best, into.best, true) > 0))
+            into.best = next.best;
+        break;
+    default: break;
+    }
+}
+
+Value GridView::finish(const SummaryAcc& a, SummaryKind kind, bool dbl) {
+    switch (kind) {
+    case SummaryKind::Sum: return dbl ? Value(a.fsum) : Value(a.dsum);
+    case SummaryKind::Average:
+        if (a.n == 0) return {};
+        if (dbl) return Value(a.fsum / a.n);
+        return Value(Decimal::divide(a.dsum, Decimal(a.n), std::max(a.dsum.scale(), 2) + 4));
+    case SummaryKind::Min:
+    case SummaryKind::Max: return a.best;
     default: return {};
     }
+}
+
+int GridView::summaryField(const SummaryItem& s, bool& dbl) const {
+    dbl = false;
+    const int ci = columnIndex(s.field);
+    if (ci < 0 || !m_ds || m_cols[ci].fieldIndex < 0) return -1;
+    const int fi = m_cols[ci].fieldIndex;
+    dbl = m_ds->fieldDef(fi).type == FieldType::Double;
+    return fi;
+}
+
+Value GridView::summarize(const SummaryItem& s, int first, int count) const {
+    if (s.kind == SummaryKind::Count) return Value(count);
+    bool dbl = false;
+    const int fi = summaryField(s, dbl);
+    if (fi < 0) return {};
+    SummaryAcc a;
+    Value tmp;
+    for (int i = first; i < first + count; ++i) accumulate(a, s.kind, dbl, m_ds->valueRefAt(m_rows[i], fi, tmp));
+    return finish(a, s.kind, dbl);
 }
 
 QString GridView::summaryText(const SummaryItem& s, const Value& v) const {
@@ -404,11 +444,60 @@ QString GridView::summaryText(const SummaryItem& s, const Value& v) const {
 
 void GridView::computeSummaries() {
     m_footerVals.clear();
-    for (const auto& s : m_footerSums) m_footerVals.push_back(summarize(s, 0, int(m_rows.size())));
-    for (auto& g : m_groups) {
-        g.summaries.clear();
-        for (const auto& s : m_groupSums) g.summaries.push_back(summarize(s, g.first, g.count));
+    for (auto& g : m_groups) g.summaries.clear();
+    // Footer values that a group summary also gives (same column, same kind)
+    // come from the top-level groups instead of another pass over the rows.
+    std::vector<std::optional<Value>> fromGroups(m_footerSums.size());
+    const int ng = int(m_groups.size());
+    std::vector<SummaryAcc> acc;
+    for (const SummaryItem& s : m_groupSums) {
+        if (s.kind == SummaryKind::Count) {
+            for (auto& g : m_groups) g.summaries.push_back(Value(g.count));
+            continue;
+        }
+        bool dbl = false;
+        const int fi = summaryField(s, dbl);
+        if (fi < 0 || ng == 0) {
+            for (auto& g : m_groups) g.summaries.push_back(Value());
+            continue;
+        }
+        // Each row is read once, in its innermost group; the enclosing groups
+        // and the whole grid merge the partial states of their children, in
+        // order. Double sums also go to every enclosing group row by row.
+        acc.assign(ng, SummaryAcc());
+        SummaryAcc all;
+        const bool rowByRow = dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average);
+        Value tmp;
+        for (int gi = 0; gi < ng; ++gi) {
+            const Group& g = m_groups[gi];
+            if (!g.children.empty()) continue;
+            SummaryAcc& a = acc[gi];
+            for (int i = g.first; i < g.first + g.count; ++i) {
+                const Value& v = m_ds->valueRefAt(m_rows[i], fi, tmp);
+                accumulate(a, s.kind, dbl, v);
+                if (rowByRow && !v.isNull()) {
+                    const double d = v.asDouble();
+                    for (int p = g.parent; p >= 0; p = m_groups[p].parent) acc[p].fsum += d;
+                    all.fsum += d;
+                }
+            }
+        }
+        for (int gi = ng - 1; gi >= 0; --gi) // children come after their parent
+            for (int c : m_groups[gi].children) merge(acc[gi], s.kind, dbl, acc[c]);
+        for (int gi = 0; gi < ng; ++gi) m_groups[gi].summaries.push_back(finish(acc[gi], s.kind, dbl));
+        const int ci = columnIndex(s.field);
+        bool wanted = false;
+        for (qsizetype f = 0; f < m_footerSums.size(); ++f)
+            wanted = wanted || (!fromGroups[f] && m_footerSums[f].kind == s.kind && columnIndex(m_footerSums[f].field) == ci);
+        if (!wanted) continue;
+        for (int t : m_top) merge(all, s.kind, dbl, acc[t]);
+        const Value total = finish(all, s.kind, dbl);
+        for (qsizetype f = 0; f < m_footerSums.size(); ++f)
+            if (!fromGroups[f] && m_footerSums[f].kind == s.kind && columnIndex(m_footerSums[f].field) == ci)
+                fromGroups[f] = total;
     }
+    for (qsizetype f = 0; f < m_footerSums.size(); ++f)
+        m_footerVals.push_back(fromGroups[f] ? *fromGroups[f] : summarize(m_footerSums[f], 0, int(m_rows.size())));
 }
 
 QString GridView::footerText(int i) const {
@@ -536,6 +625,7 @@ void GridView::KeyColumn::permute(const std::vector<int>& perm) {
 }
 
 void GridView::rebuild() {
+    incSearchCancel(); // the rows it found may have moved
     const int oldFocusDs = (m_focused >= 0 && m_focused < int(m_rows.size())) ? m_rows[m_focused] : -1;
     m_rows.clear();
     m_posOf.clear();
@@ -674,6 +764,7 @@ void GridView::expandAll(bool on) {
 
 void GridView::setFocusedRow(int row) {
     if (row < 0 || row >= int(m_rows.size())) return;
+    if (!m_incMoving && row != m_focused) incSearchCancel();
     m_focused = row;
     if (m_ds && m_ds->recNo() != m_rows[row]) {
         m_syncing = true;
@@ -692,6 +783,7 @@ void GridView::onDatasetCurrent(int dsRow) {
     if (m_syncing) return;
     int r = rowOfDatasetRow(dsRow);
     if (r >= 0 && r != m_focused) {
+        incSearchCancel();
         m_focused = r;
         emit focusChanged(r);
     }
@@ -749,6 +841,66 @@ int GridView::incrementalSearch(const QString& columnName, const QString& text, 
     int r = findText(columnName, text, MatchPos::Start, cs, 0);
     if (r >= 0) setFocusedRow(r);
     return r;
+}
+
+void GridView::setIncSearchEnabled(bool on) {
+    m_incOn = on;
+    if (!on) incSearchCancel();
+}
+
+void GridView::incSearchCancel() {
+    if (m_incText.isEmpty() && m_incCol < 0) return;
+    const bool had = !m_incText.isEmpty();
+    m_incText.clear();
+    m_incCol = -1;
+    if (had) emit incSearchChanged();
+}
+
+int GridView::incSearchType(int col, const QString& chars) {
+    if (!m_incOn || col < 0 || col >= columnCount() || chars.isEmpty()) return -1;
+    if (col != m_incCol) {
+        incSearchCancel();
+        m_incCol = col;
+    }
+    const QString next = m_incText + chars;
+    const int r = findText(m_cols[col].name, next, MatchPos::Start, false, 0);
+    if (r < 0) return -1; // matches nothing: dropped
+    m_incMoving = true;
+    try {
+        setFocusedRow(r);
+    } catch (...) {
+        m_incMoving = false;
+        throw;
+    }
+    m_incMoving = false;
+    m_incText = next;
+    emit incSearchChanged();
+    return r;
+}
+
+bool GridView::incSearchBackspace() {
+    if (!m_incOn || m_incText.isEmpty()) return false;
+    m_incText.chop(1);
+    if (!m_incText.isEmpty()) {
+        const int r = findText(m_cols[m_incCol].name, m_incText, MatchPos::Start, false, 0);
+        if (r >= 0) {
+            m_incMoving = true;
+            try {
+                setFocusedRow(r);
+            } catch (...) {
+                m_incMoving = false;
+                throw;
+            }
+            m_incMoving = false;
+        }
+    }
+    emit incSearchChanged();
+    return true;
+}
+
+int GridView::incSearchMatchLength(int row, int col) const {
+    if (m_incText.isEmpty() || row != m_focused || col != m_incCol) return 0;
+    return int(m_incText.size());
 }
 
 void applyRolForma(GridView& grid, Dataset& ds, const QString& emitent, const QString& formaWin,

@@ -186,8 +186,30 @@ public:
     // First data row at or after `from` whose column text matches; -1 when none.
     int findText(const QString& column, const QString& text, MatchPos pos = MatchPos::Start,
                  bool caseSensitive = false, int from = 0) const;
-    // Incremental search: finds and focuses; returns the row or -1.
+    // Finds the first row whose column text starts with `text` and focuses
+    // it; returns the row or -1.
     int incrementalSearch(const QString& column, const QString& text, bool caseSensitive = false);
+
+    // --- incremental search (typing in the grid) ----------------------------------------
+    // Text typed in a column moves to the first row whose text in that column
+    // (as the grid shows it) starts with everything typed so far, in any case.
+    // Characters that match no row are dropped; Backspace shortens the text
+    // and searches again; moving to another row (other than by the search),
+    // another column, or recomputed rows start a new search.
+    bool incSearchEnabled() const { return m_incOn; }
+    void setIncSearchEnabled(bool on);
+    // The operator typed `chars` in grid column `col`: returns the row found
+    // and focused, or -1 when nothing matches (the text stays as it was).
+    int incSearchType(int col, const QString& chars);
+    // One character less; false when there was nothing to shorten.
+    bool incSearchBackspace();
+    void incSearchCancel();
+    const QString& incSearchText() const { return m_incText; }
+    int incSearchColumn() const { return m_incText.isEmpty() ? -1 : m_incCol; }
+    // Number of leading characters of the cell's text that match the search
+    // (shown in the IncSearch style): non-zero only in the focused row's
+    // search column.
+    int incSearchMatchLength(int row, int col) const;
 
     // --- layout ----------------------------------------------------------------------
     // The arrangement as text: column order, widths, visibility, captions,
@@ -211,12 +233,18 @@ signals:
     void filterChanged();
     void focusChanged(int row);
     void selectionChanged();
+    void incSearchChanged(); // text or column of the incremental search changed
 
 private:
     void onDatasetCurrent(int dsRow);
     void computeGroups();
     void computeSummaries();
     Value summarize(const SummaryItem& s, int first, int count) const;
+    struct SummaryAcc;
+    static void accumulate(SummaryAcc& a, SummaryKind kind, bool dbl, const Value& v);
+    static void merge(SummaryAcc& into, SummaryKind kind, bool dbl, const SummaryAcc& next);
+    static Value finish(const SummaryAcc& a, SummaryKind kind, bool dbl);
+    int summaryField(const SummaryItem& s, bool& dbl) const; // dataset field or -1
     QString summaryText(const SummaryItem& s, const Value& v) const;
     int colIndexOf(const QString& name) const { return columnIndex(name); }
 
@@ -257,6 +285,9 @@ private:
     bool m_groupFooters = false;
     bool m_hideGrouped = true;
     bool m_syncing = false;
+    bool m_incOn = false, m_incMoving = false;
+    QString m_incText;
+    int m_incCol = -1;
     QList<QMetaObject::Connection> m_dsConns;
 };
 

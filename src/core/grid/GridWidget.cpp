@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
@@ -34,6 +35,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        if (state() != EditingState && m_owner->incSearchKey(e)) return;
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
             m_owner->moveToNextCell();
             return;
@@ -50,6 +52,10 @@ protected:
         }
         QTreeView::keyPressEvent(e);
     }
+
+    // Typing searches through the grid's own incremental search (when on),
+    // never through the item view's built-in one.
+    void keyboardSearch(const QString&) override {}
 
 private:
     GridWidget* m_owner;
@@ -100,6 +106,37 @@ public:
         }
         default: return QStyledItemDelegate::createEditor(parent, opt, idx);
         }
+    }
+    // The characters matched by the incremental search are drawn over the
+    // cell in the IncSearch style.
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
+        QStyledItemDelegate::paint(p, option, idx);
+        const int len = idx.data(GridModel::IncSearchRole).toInt();
+        if (len <= 0) return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, idx);
+        if (opt.text.isEmpty()) return;
+        const QWidget* w = opt.widget;
+        QStyle* st = w ? w->style() : QApplication::style();
+        QRect r = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        r.adjust(margin, 0, -margin, 0);
+        const QFontMetrics fm(opt.font);
+        const int full = fm.horizontalAdvance(opt.text);
+        int x = r.left();
+        if (opt.displayAlignment & Qt::AlignRight) x = r.right() + 1 - full;
+        else if (opt.displayAlignment & Qt::AlignHCenter) x = r.left() + (r.width() - full) / 2;
+        const QRect mark = QRect(x, r.top(), fm.horizontalAdvance(opt.text.left(len)), r.height()).intersected(r);
+        if (mark.isEmpty()) return;
+        const StyleElement e = m_owner->model().styleSheet()->element(QStringLiteral("IncSearch"));
+        p->save();
+        p->setClipRect(mark);
+        p->fillRect(mark, e.background.isValid() ? e.background : opt.palette.color(QPalette::Highlight));
+        p->setPen(e.text.isValid() ? e.text : opt.palette.color(QPalette::Text));
+        p->setFont(opt.font);
+        p->drawText(QRect(x, r.top(), full, r.height()), Qt::AlignLeft | (opt.displayAlignment & Qt::AlignVertical_Mask),
+                    opt.text);
+        p->restore();
     }
     void setEditorData(QWidget* e, const QModelIndex& idx) const override {
         const QString t = idx.data(Qt::EditRole).toString();
@@ -318,6 +355,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         updateNavigator();
         emit focusedRowChanged(row);
     });
+    connect(m_grid, &GridView::incSearchChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->viewport()->installEventFilter(this);
     rebuildChrome();
 }
@@ -347,7 +385,35 @@ void GridWidget::setMultiSelect(bool on) {
     m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
+void GridWidget::setIncSearch(bool on) {
+    m_incSearchSet = true;
+    m_grid->setIncSearchEnabled(on);
+}
+
+bool GridWidget::incSearchKey(QKeyEvent* e) {
+    if (!m_grid->incSearchEnabled()) return false;
+    const QModelIndex cur = m_view->currentIndex();
+    int gc = m_model->gridColumn(cur.isValid() ? cur.column() : 0);
+    if (gc < 0) gc = m_grid->visibleColumns().value(0, -1);
+    if (gc < 0) return false;
+    if (gc != m_grid->incSearchColumn()) m_grid->incSearchCancel(); // another column: a new search
+    if (e->key() == Qt::Key_Backspace) {
+        bool used = false;
+        runGuarded([&] { used = m_grid->incSearchBackspace(); });
+        return used;
+    }
+    const QString t = e->text();
+    const bool text = !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!text) {
+        m_grid->incSearchCancel();
+        return false;
+    }
+    runGuarded([&] { m_grid->incSearchType(gc, t); });
+    return true; // also when nothing matched: the character is dropped
+}
+
 void GridWidget::setReadOnly(bool on) {
+    if (!m_incSearchSet) m_grid->setIncSearchEnabled(on);
     m_readOnly = on;
     m_view->setEditTriggers(on ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

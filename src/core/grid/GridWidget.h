@@ -16,6 +16,7 @@ class QCheckBox;
 class QToolButton;
 class QPrinter;
 class QHBoxLayout;
+class QKeyEvent;
 
 namespace qir::grid {
 
@@ -49,7 +50,15 @@ public:
     bool appendAllowed() const { return m_appendAllowed; }
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
     void setMultiSelect(bool on);
+    // Read-only grids search as the operator types (GridView's incremental
+    // search) unless told otherwise; editable grids only when asked, since
+    // typing there starts editing the cell.
     void setReadOnly(bool on);
+    void setIncSearch(bool on);
+    bool incSearch() const { return m_grid->incSearchEnabled(); }
+    // A key pressed in the view, as the incremental search sees it: true
+    // when the search used it.
+    bool incSearchKey(QKeyEvent* e);
     // A tick column over a boolean field: each tick is posted at once.
     GridColumn& addTickColumn(const QString& field, const QString& caption = {});
 
@@ -99,6 +108,7 @@ private:
     unsigned m_navButtons = NavAll;
     bool m_appendAllowed = true, m_enterNext = true, m_readOnly = false;
     bool m_inReset = false;
+    bool m_incSearchSet = false; // setIncSearch was called: setReadOnly leaves it
     QMetaObject::Connection m_dsState;
 };
 
