@@ -692,6 +692,17 @@ TEST_F(CodeListTest, BileteStartsAtTheClosingDateAndCautaReopensWithTheBox) {
     EXPECT_EQ(shown(w, "ticket").size(), 1);
 }
 
+// Before any closing date is known the list shows every ticket, from a date
+// the operator can read (not the calendar's earliest day).
+TEST_F(CodeListTest, BileteWithoutAClosingDateListsEveryTicketFrom1900) {
+    oc().gDataCOContabilitate = QDate();
+    auto& w = form<TfrmBilete>();
+    w.showForm();
+    EXPECT_EQ(w.deLaData()->date(), QDate(1900, 1, 1));
+    EXPECT_EQ(w.deLaData()->text(), "01.01.1900");
+    EXPECT_EQ(shown(w, "ticket").size(), 5);
+}
+
 TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
     makeContracts();
     auto& w = form<TfrmContract>();
