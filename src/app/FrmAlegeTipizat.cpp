@@ -48,6 +48,9 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->verticalHeader()->setVisible(false);
+    // one line per template; names are not broken over two lines
+    cxGrid1->setWordWrap(false);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
     lay->addWidget(cxGrid1, 1);
 
     // Navigator: moving only (no insert or delete).
@@ -95,6 +98,7 @@ void TfrmAlegeTipizat::FormShow() {
         const QRect r = s->availableGeometry();
         move(r.center() - rect().center());
     }
+    fitColumns();
     if (dsTipizat.isActive() && !dsTipizat.isEmpty())
         cxGrid1->setCurrentIndex(m_model->index(std::max(0, dsTipizat.recNo()), 0));
 }
@@ -105,6 +109,14 @@ void TfrmAlegeTipizat::deschide(const QString& tipizat, bool moneda) {
     dsTipizat.setParam("pTipizat", tipizat);
     dsTipizat.setParam("pMoneda", moneda);
     dsTipizat.open();
+    fitColumns();
+}
+
+void TfrmAlegeTipizat::fitColumns() {
+    // every title and value in full; the name column never narrower than a
+    // usual template name
+    cxGrid1->resizeColumnsToContents();
+    if (cxGrid1->columnWidth(0) < kMinNameWidth) cxGrid1->setColumnWidth(0, kMinNameWidth);
 }
 
 TipizatAles TfrmAlegeTipizat::randCurent() const {

@@ -46,6 +46,10 @@ public:
     // did not confirm, or when the dialog was cancelled.
     static std::optional<TipizatAles> alegeTipizat(const QString& tipizat, bool moneda);
 
+    // Sizes the columns to their titles and values.
+    void fitColumns();
+    static constexpr int kMinNameWidth = 180;
+
 protected:
     void FormShow() override;
 

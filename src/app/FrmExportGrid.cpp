@@ -57,6 +57,9 @@ Tfrm_Export_Grid::Tfrm_Export_Grid(QWidget* parent) : Form(QStringLiteral("frm_E
     m_btn = new QPushButton(QStringLiteral("E&xporta"), box);
     bl->addWidget(m_btn);
     lay->addWidget(box);
+    // fixed dialog border, wide enough for its caption with the database prefix
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    Panel1->setMinimumWidth(kMinimumWidth - 2 * 12);
     connect(m_btn, &QPushButton::clicked, this, [this] { runGuarded([this] { btnExportaClick(); }); });
 }
 

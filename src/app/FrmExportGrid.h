@@ -36,6 +36,8 @@ public:
     void btnExportaClick();
 
     QFrame* Panel1;
+    // The dialog's width at least (its caption shows in full).
+    static constexpr int kMinimumWidth = 280;
 
 private:
     QButtonGroup* m_tip;

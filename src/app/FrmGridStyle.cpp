@@ -88,6 +88,9 @@ TfrmGridStyle::TfrmGridStyle(Connection* conn, QWidget* parent)
     lay->addLayout(bl);
     connect(save, &QPushButton::clicked, this, [this] { runGuarded([this] { btnSalveazaClick(); }); });
     connect(restore, &QPushButton::clicked, this, [this] { runGuarded([this] { btnRestaureazaClick(); }); });
+    // fixed dialog border, wide enough for the four columns
+    const QSize least = minimumSizeHint();
+    setFixedSize(std::max(420, least.width()), std::max(380, least.height()));
 }
 
 TfrmGridStyle::~TfrmGridStyle() = default;
@@ -100,10 +103,10 @@ void TfrmGridStyle::FormShow() {
         m_grid->setDataset(&ds_style, false);
         auto& g = m_grid->grid();
         g.clearColumns();
-        g.addColumn(QStringLiteral("style_name"), QStringLiteral("style_name"));
-        g.addColumn(QStringLiteral("data_creare"), QStringLiteral("data_creare")).readOnly = true;
-        g.addColumn(QStringLiteral("emitent"), QStringLiteral("emitent")).readOnly = true;
-        g.addColumn(QStringLiteral("discontinued"), QStringLiteral("inactiv"));
+        g.addColumn(QStringLiteral("style_name"), QStringLiteral("Stil")).width = 140;
+        g.addColumn(QStringLiteral("data_creare"), QStringLiteral("Data creare")).readOnly = true;
+        g.addColumn(QStringLiteral("emitent"), QStringLiteral("Emitent")).readOnly = true;
+        g.addColumn(QStringLiteral("discontinued"), QStringLiteral("inactiv")).width = 50;
         g.rebuild();
     }
     m_label->setText(v_grid_name);

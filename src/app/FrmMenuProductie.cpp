@@ -234,10 +234,10 @@ void TfrmMenuProductie::TreeView1Click() {
     refreshLockDates();
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item) return;
-    dispatch(idMenu(item).ID);
+    dispatch(idMenu(item).ID, item->text(0));
 }
 
-bool TfrmMenuProductie::dispatch(const QString& id) {
+bool TfrmMenuProductie::dispatch(const QString& id, const QString& label) {
     const MenuEntry* e = entryOf(id);
     if (!e) return false; // a category node
     QStringList missing;
@@ -246,7 +246,7 @@ bool TfrmMenuProductie::dispatch(const QString& id) {
     if (!missing.isEmpty()) {
         dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta "
                                          "versiune (%2).")
-                              .arg(id, missing.join(QStringLiteral(", "))),
+                              .arg(label.isEmpty() ? id : label, missing.join(QStringLiteral(", "))),
                           MessageKind::Information);
         return true;
     }

@@ -73,7 +73,9 @@ public:
     // The click on the tree: lock dates, then the selected node's window.
     void TreeView1Click();
     // Opens the window(s) of an identifier; false for a category node.
-    bool dispatch(const QString& id);
+    // `label`: the node's text as shown (possibly translated), used when
+    // telling the operator that a window is not there yet.
+    bool dispatch(const QString& id, const QString& label = QString());
 
     // The menu query (parameters emitent and emitent1).
     static QString menuSql();

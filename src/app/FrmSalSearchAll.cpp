@@ -106,23 +106,29 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, [this] { runGuarded([this] { accept(); }); });
 
-    edCauta->setMinimumWidth(120);
-    edFiltru->setMinimumWidth(120);
+    // Compact, so that every control keeps its full height and width down to
+    // the smallest window (450 x 250): tight group boxes, "O&k" beside the
+    // filter group, key lists as wide as their names.
+    for (QGroupBox* gb : {gbCauta, gbOptiuni, gbFiltru}) {
+        gb->layout()->setContentsMargins(6, 2, 6, 4);
+        gb->layout()->setSpacing(4);
+    }
+    for (QComboBox* cb : {cbKey, cbKeyF, cbCautaOpt}) cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    edCauta->setMinimumWidth(60);
+    edFiltru->setMinimumWidth(60);
     auto* top = new QGridLayout;
+    top->setSpacing(4);
     top->addWidget(gbCauta, 0, 0);
     top->addWidget(gbOptiuni, 0, 1);
-    top->addWidget(gbFiltru, 1, 0, 1, 2);
+    top->addWidget(gbFiltru, 1, 0);
+    top->addWidget(btnOk, 1, 1, Qt::AlignRight | Qt::AlignBottom);
     top->setColumnStretch(0, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(btnOk);
     auto* main = new QVBoxLayout(this);
-    // the window takes the size computed from the rows (down to 450 x 250),
-    // whatever the controls' preferred minimum
-    main->setSizeConstraint(QLayout::SetNoConstraint);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->setSpacing(4);
     main->addLayout(top);
     main->addWidget(gridSearch, 1);
-    main->addLayout(bottom);
+    grid->setMinimumHeight(40);
 
     connect(edCauta, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { Cauta(); }); });
     connect(btnCauta, &QToolButton::clicked, this, [this] { runGuarded([this] { Cauta(); }); });

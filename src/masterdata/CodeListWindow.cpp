@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +63,15 @@ private:
 
 int codeListColumnPixels(int chars) {
     if (chars <= 0) return 80;
-    return qBound(40, chars * 7 + 16, 400);
+    // long texts (names, remarks) get a readable column, not their full size
+    return qBound(40, chars * 7 + 16, 240);
+}
+
+int codeListHeaderPixels(const QWidget* grid, const QString& caption) {
+    // column titles are drawn bold
+    QFont f = grid->font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(caption) + 16;
 }
 
 TCodeListWindow::TCodeListWindow(CodeListSpec spec, QWidget* parent)
@@ -214,6 +225,11 @@ void TCodeListWindow::buildWidgets() {
             runPicker(name);
         };
     }
+    // no column title is cut
+    for (int i = 0; i < g.columnCount(); ++i) {
+        grid::GridColumn& col = g.column(i);
+        col.width = std::max(col.width, codeListHeaderPixels(m_grid, col.caption));
+    }
     emit g.columnsChanged();
     m_grid->setFilterRowVisible(m_spec.filterRow);
     m_grid->setFooterVisible(m_spec.footer);
@@ -222,7 +238,19 @@ void TCodeListWindow::buildWidgets() {
         m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast |
                                     grid::NavRefresh);
     }
-    resize(640, 480);
+    resize(preferredWidth(), 480);
+}
+
+int TCodeListWindow::preferredWidth() const {
+    // wide enough to show every column (the last one, often "Inactiv", too),
+    // within the screen
+    int columns = 0;
+    grid::GridView& g = m_grid->grid();
+    for (int c : g.visibleColumns()) columns += g.column(c).width;
+    int want = std::max(640, columns + 60);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        want = std::min(want, s->availableGeometry().width() * 9 / 10);
+    return std::max(want, minimumSizeHint().width());
 }
 
 void TCodeListWindow::addInactivCondition() {

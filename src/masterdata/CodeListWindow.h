@@ -184,6 +184,9 @@ public:
     // Opens a web page in the default browser (tests replace it).
     static void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
+    // The width the window opens with: every column shown, within the screen.
+    int preferredWidth() const;
+
     // The widget that took the focus at the last showing (tests).
     QWidget* focusTarget() const { return m_focusTarget; }
 
@@ -223,5 +226,7 @@ private:
 
 // Width in pixels of a grid column of `chars` characters.
 int codeListColumnPixels(int chars);
+// Width in pixels that a column title needs in a grid (bold titles).
+int codeListHeaderPixels(const QWidget* grid, const QString& caption);
 
 } // namespace qir

@@ -43,6 +43,8 @@ TfrmBilete::TfrmBilete(QWidget* parent) : TCodeListWindow(bileteSpec(), parent) 
     m_deLaData->setObjectName(QStringLiteral("deLaData"));
     m_deLaData->setCalendarPopup(true);
     m_deLaData->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // without a closing date the list starts at the earliest date the box shows
+    m_deLaData->setMinimumDate(QDate(1900, 1, 1));
     auto* btn = new QPushButton(QStringLiteral("Cauta"), this);
     btn->setObjectName(QStringLiteral("btnCauta"));
     btn->setAutoDefault(false);

@@ -5,6 +5,9 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
@@ -147,6 +150,32 @@ TEST_F(AlegeTipizat, GridShowsTheTemplateColumns) {
 } // namespace
 
 namespace {
+
+// One line per template; every title and every name in full.
+TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, da_nu_email, discontinued) "
+                     "values ('T_Lung', 'R1', 'Factura fiscala cu anexa de livrare', false, false, false), "
+                     "('T_Lung', 'R2', 'Aviz', false, false, false)");
+    f.deschide("T_Lung", false);
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.cxGrid1->wordWrap());
+    QHeaderView* h = f.cxGrid1->horizontalHeader();
+    QAbstractItemModel* m = f.cxGrid1->model();
+    const QFontMetrics fm(f.cxGrid1->font());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), QFontMetrics(h->font()).horizontalAdvance(title)) << title.toStdString();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            EXPECT_GE(h->sectionSize(c), fm.horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    EXPECT_GE(h->sectionSize(0), TfrmAlegeTipizat::kMinNameWidth);
+    f.hide();
+    f.dsTipizat.close();
+}
 
 TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
     resetOperatorContext();

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -334,3 +335,18 @@ TEST_F(ExportDialogTest, CallingProtocolThroughTheGlobalInstance) {
     EXPECT_EQ(d->sFileName, dir.filePath("prin_fereastra.xml"));
     EXPECT_FALSE(d->isVisible());
 }
+
+namespace {
+// Fixed dialog border, and wide enough for its caption with the database
+// prefix the menu adds ("QIR1 - Export") beside the title-bar buttons.
+TEST_F(ExportDialogTest, FixedBorderWideEnoughForItsCaption) {
+    frm.setWindowTitle("QIR1 - Export");
+    frm.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frm.minimumSize(), frm.maximumSize());
+    EXPECT_EQ(frm.size(), frm.minimumSize());
+    EXPECT_GE(frm.width(), Tfrm_Export_Grid::kMinimumWidth - 4);
+    EXPECT_GE(frm.width(), QFontMetrics(frm.font()).horizontalAdvance(frm.windowTitle()) + 120);
+    frm.hide();
+}
+} // namespace

@@ -4,6 +4,7 @@
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,21 @@ TEST_F(GridStyleTest, RoleColumnVisibility) {
     applyRolForma(*grid, rol, "QIR", "frmTest", "doc_poz");
     EXPECT_FALSE(grid->column(grid->columnIndex("pret")).visible);
     EXPECT_TRUE(grid->column(grid->columnIndex("cant")).visible);
+}
+
+// The list's titles read as words, and the store keeps a fixed border.
+TEST_F(GridStyleTest, ListTitlesAndFixedBorder) {
+    frm->showForm();
+    QCoreApplication::processEvents();
+    const GridView& g = frm->styleGrid()->grid();
+    QStringList titles;
+    for (int c : g.visibleColumns()) titles << g.column(c).caption;
+    EXPECT_EQ(titles, (QStringList{"Stil", "Data creare", "Emitent", "inactiv"}));
+    EXPECT_TRUE(g.column(g.columnIndex("data_creare")).readOnly);
+    EXPECT_TRUE(g.column(g.columnIndex("emitent")).readOnly);
+    EXPECT_FALSE(g.column(g.columnIndex("style_name")).readOnly);
+    EXPECT_EQ(frm->minimumSize(), frm->maximumSize());
+    frm->close();
 }
 
 TEST_F(GridStyleTest, ShowingTheStoreListsTheKeysLayouts) {

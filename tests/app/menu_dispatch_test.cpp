@@ -223,7 +223,20 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
     EXPECT_TRUE(dlg.messages[0].contains("TfrmPVD_Cauta"));
+    EXPECT_TRUE(dlg.messages[0].contains("\"Proces Verbal de Dezasamblare\""));
     EXPECT_TRUE(events.isEmpty()); // nothing half-opened
+}
+
+// The message names the entry as the operator sees it in the menu.
+TEST_F(MenuDispatch, EntryWithoutWindowIsNamedByItsShownLabel) {
+    db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
+    Stand stand;
+    stand.missing("TfrmProdReparatiiInService");
+    TfrmMenuProductie& menu = openMenu();
+    click(menu, "Reparatii in service");
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages[0].startsWith("Fereastra \"Repair sheets\" nu este inca disponibila"))
+        << dlg.messages[0].toStdString();
     EXPECT_TRUE(dlg.errors.isEmpty());
 }
 

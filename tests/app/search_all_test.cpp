@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -119,6 +121,42 @@ TEST_F(SearchAllTest, WithoutShowOpenTheGridStartsEmptyWithItsColumns) {
     EXPECT_EQ(frm->width(), 450);
     EXPECT_EQ(items(frm->cbKey), QStringList({"nr_doc"}));
     EXPECT_EQ(items(frm->cbKeyF), QStringList({"nr_doc"}));
+}
+
+// At the smallest size (450 x 250) every control keeps the size it needs:
+// nothing is cut or drawn over another control, with or without "O&k".
+TEST_F(SearchAllTest, SmallestWindowKeepsEveryControlWhole) {
+    for (bool withOk : {true, false}) {
+        SCOPED_TRACE(withOk ? "with O&k" : "without O&k");
+        frm->btnOk->setVisible(withOk);
+        frm->FShowOpen = false;
+        frm->show();
+        frm->FormShow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frm->size(), QSize(450, 250));
+        const QSize least = frm->layout()->minimumSize();
+        EXPECT_LE(least.width(), 450);
+        EXPECT_LE(least.height(), 250);
+
+        QList<QWidget*> controls = {frm->cbKey, frm->edCauta, frm->btnCauta, frm->chkCaseSensitive,
+                                    frm->cbCautaOpt, frm->cbKeyF, frm->edFiltru};
+        if (withOk) controls << frm->btnOk;
+        QList<QRect> placed;
+        for (QWidget* w : controls) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            const QSize need = w->minimumSizeHint().expandedTo(w->minimumSize());
+            EXPECT_GE(w->width(), need.width());
+            EXPECT_GE(w->height(), need.height());
+            const QRect r(w->mapTo(frm.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(frm->rect().contains(r)) << "outside the window";
+            for (const QRect& o : placed) EXPECT_FALSE(r.intersects(o)) << "overlaps another control";
+            placed << r;
+        }
+        // the key lists show their longest name in full
+        EXPECT_GE(frm->cbKey->width(), frm->cbKey->sizeHint().width());
+        EXPECT_GE(frm->grid->height(), 40);
+        frm->hide();
+    }
 }
 
 TEST_F(SearchAllTest, SearchByPositionAndCase) {

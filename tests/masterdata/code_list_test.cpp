@@ -21,6 +21,10 @@
 #include "support/TestDb.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -186,6 +190,37 @@ TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
     EXPECT_FALSE(w.pick());
     EXPECT_EQ(w.value(c.key).asString(), keys.at(1));
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// As the operator first sees it: every column title in full, and every
+// column (the last, often "Inactiv", too) in sight without scrolling unless
+// the window already spans the screen.
+TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
+    const WindowCase& c = GetParam();
+    if (QString(c.name) == "TfrmContract") makeContracts();
+    oc().gDataCOContabilitate = QDate(2026, 10, 31);
+    TCodeListWindow& w = c.open();
+    w.showForm();
+    QCoreApplication::processEvents();
+
+    QTreeView* view = w.gridWidget().view();
+    QHeaderView* h = view->header();
+    QFont bold = h->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int right = 0, shownColumns = 0;
+    for (int i = 0; i < h->count(); ++i) {
+        if (h->isSectionHidden(i)) continue;
+        ++shownColumns;
+        const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(i), fm.horizontalAdvance(title) + 8) << title.toStdString();
+        right = std::max(right, h->sectionViewportPosition(i) + h->sectionSize(i));
+    }
+    EXPECT_EQ(shownColumns, w.spec().columns.size());
+    const int screenCap = w.screen()->availableGeometry().width() * 9 / 10;
+    EXPECT_LE(w.width(), std::max(screenCap, w.minimumSizeHint().width()));
+    if (w.width() < screenCap) EXPECT_LE(right, view->viewport()->width());
+    else EXPECT_EQ(w.width(), screenCap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -655,6 +690,17 @@ TEST_F(CodeListTest, BileteStartsAtTheClosingDateAndCautaReopensWithTheBox) {
     w.close();
     w.showForm();
     EXPECT_EQ(shown(w, "ticket").size(), 1);
+}
+
+// Before any closing date is known the list shows every ticket, from a date
+// the operator can read (not the calendar's earliest day).
+TEST_F(CodeListTest, BileteWithoutAClosingDateListsEveryTicketFrom1900) {
+    oc().gDataCOContabilitate = QDate();
+    auto& w = form<TfrmBilete>();
+    w.showForm();
+    EXPECT_EQ(w.deLaData()->date(), QDate(1900, 1, 1));
+    EXPECT_EQ(w.deLaData()->text(), "01.01.1900");
+    EXPECT_EQ(shown(w, "ticket").size(), 5);
 }
 
 TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
