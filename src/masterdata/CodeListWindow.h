@@ -16,8 +16,8 @@
 //   }()) {}
 //
 // What the base gives every window:
-// - the dataset `ds<Subject>` over the table on `pgConn` (unless the spec
-//   names another connection), re-reading a row after each insert and update;
+// - the dataset `ds<Subject>` over the table on `pgConn` (unless its
+//   `CodeListSpec` names another connection), re-reading a row after each insert and update;
 //   re-read (or opened) each time the window is shown, except while a row is
 //   pending;
 // - the grid (shared grid widget, style sheet StandardQIR), case-insensitive
