@@ -119,9 +119,15 @@ QString TfrmProcedures::printDoc(const QDate& pDataDoc, const QString& pTipDoc, 
                                  bool pDaNuMarcheazaListarea, const QString& pRptNume) {
     const QByteArray pdf = m_ws1.printDoc(access(pRptNume),
                                           docParams(pDataDoc, pTipDoc, pNrDoc, pDaNuMarcheazaListarea, false));
-    const QString file = QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf"));
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
+}
+
+// Writes the rendered PDF and hands it to the shell; the answer of the last
+// copy that failed, or empty.
+QString TfrmProcedures::savePdfAndOpen(const QByteArray& pdf, const QString& file, const QString& verb,
+                                       const QString& parameters, int copies) {
     writeFile(file, pdf);
-    return openCopies(file, QStringLiteral("open"), {}, 1);
+    return openCopies(file, verb, parameters, copies);
 }
 
 QString TfrmProcedures::printDocNumeTo(const QString& folder, const QDate& pDataDoc, const QString& pTipDoc,
@@ -168,9 +174,7 @@ QString TfrmProcedures::printFoaieParcurs(const QDate& pDataDoc, const QString& 
     p.dataDoc = reportDateUtc(pDataDoc, true);
     p.nrDoc = pNrDoc;
     const QByteArray pdf = m_ws1.printFoaieParcurs(access(pRptNume), p);
-    const QString file = QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, QStringLiteral("open"), {}, 1);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
 }
 
 QString TfrmProcedures::printDocFaraTip(const QDate& pDataDoc, const QString& pNrDoc,
@@ -179,9 +183,7 @@ QString TfrmProcedures::printDocFaraTip(const QDate& pDataDoc, const QString& pN
     p.dataDoc = reportDateUtc(pDataDoc, true);
     p.nrDoc = pNrDoc;
     const QByteArray pdf = m_ws1.printDocFaraTip(access(pRptNume), p);
-    const QString file = QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, QStringLiteral("open"), {}, 1);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(QStringLiteral("rpt.pdf")), QStringLiteral("open"), {}, 1);
 }
 
 QString TfrmProcedures::printRaportUnParam(const QString& pNrDoc, const QString& pRptNume,
@@ -190,9 +192,7 @@ QString TfrmProcedures::printRaportUnParam(const QString& pNrDoc, const QString&
     parametersClass p;
     p.nrDoc = pNrDoc;
     const QByteArray pdf = m_ws1.printRaportUnParam(access(pRptNume), p);
-    const QString file = QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, pPrintOpen, {}, pNrExemplare);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {}, pNrExemplare);
 }
 
 QString TfrmProcedures::printRaportDoiParam(const QString& pTitluRaport, const QString& pWhere,
@@ -201,9 +201,7 @@ QString TfrmProcedures::printRaportDoiParam(const QString& pTitluRaport, const Q
     HTTPRIO1.setReceiveTimeout(kTimeoutDoiParam);
     HTTPRIO1.setSendTimeout(kTimeoutDoiParam);
     const QByteArray pdf = m_ws1.printRaportDoiParam(access(pRptNume), pTitluRaport, pWhere);
-    const QString file = QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, pPrintOpen, {}, pNrExemplare);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {}, pNrExemplare);
 }
 
 QString TfrmProcedures::printConfInstPlata(const QDate& pData, const QString& pNumeLista,
@@ -217,9 +215,7 @@ QString TfrmProcedures::printConfInstPlata(const QDate& pData, const QString& pN
     p.numeLista = pNumeLista;
     p.partener = pPartener;
     const QByteArray pdf = m_ws1.printConfInstPlata(access(pRptNume), p);
-    const QString file = QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, pPrintOpen, {}, pNrExemplare);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {}, pNrExemplare);
 }
 
 QString TfrmProcedures::printRaportDataList(const QDate& pDataIncep, const QDate& pDataSf,
@@ -242,9 +238,7 @@ QString TfrmProcedures::printRaportDataList(const QDate& pDataIncep, const QDate
     p.titluRaport = pTitluRaport;
     p.whereClause = pWhere;
     const QByteArray pdf = m_ws1.printRaportDataList(access(pRptNume), p);
-    const QString file = QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf"));
-    writeFile(file, pdf);
-    return openCopies(file, pPrintOpen, {}, pNrExemplare);
+    return savePdfAndOpen(pdf, QDir(tempFolder()).filePath(pFileName + QStringLiteral(".pdf")), pPrintOpen, {}, pNrExemplare);
 }
 
 // ---------------------------------------------------------------- templates and guard

@@ -93,6 +93,8 @@ private:
     static parametersClass docParams(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                                      bool pDaNuMarcheazaListarea, bool noon);
     static void writeFile(const QString& path, const QByteArray& bytes);
+    static QString savePdfAndOpen(const QByteArray& pdf, const QString& file, const QString& verb,
+                                  const QString& parameters, int copies);
     // Opens the file `copies` times with the verb; the result is the text of
     // the last failing opening (empty when none failed).
     static QString openCopies(const QString& file, const QString& verb, const QString& parameters,
