@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -107,10 +109,102 @@ public:
         default: return QStyledItemDelegate::createEditor(parent, opt, idx);
         }
     }
+    // "..." and drop-down cells of the focused row show their button at the
+    // right edge, so the operator sees the cell opens a list; a click on it
+    // opens the list (or the drop-down).
+    static QRect buttonRectIn(const QRect& cell) {
+        const int w = qMin(cell.width(), qMax(16, cell.height()));
+        return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+    }
+    ColumnKind buttonKind(const QModelIndex& idx) const {
+        auto& model = m_owner->model();
+        const int gc = model.gridColumn(idx.column());
+        const int row = model.dataRow(idx);
+        if (gc < 0 || row < 0 || row != m_owner->grid().focusedRow()) return ColumnKind::Auto;
+        const GridColumn& c = m_owner->grid().column(gc);
+        // a "..." column opens its list even when its text is not typed in
+        // (read-only column), but not in a read-only grid
+        if (c.kind == ColumnKind::Button && c.onButton && !m_owner->isReadOnly()) return c.kind;
+        if (c.kind == ColumnKind::DropDown && (model.flags(idx) & Qt::ItemIsEditable)) return c.kind;
+        return ColumnKind::Auto;
+    }
+    QRect buttonRect(const QModelIndex& idx) const {
+        if (buttonKind(idx) == ColumnKind::Auto) return {};
+        return buttonRectIn(m_owner->view()->visualRect(idx));
+    }
+    bool editorEvent(QEvent* ev, QAbstractItemModel* m, const QStyleOptionViewItem& option, const QModelIndex& idx) override {
+        if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonRelease ||
+            ev->type() == QEvent::MouseButtonDblClick) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const ColumnKind k = buttonKind(idx);
+            if (k != ColumnKind::Auto && me->button() == Qt::LeftButton &&
+                buttonRectIn(option.rect).contains(me->position().toPoint())) {
+                if (ev->type() == QEvent::MouseButtonRelease) pressButton(idx, k);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(ev, m, option, idx);
+    }
+    void pressButton(const QModelIndex& idx, ColumnKind k) const {
+        auto& model = m_owner->model();
+        const int row = model.dataRow(idx);
+        const QString name = m_owner->grid().column(model.gridColumn(idx.column())).name;
+        if (k == ColumnKind::Button) {
+            GridWidget* owner = m_owner;
+            runGuarded([owner, name, row] {
+                if (GridColumn* col = owner->grid().column(name))
+                    if (col->onButton) col->onButton(owner->grid(), row);
+            });
+            return;
+        }
+        QTreeView* v = m_owner->view();
+        v->setCurrentIndex(idx);
+        v->edit(idx);
+        if (auto* cb = qobject_cast<QComboBox*>(v->indexWidget(idx))) {
+            QPointer<QComboBox> box = cb;
+            QTimer::singleShot(0, cb, [box] { if (box) box->showPopup(); });
+        }
+    }
     // The characters matched by the incremental search are drawn over the
     // cell in the IncSearch style.
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
-        QStyledItemDelegate::paint(p, option, idx);
+        const ColumnKind bk = buttonKind(idx);
+        if (bk == ColumnKind::Auto) {
+            QStyledItemDelegate::paint(p, option, idx);
+        } else {
+            const QRect br = buttonRectIn(option.rect);
+            QStyleOptionViewItem rest = option;
+            rest.rect.setRight(br.left() - 1);
+            QStyledItemDelegate::paint(p, rest, idx);
+            QStyleOptionViewItem under = option; // the cell's background under the button
+            under.rect = br;
+            initStyleOption(&under, idx);
+            under.text.clear();
+            under.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            const QWidget* w = option.widget;
+            QStyle* st = w ? w->style() : QApplication::style();
+            st->drawControl(QStyle::CE_ItemViewItem, &under, p, w);
+            QStyleOptionButton b;
+            b.rect = br.adjusted(0, 1, -1, -1);
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.palette = QApplication::palette();
+            b.fontMetrics = option.fontMetrics;
+            if (bk == ColumnKind::Button) b.text = QStringLiteral("...");
+            st->drawControl(QStyle::CE_PushButtonBevel, &b, p, w);
+            if (bk == ColumnKind::Button) {
+                p->save();
+                p->setPen(QApplication::palette().color(QPalette::ButtonText));
+                p->setFont(option.font);
+                p->drawText(b.rect, Qt::AlignCenter, b.text);
+                p->restore();
+            } else {
+                QStyleOption a;
+                a.rect = b.rect.adjusted(3, 3, -3, -3);
+                a.state = QStyle::State_Enabled;
+                a.palette = QApplication::palette();
+                st->drawPrimitive(QStyle::PE_IndicatorArrowDown, &a, p, w);
+            }
+        }
         const int len = idx.data(GridModel::IncSearchRole).toInt();
         if (len <= 0) return;
         QStyleOptionViewItem opt = option;
@@ -203,7 +297,8 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
 
     m_view = new GridTreeView(this);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new GridDelegate(this));
+    m_delegate = new GridDelegate(this);
+    m_view->setItemDelegate(m_delegate);
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setIndentation(12);
@@ -352,6 +447,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
                 m_inReset = false;
             }
         }
+        m_view->viewport()->update(); // the focused row's "..." / drop-down buttons
         updateNavigator();
         emit focusedRowChanged(row);
     });
@@ -525,6 +621,11 @@ void GridWidget::updateNavigator() {
 }
 
 QString GridWidget::filterPanelText() const { return m_grid->filterText(); }
+
+QRect GridWidget::cellButtonRect(int row, int gridCol) const {
+    const QModelIndex i = m_model->indexOfDataRow(row, m_model->modelColumn(gridCol));
+    return i.isValid() ? m_delegate->buttonRect(i) : QRect();
+}
 
 void GridWidget::syncSelection() {
     QList<int> rows;

@@ -1,0 +1,110 @@
+// What the operator sees of the grid widget: the buttons of "..." and
+// drop-down cells, the filter row's place, the navigator's hints.
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "grid_fixture.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSet>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::grid;
+
+namespace {
+
+std::unique_ptr<Dataset> makeCodes() {
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("cod", FieldType::Text, "Cod");
+    ds->addField("cod_cor", FieldType::Text, "Cod COR");
+    ds->addField("um", FieldType::Text, "UM");
+    ds->loadRows({{Value("A"), Value("1"), Value("buc")},
+                  {Value("B"), Value("2"), Value("kg")},
+                  {Value("C"), Value("3"), Value("m")}});
+    return ds;
+}
+
+int distinctColours(const QImage& img, const QRect& r) {
+    QSet<QRgb> seen;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y)) seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+void click(QWidget* w, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST(GridWidgetLook, PickAndDropDownCellsShowTheirButtonOnTheFocusedRowAndOpenOnClick) {
+    auto ds = makeCodes();
+    GridWidget w;
+    w.resize(600, 300);
+    w.setDataset(ds.get());
+    GridView& g = w.grid();
+    QList<int> picked;
+    g.column("cod_cor")->kind = ColumnKind::Button;
+    g.column("cod_cor")->width = 120;
+    g.column("cod_cor")->onButton = [&](GridView&, int row) { picked << row; };
+    g.column("um")->kind = ColumnKind::DropDown;
+    g.column("um")->width = 120;
+    g.column("um")->items = QStringList{"buc", "kg", "m"};
+    emit g.columnsChanged();
+    w.show();
+    g.setFocusedRow(1);
+    QApplication::processEvents();
+
+    const int cor = g.columnIndex("cod_cor"), um = g.columnIndex("um"), cod = g.columnIndex("cod");
+    const QRect b = w.cellButtonRect(1, cor);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_FALSE(w.cellButtonRect(1, um).isEmpty());
+    EXPECT_TRUE(w.cellButtonRect(0, cor).isEmpty());  // only the focused row
+    EXPECT_TRUE(w.cellButtonRect(1, cod).isEmpty());  // a plain column has none
+    // the button sits at the cell's right edge and is drawn: the same place
+    // of an unfocused row is plain background
+    const QRect cell = w.view()->visualRect(w.model().indexOfDataRow(1, w.model().modelColumn(cor)));
+    EXPECT_EQ(b.right(), cell.right());
+    const QImage img = w.view()->viewport()->grab().toImage();
+    const QRect inner = b.adjusted(2, 2, -2, -2);
+    const int rowStep = cell.top() - w.view()->visualRect(w.model().indexOfDataRow(0, 0)).top();
+    EXPECT_GE(distinctColours(img, inner), 3);
+    EXPECT_EQ(distinctColours(img, inner.translated(0, rowStep)), 1); // row 2, no button
+    const QRect ub = w.cellButtonRect(1, um).adjusted(2, 2, -2, -2);
+    EXPECT_GE(distinctColours(img, ub), 2);
+
+    // a click on "..." opens the list for that row; a click elsewhere in the cell does not
+    click(w.view()->viewport(), b.center());
+    EXPECT_EQ(picked, QList<int>{1});
+    click(w.view()->viewport(), QPoint(cell.left() + 5, cell.center().y()));
+    EXPECT_EQ(picked, QList<int>{1});
+    // the focus moves: the button follows
+    g.setFocusedRow(2);
+    EXPECT_TRUE(w.cellButtonRect(1, cor).isEmpty());
+    EXPECT_FALSE(w.cellButtonRect(2, cor).isEmpty());
+    // a click on the drop-down arrow opens the choices
+    const QModelIndex umCell = w.model().indexOfDataRow(2, w.model().modelColumn(um));
+    w.view()->closePersistentEditor(umCell);
+    click(w.view()->viewport(), w.cellButtonRect(2, um).center());
+    auto* box = qobject_cast<QComboBox*>(w.view()->indexWidget(umCell));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "m");
+
+    // a read-only "..." column still opens its list; a read-only drop-down does not drop
+    g.column("cod_cor")->readOnly = true;
+    g.column("um")->readOnly = true;
+    EXPECT_FALSE(w.cellButtonRect(2, cor).isEmpty());
+    EXPECT_TRUE(w.cellButtonRect(2, um).isEmpty());
+    // read-only grid: no buttons
+    w.setReadOnly(true);
+    EXPECT_TRUE(w.cellButtonRect(2, cor).isEmpty());
+}
