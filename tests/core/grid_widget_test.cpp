@@ -1,5 +1,6 @@
 // What the operator sees of the grid widget: the buttons of "..." and
 // drop-down cells, the filter row's place, the navigator's hints.
+#include "core/grid/DisplayFormat.h"
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -107,4 +108,32 @@ TEST(GridWidgetLook, PickAndDropDownCellsShowTheirButtonOnTheFocusedRowAndOpenOn
     // read-only grid: no buttons
     w.setReadOnly(true);
     EXPECT_TRUE(w.cellButtonRect(2, cor).isEmpty());
+}
+
+TEST(GridWidgetLook, DecimalsWithoutAFormatDropTrailingZerosAndEditTheExactValue) {
+    struct Case { const char* stored; const char* format; const char* shown; };
+    const Case cases[] = {
+        {"21.0000", "", "21"},         {"4.970000", "", "4.97"},   {"0.0000", "", "0"},
+        {"-3.50", "", "-3.5"},         {"1200.000100", "", "1200.0001"}, {"10", "", "10"},
+        {"21.0000", ",0.00", "21.00"}, {"1234.5", ",0.00", "1,234.50"},  {"0.000", ",0.00;-,0.00;''", ""},
+    };
+    for (const Case& c : cases) {
+        const Value v(Decimal::parse(QString::fromLatin1(c.stored)));
+        EXPECT_EQ(formatValue(v, QString::fromLatin1(c.format)), QString::fromUtf8(c.shown)) << c.stored << " " << c.format;
+    }
+    // in the grid: shown without zeros, edited with the stored value
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("cant", FieldType::Decimal, "Cant");
+    ds->addField("pret", FieldType::Decimal, "Pret");
+    ds->loadRows({{Value(Decimal::parse("21.0000")), Value(Decimal::parse("4.970000"))}});
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.grid().column("pret")->displayFormat = QStringLiteral(",0.000");
+    const QModelIndex cant = w.model().indexOfDataRow(0, w.model().modelColumn(w.grid().columnIndex("cant")));
+    const QModelIndex pret = cant.siblingAtColumn(w.model().modelColumn(w.grid().columnIndex("pret")));
+    EXPECT_EQ(cant.data(Qt::DisplayRole).toString(), "21");
+    EXPECT_EQ(pret.data(Qt::DisplayRole).toString(), "4.970");
+    EXPECT_EQ(cant.data(Qt::EditRole).toString(), "21.0000");
+    EXPECT_EQ(pret.data(Qt::EditRole).toString(), "4.970000");
+    EXPECT_EQ(w.grid().cell(0, w.grid().columnIndex("cant")).asDecimal().scale(), 4);
 }
