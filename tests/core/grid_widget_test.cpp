@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSet>
 #include <QToolButton>
@@ -136,4 +137,43 @@ TEST(GridWidgetLook, DecimalsWithoutAFormatDropTrailingZerosAndEditTheExactValue
     EXPECT_EQ(cant.data(Qt::EditRole).toString(), "21.0000");
     EXPECT_EQ(pret.data(Qt::EditRole).toString(), "4.970000");
     EXPECT_EQ(w.grid().cell(0, w.grid().columnIndex("cant")).asDecimal().scale(), 4);
+}
+
+TEST(GridWidgetLook, FilterRowLiesBetweenTheTitlesAndTheRows) {
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.resize(700, 300);
+    w.setDataset(ds.get());
+    w.setFilterRowVisible(true);
+    w.show();
+    QApplication::processEvents();
+    QHeaderView* h = w.view()->header();
+    auto* row = w.findChild<QWidget*>("filterRow");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isVisible());
+    const auto edits = row->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), w.model().columnCount());
+    const int titlesTop = h->mapTo(&w, QPoint(0, 0)).y();
+    const int rowsTop = w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y();
+    const int filterTop = row->mapTo(&w, QPoint(0, 0)).y();
+    EXPECT_GT(filterTop, titlesTop + 8); // the titles come first
+    EXPECT_EQ(filterTop + row->height(), rowsTop); // the rows right below
+    // the titles are not covered: their own height above the filter row
+    EXPECT_GE(filterTop - titlesTop, QHeaderView(Qt::Horizontal).sizeHint().height() - 2);
+    // each editor under its column, also after a resize of the column
+    for (int i = 0; i < edits.size(); ++i) {
+        const int size = h->sectionSize(i); // lays out pending (stretched) sections first
+        QLineEdit* e = edits[i];
+        EXPECT_EQ(e->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(i), 0)).x());
+        EXPECT_EQ(e->width(), size) << i;
+    }
+    h->resizeSection(0, 150);
+    EXPECT_EQ(edits[1]->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(1), 0)).x());
+    // typing filters; hiding the row gives the space back to the rows
+    edits[w.model().modelColumn(w.grid().columnIndex("grupa"))]->setText("chim");
+    EXPECT_EQ(w.grid().rowCount(), 2);
+    w.setFilterRowVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_LT(w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y(), rowsTop);
 }

@@ -31,9 +31,43 @@ namespace qir::grid {
 
 // --- view and delegate ---------------------------------------------------------
 
+// The header draws the column titles in its upper part; the filter row,
+// when shown, lies in the part below them, just above the rows.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setExtraHeight(int h) {
+        if (h == m_extra) return;
+        m_extra = h;
+        updateGeometry();
+    }
+    int titleHeight() const { return QHeaderView::sizeHint().height(); }
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.rheight() += m_extra;
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& r, int logical) const override {
+        QHeaderView::paintSection(p, r.adjusted(0, 0, 0, -m_extra), logical);
+    }
+
+private:
+    int m_extra = 0;
+};
+
 class GridTreeView : public QTreeView {
 public:
-    explicit GridTreeView(GridWidget* owner) : QTreeView(owner), m_owner(owner) {}
+    explicit GridTreeView(GridWidget* owner) : QTreeView(owner), m_owner(owner) {
+        auto* h = new GridHeader(this);
+        h->setStretchLastSection(true);
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        h->setFirstSectionMovable(false);
+        setHeader(h);
+    }
+    GridHeader* gridHeader() const { return static_cast<GridHeader*>(header()); }
+    void relayout() { updateGeometries(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -290,12 +324,12 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     m_groupBox->setMargin(4);
     lay->addWidget(m_groupBox);
 
-    m_filterRow = new QWidget(this);
+    m_view = new GridTreeView(this);
+    // the filter row: under the column titles, above the rows
+    m_filterRow = new QWidget(m_view->header()->viewport());
+    m_filterRow->setObjectName(QStringLiteral("filterRow"));
     m_filterRow->setFixedHeight(22);
     m_filterRow->hide();
-    lay->addWidget(m_filterRow);
-
-    m_view = new GridTreeView(this);
     m_view->setModel(m_model);
     m_delegate = new GridDelegate(this);
     m_view->setItemDelegate(m_delegate);
@@ -388,7 +422,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         headerClicked(s, QApplication::keyboardModifiers() & Qt::ControlModifier);
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_inReset) return;
+        if (m_inReset) { layoutOverlays(); return; }
         m_grid->setColumnWidth(m_model->gridColumn(logical), size);
         layoutOverlays();
     });
@@ -453,6 +487,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     });
     connect(m_grid, &GridView::incSearchChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->viewport()->installEventFilter(this);
+    m_view->header()->viewport()->installEventFilter(this);
     rebuildChrome();
 }
 
@@ -467,7 +502,13 @@ void GridWidget::setDataset(Dataset* ds, bool createColumns) {
     rebuildChrome();
 }
 
-void GridWidget::setFilterRowVisible(bool on) { m_filterRowOn = on; m_filterRow->setVisible(on); layoutOverlays(); }
+void GridWidget::setFilterRowVisible(bool on) {
+    m_filterRowOn = on;
+    m_view->gridHeader()->setExtraHeight(on ? m_filterRow->height() : 0);
+    m_filterRow->setVisible(on);
+    m_view->relayout();
+    layoutOverlays();
+}
 void GridWidget::setGroupByBoxVisible(bool on) { m_groupBox->setVisible(on); }
 void GridWidget::setFooterVisible(bool on) { m_footerOn = on; rebuildChrome(); }
 
@@ -729,10 +770,9 @@ void GridWidget::rebuildChrome() {
 void GridWidget::layoutOverlays() {
     QHeaderView* h = m_view->header();
     const int off = m_view->viewport()->geometry().left() + m_view->frameWidth() - m_view->frameWidth();
-    for (int i = 0; i < m_filterEdits.size() && i < m_model->columnCount(); ++i) {
-        const int x = h->sectionViewportPosition(i) + off;
-        m_filterEdits[i]->setGeometry(x, 0, h->sectionSize(i), m_filterRow->height());
-    }
+    m_filterRow->setGeometry(0, m_view->gridHeader()->titleHeight(), h->viewport()->width(), m_filterRow->height());
+    for (int i = 0; i < m_filterEdits.size() && i < m_model->columnCount(); ++i)
+        m_filterEdits[i]->setGeometry(h->sectionViewportPosition(i), 0, h->sectionSize(i), m_filterRow->height());
     for (int i = 0; i < m_footerCells.size() && i < m_model->columnCount(); ++i) {
         const int x = h->sectionViewportPosition(i) + off;
         m_footerCells[i]->setGeometry(x, 0, h->sectionSize(i) - 4, m_footer->height());
@@ -740,7 +780,11 @@ void GridWidget::layoutOverlays() {
 }
 
 bool GridWidget::eventFilter(QObject* o, QEvent* e) {
-    if (o == m_view->viewport() && e->type() == QEvent::Resize) layoutOverlays();
+    if ((o == m_view->viewport() || o == m_view->header()->viewport()) && e->type() == QEvent::Resize) {
+        layoutOverlays();
+        // the header stretches its last section after this event: follow it
+        QTimer::singleShot(0, this, [p = QPointer<GridWidget>(this)] { if (p) p->layoutOverlays(); });
+    }
     return QWidget::eventFilter(o, e);
 }
 
