@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -176,4 +178,31 @@ TEST(GridWidgetLook, FilterRowLiesBetweenTheTitlesAndTheRows) {
     QApplication::processEvents();
     EXPECT_FALSE(row->isVisible());
     EXPECT_LT(w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y(), rowsTop);
+}
+
+TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.show();
+    const QList<QPair<NavButton, QString>> hints = {
+        {NavFirst, "Primul"},   {NavPrior, "Anterior"}, {NavNext, "Urmator"},   {NavLast, "Ultimul"},
+        {NavInsert, "Adauga"},  {NavDelete, "Sterge"},  {NavEdit, "Modifica"},  {NavPost, "Salveaza"},
+        {NavCancel, "Renunta"}, {NavRefresh, "Reimprospateaza"}};
+    QHash<uint, QToolButton*> buttons;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->property("navButton").isValid()) buttons.insert(b->property("navButton").toUInt(), b);
+    ASSERT_EQ(buttons.size(), hints.size());
+    for (const auto& [nav, hint] : hints) {
+        QToolButton* b = buttons.value(uint(nav));
+        ASSERT_NE(b, nullptr) << hint.toStdString();
+        EXPECT_EQ(b->toolTip(), hint);
+        // shown on hover, also while the button is disabled (e.g. "Salveaza" while browsing)
+        const QPoint c = b->rect().center();
+        QHelpEvent he(QEvent::ToolTip, c, b->mapToGlobal(c));
+        QCoreApplication::sendEvent(b, &he);
+        EXPECT_EQ(QToolTip::text(), hint) << (b->isEnabled() ? "enabled" : "disabled");
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(buttons.value(NavPost)->isEnabled());
 }

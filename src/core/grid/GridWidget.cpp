@@ -396,11 +396,11 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     nl->setContentsMargins(2, 1, 2, 1);
     nl->setSpacing(1);
     struct B { NavButton b; const char* text; const char* hint; };
-    const B btns[] = {{NavFirst, "|<", "Prima inregistrare"}, {NavPrior, "<", "Inregistrarea anterioara"},
-                      {NavNext, ">", "Inregistrarea urmatoare"}, {NavLast, ">|", "Ultima inregistrare"},
-                      {NavInsert, "+", "Adaugare"}, {NavDelete, "-", "Stergere"},
-                      {NavEdit, "^", "Modificare"}, {NavPost, "\u2713", "Salvare"},
-                      {NavCancel, "\u2717", "Anulare"}, {NavRefresh, "\u21bb", "Refresh"}};
+    const B btns[] = {{NavFirst, "|<", "Primul"}, {NavPrior, "<", "Anterior"},
+                      {NavNext, ">", "Urmator"}, {NavLast, ">|", "Ultimul"},
+                      {NavInsert, "+", "Adauga"}, {NavDelete, "-", "Sterge"},
+                      {NavEdit, "^", "Modifica"}, {NavPost, "\u2713", "Salveaza"},
+                      {NavCancel, "\u2717", "Renunta"}, {NavRefresh, "\u21bb", "Reimprospateaza"}};
     for (const B& b : btns) {
         auto* t = new QToolButton(m_nav);
         t->setText(QString::fromUtf8(b.text));
