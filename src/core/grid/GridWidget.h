@@ -42,6 +42,8 @@ public:
 
     // Options of the view.
     void setFilterRowVisible(bool on);
+    // The filter row's editor of a column (model column, as shown), or null.
+    QLineEdit* filterRowEditor(int modelColumn) const { return m_filterEdits.value(modelColumn, nullptr); }
     bool filterRowVisible() const { return m_filterRowOn; }
     void setGroupByBoxVisible(bool on);
     void setFooterVisible(bool on);
