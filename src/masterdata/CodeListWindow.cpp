@@ -282,12 +282,7 @@ void TCodeListWindow::focusOnShow() {
         target = m_searchEdit;
     } else if (m_spec.focus == ShowFocus::FilterRow) {
         // The filter row's editor of the first column.
-        QTreeView* view = m_grid->view();
-        for (QLineEdit* e : m_grid->findChildren<QLineEdit*>()) {
-            if (view->isAncestorOf(e)) continue;
-            target = e;
-            break;
-        }
+        if (QLineEdit* e = m_grid->filterRowEditor(0)) target = e;
     }
     m_focusTarget = target;
     target->setFocus();

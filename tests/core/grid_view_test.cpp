@@ -104,7 +104,7 @@ TEST(GridView, NestedGroupsInTheItemModel) {
     ASSERT_EQ(m.rowCount(), 3);
     const QModelIndex fer = m.index(2, 0);
     EXPECT_EQ(m.rowKind(fer), GridModel::RowKind::Group);
-    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (sum Cant=114.50)");
+    EXPECT_EQ(fer.data().toString(), "Grupa : Feronerie (sum Cant=114.5)");
     ASSERT_EQ(m.rowCount(fer), 3); // inactive=False, inactive=True, footer
     const QModelIndex activ = m.index(0, 0, fer);
     EXPECT_EQ(m.rowKind(activ), GridModel::RowKind::Group);
@@ -116,7 +116,7 @@ TEST(GridView, NestedGroupsInTheItemModel) {
     EXPECT_EQ(m.parent(first), activ);
     EXPECT_EQ(m.rowKind(m.index(2, 0, activ)), GridModel::RowKind::GroupFooter);
     const int cantCol = m.modelColumn(g.columnIndex("cant"));
-    EXPECT_EQ(m.index(2, cantCol, activ).data().toString(), "14.50");
+    EXPECT_EQ(m.index(2, cantCol, activ).data().toString(), "14.5");
     // the model finds a data row back
     const int row = m.dataRow(first);
     EXPECT_EQ(m.indexOfDataRow(row, 0), first);

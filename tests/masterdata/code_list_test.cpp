@@ -568,7 +568,8 @@ TEST_F(CodeListTest, UmShowsTheFilterRowWithTheFocusOnItsFirstColumn) {
     EXPECT_TRUE(w.gridWidget().filterRowVisible());
     auto* e = qobject_cast<QLineEdit*>(w.focusTarget());
     ASSERT_NE(e, nullptr);
-    EXPECT_FALSE(w.gridWidget().view()->isAncestorOf(e));
+    EXPECT_EQ(e, w.gridWidget().filterRowEditor(0)); // under the first column's title
+    EXPECT_TRUE(w.gridWidget().view()->header()->isAncestorOf(e));
     w.gridWidget().setFilterRowCell(0, "k");
     EXPECT_EQ(shown(w, "um"), QStringList({"KG"}));
 }

@@ -222,7 +222,9 @@ QString formatValue(const Value& v, const QString& format, NumberSeparators sep)
     case FieldType::BigInt:
         return format.isEmpty() ? v.asString() : formatDecimal(Decimal(v.asInt64()), format, sep);
     case FieldType::Decimal:
-        return format.isEmpty() ? v.asString() : formatDecimal(v.asDecimal(), format, sep);
+        // without a picture a decimal shows no trailing fraction zeros
+        // (21.0000 is "21", 4.970000 is "4.97"); the stored value keeps its scale
+        return format.isEmpty() ? v.asDecimal().normalized().toString() : formatDecimal(v.asDecimal(), format, sep);
     case FieldType::Double:
         return formatDouble(v.asDouble(), format, sep);
     case FieldType::Bool:

@@ -28,7 +28,8 @@ QString formatDouble(double v, const QString& format, NumberSeparators sep = {})
 QString formatDateTime(const QDateTime& v, const QString& format);
 QString formatDate(const QDate& v, const QString& format);
 // Text of a cell: null is empty; numbers and dates use `format` when given,
-// else their plain form (dates "dd.MM.yyyy"); booleans "True" / "False".
+// else their plain form (decimals without trailing fraction zeros, dates
+// "dd.MM.yyyy"); booleans "True" / "False".
 QString formatValue(const Value& v, const QString& format, NumberSeparators sep = {});
 // True when `format` is a date picture rather than a number picture.
 bool isDateFormat(const QString& format);

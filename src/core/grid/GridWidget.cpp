@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -29,9 +31,43 @@ namespace qir::grid {
 
 // --- view and delegate ---------------------------------------------------------
 
+// The header draws the column titles in its upper part; the filter row,
+// when shown, lies in the part below them, just above the rows.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void setExtraHeight(int h) {
+        if (h == m_extra) return;
+        m_extra = h;
+        updateGeometry();
+    }
+    int titleHeight() const { return QHeaderView::sizeHint().height(); }
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.rheight() += m_extra;
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* p, const QRect& r, int logical) const override {
+        QHeaderView::paintSection(p, r.adjusted(0, 0, 0, -m_extra), logical);
+    }
+
+private:
+    int m_extra = 0;
+};
+
 class GridTreeView : public QTreeView {
 public:
-    explicit GridTreeView(GridWidget* owner) : QTreeView(owner), m_owner(owner) {}
+    explicit GridTreeView(GridWidget* owner) : QTreeView(owner), m_owner(owner) {
+        auto* h = new GridHeader(this);
+        h->setStretchLastSection(true);
+        h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        h->setFirstSectionMovable(false);
+        setHeader(h);
+    }
+    GridHeader* gridHeader() const { return static_cast<GridHeader*>(header()); }
+    void relayout() { updateGeometries(); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -107,10 +143,102 @@ public:
         default: return QStyledItemDelegate::createEditor(parent, opt, idx);
         }
     }
+    // "..." and drop-down cells of the focused row show their button at the
+    // right edge, so the operator sees the cell opens a list; a click on it
+    // opens the list (or the drop-down).
+    static QRect buttonRectIn(const QRect& cell) {
+        const int w = qMin(cell.width(), qMax(16, cell.height()));
+        return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+    }
+    ColumnKind buttonKind(const QModelIndex& idx) const {
+        auto& model = m_owner->model();
+        const int gc = model.gridColumn(idx.column());
+        const int row = model.dataRow(idx);
+        if (gc < 0 || row < 0 || row != m_owner->grid().focusedRow()) return ColumnKind::Auto;
+        const GridColumn& c = m_owner->grid().column(gc);
+        // a "..." column opens its list even when its text is not typed in
+        // (read-only column), but not in a read-only grid
+        if (c.kind == ColumnKind::Button && c.onButton && !m_owner->isReadOnly()) return c.kind;
+        if (c.kind == ColumnKind::DropDown && (model.flags(idx) & Qt::ItemIsEditable)) return c.kind;
+        return ColumnKind::Auto;
+    }
+    QRect buttonRect(const QModelIndex& idx) const {
+        if (buttonKind(idx) == ColumnKind::Auto) return {};
+        return buttonRectIn(m_owner->view()->visualRect(idx));
+    }
+    bool editorEvent(QEvent* ev, QAbstractItemModel* m, const QStyleOptionViewItem& option, const QModelIndex& idx) override {
+        if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonRelease ||
+            ev->type() == QEvent::MouseButtonDblClick) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            const ColumnKind k = buttonKind(idx);
+            if (k != ColumnKind::Auto && me->button() == Qt::LeftButton &&
+                buttonRectIn(option.rect).contains(me->position().toPoint())) {
+                if (ev->type() == QEvent::MouseButtonRelease) pressButton(idx, k);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(ev, m, option, idx);
+    }
+    void pressButton(const QModelIndex& idx, ColumnKind k) const {
+        auto& model = m_owner->model();
+        const int row = model.dataRow(idx);
+        const QString name = m_owner->grid().column(model.gridColumn(idx.column())).name;
+        if (k == ColumnKind::Button) {
+            GridWidget* owner = m_owner;
+            runGuarded([owner, name, row] {
+                if (GridColumn* col = owner->grid().column(name))
+                    if (col->onButton) col->onButton(owner->grid(), row);
+            });
+            return;
+        }
+        QTreeView* v = m_owner->view();
+        v->setCurrentIndex(idx);
+        v->edit(idx);
+        if (auto* cb = qobject_cast<QComboBox*>(v->indexWidget(idx))) {
+            QPointer<QComboBox> box = cb;
+            QTimer::singleShot(0, cb, [box] { if (box) box->showPopup(); });
+        }
+    }
     // The characters matched by the incremental search are drawn over the
     // cell in the IncSearch style.
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& idx) const override {
-        QStyledItemDelegate::paint(p, option, idx);
+        const ColumnKind bk = buttonKind(idx);
+        if (bk == ColumnKind::Auto) {
+            QStyledItemDelegate::paint(p, option, idx);
+        } else {
+            const QRect br = buttonRectIn(option.rect);
+            QStyleOptionViewItem rest = option;
+            rest.rect.setRight(br.left() - 1);
+            QStyledItemDelegate::paint(p, rest, idx);
+            QStyleOptionViewItem under = option; // the cell's background under the button
+            under.rect = br;
+            initStyleOption(&under, idx);
+            under.text.clear();
+            under.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            const QWidget* w = option.widget;
+            QStyle* st = w ? w->style() : QApplication::style();
+            st->drawControl(QStyle::CE_ItemViewItem, &under, p, w);
+            QStyleOptionButton b;
+            b.rect = br.adjusted(0, 1, -1, -1);
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            b.palette = QApplication::palette();
+            b.fontMetrics = option.fontMetrics;
+            if (bk == ColumnKind::Button) b.text = QStringLiteral("...");
+            st->drawControl(QStyle::CE_PushButtonBevel, &b, p, w);
+            if (bk == ColumnKind::Button) {
+                p->save();
+                p->setPen(QApplication::palette().color(QPalette::ButtonText));
+                p->setFont(option.font);
+                p->drawText(b.rect, Qt::AlignCenter, b.text);
+                p->restore();
+            } else {
+                QStyleOption a;
+                a.rect = b.rect.adjusted(3, 3, -3, -3);
+                a.state = QStyle::State_Enabled;
+                a.palette = QApplication::palette();
+                st->drawPrimitive(QStyle::PE_IndicatorArrowDown, &a, p, w);
+            }
+        }
         const int len = idx.data(GridModel::IncSearchRole).toInt();
         if (len <= 0) return;
         QStyleOptionViewItem opt = option;
@@ -196,14 +324,15 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     m_groupBox->setMargin(4);
     lay->addWidget(m_groupBox);
 
-    m_filterRow = new QWidget(this);
+    m_view = new GridTreeView(this);
+    // the filter row: under the column titles, above the rows
+    m_filterRow = new QWidget(m_view->header()->viewport());
+    m_filterRow->setObjectName(QStringLiteral("filterRow"));
     m_filterRow->setFixedHeight(22);
     m_filterRow->hide();
-    lay->addWidget(m_filterRow);
-
-    m_view = new GridTreeView(this);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new GridDelegate(this));
+    m_delegate = new GridDelegate(this);
+    m_view->setItemDelegate(m_delegate);
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setIndentation(12);
@@ -267,11 +396,11 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     nl->setContentsMargins(2, 1, 2, 1);
     nl->setSpacing(1);
     struct B { NavButton b; const char* text; const char* hint; };
-    const B btns[] = {{NavFirst, "|<", "Prima inregistrare"}, {NavPrior, "<", "Inregistrarea anterioara"},
-                      {NavNext, ">", "Inregistrarea urmatoare"}, {NavLast, ">|", "Ultima inregistrare"},
-                      {NavInsert, "+", "Adaugare"}, {NavDelete, "-", "Stergere"},
-                      {NavEdit, "^", "Modificare"}, {NavPost, "\u2713", "Salvare"},
-                      {NavCancel, "\u2717", "Anulare"}, {NavRefresh, "\u21bb", "Refresh"}};
+    const B btns[] = {{NavFirst, "|<", "Primul"}, {NavPrior, "<", "Anterior"},
+                      {NavNext, ">", "Urmator"}, {NavLast, ">|", "Ultimul"},
+                      {NavInsert, "+", "Adauga"}, {NavDelete, "-", "Sterge"},
+                      {NavEdit, "^", "Modifica"}, {NavPost, "\u2713", "Salveaza"},
+                      {NavCancel, "\u2717", "Renunta"}, {NavRefresh, "\u21bb", "Reimprospateaza"}};
     for (const B& b : btns) {
         auto* t = new QToolButton(m_nav);
         t->setText(QString::fromUtf8(b.text));
@@ -293,7 +422,7 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
         headerClicked(s, QApplication::keyboardModifiers() & Qt::ControlModifier);
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_inReset) return;
+        if (m_inReset) { layoutOverlays(); return; }
         m_grid->setColumnWidth(m_model->gridColumn(logical), size);
         layoutOverlays();
     });
@@ -352,11 +481,13 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
                 m_inReset = false;
             }
         }
+        m_view->viewport()->update(); // the focused row's "..." / drop-down buttons
         updateNavigator();
         emit focusedRowChanged(row);
     });
     connect(m_grid, &GridView::incSearchChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->viewport()->installEventFilter(this);
+    m_view->header()->viewport()->installEventFilter(this);
     rebuildChrome();
 }
 
@@ -371,7 +502,13 @@ void GridWidget::setDataset(Dataset* ds, bool createColumns) {
     rebuildChrome();
 }
 
-void GridWidget::setFilterRowVisible(bool on) { m_filterRowOn = on; m_filterRow->setVisible(on); layoutOverlays(); }
+void GridWidget::setFilterRowVisible(bool on) {
+    m_filterRowOn = on;
+    m_view->gridHeader()->setExtraHeight(on ? m_filterRow->height() : 0);
+    m_filterRow->setVisible(on);
+    m_view->relayout();
+    layoutOverlays();
+}
 void GridWidget::setGroupByBoxVisible(bool on) { m_groupBox->setVisible(on); }
 void GridWidget::setFooterVisible(bool on) { m_footerOn = on; rebuildChrome(); }
 
@@ -526,6 +663,11 @@ void GridWidget::updateNavigator() {
 
 QString GridWidget::filterPanelText() const { return m_grid->filterText(); }
 
+QRect GridWidget::cellButtonRect(int row, int gridCol) const {
+    const QModelIndex i = m_model->indexOfDataRow(row, m_model->modelColumn(gridCol));
+    return i.isValid() ? m_delegate->buttonRect(i) : QRect();
+}
+
 void GridWidget::syncSelection() {
     QList<int> rows;
     for (const QModelIndex& i : m_view->selectionModel()->selectedRows()) {
@@ -628,10 +770,9 @@ void GridWidget::rebuildChrome() {
 void GridWidget::layoutOverlays() {
     QHeaderView* h = m_view->header();
     const int off = m_view->viewport()->geometry().left() + m_view->frameWidth() - m_view->frameWidth();
-    for (int i = 0; i < m_filterEdits.size() && i < m_model->columnCount(); ++i) {
-        const int x = h->sectionViewportPosition(i) + off;
-        m_filterEdits[i]->setGeometry(x, 0, h->sectionSize(i), m_filterRow->height());
-    }
+    m_filterRow->setGeometry(0, m_view->gridHeader()->titleHeight(), h->viewport()->width(), m_filterRow->height());
+    for (int i = 0; i < m_filterEdits.size() && i < m_model->columnCount(); ++i)
+        m_filterEdits[i]->setGeometry(h->sectionViewportPosition(i), 0, h->sectionSize(i), m_filterRow->height());
     for (int i = 0; i < m_footerCells.size() && i < m_model->columnCount(); ++i) {
         const int x = h->sectionViewportPosition(i) + off;
         m_footerCells[i]->setGeometry(x, 0, h->sectionSize(i) - 4, m_footer->height());
@@ -639,7 +780,11 @@ void GridWidget::layoutOverlays() {
 }
 
 bool GridWidget::eventFilter(QObject* o, QEvent* e) {
-    if (o == m_view->viewport() && e->type() == QEvent::Resize) layoutOverlays();
+    if ((o == m_view->viewport() || o == m_view->header()->viewport()) && e->type() == QEvent::Resize) {
+        layoutOverlays();
+        // the header stretches its last section after this event: follow it
+        QTimer::singleShot(0, this, [p = QPointer<GridWidget>(this)] { if (p) p->layoutOverlays(); });
+    }
     return QWidget::eventFilter(o, e);
 }
 

@@ -27,6 +27,7 @@ enum NavButton : unsigned {
 };
 
 class GridTreeView;
+class GridDelegate;
 
 class GridWidget : public QWidget {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
 
     // Options of the view.
     void setFilterRowVisible(bool on);
+    // The filter row's editor of a column (model column, as shown), or null.
+    QLineEdit* filterRowEditor(int modelColumn) const { return m_filterEdits.value(modelColumn, nullptr); }
     bool filterRowVisible() const { return m_filterRowOn; }
     void setGroupByBoxVisible(bool on);
     void setFooterVisible(bool on);
@@ -54,6 +57,7 @@ public:
     // search) unless told otherwise; editable grids only when asked, since
     // typing there starts editing the cell.
     void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
     void setIncSearch(bool on);
     bool incSearch() const { return m_grid->incSearchEnabled(); }
     // A key pressed in the view, as the incremental search sees it: true
@@ -70,6 +74,10 @@ public:
     bool isNavEnabled(NavButton b) const;
     QString recordCounter() const { return m_grid->recordCounterText(); }
     QString filterPanelText() const;
+    // The "..." or drop-down button drawn in a cell (viewport coordinates):
+    // shown in the focused row of an editable "..." / drop-down column,
+    // empty elsewhere. A click on it opens the list.
+    QRect cellButtonRect(int row, int gridCol) const;
     // Prints the grid with a title: to the printer, or to a PDF file.
     void print(QPrinter& printer, const QString& title);
     void exportPdf(const QString& fileName, const QString& title);
@@ -93,6 +101,7 @@ private:
     GridView* m_grid;
     GridModel* m_model;
     GridTreeView* m_view;
+    GridDelegate* m_delegate;
     QLabel* m_groupBox;
     QWidget* m_filterRow;
     QList<QLineEdit*> m_filterEdits;

@@ -1,0 +1,208 @@
+// What the operator sees of the grid widget: the buttons of "..." and
+// drop-down cells, the filter row's place, the navigator's hints.
+#include "core/grid/DisplayFormat.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "grid_fixture.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSet>
+#include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::grid;
+
+namespace {
+
+std::unique_ptr<Dataset> makeCodes() {
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("cod", FieldType::Text, "Cod");
+    ds->addField("cod_cor", FieldType::Text, "Cod COR");
+    ds->addField("um", FieldType::Text, "UM");
+    ds->loadRows({{Value("A"), Value("1"), Value("buc")},
+                  {Value("B"), Value("2"), Value("kg")},
+                  {Value("C"), Value("3"), Value("m")}});
+    return ds;
+}
+
+int distinctColours(const QImage& img, const QRect& r) {
+    QSet<QRgb> seen;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y)) seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+void click(QWidget* w, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST(GridWidgetLook, PickAndDropDownCellsShowTheirButtonOnTheFocusedRowAndOpenOnClick) {
+    auto ds = makeCodes();
+    GridWidget w;
+    w.resize(600, 300);
+    w.setDataset(ds.get());
+    GridView& g = w.grid();
+    QList<int> picked;
+    g.column("cod_cor")->kind = ColumnKind::Button;
+    g.column("cod_cor")->width = 120;
+    g.column("cod_cor")->onButton = [&](GridView&, int row) { picked << row; };
+    g.column("um")->kind = ColumnKind::DropDown;
+    g.column("um")->width = 120;
+    g.column("um")->items = QStringList{"buc", "kg", "m"};
+    emit g.columnsChanged();
+    w.show();
+    g.setFocusedRow(1);
+    QApplication::processEvents();
+
+    const int cor = g.columnIndex("cod_cor"), um = g.columnIndex("um"), cod = g.columnIndex("cod");
+    const QRect b = w.cellButtonRect(1, cor);
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_FALSE(w.cellButtonRect(1, um).isEmpty());
+    EXPECT_TRUE(w.cellButtonRect(0, cor).isEmpty());  // only the focused row
+    EXPECT_TRUE(w.cellButtonRect(1, cod).isEmpty());  // a plain column has none
+    // the button sits at the cell's right edge and is drawn: the same place
+    // of an unfocused row is plain background
+    const QRect cell = w.view()->visualRect(w.model().indexOfDataRow(1, w.model().modelColumn(cor)));
+    EXPECT_EQ(b.right(), cell.right());
+    const QImage img = w.view()->viewport()->grab().toImage();
+    const QRect inner = b.adjusted(2, 2, -2, -2);
+    const int rowStep = cell.top() - w.view()->visualRect(w.model().indexOfDataRow(0, 0)).top();
+    EXPECT_GE(distinctColours(img, inner), 3);
+    EXPECT_EQ(distinctColours(img, inner.translated(0, rowStep)), 1); // row 2, no button
+    const QRect ub = w.cellButtonRect(1, um).adjusted(2, 2, -2, -2);
+    EXPECT_GE(distinctColours(img, ub), 2);
+
+    // a click on "..." opens the list for that row; a click elsewhere in the cell does not
+    click(w.view()->viewport(), b.center());
+    EXPECT_EQ(picked, QList<int>{1});
+    click(w.view()->viewport(), QPoint(cell.left() + 5, cell.center().y()));
+    EXPECT_EQ(picked, QList<int>{1});
+    // the focus moves: the button follows
+    g.setFocusedRow(2);
+    EXPECT_TRUE(w.cellButtonRect(1, cor).isEmpty());
+    EXPECT_FALSE(w.cellButtonRect(2, cor).isEmpty());
+    // a click on the drop-down arrow opens the choices
+    const QModelIndex umCell = w.model().indexOfDataRow(2, w.model().modelColumn(um));
+    w.view()->closePersistentEditor(umCell);
+    click(w.view()->viewport(), w.cellButtonRect(2, um).center());
+    auto* box = qobject_cast<QComboBox*>(w.view()->indexWidget(umCell));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "m");
+
+    // a read-only "..." column still opens its list; a read-only drop-down does not drop
+    g.column("cod_cor")->readOnly = true;
+    g.column("um")->readOnly = true;
+    EXPECT_FALSE(w.cellButtonRect(2, cor).isEmpty());
+    EXPECT_TRUE(w.cellButtonRect(2, um).isEmpty());
+    // read-only grid: no buttons
+    w.setReadOnly(true);
+    EXPECT_TRUE(w.cellButtonRect(2, cor).isEmpty());
+}
+
+TEST(GridWidgetLook, DecimalsWithoutAFormatDropTrailingZerosAndEditTheExactValue) {
+    struct Case { const char* stored; const char* format; const char* shown; };
+    const Case cases[] = {
+        {"21.0000", "", "21"},         {"4.970000", "", "4.97"},   {"0.0000", "", "0"},
+        {"-3.50", "", "-3.5"},         {"1200.000100", "", "1200.0001"}, {"10", "", "10"},
+        {"21.0000", ",0.00", "21.00"}, {"1234.5", ",0.00", "1,234.50"},  {"0.000", ",0.00;-,0.00;''", ""},
+    };
+    for (const Case& c : cases) {
+        const Value v(Decimal::parse(QString::fromLatin1(c.stored)));
+        EXPECT_EQ(formatValue(v, QString::fromLatin1(c.format)), QString::fromUtf8(c.shown)) << c.stored << " " << c.format;
+    }
+    // in the grid: shown without zeros, edited with the stored value
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("cant", FieldType::Decimal, "Cant");
+    ds->addField("pret", FieldType::Decimal, "Pret");
+    ds->loadRows({{Value(Decimal::parse("21.0000")), Value(Decimal::parse("4.970000"))}});
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.grid().column("pret")->displayFormat = QStringLiteral(",0.000");
+    const QModelIndex cant = w.model().indexOfDataRow(0, w.model().modelColumn(w.grid().columnIndex("cant")));
+    const QModelIndex pret = cant.siblingAtColumn(w.model().modelColumn(w.grid().columnIndex("pret")));
+    EXPECT_EQ(cant.data(Qt::DisplayRole).toString(), "21");
+    EXPECT_EQ(pret.data(Qt::DisplayRole).toString(), "4.970");
+    EXPECT_EQ(cant.data(Qt::EditRole).toString(), "21.0000");
+    EXPECT_EQ(pret.data(Qt::EditRole).toString(), "4.970000");
+    EXPECT_EQ(w.grid().cell(0, w.grid().columnIndex("cant")).asDecimal().scale(), 4);
+}
+
+TEST(GridWidgetLook, FilterRowLiesBetweenTheTitlesAndTheRows) {
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.resize(700, 300);
+    w.setDataset(ds.get());
+    w.setFilterRowVisible(true);
+    w.show();
+    QApplication::processEvents();
+    QHeaderView* h = w.view()->header();
+    auto* row = w.findChild<QWidget*>("filterRow");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isVisible());
+    const auto edits = row->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), w.model().columnCount());
+    const int titlesTop = h->mapTo(&w, QPoint(0, 0)).y();
+    const int rowsTop = w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y();
+    const int filterTop = row->mapTo(&w, QPoint(0, 0)).y();
+    EXPECT_GT(filterTop, titlesTop + 8); // the titles come first
+    EXPECT_EQ(filterTop + row->height(), rowsTop); // the rows right below
+    // the titles are not covered: their own height above the filter row
+    EXPECT_GE(filterTop - titlesTop, QHeaderView(Qt::Horizontal).sizeHint().height() - 2);
+    // each editor under its column, also after a resize of the column
+    for (int i = 0; i < edits.size(); ++i) {
+        const int size = h->sectionSize(i); // lays out pending (stretched) sections first
+        QLineEdit* e = edits[i];
+        EXPECT_EQ(e->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(i), 0)).x());
+        EXPECT_EQ(e->width(), size) << i;
+    }
+    h->resizeSection(0, 150);
+    EXPECT_EQ(edits[1]->mapTo(&w, QPoint(0, 0)).x(), h->viewport()->mapTo(&w, QPoint(h->sectionViewportPosition(1), 0)).x());
+    // typing filters; hiding the row gives the space back to the rows
+    edits[w.model().modelColumn(w.grid().columnIndex("grupa"))]->setText("chim");
+    EXPECT_EQ(w.grid().rowCount(), 2);
+    w.setFilterRowVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_LT(w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y(), rowsTop);
+}
+
+TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.show();
+    const QList<QPair<NavButton, QString>> hints = {
+        {NavFirst, "Primul"},   {NavPrior, "Anterior"}, {NavNext, "Urmator"},   {NavLast, "Ultimul"},
+        {NavInsert, "Adauga"},  {NavDelete, "Sterge"},  {NavEdit, "Modifica"},  {NavPost, "Salveaza"},
+        {NavCancel, "Renunta"}, {NavRefresh, "Reimprospateaza"}};
+    QHash<uint, QToolButton*> buttons;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->property("navButton").isValid()) buttons.insert(b->property("navButton").toUInt(), b);
+    ASSERT_EQ(buttons.size(), hints.size());
+    for (const auto& [nav, hint] : hints) {
+        QToolButton* b = buttons.value(uint(nav));
+        ASSERT_NE(b, nullptr) << hint.toStdString();
+        EXPECT_EQ(b->toolTip(), hint);
+        // shown on hover, also while the button is disabled (e.g. "Salveaza" while browsing)
+        const QPoint c = b->rect().center();
+        QHelpEvent he(QEvent::ToolTip, c, b->mapToGlobal(c));
+        QCoreApplication::sendEvent(b, &he);
+        EXPECT_EQ(QToolTip::text(), hint) << (b->isEnabled() ? "enabled" : "disabled");
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(buttons.value(NavPost)->isEnabled());
+}
