@@ -19,6 +19,7 @@ done
 db=${1:?usage: load.sh [--demo] [--replace] DBNAME}
 role=${QIR_DB_ROLE:-qir}
 pass=${QIR_DB_PASSWORD:-pexdal}
+export PGOPTIONS="${PGOPTIONS:-} -c client_min_messages=warning"
 psql_admin=(psql -X -q -v ON_ERROR_STOP=1 -d postgres)
 
 "${psql_admin[@]}" -v role="$role" -v pass="$pass" <<'SQL'
