@@ -1,4 +1,5 @@
 #include "core/grid/GridView.h"
+#include <QScopedValueRollback>
 #include "core/grid/DisplayFormat.h"
 #include <algorithm>
 #include <numeric>
@@ -856,6 +857,13 @@ void GridView::incSearchCancel() {
     if (had) emit incSearchChanged();
 }
 
+// Moves to a row the incremental search found, without the move itself
+// restarting the search.
+void GridView::focusFoundRow(int r) {
+    const QScopedValueRollback<bool> moving(m_incMoving, true);
+    setFocusedRow(r);
+}
+
 int GridView::incSearchType(int col, const QString& chars) {
     if (!m_incOn || col < 0 || col >= columnCount() || chars.isEmpty()) return -1;
     if (col != m_incCol) {
@@ -865,14 +873,7 @@ int GridView::incSearchType(int col, const QString& chars) {
     const QString next = m_incText + chars;
     const int r = findText(m_cols[col].name, next, MatchPos::Start, false, 0);
     if (r < 0) return -1; // matches nothing: dropped
-    m_incMoving = true;
-    try {
-        setFocusedRow(r);
-    } catch (...) {
-        m_incMoving = false;
-        throw;
-    }
-    m_incMoving = false;
+    focusFoundRow(r);
     m_incText = next;
     emit incSearchChanged();
     return r;
@@ -884,14 +885,7 @@ bool GridView::incSearchBackspace() {
     if (!m_incText.isEmpty()) {
         const int r = findText(m_cols[m_incCol].name, m_incText, MatchPos::Start, false, 0);
         if (r >= 0) {
-            m_incMoving = true;
-            try {
-                setFocusedRow(r);
-            } catch (...) {
-                m_incMoving = false;
-                throw;
-            }
-            m_incMoving = false;
+            focusFoundRow(r);
         }
     }
     emit incSearchChanged();

@@ -285,6 +285,7 @@ private:
     bool m_groupFooters = false;
     bool m_hideGrouped = true;
     bool m_syncing = false;
+    void focusFoundRow(int r);
     bool m_incOn = false, m_incMoving = false;
     QString m_incText;
     int m_incCol = -1;
