@@ -42,7 +42,7 @@ trap 'rm -f "$script"' EXIT
 {
   echo "set role \"$role\";"
   echo "set client_min_messages = warning;"
-  for area in core app masterdata stock production invoices integrations collections delivery orders; do
+  for area in core app masterdata documents stock production invoices integrations collections delivery orders; do
     for f in "$here/$area"/*.sql; do
       [ -e "$f" ] && echo "\\ir '$f'"
     done
