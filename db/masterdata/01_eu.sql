@@ -26,7 +26,7 @@ create table eu (
   jas_ip_ext varchar(100),
   eu_sediu varchar(30),
   localit varchar(30),
-  cod_siruta varchar(6),
+  cod_siruta numeric(6),
   cod_postal_adresa varchar(6),
   strada varchar(50),
   nr_strada varchar(10),
