@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qir {
 
@@ -119,6 +120,10 @@ TfrmEu::TfrmEu(QWidget* parent) : Form(QStringLiteral("frmEu"), parent), ui(std:
     ui->layRoot->removeWidget(ui->pnlReges);
     ui->pnlReges->hide();
     ui->pnlReges->setAutoFillBackground(true);
+    for (QComboBox* cb : ui->pnlReges->findChildren<QComboBox*>()) {
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(26);
+    }
 
     bindWidgets();
     connect(m_dsEu, &Dataset::rowsReset, this, [this] {
@@ -406,7 +411,9 @@ void TfrmEu::toggleReges() {
     QPushButton* b = ui->btnReges;
     p->adjustSize();
     const QPoint at = b->mapTo(this, QPoint(0, 0));
-    p->move(at.x(), at.y() - 2 - p->height());
+    // left edge at the button's, unless the panel would leave the window
+    const int x = std::max(0, std::min(at.x(), width() - p->width()));
+    p->move(x, at.y() - 2 - p->height());
     p->raise();
     p->setVisible(!p->isVisible());
 }

@@ -323,9 +323,12 @@ TEST_F(EuTest, RegesPanelTogglesAndStartsHidden) {
     EXPECT_FALSE(p->isVisible());
     w.button("Reges")->click();
     EXPECT_TRUE(p->isVisible());
-    // above the button, 2 pixels over its top, left edges aligned
+    // above the button, 2 pixels over its top, left edges aligned unless
+    // that would put it past the window's right edge
     const QPoint b = w.button("Reges")->mapTo(&w, QPoint(0, 0));
-    EXPECT_EQ(p->x(), b.x());
+    EXPECT_EQ(p->x(), std::min(b.x(), w.width() - p->width()));
+    EXPECT_LE(p->x() + p->width(), w.width());
+    EXPECT_GE(p->x(), 0);
     EXPECT_EQ(p->y() + p->height(), b.y() - 2);
     w.button("Reges")->click();
     EXPECT_FALSE(p->isVisible());
