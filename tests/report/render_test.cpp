@@ -6,6 +6,7 @@
 #include "core/report/ReportPreview.h"
 #include "report_fixture.h"
 #include "support/FakeDialogs.h"
+#include <QBuffer>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -448,6 +449,41 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
         EXPECT_TRUE(test::pdfPages(path).value(0).contains("2.38")) << rep;
         EXPECT_EQ(test::decodeBarcodes(path, 0).size(), 1u) << rep;
     }
+}
+
+TEST(ReportOutput, ImagesFromBytesAndFiles) {
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    QTemporaryDir dir;
+    img.save(dir.filePath("sigla.png"));
+    QFile layout(dir.filePath("Rv_Img.rpt"));
+    layout.open(QIODevice::WriteOnly);
+    layout.write("report I\n page size=A6 margins=5\n data d\n"
+                 " band title height=20\n  image x=0 y=0 w=40 h=20 file=\"sigla.png\"\n"
+                 "  image x=50 y=0 w=20 h=20 file=\"lipsa.png\"\n"
+                 " band detail height=20\n  image x=0 y=0 w=40 h=20 value=\"poza\"\nend\n");
+    layout.close();
+    const Report r = loadProjectFile(dir.filePath("Rv_Img.rpt")).report("I");
+    auto ds = memoryDataset({{"poza", FieldType::Bytes}}, {{png}, {Value()}});
+    ReportData data;
+    data.bind("d", ds.get());
+    Pages out;
+    renderReport(r, data, out);
+    int images = 0;
+    for (const auto& it : out.pages[0])
+        if (it.kind == PageItem::Image) {
+            ++images;
+            EXPECT_EQ(it.image.pixelColor(5, 5), QColor(Qt::red));
+        }
+    EXPECT_EQ(images, 2); // the file and the first row; the missing file and the null picture leave their place empty
+    writeReport(r, data, OutputFormat::Pdf, dir.filePath("i.pdf"));
+    QFile pdf(dir.filePath("i.pdf"));
+    pdf.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(pdf.readAll().contains("/Subtype /Image"));
 }
 
 // ---- preview and background work ------------------------------------------------

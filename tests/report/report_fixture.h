@@ -49,7 +49,7 @@ struct Decoded {
 };
 
 // Renders a PDF page at `dpi` and decodes every bar code on it with zbar.
-inline std::vector<Decoded> decodeBarcodes(const QString& path, int pageIndex, double dpi = 300) {
+inline std::vector<Decoded> decodeBarcodes(const QString& path, int pageIndex, double dpi = 200) {
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
     std::vector<Decoded> out;
     if (!doc) return out;

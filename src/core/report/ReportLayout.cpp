@@ -549,6 +549,7 @@ private:
         Attrs a(this, toks, 1);
         const QString size = a.text(QStringLiteral("size"), QStringLiteral("A4")).toUpper();
         if (size == u"A4") r.pageSize = {210, 297};
+        else if (size == u"A6") r.pageSize = {105, 148};
         else if (size == u"A5") r.pageSize = {148, 210};
         else if (size == u"A3") r.pageSize = {297, 420};
         else if (size == u"LETTER") r.pageSize = {215.9, 279.4};
@@ -557,7 +558,7 @@ private:
             bool ok1 = false, ok2 = false;
             if (wh.size() == 2) r.pageSize = {wh[0].toDouble(&ok1), wh[1].toDouble(&ok2)};
             if (!ok1 || !ok2 || r.pageSize.width() <= 0 || r.pageSize.height() <= 0)
-                fail(QStringLiteral("marime de pagina necunoscuta %1 (A4, A5, A3, Letter sau <latime>x<inaltime>)")
+                fail(QStringLiteral("marime de pagina necunoscuta %1 (A4, A5, A6, A3, Letter sau <latime>x<inaltime>)")
                          .arg(size));
         }
         const QString orient = a.text(QStringLiteral("orientation"), QStringLiteral("portrait")).toLower();
