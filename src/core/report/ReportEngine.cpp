@@ -392,7 +392,13 @@ void paintPage(QPainter& p, const Page& items, double pxPerMm, double zoom) {
             p.setPen(it.color);
             int flags = int(it.align);
             flags |= it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-            p.drawText(px(it.rect), flags, it.text);
+            if (it.wrap) { // wrapped text stays inside its box (a growing band has made the box tall enough)
+                p.save();
+                p.setClipRect(px(it.rect));
+                p.drawText(px(it.rect), flags, it.text);
+                p.restore();
+            } else
+                p.drawText(px(it.rect), flags, it.text);
             break;
         }
         case PageItem::Line:
@@ -583,13 +589,31 @@ public:
             if (line.size() < col + s.size()) line = line.leftJustified(col + int(s.size()), u' ');
             line.replace(col, s.size(), s);
         };
-        for (const PageItem& it : items) {
-            const int row = int(std::lround(it.rect.top() / kRowMm)), col = int(std::lround(it.rect.left() / kColMm));
+        // Lines follow the items' tops in order: tops within a millimetre share
+        // a line, and a gap becomes as many lines as it spans (at least one).
+        std::vector<const PageItem*> order;
+        for (const PageItem& it : items) order.push_back(&it);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const PageItem* a, const PageItem* b) { return a->rect.top() < b->rect.top(); });
+        double prevTop = 0;
+        int prevRow = -1, nextFree = 0;
+        for (const PageItem* ip : order) {
+            const PageItem& it = *ip;
+            int row = prevRow;
+            if (prevRow < 0 || it.rect.top() - prevTop > 1.0) {
+                const int gap = prevRow < 0 ? int(std::lround(it.rect.top() / kRowMm))
+                                            : std::max(1, int(std::lround((it.rect.top() - prevTop) / kRowMm)));
+                row = std::max(prevRow + gap, nextFree);
+                prevTop = it.rect.top();
+                prevRow = row;
+            }
+            const int col = int(std::lround(it.rect.left() / kColMm));
             const int width = std::max(1, int(std::lround(it.rect.width() / kColMm)));
             if (it.kind == PageItem::Text || it.kind == PageItem::Barcode) {
                 QStringList lines;
                 if (it.wrap) lines = wrap(it.text, width);
                 else lines = it.text.split(u'\n');
+                nextFree = std::max(nextFree, row + int(lines.size()));
                 for (int k = 0; k < lines.size(); ++k) {
                     QString s = lines[k];
                     if (it.align & Qt::AlignRight) put(row + k, std::max(col, col + width - int(s.size())), s);
