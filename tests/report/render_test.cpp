@@ -486,6 +486,25 @@ TEST(ReportOutput, ImagesFromBytesAndFiles) {
     EXPECT_TRUE(pdf.readAll().contains("/Subtype /Image"));
 }
 
+TEST(ReportOutput, OneLayoutProducedByTwoThreadsAtOnce) {
+    const Report r = loadProject("Rv_ListareCh_INC").report("CH_INC");
+    Receipt rc;
+    QTemporaryDir dir;
+    std::vector<std::thread> threads;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        threads.emplace_back([&, name] { writeReport(r, rc.data, OutputFormat::Text, dir.filePath(name)); });
+    for (auto& t : threads) t.join();
+    QByteArray first;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        EXPECT_TRUE(b.contains("N200"));
+        if (first.isEmpty()) first = b;
+        EXPECT_EQ(b, first) << name;
+    }
+}
+
 // ---- preview and background work ------------------------------------------------
 
 TEST(ReportPreview, ShowsPagesZoomsPrintsAndSaves) {

@@ -576,10 +576,6 @@ class TextSink : public PageSink {
 public:
     static constexpr double kColMm = 2.0, kRowMm = 25.4 / 6;
     explicit TextSink(QIODevice& out) : m_out(out) {}
-    void beginDocument(const QSizeF& size, const QString&) override {
-        m_cols = int(size.width() / kColMm);
-        m_rows = int(size.height() / kRowMm);
-    }
     void page(int number, const Page& items) override {
         std::vector<QString> grid;
         auto put = [&](int row, int col, const QString& s) {
@@ -651,7 +647,6 @@ private:
         return out;
     }
     QIODevice& m_out;
-    int m_cols = 0, m_rows = 0;
 };
 
 // RTF: one paragraph per line of items (items whose tops are within half a

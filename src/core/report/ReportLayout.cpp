@@ -55,9 +55,7 @@ struct Literal : Expr {
 };
 
 struct FieldRef : Expr {
-    QString conn, name;
-    mutable const Dataset* boundDs = nullptr; // the dataset `col` belongs to
-    mutable int col = -1;
+    QString conn, name; // looked up at each use: a layout may be produced by several threads at once
     Value eval(const EvalContext& c) const override {
         const Dataset* ds = c.ds;
         int row = c.row;
@@ -67,10 +65,7 @@ struct FieldRef : Expr {
             row = ds->recNo() >= 0 ? ds->recNo() : (ds->recordCount() > 0 ? 0 : -1);
         }
         if (!ds) throw ReportError(QStringLiteral("Campul %1 nu are o conexiune de date.").arg(name));
-        if (boundDs != ds) {
-            col = ds->fieldIndex(name);
-            boundDs = ds;
-        }
+        const int col = ds->fieldIndex(name);
         if (col < 0) throw ReportError(QStringLiteral("Campul %1 lipseste din datele raportului.").arg(name));
         if (row < 0 || row >= ds->recordCount()) return {};
         return ds->valueAt(row, col);

@@ -81,7 +81,7 @@ class Expr {
 public:
     virtual ~Expr() = default;
     virtual Value eval(const EvalContext& c) const = 0;
-    // Visits this node and its children (used to bind fields before a run).
+    // Visits this node and its children.
     virtual void visit(const std::function<void(Expr&)>& f) { f(*this); }
 };
 using ExprPtr = std::shared_ptr<Expr>;
