@@ -170,3 +170,20 @@ TEST(ReportLayout, ExpressionsComputeExactlyOverRowsAndParameters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportLayout, TheReportFolderComesFromTheEnvironmentBeforeTheDefault) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Rv_Retail.rpt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("report Doar_Aici\nend\n");
+    f.close();
+    qputenv("QIR_RPT_FOLDER", dir.path().toUtf8());
+    EXPECT_EQ(reportFolder(), dir.path());
+    EXPECT_EQ(loadProject("Rv_Retail").reportNames(), QStringList{"Doar_Aici"});
+    qunsetenv("QIR_RPT_FOLDER");
+    EXPECT_EQ(loadProject("Rv_Retail").reportNames(), (QStringList{"Cod_Bare", "Eticheta"}));
+}
+
+} // namespace

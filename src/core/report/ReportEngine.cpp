@@ -499,7 +499,7 @@ public:
                           .arg(it.font.italic() ? QStringLiteral("italic ") : QString())
                           .arg(it.font.bold() ? QStringLiteral("bold ") : QString())
                           .arg(it.font.pointSizeF())
-                          .arg(it.font.family())
+                          .arg(htmlEscape(it.font.family()))
                           .arg(QLatin1String(ta))
                           .arg(it.color.name())
                           .arg(it.wrap ? QString() : QStringLiteral("white-space:pre;"))

@@ -779,10 +779,10 @@ ReportProject loadProjectFile(const QString& path) {
 static const char* kFolderSetting = "Reports/Folder";
 
 QString reportFolder() {
-    const QString set = QSettings().value(QLatin1String(kFolderSetting)).toString();
-    if (!set.isEmpty()) return set;
     const QString env = qEnvironmentVariable("QIR_RPT_FOLDER");
     if (!env.isEmpty()) return env;
+    const QString set = QSettings().value(QLatin1String(kFolderSetting)).toString();
+    if (!set.isEmpty()) return set;
     if (QCoreApplication::instance()) {
         const QDir app(QCoreApplication::applicationDirPath());
         for (const QString& rel : {QStringLiteral("rpt_qir"), QStringLiteral("../share/rivizuvoz/rpt_qir")})

@@ -165,9 +165,9 @@ struct ReportProject {
 ReportProject parseProject(const QString& text, const QString& file);
 ReportProject loadProjectFile(const QString& path);
 
-// The report folder: the setting "Reports/Folder" (QSettings), else the
-// environment variable QIR_RPT_FOLDER, else "rpt_qir" next to the program,
-// else the one of the source tree.
+// The report folder: the environment variable QIR_RPT_FOLDER, else the
+// setting "Reports/Folder" (QSettings), else "rpt_qir" next to the program
+// (or ../share/rivizuvoz/rpt_qir), else the one of the source tree.
 QString reportFolder();
 void setReportFolder(const QString& folder); // stored in the setting
 // Loads <report folder>/<project>.rpt.
