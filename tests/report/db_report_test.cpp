@@ -26,8 +26,7 @@ TEST_F(ReportDb, QueryRowsPrintWithGroupTotalsFromTheDatabase) {
     data.bind("dsLista", &ds);
     QTemporaryDir dir;
     const QString path = dir.filePath("lista.pdf");
-    int pages = 0;
-    runWithBusyBar([&] { pages = writeReport(r, data, OutputFormat::Pdf, path); });
+    const int pages = writeReportInBackground(r, data, OutputFormat::Pdf, path);
     const QString text = test::pdfPages(path).join('\n');
     EXPECT_GT(pages, 2);
     Dataset sums(&db(), "select 'G' || ((g - 1) / 50) as grupa, to_char(sum(g * 1.25), 'FM999,990.00') as total "

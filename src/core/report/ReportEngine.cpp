@@ -762,6 +762,13 @@ int writeReport(const Report& report, const ReportData& data, OutputFormat forma
     return pages;
 }
 
+int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format,
+                            const QString& path, QWidget* parent) {
+    int pages = 0;
+    runWithBusyBar([&] { pages = writeReport(report, data, format, path); }, parent);
+    return pages;
+}
+
 RecordedReport recordReport(const Report& report, const ReportData& data) {
     RecordedReport r;
     RecordSink sink(r);

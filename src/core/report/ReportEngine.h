@@ -61,6 +61,11 @@ std::unique_ptr<PageSink> makeFileSink(OutputFormat f, QIODevice& out);
 // a failure leaves nothing under `path` (and an earlier file there as it was).
 int writeReport(const Report& report, const ReportData& data, OutputFormat format, const QString& path);
 
+// The same off the interface thread, with the busy bar over `parent`; what
+// windows call.
+int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format,
+                            const QString& path, QWidget* parent = nullptr);
+
 // The pages kept in memory (the preview).
 struct RecordedReport {
     QString title;
