@@ -4,6 +4,7 @@
 #include "report_fixture.h"
 #include <QDir>
 #include <QFile>
+#include <random>
 
 using namespace qir;
 using namespace qir::report;
@@ -184,6 +185,41 @@ TEST(ReportLayout, TheReportFolderComesFromTheEnvironmentBeforeTheDefault) {
     EXPECT_EQ(loadProject("Rv_Retail").reportNames(), QStringList{"Doar_Aici"});
     qunsetenv("QIR_RPT_FOLDER");
     EXPECT_EQ(loadProject("Rv_Retail").reportNames(), (QStringList{"Cod_Bare", "Eticheta"}));
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of a shipped project (characters dropped, doubled or
+// replaced) are either read or refused with a LayoutError, never anything else.
+TEST(ReportLayout, DamagedFilesAreRefusedNeverCrash) {
+    QFile f(QDir(reportFolder()).filePath("Rv_ListareCh_INC.rpt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString good = QString::fromUtf8(f.readAll());
+    std::mt19937 rng(17);
+    const QString noise = QStringLiteral("\"{}()=#,.:'x9 \n");
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        QString text = good;
+        for (int k = 0; k < 3; ++k) {
+            const int at = int(rng() % unsigned(text.size()));
+            switch (rng() % 3) {
+            case 0: text.remove(at, 1 + int(rng() % 8)); break;
+            case 1: text.insert(at, text.mid(at, 1 + int(rng() % 8))); break;
+            default: text[at] = noise[int(rng() % unsigned(noise.size()))];
+            }
+        }
+        try {
+            parseProject(text, "Rv_ListareCh_INC.rpt");
+        } catch (const LayoutError& e) {
+            ++refused;
+            EXPECT_TRUE(e.message().startsWith("Rv_ListareCh_INC.rpt, linia ")) << e.message().toStdString();
+            EXPECT_GE(e.line(), 1);
+            EXPECT_LE(e.line(), text.count('\n') + 1);
+        }
+    }
+    EXPECT_GT(refused, 100);
 }
 
 } // namespace
