@@ -8,6 +8,7 @@ packages=(
   libxlsxwriter-dev libminizip-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl
+  libzint-dev libpoppler-cpp-dev libzbar-dev
 )
 missing=()
 for p in "${packages[@]}"; do
