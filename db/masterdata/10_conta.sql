@@ -25,6 +25,9 @@ begin
   if vparinte is null then
     return new;
   end if;
+  -- one change of a table's hierarchy at a time, so that two sessions cannot
+  -- close a cycle between them; the walk below then sees the other's commit
+  perform pg_advisory_xact_lock(hashtext('o_arbore_fara_ciclu.' || tg_table_name));
   -- walk up from the new parent; union (not union all) stops at a cycle
   -- already in the table
   execute format($q$

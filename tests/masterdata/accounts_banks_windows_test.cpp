@@ -32,6 +32,8 @@
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QShortcut>
 #include <QLineEdit>
@@ -546,9 +548,24 @@ TEST_F(MasterWindows, CardPickingTheDefaultBankAccountFillsBankAndAccount) {
     EXPECT_EQ(card.dsEmitent().state(), DsState::Edit);
     EXPECT_EQ(card.findChild<QLineEdit*>("banca_eu_default")->text(), "BCR");
     EXPECT_EQ(card.findChild<QLineEdit*>("cont_banca_eu_default")->text(), "RO79RNCB0082004567890001");
+    // a click anywhere in a field of the second panel opens its list
+    auto* dest = card.findChild<QLineEdit*>("magazie_dest_default");
+    operateInOrder({okOn("magazie", "SRV")});
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), dest->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dest, &click);
+    EXPECT_EQ(dest->text(), "SRV");
+    // typed fields go to the row as typed
+    auto* functie = card.findChild<QLineEdit*>("functie");
+    functie->setText("Casier");
+    emit functie->textEdited("Casier");
+    card.findChild<QCheckBox*>("da_nu_adaugare_articol")->click();
     card.dsEmitent().post();
-    EXPECT_EQ(db().scalar("select cont_banca_eu_default from emitent where emitent = 'MARIA'").asString(),
-              "RO79RNCB0082004567890001");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join(";").toStdString();
+    EXPECT_EQ(db().scalar("select cont_banca_eu_default || '/' || magazie_dest_default || '/' || functie || '/' || "
+                          "da_nu_adaugare_articol from emitent where emitent = 'MARIA'")
+                  .asString(),
+              "RO79RNCB0082004567890001/SRV/Casier/true");
 }
 
 TEST_F(MasterWindows, OperatorPasswordIsSetAsAHashAfterBeingTypedTwice) {
