@@ -2,6 +2,9 @@
 // operators: the IBAN check, refused hierarchy cycles, references that
 // documents hold, and the stored secrets.
 #include "support/TestDb.h"
+#include <QDateTime>
+#include <QThread>
+#include <thread>
 
 using namespace qir;
 
@@ -96,6 +99,35 @@ TEST_F(MasterDb, AParentThatIsTheRowItselfOrItsDescendantIsRefused) {
     // an empty parent is no parent
     db().execScript("update magazie set magazie_sup = '' where magazie = 'MAG1'");
     EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MAG1'").asBool());
+}
+
+TEST_F(MasterDb, TwoSessionsCannotCloseACycleBetweenThem) {
+    // PF under MP in one session, MP under PF in another at the same time:
+    // the second waits for the first and is then refused.
+    auto a = newConnection();
+    auto b = newConnection();
+    QString second;
+    {
+        Transaction t(*a);
+        a->exec("update magazie set magazie_sup = 'MP' where magazie = 'PF'");
+        std::thread other([&] {
+            try {
+                b->exec("update magazie set magazie_sup = 'PF' where magazie = 'MP'");
+            } catch (const DbError& e) {
+                second = e.sqlState();
+            }
+        });
+        // let the other session reach the hierarchy lock before committing
+        const QDateTime until = QDateTime::currentDateTime().addSecs(10);
+        while (db().scalar("select count(*) from pg_locks where locktype = 'advisory' and not granted").asInt() == 0 &&
+               QDateTime::currentDateTime() < until)
+            QThread::msleep(20);
+        t.commit();
+        other.join();
+    }
+    EXPECT_EQ(second, "23514");
+    EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MP'").asBool());
+    EXPECT_EQ(db().scalar("select magazie_sup from magazie where magazie = 'PF'").asString(), "MP");
 }
 
 // ---------------------------------------------------------------- references
