@@ -78,6 +78,14 @@ std::optional<QString> WidgetDialogs::inputText(const QString& title, const QStr
     return s;
 }
 
+std::optional<QString> WidgetDialogs::inputPassword(const QString& title, const QString& prompt) {
+    bool ok = false;
+    const QString t = QInputDialog::getText(parentWidget(), titleOr(title), prompt, QLineEdit::Password,
+                                            QString(), &ok);
+    if (!ok) return std::nullopt;
+    return t;
+}
+
 std::optional<double> WidgetDialogs::inputNumber(const QString& title, const QString& prompt,
                                                  double defaultValue, int decimals) {
     bool ok = false;

@@ -45,6 +45,12 @@ public:
                                              const QString& defaultText = {}) = 0;
     virtual std::optional<double> inputNumber(const QString& title, const QString& prompt,
                                               double defaultValue = 0, int decimals = 2) = 0;
+    // A secret typed into a masked box (never echoed, never logged); empty
+    // optional when cancelled. Services without a masked box of their own
+    // answer it like inputText.
+    virtual std::optional<QString> inputPassword(const QString& title, const QString& prompt) {
+        return inputText(title, prompt, QString());
+    }
     // Empty text when the operator cancels.
     virtual QString openFileName(const QString& title, const QString& dir = {},
                                  const QString& filter = {}) = 0;
@@ -78,6 +84,7 @@ public:
                                      const QString& defaultText) override;
     std::optional<double> inputNumber(const QString& title, const QString& prompt,
                                       double defaultValue, int decimals) override;
+    std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
     QString openFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString chooseDirectory(const QString& title, const QString& dir) override;

@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "app/FrmExportGrid.h"
+#include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
@@ -343,9 +344,16 @@ bool TCodeListWindow::runPicker(const QString& column) {
     if (!p || !p->list) return false;
     TCodeListWindow& other = p->list();
     if (!other.pick()) return false;
+    if (p->allowed && !p->allowed()) return false;
     if (!m_ds->isEditing()) m_ds->edit();
     for (const auto& [from, to] : p->copy) m_ds->setValue(to, other.value(from));
     return true;
+}
+
+TCodeListWindow& registeredList(const QString& className) {
+    auto* w = qobject_cast<TCodeListWindow*>(WindowRegistry::instance(className));
+    if (!w) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
+    return *w;
 }
 
 // ---------------------------------------------------------------- export and open

@@ -78,7 +78,15 @@ struct CodeListPicker {
     QString column;                               // grid column carrying the button
     std::function<TCodeListWindow&()> list;       // the other list (its single instance)
     QList<QPair<QString, QString>> copy;          // (field of the chosen row, field of this row)
+    // Checked after the other list answered "Ok", before anything is copied;
+    // false leaves the row as it was (the check shows its own message).
+    std::function<bool()> allowed;
 };
+
+// A list of another area reached by its registered class name, so that a
+// "..." button does not depend on that window's header. Raises a readable
+// error when no such window is registered.
+TCodeListWindow& registeredList(const QString& className);
 
 enum class ClosingCheck {
     ApasatiCommit,   // "Apasati Commit sau RollBack.."

@@ -1,0 +1,181 @@
+// The database side of warehouses, accounts, work points, banks and
+// operators: the IBAN check, refused hierarchy cycles, references that
+// documents hold, and the stored secrets.
+#include "support/TestDb.h"
+#include <QDateTime>
+#include <QThread>
+#include <thread>
+
+using namespace qir;
+
+namespace {
+
+class MasterDb : public qir::test::DbTest {
+protected:
+    bool iban(const QString& text) {
+        return db().scalar("select o_verif_iban(:p)", {{"p", text.isNull() ? Value() : Value(text)}}).asBool();
+    }
+    // The SQLSTATE of a statement that must fail (empty when it succeeded).
+    QString refusal(const QString& sql) {
+        try {
+            db().execScript(sql);
+        } catch (const DbError& e) {
+            return e.sqlState();
+        }
+        return {};
+    }
+};
+
+// ---------------------------------------------------------------- IBAN
+
+struct IbanCase {
+    const char* iban;
+    bool valid;
+    const char* why;
+};
+
+TEST_F(MasterDb, IbanCheckFollowsTheRegistryAndMod97) {
+    const IbanCase cases[] = {
+        {"RO49AAAA1B31007593840000", true, "Romania"},
+        {"RO89BTRL01301202A12345XX", true, "Romania, letters in the account"},
+        {"RO09BRDE080SV12345678000", true, "Romania, check digits below 10"},
+        {"ro49 aaaa 1b31 0075 9384 0000", true, "lower case and spaces"},
+        {"GB82WEST12345698765432", true, "United Kingdom"},
+        {"DE89370400440532013000", true, "Germany"},
+        {"FR1420041010050500013M02606", true, "France"},
+        {"NL91ABNA0417164300", true, "Netherlands"},
+        {"BE68539007547034", true, "Belgium, 16"},
+        {"NO9386011117947", true, "Norway, the shortest (15)"},
+        {"MT84MALT011000012345MTLCAST001S", true, "Malta, 31"},
+        {"BG80BNBG96611020345678", true, "Bulgaria"},
+        {"HU42117730161111101800000000", true, "Hungary"},
+        {"RO49AAAA1B31007593840001", false, "one digit changed"},
+        {"RO94AAAA1B31007593840000", false, "check digits swapped"},
+        {"RO49AAAA1B3100759384000", false, "one character short for Romania"},
+        {"RO49AAAA1B310075938400000", false, "one character too many"},
+        {"DE8937040044053201300", false, "Germany, short"},
+        {"XX49AAAA1B31007593840000", false, "no such country"},
+        {"RO49AAAA1B31-07593840000", false, "a dash"},
+        {"4949AAAA1B31007593840000", false, "no country letters"},
+        {"RO01AAAA1B31007593840000", false, "check digits 01 are never issued"},
+        {"", false, "empty"},
+    };
+    for (const IbanCase& c : cases) EXPECT_EQ(iban(c.iban), c.valid) << c.iban << ": " << c.why;
+    EXPECT_FALSE(iban(QString())) << "null";
+    // Every account of the demo data is valid.
+    EXPECT_EQ(db().scalar("select count(*) from eu_banca where not o_verif_iban(cont_banca)").asInt(), 0);
+}
+
+// ---------------------------------------------------------------- trees
+
+struct TreeCase {
+    const char* table;
+    const char* key;
+    const char* sup;
+    const char* a; // an existing row
+    const char* b; // a row under a (directly or through a chain)
+};
+
+TEST_F(MasterDb, AParentThatIsTheRowItselfOrItsDescendantIsRefused) {
+    db().execScript(R"(
+        insert into magazie (magazie, den_magazie, magazie_sup) values ('M2', 'sub MAG1', 'MAG1');
+        insert into loc (loc, loc_sup) values ('ATELIER ITP', 'ATELIER REPARATII');
+        insert into gr_chelt_ven_postc (gr_chelt_ven_postc, gr_chelt_ven_postc_sup) values ('CIMENT', 'MATERIALE');)");
+    const TreeCase cases[] = {
+        {"magazie", "magazie", "magazie_sup", "MAG", "M2"},
+        {"loc", "loc", "loc_sup", "ATELIER", "ATELIER ITP"},
+        {"gr_chelt_ven_postc", "gr_chelt_ven_postc", "gr_chelt_ven_postc_sup", "CHELTUIELI", "CIMENT"},
+    };
+    for (const TreeCase& c : cases) {
+        const QString upd = QString("update %1 set %2 = '%4' where %3 = '%5'").arg(c.table, c.sup, c.key);
+        EXPECT_EQ(refusal(upd.arg(c.a, c.a)), "23514") << c.table << ": its own parent";
+        EXPECT_EQ(refusal(upd.arg(c.b, c.a)), "23514") << c.table << ": under its own descendant";
+        EXPECT_TRUE(db().scalar(QString("select %1 is null from %2 where %3 = '%4'").arg(c.sup, c.table, c.key, c.a))
+                        .asBool())
+            << c.table << ": unchanged";
+        // moving a leaf under another branch is fine
+        EXPECT_EQ(refusal(upd.arg(c.a, c.b)), "") << c.table;
+    }
+    // an empty parent is no parent
+    db().execScript("update magazie set magazie_sup = '' where magazie = 'MAG1'");
+    EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MAG1'").asBool());
+}
+
+TEST_F(MasterDb, TwoSessionsCannotCloseACycleBetweenThem) {
+    // PF under MP in one session, MP under PF in another at the same time:
+    // the second waits for the first and is then refused.
+    auto a = newConnection();
+    auto b = newConnection();
+    QString second;
+    {
+        Transaction t(*a);
+        a->exec("update magazie set magazie_sup = 'MP' where magazie = 'PF'");
+        std::thread other([&] {
+            try {
+                b->exec("update magazie set magazie_sup = 'PF' where magazie = 'MP'");
+            } catch (const DbError& e) {
+                second = e.sqlState();
+            }
+        });
+        // let the other session reach the hierarchy lock before committing
+        const QDateTime until = QDateTime::currentDateTime().addSecs(10);
+        while (db().scalar("select count(*) from pg_locks where locktype = 'advisory' and not granted").asInt() == 0 &&
+               QDateTime::currentDateTime() < until)
+            QThread::msleep(20);
+        t.commit();
+        other.join();
+    }
+    EXPECT_EQ(second, "23514");
+    EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MP'").asBool());
+    EXPECT_EQ(db().scalar("select magazie_sup from magazie where magazie = 'PF'").asString(), "MP");
+}
+
+// ---------------------------------------------------------------- references
+
+TEST_F(MasterDb, CodesThatOtherRowsUseCannotBeDeleted) {
+    // a document table of the shape the documents will have
+    db().execScript(R"(
+        create table doc_proba (
+          nr_doc varchar(15) primary key,
+          magazie_sursa varchar(5) references magazie,
+          eu_punct_lucru varchar(50) references eu_punct_lucru,
+          conts varchar(7), conta varchar(25),
+          foreign key (conts, conta) references conta);
+        insert into doc_proba values ('1', 'SRV', 'ATELIER SERVICE', '371', '371.MAG');)");
+    const char* deletes[] = {
+        "delete from magazie where magazie = 'SRV'",
+        "delete from eu_punct_lucru where eu_punct_lucru = 'ATELIER SERVICE'",
+        "delete from conta where conts = '371' and conta = '371.MAG'",
+        // master rows used by other master rows
+        "delete from jurnal where jurnal = 'Casa'",
+        "delete from banca where banca = 'BCR'",
+        "delete from eu_banca where banca = 'Banca Transilvania'",
+        "delete from casa where casa = 'Casa Lei'",
+        "delete from emitent where emitent = 'ION POPA'",
+    };
+    for (const char* d : deletes) EXPECT_EQ(refusal(d), "23503") << d;
+    EXPECT_EQ(db().scalar("select count(*) from doc_proba").asInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from magazie where magazie = 'SRV'").asInt(), 1);
+    // a duplicate code is refused by the key
+    EXPECT_EQ(refusal("insert into magazie (magazie) values ('MP')"), "23505");
+    EXPECT_EQ(refusal("insert into conta (conts, conta, den_conta) values ('371', '371', 'dublura')"), "23505");
+    // an analytic account belongs to its synthetic one
+    EXPECT_EQ(refusal("insert into conta (conts, conta, den_conta) values ('371', '401.X', 'gresit')"), "23514");
+}
+
+// ---------------------------------------------------------------- secrets
+
+TEST_F(MasterDb, MailPasswordIsStoredEncryptedAndReadOnlyWithTheKey) {
+    db().exec("select o_emitent_seteaza_parola_email('QIR', :p, :k)", {{"p", "Tr0mpeta!"}, {"k", "cheie-test"}});
+    const QByteArray stored = db().scalar("select em_outgoing_email_psw from emitent where emitent = 'QIR'").asBytes();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains("Tr0mpeta")) << "a dump does not reveal it";
+    EXPECT_EQ(db().scalar("select o_emitent_parola_email('QIR', :k)", {{"k", "cheie-test"}}).asString(), "Tr0mpeta!");
+    EXPECT_THROW(db().scalar("select o_emitent_parola_email('QIR', 'alta cheie')"), DbError);
+    EXPECT_THROW(db().exec("select o_emitent_seteaza_parola_email('QIR', 'x', '')"), DbError) << "no key, no store";
+    EXPECT_THROW(db().exec("select o_emitent_seteaza_parola_email('NIMENI', 'x', 'k')"), DbError);
+    db().exec("select o_emitent_seteaza_parola_email('QIR', '', 'cheie-test')");
+    EXPECT_TRUE(db().scalar("select em_outgoing_email_psw is null from emitent where emitent = 'QIR'").asBool());
+}
+
+} // namespace
