@@ -104,11 +104,7 @@ void FieldBinder::show(const Binding& b) {
 
 void FieldBinder::store(const Binding& b) {
     if (!b.w || !m_ds->isActive()) return;
-    if (!m_ds->isEditing()) {
-        if (beforeChange) beforeChange();
-        if (m_ds->isEmpty()) m_ds->append();
-        else m_ds->edit();
-    }
+    // read the editor first: entering edit state shows the row again
     Value v;
     if (auto* e = qobject_cast<QLineEdit*>(b.w)) {
         if (!e->text().isEmpty()) v = Value(e->text());
@@ -118,6 +114,11 @@ void FieldBinder::store(const Binding& b) {
         if (d->date() != kNullDate) v = Value(d->date());
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(b.w)) {
         if (!p->toPlainText().isEmpty()) v = Value(p->toPlainText());
+    }
+    if (!m_ds->isEditing()) {
+        if (beforeChange) beforeChange();
+        if (m_ds->isEmpty()) m_ds->append();
+        else m_ds->edit();
     }
     m_ds->setValue(b.field, v);
 }

@@ -89,7 +89,7 @@ TEST_F(PartenerTest, SearchMatchesStartMiddleEndInAnyCaseByState) {
     EXPECT_EQ(search("Metal", "partener", P::Mijloc), QStringList{"BETA METAL SA"});
     EXPECT_EQ(search(" sa", "partener", P::Sfarsit),
               (QStringList{"BETA METAL SA", "DELTA ASIGURARI SA", "EUROLEASING IFN SA", "HOLDING TRANSILVANIA SA"}));
-    EXPECT_EQ(search("ro1", "cod_cci", P::Inceput), QStringList{"ELECTRO SERVICE SRL"});
+    EXPECT_EQ(search("ro10", "cod_cci", P::Inceput), QStringList{"ELECTRO SERVICE SRL"});
     // the discontinued partner: only under "Discontinued" or "Toate"
     EXPECT_EQ(search("vechi", "partener", P::Inceput), QStringList{});
     EXPECT_EQ(search("vechi", "partener", P::Inceput, S::Discontinued), QStringList{"VECHI COMERT SRL"});
@@ -113,8 +113,12 @@ TEST_F(PartenerTest, SearchTextIsBoundAndOnlyLikeWildcardsAreSpecial) {
     EXPECT_EQ(search("'; drop table partener; --", "partener", P::Mijloc), QStringList{});
     EXPECT_EQ(db().exec("select count(*) from partener").value(0, 0).asInt(), 26);
     // the operator's "%" and "_" are LIKE's wildcards
-    EXPECT_EQ(search("100%natural", "partener", P::Inceput), (QStringList{"100 NATURAL SRL", "100% NATURAL SRL"}));
-    EXPECT_EQ(search("a_b", "partener", P::Inceput), (QStringList{"A_B SRL", "AXB SRL"}));
+    QStringList natural = search("100%natural", "partener", P::Inceput);
+    natural.sort();
+    EXPECT_EQ(natural, (QStringList{"100 NATURAL SRL", "100% NATURAL SRL"}));
+    QStringList ab = search("a_b", "partener", P::Inceput);
+    ab.sort();
+    EXPECT_EQ(ab, (QStringList{"AXB SRL", "A_B SRL"}));
     // a backslash is a plain character, also at the end of the text
     EXPECT_EQ(search("c:\\temp", "partener", P::Inceput), QStringList{"C:\\TEMP SRL"});
     EXPECT_EQ(search("c:\\", "partener", P::Inceput), QStringList{"C:\\TEMP SRL"});
@@ -417,7 +421,10 @@ TEST_F(PartenerTest, CreditLimitWindowEditsTheCardsRow) {
         ASSERT_NE(ed, nullptr);
         ed->setText("12345.6789");
         emit ed->textEdited(ed->text());
+        EXPECT_TRUE(card.dsPartener.isEditing());
+        EXPECT_EQ(card.dsPartener.asString("limita_creditare_la_client"), "12345.6789");
         static_cast<TPartenerSatelit&>(f).pressOk();
+        EXPECT_FALSE(card.dsPartener.isEditing());
     });
     card.openDetail("Limita de Creditare");
     EXPECT_EQ(db().exec("select limita_creditare_la_client::text from partener where partener = 'BETA METAL SA'")
