@@ -109,8 +109,13 @@ const QRegularExpression& fieldName() {
 TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     : Form(QStringLiteral("frmPartenerForma"), parent),
       dsPartener(dmQIR ? &dmQIR->pgConn : nullptr, QStringLiteral("select * from partener where partener= :ppartener")),
+      dsVerifExistsPartener(dmQIR ? &dmQIR->pgConn : nullptr,
+                            QStringLiteral("select exists(select * from partener where cod_cci = :pcui or "
+                                           "cod_cci = 'RO'||:pcui) as exista_partener")),
       ui(new Ui::TfrmPartenerForma) {
     ui->setupUi(this);
+    dsVerifExistsPartener.setObjectName(QStringLiteral("dsVerifExistsPartener"));
+    dsVerifExistsPartener.setParent(this);
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
     dsPartener.setUpdateTable(QStringLiteral("partener"), {QStringLiteral("partener")});
@@ -254,6 +259,22 @@ TfrmPartenerForma::CodFiscal TfrmPartenerForma::recoloreaza() {
     ui->lblCodFiscalStare->setText(codFiscalText(s));
     ui->lblCodFiscalStare->setStyleSheet(red);
     return s;
+}
+
+bool TfrmPartenerForma::existaPartener(const QString& cui) {
+    dsVerifExistsPartener.close();
+    dsVerifExistsPartener.setParam(QStringLiteral("pcui"), Value(cui));
+    dsVerifExistsPartener.open();
+    const bool e = dsVerifExistsPartener.asBool(QStringLiteral("exista_partener"));
+    dsVerifExistsPartener.close();
+    return e;
+}
+
+QPair<Value, Value> TfrmPartenerForma::cuiAtributFiscal(const QString& typed) {
+    const Result r = dsPartener.connection()->exec(
+        QStringLiteral("select * from o_cui_atribut_fiscal(:pcuiatributfiscal)"),
+        {{QStringLiteral("pcuiatributfiscal"), Value(typed.toUpper())}});
+    return {r.value(0, QStringLiteral("patributfiscal")), r.value(0, QStringLiteral("pcui"))};
 }
 
 // ---------------------------------------------------------------- navigator

@@ -21,6 +21,7 @@
 #include "core/FieldBinder.h"
 #include "core/Window.h"
 #include <QHash>
+#include <QPair>
 #include <QString>
 
 class QLabel;
@@ -40,6 +41,14 @@ public:
     ~TfrmPartenerForma() override;
 
     Dataset dsPartener;
+    // select exists(... cod_cci = :pCui or cod_cci = 'RO'||:pCui) as exista_partener
+    Dataset dsVerifExistsPartener;
+
+    // Whether a partner with this bare fiscal code (with or without "RO") exists.
+    bool existaPartener(const QString& cui);
+    // The fiscal attribute ("RO") and the bare code of a typed fiscal code
+    // (o_cui_atribut_fiscal; the text is upper-cased first).
+    QPair<Value, Value> cuiAtributFiscal(const QString& typed);
 
     // Closes the dataset, sets its parameter and opens it on that partner
     // (null: opens empty). Errors propagate, the dataset then stays closed.

@@ -179,3 +179,42 @@ TEST_F(FiscalCodes, VatAtCollectionIsRecordedForTheCodesPartners) {
 }
 
 } // namespace
+
+namespace {
+
+// The client sheet over documents of a fixture schema placed first on the
+// search path, so the test does not depend on the documents area's tables.
+TEST_F(FiscalCodes, ClientSheetRunsTheBalanceAndIsPrivateToTheProcess) {
+    db().execScript(R"(
+        create schema fixture_doc;
+        create table fixture_doc.doc (data_doc date, tip_doc varchar(7), nr_doc varchar(15), partener varchar(100),
+                                      val_mon numeric(18,4), data_anulare timestamp);
+        create table fixture_doc.doc_fin (data_doc_com date, tip_doc_com varchar(7), nr_doc_com varchar(15),
+                                          data_doc_fin date, tip_doc_fin varchar(7), nr_doc_fin varchar(15),
+                                          val_com numeric(18,4));
+        insert into fixture_doc.doc values
+          ('2026-01-10', 'FactCI', 'F1', 'ALFA CONSTRUCT SRL', 1000.10, null),
+          ('2026-02-01', 'FactCI', 'F2', 'ALFA CONSTRUCT SRL', 500, null),
+          ('2026-02-02', 'FactCI', 'F3', 'ALFA CONSTRUCT SRL', 900, '2026-02-03'),
+          ('2026-01-15', 'FactCI', 'F9', 'BETA METAL SA', 70, null),
+          ('2026-01-20', 'NIR', 'N1', 'ALFA CONSTRUCT SRL', 300, null);
+        insert into fixture_doc.doc_fin values
+          ('2026-01-10', 'FactCI', 'F1', '2026-01-20', 'Ch_INC', 'C1', 600.05),
+          ('2026-01-10', 'FactCI', 'F1', '2026-02-05', 'BO_INC', 'B1', 400.05);)");
+    db().exec("set search_path = fixture_doc, public");
+    EXPECT_EQ(db().exec("select o_fisa_client('ALFA CONSTRUCT SRL')").value(0, 0).asInt(), 4);
+    const Result r = db().exec("select nr_doc, nr_doc_inc, sold::text from fisa_client order by rand");
+    ASSERT_EQ(r.rowCount(), 4);
+    const QStringList expected = {"F1||1000.1000", "F1|C1|400.0500", "F2||900.0500", "F1|B1|500.0000"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(QStringList({r.value(i, 0).asString(), r.value(i, 1).asString(), r.value(i, 2).asString()}).join('|'),
+                  expected[i]);
+    // another process (its own session key) sees none of these rows; a second call replaces them
+    auto other = newConnection();
+    other->exec("set qir.session_key = 'alt-proces'");
+    EXPECT_EQ(other->exec("select count(*) from fisa_client").value(0, 0).asInt(), 0);
+    EXPECT_EQ(db().exec("select o_fisa_client('BETA METAL SA')").value(0, 0).asInt(), 1);
+    EXPECT_EQ(db().exec("select count(*) from fisa_client").value(0, 0).asInt(), 1);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // and the standard remarks.
 #include "app/DataModule.h"
 #include "app/OperatorContext.h"
+#include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/FrmObs.h"
@@ -141,6 +142,7 @@ TEST_F(PartenerTest, LocalFilterNarrowsLoadedRowsAndANewSearchDropsIt) {
 
 TEST_F(PartenerTest, PickerOkReopensTheCardOnTheChosenRow) {
     TfrmPartener& w = form<TfrmPartener>();
+    EXPECT_EQ(WindowRegistry::instance("TfrmPartener"), &w) << "dispatchers open the same list by name";
     w.lblSourceForm->setText("client");
     operate([&](Form&) {
         w.setSearch("beta", "partener", P::Inceput);
@@ -276,6 +278,16 @@ INSTANTIATE_TEST_SUITE_P(
         return n.toStdString();
     });
 
+TEST_F(PartenerTest, ExistingPartnerIsFoundByTheBareCodeOfATypedCode) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    struct Case { const char* typed; bool exists; };
+    for (const Case& c : {Case{"ro 14236584", true}, Case{"15988720", true}, Case{"RO15988720", true},
+                          Case{"RO99999993", false}, Case{"'or''='", false}}) {
+        const auto [attr, cui] = card.cuiAtributFiscal(c.typed);
+        EXPECT_EQ(card.existaPartener(cui.asString()), c.exists) << c.typed;
+    }
+}
+
 TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value());
@@ -387,6 +399,16 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     EXPECT_TRUE(dlg.messages[0].contains("TfrmPartener_Banca"));
     EXPECT_TRUE(dlg.messages[1].contains("TfrmMoneda"));
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
+
+    // the list's further functions belong to later windows too
+    dlg.messages.clear();
+    TfrmPartener& w = form<TfrmPartener>();
+    w.setSearch("alfa", "partener", P::Inceput);
+    w.cauta();
+    for (const QString& f : TfrmPartener::alteFunctiuni()) w.runAlteFunctiuni(f);
+    ASSERT_EQ(dlg.messages.size(), 5);
+    EXPECT_TRUE(dlg.messages[1].contains("TfrmFisaClientS"));
+    for (const QString& m : dlg.messages) EXPECT_TRUE(m.contains("nu este inca disponibila")) << m.toStdString();
 
     // an available pick list copies its value into the card's row
     operate([&](Form& f) {
