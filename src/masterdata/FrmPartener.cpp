@@ -177,6 +177,8 @@ void TfrmPartener::buildWidgets() {
     for (const auto& [f, cap] : shown) {
         grid::GridColumn& c = g.addColumn(f, cap);
         if (f == QLatin1String("partener")) c.width = 240;
+        else if (f == QLatin1String("cod_cci")) c.width = 110;
+        else if (f == QLatin1String("email_adr")) c.width = 170;
     }
     for (const char* f : {"da_nu_asigurator", "da_nu_intermed_fin", "da_nu_bugetar", "da_nu_destinatar",
                           "da_nu_benef_taxe", "da_nu_indexare_inflatie"})
@@ -325,16 +327,18 @@ void TfrmPartener::pressOk() {
 }
 
 void TfrmPartener::detaliuAdaugare() {
-    BusyCursor busy;
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     const Value chosen = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value(QStringLiteral("partener"))
                                                                           : Value();
-    try {
-        setLockType(card.dsPartener, oc().gDaNuAdaugarePartener ? LockType::Optimistic : LockType::ReadOnly);
-        card.openOn(chosen);
-    } catch (...) {
-        dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
-        return;
+    {
+        BusyCursor busy; // while the card opens, not while the operator works in it
+        try {
+            setLockType(card.dsPartener, oc().gDaNuAdaugarePartener ? LockType::Optimistic : LockType::ReadOnly);
+            card.openOn(chosen);
+        } catch (...) {
+            dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
+            return;
+        }
     }
     card.showModal();
     // the list shows what the card changed

@@ -125,7 +125,9 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     // every editor named like a column edits that column
     m_binder = new FieldBinder(&dsPartener, this);
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (!fieldName().match(w->objectName()).hasMatch()) continue;
+        // (Qt's own inner editors, such as a date edit's line edit, are named qt_...)
+        if (!fieldName().match(w->objectName()).hasMatch() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
         if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
         m_binder->bind(w, w->objectName(), w->objectName() == QLatin1String("data_ins"));
     }
@@ -221,8 +223,10 @@ void TfrmPartenerForma::FormShow() {
     m_binder->refresh();
 }
 
-void TfrmPartenerForma::FormClose() {
-    if (auto* r = existingForm<TfrmPartenerRaportare>()) r->close();
+void TfrmPartenerForma::done(int r) {
+    // the reporting-partner window closes with every attempt to close the card
+    if (auto* rap = existingForm<TfrmPartenerRaportare>(); rap && rap->isVisible()) rap->close();
+    Form::done(r);
 }
 
 // ---------------------------------------------------------------- fiscal code
@@ -319,7 +323,7 @@ void TfrmPartenerForma::sterge() {
         dsPartener.remove();
     } catch (const DbError& e) {
         if (e.sqlState() == QLatin1String("23503"))
-            throw UserError(QStringLiteral("Partenerul \"%1\" este folosit in documente si nu poate fi sters. "
+            throw UserError(QStringLiteral("Partenerul \"%1\" este folosit in documente sau in alte evidente si nu poate fi sters. "
                                            "Marcati-l Discontinued.")
                                 .arg(nume));
         throw;

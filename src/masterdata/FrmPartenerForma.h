@@ -95,9 +95,11 @@ public:
     FieldBinder& binder() { return *m_binder; }
     QLabel* lblCodFiscalStare() const;
 
+public slots:
+    void done(int r) override;
+
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void afterSave();

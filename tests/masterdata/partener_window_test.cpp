@@ -15,6 +15,8 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -286,6 +288,32 @@ TEST_F(PartenerTest, ExistingPartnerIsFoundByTheBareCodeOfATypedCode) {
         const auto [attr, cui] = card.cuiAtributFiscal(c.typed);
         EXPECT_EQ(card.existaPartener(cui.asString()), c.exists) << c.typed;
     }
+}
+
+TEST_F(PartenerTest, CardEditorsShowTheRow) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(card.editor("partener"))->text(), "ALFA CONSTRUCT SRL");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"))->text(), "30");
+    EXPECT_EQ(qobject_cast<QDateEdit*>(card.editor("data_ins"))->text(), "15.01.2024");
+    EXPECT_EQ(qobject_cast<QDateEdit*>(card.editor("reg_comert_data"))->text(), "11.04.2003");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(card.editor("da_nu_furnizor"))->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(card.editor("discontinued"))->isChecked());
+    // every column of the row has its editor on the card or on its side windows
+    const QStringList elsewhere = {"atribut_fiscal", "da_nu_nec_aprov_st", "da_nu_keyacc", "cine_ins",
+        "data_email_confirmare_sold_cl", "data_email_confirmare_sold_furn", "data_email_instiintare_plata",
+        "data_export", "data_import", "partener_id_ext", "partener_id", "judet_ro", "limita_creditare_la_client",
+        "limita_creditare_de_la_furnizor", "val_asig_neplata", "nr_zile_intirz_admise", "partener_corect",
+        "data_nastere_autor", "data_moarte_autor", "cod_incasare_non_cash", "tip_benef_taxe",
+        "gr_art_contare_client_default", "gr_art_contare_furnizor_default"};
+    for (const QString& f : card.dsPartener.fieldNames())
+        if (!elsewhere.contains(f)) EXPECT_NE(card.editor(f), nullptr) << f.toStdString();
+    // an emptied date is null
+    card.modifica();
+    auto* d = qobject_cast<QDateEdit*>(card.editor("reg_comert_data"));
+    d->setDate(d->minimumDate());
+    EXPECT_TRUE(card.dsPartener.isNull("reg_comert_data"));
+    card.renunta();
 }
 
 TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
