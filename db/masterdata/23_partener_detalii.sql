@@ -33,7 +33,8 @@ create table partener_contact (
   partener_punct_lucru varchar(50),
   data_ins date not null default current_date,
   discontinued boolean not null default false,
-  primary key (partener, scv)
+  primary key (partener, scv),
+  foreign key (partener, partener_punct_lucru) references partener_punct_lucru on update cascade
 );
 
 -- parola: the delegate's password, kept only as a salted hash.
