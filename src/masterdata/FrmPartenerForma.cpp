@@ -148,7 +148,8 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
         if (d.isNull(QStringLiteral("discontinued"))) d.setValue(QStringLiteral("discontinued"), Value(false));
         const Value cod = d.value(QStringLiteral("cod_cci"));
         if (!cod.isNull() && cod.asString().trimmed().isEmpty()) d.setValue(QStringLiteral("cod_cci"), Value());
-        if (d.state() == DsState::Insert) vda_nu_partener_insert = true;
+        // a failed insert followed by an edit is not a new partner
+        m_insertSaving = d.state() == DsState::Insert;
     };
     dsPartener.afterPost = [this](Dataset&) { afterSave(); };
     dsPartener.afterScroll = [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
@@ -205,8 +206,6 @@ TfrmPartenerForma::~TfrmPartenerForma() { delete ui; }
 QLabel* TfrmPartenerForma::lblCodFiscalStare() const { return ui->lblCodFiscalStare; }
 
 bool TfrmPartenerForma::readOnlyLock() const { return lockType(dsPartener) == LockType::ReadOnly; }
-
-QString TfrmPartenerForma::label() const { return dsPartener.isActive() ? dsPartener.asString("partener") : QString(); }
 
 void TfrmPartenerForma::openOn(const Value& partener) {
     dsPartener.close();
@@ -346,8 +345,10 @@ void TfrmPartenerForma::reimprospateaza() {
 // ---------------------------------------------------------------- after save
 
 void TfrmPartenerForma::afterSave() {
-    if (!vda_nu_partener_insert) return;
+    const bool run = m_insertSaving || vda_nu_partener_insert;
+    m_insertSaving = false;
     vda_nu_partener_insert = false; // once per new partner
+    if (!run) return;
     try {
         afterSaveStep();
     } catch (...) {

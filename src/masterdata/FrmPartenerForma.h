@@ -60,8 +60,8 @@ public:
     CodFiscal codFiscalStare() const { return m_stare; }
     static QString codFiscalText(CodFiscal s);
 
-    // Set before a new partner is saved; the after-save step runs once for it
-    // and resets it.
+    // The after-save step runs once after a new partner is saved; a lookup
+    // that changed the row may ask for it after the next save by setting this.
     bool vda_nu_partener_insert = false;
     bool da_nu_thread_partener_in_executie = false;
     // Number of times the after-save step called the VAT-at-collection function.
@@ -105,12 +105,12 @@ private:
     void afterSave();
     void afterSaveStep();
     bool readOnlyLock() const;
-    QString label() const;
 
     Ui::TfrmPartenerForma* ui;
     FieldBinder* m_binder = nullptr;
     CodFiscal m_stare = CodFiscal::Necompletat;
     int m_aplicCalls = 0;
+    bool m_insertSaving = false;
 };
 
 } // namespace qir

@@ -222,6 +222,15 @@ TEST_F(PartenerTest, CardInsertRunsTheAfterSaveStepOnceForASupplier) {
     EXPECT_FALSE(card.vda_nu_partener_insert);
     EXPECT_EQ(card.codFiscalStare(), TfrmPartenerForma::CodFiscal::Valid);
 
+    // an insert refused by the database, then an edit: no new partner, no step
+    card.adauga();
+    ds.setValue("partener", Value("BETA METAL SA"));
+    ds.setValue("cod_cci", Value("RO30712450"));
+    ds.setValue("da_nu_furnizor", Value(true));
+    EXPECT_THROW(card.salveaza(), UserError);
+    card.renunta();
+    card.openOn(Value("OMEGA FURNIZOR SRL"));
+
     // an edit afterwards does not run it again
     card.modifica();
     ds.setValue("telefon", Value("0268 000 000"));
