@@ -317,6 +317,12 @@ TEST_F(PartenerTest, CardEditorsShowTheRow) {
         "gr_art_contare_client_default", "gr_art_contare_furnizor_default"};
     for (const QString& f : card.dsPartener.fieldNames())
         if (!elsewhere.contains(f)) EXPECT_NE(card.editor(f), nullptr) << f.toStdString();
+    // a number typed wrong is refused with a message; the field keeps its value
+    auto* zile = qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"));
+    zile->setText("3o");
+    emit zile->textEdited(zile->text());
+    EXPECT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(zile->text(), "30");
     // an emptied date is null
     card.modifica();
     auto* d = qobject_cast<QDateEdit*>(card.editor("reg_comert_data"));
