@@ -95,7 +95,9 @@ insert into banca (banca, da_nu_trezorerie, banca_centrala, localit, swift, cod_
   ('Banca Transilvania', false, 'Banca Nationala a Romaniei', 'Cluj-Napoca', 'BTRLRO22', 'BTRLRO22', 'BTRL', false),
   ('ING Bank', false, 'Banca Nationala a Romaniei', 'Bucuresti', 'INGBROBU', 'INGBROBU', 'INGB', false),
   ('Trezoreria Brasov', true, 'Trezoreria Statului', 'Brasov', null, 'TREZROBU', 'TREZ', false),
-  ('Banca Romaneasca', false, 'Banca Nationala a Romaniei', 'Bucuresti', 'BRMAROBU', 'BRMAROBU', 'BRMA', true);
+  ('Banca Romaneasca', false, 'Banca Nationala a Romaniei', 'Bucuresti', 'BRMAROBU', 'BRMAROBU', 'BRMA', true),
+  ('Raiffeisen Bank', false, 'Banca Nationala a Romaniei', 'Bucuresti', 'RZBRROBU', 'RZBRROBU', 'RZBR', false),
+  ('CEC Bank', false, 'Banca Nationala a Romaniei', 'Bucuresti', 'CECEROBU', 'CECEROBU', 'CECE', false);
 
 insert into tip_cont_banca (tip_cont_banca, discontinued) values
   ('Curent', false), ('Depozit', false), ('Credit', false), ('Garantii', true);

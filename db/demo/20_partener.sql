@@ -124,15 +124,15 @@ values ('ALFA CONSTRUCT SRL', 'SANTIER TRACTORUL', 'Brasov', 'Str. Turnului 5', 
         null, null, null, null, false);
 
 insert into partener_banca (partener, banca, cont_banca, moneda, da_nu_implicit, discontinued) values
-  ('ALFA CONSTRUCT SRL', 'BANCA TRANSILVANIA', 'RO24BTRL0080123456789012', 'Lei', true, false),
+  ('ALFA CONSTRUCT SRL', 'Banca Transilvania', 'RO24BTRL0080123456789012', 'Lei', true, false),
   ('ALFA CONSTRUCT SRL', 'BCR', 'RO61RNCB0141000123450001', 'Lei', false, false),
   ('BETA METAL SA', 'BRD', 'RO56BRDE080SV12345678900', 'Lei', true, false),
-  ('TEHNO PARTS SRL', 'ING BANK', 'RO45INGB0001008123456789', 'EUR', true, false),
-  ('GAMA LOGISTIC SRL', 'RAIFFEISEN BANK', 'RO54RZBR0000060012345678', 'Lei', true, false),
-  ('PRIMARIA MUNICIPIULUI BRASOV', 'CEC BANK', 'RO56CECEB00030RON1234567', 'Lei', true, false);
+  ('TEHNO PARTS SRL', 'ING Bank', 'RO45INGB0001008123456789', 'EUR', true, false),
+  ('GAMA LOGISTIC SRL', 'Raiffeisen Bank', 'RO54RZBR0000060012345678', 'Lei', true, false),
+  ('PRIMARIA MUNICIPIULUI BRASOV', 'CEC Bank', 'RO56CECEB00030RON1234567', 'Lei', true, false);
 
 insert into partener_eu_banca (partener, banca, cont_banca) values
-  ('ALFA CONSTRUCT SRL', 'BANCA TRANSILVANIA', 'RO24BTRL0080123456789012');
+  ('ALFA CONSTRUCT SRL', 'Banca Transilvania', 'RO89BTRL01301202A12345XX');
 
 insert into partener_contact (partener, scv, persoana_contact, telefon, functie, email_adr, partener_punct_lucru) values
   ('ALFA CONSTRUCT SRL', 1, 'Vasile Marin', '0740 111 222', 'Sef santier', 'v.marin@alfa-construct.example', 'SANTIER TRACTORUL'),

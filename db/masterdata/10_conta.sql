@@ -76,7 +76,7 @@ create trigger gr_chelt_ven_postc_fara_ciclu before insert or update on gr_chelt
 create table conta (
   conts varchar(7) not null,
   conta varchar(25) not null,
-  moneda varchar(3) not null default 'Lei',
+  moneda varchar(3) not null default 'Lei' references moneda on update cascade,
   den_conta varchar(100) not null,
   conts_profit varchar(7),
   conta_profit varchar(25),

@@ -43,7 +43,7 @@ create table tip_cont_banca (
 create table eu_banca (
   banca varchar(100) not null references banca on update cascade,
   cont_banca varchar(28) not null,
-  moneda varchar(3),
+  moneda varchar(3) references moneda on update cascade,
   eu_punct_lucru varchar(50) references eu_punct_lucru on update cascade,
   conts varchar(7),
   conta varchar(25),
@@ -73,7 +73,7 @@ create table emitent_eu_banca_interzis (
 -- Cash desks.
 create table casa (
   casa varchar(50) primary key,
-  moneda varchar(3),
+  moneda varchar(3) references moneda on update cascade,
   conts varchar(7),
   conta varchar(25),
   jurnal varchar(10) references jurnal on update cascade,

@@ -68,7 +68,7 @@ create table partener (
   transport_mijloc_default varchar(25),
   transport_nr_default varchar(25),
   nr_zile_scadenta_default integer,
-  moneda_default varchar(3),
+  moneda_default varchar(3) references moneda on update cascade,
   comisionar_default varchar(100) references emitent on update cascade,
   data_ins date not null default current_date,
   cine_ins varchar(100) default qir_emitent(),

@@ -17,7 +17,7 @@ create table partener_punct_lucru (
   telefon_pl varchar(50),
   email_adr_pl varchar(50),
   gln_pl varchar(13),
-  magazie_pl varchar(5),
+  magazie_pl varchar(5) references magazie on update cascade,
   comisionar varchar(100) references emitent on update cascade,
   adr_pl_cod_iso_tara text,
   adr_pl_cod_iso_judet text,

@@ -6,9 +6,9 @@
 
 create table partener_banca (
   partener varchar(100) not null references partener on update cascade on delete cascade,
-  banca varchar(100) not null,
+  banca varchar(100) not null references banca on update cascade,
   cont_banca varchar(28) not null,
-  moneda varchar(3),
+  moneda varchar(3) references moneda on update cascade,
   da_nu_implicit boolean not null default false,
   data_export timestamp,
   data_import timestamp,
@@ -20,7 +20,8 @@ create table partener_eu_banca (
   partener varchar(100) not null references partener on update cascade on delete cascade,
   banca varchar(100) not null,
   cont_banca varchar(28) not null,
-  primary key (partener, banca, cont_banca)
+  primary key (partener, banca, cont_banca),
+  foreign key (banca, cont_banca) references eu_banca on update cascade
 );
 
 create table partener_contact (
@@ -58,14 +59,17 @@ create table partener_cod_eu (
 
 create table part_mon_conta (
   partener varchar(100) not null references partener on update cascade on delete cascade,
-  moneda varchar(3) not null,
+  moneda varchar(3) not null references moneda on update cascade,
   conts_client varchar(7),
   conta_client varchar(25),
   conts_furn varchar(7),
   conta_furn varchar(25),
   conts_avzf varchar(7),
   conta_avzf varchar(25),
-  primary key (partener, moneda)
+  primary key (partener, moneda),
+  foreign key (conts_client, conta_client) references conta on update cascade,
+  foreign key (conts_furn, conta_furn) references conta on update cascade,
+  foreign key (conts_avzf, conta_avzf) references conta on update cascade
 );
 
 create table partener_cifra_afaceri (

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"BCR", "BRD", "Banca Transilvania", "ING Bank", "Trezoreria Brasov"}, {}},
         WindowCase{"TfrmTip_cont_banca", w<TfrmTip_cont_banca>(), "tip_cont_banca", {"Credit", "Curent", "Depozit"},
                    {"Garantii"}},
-        WindowCase{"TfrmBanca", w<TfrmBanca>(), "banca", {"BCR", "BRD", "Banca Transilvania", "ING Bank"},
+        WindowCase{"TfrmBanca", w<TfrmBanca>(), "banca", {"BCR", "BRD", "Banca Transilvania", "CEC Bank"},
                    {"Banca Romaneasca"}},
         WindowCase{"TfrmBanca_centrala", w<TfrmBanca_centrala>(), "banca_centrala",
                    {"Banca Nationala a Romaniei", "Trezoreria Statului"}, {}},

@@ -68,8 +68,7 @@ protected:
                   {{"p", Value(name)}, {"c", cod.isEmpty() ? Value() : Value(cod)}});
     }
     void turnover(bool tvaLaIncasare) {
-        db().execScript("create table if not exists eu_cifra_afaceri (data_schimbare_plafon date primary key, "
-                        "da_nu_tva_la_incasare boolean not null default false, cifra_afaceri bigint);");
+        db().exec("delete from eu_cifra_afaceri");
         db().exec("insert into eu_cifra_afaceri values ('2024-01-01', :t, 1000000)", {{"t", Value(tvaLaIncasare)}});
     }
     int turnoverRows(const QString& partener) {
@@ -253,8 +252,7 @@ class AfterSave : public PartenerTest, public ::testing::WithParamInterface<Afte
 
 TEST_P(AfterSave, StopsWhereTheCardSays) {
     const AfterSaveCase& c = GetParam();
-    db().execScript("create table if not exists eu_cifra_afaceri (data_schimbare_plafon date primary key, "
-                    "da_nu_tva_la_incasare boolean not null default false, cifra_afaceri bigint);");
+    db().exec("delete from eu_cifra_afaceri"); // the own company's turnover history starts empty
     if (c.turnover >= 0) turnover(c.turnover == 1);
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value());
@@ -437,10 +435,10 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value("ALFA CONSTRUCT SRL"));
     card.openDetail("Conturi Bancare");
-    card.pick("moneda_default");
+    card.pick("tara");
     ASSERT_EQ(dlg.messages.size(), 2);
     EXPECT_TRUE(dlg.messages[0].contains("TfrmPartener_Banca"));
-    EXPECT_TRUE(dlg.messages[1].contains("TfrmMoneda"));
+    EXPECT_TRUE(dlg.messages[1].contains("TfrmTara"));
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
 
     // the list's further functions belong to later windows too
