@@ -3,6 +3,7 @@
 #include "app/OperatorContext.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
+#include "core/grid/GridFilter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -262,7 +263,7 @@ bool TfrmProcedures::umpleComboBoxTipizate(QComboBox* pComboBox, const QString& 
                                            bool pDaNuTipizatStrict, bool pDaNuValuta) {
     Dataset& ds = pDaNuTipizatStrict ? dsRaportTipizate : dsRaportTipizateLike;
     ds.close();
-    ds.setParam(QStringLiteral("pTipizat"), pDaNuTipizatStrict ? pTipizat : pTipizat + QStringLiteral("_%"));
+    ds.setParam(QStringLiteral("pTipizat"), pDaNuTipizatStrict ? pTipizat : grid::sqlLikePattern(pTipizat) + QStringLiteral("_%"));
     ds.setParam(QStringLiteral("pDaNuValuta"), pDaNuValuta);
     ds.open();
     pComboBox->clear();
