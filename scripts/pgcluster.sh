@@ -47,8 +47,14 @@ pg_init() {
 }
 
 pg_start() {
-  local dir=$1 port=$2
-  if as_account "$PGBIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then return 0; fi
+  local dir=$1 port=$2 running
+  if as_account "$PGBIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+    # the 4th line of postmaster.pid is the port it listens on
+    running=$(sed -n 4p "$dir/data/postmaster.pid" 2>/dev/null || true)
+    if [ "$running" = "$port" ]; then return 0; fi
+    echo "The private database cluster runs on port ${running:-?}; restarting it on port $port."
+    pg_stop "$dir"
+  fi
   as_account "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-p $port -h 127.0.0.1 -k $dir/run -c fsync=off -c max_connections=300" start >/dev/null \
     || { tail -20 "$dir/server.log"; return 1; }

@@ -1,4 +1,5 @@
 #include "app/DataModule.h"
+#include "app/StartupChecks.h"
 #include "app/OperatorContext.h"
 #include <QUuid>
 
@@ -105,10 +106,12 @@ void TdmQIR::configure(const QString& server, int port, const QString& database,
     main.password = dep.rolePassword;
     main.database = database;
     main.sslMode = dep.sslMode;
-    main.connectTimeoutSeconds = 120;
+    main.connectTimeoutSeconds = connectTimeoutSeconds();
     main.sessionSettings = {{"qir.emitent", emitent}, {"qir.session_key", sessionKey}};
 
-    conQIR.configure(main);
+    ConnectionSettings withCommandTimeout = main;
+    withCommandTimeout.statementTimeoutSeconds = kConQirStatementTimeoutSeconds;
+    conQIR.configure(withCommandTimeout);
     pgConn.configure(main);
     pgConnGrid.configure(main);
 

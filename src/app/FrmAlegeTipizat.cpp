@@ -2,6 +2,7 @@
 #include "app/DataModule.h"
 #include "app/WindowRegistry.h"
 #include "core/DatasetModel.h"
+#include "core/Dialogs.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,7 +54,7 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
     lay->addWidget(cxGrid1, 1);
 
-    // Navigator: moving only (no insert or delete).
+    // Navigator: no insert or delete.
     auto* bottom = new QHBoxLayout;
     auto nav = [&](const char* name, const char* text, auto move) {
         auto* b = new QToolButton(this);
@@ -69,6 +70,31 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     nav("navPrior", "<", [](Dataset& d) { d.prior(); });
     nav("navNext", ">", [](Dataset& d) { d.next(); });
     nav("navLast", ">|", [](Dataset& d) { d.last(); });
+    // the navigator keeps edit, post, cancel and refresh (no insert or delete)
+    const struct { const char* name; const char* text; const char* hint; void (Dataset::*act)(); } edits[] = {
+        {"navEdit", "^", "Modifica", &Dataset::edit},          {"navPost", "\u2713", "Salveaza", &Dataset::post},
+        {"navCancel", "\u2717", "Renunta", &Dataset::cancel}, {"navRefresh", "\u21bb", "Reimprospateaza", &Dataset::refresh}};
+    QList<QToolButton*> editButtons;
+    for (const auto& e : edits) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(e.name));
+        b->setText(QString::fromUtf8(e.text));
+        b->setToolTip(QString::fromUtf8(e.hint));
+        const auto act = e.act;
+        connect(b, &QToolButton::clicked, this, [this, act] { runGuarded([&] { (dsTipizat.*act)(); }); });
+        bottom->addWidget(b);
+        editButtons << b;
+    }
+    const auto updateEditButtons = [this, editButtons] {
+        const bool active = dsTipizat.isActive(), editing = dsTipizat.isEditing();
+        editButtons[0]->setEnabled(active && !editing && !dsTipizat.isEmpty());
+        editButtons[1]->setEnabled(editing);
+        editButtons[2]->setEnabled(editing);
+        editButtons[3]->setEnabled(active && !editing);
+    };
+    connect(&dsTipizat, &Dataset::stateChanged, this, updateEditButtons);
+    connect(&dsTipizat, &Dataset::rowsReset, this, updateEditButtons);
+    updateEditButtons();
     bottom->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

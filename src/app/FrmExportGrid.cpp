@@ -1,6 +1,7 @@
 #include "app/FrmExportGrid.h"
 #include "core/Dialogs.h"
 #include "core/grid/BusyBar.h"
+#include "core/grid/GridWidget.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -91,6 +92,7 @@ void Tfrm_Export_Grid::btnExportaClick() {
         Tfrm_Export_Grid* self;
         QPointer<grid::TAnimationThread> bar;
         ~End() {
+            self->m_exporting = false;
             self->m_btn->setEnabled(true);
             if (bar) bar->stop();
         }
@@ -109,8 +111,12 @@ void Tfrm_Export_Grid::btnExportaClick() {
     const QString target = chosen.endsWith(u'.' + ext, Qt::CaseInsensitive) ? chosen : chosen + u'.' + ext;
     try {
         if (!ExpGrid) throw grid::ExportError(QStringLiteral("Nu exista grila de exportat"));
+        if (auto* gw = qobject_cast<grid::GridWidget*>(ExpGrid->parent())) gw->commitEditor();
         grid::GridExporter exporter(*ExpGrid, fmt, expanded);
+        // the worker reads the grid: the dialog keeps its modality until it ends
+        m_exporting = true;
         grid::runExportInBackground(exporter, target);
+        m_exporting = false;
     } catch (const std::exception& e) {
         QString msg = QString::fromUtf8(e.what());
         if (auto* ee = dynamic_cast<const grid::ExportError*>(&e)) msg = ee->message();
@@ -122,6 +128,11 @@ void Tfrm_Export_Grid::btnExportaClick() {
     sFileName = target;
     done(QDialog::Accepted); // hides the dialog with the OK result
     dialogs().message(QStringLiteral(" Export reusit in ") + sFileName);
+}
+
+void Tfrm_Export_Grid::done(int r) {
+    if (m_exporting) return; // Esc and the close box wait for the export to end
+    Form::done(r);
 }
 
 Tfrm_Export_Grid* frm_Export_Grid() { return &form<Tfrm_Export_Grid>(); }

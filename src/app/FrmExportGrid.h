@@ -35,6 +35,10 @@ public:
     // "E&xporta". Errors are shown and the click is abandoned (AbortSilently).
     void btnExportaClick();
 
+    bool isExporting() const { return m_exporting; }
+    // Refused while an export runs (its worker still reads the grid).
+    void done(int r) override;
+
     QFrame* Panel1;
     // The dialog's width at least (its caption shows in full).
     static constexpr int kMinimumWidth = 280;
@@ -43,6 +47,7 @@ private:
     QButtonGroup* m_tip;
     QCheckBox* m_expandat;
     QPushButton* m_btn;
+    bool m_exporting = false;
 };
 
 // The global instance (form<Tfrm_Export_Grid>()), created on first use.

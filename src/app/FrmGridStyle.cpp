@@ -5,7 +5,9 @@
 #include "core/grid/GridWidget.h"
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,6 +140,7 @@ bool TfrmGridStyle::selectStyle(const QString& styleName) {
 }
 
 void TfrmGridStyle::writeTempFile(const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(gFisierStilGrid()).absolutePath()); // e.g. no Documents folder yet
     QSaveFile f(gFisierStilGrid());
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris").arg(gFisierStilGrid()));

@@ -3,11 +3,15 @@
 #include "app/OperatorContext.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
+#include "core/grid/GridFilter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace qir {
 
@@ -55,7 +59,19 @@ QString TfrmProcedures::fncGetTempDirectory() {
 
 QString TfrmProcedures::tempFolder() {
     const QString temp = qEnvironmentVariable("Temp");
-    return temp.isEmpty() ? QDir::tempPath() : temp;
+    if (!temp.isEmpty()) return temp;
+    // The system's folder is shared by every user of the host and the names
+    // are fixed ("rpt.pdf"): the process keeps a folder of its own there,
+    // made with owner-only rights, removed when the process ends.
+    static std::unique_ptr<QTemporaryDir> own;
+    const QString base = QDir::tempPath();
+    if (!own || !own->isValid() || QFileInfo(own->path()).absolutePath() != QDir(base).absolutePath() ||
+        !QFileInfo::exists(own->path())) {
+        own = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("rivizuvoz-XXXXXX")));
+        if (!own->isValid())
+            throw UserError(QStringLiteral("Nu pot crea directorul temporar in %1: %2").arg(base, own->errorString()));
+    }
+    return own->path();
 }
 
 QString TfrmProcedures::cleanFileName(const QString& pFileName) {
@@ -247,7 +263,7 @@ bool TfrmProcedures::umpleComboBoxTipizate(QComboBox* pComboBox, const QString& 
                                            bool pDaNuTipizatStrict, bool pDaNuValuta) {
     Dataset& ds = pDaNuTipizatStrict ? dsRaportTipizate : dsRaportTipizateLike;
     ds.close();
-    ds.setParam(QStringLiteral("pTipizat"), pDaNuTipizatStrict ? pTipizat : pTipizat + QStringLiteral("_%"));
+    ds.setParam(QStringLiteral("pTipizat"), pDaNuTipizatStrict ? pTipizat : grid::sqlLikePattern(pTipizat) + QStringLiteral("_%"));
     ds.setParam(QStringLiteral("pDaNuValuta"), pDaNuValuta);
     ds.open();
     pComboBox->clear();

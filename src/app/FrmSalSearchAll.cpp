@@ -249,7 +249,7 @@ void TfrmSalSearchAll::Cauta() {
     try {
         dsSearch.clearFilter();
         dsSearch.setSql(searchStatement());
-        dsSearch.setParam(QStringLiteral("pCauta"), searchPattern());
+        dsSearch.setParam(QStringLiteral("pCauta"), grid::sqlLikePattern(searchPattern()));
         dsSearch.open();
         for (int c = 0; c < dsSearch.fieldCount(); ++c) dsSearch.setReadOnly(dsSearch.fieldDef(c).name);
         gridView().resolveFields();

@@ -1,4 +1,5 @@
 #include "app/OperatorContext.h"
+#include "app/StartupChecks.h"
 #include "core/Dataset.h"
 
 namespace qir {
@@ -36,13 +37,11 @@ QDate OperatorContext::defaultPeriodEnd(const QDate& start) {
 }
 
 void OperatorContext::loadLockDates(const Dataset& ds) {
-    QDate blocare, co;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        const QString app = ds.valueAt(r, "aplicatie").asString();
-        if (app == QLatin1String("Clienti")) blocare = ds.valueAt(r, "data_blocare").asDate();
-        else if (app == QLatin1String("Contabilitate")) co = ds.valueAt(r, "data_co").asDate();
-    }
-    gDataBlocareClienti = blocare;
+    // a row that is missing keeps the value read before
+    const AplicatieLockDates d = readAplicatieLockDates(ds);
+    if (d.dataBlocareClienti) gDataBlocareClienti = *d.dataBlocareClienti;
+    if (!d.dataCoContabilitate) return;
+    const QDate co = *d.dataCoContabilitate;
     gDataCOContabilitate = co;
     gDataIncepPerioadaImplicita = co;
     gDataSfPerioadaImplicita = defaultPeriodEnd(co);

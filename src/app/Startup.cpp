@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/FrmMenuProductie.h"
 #include "app/OperatorContext.h"
+#include "app/StartupChecks.h"
 #include "core/Dialogs.h"
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@ QString StartupArgs::defaultHost() {
 }
 
 StartupArgs StartupArgs::fromArguments(const QStringList& args) {
+    if (!startupArgumentCountAccepted(int(args.size()))) throw UserError(startupUsageLine());
     StartupArgs a;
     if (args.size() == 5) {
         a.server = args[0];
@@ -41,10 +43,8 @@ Startup::~Startup() {
 }
 
 bool Startup::acquireSingleInstance() {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
     const QString dir = qEnvironmentVariable("QIR_LOCK_DIR", QDir::tempPath());
-    m_lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("Rivizuvoz-%1.lock").arg(user)));
+    m_lock = std::make_unique<QLockFile>(QDir(dir).filePath(singleInstanceLockFileName()));
     m_lock->setStaleLockTime(0); // a lock left by a dead process is taken over
     if (!m_lock->tryLock(0)) {
         dialogs().message(QStringLiteral("Aplicatia Rivizuvoz ruleaza deja!"));

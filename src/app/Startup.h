@@ -15,7 +15,8 @@ namespace qir {
 
 struct StartupArgs {
     QString server, database, emitent, parola, port;
-    // Exactly five arguments, or the five defaults (any other count ignores them).
+    // Exactly five arguments, or none for the five defaults; any other count
+    // raises a UserError with the usage line.
     static StartupArgs fromArguments(const QStringList& args);
     static QString defaultHost();
 };

@@ -2,6 +2,7 @@
 // Usage: rivizuvoz <server> <database> <operator> <password> <port>
 #include "app/FrmMenuProductie.h"
 #include "app/Startup.h"
+#include "app/StartupChecks.h"
 #include "core/Application.h"
 #include "core/Dialogs.h"
 #include "integrations/Sql2Xml.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     };
     QStringList args = app.arguments();
     args.removeFirst();
+    qir::blankPasswordArgument(argc, argv); // read: no longer shown in the process list
     try {
         if (!startup.start(qir::StartupArgs::fromArguments(args))) return 1;
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "core/Window.h"
+#include "core/grid/GridWidget.h"
 #include <stdexcept>
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -92,6 +93,7 @@ void Form::watchDataset(Dataset* ds, QWidget* where) {
 }
 
 bool Form::canClose() {
+    for (auto* gw : findChildren<grid::GridWidget*>()) gw->commitEditor(); // typed text is not lost
     for (const auto& w : m_watched) {
         if (w.ds && w.ds->isEditing()) {
             dialogs().message(m_closeText, MessageKind::Warning);

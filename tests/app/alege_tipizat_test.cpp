@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace qir;
 
@@ -197,4 +198,38 @@ TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
     resetOperatorContext();
 }
 
+} // namespace
+
+namespace {
+// The chooser's navigator: moving, edit, post, cancel and refresh; never
+// insert or delete.
+TEST_F(AlegeTipizat, NavigatorKeepsEditPostCancelAndRefreshButNoInsertOrDelete) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    QStringList names;
+    for (QToolButton* b : f.findChildren<QToolButton*>()) names << b->objectName();
+    EXPECT_EQ(names, (QStringList{"navFirst", "navPrior", "navNext", "navLast", "navEdit", "navPost", "navCancel",
+                                  "navRefresh"}));
+    auto button = [&](const char* n) { return f.findChild<QToolButton*>(n); };
+    f.deschide("T_Fact", false);
+    ASSERT_GT(f.dsTipizat.recordCount(), 0);
+    EXPECT_TRUE(button("navEdit")->isEnabled());
+    EXPECT_FALSE(button("navPost")->isEnabled());
+    EXPECT_FALSE(button("navCancel")->isEnabled());
+    EXPECT_TRUE(button("navRefresh")->isEnabled());
+    button("navEdit")->click();
+    EXPECT_EQ(f.dsTipizat.state(), DsState::Edit);
+    EXPECT_TRUE(button("navPost")->isEnabled());
+    EXPECT_TRUE(button("navCancel")->isEnabled());
+    EXPECT_FALSE(button("navEdit")->isEnabled());
+    EXPECT_FALSE(button("navRefresh")->isEnabled());
+    button("navCancel")->click();
+    EXPECT_EQ(f.dsTipizat.state(), DsState::Browse);
+    const int rows = f.dsTipizat.recordCount();
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_service, "
+                     "da_nu_r_java_service, da_nu_email, discontinued) values "
+                     "('T_Fact', 'F9', 'Factura noua', false, 'JF9', true, false, false)");
+    button("navRefresh")->click();
+    EXPECT_EQ(f.dsTipizat.recordCount(), rows + 1);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
 } // namespace

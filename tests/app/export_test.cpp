@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
@@ -350,3 +351,59 @@ TEST_F(ExportDialogTest, FixedBorderWideEnoughForItsCaption) {
     frm.hide();
 }
 } // namespace
+
+// The worker reads the grid until it ends: Esc (reject) and the close box
+// leave the dialog open and modal meanwhile; the export then completes.
+TEST_F(ExportDialogTest, ClosingIsRefusedWhileTheWorkerWrites) {
+    Dataset big;
+    big.addField("cod", FieldType::Text, "Cod");
+    big.addField("cant", FieldType::Int, "Cant");
+    std::vector<std::vector<Value>> rows;
+    const int n = 200000;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i) rows.push_back({Value(QStringLiteral("articol %1").arg(i)), Value(i)});
+    big.loadRows(std::move(rows));
+    GridView g;
+    g.setDataset(&big);
+    frm.ExpGrid = &g;
+    frm.setTipFisier(4);
+    frm.show();
+    dlg.fileAnswers.enqueue(dir.filePath("mare"));
+    int triesDuringExport = 0;
+    bool closedDuringExport = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (frm.exportButtonEnabled()) return; // not exporting
+        ++triesDuringExport;
+        frm.reject();
+        frm.close();
+        if (!frm.isVisible()) closedDuringExport = true;
+    });
+    t.start();
+    frm.btnExportaClick();
+    t.stop();
+    ASSERT_GT(triesDuringExport, 0) << "the export ended before the event loop turned";
+    EXPECT_FALSE(closedDuringExport);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(dir.filePath("mare.csv")).count('\n'), n + 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mare.csv"});
+}
+
+// A rename that fails at the end (the chosen name is a folder) is reported
+// and leaves no temporary file behind.
+TEST(GridExport, AFailedRenameIsReportedAndTheTemporaryFileRemoved) {
+    Fixture f;
+    QTemporaryDir dir;
+    for (ExportFormat fmt : {ExportFormat::Xlsx, ExportFormat::Html, ExportFormat::Text, ExportFormat::Xml, ExportFormat::Csv}) {
+        const QString target = dir.filePath("ocupat");
+        ASSERT_TRUE(QDir().mkpath(target + "/inauntru"));
+        try {
+            GridExporter(f.g, fmt).write(target);
+            ADD_FAILURE() << "no error for format " << int(fmt);
+        } catch (const ExportError& e) {
+            EXPECT_TRUE(e.message().contains(target)) << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{}) << int(fmt);
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
+#include <QDir>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -224,4 +225,21 @@ TEST_F(GridStyleTest, ShowingTheStoreListsTheKeysLayouts) {
     EXPECT_EQ(test::columnTexts(frm->styleGrid()->grid(), "style_name"), QStringList{"x"});
     frm->close();
     EXPECT_FALSE(frm->ds_style.isActive());
+}
+
+// A fresh machine has no Documents folder: the temporary layout file's
+// folder is made on first use, so layouts still save and restore.
+TEST_F(GridStyleTest, SaveAndRestoreWorkWhenTheFoldersOfTheTemporaryFileAreMissing) {
+    gFisierStilGrid() = dir.filePath("Documents/rivizuvoz/temp.ini");
+    frm->FormShow();
+    grid->moveColumn(grid->columnIndex("grupa"), 0);
+    const QByteArray layout = grid->saveLayout();
+    frm->btnSalveazaClick();
+    EXPECT_EQ(db().scalar("select grid_style_bytea from grid_style").asBytes(), layout);
+    QDir(dir.filePath("Documents")).removeRecursively();
+    GridView other;
+    other.setDataset(ds.get());
+    frm->v_grid = &other;
+    frm->btnRestaureazaClick();
+    EXPECT_EQ(other.column(0).name, "grupa");
 }

@@ -14,8 +14,10 @@
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qir;
 using qir::test::FakeReportServer;
@@ -308,7 +310,8 @@ TEST_F(ProceduresPrintTest, TimeOutsStayOnTheirChannel) {
 TEST_F(ProceduresPrintTest, TempFolderFollowsTheTempVariable) {
     EXPECT_EQ(TfrmProcedures::tempFolder(), temp.path());
     qunsetenv("Temp");
-    EXPECT_EQ(TfrmProcedures::tempFolder(), QDir::tempPath());
+    // without it: a private folder inside the system's temporary folder
+    EXPECT_EQ(QFileInfo(TfrmProcedures::tempFolder()).absolutePath(), QDir::tempPath());
     const QString sys = TfrmProcedures::fncGetTempDirectory();
     EXPECT_TRUE(sys.endsWith(QDir::separator()));
     EXPECT_EQ(QDir(sys).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
@@ -382,4 +385,28 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     btnListare->click();
     EXPECT_EQ(dialogsFake.errors, QStringList({"Nu aveti drept de listare"}));
     EXPECT_EQ(&ensureFrmProcedures(), frmProcedures) << "one object for the process";
+}
+
+// Without "Temp" the fixed names ("rpt.pdf") must not meet another
+// operator's files in the shared temporary folder: each process writes into
+// a folder of its own that only its user may enter.
+TEST_F(ProceduresPrintTest, WithoutTempThePdfsGoToAPrivateFolderOfTheProcess) {
+    QTemporaryDir shared;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", shared.path().toUtf8());
+    qunsetenv("Temp");
+    // another operator's file under the fixed name, which this user cannot replace
+    ASSERT_TRUE(QDir(shared.path()).mkdir("rpt.pdf"));
+    const QString folder = TfrmProcedures::tempFolder();
+    EXPECT_EQ(TfrmProcedures::tempFolder(), folder); // the same for the whole process
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(shared.path()).absolutePath());
+    EXPECT_EQ(QFileInfo(folder).ownerId(), uint(::getuid()));
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_EQ(procs.printDoc(QDate(2024, 5, 6), "FactCI", "1", false, "r"), "");
+    EXPECT_EQ(readFile(QDir(folder).filePath("rpt.pdf")), server.pdf);
+    ASSERT_EQ(shellFake.calls.size(), 1);
+    EXPECT_EQ(shellFake.calls[0].file, QDir(folder).filePath("rpt.pdf"));
+    qputenv("TMPDIR", oldTmp);
 }

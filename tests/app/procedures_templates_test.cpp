@@ -81,3 +81,18 @@ TEST_F(ProceduresTemplatesTest, StrictKindPatternKindAndNoMatch) {
         EXPECT_FALSE(procs.dsRaportTipizateLike.isActive());
     }
 }
+
+// A kind holding a backslash is literal in the pattern search (no invalid
+// LIKE pattern on the server).
+TEST_F(ProceduresTemplatesTest, ABackslashInTheKindIsLiteral) {
+    db().execCommand("insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_service) "
+                     "values (E'Dosar\\\\1', 'Dosar', 'Dosar_java', true), ('Dosar1', 'Altul', 'Altul_java', true)");
+    TfrmProcedures procs(&db());
+    QComboBox cb;
+    EXPECT_TRUE(procs.umpleComboBoxTipizate(&cb, "Dosar", false, false));
+    EXPECT_EQ(items(cb), (QStringList{"Altul_java", "Dosar_java"})); // by den_raport
+    EXPECT_TRUE(procs.umpleComboBoxTipizate(&cb, "Dosar\\", false, false));
+    EXPECT_EQ(items(cb), QStringList{"Dosar_java"});
+    EXPECT_TRUE(procs.umpleComboBoxTipizate(&cb, "Dosar", true, false));
+    EXPECT_EQ(items(cb), QStringList{});
+}

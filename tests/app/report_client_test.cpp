@@ -281,3 +281,27 @@ TEST_F(ReportClientTest, HttpsRefusesAnUntrustedCertificate) {
     EXPECT_EQ(ws2.printDoc(access, {}), tls.pdf);
     EXPECT_EQ(tls.requests.size(), 1);
 }
+
+// A date that was assigned but is empty or invalid is left out of the
+// request, as if it had not been assigned; the bytes sent show it.
+TEST_F(ReportClientTest, AssignedButEmptyOrInvalidDatesAreLeftOut) {
+    const QDateTime dates[] = {QDateTime(), reportDateUtc(QDate(), true), reportDateUtc(QDate(2024, 2, 30), false),
+                               QDateTime(QDate(), QTime(12, 0), Qt::UTC)};
+    for (const QDateTime& d : dates) {
+        SCOPED_TRACE(d.toString().toStdString());
+        parametersClass p;
+        p.dataDoc = d;
+        p.nrDoc = "FC-1";
+        ws.printDoc(access, p);
+        const QByteArray sent = server.requests.last().body;
+        EXPECT_FALSE(sent.contains("dataDoc")) << sent.toStdString();
+        EXPECT_TRUE(sent.contains("<nrDoc>FC-1</nrDoc>")) << sent.toStdString();
+        paramDataList l;
+        l.dataIncep = reportDateUtc(QDate(2024, 1, 1), true);
+        l.dataSf = d;
+        ws.printRaportDataList(access, l);
+        const QByteArray sent2 = server.requests.last().body;
+        EXPECT_FALSE(sent2.contains("dataSf")) << sent2.toStdString();
+        EXPECT_TRUE(sent2.contains("<dataIncep>2024-01-01T12:00:00.000Z</dataIncep>")) << sent2.toStdString();
+    }
+}

@@ -471,3 +471,47 @@ TEST(LikeMatchTest, Patterns) {
     };
     for (const auto& [text, pattern, expected] : cases) EXPECT_EQ(likeMatchNoCase(text, pattern), expected);
 }
+
+// A search text with a backslash: "%" and "_" stay wildcards and every other
+// character is itself, the same on the server (search) and in the grid
+// (filter box); a trailing backslash is no server error.
+TEST_F(SearchAllTest, BackslashesAreLiteralInTheServerSearchAndTheLocalFilter) {
+    db().execScript("insert into t_cauta (tip_doc, nr_doc) values "
+                    "('BS', E'K\\\\'), ('BS', E'K\\\\b'), ('BS', 'Kb'), ('BS', 'K%b'), ('BS', 'K_b'), ('BS', E'K\\\\\\\\b');");
+    ASSERT_EQ(db().scalar("select count(*) from t_cauta where tip_doc = 'BS' and strpos(nr_doc, E'\\\\') > 0").asInt(), 3);
+    frm->FormShow();
+    struct Case { QString text; QStringList expected; };
+    const QList<Case> cases{
+        {"K\\", {"K\\", "K\\b", "K\\\\b"}},
+        {"K\\b", {"K\\b"}},
+        {"K\\\\", {"K\\\\b"}},
+        {"k\\B", {"K\\b"}},
+        {"K_b", {"K\\b", "K%b", "K_b"}},
+        {"K%b", {"K\\b", "Kb", "K%b", "K_b", "K\\\\b"}},
+        {"K\\%", {"K\\", "K\\b", "K\\\\b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QStringList expected = c.expected;
+        expected.sort();
+        frm->cbKey->setCurrentText("nr_doc");
+        frm->cbCautaOpt->setCurrentText("inceput");
+        frm->chkCaseSensitive->setChecked(false);
+        frm->edCauta->setText(c.text);
+        frm->Cauta();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        dialogs.errors.clear();
+        QStringList server = column("nr_doc");
+        server.sort();
+        EXPECT_EQ(server, expected);
+        // the grid's filter over every row gives the same rows
+        frm->edCauta->setText("K");
+        frm->Cauta();
+        frm->cbKeyF->setCurrentText("nr_doc");
+        frm->edFiltru->setText(c.text);
+        QStringList local = shown("nr_doc");
+        local.sort();
+        EXPECT_EQ(local, expected);
+        frm->edFiltru->clear();
+    }
+}

@@ -23,6 +23,16 @@ class StartupArguments : public ::testing::TestWithParam<ArgsCase> {};
 
 TEST_P(StartupArguments, FiveArgumentsOrAllFiveDefaults) {
     const ArgsCase& c = GetParam();
+    if (!c.args.isEmpty() && c.args.size() != 5) {
+        // any other count is refused with the usage line, never the default operator
+        try {
+            StartupArgs::fromArguments(c.args);
+            ADD_FAILURE() << c.args.size() << " arguments were accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), "Utilizare: rivizuvoz <server> <baza de date> <operator> <parola> <port>");
+        }
+        return;
+    }
     const StartupArgs a = StartupArgs::fromArguments(c.args);
     if (c.usesArgs) {
         EXPECT_EQ(QStringList({a.server, a.database, a.emitent, a.parola, a.port}), c.args);
@@ -38,6 +48,8 @@ TEST_P(StartupArguments, FiveArgumentsOrAllFiveDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupArguments,
     ::testing::Values(ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432"}, true}, ArgsCase{{}, false},
+                      ArgsCase{{"db.firma.ro"}, false}, ArgsCase{{"db.firma.ro", "qir7"}, false},
+                      ArgsCase{{"db.firma.ro", "qir7", "ANA"}, false},
                       ArgsCase{{"db.firma.ro", "qir7", "ANA", "p"}, false},
                       ArgsCase{{"db.firma.ro", "qir7", "ANA", "p", "6432", "extra"}, false}));
 

@@ -91,8 +91,8 @@ TEST_F(ConnectionTest, BrokenSessionIsReplacedOnNextUse) {
     db().execScript("create temp table temp_x (a int)");
     const int pid = db().backendPid();
     auto killer = newConnection();
-    killer->exec("select pg_terminate_backend(:p)", {{"p", pid}});
-    QThread::msleep(100);
+    // waits until the session has ended
+    ASSERT_TRUE(killer->scalar("select pg_terminate_backend(:p, 10000)", {{"p", pid}}).asBool());
     EXPECT_THROW(db().exec("select 1"), DbError); // the failure is reported, not hidden
     EXPECT_EQ(db().scalar("select 1").asInt(), 1); // next use: a new session
     EXPECT_NE(db().backendPid(), pid);
@@ -172,8 +172,7 @@ TEST_F(ConnectionTest, LostSessionFailsTheWholeTransaction) {
     try {
         Transaction tx(db());
         db().execCommand("insert into t values (1)");
-        other->exec("select pg_terminate_backend(:p)", {{"p", db().backendPid()}});
-        QThread::msleep(100);
+        EXPECT_TRUE(other->scalar("select pg_terminate_backend(:p, 10000)", {{"p", db().backendPid()}}).asBool());
         EXPECT_THROW(db().execCommand("insert into t values (2)"), DbError);
         EXPECT_THROW(db().execCommand("insert into t values (3)"), DbError); // no silent autocommit
         EXPECT_TRUE(db().inTransaction());
@@ -248,4 +247,33 @@ TEST_F(ConnectionTest, TimestampsKeepTheirInstantWhenTheServerZoneDiffers) {
     // a UTC value is the same instant as its local form
     c->execCommand("update ev set at = :t", {{"t", nowMs.toUTC()}});
     EXPECT_EQ(c->scalar("select floor(extract(epoch from at))::bigint from ev").asInt64(), nowMs.toSecsSinceEpoch());
+}
+
+// The session lost inside a nested transaction (a savepoint): the inner
+// commit fails, and so must the outer one; nothing is written.
+TEST_F(ConnectionTest, LostSessionInANestedTransactionFailsTheOuterCommit) {
+    db().execScript("create table t (k int primary key)");
+    auto other = newConnection();
+    bool outerCommitted = false;
+    try {
+        Transaction outer(db());
+        db().execCommand("insert into t values (1)");
+        try {
+            Transaction inner(db());
+            db().execCommand("insert into t values (2)");
+            EXPECT_TRUE(other->scalar("select pg_terminate_backend(:p, 10000)", {{"p", db().backendPid()}}).asBool());
+            inner.commit();
+            ADD_FAILURE() << "the inner commit of a lost session reported success";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isConnectionError()) << e.message().toStdString();
+        }
+        outer.commit();
+        outerCommitted = true;
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionError()) << e.message().toStdString();
+    }
+    EXPECT_FALSE(outerCommitted) << "the outer commit of a lost session reported success";
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(other->scalar("select count(*) from t").asInt(), 0);
+    EXPECT_EQ(db().scalar("select 1").asInt(), 1);
 }

@@ -387,3 +387,79 @@ TEST(DatasetModelEdit, DecimalsAreEditedAsExactText) {
     mem.post();
     EXPECT_EQ(mem.asDecimal("pret").toString(), "1234567890123.123457");
 }
+
+// Faults that a green suite used to let through.
+TEST_F(DatasetTest, PostingAnEditOfARowAnotherSessionDeletedFails) {
+    Dataset ds;
+    openDs(ds);
+    ASSERT_TRUE(ds.locate("um", "kg"));
+    ds.edit();
+    ds.setValue("den", "Kilograme");
+    newConnection()->execCommand("delete from um_test where um = 'kg'");
+    EXPECT_ANY_THROW(ds.post());
+    EXPECT_TRUE(ds.isEditing()); // the operator's values are not lost
+    EXPECT_EQ(db().scalar("select count(*) from um_test where um = 'kg'").asInt(), 0);
+}
+
+TEST_F(DatasetTest, DeletingWhileInEditCancelsTheEditFirst) {
+    Dataset ds;
+    openDs(ds);
+    ASSERT_TRUE(ds.locate("um", "buc"));
+    ds.edit();
+    ds.setValue("den", "PENDING");
+    ds.remove();
+    EXPECT_EQ(ds.state(), DsState::Browse);
+    EXPECT_EQ(db().scalar("select count(*) from um_test where um = 'buc'").asInt(), 0);
+    // the pending values never reach the row that is now current
+    EXPECT_NE(ds.asString("den"), "PENDING");
+    ds.edit();
+    ds.post();
+    EXPECT_EQ(db().scalar("select count(*) from um_test where den = 'PENDING'").asInt(), 0);
+}
+
+TEST_F(DatasetTest, ClosingAMasterClosesItsDetail) {
+    db().execScript("create table det (um varchar(5), n int); insert into det values ('buc', 1), ('kg', 3)");
+    Dataset master;
+    openDs(master);
+    Dataset detail(&db(), "select * from det where um = :um order by n");
+    detail.setMaster(&master, {{"um", "um"}});
+    master.first();
+    ASSERT_TRUE(detail.isActive());
+    master.close();
+    EXPECT_FALSE(detail.isActive());
+}
+
+TEST_F(DatasetTest, WhileARowIsInEditTheOtherRowsReadTheirOwnValues) {
+    Dataset ds;
+    openDs(ds);
+    ASSERT_TRUE(ds.locate("um", "kg"));
+    ds.edit();
+    ds.setValue("den", "Schimbat");
+    ds.setValue("pret", Decimal::parse("9.5"));
+    const int cur = ds.recNo();
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        if (r == cur) continue;
+        EXPECT_NE(ds.valueAt(r, "den").asString(), "Schimbat") << r;
+        EXPECT_NE(ds.valueAt(r, "pret").asDecimal(), Decimal::parse("9.5")) << r;
+    }
+    EXPECT_EQ(ds.valueAt(0, "den").asString(), "Bucata");
+    EXPECT_EQ(ds.valueAt(2, "den").asString(), "Litru");
+    EXPECT_EQ(ds.valueAt(cur, "den").asString(), "Schimbat");
+}
+
+TEST(MemoryDataset, LocatingANullWithNoMatchLeavesTheCursor) {
+    Dataset ds;
+    ds.addField("cod", FieldType::Text);
+    ds.addField("n", FieldType::Int);
+    ds.loadRows({{Value("a"), Value(1)}, {Value("b"), Value(2)}, {Value("c"), Value(3)}});
+    ds.moveTo(1);
+    EXPECT_FALSE(ds.locate("n", Value()));
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_FALSE(ds.locate(QStringList{"cod", "n"}, QList<Value>{Value("c"), Value()}));
+    EXPECT_EQ(ds.recNo(), 1);
+    // a null that is there is found
+    ds.loadRows({{Value("a"), Value(1)}, {Value("b"), Value()}, {Value("c"), Value(3)}});
+    ds.moveTo(2);
+    EXPECT_TRUE(ds.locate("n", Value()));
+    EXPECT_EQ(ds.recNo(), 1);
+}

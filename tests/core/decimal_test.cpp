@@ -152,3 +152,31 @@ TEST(Decimal, LongTextsParseToTheNearestRepresentableValue) {
     EXPECT_EQ(Decimal::parse("0000000000000000000000000000000000000000042.5").toString(), "42.5");
     EXPECT_THROW(Decimal::parse("1234567890123456789012345678901234567890"), std::invalid_argument);
 }
+
+// Products beyond the widest scale drop digits by rounding: a dropped tail
+// just above a half rounds up, and so does one well above it.
+TEST(Decimal, ProductsRoundTheDroppedDigits) {
+    struct Case { const char* a; const char* b; const char* product; };
+    const Case cases[] = {
+        {"0.00000000000000000001", "0.00000000025000000001", "0.000000000000000000000000000003"},
+        {"0.00000000000000000001", "0.00000000024999999999", "0.000000000000000000000000000002"},
+        {"0.000000000000000000000000000009", "0.17", "0.000000000000000000000000000002"},
+        {"-0.000000000000000000000000000009", "0.17", "-0.000000000000000000000000000002"},
+        {"0.000000000000000000000000000001", "0.5", "0.000000000000000000000000000000"},
+        {"0.000000000000000000000000000003", "0.5", "0.000000000000000000000000000002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " * " + c.b);
+        EXPECT_EQ((Decimal::parse(c.a) * Decimal::parse(c.b)).toString(), c.product);
+    }
+}
+
+// A sum that must give up fraction digits to fit rounds them.
+TEST(Decimal, SumsThatGiveUpFractionDigitsRound) {
+    EXPECT_EQ((Decimal::parse("100000000000000000000") + Decimal::parse("0.000000000000000000999999999999")).toString(),
+              "100000000000000000000.000000000000000001");
+    EXPECT_EQ((Decimal::parse("-100000000000000000000") - Decimal::parse("0.000000000000000000999999999999")).toString(),
+              "-100000000000000000000.000000000000000001");
+    EXPECT_EQ((Decimal::parse("100000000000000000000") + Decimal::parse("0.000000000000000000499999999999")).toString(),
+              "100000000000000000000.000000000000000000");
+}

@@ -385,3 +385,27 @@ TEST(GridWidget, PickButtonDropDownAndMemoEditors) {
     g.column(g.columnIndex("articol")).kind = ColumnKind::Memo;
     EXPECT_EQ(m.index(g.rowOfDatasetRow(0), m.modelColumn(g.columnIndex("articol"))).data().toString(), "linia 1");
 }
+
+// A grouped column sorted descending shows its groups in that order, also
+// after the rows are recomputed and with a second grouping level.
+TEST(GridView, AGroupedColumnSortedDescendingKeepsItsOrder) {
+    auto ds = test::makeArticles();
+    GridView g;
+    g.setDataset(ds.get());
+    g.groupBy({"grupa"});
+    g.setSort("grupa", SortDir::Desc);
+    const auto keys = [&] {
+        QStringList out;
+        for (int t : g.topGroups()) out << (g.groups()[t].key.isNull() ? QString("<null>") : g.groups()[t].key.asString());
+        return out;
+    };
+    EXPECT_EQ(keys(), (QStringList{"Feronerie", "Chimice", "<null>"}));
+    g.rebuild();
+    EXPECT_EQ(keys(), (QStringList{"Feronerie", "Chimice", "<null>"}));
+    g.setSort("articol", SortDir::Asc, true); // a second sort key leaves the groups' order
+    EXPECT_EQ(keys(), (QStringList{"Feronerie", "Chimice", "<null>"}));
+    g.groupBy({"grupa", "discontinued"});
+    EXPECT_EQ(keys(), (QStringList{"Feronerie", "Chimice", "<null>"}));
+    g.setSort("grupa", SortDir::Asc);
+    EXPECT_EQ(keys(), (QStringList{"<null>", "Chimice", "Feronerie"}));
+}

@@ -206,3 +206,55 @@ TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {
     }
     EXPECT_FALSE(buttons.value(NavPost)->isEnabled());
 }
+
+// An editor open in a cell holds text the row does not have yet: every path
+// that posts, moves or closes writes it first, cancel drops it.
+namespace {
+struct EditorCase {
+    const char* name;
+    bool editFirst;   // the row is already in edit when the editor opens
+    std::function<void(GridWidget&)> act;
+    const char* expected; // cod_cor of row 0 afterwards
+    bool stillEditing;
+};
+} // namespace
+
+TEST(GridWidgetEditor, TypedTextIsCommittedBeforePostMoveCloseAndDroppedByCancel) {
+    const EditorCase cases[] = {
+        {"post button, row in edit", true, [](GridWidget& w) { w.navigatorAction(NavPost); }, "9", false},
+        {"post button, row in browse", false, [](GridWidget& w) { w.navigatorAction(NavPost); }, "9", false},
+        {"next button", true, [](GridWidget& w) { w.navigatorAction(NavNext); }, "9", false},
+        {"last button", false, [](GridWidget& w) { w.navigatorAction(NavLast); }, "9", false},
+        {"closing or exporting (commitEditor)", true, [](GridWidget& w) { w.commitEditor(); }, "9", true},
+        {"mouse on another row", true,
+         [](GridWidget& w) { click(w.view()->viewport(), w.view()->visualRect(w.model().indexOfDataRow(2, 0)).center()); },
+         "9", false},
+        {"cancel button", true, [](GridWidget& w) { w.navigatorAction(NavCancel); }, "1", false},
+    };
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = makeCodes();
+        GridWidget w;
+        w.resize(600, 300);
+        w.setDataset(ds.get());
+        w.show();
+        w.grid().setFocusedRow(0);
+        QApplication::processEvents();
+        if (c.editFirst) ds->edit();
+        const QModelIndex cell = w.model().indexOfDataRow(0, w.model().modelColumn(w.grid().columnIndex("cod_cor")));
+        w.view()->setCurrentIndex(cell);
+        w.view()->edit(cell);
+        auto* le = qobject_cast<QLineEdit*>(w.view()->indexWidget(cell));
+        ASSERT_NE(le, nullptr);
+        le->setText("9");
+        c.act(w);
+        QApplication::processEvents();
+        EXPECT_EQ(ds->valueAt(0, "cod_cor").asString(), c.expected);
+        EXPECT_EQ(ds->isEditing(), c.stillEditing);
+        EXPECT_EQ(w.view()->indexWidget(cell), nullptr); // the editor is closed
+        // nothing left over is written to the row later
+        if (ds->isEditing()) ds->post();
+        EXPECT_EQ(ds->valueAt(0, "cod_cor").asString(), c.expected);
+        EXPECT_EQ(ds->valueAt(1, "cod_cor").asString(), "2");
+    }
+}

@@ -310,3 +310,43 @@ TEST_F(WindowTest, ModalShowWithoutHandlerNeverBlocksATest) {
     EXPECT_THROW(w.showModal(), std::logic_error);
     EXPECT_FALSE(w.isShowingModal());
 }
+
+// A window closing with a cell editor still open in its grid: the typed
+// text reaches the row first, so the close is refused for the pending row
+// instead of the text being lost.
+#include "core/grid/GridWidget.h"
+namespace {
+class TfrmCuGrila : public Form {
+public:
+    TfrmCuGrila() : Form("frmCuGrila") {
+        ds.addField("cod", FieldType::Text);
+        ds.loadRows({{Value("A")}, {Value("B")}});
+        grid = new grid::GridWidget(this);
+        grid->setDataset(&ds);
+        watchDataset(&ds, grid);
+    }
+    Dataset ds;
+    grid::GridWidget* grid;
+};
+} // namespace
+
+TEST_F(WindowTest, ClosingCommitsTheOpenCellEditorFirst) {
+    TfrmCuGrila w;
+    w.resize(400, 300);
+    w.show();
+    QApplication::processEvents();
+    const QModelIndex cell = w.grid->model().indexOfDataRow(0, 0);
+    w.grid->view()->setCurrentIndex(cell);
+    w.grid->view()->edit(cell);
+    auto* le = qobject_cast<QLineEdit*>(w.grid->view()->indexWidget(cell));
+    ASSERT_NE(le, nullptr);
+    le->setText("typed");
+    w.close();
+    EXPECT_TRUE(w.isVisible()); // refused: the row is pending
+    EXPECT_EQ(w.ds.state(), DsState::Edit);
+    EXPECT_EQ(w.ds.asString("cod"), "typed");
+    w.ds.post();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.ds.valueAt(0, "cod").asString(), "typed");
+}

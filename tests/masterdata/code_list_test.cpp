@@ -300,6 +300,12 @@ TEST_F(CodeListTest, InactivConditionCanBeAddedOnEachShowing) {
     w.close();
     w.showForm();
     EXPECT_FALSE(shown(w, "tip_benef_taxe").contains("Nedefinit"));
+    EXPECT_EQ(w.grid().filter().conditions().size(), 1);    // showing again with the condition still there: still only one
+    w.close();
+    w.showForm();
+    EXPECT_EQ(w.grid().filter().conditions().size(), 1);
+    w.close();
+    w.showForm();
     EXPECT_EQ(w.grid().filter().conditions().size(), 1);
 }
 

@@ -57,6 +57,12 @@ bool likeMatch(QStringView s, QStringView p, bool ci) {
     return pi == p.size();
 }
 
+QString sqlLikePattern(const QString& pattern) {
+    QString s = pattern;
+    s.replace(u'\\', QStringLiteral("\\\\"));
+    return s;
+}
+
 namespace {
 bool isNumeric(FieldType t) {
     return t == FieldType::Int || t == FieldType::BigInt || t == FieldType::Decimal || t == FieldType::Double;

@@ -34,8 +34,13 @@ struct FilterCondition {
     QString displayText;      // what the filter panel shows; defaults to the value's text
 };
 
-// LIKE matching with "%" and "_" wildcards.
+// LIKE matching with "%" and "_" wildcards; every other character, the
+// backslash included, stands for itself.
 bool likeMatch(QStringView text, QStringView pattern, bool caseInsensitive);
+// The same pattern for the server's LIKE / ILIKE, whose escape character is
+// the backslash: a backslash typed by the operator is doubled, so it stays
+// literal there too (and a pattern ending in one is still valid).
+QString sqlLikePattern(const QString& pattern);
 // Orders two non-null values; numbers by value (exact), texts by the case
 // setting, dates by date. Values of different kinds compare by their text.
 int compareValues(const Value& a, const Value& b, bool caseInsensitive);

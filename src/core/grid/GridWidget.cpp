@@ -68,6 +68,15 @@ public:
     }
     GridHeader* gridHeader() const { return static_cast<GridHeader*>(header()); }
     void relayout() { updateGeometries(); }
+    // The editor open in the current cell: its text goes to the model
+    // (commit) or is dropped, and the editor closes.
+    void finishEditing(bool commit) {
+        const QModelIndex cur = currentIndex();
+        QWidget* ed = cur.isValid() ? indexWidget(cur) : nullptr;
+        if (!ed) return;
+        if (commit) commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -454,6 +463,12 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
                 if (row < 0 || row == m_grid->focusedRow()) return;
                 const bool ok = runGuarded([&] {
                     Dataset* ds = m_grid->dataset();
+                    if (prev.isValid() && m_model->dataRow(prev) != row) {
+                        if (QWidget* ed = m_view->indexWidget(prev)) {
+                            // an editor still open on the row being left: its text first
+                            m_view->itemDelegate()->setModelData(ed, m_model, prev);
+                        }
+                    }
                     if (ds && ds->isEditing() && m_model->dataRow(prev) != row) ds->post();
                     m_grid->setFocusedRow(row);
                 });
@@ -587,6 +602,9 @@ void GridWidget::setFilterRowCell(int modelColumn, const QString& text) {
     }
 }
 
+void GridWidget::commitEditor() { m_view->finishEditing(true); }
+void GridWidget::discardEditor() { m_view->finishEditing(false); }
+
 void GridWidget::moveToNextCell() {
     QModelIndex cur = m_view->currentIndex();
     const int row = m_model->dataRow(cur);
@@ -601,6 +619,7 @@ void GridWidget::moveToNextCell() {
     }
     runGuarded([&] {
         Dataset* ds = m_grid->dataset();
+        commitEditor();
         if (row + 1 < m_grid->rowCount()) {
             if (ds && ds->isEditing()) ds->post();
             const int target = m_grid->rowOfDatasetRow(ds ? ds->recNo() : -1) == row ? row + 1 : row + 1;
@@ -631,7 +650,12 @@ bool GridWidget::isNavEnabled(NavButton b) const {
 
 void GridWidget::navigatorAction(NavButton b) {
     Dataset* ds = m_grid->dataset();
-    if (!ds || !isNavEnabled(b)) return;
+    if (!ds) return;
+    // the text of an open cell editor belongs to the row: posted with it,
+    // dropped by cancel, never left behind by a move or a refresh
+    if (b == NavCancel) discardEditor();
+    else if (m_navButtons & b) commitEditor();
+    if (!isNavEnabled(b)) return;
     auto leaveEdit = [&] { if (ds->isEditing()) ds->post(); };
     switch (b) {
     case NavFirst: leaveEdit(); m_grid->setFocusedRow(0); break;
@@ -902,6 +926,7 @@ QString GridWidget::toHtml(const QString& title) const {
 }
 
 void GridWidget::print(QPrinter& printer, const QString& title) {
+    commitEditor();
     QTextDocument doc;
     doc.setHtml(toHtml(title));
     doc.print(&printer);

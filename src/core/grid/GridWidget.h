@@ -69,6 +69,11 @@ public:
     // Operator gestures, callable without showing the widget.
     void headerClicked(int modelColumn, bool addToSort);
     void setFilterRowCell(int modelColumn, const QString& text);
+    // The cell editor open in the grid, if any: its text is written to the
+    // row (commit) or thrown away (discard). Every path that posts, moves,
+    // cancels, prints, exports or closes does one of the two first.
+    void commitEditor();
+    void discardEditor();
     void moveToNextCell();      // Enter: next cell, next row, a new row past the last
     void navigatorAction(NavButton b);
     bool isNavEnabled(NavButton b) const;

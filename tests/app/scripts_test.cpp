@@ -1,0 +1,81 @@
+// The private cluster of ./run.sh: started again on another port, it moves
+// to that port instead of failing with a socket error.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString runBash(const QString& script, int* rc) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("bash", {"-c", script});
+    p.waitForFinished(180000);
+    *rc = p.exitCode();
+    return QString::fromLocal8Bit(p.readAll());
+}
+} // namespace
+
+TEST(PgClusterScript, AStartOnAnotherPortRestartsTheClusterThere) {
+    QTemporaryDir where("/var/tmp/qirpgXXXXXX");
+    ASSERT_TRUE(where.isValid());
+    const QString lib = QStringLiteral(QIR_SOURCE_DIR "/scripts/pgcluster.sh");
+    const QString prelude = QStringLiteral("set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\"; ").arg(lib, where.path());
+    int rc = 0;
+    const QString out = runBash(prelude +
+        "a=$(pg_free_port); b=$(pg_free_port); while [ \"$b\" = \"$a\" ]; do b=$(pg_free_port); done;"
+        "pg_start \"$dir\" $a; pg_start \"$dir\" $a; echo A=$a;"
+        "pg_start \"$dir\" $b; echo B=$b;"
+        "psql -X -h \"$dir/run\" -p $b -U postgres -d postgres -tAc 'show port';"
+        "pg_stop \"$dir\"", &rc);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    const QString a = out.section("A=", 1).section('\n', 0, 0), b = out.section("B=", 1).section('\n', 0, 0);
+    ASSERT_FALSE(b.isEmpty()) << out.toStdString();
+    EXPECT_EQ(out.count("restarting it on port"), 1) << out.toStdString(); // not for the same port
+    EXPECT_TRUE(out.contains(QStringLiteral("runs on port %1; restarting it on port %2.").arg(a, b))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\n%1\n").arg(b))) << out.toStdString(); // the server's own answer
+}
+
+// An operator without a password hash can never log in: db/set_password.sh
+// gives it one, read from the standard input.
+#include "support/TestDb.h"
+
+class SetPasswordScript : public qir::test::DbTest {
+protected:
+    int run(const QStringList& args, const QByteArray& input, QString* out) {
+        const qir::ConnectionSettings s = settings();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGHOST", s.host);
+        env.insert("PGPORT", QString::number(s.port));
+        env.insert("PGUSER", s.user);
+        env.insert("PGPASSWORD", s.password);
+        env.insert("PGSSLMODE", "disable");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QIR_SOURCE_DIR "/db/set_password.sh"), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        *out = QString::fromLocal8Bit(p.readAll());
+        return p.exitCode();
+    }
+    bool verifies(const QString& op, const QString& pw) {
+        return db().scalar("select o_emitent_verifica_parola(:o, :p)", {{"o", op}, {"p", pw}}).asBool();
+    }
+};
+
+TEST_F(SetPasswordScript, GivesAnOperatorWithoutAHashAPassword) {
+    db().execCommand("insert into emitent (emitent, eu_punct_lucru) values ('NOU', 'SEDIUL CENTRAL')");
+    ASSERT_FALSE(verifies("NOU", "")) << "no hash: never a match";
+    QString out;
+    EXPECT_EQ(run({database().name(), "NOU"}, "o parola cu 'ghilimele' si \\\n", &out), 0) << out.toStdString();
+    EXPECT_TRUE(verifies("NOU", "o parola cu 'ghilimele' si \\")) << out.toStdString();
+    EXPECT_FALSE(verifies("NOU", "alta"));
+    EXPECT_FALSE(out.contains("ghilimele")) << "the password is not echoed";
+    // an unknown operator or an empty password change nothing
+    EXPECT_NE(run({database().name(), "NIMENI"}, "x\n", &out), 0);
+    EXPECT_TRUE(out.contains("nu exista")) << out.toStdString();
+    EXPECT_NE(run({database().name(), "NOU"}, "\n", &out), 0);
+    EXPECT_TRUE(verifies("NOU", "o parola cu 'ghilimele' si \\"));
+}
