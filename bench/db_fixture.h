@@ -3,19 +3,10 @@
 // cluster scripts/bench.sh starts, and the table `bench_rows` (1,000,000
 // rows, 10 columns of the usual kinds) that the queries read.
 #include "core/Connection.h"
+#include "allocator.h"
 #include <QString>
-#include <malloc.h>
 
 namespace qir::bench {
-
-// Both sides of every comparison run in one process with the same
-// allocator settings: glibc's heap trimming off (it otherwise gives memory
-// back between iterations and makes whichever side frees last pay for it).
-inline const char* kAllocatorNote = "glibc M_TRIM_THRESHOLD=1GiB, M_TOP_PAD=64MiB for every side";
-inline void equalAllocator() {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
-}
 
 inline Connection* newBenchConnection(const char* name) {
     auto* c = new Connection(name);

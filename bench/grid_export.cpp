@@ -4,6 +4,7 @@
 // buffered write of the same text.
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"
+#include "allocator.h"
 #include "grid_fixture.h"
 #include <QApplication>
 #include <QFile>
@@ -114,6 +115,8 @@ SIZED(BM_Csv_Base);
 SIZED(BM_Csv_Ours);
 
 int main(int argc, char** argv) {
+    qir::bench::equalAllocator();
+    benchmark::AddCustomContext("allocator", qir::bench::kAllocatorNote);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

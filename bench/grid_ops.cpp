@@ -16,6 +16,7 @@
 #include "core/grid/GridModel.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "allocator.h"
 #include "grid_fixture.h"
 #include <QApplication>
 #include <QHash>
@@ -170,6 +171,36 @@ static void BM_Sort_Ours(benchmark::State& st) {
     }
 }
 
+// --- sort by a text column of distinct values (the article), descending ----------------
+
+static std::vector<int> baseSortText(const PlainArticles& t) {
+    int d = 0;
+    const std::vector<int> a = rankTexts(t.articol, d);
+    std::vector<int> idx(t.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int x, int y) { return a[x] > a[y]; });
+    return idx;
+}
+static void BM_SortText_Base(benchmark::State& st) {
+    const PlainArticles& t = bench::sized(int(st.range(0))).plain;
+    for (auto _ : st) benchmark::DoNotOptimize(baseSortText(t).data());
+}
+static void BM_SortText_Ours(benchmark::State& st) {
+    auto& d = bench::sized(int(st.range(0)));
+    GridView g;
+    g.setDataset(d.ds);
+    g.setSort("articol", SortDir::Desc);
+    if (gridOrder(g) != baseSortText(d.plain)) st.SkipWithError("the baseline's order differs from the grid's");
+    g.clearSort();
+    for (auto _ : st) {
+        g.setSort("articol", SortDir::Desc);
+        benchmark::DoNotOptimize(g.datasetRow(0));
+        st.PauseTiming();
+        g.clearSort();
+        st.ResumeTiming();
+    }
+}
+
 // --- filter: active rows whose article starts with "s" (case-insensitive) ------------
 
 static void BM_Filter_Base(benchmark::State& st) {
@@ -314,6 +345,13 @@ static void BM_WidgetGroup_Ours(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
+static void BM_WidgetReset_Ours(benchmark::State& st) {
+    ShownWidget s(bench::sized(int(st.range(0))).ds);
+    for (auto _ : st) {
+        s.w.grid().rebuild();
+        s.paint();
+    }
+}
 static void BM_Paint_Ours(benchmark::State& st) {
     ShownWidget s(bench::sized(int(st.range(0))).ds);
     QTreeView* v = s.w.view();
@@ -329,6 +367,8 @@ static void BM_Paint_Ours(benchmark::State& st) {
 #define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(0.3)
 SIZED(BM_Sort_Base);
 SIZED(BM_Sort_Ours);
+SIZED(BM_SortText_Base);
+SIZED(BM_SortText_Ours);
 SIZED(BM_Filter_Base);
 SIZED(BM_Filter_Ours);
 SIZED(BM_FilterAgain_Base);
@@ -340,9 +380,12 @@ SIZED(BM_Group2_Ours);
 SIZED(BM_WidgetSort_Ours);
 SIZED(BM_WidgetFilter_Ours);
 SIZED(BM_WidgetGroup_Ours);
+SIZED(BM_WidgetReset_Ours);
 SIZED(BM_Paint_Ours);
 
 int main(int argc, char** argv) {
+    qir::bench::equalAllocator();
+    benchmark::AddCustomContext("allocator", qir::bench::kAllocatorNote);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

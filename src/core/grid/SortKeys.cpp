@@ -14,16 +14,19 @@ void appendCaseFolded(QStringView s, std::u16string& out) {
     // keeps the low half of the folded one.
     const char16_t* p = s.utf16();
     const qsizetype n = s.size();
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    char16_t* o = out.data() + at;
     char16_t last = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t ch = p[i];
         if (ch < 0x80) {
-            out.push_back(ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch);
+            o[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
         } else {
             char32_t u = ch;
             if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last)) u = QChar::surrogateToUcs4(last, ch);
             const char32_t f = QChar::toCaseFolded(u);
-            out.push_back(QChar::requiresSurrogates(f) ? QChar::lowSurrogate(f) : char16_t(f));
+            o[i] = QChar::requiresSurrogates(f) ? QChar::lowSurrogate(f) : char16_t(f);
         }
         last = ch;
     }
@@ -64,6 +67,66 @@ uint32_t rankPairs(std::vector<std::pair<T, uint32_t>>& v, std::vector<uint32_t>
         rank[v[i].second] = r;
     }
     return r + 1;
+}
+
+// Sorts texts (code unit order, a shorter text before its longer
+// continuations) by four code units at a time: integer sorts of (units,
+// id) within each run of equal leading units.
+struct TextItem {
+    uint64_t key;  // four code units from `depth`, zero-padded
+    uint32_t rest; // code units left from `depth`, at most 5
+    uint32_t id;
+};
+
+void sortTexts(TextItem* b, TextItem* e, const std::vector<std::u16string_view>& v, size_t depth) {
+    while (e - b > 1) {
+        for (TextItem* it = b; it != e; ++it) {
+            const std::u16string_view s = v[it->id];
+            uint64_t k = 0;
+            for (size_t i = 0; i < 4; ++i) k = (k << 16) | (depth + i < s.size() ? s[depth + i] : 0);
+            it->key = k;
+            it->rest = uint32_t(std::min<size_t>(s.size() - std::min(depth, s.size()), 5));
+        }
+        std::sort(b, e, [](const TextItem& x, const TextItem& y) {
+            return x.key != y.key ? x.key < y.key : x.rest < y.rest;
+        });
+        // runs that continue past these four units are sorted on by the next four
+        TextItem* largest = nullptr;
+        TextItem* largestEnd = nullptr;
+        for (TextItem* i = b; i != e;) {
+            TextItem* j = i + 1;
+            while (j != e && j->key == i->key && j->rest == i->rest) ++j;
+            if (i->rest == 5 && j - i > 1) {
+                if (!largest || j - i > largestEnd - largest) {
+                    if (largest) sortTexts(largest, largestEnd, v, depth + 4);
+                    largest = i;
+                    largestEnd = j;
+                } else {
+                    sortTexts(i, j, v, depth + 4);
+                }
+            }
+            i = j;
+        }
+        if (!largest) return;
+        b = largest; // the largest run without recursion
+        e = largestEnd;
+        depth += 4;
+    }
+}
+
+// Ranks of integers in a small range: a slot per possible value.
+bool denseRanks(const std::vector<std::pair<__int128, uint32_t>>& v, std::vector<uint32_t>& rank, uint32_t& count) {
+    if (v.empty()) { count = 1; return true; }
+    __int128 lo = v[0].first, hi = v[0].first;
+    for (const auto& x : v) { lo = std::min(lo, x.first); hi = std::max(hi, x.first); }
+    if (hi - lo > __int128(4) * __int128(v.size()) + 4096) return false;
+    std::vector<uint32_t> slot(size_t(hi - lo) + 1, 0);
+    for (const auto& x : v) slot[size_t(x.first - lo)] = 1;
+    uint32_t r = 0;
+    for (uint32_t& s : slot) s = s ? ++r : 0;
+    for (const auto& x : v) rank[x.second] = slot[size_t(x.first - lo)];
+    count = r + 1;
+    return true;
 }
 
 __int128 pow10(int n) {
@@ -128,27 +191,46 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
     switch (kind) {
     case Kind::Text: {
         start.push_back(chars.size());
-        // equal texts share an id; the distinct texts are then sorted once
-        QHash<QStringView, uint32_t> ids;
-        ids.reserve(qsizetype(std::min<size_t>(nn, 1 << 16)));
+        std::vector<std::u16string_view> text(nn);
+        for (size_t i = 0; i < nn; ++i) text[i] = std::u16string_view(chars.data() + start[i], start[i + 1] - start[i]);
+        // few distinct texts (a look at the first ones tells): equal texts
+        // share an id and only the distinct ones are sorted
+        size_t seen = 0;
+        {
+            QHash<QStringView, char> probe;
+            const size_t look = std::min<size_t>(nn, 2048);
+            for (size_t i = 0; i < look; ++i) probe[QStringView(text[i].data(), qsizetype(text[i].size()))] = 1;
+            seen = size_t(probe.size());
+            if (look > 0 && seen * 4 > look) seen = 0; // mostly distinct: sort them all
+        }
         std::vector<uint32_t> idOf(nn);
         std::vector<std::u16string_view> distinct;
-        for (size_t i = 0; i < nn; ++i) {
-            const QStringView sv(chars.data() + start[i], qsizetype(start[i + 1] - start[i]));
-            uint32_t& id = ids[sv];
-            if (id == 0) {
-                distinct.emplace_back(chars.data() + start[i], start[i + 1] - start[i]);
-                id = uint32_t(distinct.size());
+        if (seen > 0) {
+            QHash<QStringView, uint32_t> ids;
+            ids.reserve(qsizetype(seen * 2));
+            for (size_t i = 0; i < nn; ++i) {
+                uint32_t& id = ids[QStringView(text[i].data(), qsizetype(text[i].size()))];
+                if (id == 0) {
+                    distinct.push_back(text[i]);
+                    id = uint32_t(distinct.size());
+                }
+                idOf[i] = id - 1;
             }
-            idOf[i] = id - 1;
+        } else {
+            distinct = text;
+            std::iota(idOf.begin(), idOf.end(), 0u);
         }
-        std::vector<uint32_t> order(distinct.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+        std::vector<TextItem> items(distinct.size());
+        for (size_t i = 0; i < items.size(); ++i) items[i].id = uint32_t(i);
+        sortTexts(items.data(), items.data() + items.size(), distinct, 0);
         std::vector<uint32_t> rankOfId(distinct.size());
-        for (size_t i = 0; i < order.size(); ++i) rankOfId[order[i]] = uint32_t(i + 1);
+        uint32_t r = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i == 0 || distinct[items[i].id] != distinct[items[i - 1].id]) ++r;
+            rankOfId[items[i].id] = r;
+        }
         for (size_t i = 0; i < nn; ++i) k.rank[pos[i]] = rankOfId[idOf[i]];
-        k.count = uint32_t(distinct.size() + 1);
+        k.count = r + 1;
         break;
     }
     case Kind::Dec: {
@@ -166,7 +248,7 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
             else v[i] = {u * f, pos[i]};
         }
         if (fits) {
-            k.count = rankPairs(v, k.rank);
+            if (!denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
         } else {
             std::vector<uint32_t> idx(nn);
             std::iota(idx.begin(), idx.end(), 0u);
@@ -191,9 +273,9 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
         break;
     }
     case Kind::Int: {
-        std::vector<std::pair<qint64, uint32_t>> v(nn);
+        std::vector<std::pair<__int128, uint32_t>> v(nn);
         for (size_t i = 0; i < nn; ++i) v[i] = {ints[i], pos[i]};
-        k.count = rankPairs(v, k.rank);
+        if (!denseRanks(v, k.rank, k.count)) k.count = rankPairs(v, k.rank);
         break;
     }
     case Kind::Generic: {
