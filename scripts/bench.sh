@@ -6,7 +6,7 @@
 #   scripts/bench.sh [benchmark-program ...]   (default: all)
 # Settings: QIR_BENCH_BUILD (build folder, default build-rel),
 #   QIR_BENCH_REPS (repetitions, default 5), QIR_BENCH_FILTER (a
-#   --benchmark_filter regular expression, e.g. '/(10000|100000)$' without 1M).
+#   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIR_BENCH_BUILD:-$root/build-rel}
