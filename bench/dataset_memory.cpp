@@ -9,7 +9,10 @@
 //                result and the loaded rows freed
 //   MemRead      ... after reading every cell once
 // Counters: `bytes` what stays, `peak` the highest resident memory above
-// the start. Run through scripts/bench.sh (it starts a database).
+// the start (for MemDataset it includes making the rows to load). Each
+// process opens one small dataset before measuring, so that what a
+// process sets up once is not counted as memory of the rows. Run through
+// scripts/bench.sh (it starts a database).
 #include "core/Dataset.h"
 #include "db_fixture.h"
 #include <benchmark/benchmark.h>
@@ -50,6 +53,14 @@ void readAll(const Dataset& ds) {
 std::pair<long long, long long> measure(What what, int n) {
     Connection* conn = bench::newBenchConnection("memory");
     conn->exec(QStringLiteral("select 1"));
+    {
+        // what the first dataset of a process sets up once (parameter parsing,
+        // Qt's caches) is not memory of the rows
+        Dataset warm(conn, QStringLiteral("select 1 as a, 'x'::text as b, 1.5::numeric as c"));
+        warm.open();
+        readAll(warm);
+        warm.close();
+    }
     const QString q = bench::benchQuery(n);
     std::vector<Dataset*> keep;
     PGresult* raw = nullptr;

@@ -21,7 +21,9 @@ export QIR_BENCH_DB=qir_template QT_QPA_PLATFORM=offscreen
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=($(cd "$root/bench" && ls *.cpp | sed 's/\.cpp$//'))
 out=$build/bench-results
-rm -rf "$out" && mkdir -p "$out"
+mkdir -p "$out"
+# a run of some programs replaces their results; the table shows every program's last run
+for n in "${names[@]}"; do rm -f "$out/$n.json"; done
 echo "load before: $(uptime)"
 for n in "${names[@]}"; do
   echo "== $n" >&2

@@ -431,6 +431,14 @@ Value GridView::summarize(const SummaryItem& s, int first, int count) const {
     if (fi < 0) return {};
     SummaryAcc a;
     Value tmp;
+    if (!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average) && first == 0 &&
+        count == int(m_rows.size())) {
+        // an exact sum of every row does not depend on the order: read the
+        // rows in the dataset's order (memory is read in sequence)
+        for (int r = 0; r < int(m_posOf.size()); ++r)
+            if (m_posOf[r] >= 0) accumulate(a, s.kind, dbl, m_ds->valueRefAt(r, fi, tmp));
+        return finish(a, s.kind, dbl);
+    }
     for (int i = first; i < first + count; ++i) accumulate(a, s.kind, dbl, m_ds->valueRefAt(m_rows[i], fi, tmp));
     return finish(a, s.kind, dbl);
 }
@@ -452,6 +460,7 @@ void GridView::computeSummaries() {
     std::vector<std::optional<Value>> fromGroups(m_footerSums.size());
     const int ng = int(m_groups.size());
     std::vector<SummaryAcc> acc;
+    std::vector<int> leafOf; // dataset row -> its innermost group, made when first needed
     for (const SummaryItem& s : m_groupSums) {
         if (s.kind == SummaryKind::Count) {
             for (auto& g : m_groups) g.summaries.push_back(Value(g.count));
@@ -470,7 +479,21 @@ void GridView::computeSummaries() {
         SummaryAcc all;
         const bool rowByRow = dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average);
         Value tmp;
-        for (int gi = 0; gi < ng; ++gi) {
+        if (!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average)) {
+            // exact sums do not depend on the order of the rows: one pass in
+            // the dataset's order, each row into its innermost group
+            if (leafOf.empty()) {
+                leafOf.assign(m_posOf.size(), -1);
+                for (int gi = 0; gi < ng; ++gi) {
+                    const Group& g = m_groups[gi];
+                    if (g.children.empty())
+                        for (int i = g.first; i < g.first + g.count; ++i) leafOf[m_rows[i]] = gi;
+                }
+            }
+            for (int r = 0; r < int(leafOf.size()); ++r)
+                if (leafOf[r] >= 0) accumulate(acc[leafOf[r]], s.kind, dbl, m_ds->valueRefAt(r, fi, tmp));
+        }
+        for (int gi = 0; gi < ng && !(!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average)); ++gi) {
             const Group& g = m_groups[gi];
             if (!g.children.empty()) continue;
             SummaryAcc& a = acc[gi];
