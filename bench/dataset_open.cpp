@@ -1,7 +1,12 @@
-// Opening a 100,000-row, 10-column result: bare libpq against the dataset.
-// Run through scripts/bench.sh (it starts a throwaway database cluster).
-#include "core/Connection.h"
+// Opening a 10-column result of 10,000 / 100,000 / 1,000,000 rows: the
+// dataset (`_Ours`) against bare libpq (`_Base`) making the same call.
+// `OpenRead` also reads every cell: the baseline converts each cell to the
+// same C++ type the dataset gives (int, text, exact decimal, date, bool,
+// bigint) with its own parsing; the dataset reads each one as a value.
+// Both sides run in one process with the same allocator settings (see
+// db_fixture.h). Run through scripts/bench.sh (it starts a database).
 #include "core/Dataset.h"
+#include "db_fixture.h"
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <cstdlib>
@@ -10,84 +15,100 @@ using namespace qir;
 
 namespace {
 
-const char* kQuery = "select * from bench_rows order by id";
-
-Connection& conn() {
-    static Connection* c = []() {
-        auto* c = new Connection("bench");
-        ConnectionSettings s;
-        s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
-        s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
-        s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
-        s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
-        s.database = qEnvironmentVariable("QIR_BENCH_DB", "qir_template");
-        s.sslMode = "disable";
-        c->configure(s);
-        c->execScript(
-            "create temp table bench_rows as select g as id, 'Articol ' || g as articol, "
-            "(g % 1000)::numeric(18,6) / 7 as pret, (g * 3)::numeric(18,3) as cant, "
-            "date '2026-01-01' + (g % 365) as data_doc, g % 2 = 0 as da_nu_stocabil, "
-            "'MP' as magazie, 'buc' as um, g::bigint * 1000 as cod_bare, 'Observatie ' || (g % 97) as obs "
-            "from generate_series(1, 100000) g; analyze bench_rows");
-        c->exec(kQuery); // warm the caches
-        return c;
-    }();
-    return *c;
+QDate isoDate(const char* s) {
+    auto num = [s](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    return QDate(num(0, 4), num(5, 2), num(8, 2));
 }
 
-void BM_BareFetch(benchmark::State& st) {
-    PGconn* pg = conn().handle();
+void BM_Open_Base(benchmark::State& st) {
+    PGconn* pg = bench::benchConnection().handle();
+    const QByteArray q = bench::benchQuery(st.range(0)).toUtf8();
     for (auto _ : st) {
-        PGresult* r = PQexecParams(pg, kQuery, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PGresult* r = PQexecParams(pg, q.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         benchmark::DoNotOptimize(PQntuples(r));
         PQclear(r);
     }
-    st.SetItemsProcessed(st.iterations() * 100000);
 }
 
-// Fetching and visiting every cell's text.
-void BM_BareFetchReadAll(benchmark::State& st) {
-    PGconn* pg = conn().handle();
-    for (auto _ : st) {
-        PGresult* r = PQexecParams(pg, kQuery, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        long long total = 0;
-        const int rows = PQntuples(r), cols = PQnfields(r);
-        for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < cols; ++c) total += PQgetisnull(r, i, c) ? 0 : PQgetvalue(r, i, c)[0];
-        benchmark::DoNotOptimize(total);
-        PQclear(r);
-    }
-    st.SetItemsProcessed(st.iterations() * 100000);
-}
-
-void BM_DatasetOpen(benchmark::State& st) {
-    Dataset ds(&conn(), kQuery);
+void BM_Open_Ours(benchmark::State& st) {
+    Dataset ds(&bench::benchConnection(), bench::benchQuery(st.range(0)));
     for (auto _ : st) {
         ds.open();
         benchmark::DoNotOptimize(ds.recordCount());
         ds.close();
     }
-    st.SetItemsProcessed(st.iterations() * 100000);
 }
 
-// Opening and reading every cell as a typed value (what a full grid scan costs).
-void BM_DatasetOpenReadAll(benchmark::State& st) {
-    Dataset ds(&conn(), kQuery);
+void BM_OpenRead_Base(benchmark::State& st) {
+    PGconn* pg = bench::benchConnection().handle();
+    const QByteArray q = bench::benchQuery(st.range(0)).toUtf8();
+    for (auto _ : st) {
+        PGresult* r = PQexecParams(pg, q.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        const int rows = PQntuples(r);
+        long long n = 0;
+        for (int i = 0; i < rows; ++i) {
+            auto cell = [&](int c) { return PQgetisnull(r, i, c) ? nullptr : PQgetvalue(r, i, c); };
+            auto len = [&](int c) { return PQgetlength(r, i, c); };
+            int id = std::atoi(cell(0));
+            QString articol = QString::fromUtf8(cell(1), len(1));
+            Decimal pret = Decimal::parse(cell(2), len(2));
+            Decimal cant = Decimal::parse(cell(3), len(3));
+            QDate d = isoDate(cell(4));
+            bool flag = cell(5)[0] == 't';
+            QString magazie = QString::fromUtf8(cell(6), len(6));
+            QString um = QString::fromUtf8(cell(7), len(7));
+            long long cod = std::atoll(cell(8));
+            QString obs = QString::fromUtf8(cell(9), len(9));
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(articol);
+            benchmark::DoNotOptimize(pret);
+            benchmark::DoNotOptimize(cant);
+            benchmark::DoNotOptimize(d);
+            benchmark::DoNotOptimize(flag);
+            benchmark::DoNotOptimize(magazie);
+            benchmark::DoNotOptimize(um);
+            benchmark::DoNotOptimize(cod);
+            benchmark::DoNotOptimize(obs);
+            n += 10;
+        }
+        benchmark::DoNotOptimize(n);
+        PQclear(r);
+    }
+}
+
+void BM_OpenRead_Ours(benchmark::State& st) {
+    Dataset ds(&bench::benchConnection(), bench::benchQuery(st.range(0)));
     for (auto _ : st) {
         ds.open();
         long long n = 0;
         for (int r = 0; r < ds.recordCount(); ++r)
-            for (int c = 0; c < ds.fieldCount(); ++c) n += ds.valueAt(r, c).isNull() ? 0 : 1;
+            for (int c = 0; c < ds.fieldCount(); ++c) {
+                const Value v = ds.valueAt(r, c);
+                benchmark::DoNotOptimize(v);
+                n += 1;
+            }
         benchmark::DoNotOptimize(n);
         ds.close();
     }
-    st.SetItemsProcessed(st.iterations() * 100000);
 }
 
 } // namespace
 
-BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DatasetOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareFetchReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DatasetOpenReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+#define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(0.5)
+SIZED(BM_Open_Base);
+SIZED(BM_Open_Ours);
+SIZED(BM_OpenRead_Base);
+SIZED(BM_OpenRead_Ours);
+
+int main(int argc, char** argv) {
+    bench::equalAllocator();
+    benchmark::AddCustomContext("allocator", bench::kAllocatorNote);
+    benchmark::Initialize(&argc, argv);
+    bench::benchConnection().exec(bench::benchQuery(1000000)); // table made, caches warm
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

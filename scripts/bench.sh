@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks of bench/ against a throwaway database cluster.
-#   scripts/bench.sh [benchmark-name ...]   (default: all)
+# Builds the benchmarks of bench/ in Release and runs them against a
+# throwaway database cluster, then prints one table: operation, rows, ours,
+# baseline, ratio (medians of the repetitions), the memory rows, and how
+# each operation grows from 100,000 to 1,000,000 rows.
+#   scripts/bench.sh [benchmark-program ...]   (default: all)
+# Settings: QIR_BENCH_BUILD (build folder, default build-rel),
+#   QIR_BENCH_REPS (repetitions, default 5), QIR_BENCH_FILTER (a
+#   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${QIR_BENCH_BUILD:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+build=${QIR_BENCH_BUILD:-$root/build-rel}
+reps=${QIR_BENCH_REPS:-5}
+filter=${QIR_BENCH_FILTER:-.}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" >/dev/null
 "$root/scripts/testdb.sh" start "$build/benchpg" >/dev/null
 trap '"$root/scripts/testdb.sh" stop "$build/benchpg"' EXIT
 export QIR_BENCH_PORT=$(sed -n 's/^port=//p' "$build/benchpg/env")
 export QIR_BENCH_DB=qir_template QT_QPA_PLATFORM=offscreen
 names=("$@")
 [ ${#names[@]} -eq 0 ] && names=($(cd "$root/bench" && ls *.cpp | sed 's/\.cpp$//'))
+out=$build/bench-results
+mkdir -p "$out"
+# a run of some programs replaces their results; the table shows every program's last run
+for n in "${names[@]}"; do rm -f "$out/$n.json"; done
+echo "load before: $(uptime)"
 for n in "${names[@]}"; do
-  echo "== $n"
-  "$build/bench/$n"
+  echo "== $n" >&2
+  r=$reps
+  [ "$n" = dataset_memory ] && r=1
+  "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
+    --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null
 done
+echo "load after:  $(uptime)"
+python3 "$root/scripts/bench_table.py" "$out"/*.json

@@ -108,6 +108,7 @@ void Dataset::open() {
             emit rowsReset();
             throw;
         }
+        dropSourceRows();
         m_result = r;
         setFieldsFromResult(m_result);
         const int n = m_result.rowCount();
@@ -133,6 +134,8 @@ void Dataset::close() {
     m_editRow = -1;
     m_modified = false;
     if (!isMemory()) m_result = Result();
+    m_packed.reset();
+    m_converted.clear();
     m_cur = -1;
     m_eof = m_bof = true;
     m_state = DsState::Inactive;
@@ -158,6 +161,7 @@ void Dataset::refresh() {
         for (const QString& k : m_keyFields) keys << value(k);
     Result r = m_conn->exec(m_sql, m_params);
     emit aboutToResetRows();
+    dropSourceRows();
     m_result = r;
     setFieldsFromResult(m_result);
     m_rows.assign(m_result.rowCount(), Row());
@@ -286,10 +290,37 @@ bool Dataset::locate(const QStringList& fields, const QList<Value>& values, bool
 
 // ---------------------------------------------------------------- values
 
+Value Dataset::sourceCell(int src, int col) const {
+    if (size_t(col) < m_converted.size() && !m_converted[col].empty()) return m_converted[col][src];
+    if (m_packed) return m_packed->value(src, col);
+    return m_result.value(src, col);
+}
+
+// The rows of the previous result or load go: so do their converted columns.
+void Dataset::dropSourceRows() {
+    m_packed.reset();
+    m_converted.clear();
+}
+
+void Dataset::keepConverted(const std::vector<int>& fields) {
+    std::vector<char> keep(m_fields.size(), 0);
+    for (int f : fields)
+        if (f >= 0 && f < int(m_fields.size())) keep[f] = 1;
+    const int n = m_packed ? m_packed->rowCount() : m_result.rowCount();
+    if (m_converted.size() < m_fields.size()) m_converted.resize(m_fields.size());
+    for (size_t f = 0; f < m_fields.size(); ++f) {
+        std::vector<Value>& col = m_converted[f];
+        if (!keep[f]) { std::vector<Value>().swap(col); continue; }
+        if (!col.empty() || n == 0) continue;
+        col.resize(size_t(n));
+        for (int r = 0; r < n; ++r) col[r] = m_packed ? m_packed->value(r, int(f)) : m_result.value(r, int(f));
+    }
+}
+
 Value Dataset::rowValue(const Row& r, int col) const {
     if (r.src < 0) return col < int(r.vals.size()) ? r.vals[col] : Value();
     if (!r.vals.empty()) return r.vals[col];
-    return m_result.value(r.src, col);
+    return sourceCell(r.src, col);
 }
 
 std::vector<Value> Dataset::rowValues(const Row& r) const {
@@ -299,7 +330,7 @@ std::vector<Value> Dataset::rowValues(const Row& r) const {
         return v;
     }
     std::vector<Value> v(m_fields.size());
-    for (int c = 0; c < int(m_fields.size()); ++c) v[c] = m_result.value(r.src, c);
+    for (int c = 0; c < int(m_fields.size()); ++c) v[c] = sourceCell(r.src, c);
     return v;
 }
 
@@ -328,7 +359,8 @@ const Value& Dataset::valueRefAt(int row, int col, Value& tmp) const {
     const Row& r = m_rows[m_visible[row]];
     if (r.src < 0) return col < int(r.vals.size()) ? r.vals[col] : (tmp = Value());
     if (!r.vals.empty()) return r.vals[col];
-    return tmp = m_result.value(r.src, col);
+    if (size_t(col) < m_converted.size() && !m_converted[col].empty()) return m_converted[col][r.src];
+    return tmp = sourceCell(r.src, col);
 }
 
 Value Dataset::valueAt(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
@@ -683,12 +715,14 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
     if (m_fields.empty()) throw DatasetError(QStringLiteral("Setul de date din memorie nu are campuri"));
     close();
     m_result = Result();
+    dropSourceRows();
     emit aboutToResetRows();
-    m_rows.assign(rows.size(), Row());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].resize(m_fields.size());
-        m_rows[i].vals = std::move(rows[i]);
-    }
+    std::vector<FieldType> types;
+    for (const FieldDef& f : m_fields) types.push_back(f.type);
+    const size_t n = rows.size();
+    m_packed = std::make_unique<PackedRows>(types, rows);
+    m_rows.assign(n, Row());
+    for (size_t i = 0; i < n; ++i) m_rows[i].src = int(i);
     m_state = DsState::Browse;
     rebuildVisible();
     emit rowsReset();
@@ -698,6 +732,7 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
 
 void Dataset::loadFromResult(const Result& r) {
     close();
+    dropSourceRows();
     m_result = r;
     setFieldsFromResult(r);
     m_conn = nullptr;

@@ -15,6 +15,7 @@
 // A dataset without a connection is a memory dataset: define its fields,
 // then append and post rows that live only in the program.
 #include "core/Connection.h"
+#include "core/PackedRows.h"
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/Value.h"
@@ -118,9 +119,15 @@ public:
     // Values of any visible row.
     Value valueAt(int row, int col) const;
     Value valueAt(int row, const QString& field) const;
-    // The same without a copy when the row holds its own values (memory,
-    // edited and inserted rows); other rows convert into `tmp`.
+    // The same without a copy when the row holds its own values (edited and
+    // inserted rows) or its column is kept converted; other rows convert
+    // into `tmp`.
     const Value& valueRefAt(int row, int col, Value& tmp) const;
+    // Keeps these fields converted for every row read from the database or
+    // loaded with loadRows (filtering, sorting and grouping read them again
+    // and again); the fields not named are released. Reading cells otherwise
+    // converts them each time and keeps nothing.
+    void keepConverted(const std::vector<int>& fields);
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
     long long asInt64(const QString& f) const { return value(f).asInt64(); }
@@ -202,6 +209,8 @@ private:
         bool deleted = false;         // removed: never visible again
     };
     Value rowValue(const Row& r, int col) const;
+    Value sourceCell(int src, int col) const;
+    void dropSourceRows();
     std::vector<Value> rowValues(const Row& r) const;
     void setFieldsFromResult(const Result& r);
     void rebuildVisible();
@@ -231,6 +240,8 @@ private:
     std::vector<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;
     Result m_result;
+    std::unique_ptr<PackedRows> m_packed; // rows given to loadRows (src indexes them)
+    std::vector<std::vector<Value>> m_converted; // per field: every source row converted, or empty
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_cur = -1;

@@ -31,6 +31,7 @@ public:
     double toDouble() const;
     long long toLongLong() const;      // truncates toward zero
     int scale() const { return m_scale; }
+    __int128 units() const { return m_units; } // the value is units / 10^scale
     bool isZero() const { return m_units == 0; }
     int sign() const { return m_units < 0 ? -1 : (m_units > 0 ? 1 : 0); }
 

@@ -249,7 +249,7 @@ public:
     void flush() {
         if (!m_buf.isEmpty() && std::fwrite(m_buf.constData(), 1, size_t(m_buf.size()), m_f) != size_t(m_buf.size()))
             throw ExportError(QStringLiteral("Eroare la scrierea fisierului"));
-        m_buf.clear();
+        m_buf.resize(0); // keeps the reserved megabyte (clear() would free it)
     }
     void close() {
         flush();

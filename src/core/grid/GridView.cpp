@@ -1,6 +1,7 @@
 #include "core/grid/GridView.h"
 #include <QScopedValueRollback>
 #include "core/grid/DisplayFormat.h"
+#include "core/grid/SortKeys.h"
 #include <algorithm>
 #include <numeric>
 
@@ -430,6 +431,14 @@ Value GridView::summarize(const SummaryItem& s, int first, int count) const {
     if (fi < 0) return {};
     SummaryAcc a;
     Value tmp;
+    if (!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average) && first == 0 &&
+        count == int(m_rows.size())) {
+        // an exact sum of every row does not depend on the order: read the
+        // rows in the dataset's order (memory is read in sequence)
+        for (int r = 0; r < int(m_posOf.size()); ++r)
+            if (m_posOf[r] >= 0) accumulate(a, s.kind, dbl, m_ds->valueRefAt(r, fi, tmp));
+        return finish(a, s.kind, dbl);
+    }
     for (int i = first; i < first + count; ++i) accumulate(a, s.kind, dbl, m_ds->valueRefAt(m_rows[i], fi, tmp));
     return finish(a, s.kind, dbl);
 }
@@ -451,6 +460,7 @@ void GridView::computeSummaries() {
     std::vector<std::optional<Value>> fromGroups(m_footerSums.size());
     const int ng = int(m_groups.size());
     std::vector<SummaryAcc> acc;
+    std::vector<int> leafOf; // dataset row -> its innermost group, made when first needed
     for (const SummaryItem& s : m_groupSums) {
         if (s.kind == SummaryKind::Count) {
             for (auto& g : m_groups) g.summaries.push_back(Value(g.count));
@@ -469,7 +479,21 @@ void GridView::computeSummaries() {
         SummaryAcc all;
         const bool rowByRow = dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average);
         Value tmp;
-        for (int gi = 0; gi < ng; ++gi) {
+        if (!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average)) {
+            // exact sums do not depend on the order of the rows: one pass in
+            // the dataset's order, each row into its innermost group
+            if (leafOf.empty()) {
+                leafOf.assign(m_posOf.size(), -1);
+                for (int gi = 0; gi < ng; ++gi) {
+                    const Group& g = m_groups[gi];
+                    if (g.children.empty())
+                        for (int i = g.first; i < g.first + g.count; ++i) leafOf[m_rows[i]] = gi;
+                }
+            }
+            for (int r = 0; r < int(leafOf.size()); ++r)
+                if (leafOf[r] >= 0) accumulate(acc[leafOf[r]], s.kind, dbl, m_ds->valueRefAt(r, fi, tmp));
+        }
+        for (int gi = 0; gi < ng && !(!dbl && (s.kind == SummaryKind::Sum || s.kind == SummaryKind::Average)); ++gi) {
             const Group& g = m_groups[gi];
             if (!g.children.empty()) continue;
             SummaryAcc& a = acc[gi];
@@ -556,75 +580,6 @@ QString GridView::cellText(int row, int col) const {
     return formatValue(cell(row, col), m_cols.at(col).displayFormat);
 }
 
-static int compareDecimals(const Decimal& a, const Decimal& b) { return compare(a, b); }
-
-void GridView::KeyColumn::load(const Dataset& ds, const std::vector<int>& rows, int field, bool descending) {
-    desc = descending;
-    const size_t m = rows.size();
-    null.assign(m, 0);
-    switch (ds.fieldDef(field).type) {
-    case FieldType::Text: case FieldType::Unknown: kind = Text; s.resize(m); break;
-    case FieldType::Decimal: kind = Dec; d.resize(m); break;
-    case FieldType::Double: kind = Real; f.resize(m); break;
-    case FieldType::Int: case FieldType::BigInt: case FieldType::Bool: case FieldType::Date:
-    case FieldType::Timestamp: kind = Int; i.resize(m); break;
-    default: kind = Generic; g.resize(m); break;
-    }
-    Value tmp;
-    for (size_t r = 0; r < m; ++r) {
-        const Value& v = ds.valueRefAt(rows[r], field, tmp);
-        if (v.isNull()) { null[r] = 1; continue; }
-        const FieldType t = v.type();
-        switch (kind) {
-        case Text: if (t == FieldType::Text) { s[r] = std::get<QString>(v.storage()); continue; } break;
-        case Dec: if (t == FieldType::Decimal) { d[r] = std::get<Decimal>(v.storage()); continue; } break;
-        case Real: if (t == FieldType::Double) { f[r] = std::get<double>(v.storage()); continue; } break;
-        case Int:
-            switch (t) {
-            case FieldType::Int: case FieldType::BigInt: i[r] = v.asInt64(); continue;
-            case FieldType::Bool: i[r] = v.asBool() ? 1 : 0; continue;
-            case FieldType::Date: i[r] = v.asDate().toJulianDay(); continue;
-            case FieldType::Timestamp: i[r] = v.asDateTime().toMSecsSinceEpoch(); continue;
-            default: break;
-            }
-            break;
-        case Generic: g[r] = v; continue;
-        }
-        // a value of another kind than the field's: compare everything generically
-        s.clear(); d.clear(); f.clear(); i.clear();
-        kind = Generic;
-        g.resize(m);
-        null.assign(m, 0);
-        for (size_t q = 0; q < m; ++q) {
-            g[q] = ds.valueAt(rows[q], field);
-            null[q] = g[q].isNull();
-        }
-        return;
-    }
-}
-
-int GridView::KeyColumn::compare(int a, int b) const {
-    if (null[a] || null[b]) return int(!null[a]) - int(!null[b]);
-    switch (kind) {
-    case Text: { int c = s[a].compare(s[b], Qt::CaseInsensitive); return c < 0 ? -1 : (c > 0 ? 1 : 0); }
-    case Dec: return compareDecimals(d[a], d[b]);
-    case Real: return f[a] < f[b] ? -1 : (f[a] > f[b] ? 1 : 0);
-    case Int: return i[a] < i[b] ? -1 : (i[a] > i[b] ? 1 : 0);
-    case Generic: return compareValues(g[a], g[b], true);
-    }
-    return 0;
-}
-
-void GridView::KeyColumn::permute(const std::vector<int>& perm) {
-    auto apply = [&](auto& vec) {
-        if (vec.empty()) return;
-        std::remove_reference_t<decltype(vec)> out(perm.size());
-        for (size_t q = 0; q < perm.size(); ++q) out[q] = std::move(vec[perm[q]]);
-        vec.swap(out);
-    };
-    apply(s); apply(d); apply(f); apply(i); apply(g); apply(null);
-}
-
 void GridView::rebuild() {
     incSearchCancel(); // the rows it found may have moved
     const int oldFocusDs = (m_focused >= 0 && m_focused < int(m_rows.size())) ? m_rows[m_focused] : -1;
@@ -644,6 +599,21 @@ void GridView::rebuild() {
     const GridFilter::Compiled f = m_filter.compile(
         [&](const QString& name) { return ds.fieldIndex(name); },
         [&](int c) { return ds.fieldDef(c).type; });
+    // the columns read for every row (filter, order, groups, summaries) are
+    // converted once and kept while they are used
+    {
+        std::vector<int> used;
+        for (const auto& c : f.conds) used.push_back(c.col);
+        for (int gc : m_groupCols) used.push_back(m_cols[gc].fieldIndex);
+        for (const GridColumn& c : m_cols)
+            if (c.sortDir != SortDir::None) used.push_back(c.fieldIndex);
+        for (const auto* list : {&m_footerSums, &m_groupSums})
+            for (const SummaryItem& s : *list) {
+                const int ci = columnIndex(s.field);
+                if (ci >= 0 && s.kind != SummaryKind::Count) used.push_back(m_cols[ci].fieldIndex);
+            }
+        m_ds->keepConverted(used);
+    }
     const int editing = ds.isEditing() ? ds.recNo() : -1;
     m_rows.reserve(n);
     if (f.alwaysTrue()) {
@@ -655,40 +625,36 @@ void GridView::rebuild() {
                 m_rows.push_back(r);
     }
 
-    // order: grouping columns first, then the sorted columns
-    m_keys.clear();
-    m_groupKeyOf.assign(m_groupCols.size(), -1);
+    // order: grouping columns first, then the sorted columns; each key is
+    // read once and ranked, the rows are then ordered by the ranks
+    std::vector<RankedKey> keys;
+    std::vector<int> groupKeyOf(m_groupCols.size(), -1); // grouping level -> key
     for (size_t gi = 0; gi < m_groupCols.size(); ++gi) {
         const GridColumn& c = m_cols[m_groupCols[gi]];
         if (c.fieldIndex < 0) continue;
-        m_groupKeyOf[gi] = int(m_keys.size());
-        m_keys.emplace_back();
-        m_keys.back().load(ds, m_rows, c.fieldIndex, c.sortDir == SortDir::Desc);
+        groupKeyOf[gi] = int(keys.size());
+        keys.push_back(rankColumn(ds, m_rows, c.fieldIndex, c.sortDir == SortDir::Desc));
     }
     for (const QString& sc : sortColumns()) {
         int ci = columnIndex(sc);
         if (std::find(m_groupCols.begin(), m_groupCols.end(), ci) != m_groupCols.end()) continue;
         if (m_cols[ci].fieldIndex < 0) continue;
-        m_keys.emplace_back();
-        m_keys.back().load(ds, m_rows, m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc);
+        keys.push_back(rankColumn(ds, m_rows, m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc));
     }
-    if (!m_keys.empty() && m_rows.size() > 1) {
-        const size_t m = m_rows.size();
-        std::vector<int> perm(m);
-        std::iota(perm.begin(), perm.end(), 0);
-        const auto& keys = m_keys;
-        std::stable_sort(perm.begin(), perm.end(), [&keys](int a, int b) {
-            for (const KeyColumn& k : keys) {
-                const int c = k.compare(a, b);
-                if (c != 0) return k.desc ? c > 0 : c < 0;
-            }
-            return false;
-        });
+    const size_t m = m_rows.size();
+    std::vector<int> perm = orderByKeys(keys, m);
+    if (!keys.empty() && m > 1) {
         std::vector<int> sorted(m);
         for (size_t i = 0; i < m; ++i) sorted[i] = m_rows[perm[i]];
         m_rows.swap(sorted);
-        if (!m_groupCols.empty())
-            for (KeyColumn& k : m_keys) k.permute(perm);
+    }
+    m_groupRanks.assign(m_groupCols.size(), {});
+    for (size_t gi = 0; gi < m_groupCols.size(); ++gi) {
+        if (groupKeyOf[gi] < 0) continue;
+        const std::vector<uint32_t>& r = keys[groupKeyOf[gi]].rank;
+        std::vector<uint32_t>& out = m_groupRanks[gi];
+        out.resize(m);
+        for (size_t i = 0; i < m; ++i) out[i] = r[perm[i]];
     }
     m_posOf.assign(n, -1);
     for (int i = 0; i < int(m_rows.size()); ++i) m_posOf[m_rows[i]] = i;
@@ -707,13 +673,13 @@ void GridView::computeGroups() {
     if (m_groupCols.empty() || m_rows.empty()) return;
     std::function<void(int, int, int, int)> build = [&](int level, int first, int count, int parent) {
         const int col = m_groupCols[level];
-        const int k = m_groupKeyOf[level];
+        const std::vector<uint32_t>& rank = m_groupRanks[level];
         int i = first, end = first + count, idx = 0;
         while (i < end) {
             int j = i + 1;
-            if (k < 0) j = end; // an unbound column: one group
+            if (rank.empty()) j = end; // an unbound column: one group
             else
-                while (j < end && m_keys[k].compare(i, j) == 0) ++j;
+                while (j < end && rank[j] == rank[i]) ++j;
             Group g;
             g.parent = parent;
             g.level = level;
@@ -731,7 +697,7 @@ void GridView::computeGroups() {
         }
     };
     build(0, 0, int(m_rows.size()), -1);
-    m_keys.clear(); // only needed while grouping
+    m_groupRanks.clear(); // only needed while grouping
 }
 
 QString GridView::groupPath(int g) const {

@@ -248,22 +248,9 @@ private:
     QString summaryText(const SummaryItem& s, const Value& v) const;
     int colIndexOf(const QString& name) const { return columnIndex(name); }
 
-    // One sort key over the grid's rows, typed for fast comparison.
-    struct KeyColumn {
-        enum Kind { Text, Dec, Real, Int, Generic } kind = Generic;
-        bool desc = false;
-        std::vector<QString> s;
-        std::vector<Decimal> d;
-        std::vector<double> f;
-        std::vector<qint64> i;
-        std::vector<Value> g;
-        std::vector<char> null;
-        void load(const Dataset& ds, const std::vector<int>& rows, int field, bool descending);
-        int compare(int a, int b) const; // nulls first
-        void permute(const std::vector<int>& perm);
-    };
-    std::vector<KeyColumn> m_keys;
-    std::vector<int> m_groupKeyOf; // grouping level -> index in m_keys, -1 for unbound columns
+    // Ranks of each grouping level's key, in the grid's row order (only
+    // while the groups are computed); empty for an unbound column.
+    std::vector<std::vector<uint32_t>> m_groupRanks;
 
     QPointer<Dataset> m_ds;
     std::vector<GridColumn> m_cols;

@@ -1,0 +1,151 @@
+// Memory of 10,000 / 100,000 / 1,000,000 rows of 10 columns, each measured
+// in a process of its own (forked, with its own connection): resident
+// memory after the work, less before it, with freed memory given back to
+// the system first (malloc_trim), and the peak during it.
+//   Libpq        the libpq result alone (the reference: `_Base` of every row)
+//   DbDataset    a database-backed dataset open on the query
+//   DbRead       ... after reading every cell once (what stays: should be nothing)
+//   MemDataset   the in-memory dataset of the same rows (loadRows), the
+//                result and the loaded rows freed
+//   MemRead      ... after reading every cell once
+// Counters: `bytes` what stays, `peak` the highest resident memory above
+// the start (for MemDataset it includes making the rows to load). Each
+// process opens one small dataset before measuring, so that what a
+// process sets up once is not counted as memory of the rows. Run through
+// scripts/bench.sh (it starts a database).
+#include "core/Dataset.h"
+#include "db_fixture.h"
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <libpq-fe.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qir;
+
+namespace {
+
+long long statusKb(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k = std::string(key) + ":";
+    while (std::getline(f, line))
+        if (line.rfind(k, 0) == 0) return std::stoll(line.substr(k.size()));
+    return 0;
+}
+
+void resetPeak() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5"; // resets VmHWM to the current resident size
+}
+
+enum class What { Libpq, DbDataset, DbRead, MemDataset, MemRead };
+
+void readAll(const Dataset& ds) {
+    long long n = 0;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c) n += ds.valueAt(r, c).isNull() ? 0 : 1;
+    benchmark::DoNotOptimize(n);
+}
+
+// In the child: the work, then (bytes kept, peak) above the start.
+std::pair<long long, long long> measure(What what, int n) {
+    Connection* conn = bench::newBenchConnection("memory");
+    conn->exec(QStringLiteral("select 1"));
+    {
+        // what the first dataset of a process sets up once (parameter parsing,
+        // Qt's caches) is not memory of the rows
+        Dataset warm(conn, QStringLiteral("select 1 as a, 'x'::text as b, 1.5::numeric as c"));
+        warm.open();
+        readAll(warm);
+        warm.close();
+    }
+    const QString q = bench::benchQuery(n);
+    std::vector<Dataset*> keep;
+    PGresult* raw = nullptr;
+    malloc_trim(0);
+    resetPeak();
+    const long long before = statusKb("VmRSS");
+    switch (what) {
+    case What::Libpq:
+        raw = PQexecParams(conn->handle(), q.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        break;
+    case What::DbDataset:
+    case What::DbRead: {
+        auto* ds = new Dataset(conn, q);
+        ds->open();
+        if (what == What::DbRead) readAll(*ds);
+        keep.push_back(ds);
+        break;
+    }
+    case What::MemDataset:
+    case What::MemRead: {
+        auto* ds = new Dataset;
+        {
+            Result r = conn->exec(q);
+            for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
+            std::vector<std::vector<Value>> rows(size_t(r.rowCount()));
+            for (int i = 0; i < r.rowCount(); ++i)
+                for (int c = 0; c < r.columnCount(); ++c) rows[size_t(i)].push_back(r.value(i, c));
+            ds->loadRows(std::move(rows));
+        }
+        if (what == What::MemRead) readAll(*ds);
+        keep.push_back(ds);
+        break;
+    }
+    }
+    malloc_trim(0);
+    const long long after = statusKb("VmRSS"), peak = statusKb("VmHWM");
+    benchmark::DoNotOptimize(raw);
+    return {(after - before) * 1024, (peak - before) * 1024};
+}
+
+void run(benchmark::State& st, What what) {
+    const int n = int(st.range(0));
+    long long bytes = 0, peak = 0;
+    for (auto _ : st) {
+        int fd[2];
+        if (pipe(fd) != 0) { st.SkipWithError("pipe"); return; }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fd[0]);
+            const auto [b, p] = measure(what, n);
+            const long long out[2] = {b, p};
+            (void)!write(fd[1], out, sizeof out);
+            _exit(0);
+        }
+        close(fd[1]);
+        long long in[2] = {0, 0};
+        const bool ok = read(fd[0], in, sizeof in) == sizeof in;
+        close(fd[0]);
+        waitpid(pid, nullptr, 0);
+        if (!ok) { st.SkipWithError("the measuring process failed"); return; }
+        bytes = in[0];
+        peak = in[1];
+    }
+    st.counters["bytes"] = double(bytes);
+    st.counters["peak"] = double(peak);
+}
+
+} // namespace
+
+static void BM_MemLibpq(benchmark::State& st) { run(st, What::Libpq); }
+static void BM_MemDbDataset(benchmark::State& st) { run(st, What::DbDataset); }
+static void BM_MemDbRead(benchmark::State& st) { run(st, What::DbRead); }
+static void BM_MemMemDataset(benchmark::State& st) { run(st, What::MemDataset); }
+static void BM_MemMemRead(benchmark::State& st) { run(st, What::MemRead); }
+
+#define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)
+SIZED(BM_MemLibpq);
+SIZED(BM_MemDbDataset);
+SIZED(BM_MemDbRead);
+SIZED(BM_MemMemDataset);
+SIZED(BM_MemMemRead);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    bench::benchConnection(); // the table exists before the children read it
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

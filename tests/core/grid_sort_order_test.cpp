@@ -1,0 +1,274 @@
+// The grid's prepared sort keys give exactly the order of comparing the
+// values themselves: stable, nulls first, texts case-insensitively as
+// QString::compare does, a descending key reversing everything, groups
+// split where the grouped values differ.
+#include "core/grid/GridFilter.h"
+#include "core/grid/GridView.h"
+#include "core/grid/SortKeys.h"
+#include "support/TestDb.h"
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace qir;
+using namespace qir::grid;
+
+namespace {
+
+int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
+
+int foldedCompare(const QString& a, const QString& b) {
+    std::u16string fa, fb;
+    appendCaseFolded(a, fa);
+    appendCaseFolded(b, fb);
+    return sign(fa.compare(fb));
+}
+
+// Texts where case folding is not plain ASCII.
+QStringList trickyTexts() {
+    QStringList t = {"", "a", "A", "ab", "aB", "Ab", "b", "B", "a b", "a_b", "Z", "z", "[", "`", "{",
+                     "é", "É", "e", "E", "f", "ß", "ẞ", "ss", "SS", "İ", "i", "ı", "I", "Σ", "σ", "ς",
+                     "Ж", "ж", "K", "\u212A", "k", "ǅ", "ǆ", "Ǆ", "µ", "μ", "Straße", "STRASSE",
+                     "surub", "Surub M6", "surub m8", "ŞURUB", "șurub", "Şurub"};
+    // outside the basic plane: Deseret capital and small long I, an emoji, lone halves
+    t << QString::fromUcs4(U"\U00010400") << QString::fromUcs4(U"\U00010428") << QString::fromUcs4(U"a\U0001F600")
+      << QString(QChar(0xD801)) << QString(QChar(0xDC00)) << QString::fromUcs4(U"\U00010400x");
+    return t;
+}
+
+} // namespace
+
+TEST(GridSortKeys, CaseFoldingOrdersLikeQStringCompare) {
+    QStringList t = trickyTexts();
+    // and random texts over a small alphabet of awkward characters
+    std::mt19937 rng(7);
+    const QString alphabet = QString::fromUcs4(U"aAbBzZ_ßẞİıIiΣσςЖжKkµμé\U00010400\U00010428");
+    for (int i = 0; i < 300; ++i) {
+        QString s;
+        for (int n = rng() % 5; n > 0; --n) s += alphabet.mid(rng() % alphabet.size(), 1);
+        t << s;
+    }
+    int checked = 0;
+    for (const QString& a : t)
+        for (const QString& b : t) {
+            ASSERT_EQ(foldedCompare(a, b), sign(a.compare(b, Qt::CaseInsensitive))) << a.toStdString() << " / " << b.toStdString();
+            ++checked;
+        }
+    EXPECT_GT(checked, 100000);
+}
+
+namespace {
+
+// Rows with many equal keys, nulls in every column, texts differing only in
+// case, decimals of different scales equal in value.
+std::vector<std::vector<Value>> randomRows(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    const QStringList words = {"surub", "Surub", "SURUB", "piulita", "Piulita", "vopsea", "ß", "ss", "Ärmel", "ärmel", "", "z"};
+    const char* decs[] = {"1", "1.0", "1.00", "-2.5", "0", "0.000", "3.14159", "100", "-0.01", "99999999999999.9999"};
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < n; ++i) {
+        auto nul = [&] { return rng() % 8 == 0; };
+        std::vector<Value> r;
+        r.push_back(nul() ? Value() : Value(words[int(rng() % words.size())]));
+        r.push_back(nul() ? Value() : Value(Decimal::parse(QString::fromLatin1(decs[rng() % 10]))));
+        r.push_back(nul() ? Value() : Value(double(int(rng() % 7) - 3) / 4.0));
+        r.push_back(nul() ? Value() : Value(QDate(2024, 1, 1).addDays(int(rng() % 5))));
+        r.push_back(nul() ? Value() : Value(rng() % 2 == 0));
+        r.push_back(nul() ? Value() : Value(QDateTime(QDate(2024, 1, 1), QTime(int(rng() % 3), 0))));
+        r.push_back(nul() ? Value() : Value(int(rng() % 4) - 1));
+        r.push_back(Value(i)); // identity, to see the stable order
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+void declare(Dataset& ds) {
+    ds.addField("t", FieldType::Text);
+    ds.addField("d", FieldType::Decimal);
+    ds.addField("f", FieldType::Double);
+    ds.addField("dt", FieldType::Date);
+    ds.addField("b", FieldType::Bool);
+    ds.addField("ts", FieldType::Timestamp);
+    ds.addField("i", FieldType::Int);
+    ds.addField("id", FieldType::Int);
+}
+
+// The order by comparing the values row against row: stable, nulls first,
+// a descending key reverses its whole comparison.
+std::vector<int> referenceOrder(const Dataset& ds, const QList<QPair<int, bool>>& keys) {
+    std::vector<int> idx(ds.recordCount());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        for (const auto& [col, desc] : keys) {
+            const Value x = ds.valueAt(a, col), y = ds.valueAt(b, col);
+            int c = (x.isNull() || y.isNull()) ? int(!x.isNull()) - int(!y.isNull()) : sign(compareValues(x, y, true));
+            if (c != 0) return desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return idx;
+}
+
+std::vector<int> gridOrder(const GridView& g) {
+    std::vector<int> out;
+    for (int r = 0; r < g.rowCount(); ++r) out.push_back(g.datasetRow(r));
+    return out;
+}
+
+struct OrderCase {
+    const char* name;
+    QStringList group;                 // grouped columns (in order)
+    QList<QPair<QString, SortDir>> sort;
+};
+
+} // namespace
+
+TEST(GridSortKeys, SortAndGroupKeepTheOrderOfComparingValues) {
+    const std::vector<OrderCase> cases = {
+        {"text", {}, {{"t", SortDir::Asc}}},
+        {"text desc", {}, {{"t", SortDir::Desc}}},
+        {"decimal", {}, {{"d", SortDir::Asc}}},
+        {"double desc", {}, {{"f", SortDir::Desc}}},
+        {"date, bool", {}, {{"dt", SortDir::Asc}, {"b", SortDir::Desc}}},
+        {"timestamp, int, text", {}, {{"ts", SortDir::Asc}, {"i", SortDir::Asc}, {"t", SortDir::Desc}}},
+        {"all keys", {}, {{"t", SortDir::Asc}, {"d", SortDir::Desc}, {"f", SortDir::Asc}, {"dt", SortDir::Asc},
+                          {"b", SortDir::Asc}, {"ts", SortDir::Desc}, {"i", SortDir::Asc}}},
+        {"group text", {"t"}, {}},
+        {"group text desc, sort decimal", {"t"}, {{"t", SortDir::Desc}, {"d", SortDir::Asc}}},
+        {"group decimal, date desc; sort text", {"d", "dt"}, {{"dt", SortDir::Desc}, {"t", SortDir::Asc}}},
+    };
+    for (int n : {1, 2, 7, 500, 3000}) {
+        Dataset ds;
+        declare(ds);
+        ds.loadRows(randomRows(n, unsigned(n)));
+        GridView g;
+        g.setDataset(&ds);
+        for (const OrderCase& oc : cases) {
+            SCOPED_TRACE(std::string(oc.name) + " n=" + std::to_string(n));
+            g.groupBy({});
+            g.setSortOrder(oc.sort);
+            g.groupBy(oc.group);
+            // grouped columns first (their own direction), then the other sorted columns
+            QList<QPair<int, bool>> keys;
+            for (const QString& c : oc.group) {
+                bool desc = false;
+                for (const auto& [name, dir] : oc.sort)
+                    if (name == c) desc = dir == SortDir::Desc;
+                keys << qMakePair(ds.fieldIndex(c), desc);
+            }
+            for (const auto& [name, dir] : oc.sort)
+                if (!oc.group.contains(name)) keys << qMakePair(ds.fieldIndex(name), dir == SortDir::Desc);
+            const std::vector<int> ref = referenceOrder(ds, keys);
+            ASSERT_EQ(gridOrder(g), ref);
+            if (oc.group.isEmpty()) continue;
+            // the groups of the last level: a new one wherever a grouped value differs
+            std::vector<int> firsts;
+            for (int r = 0; r < int(ref.size()); ++r) {
+                bool split = r == 0;
+                for (int k = 0; k < oc.group.size() && !split; ++k) {
+                    const Value a = ds.valueAt(ref[r - 1], keys[k].first), b = ds.valueAt(ref[r], keys[k].first);
+                    split = a.isNull() != b.isNull() || (!a.isNull() && compareValues(a, b, true) != 0);
+                }
+                if (split) firsts.push_back(r);
+            }
+            std::vector<int> leafFirsts;
+            for (const auto& gr : g.groups())
+                if (gr.level == oc.group.size() - 1) leafFirsts.push_back(gr.first);
+            EXPECT_EQ(leafFirsts, firsts);
+        }
+    }
+}
+
+TEST(GridSortKeys, NullsFirstAndDescendingReversesThem) {
+    Dataset ds;
+    ds.addField("t", FieldType::Text);
+    ds.addField("id", FieldType::Int);
+    ds.loadRows({{Value("b"), Value(0)}, {Value(), Value(1)}, {Value("A"), Value(2)}, {Value("a"), Value(3)},
+                 {Value(), Value(4)}, {Value("B"), Value(5)}});
+    GridView g;
+    g.setDataset(&ds);
+    auto ids = [&] {
+        QList<int> out;
+        for (int r = 0; r < g.rowCount(); ++r) out << g.cell(r, 1).asInt();
+        return out;
+    };
+    g.setSort("t", SortDir::Asc);
+    EXPECT_EQ(ids(), (QList<int>{1, 4, 2, 3, 0, 5})); // nulls, then a/A and b/B as they came
+    g.setSort("t", SortDir::Desc);
+    EXPECT_EQ(ids(), (QList<int>{0, 5, 2, 3, 1, 4}));
+}
+
+// Rows of a memory dataset come back exactly as they were loaded, whatever
+// their kind, including values of another kind than their column's.
+TEST(DatasetPacked, RowsReadBackAsLoaded) {
+    Dataset ds;
+    declare(ds);
+    ds.addField("raw", FieldType::Bytes);
+    std::vector<std::vector<Value>> rows = randomRows(200, 3);
+    rows[5][1] = Value("NaN");                                          // text in a decimal column
+    rows[6][5] = Value(QDateTime(QDate(2024, 5, 1), QTime(1, 2, 3, 4), Qt::UTC));
+    rows[7][0] = Value(42);                                             // a number in a text column
+    rows[8][0] = Value(QString());                                      // empty text
+    rows[9][0] = Value(QString::fromUcs4(U"ă\U0001F600"));
+    rows[10][3] = Value(QDate(1, 1, 1));
+    rows[11][5] = Value(QDateTime(QDate(1900, 1, 1), QTime(23, 59, 59, 999)));
+    rows[12].resize(3);                                                  // a short row: the rest null
+    for (auto& r : rows) r.push_back(Value(QByteArray("\x00\x01", 2)));
+    rows[12].resize(3);
+    const std::vector<std::vector<Value>> expected = rows;
+    ds.loadRows(std::move(rows));
+    ASSERT_EQ(ds.recordCount(), 200);
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            const Value want = c < int(expected[r].size()) ? expected[r][c] : Value();
+            const Value got = ds.valueAt(r, c);
+            ASSERT_EQ(got.type(), want.type()) << r << "," << c;
+            ASSERT_TRUE(got == want) << r << "," << c << ": " << got.asString().toStdString();
+            if (want.type() == FieldType::Timestamp)
+                EXPECT_EQ(got.asDateTime().timeSpec(), want.asDateTime().timeSpec());
+        }
+    // edited rows keep their own values; the others stay packed
+    ds.moveTo(3);
+    ds.edit();
+    ds.setValue("t", Value("nou"));
+    ds.post();
+    EXPECT_EQ(ds.valueAt(3, 0).asString(), "nou");
+    EXPECT_TRUE(ds.valueAt(4, 0) == expected[4][0]);
+}
+
+class GridConvertedDbTest : public test::DbTest {};
+
+// A database-backed grid keeps the columns it filters, sorts and groups
+// converted: after a refresh it reads the new rows, never the kept ones.
+TEST_F(GridConvertedDbTest, KeptColumnsFollowRefreshAndEdits) {
+    db().execScript(
+        "create table conv_t (id int primary key, den text, cant numeric(18,2));"
+        "insert into conv_t select g, case when g % 3 = 0 then 'Alfa' else 'beta' end, g * 1.5 "
+        "from generate_series(1, 30) g;");
+    Dataset ds(&db(), "select * from conv_t order by id");
+    ds.setUpdateTable("conv_t", {"id"});
+    ds.open();
+    GridView g;
+    g.setDataset(&ds);
+    g.filter().add("den", FilterOp::Like, Value("a%"));
+    g.applyFilter();
+    g.setSort("cant", SortDir::Desc);
+    g.addFooterSummary("cant", SummaryKind::Sum);
+    g.applyFilter();
+    EXPECT_EQ(g.rowCount(), 10);
+    EXPECT_EQ(g.cell(0, 0).asInt(), 30);
+    EXPECT_EQ(g.footerValue(0).asDecimal(), Decimal::parse(QStringLiteral("247.50")));
+
+    db().execCommand("update conv_t set den = 'alfa', cant = 1000 where id = 1");
+    ds.refresh();
+    EXPECT_EQ(g.rowCount(), 11);
+    EXPECT_EQ(g.cell(0, 0).asInt(), 1);
+    EXPECT_EQ(g.footerValue(0).asDecimal(), Decimal::parse(QStringLiteral("1247.50")));
+
+    // an edit posted through the dataset shows in the kept columns' place
+    ds.moveTo(ds.recordCount() - 1); // id 30
+    ds.edit();
+    ds.setValue("den", Value("zeta"));
+    ds.post();
+    EXPECT_EQ(g.rowCount(), 10);
+    EXPECT_EQ(g.footerValue(0).asDecimal(), Decimal::parse(QStringLiteral("1202.50")));
+}
