@@ -98,7 +98,8 @@ create table emitent (
   em_outgoing_email_server varchar(50),
   em_outgoing_email_port integer,
   em_outgoing_email_user varchar(50),
-  em_outgoing_email_psw varchar(200),
+  -- encrypted (pgp_sym_encrypt) with the deployment's key, see 14_emitent.sql
+  em_outgoing_email_psw bytea,
   em_outgoing_email_secure boolean not null default false,
   em_outlook boolean not null default false
 );
