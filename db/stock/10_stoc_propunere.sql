@@ -91,7 +91,8 @@ with antet as (
 )
 -- takes
 select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.magazie_sursa,
-       l.cant_sold, coalesce(greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)), 0),
+       l.cant_sold,
+       case when l.articol is null then 0 else greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)) end,
        coalesce(l.ordine, 1)::integer
   from luari x left join loturi l on l.articol = x.articol
 union all
