@@ -75,6 +75,7 @@ declare
   d doc;
   vsold numeric;
   vcant numeric;
+  vrest numeric;
 begin
   if to_regclass('pg_temp.tmp_ofertafifo') is null then
     raise exception using message = 'Oferta de stoc nu este pregatita';
@@ -112,6 +113,19 @@ begin
       raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
     end if;
     vcant := r.cant_propusa;
+    -- what the line still asks (a take within the tolerance never goes past it)
+    select (case when t.stoc_intrare then -p.cant else p.cant end)
+           - coalesce((select sum(s.cant) from doc_poz_stoc s
+                        where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
+      into vrest
+      from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc
+     where p.data_doc = k.data_doc and p.tip_doc = k.tip_doc and p.nr_doc = k.nr_doc and p.scv = r.scv;
+    if vcant > 0 then
+      vcant := least(vcant, greatest(vrest, 0));
+    else
+      vcant := greatest(vcant, least(vrest, 0));
+    end if;
     if vcant > 0 then
       vsold := o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i);
       if vcant - vsold > 0.0001 then
@@ -124,7 +138,7 @@ begin
                         and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))) then
         raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
-    elsif not exists (select from doc_poz q
+    elsif vcant < 0 and not exists (select from doc_poz q
                        where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
                          and ((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
                            or (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)

@@ -11,6 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include <ostream>
+
+// Readable failures of text comparisons.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(" | ").toStdString() << "]"; }
+
 namespace qir::test {
 
 struct Linie {
