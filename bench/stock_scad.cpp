@@ -65,7 +65,7 @@ select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, 
                        order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
  where e.tip_doc = 'FactCI' and e.nr_doc like 'BF%';
 )");
-        c->execCommand("vacuum analyze");
+        c->execCommand("analyze");
         return c;
     }();
     return *c;
@@ -73,9 +73,9 @@ select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, 
 
 // Writes a new invoice of n lines (articles spread, 60 each: two lots).
 void newInvoice(Connection& c, int n) {
-    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-01-10', 'FactCI', 'BX1', 'BM')");
+    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX1', 'BM')");
     c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
-                  "select '2026-01-10', 'FactCI', 'BX1', g, 'ART' || lpad((g * 5 % 5000 + 1)::text, 5, '0'), 60, 20 "
+                  "select '2026-12-10', 'FactCI', 'BX1', g, 'ART' || lpad((g * 5 % 5000 + 1)::text, 5, '0'), 60, 20 "
                   "from generate_series(1, :n) g",
                   {{"n", n}});
 }
@@ -91,7 +91,7 @@ void BM_O_stoc_scad(benchmark::State& st) {
         c.begin();
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
-        c.exec("select o_stoc_scad('2026-01-10', 'FactCI', 'BX1')");
+        c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
         st.PauseTiming();
         if (links(c) < st.range(0)) st.SkipWithError("lines not discharged");
         c.rollback();
@@ -110,7 +110,7 @@ with req as (
          sum(p.cant) over (partition by p.articol order by p.scv) - p.cant as r0,
          sum(p.cant) over (partition by p.articol order by p.scv) as r1
     from doc_poz p
-   where p.data_doc = '2026-01-10' and p.tip_doc = 'FactCI' and p.nr_doc = 'BX1'
+   where p.data_doc = '2026-12-10' and p.tip_doc = 'FactCI' and p.nr_doc = 'BX1'
 ), bal as (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,
          p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
@@ -126,7 +126,7 @@ with req as (
               sum(b.sold) over (partition by b.articol order by b.data_doc, b.tip_doc, b.nr_doc, b.scv) as l1
     from bal b where b.sold > 0
 )
-select '2026-01-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
+select '2026-12-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
        least(r.r1, l.l1) - greatest(r.r0, l.l0)
   from req r join lots l on l.articol = r.articol
  where least(r.r1, l.l1) > greatest(r.r0, l.l0)
@@ -141,7 +141,7 @@ void BM_SetBasedBaseline(benchmark::State& st) {
         st.ResumeTiming();
         c.execCommand(kBaseline);
         c.execCommand("update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
-                      "where data_doc = '2026-01-10' and tip_doc = 'FactCI' and nr_doc = 'BX1'");
+                      "where data_doc = '2026-12-10' and tip_doc = 'FactCI' and nr_doc = 'BX1'");
         st.PauseTiming();
         if (links(c) < st.range(0)) st.SkipWithError("lines not discharged");
         c.rollback();
@@ -157,7 +157,7 @@ void BM_OfertaStoc(benchmark::State& st) {
         c.begin();
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
-        c.exec("select o_stoc_scad_oferta_stoc('2026-01-10', 'FactCI', 'BX1')");
+        c.exec("select o_stoc_scad_oferta_stoc('2026-12-10', 'FactCI', 'BX1')");
         st.PauseTiming();
         c.rollback();
         st.ResumeTiming();
