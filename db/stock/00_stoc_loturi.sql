@@ -110,3 +110,34 @@ language sql stable as $$
      and (not t.stoc_intrare or p.cant < 0)
    order by p.scv
 $$;
+
+-- The lots of one article in a set of warehouses, with their balances: the
+-- lookup behind the proposal and the locks, driven by doc_poz_articol.
+create function o_stoc_loturi(particol text, pmagazii varchar[])
+returns table (data_doc date, tip_doc varchar, nr_doc varchar, scv integer, articol varchar,
+               magazie_sursa varchar, cant_sold numeric, data_doc_initial date)
+language sql stable as $$
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
+         p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                             where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                               and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
+         coalesce(p.data_doc_initial, p.data_doc)
+    from doc_poz p
+    join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+    join tip_doc t on t.tip_doc = d.tip_doc
+   where p.articol = particol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
+     and d.magazie_sursa = any (pmagazii)
+  union all
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
+         -coalesce((select sum(s.cant) from doc_poz_stoc s
+                     where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                       and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
+         p.data_doc
+    from doc_poz p
+    join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+   where p.articol = particol and d.magazie_sursa = any (pmagazii)
+     and exists (select from doc_poz_stoc r
+                  where r.data_doc_e = p.data_doc and r.tip_doc_e = p.tip_doc and r.nr_doc_e = p.nr_doc
+                    and r.scv_e = p.scv and r.data_doc_i = p.data_doc and r.tip_doc_i = p.tip_doc
+                    and r.nr_doc_i = p.nr_doc and r.scv_i = p.scv)
+$$;

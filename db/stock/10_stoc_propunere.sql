@@ -20,7 +20,7 @@ create function o_stoc_propunere(pdata_doc date, ptip_doc text, pnr_doc text, pa
 returns table (scv integer, articol varchar, cant_necesar numeric, pret_e numeric,
                data_doc_i date, tip_doc_i varchar, nr_doc_i varchar, scv_i integer,
                magazie_sursa varchar, cant_sold numeric, cant_propusa numeric, scv_sortare integer)
-language sql stable as $$
+language sql stable set jit = off as $$
 with antet as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
@@ -37,10 +37,9 @@ with antet as (
   select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, l.magazie_sursa, l.cant_sold,
          sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
          row_number() over w as ordine
-    from view_stoc_lot l
-   where l.articol in (select x.articol from luari x)
-     and l.magazie_sursa in (select m.magazie from mag m)
-     and l.cant_sold > 0
+    from (select distinct x.articol from luari x) a
+    cross join lateral o_stoc_loturi(a.articol, (select array_agg(m.magazie) from mag m)) l
+   where l.cant_sold > 0
   window w as (partition by l.articol
                order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
                         l.data_doc_initial, l.data_doc, l.tip_doc, l.nr_doc, l.scv)

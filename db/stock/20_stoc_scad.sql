@@ -17,13 +17,14 @@ $$;
 -- the same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
 -- links free and still excludes a second taker.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language sql as $$
+language sql set jit = off as $$
   select 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
-         (select l.data_doc, l.tip_doc, l.nr_doc, l.scv from view_stoc_lot l
-           where l.articol in (select c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c)
-             and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa) from doc d
-                                      where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc))
+         (select l.data_doc, l.tip_doc, l.nr_doc, l.scv
+            from (select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c) a
+            cross join lateral o_stoc_loturi(a.articol,
+                 (select array_agg(m) from o_stoc_magazii((select d.magazie_sursa from doc d
+                   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m)) l)
    order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p
 $$;
@@ -108,7 +109,7 @@ end $$;
 -- others take what exists and stay marked as not discharged in full.
 create function o_stoc_scad_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean default false)
 returns boolean
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   d doc;
   vcompleta boolean;

@@ -9,7 +9,7 @@
 -- accepted rows.
 create function o_stoc_scad_oferta_stoc_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean)
 returns void
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   d doc;
 begin
@@ -43,8 +43,7 @@ begin
          p.cant_propusa, case when p.cant_propusa < 0 then -p.cant_propusa else 0 end,
          p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i, coalesce(l.data_doc_initial, l.data_doc),
          p.magazie_sursa, l.lot, l.data_expirare, l.detaliu_articol, p.scv_sortare,
-         (select coalesce(sum(m.cant_sold), 0) from view_stoc_lot m
-           where m.articol = p.articol and m.magazie_sursa = d.magazie_dest),
+         (select coalesce(sum(m.cant_sold), 0) from o_stoc_loturi(p.articol, array[d.magazie_dest]) m),
          ld.partener, l.conts, l.conta
     from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
     left join doc_poz l on l.data_doc = p.data_doc_i and l.tip_doc = p.tip_doc_i
@@ -68,7 +67,7 @@ returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3
 -- own origin (its origin line, that line's lots, or the return line itself).
 -- The header is stamped the way the window stamps it.
 create function o_stoc_scad_oferta() returns boolean
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   k record;
   r record;
