@@ -33,7 +33,7 @@ $$;
 -- balance >= 0 (checked under the lot's lock, so a session that read an old
 -- balance is caught here).
 create function o_stoc_verifica_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   r record;
 begin
@@ -43,17 +43,15 @@ begin
            where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc)
    order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
-  for r in
-    select s.scv_e, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, p.articol
-      from doc_poz_stoc s join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e
-                                        and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
-     where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
-     order by s.scv_e
-  loop
-    if o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) < 0 then
-      raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
-    end if;
-  end loop;
+  select s.scv_e, p.articol into r
+    from doc_poz_stoc s
+    join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
+   where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
+     and o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) < 0
+   order by s.scv_e limit 1;
+  if found then
+    raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
+  end if;
 end $$;
 
 -- Writes one take, adding to an existing link of the same line and lot.
@@ -130,11 +128,12 @@ begin
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and data_stoc is null;
 
   perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);
-  for r in select * from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
-            where p.cant_propusa <> 0 and p.nr_doc_i is not null
-  loop
-    perform o_stoc_leaga(pdata_doc, ptip_doc, pnr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, r.cant_propusa);
-  end loop;
+  insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+  select pdata_doc, ptip_doc, pnr_doc, p.scv, p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i, sum(p.cant_propusa)
+    from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
+   where p.cant_propusa <> 0 and p.nr_doc_i is not null
+   group by p.scv, p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i
+  on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
   perform o_stoc_verifica_loturi(pdata_doc, ptip_doc, pnr_doc);
 
   if vcompleta then
