@@ -18,13 +18,27 @@ $$;
 -- links free and still excludes a second taker.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language sql set jit = off as $$
+  with mag as (
+    select m from o_stoc_magazii((select d.magazie_sursa from doc d
+      where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m
+  ), loturi as (
+    -- the article's entry lines and return lots of the set; balances are read after the locks
+    select l.data_doc, l.tip_doc, l.nr_doc, l.scv
+      from (select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c) a
+      cross join lateral (
+        select p.data_doc, p.tip_doc, p.nr_doc, p.scv
+          from doc_poz p
+          join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+         where p.articol = a.articol and p.cant <> 0 and d.data_stoc is not null
+           and d.magazie_sursa in (select mag.m from mag)
+           and (p.cant > 0 and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
+                or exists (select from doc_poz_stoc r
+                            where r.data_doc_e = p.data_doc and r.tip_doc_e = p.tip_doc and r.nr_doc_e = p.nr_doc
+                              and r.scv_e = p.scv and r.data_doc_i = p.data_doc and r.tip_doc_i = p.tip_doc
+                              and r.nr_doc_i = p.nr_doc and r.scv_i = p.scv))) l
+  )
   select 1 from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
-         (select l.data_doc, l.tip_doc, l.nr_doc, l.scv
-            from (select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c) a
-            cross join lateral o_stoc_loturi(a.articol,
-                 (select array_agg(m) from o_stoc_magazii((select d.magazie_sursa from doc d
-                   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m)) l)
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in (select * from loturi)
    order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p
 $$;
