@@ -128,16 +128,15 @@ language sql stable as $$
    where p.articol = particol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
      and d.magazie_sursa = any (pmagazii)
   union all
+  -- lots made by returns: few, found through their own link (doc_poz_stoc_lot_propriu)
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
          -coalesce((select sum(s.cant) from doc_poz_stoc s
                      where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
                        and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
          p.data_doc
-    from doc_poz p
+    from doc_poz_stoc r
+    join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e and p.scv = r.scv_e
     join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-   where p.articol = particol and d.magazie_sursa = any (pmagazii)
-     and exists (select from doc_poz_stoc r
-                  where r.data_doc_e = p.data_doc and r.tip_doc_e = p.tip_doc and r.nr_doc_e = p.nr_doc
-                    and r.scv_e = p.scv and r.data_doc_i = p.data_doc and r.tip_doc_i = p.tip_doc
-                    and r.nr_doc_i = p.nr_doc and r.scv_i = p.scv)
+   where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i
+     and p.articol = particol and d.magazie_sursa = any (pmagazii)
 $$;

@@ -29,13 +29,17 @@ language sql set jit = off as $$
         select p.data_doc, p.tip_doc, p.nr_doc, p.scv
           from doc_poz p
           join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-         where p.articol = a.articol and p.cant <> 0 and d.data_stoc is not null
+          join tip_doc t on t.tip_doc = d.tip_doc
+         where p.articol = a.articol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
            and d.magazie_sursa in (select mag.m from mag)
-           and (p.cant > 0 and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare)
-                or exists (select from doc_poz_stoc r
-                            where r.data_doc_e = p.data_doc and r.tip_doc_e = p.tip_doc and r.nr_doc_e = p.nr_doc
-                              and r.scv_e = p.scv and r.data_doc_i = p.data_doc and r.tip_doc_i = p.tip_doc
-                              and r.nr_doc_i = p.nr_doc and r.scv_i = p.scv))) l
+        union all
+        select p.data_doc, p.tip_doc, p.nr_doc, p.scv
+          from doc_poz_stoc r
+          join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e
+                        and p.scv = r.scv_e
+          join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+         where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i
+           and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa in (select mag.m from mag)) l
   )
   select 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in (select * from loturi)
