@@ -21,30 +21,33 @@ language sql set jit = off as $$
   with mag as (
     select m from o_stoc_magazii((select d.magazie_sursa from doc d
       where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m
-  ), loturi as (
-    -- the article's entry lines and return lots of the set; balances are read after the locks
-    select l.data_doc, l.tip_doc, l.nr_doc, l.scv
-      from (select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c) a
-      cross join lateral (
-        select p.data_doc, p.tip_doc, p.nr_doc, p.scv
-          from doc_poz p
-          join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-          join tip_doc t on t.tip_doc = d.tip_doc
-         where p.articol = a.articol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
-           and d.magazie_sursa in (select mag.m from mag)
-        union all
-        select p.data_doc, p.tip_doc, p.nr_doc, p.scv
-          from doc_poz_stoc r
-          join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e
-                        and p.scv = r.scv_e
-          join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-         where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i
-           and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa in (select mag.m from mag)) l
+  ), art as (
+    select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c order by 1
   )
-  select 1 from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in (select * from loturi)
-   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
-   for no key update of p
+  -- article by article (in article order), the lots by key: every session
+  -- takes the locks in the same order. Balances are read after the locks.
+  select 1
+    from art a
+    cross join lateral (
+      select 1 from doc_poz p
+        join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+        join tip_doc t on t.tip_doc = d.tip_doc
+       where p.articol = a.articol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
+         and d.magazie_sursa in (select mag.m from mag)
+       order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+       for no key update of p) l
+  union all
+  select 1
+    from art a
+    cross join lateral (
+      select 1 from doc_poz_stoc r
+        join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e
+                      and p.scv = r.scv_e
+        join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+       where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i
+         and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa in (select mag.m from mag)
+       order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+       for no key update of p) l
 $$;
 
 -- After writing links: every lot the document touched must still have a
@@ -55,11 +58,10 @@ language plpgsql set jit = off as $$
 declare
   r record;
 begin
-  perform 1 from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
-         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
-           where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc)
-   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+  perform 1 from doc_poz_stoc s
+    join doc_poz p on p.data_doc = s.data_doc_i and p.tip_doc = s.tip_doc_i and p.nr_doc = s.nr_doc_i and p.scv = s.scv_i
+   where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
   select s.scv_e, p.articol into r
     from doc_poz_stoc s
