@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SlowServer",
                     [](FakeBnrServer& s, TfrmMoneda& w) {
                         s.silent = true;
-                        w.bnrClient().setTimeoutMs(300);
+                        // long enough for the TLS handshake on a loaded machine
+                        w.bnrClient().setTimeoutMs(3000);
                     },
-                    "Serverul BNR nu a raspuns in 1 secunde.", true},
+                    "Serverul BNR nu a raspuns in 3 secunde.", true},
         FailureCase{"TruncatedFile",
                     [](FakeBnrServer& s, TfrmMoneda&) { s.files["/nbrfxrates.xml"] = s.files["/nbrfxrates.xml"].left(400); },
                     "Fisierul primit de la BNR nu este un fisier de curs valutar valid (XML incomplet sau eronat).", true},
