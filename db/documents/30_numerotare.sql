@@ -102,10 +102,12 @@ begin
     vnr := o_doc_nr_urmator(new.tip_doc, van, s.vserie, s.vnr_incep);
     loop
       vtext := o_doc_nr_text(s.vserie, vnr, s.vlatime);
-      exit when pg_try_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, s.vserie, vnr))
-                and not exists (select from doc d
-                                 where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
-                                   and o_nr_doc_serie(d.nr_doc) = s.vserie and o_nr_doc_numar(d.nr_doc) = vnr);
+      -- Two statements: the check must run with a snapshot taken after the lock.
+      if pg_try_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, s.vserie, vnr)) then
+        exit when not exists (select from doc d
+                               where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
+                                 and o_nr_doc_serie(d.nr_doc) = s.vserie and o_nr_doc_numar(d.nr_doc) = vnr);
+      end if;
       vnr := vnr + 1;
     end loop;
     new.nr_doc := vtext;

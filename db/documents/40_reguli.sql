@@ -108,7 +108,8 @@ begin
 end $$;
 
 -- The action log. o_actiuni_doc_ins appends one row (cand = the moment of the
--- transaction); the document must exist.
+-- call, not of the transaction's start, so a row written after another
+-- session's committed row is newer); the document must exist.
 create function o_actiuni_doc_ins(pcine text, pce text, pdata_doc date, ptip_doc text, pnr_doc text)
 returns boolean
 language plpgsql as $$
@@ -120,7 +121,7 @@ begin
     raise exception 'Documentul % % din % nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY');
   end if;
   insert into actiuni_doc (data_doc, tip_doc, nr_doc, ce, cine, cand)
-  values (pdata_doc, ptip_doc, pnr_doc, pce, pcine, localtimestamp);
+  values (pdata_doc, ptip_doc, pnr_doc, pce, pcine, clock_timestamp()::timestamp);
   return true;
 end $$;
 
