@@ -64,14 +64,17 @@ create trigger doc_stergere before delete on doc
 
 -- Lines (trigger doc_poz_scv, before insert or update):
 --  * a line inserted without scv gets the document's largest scv + 1; the
---    sessions numbering lines of one document take turns (advisory lock on the
---    document key), so concurrent inserts never get the same number;
+--    sessions numbering lines of one document take turns (they lock the
+--    header row, as the totals' update does anyway), so concurrent inserts
+--    never get the same number;
 --  * ultima_modif_emitent / ultima_modif_data from the session's operator.
 create function o_doc_poz_scv() returns trigger
 language plpgsql as $$
 begin
   if tg_op = 'INSERT' and new.scv is null then
-    perform pg_advisory_xact_lock(hashtextextended(new.data_doc || '|' || new.tip_doc || '|' || new.nr_doc, 13));
+    perform 1 from doc d
+     where d.data_doc = new.data_doc and d.tip_doc = new.tip_doc and d.nr_doc = new.nr_doc
+       for no key update;
     select coalesce(max(p.scv), 0) + 1 into new.scv
       from doc_poz p
      where p.data_doc = new.data_doc and p.tip_doc = new.tip_doc and p.nr_doc = new.nr_doc;
