@@ -44,6 +44,11 @@ TEST_F(Lock, StateIsTheNewestLockRow) {
     EXPECT_EQ(count("select count(*) from actiuni_doc where nr_doc = 'L1'"), 4);
     // Another document has its own state.
     EXPECT_FALSE(lock.isLocked({QDate(2030, 9, 2), "RepServ", "L1"}));
+    // The log goes with its document: a new document with the same key starts unlocked.
+    db().execCommand("delete from doc where tip_doc = 'RepServ' and nr_doc = 'L1'");
+    EXPECT_EQ(count("select count(*) from actiuni_doc where nr_doc = 'L1'"), 0);
+    insertDoc("2030-09-01", "RepServ", "L1");
+    EXPECT_FALSE(lock.isLocked(key));
 }
 
 TEST_F(Lock, TwoRowsInOneClockTickAreOrderedByTheirSequence) {
