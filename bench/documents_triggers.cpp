@@ -211,8 +211,8 @@ void BM_Numbering8Sessions(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_DocumentsBulk)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DocumentsBulk)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Numbering8Sessions)->ArgName("numbered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();
