@@ -56,8 +56,20 @@ std::unique_ptr<Connection> newConnection() {
     return c;
 }
 
+// The benchmark's database starts with 20,000 other documents of 5 lines each
+// (analyzed), so the planner sees tables of a working company, not empty ones.
 Connection& conn() {
-    static std::unique_ptr<Connection> c = newConnection();
+    static std::unique_ptr<Connection> c = [] {
+        auto c = newConnection();
+        c->execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
+                       "select date '2030-01-01' + g % 365, 'NP', '', 'QIR', 'Lei', 1 from generate_series(1, 20000) g");
+        c->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                       "select data_doc, tip_doc, nr_doc, i, 'Articol ' || i, 'BUC', i, 1.5, 21 "
+                       "from doc, generate_series(1, 5) i where tip_doc = 'NP'");
+        c->execScript("vacuum analyze doc");
+        c->execScript("vacuum analyze doc_poz");
+        return c;
+    }();
     return *c;
 }
 
@@ -68,8 +80,8 @@ void setTriggers(Connection& c, bool on) {
 
 void clear(Connection& c) {
     c.execScript("delete from doc_poz where tip_doc = 'BT'; delete from doc where tip_doc in ('BT', 'ComLiv')");
-    c.execScript("vacuum analyze doc");
-    c.execScript("vacuum analyze doc_poz");
+    c.execScript("vacuum doc");
+    c.execScript("vacuum doc_poz");
 }
 
 // Line i of document d: quantity and price with no rounding half.
@@ -211,7 +223,7 @@ void BM_Numbering8Sessions(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DocumentsBulk)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Numbering8Sessions)->ArgName("numbered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -18,10 +18,7 @@ create function o_nr_doc_serie(pnr_doc text) returns text
 language sql immutable strict parallel safe as $$ select regexp_replace(pnr_doc, '[0-9]+$', '') $$;
 
 create function o_nr_doc_numar(pnr_doc text) returns bigint
-language sql immutable strict parallel safe as $$
-  select case when length(substring(pnr_doc from '[0-9]+$')) <= 18
-              then substring(pnr_doc from '[0-9]+$')::bigint end
-$$;
+language sql immutable strict parallel safe as $$ select substring(pnr_doc from '[0-9]{1,18}$')::bigint $$;
 
 create function o_an(pdata date) returns integer
 language sql immutable strict parallel safe as $$ select extract(year from pdata)::integer $$;

@@ -95,8 +95,10 @@ begin
   vser_nr_doc := o_doc_nr_text(s.vserie, vnr_doc, s.vlatime);
 end $$;
 
+-- The triggers' lookups always go through the indexes: a session keeps its
+-- plans, and a plan made while the tables looked empty must not scan them.
 create function o_doc_numerotare() returns trigger
-language plpgsql as $$
+language plpgsql set enable_seqscan = off as $$
 declare
   vserie text;
   vnr_incep bigint;

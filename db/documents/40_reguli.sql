@@ -69,7 +69,7 @@ create trigger doc_stergere before delete on doc
 --    never get the same number;
 --  * ultima_modif_emitent / ultima_modif_data from the session's operator.
 create function o_doc_poz_scv() returns trigger
-language plpgsql as $$
+language plpgsql set enable_seqscan = off as $$  -- index lookups always (see o_doc_numerotare)
 begin
   if tg_op = 'INSERT' and new.scv is null then
     perform 1 from doc d
