@@ -18,10 +18,7 @@ create function o_nr_doc_serie(pnr_doc text) returns text
 language sql immutable strict parallel safe as $$ select regexp_replace(pnr_doc, '[0-9]+$', '') $$;
 
 create function o_nr_doc_numar(pnr_doc text) returns bigint
-language sql immutable strict parallel safe as $$
-  select case when length(substring(pnr_doc from '[0-9]+$')) <= 18
-              then substring(pnr_doc from '[0-9]+$')::bigint end
-$$;
+language sql immutable strict parallel safe as $$ select substring(pnr_doc from '[0-9]{1,18}$')::bigint $$;
 
 create function o_an(pdata date) returns integer
 language sql immutable strict parallel safe as $$ select extract(year from pdata)::integer $$;
@@ -230,7 +227,7 @@ create table doc (
   -- texts
   obs_txt varchar(200),
   imp_taxa varchar(50),
-  tip_garantie varchar(20),
+  tip_garantie varchar(20) references tip_garantie on update cascade,
   reprezentind varchar(50),
   nr_aprobare_scutire varchar(30),
   certificat_euro varchar(30),
@@ -262,10 +259,10 @@ create table doc_poz (
   detaliu_articol varchar(100),
   detaliu_text text,
   um varchar(5) references um on update cascade,
-  lot varchar(50),
+  lot text,
   data_expirare date,
   cod_colet text,
-  locatie_magazie varchar(50),
+  locatie_magazie text,
   nr_um_ambalare integer,
   nr_pachete integer,
   poz_tarifara text,
@@ -458,7 +455,8 @@ create index doc_fin_com on doc_fin (data_doc_com, tip_doc_com, nr_doc_com);
 
 -- The action log of documents. The lock state of a document is its newest
 -- row (by cand, then actiuni_doc_id) whose ce is 'blocatG' or 'deblocatG'.
--- Rows are written through o_actiuni_doc_ins; the log outlives its document.
+-- Rows are written through o_actiuni_doc_ins. The log goes with its document,
+-- so a later document with the same key starts without a lock state.
 create table actiuni_doc (
   actiuni_doc_id bigint generated always as identity primary key,
   data_doc date not null,
@@ -467,6 +465,8 @@ create table actiuni_doc (
   ce varchar(50) not null,
   cine varchar(100),
   cand timestamp not null default localtimestamp,
-  obs text
+  obs text,
+  constraint actiuni_doc_doc_fk foreign key (data_doc, tip_doc, nr_doc)
+    references doc on update cascade on delete cascade
 );
 create index actiuni_doc_doc on actiuni_doc (data_doc, tip_doc, nr_doc, cand desc, actiuni_doc_id desc);

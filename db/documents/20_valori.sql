@@ -16,14 +16,24 @@ language sql immutable strict parallel safe as $$
          end
 $$;
 
+-- o_round_half_even written out for 4 decimals, so that the planner inlines
+-- the line functions into the totals' queries (their arguments are columns).
 create function o_doc_poz_val(pcant numeric, ppret numeric) returns numeric
 language sql immutable parallel safe as $$
-  select o_round_half_even(coalesce(pcant, 0) * coalesce(ppret, 0), 4)
+  select case
+           when abs((coalesce(pcant, 0) * coalesce(ppret, 0)) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)) = 0.00005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4) * 10000, 2) = 0
+           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)
+           else round((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)
+         end
 $$;
 
 create function o_doc_poz_val_tva(pcant numeric, ppret numeric, pproc_tva numeric) returns numeric
 language sql immutable parallel safe as $$
-  select o_round_half_even(coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01, 4)
+  select case
+           when abs((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)) = 0.00005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4) * 10000, 2) = 0
+           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)
+           else round((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)
+         end
 $$;
 
 -- The totals of a document recomputed from its lines (for checks and repairs;

@@ -17,32 +17,39 @@
 -- transaction that took a number rolls back. (Sessions run in READ COMMITTED,
 -- the default.)
 
--- The series that applies to a new document.
+-- The series that applies to a new document (no row: unknown kind).
+create function o_doc_serie(ptip_doc text, pemitent text, pmagazie text, pdata_doc date,
+                            out vserie text, out vnr_incep bigint, out vlatime integer)
+returns setof record
+language sql stable as $$
+  select coalesce(s.serie, t.serie_doc), coalesce(s.nr_incep, t.nr_doc), coalesce(s.latime, 0)
+    from tip_doc t
+    left join lateral (
+      select s.serie, s.nr_incep, s.latime
+        from tip_doc_serie s
+       where s.tip_doc = t.tip_doc and s.activ
+         and (s.an is null or s.an = o_an(pdata_doc))
+         and (s.emitent is null or s.emitent = pemitent)
+         and (s.magazie is null or s.magazie = nullif(pmagazie, ''))
+         and (s.eu_punct_lucru is null
+              or s.eu_punct_lucru = (select e.eu_punct_lucru from emitent e where e.emitent = pemitent))
+       order by (s.emitent is not null) desc, (s.magazie is not null) desc,
+                (s.eu_punct_lucru is not null) desc, (s.an is not null) desc, s.tip_doc_serie_id
+       limit 1) s on true
+   where t.tip_doc = ptip_doc
+$$;
+
+-- The same, refusing an unknown kind or a missing date.
 create function o_doc_serie_alege(ptip_doc text, pemitent text, pmagazie text, pdata_doc date,
                                   out vserie text, out vnr_incep bigint, out vlatime integer)
 language plpgsql stable as $$
-declare
-  vpl varchar(50);
 begin
   if pdata_doc is null then
     raise exception 'Data documentului lipseste.';
   end if;
-  if ptip_doc is null or not exists (select from tip_doc t where t.tip_doc = ptip_doc) then
-    raise exception 'Tip de document necunoscut: "%".', coalesce(ptip_doc, '');
-  end if;
-  select e.eu_punct_lucru into vpl from emitent e where e.emitent = pemitent;
-  select s.serie, s.nr_incep, s.latime into vserie, vnr_incep, vlatime
-    from tip_doc_serie s
-   where s.tip_doc = ptip_doc and s.activ
-     and (s.an is null or s.an = o_an(pdata_doc))
-     and (s.emitent is null or s.emitent = pemitent)
-     and (s.magazie is null or s.magazie = nullif(pmagazie, ''))
-     and (s.eu_punct_lucru is null or s.eu_punct_lucru = vpl)
-   order by (s.emitent is not null) desc, (s.magazie is not null) desc,
-            (s.eu_punct_lucru is not null) desc, (s.an is not null) desc, s.tip_doc_serie_id
-   limit 1;
+  select * into vserie, vnr_incep, vlatime from o_doc_serie(ptip_doc, pemitent, pmagazie, pdata_doc);
   if not found then
-    select t.serie_doc, t.nr_doc, 0 into vserie, vnr_incep, vlatime from tip_doc t where t.tip_doc = ptip_doc;
+    raise exception 'Tip de document necunoscut: "%".', coalesce(ptip_doc, '');
   end if;
 end $$;
 
@@ -88,24 +95,39 @@ begin
   vser_nr_doc := o_doc_nr_text(s.vserie, vnr_doc, s.vlatime);
 end $$;
 
+-- The triggers' lookups always go through the indexes: a session keeps its
+-- plans, and a plan made while the tables looked empty must not scan them.
 create function o_doc_numerotare() returns trigger
-language plpgsql as $$
+language plpgsql set enable_seqscan = off as $$
 declare
-  s record;
+  vserie text;
+  vnr_incep bigint;
+  vlatime integer;
   van integer := o_an(new.data_doc);
   vnr bigint;
   vtext text;
 begin
   if new.nr_doc is null or btrim(new.nr_doc) = '' then
-    select * into s from o_doc_serie_alege(new.tip_doc, coalesce(new.emitent, qir_emitent()),
-                                           new.magazie_sursa, new.data_doc);
-    vnr := o_doc_nr_urmator(new.tip_doc, van, s.vserie, s.vnr_incep);
+    if new.data_doc is null then
+      raise exception 'Data documentului lipseste.';
+    end if;
+    select x.vserie, x.vnr_incep, x.vlatime into vserie, vnr_incep, vlatime
+      from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
+    if not found then
+      raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+    end if;
+    vnr := o_doc_nr_urmator(new.tip_doc, van, vserie, vnr_incep);
     loop
-      vtext := o_doc_nr_text(s.vserie, vnr, s.vlatime);
-      exit when pg_try_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, s.vserie, vnr))
-                and not exists (select from doc d
-                                 where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
-                                   and o_nr_doc_serie(d.nr_doc) = s.vserie and o_nr_doc_numar(d.nr_doc) = vnr);
+      vtext := vserie || lpad(vnr::text, greatest(vlatime, length(vnr::text)), '0');
+      if length(vtext) > 15 then
+        perform o_doc_nr_text(vserie, vnr, vlatime); -- raises the message
+      end if;
+      -- Two statements: the check must run with a snapshot taken after the lock.
+      if pg_try_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, vserie, vnr)) then
+        exit when not exists (select from doc d
+                               where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
+                                 and o_nr_doc_serie(d.nr_doc) = vserie and o_nr_doc_numar(d.nr_doc) = vnr);
+      end if;
       vnr := vnr + 1;
     end loop;
     new.nr_doc := vtext;

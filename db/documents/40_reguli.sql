@@ -64,14 +64,17 @@ create trigger doc_stergere before delete on doc
 
 -- Lines (trigger doc_poz_scv, before insert or update):
 --  * a line inserted without scv gets the document's largest scv + 1; the
---    sessions numbering lines of one document take turns (advisory lock on the
---    document key), so concurrent inserts never get the same number;
+--    sessions numbering lines of one document take turns (they lock the
+--    header row, as the totals' update does anyway), so concurrent inserts
+--    never get the same number;
 --  * ultima_modif_emitent / ultima_modif_data from the session's operator.
 create function o_doc_poz_scv() returns trigger
-language plpgsql as $$
+language plpgsql set enable_seqscan = off as $$  -- index lookups always (see o_doc_numerotare)
 begin
   if tg_op = 'INSERT' and new.scv is null then
-    perform pg_advisory_xact_lock(hashtextextended(new.data_doc || '|' || new.tip_doc || '|' || new.nr_doc, 13));
+    perform 1 from doc d
+     where d.data_doc = new.data_doc and d.tip_doc = new.tip_doc and d.nr_doc = new.nr_doc
+       for no key update;
     select coalesce(max(p.scv), 0) + 1 into new.scv
       from doc_poz p
      where p.data_doc = new.data_doc and p.tip_doc = new.tip_doc and p.nr_doc = new.nr_doc;
@@ -108,7 +111,8 @@ begin
 end $$;
 
 -- The action log. o_actiuni_doc_ins appends one row (cand = the moment of the
--- transaction); the document must exist.
+-- call, not of the transaction's start, so a row written after another
+-- session's committed row is newer); the document must exist.
 create function o_actiuni_doc_ins(pcine text, pce text, pdata_doc date, ptip_doc text, pnr_doc text)
 returns boolean
 language plpgsql as $$
@@ -120,7 +124,7 @@ begin
     raise exception 'Documentul % % din % nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY');
   end if;
   insert into actiuni_doc (data_doc, tip_doc, nr_doc, ce, cine, cand)
-  values (pdata_doc, ptip_doc, pnr_doc, pce, pcine, localtimestamp);
+  values (pdata_doc, ptip_doc, pnr_doc, pce, pcine, clock_timestamp()::timestamp);
   return true;
 end $$;
 

@@ -275,7 +275,7 @@ TEST_F(DataModuleTest, ReportPeriodIsPerOperator) {
 
 TEST_F(DataModuleTest, NumberingWrapperCutsTheNumberTo15Characters) {
     db().execScript(
-        "create function o_gen_calc_nr_doc(tip_doc text, emitent text, magazie text, data_doc date, "
+        "create or replace function o_gen_calc_nr_doc(tip_doc text, emitent text, magazie text, data_doc date, "
         "out vser_nr_doc text, out vser_doc text, out vnr_doc bigint) language sql as "
         "$$ select 'SERIELUNGA' || tip_doc || '0000012345', 'SERIELUNGA', 12345::bigint $$");
     const QString nr = dm->genCalcNrDoc("FactCI", "QIR", "MP", QDate(2026, 12, 1));

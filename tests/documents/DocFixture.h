@@ -1,0 +1,44 @@
+#pragma once
+// A scratch database with helpers to write and read documents.
+#include "core/Connection.h"
+#include "core/Decimal.h"
+#include "support/TestDb.h"
+#include <QDate>
+#include <QString>
+
+namespace qir::test {
+
+class DocDbTest : public DbTest {
+protected:
+    // Inserts a header and returns the stored number.
+    QString insertDoc(const QString& data, const QString& tip, const QString& nr = {},
+                      const QString& magazie = {}, Connection* c = nullptr) {
+        Connection& conn = c ? *c : db();
+        const Result r = conn.exec(
+            "insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
+            "values (:d, :t, :nr, qir_emitent(), nullif(:m, ''), 'Lei', 1) returning nr_doc",
+            {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)},
+             {"nr", nr.isNull() ? Value() : Value(nr)}, {"m", Value(magazie)}});
+        return r.value(0, 0).asString();
+    }
+
+    void insertLine(const QString& data, const QString& tip, const QString& nr, const QString& cant,
+                    const QString& pret, const QString& procTva) {
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values (:d, :t, :nr, 'Articol test', 'BUC', :cant::numeric, :pret::numeric, :tva::numeric)",
+                         {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"nr", Value(nr)},
+                          {"cant", Value(cant)}, {"pret", Value(pret)}, {"tva", Value(procTva)}});
+    }
+
+    // A column of a header as canonical text (numeric columns keep 4 decimals).
+    QString head(const QString& data, const QString& tip, const QString& nr, const QString& column) {
+        return db().scalar(QStringLiteral("select %1::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :nr")
+                               .arg(quoteIdent(column)),
+                           {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"t", Value(tip)}, {"nr", Value(nr)}})
+            .asString();
+    }
+
+    long long count(const QString& sql) { return db().scalar(sql).asInt64(); }
+};
+
+} // namespace qir::test

@@ -1,0 +1,154 @@
+// Document numbers: the proposal of o_gen_calc_nr_doc and the numbers given
+// to documents inserted without one, alone and under concurrent sessions.
+#include "DocFixture.h"
+#include <QSet>
+#include <atomic>
+#include <thread>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class Numbering : public DocDbTest {
+protected:
+    // The statement the data module runs for a proposal.
+    QString propose(const QString& tip, const QString& emitent, const QString& magazie, const QString& data) {
+        const Result r = db().exec(
+            "select cast(vser_nr_doc as varchar(15)) as o_gen_calc_nr_doc, cast(vser_doc as varchar(5)), vnr_doc "
+            "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)",
+            {{"tip_doc", Value(tip)}, {"emitent", Value(emitent)}, {"magazie", Value(magazie)},
+             {"data_doc", Value(QDate::fromString(data, Qt::ISODate))}});
+        return r.value(0, "o_gen_calc_nr_doc").asString();
+    }
+    void series(const QString& values) {
+        db().execCommand("insert into tip_doc_serie (tip_doc, an, emitent, magazie, eu_punct_lucru, serie, nr_incep, latime) values " + values);
+    }
+};
+
+} // namespace
+
+TEST_F(Numbering, EmptyNumberFollowsTheSeries) {
+    series("('PVC', null, null, null, null, 'PV', 7, 4)");
+    struct Step { const char* what; const char* data; const char* typed; const char* expected; };
+    const Step steps[] = {
+        {"first of the series starts at its start number", "2030-01-10", "", "PV0007"},
+        {"the next one", "2030-01-11", "", "PV0008"},
+        {"a typed number is kept", "2030-01-12", "PV0020", "PV0020"},
+        {"and the series continues after it", "2030-02-01", "", "PV0021"},
+        {"a typed number outside the series", "2030-02-01", "X-5", "X-5"},
+        {"does not move the series", "2030-02-02", "", "PV0022"},
+        {"an unpadded typed number belongs to the series", "2030-02-03", "PV30", "PV30"},
+        {"and counts", "2030-02-03", "", "PV0031"},
+        {"a null number is numbered too", "2030-02-04", nullptr, "PV0032"},
+        {"a new year starts again", "2031-01-02", "", "PV0007"},
+        {"the old year goes on", "2030-12-31", "", "PV0033"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const QString proposed = propose("PVC", "QIR", "", s.data);
+        const QString got = insertDoc(s.data, "PVC", s.typed ? QString::fromLatin1(s.typed) : QString());
+        EXPECT_EQ(got, s.expected);
+        if (s.typed && *s.typed == 0)
+            EXPECT_EQ(proposed, got); // the proposal is the number an empty insert gets
+    }
+    EXPECT_EQ(propose("PVC", "QIR", "", "2030-06-01"), propose("PVC", "QIR", "", "2030-06-01")); // stable, reserves nothing
+}
+
+TEST_F(Numbering, SeriesIsChosenByIssuerWarehouseAndWorkPoint) {
+    series("('NecCom', null, null, null, null, 'N', 1, 0), ('NecCom', null, null, 'MP', null, 'NM', 1, 0),"
+           "('NecCom', null, 'MARIA', null, null, 'NA', 1, 0), ('NecCom', null, null, null, 'SEDIUL CENTRAL', 'NS', 1, 0),"
+           "('NecCom', 2032, null, null, null, 'NY', 50, 0), ('NecCom', null, null, 'PF', null, 'OFF', 1, 0)");
+    db().execCommand("update tip_doc_serie set activ = false where serie = 'OFF'");
+    struct Case { const char* emitent; const char* magazie; const char* data; const char* expected; };
+    const Case cases[] = {
+        {"MARIA", "MP", "2030-05-01", "NA1"},   // the issuer's own series first
+        {"QIR", "MP", "2030-05-01", "NM1"},     // then the warehouse's
+        {"QIR", "", "2030-05-01", "NS1"},       // then the work point of the issuer (QIR: SEDIUL CENTRAL)
+        {"QIR", "PF", "2030-05-01", "NS1"},     // an inactive series is ignored
+        {"NIMENI", "", "2030-05-01", "N1"},     // then the kind's general series
+        {"NIMENI", "", "2032-05-01", "NY50"},   // a series of that very year
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.emitent, c.magazie, c.data).toStdString());
+        EXPECT_EQ(propose("NecCom", c.emitent, c.magazie, c.data), c.expected);
+    }
+    // The insert applies the same rule with the header's issuer and source warehouse.
+    auto maria = newConnection("MARIA");
+    EXPECT_EQ(insertDoc("2030-05-01", "NecCom", "", "MP", maria.get()), "NA1");
+    EXPECT_EQ(insertDoc("2030-05-01", "NecCom", "", "MP"), "NM1");
+    EXPECT_EQ(insertDoc("2030-05-01", "NecCom", "", "MP"), "NM2");
+    // A kind without series rows uses its own series and start number.
+    db().execCommand("update tip_doc set serie_doc = 'K', nr_doc = 40 where tip_doc = 'DVI'");
+    EXPECT_EQ(insertDoc("2030-05-01", "DVI", ""), "K40");
+}
+
+TEST_F(Numbering, TwoKindsShareDateAndNumber) {
+    EXPECT_EQ(insertDoc("2030-06-01", "NP", "77"), "77");
+    EXPECT_EQ(insertDoc("2030-06-01", "NecCom", "77"), "77");
+    EXPECT_EQ(insertDoc("2030-06-01", "NP", ""), "78");
+    EXPECT_EQ(insertDoc("2030-06-01", "NecCom", ""), "78");
+    EXPECT_THROW(insertDoc("2030-06-01", "NP", "77"), DbError); // the same kind cannot
+}
+
+TEST_F(Numbering, ExhaustedSeriesIsRefused) {
+    series("('PVD', null, null, null, null, 'ABCDEFGHIJ', 1, 5)");
+    EXPECT_EQ(insertDoc("2030-07-01", "PVD", "ABCDEFGHIJ99998"), "ABCDEFGHIJ99998");
+    EXPECT_EQ(insertDoc("2030-07-01", "PVD", ""), "ABCDEFGHIJ99999");
+    const long long before = count("select count(*) from doc");
+    for (const char* what : {"proposal", "insert"}) {
+        SCOPED_TRACE(what);
+        try {
+            if (QString::fromLatin1(what) == "proposal")
+                propose("PVD", "QIR", "", "2030-07-02");
+            else
+                insertDoc("2030-07-02", "PVD", "");
+            ADD_FAILURE() << "a number longer than 15 characters";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), "Numar document prea lung pentru seria ABCDEFGHIJ");
+        }
+    }
+    EXPECT_EQ(count("select count(*) from doc"), before);
+    EXPECT_EQ(count("select count(*) from doc where length(nr_doc) > 15"), 0);
+}
+
+// 8 sessions each insert 1,000 documents of one series with empty numbers:
+// 8,000 distinct, consecutive numbers and no error seen by any session.
+TEST_F(Numbering, ConcurrentSessionsGetDistinctConsecutiveNumbers) {
+    series("('ComLiv', null, null, null, null, 'CL', 1, 0)");
+    constexpr int kSessions = 8, kEach = 1000;
+    std::vector<std::unique_ptr<Connection>> conns;
+    for (int i = 0; i < kSessions; ++i) {
+        conns.push_back(newConnection());
+        conns.back()->open();
+    }
+    std::atomic<int> errors{0};
+    std::vector<QStringList> got(kSessions);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSessions; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                for (int k = 0; k < kEach; ++k)
+                    got[i] << conns[i]->exec("insert into doc (data_doc, tip_doc, nr_doc, emitent) "
+                                             "values (date '2030-08-01' + :k::int, 'ComLiv', '', 'QIR') returning nr_doc",
+                                             {{"k", Value(k % 30)}}).value(0, 0).asString();
+            } catch (const std::exception& e) {
+                ++errors;
+                ADD_FAILURE() << e.what();
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(errors.load(), 0);
+    QSet<QString> all;
+    for (const QStringList& l : got)
+        for (const QString& n : l)
+            all.insert(n);
+    EXPECT_EQ(all.size(), kSessions * kEach);
+    const Result r = db().exec("select count(*), count(distinct nr_doc), min(o_nr_doc_numar(nr_doc)), max(o_nr_doc_numar(nr_doc)) "
+                               "from doc where tip_doc = 'ComLiv'");
+    EXPECT_EQ(r.value(0, 0).asInt64(), kSessions * kEach);
+    EXPECT_EQ(r.value(0, 1).asInt64(), kSessions * kEach);
+    EXPECT_EQ(r.value(0, 2).asInt64(), 1);
+    EXPECT_EQ(r.value(0, 3).asInt64(), kSessions * kEach);
+}

@@ -1,0 +1,166 @@
+// Line numbers, deletion, links, stamps and the refusal of bad input.
+#include "DocFixture.h"
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+class Rules : public DocDbTest {
+protected:
+    QList<int> scvs(const QString& nr) {
+        QList<int> out;
+        const Result r = db().exec("select scv from doc_poz where tip_doc = 'BC' and nr_doc = :nr order by scv",
+                                   {{"nr", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.value(i, 0).asInt();
+        return out;
+    }
+    void line(const QString& nr) { insertLine("2030-04-01", "BC", nr, "1", "1", "0"); }
+};
+} // namespace
+
+TEST_F(Rules, LineWithoutScvGetsLargestPlusOne) {
+    insertDoc("2030-04-01", "BC", "L1");
+    insertDoc("2030-04-01", "BC", "L2");
+    line("L1");
+    line("L1");
+    line("L1");
+    EXPECT_EQ(scvs("L1"), (QList<int>{1, 2, 3}));
+    db().execCommand("delete from doc_poz where nr_doc = 'L1' and scv = 2");
+    line("L1");
+    EXPECT_EQ(scvs("L1"), (QList<int>{1, 3, 4}));                // never a repeated number
+    db().execCommand("delete from doc_poz where nr_doc = 'L1' and scv = 4");
+    line("L1");
+    EXPECT_EQ(scvs("L1"), (QList<int>{1, 3, 4}));                // the largest + 1
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um) values "
+                     "('2030-04-01', 'BC', 'L1', 10, 'x', 'BUC')");   // a typed scv is kept
+    // A multi-row statement numbers its rows one after the other; other documents start at 1.
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um) select '2030-04-01', 'BC', n, 'x', 'BUC' "
+                     "from (values ('L1'), ('L1'), ('L2'), ('L1'), ('L2')) v(n)");
+    EXPECT_EQ(scvs("L1"), (QList<int>{1, 3, 4, 10, 11, 12, 13}));
+    EXPECT_EQ(scvs("L2"), (QList<int>{1, 2}));
+}
+
+TEST_F(Rules, DeletingADocumentTakesItsDependants) {
+    insertDoc("2030-04-01", "NIR", "I1");
+    insertLine("2030-04-01", "NIR", "I1", "10", "5", "21");
+    insertDoc("2030-04-02", "BC", "E1");
+    insertLine("2030-04-02", "BC", "E1", "4", "5", "0");
+    insertDoc("2030-04-03", "Ch_INC", "R1");
+    db().execScript(
+        "insert into doc_poz_stoc values ('2030-04-02', 'BC', 'E1', 1, '2030-04-01', 'NIR', 'I1', 1, 4);"
+        "insert into doc_scadenta values ('2030-04-02', 'BC', 'E1', '2030-05-01', 10, null);"
+        "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_fin, val_com) "
+        "  values ('2030-04-02', 'BC', 'E1', '2030-04-03', 'Ch_INC', 'R1', 1, 1);"
+        "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin) "
+        "  values ('2030-04-02', 'BC', 'E1', '2030-04-01', 'NIR', 'I1', 1);");
+    db().scalar("select o_gen_link('2030-04-02', 'BC', 'E1', '2030-04-01', 'NIR', 'I1')");
+
+    // The entry line whose lot was consumed cannot go while its consumer exists.
+    EXPECT_THROW(db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'I1'"), DbError);
+    db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = 'E1'");
+    const char* left[] = {"select count(*) from doc_poz where nr_doc = 'E1'", "select count(*) from doc_poz_stoc",
+                          "select count(*) from doc_scadenta where nr_doc = 'E1'", "select count(*) from doc_fin where nr_doc_com = 'E1'",
+                          "select count(*) from doc_dimin where nr_doc_rosu = 'E1'", "select count(*) from doc_creare where nr_doc = 'E1'"};
+    for (const char* sql : left)
+        EXPECT_EQ(count(sql), 0) << sql;
+    EXPECT_EQ(count("select count(*) from doc where nr_doc in ('I1', 'R1')"), 2);
+    EXPECT_EQ(head("2030-04-01", "NIR", "I1", "val_mon_dimin_negru"), "0.0000");
+    db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'I1'");
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'I1'"), 0);
+}
+
+TEST_F(Rules, DocumentOperatedInStockIsNotDeleted) {
+    insertDoc("2030-04-01", "NIR", "S1");
+    insertLine("2030-04-01", "NIR", "S1", "1", "1", "0");
+    db().execCommand("update doc set data_stoc = localtimestamp where nr_doc = 'S1'");
+    try {
+        db().execCommand("delete from doc where nr_doc = 'S1'");
+        FAIL() << "deleted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Document operat in stoc! Anulati operarea in stoc inainte de stergere.");
+    }
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'S1'"), 1);
+    db().execCommand("update doc set data_stoc = null where nr_doc = 'S1'");
+    db().execCommand("delete from doc where nr_doc = 'S1'");
+    EXPECT_EQ(count("select count(*) from doc where nr_doc = 'S1'"), 0);
+}
+
+TEST_F(Rules, BadInputIsRefusedAndNothingIsWritten) {
+    insertDoc("2030-04-01", "FactCI", "B1");
+    insertLine("2030-04-01", "FactCI", "B1", "1", "10", "21");
+    struct Case { const char* what; const char* sql; const char* message; };
+    const Case cases[] = {
+        {"line of an unknown document", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um) values ('2030-04-01', 'FactCI', 'NU', 'x', 'BUC')",
+         "doc_poz_doc_fk"},
+        {"negative line number", "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um) values ('2030-04-01', 'FactCI', 'B1', -1, 'x', 'BUC')",
+         "doc_poz_scv_pozitiv"},
+        {"absurd quantity", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret) values ('2030-04-01', 'FactCI', 'B1', 'x', 'BUC', 1e30, 1)",
+         "numeric field overflow"},
+        {"absurd amount in a multi-row statement", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret) values "
+         "('2030-04-01', 'FactCI', 'B1', 'x', 'BUC', 1, 1), ('2030-04-01', 'FactCI', 'B1', 'y', 'BUC', 99999999999999, 99999999)",
+         "numeric field overflow"},
+        {"number longer than 15", "insert into doc (data_doc, tip_doc, nr_doc) values ('2030-04-01', 'FactCI', '1234567890123456')",
+         "value too long for type character varying(15)"},
+        {"kind longer than 7", "insert into doc (data_doc, tip_doc, nr_doc) values ('2030-04-01', 'FactCIXX', '1')",
+         "value too long for type character varying(7)"},
+        {"unknown kind", "insert into doc (data_doc, tip_doc, nr_doc) values ('2030-04-01', 'XX', '1')", "doc_tip_doc_fkey"},
+        {"unknown kind to number", "insert into doc (data_doc, tip_doc, nr_doc) values ('2030-04-01', 'XX', '')", "Tip de document necunoscut"},
+        {"settlement of a missing document", "insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin, val_com) "
+         "values ('2030-04-01', 'FactCI', 'NU', '2030-04-01', 'FactCI', 'B1', 5)", "doc_fin_com_fk"},
+        {"storno of a missing document", "insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin) "
+         "values ('2030-04-01', 'FactCI', 'B1', '2030-04-01', 'FactCI', 'NU', 5)", "doc_dimin_negru_fk"},
+        {"unknown unit", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um) values ('2030-04-01', 'FactCI', 'B1', 'x', 'XYZ')",
+         "doc_poz_um_fkey"},
+        {"action on a missing document", "select o_actiuni_doc_ins('QIR', 'blocatG', '2030-04-01', 'FactCI', 'NU')", "nu exista"},
+    };
+    const QString before = db().scalar("select (select string_agg(d::text, '|' order by doc_id) from doc d) || "
+                                       "(select string_agg(p::text, '|' order by nr_doc, scv) from doc_poz p)").asString();
+    const long long fin = count("select count(*) from doc_fin") + count("select count(*) from doc_dimin") +
+                          count("select count(*) from actiuni_doc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            db().exec(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar("select (select string_agg(d::text, '|' order by doc_id) from doc d) || "
+                          "(select string_agg(p::text, '|' order by nr_doc, scv) from doc_poz p)").asString(), before);
+    EXPECT_EQ(count("select count(*) from doc_fin") + count("select count(*) from doc_dimin") + count("select count(*) from actiuni_doc"), fin);
+}
+
+TEST_F(Rules, GenerationLinkRecordsBaseAndSource) {
+    insertDoc("2030-04-01", "Cmd_C", "S1");
+    insertDoc("2030-04-02", "AVZ_C", "D1");
+    db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'D1', '2030-04-01', 'Cmd_C', 'S1')");
+    db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'D1', '2030-04-01', 'Cmd_C', 'S1')"); // twice: one row
+    EXPECT_EQ(head("2030-04-02", "AVZ_C", "D1", "tip_doc_baza") + "/" + head("2030-04-02", "AVZ_C", "D1", "nr_doc_baza") + "/" +
+                  head("2030-04-02", "AVZ_C", "D1", "data_doc_baza"),
+              "Cmd_C/S1/2030-04-01");
+    EXPECT_EQ(count("select count(*) from doc_creare where nr_doc = 'D1' and tip_doc_sursa = 'Cmd_C' and nr_doc_sursa = 'S1'"), 1);
+    // A missing document on either side: a message, and nothing written.
+    EXPECT_THROW(db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'D1', '2030-04-01', 'Cmd_C', 'NU')"), DbError);
+    EXPECT_THROW(db().scalar("select o_gen_link('2030-04-02', 'AVZ_C', 'NU', '2030-04-01', 'Cmd_C', 'S1')"), DbError);
+    EXPECT_EQ(count("select count(*) from doc_creare where nr_doc in ('D1', 'NU')"), 1);
+    // The link goes with the source document.
+    db().execCommand("delete from doc where tip_doc = 'Cmd_C' and nr_doc = 'S1'");
+    EXPECT_EQ(count("select count(*) from doc_creare where nr_doc = 'D1'"), 0);
+}
+
+TEST_F(Rules, WritesAreStampedWithTheSessionsOperator) {
+    auto maria = newConnection("MARIA");
+    insertDoc("2030-04-01", "BC", "M1", {}, maria.get());
+    maria->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, ultima_modif_emitent) "
+                       "values ('2030-04-01', 'BC', 'M1', 'x', 'BUC', 'ALTCINEVA')");
+    EXPECT_EQ(head("2030-04-01", "BC", "M1", "ultima_modif_emitent"), "MARIA");
+    EXPECT_EQ(db().scalar("select ultima_modif_emitent from doc_poz where nr_doc = 'M1'").asString(), "MARIA");
+    db().execCommand("update doc set obs_txt = 'x' where nr_doc = 'M1'");
+    db().execCommand("update doc_poz set cant = 2 where nr_doc = 'M1'");
+    EXPECT_EQ(head("2030-04-01", "BC", "M1", "ultima_modif_emitent"), "QIR");
+    EXPECT_EQ(db().scalar("select ultima_modif_emitent from doc_poz where nr_doc = 'M1'").asString(), "QIR");
+    EXPECT_FALSE(db().scalar("select ultima_modif_data from doc where nr_doc = 'M1'").isNull());
+    EXPECT_GT(db().scalar("select doc_id from doc where nr_doc = 'M1'").asInt64(), 0);
+}
