@@ -82,8 +82,8 @@ create table doc (
   casa varchar(50),
   pos varchar(7),
   -- stock
-  magazie_sursa varchar(5),
-  magazie_dest varchar(5),
+  magazie_sursa varchar(5) references magazie on update cascade,
+  magazie_dest varchar(5) references magazie on update cascade,
   data_stoc timestamp,
   da_nu_scazut_total_stoc boolean not null default false,
   -- totals kept by the database (40_reguli.sql), in the document's currency
