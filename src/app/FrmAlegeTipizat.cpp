@@ -1,5 +1,5 @@
 #include "app/FrmAlegeTipizat.h"
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/DatasetModel.h"
 #include <QGuiApplication>
@@ -24,7 +24,7 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     dsTipizat.setObjectName(QStringLiteral("dsTipizat"));
     dsTipizat.setParent(this);
     dsTipizat.setSql(tipizatSql());
-    if (dmQIR) dsTipizat.setConnection(&dmQIR->pgConn);
+    dsTipizat.setConnection(roleConnection(ConnectionRole::PgConn));
 
     // The grid's columns; the other columns of the table stay hidden.
     static const std::pair<const char*, const char*> shown[] = {
@@ -105,7 +105,7 @@ void TfrmAlegeTipizat::FormShow() {
 
 void TfrmAlegeTipizat::deschide(const QString& tipizat, bool moneda) {
     if (dsTipizat.isActive()) dsTipizat.close();
-    if (!dsTipizat.connection() && dmQIR) dsTipizat.setConnection(&dmQIR->pgConn);
+    if (!dsTipizat.connection()) dsTipizat.setConnection(roleConnection(ConnectionRole::PgConn));
     dsTipizat.setParam("pTipizat", tipizat);
     dsTipizat.setParam("pMoneda", moneda);
     dsTipizat.open();

@@ -1,6 +1,6 @@
 #include "app/FrmMenuProductie.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "app/AppService.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/WindowCommand.h"
@@ -101,7 +101,7 @@ TfrmMenuProductie::TfrmMenuProductie() : Form(QStringLiteral("frmMenuProductie")
 
     dsMeniu.setObjectName(QStringLiteral("dsMeniu"));
     dsMeniu.setSql(menuSql());
-    if (dmQIR) dsMeniu.setConnection(&dmQIR->conQIR);
+    dsMeniu.setConnection(roleConnection(ConnectionRole::ConQIR));
 }
 
 TfrmMenuProductie::~TfrmMenuProductie() {
@@ -193,19 +193,14 @@ TIDMenu TfrmMenuProductie::idMenu(const QTreeWidgetItem* item) {
 void TfrmMenuProductie::FormCreate() {
     move(0, 0);
     TreeView1->clear();
-    if (!dmQIR) throw UserError(QStringLiteral("Modulul de date nu este creat."));
-
-    Dataset& lang = dmQIR->dsEmitentLang;
-    if (lang.isActive()) lang.close();
-    lang.setParam("emitent", oc().gEmitent);
-    lang.open();
-    oc().gLang = lang.isEmpty() ? QString() : lang.asString("lang").left(15);
-    lang.close();
+    Session& s = session();
+    const QString emitent = s.profile().gEmitent;
+    s.editProfile().gLang = AppService(s).operatorLanguage(emitent);
 
     if (dsMeniu.isActive()) dsMeniu.close();
-    dsMeniu.setConnection(&dmQIR->conQIR);
-    dsMeniu.setParam("emitent", oc().gEmitent);
-    dsMeniu.setParam("emitent1", oc().gEmitent);
+    dsMeniu.setConnection(&s.conQIR);
+    dsMeniu.setParam("emitent", emitent);
+    dsMeniu.setParam("emitent1", emitent);
     dsMeniu.open();
     if (dsMeniu.isEmpty()) {
         dialogs().message(
@@ -217,18 +212,10 @@ void TfrmMenuProductie::FormCreate() {
     buildTree(TreeView1, rowsOf(dsMeniu));
     dsMeniu.close();
 
-    CaptionHook::install([] { return oc().gBazaDate; });
+    CaptionHook::install([&s] { return s.profile().gBazaDate; });
 }
 
-void TfrmMenuProductie::refreshLockDates() {
-    if (!dmQIR) throw UserError(QStringLiteral("Modulul de date nu este creat."));
-    Dataset& ds = dmQIR->dsAplicatie;
-    if (ds.isActive())
-        ds.refresh();
-    else
-        ds.open();
-    oc().loadLockDates(ds);
-}
+void TfrmMenuProductie::refreshLockDates() { AppService(session()).refreshLockDates(); }
 
 void TfrmMenuProductie::TreeView1Click() {
     refreshLockDates();
@@ -314,7 +301,7 @@ void TfrmMenuProductie::runGantt() {
     if (!start || !end || !cmd)
         throw UserError(QStringLiteral("Fereastra TfrmPerioada nu are perioada sau comanda."));
 
-    dmQIR->conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
+    session().conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
     cmd->setParam("data_incep", start->date());
     cmd->setParam("data_incep1", start->date());
     cmd->setParam("data_sf", end->date());

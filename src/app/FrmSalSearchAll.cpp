@@ -1,5 +1,5 @@
 #include "app/FrmSalSearchAll.h"
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/FrmExportGrid.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -40,7 +40,7 @@ bool likeMatchNoCase(const QString& text, const QString& pattern) {
 
 TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     : Form(QStringLiteral("frmSalSearchAll"), parent),
-      dsSearch(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr), this) {
+      dsSearch(conn ? conn : roleConnection(ConnectionRole::PgConn), this) {
     setWindowTitle(QStringLiteral("Cauta"));
     dsSearch.setObjectName(QStringLiteral("dsSearch"));
 
@@ -204,7 +204,7 @@ void TfrmSalSearchAll::FormShow() {
     try {
         auto& g = gridView();
         dsSearch.close();
-        if (!dsSearch.connection() && dmQIR) dsSearch.setConnection(&dmQIR->pgConn);
+        if (!dsSearch.connection()) dsSearch.setConnection(roleConnection(ConnectionRole::PgConn));
         dsSearch.clearFilter();
         // the columns are remade from the statement's fields: conditions on
         // the old ones go with them
@@ -222,7 +222,7 @@ void TfrmSalSearchAll::FormShow() {
         bestFitColumns();
         sizeToContents();
     } catch (...) {
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
     }
     // the key lists are filled even when the statement failed
     const QStringList keys = FKeys.split(QLatin1Char(','));
@@ -258,7 +258,7 @@ void TfrmSalSearchAll::Cauta() {
         grid->setFocus();
     } catch (...) {
         dsSearch.close();
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
     }
 }
 

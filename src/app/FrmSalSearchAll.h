@@ -30,7 +30,7 @@ namespace grid { class GridWidget; class GridView; }
 class TfrmSalSearchAll : public Form {
     Q_OBJECT
 public:
-    // `conn`: the connection of the query (nullptr: the data module's pgConn).
+    // `conn`: the connection of the query (nullptr: the session's pgConn).
     explicit TfrmSalSearchAll(Connection* conn = nullptr, QWidget* parent = nullptr);
     ~TfrmSalSearchAll() override;
 

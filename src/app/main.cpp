@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     try {
         if (!startup.start(qir::StartupArgs::fromArguments(args))) return 1;
     } catch (...) {
-        qir::dialogs().error(qir::currentExceptionText(std::current_exception()));
+        qir::showException(std::current_exception());
         return 1;
     }
     startup.menu()->show();

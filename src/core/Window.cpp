@@ -1,4 +1,5 @@
 #include "core/Window.h"
+#include "core/Session.h"
 #include <stdexcept>
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -34,8 +35,30 @@ Form::ActivationHook& translationHook() {
 }
 } // namespace
 
-Form::Form(const QString& name, QWidget* parent)
-    : QDialog(parent), m_closeText(closeTextOf(CloseText::TastatiCommit)) {
+namespace {
+Session*& sessionForNewWindows() {
+    static Session* s = nullptr;
+    return s;
+}
+} // namespace
+
+void Form::setSessionForNewWindows(Session* s) { sessionForNewWindows() = s; }
+
+Form::Form(const QString& name, QWidget* parent) : Form(name, sessionForNewWindows(), parent) {}
+
+Session& Form::session() const {
+    if (!m_session) throw UserError(QStringLiteral("Fereastra %1 nu are sesiune.").arg(objectName()));
+    return *m_session;
+}
+
+const OperatorProfile& Form::profile() const { return session().profile(); }
+
+Connection* Form::roleConnection(ConnectionRole role) const {
+    return m_session ? &m_session->connection(role) : nullptr;
+}
+
+Form::Form(const QString& name, Session* session, QWidget* parent)
+    : QDialog(parent), m_closeText(closeTextOf(CloseText::TastatiCommit)), m_session(session) {
     setObjectName(name);
     // A window is kept for the life of the process: closing only hides it.
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -30,6 +30,10 @@ class QCloseEvent;
 namespace qir {
 
 class Dataset;
+class Connection;
+class Session;
+struct OperatorProfile;
+enum class ConnectionRole;
 
 // The fixed texts with which a window with unsaved edits refuses to close
 // (each window uses one of them).
@@ -47,7 +51,22 @@ public:
     // `name` is the window's name as the database knows it (for example
     // "frmMenuProductie"): grid layouts, column rights and logs use it.
     explicit Form(const QString& name, QWidget* parent = nullptr);
+    // A window of an explicit session (otherwise: the session of the run, see
+    // setSessionForNewWindows).
+    Form(const QString& name, Session* session, QWidget* parent = nullptr);
     ~Form() override;
+
+    // --- the operator's session -------------------------------------------
+    // The session this window works in: its connections by role and the
+    // operator's profile. Raises when the window has none.
+    Session& session() const;
+    bool hasSession() const { return m_session != nullptr; }
+    const OperatorProfile& profile() const;
+    // The session's connection of a role, or nullptr without a session.
+    Connection* roleConnection(ConnectionRole role) const;
+    // The session that windows created from now on work in (the start-up
+    // sets the program's one; each test sets its own, nullptr at the end).
+    static void setSessionForNewWindows(Session* s);
 
     // Non-modal show, brought to the front.
     void showForm();
@@ -129,6 +148,7 @@ private:
     bool m_closeAllowed = false;
     int m_activations = 0;
     bool m_translated = true;
+    Session* m_session = nullptr;
 };
 
 // --- one instance per window class -------------------------------------

@@ -1,6 +1,6 @@
 #include "masterdata/CodeListWindow.h"
 
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/FrmExportGrid.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -103,7 +103,7 @@ TCodeListWindow::~TCodeListWindow() = default;
 grid::GridView& TCodeListWindow::grid() { return m_grid->grid(); }
 
 void TCodeListWindow::buildDataset() {
-    Connection* conn = m_spec.connection ? m_spec.connection() : (dmQIR ? &dmQIR->pgConn : nullptr);
+    Connection* conn = m_spec.connection ? m_spec.connection() : roleConnection(m_spec.role);
     QString sql = m_spec.sql;
     if (sql.isEmpty()) {
         QStringList order;
@@ -115,13 +115,13 @@ void TCodeListWindow::buildDataset() {
     if (!m_spec.table.isEmpty() && !m_spec.readOnly) m_ds->setUpdateTable(m_spec.table, m_spec.key);
     m_ds->setRefreshAfterPost(m_spec.refreshAfterPost);
     if (!m_spec.newRow.isEmpty()) {
-        m_ds->onNewRecord = [this](Dataset& d) {
+        m_ds->onNewRecord += [this](Dataset& d) {
             for (const auto& [field, v] : m_spec.newRow)
                 if (d.hasField(field)) d.setValue(field, v);
         };
     }
     // Persistent fields: captions and widths as the window declares them.
-    m_ds->afterOpen = [this](Dataset& d) {
+    m_ds->afterOpen += [this](Dataset& d) {
         for (const CodeListColumn& c : m_spec.columns) {
             if (!d.hasField(c.field)) continue;
             FieldDef& f = d.fieldDef(c.field);

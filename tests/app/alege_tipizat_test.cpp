@@ -1,6 +1,6 @@
 // The print-template chooser and its calling protocol.
 #include "app/FrmAlegeTipizat.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -18,6 +18,7 @@ namespace {
 
 class AlegeTipizat : public test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
         db().execCommand(
@@ -178,11 +179,10 @@ TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
 }
 
 TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
-    resetOperatorContext();
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang "
                         "from den_frm_lang");
-    setTraducere(new TTraducere(&dict));
+    setTraducere(new TTraducere(ts.session, &dict));
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
     f.activate();
     EXPECT_EQ(f.btnOk->text(), "OK");
@@ -194,7 +194,6 @@ TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
     f.dsTipizat.close();
     setTraducere(nullptr);
-    resetOperatorContext();
 }
 
 } // namespace
