@@ -1,11 +1,10 @@
 #include "app/FrmMenuProductie.h"
 #include "app/AppService.h"
 #include "core/Session.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "core/WindowCommand.h"
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,13 +44,6 @@ Form* windowOf(const QString& className) {
     return f;
 }
 
-Dataset* datasetOf(Form* f, const QString& name) {
-    Dataset* ds = f->dataset(name);
-    if (!ds)
-        throw UserError(QStringLiteral("Fereastra %1 nu are setul de date %2.")
-                            .arg(f->objectName(), name));
-    return ds;
-}
 } // namespace
 
 QStringList MenuEntry::windows() const {
@@ -267,58 +259,17 @@ void TfrmMenuProductie::runEntry(const MenuEntry& e) {
 }
 
 void TfrmMenuProductie::runUp(bool proiectare) {
-    Form* up = windowOf(QStringLiteral("TfrmUP"));
+    WorkPlanWindow& up = contractOf<WorkPlanWindow>(QStringLiteral("TfrmUP"));
     Form* cauta = windowOf(QStringLiteral("TfrmUP_Cauta"));
-    Dataset* plan = datasetOf(up, QStringLiteral("dsup_plan"));
-    Dataset* angajat = datasetOf(up, QStringLiteral("dsup_plan_angajat"));
-    Dataset* dsUP = datasetOf(up, QStringLiteral("dsUP"));
-    if (plan->isActive()) plan->close();
-    if (angajat->isActive()) angajat->close();
-
-    static const QStringList planFields = {
-        "activitate",     "operatie",          "scv_operatie",
-        "durata_zile_operatie", "cod_locm",     "scv_operatie_precedenta",
-        "zile_decalaj_operatie_precedenta", "data_incep_propus", "data_sf_propus"};
-    if (proiectare) {
-        setLockType(*plan, LockType::Optimistic);
-        setLockType(*angajat, LockType::Optimistic);
-    } else {
-        setLockType(*angajat, LockType::ReadOnly);
-    }
-    for (const QString& f : planFields) setFieldReadOnly(*plan, f, !proiectare);
-    setFieldReadOnly(*dsUP, QStringLiteral("data_incep"), !proiectare);
-
-    up->showForm();
+    up.setFollowUpMode(proiectare ? FollowUpMode::Proiectare : FollowUpMode::Executie);
+    registeredWindow(QStringLiteral("TfrmUP")).showForm();
     cauta->showForm();
 }
 
 void TfrmMenuProductie::runGantt() {
-    Form* perioada = windowOf(QStringLiteral("TfrmPerioada"));
-    if (perioada->showModal() != QDialog::Accepted) return;
-    auto* start = perioada->part<QDateTimeEdit>(QStringLiteral("DateTimePicker1"));
-    auto* end = perioada->part<QDateTimeEdit>(QStringLiteral("DateTimePicker2"));
-    auto* cmd = perioada->part<SqlCommand>(QStringLiteral("ADOCommand1"));
-    if (!start || !end || !cmd)
-        throw UserError(QStringLiteral("Fereastra TfrmPerioada nu are perioada sau comanda."));
-
-    session().conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
-    cmd->setParam("data_incep", start->date());
-    cmd->setParam("data_incep1", start->date());
-    cmd->setParam("data_sf", end->date());
-    cmd->setParam("data_sf1", end->date());
-    cmd->execute();
-
-    Form* gantt = windowOf(QStringLiteral("TfrmGanttPer"));
-    Dataset* ds = datasetOf(gantt, QStringLiteral("dsGantt"));
-    ds->close();
-    ds->open();
-    int ordine = 1;
-    for (ds->first(); !ds->eof(); ds->next()) {
-        ds->edit();
-        ds->setValue("ordine", ordine++);
-        ds->post();
-    }
-    gantt->showModal();
+    GanttPeriodDialog& perioada = contractOf<GanttPeriodDialog>(QStringLiteral("TfrmPerioada"));
+    GanttChartWindow& gantt = contractOf<GanttChartWindow>(QStringLiteral("TfrmGanttPer"));
+    GanttChartWindow::runAnalysis(session(), perioada, gantt);
 }
 
 void TfrmMenuProductie::FormClose() {

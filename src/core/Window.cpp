@@ -20,6 +20,7 @@ QString closeTextOf(CloseText t) {
     case CloseText::TastatiCommit: return QStringLiteral("Tastati Commit sau RollBack..");
     case CloseText::TastatiComit: return QStringLiteral("Tastati Comit sau RollBack..");
     case CloseText::TastatiCommit3: return QStringLiteral("Tastati Commit sau RollBack...");
+    case CloseText::None: return {};
     }
     return {};
 }

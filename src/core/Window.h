@@ -42,6 +42,8 @@ enum class CloseText {
     TastatiCommit,     // "Tastati Commit sau RollBack.." (also the shared guard's text)
     TastatiComit,      // "Tastati Comit sau RollBack.."
     TastatiCommit3,    // "Tastati Commit sau RollBack..."
+    None,              // no check: the window closes and leaves an edit pending (code lists only)
+    Shared = TastatiCommit, // the shared edit guard's text, by its other name
 };
 QString closeTextOf(CloseText t);
 

@@ -78,12 +78,7 @@ TCodeListWindow::TCodeListWindow(CodeListSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
     setTranslated(m_spec.translate);
     setWindowTitle(m_spec.caption);
-    switch (m_spec.closing) {
-    case ClosingCheck::ApasatiCommit: setCloseText(CloseText::ApasatiCommit); break;
-    case ClosingCheck::TastatiCommit3: setCloseText(CloseText::TastatiCommit3); break;
-    case ClosingCheck::Shared: setCloseText(CloseText::TastatiCommit); break;
-    case ClosingCheck::None: break;
-    }
+    if (m_spec.closing != CloseText::None) setCloseText(m_spec.closing);
     buildDataset();
     buildWidgets();
     if (m_spec.closing != ClosingCheck::None) watchDataset(m_ds, m_grid->view());

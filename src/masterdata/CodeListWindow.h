@@ -81,12 +81,9 @@ struct CodeListPicker {
     QList<QPair<QString, QString>> copy;          // (field of the chosen row, field of this row)
 };
 
-enum class ClosingCheck {
-    ApasatiCommit,   // "Apasati Commit sau RollBack.."
-    TastatiCommit3,  // "Tastati Commit sau RollBack..."
-    Shared,          // the shared edit guard's "Tastati Commit sau RollBack.."
-    None             // closes even over a pending edit, leaving it pending
-};
+// The closing texts of the window base (core/Window.h): ApasatiCommit,
+// TastatiCommit3, Shared ("Tastati Commit sau RollBack..") or None.
+using ClosingCheck = CloseText;
 
 enum class InactivFilter { AtCreation, OnEachShow, None };
 enum class SearchBoxKind { None, DropDown, KeyOnly };

@@ -2,6 +2,7 @@
 // rights, the dispatch of a click, the work-plan modes and the Gantt steps.
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/WindowCommand.h"
 #include "support/FakeDialogs.h"
@@ -316,8 +317,9 @@ TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
 // --- work plans ----------------------------------------------------------
 
 // The work-plan window's datasets are queries on the main connection.
-class TfrmUPFals : public Form {
+class TfrmUPFals : public Form, public WorkPlanWindow {
 public:
+    WorkPlanDatasets workPlanDatasets() override { return {dsUP, dsup_plan, dsup_plan_angajat}; }
     TfrmUPFals() : Form("frmUP") {
         const QString planSql =
             "select 'A'::text as activitate, 'Op'::text as operatie, 1 as scv_operatie, "
@@ -396,8 +398,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Gantt ---------------------------------------------------------------
 
-class TfrmPerioadaFals : public Form {
+class TfrmPerioadaFals : public Form, public GanttPeriodDialog {
 public:
+    std::optional<Period> askPeriod() override {
+        if (showModal() != QDialog::Accepted) return std::nullopt;
+        return Period{start->date(), end->date()};
+    }
+    void fillTempGantt(const Period& p) override {
+        cmd->setParam("data_incep", p.start);
+        cmd->setParam("data_incep1", p.start);
+        cmd->setParam("data_sf", p.end);
+        cmd->setParam("data_sf1", p.end);
+        cmd->execute();
+    }
     TfrmPerioadaFals() : Form("frmPerioada") {
         start = new QDateEdit(QDate(2025, 1, 1), this);
         start->setObjectName("DateTimePicker1");
@@ -420,8 +433,10 @@ public:
     SqlCommand* cmd;
 };
 
-class TfrmGanttPerFals : public Form {
+class TfrmGanttPerFals : public Form, public GanttChartWindow {
 public:
+    Dataset& ganttDataset() override { return dsGantt; }
+    int showModalChart() override { return showModal(); }
     TfrmGanttPerFals() : Form("frmGanttPer") {
         dsGantt.setObjectName("dsGantt");
         dsGantt.setParent(this);
