@@ -34,6 +34,10 @@ const QString kSqlLoginLog = QStringLiteral(
     ":pInfAditionaleActiune)");
 const QString kSqlVerificaParola = QStringLiteral("select o_emitent_verifica_parola(:pemitent, :pparola)");
 const QString kApplication = QStringLiteral("Rivizuvoz");
+const QString kSqlNewestGridLayout = QStringLiteral(
+    "select grid_style_bytea from grid_style where grid_name = :pGrid and emitent = :pUser and data_creare in "
+    "(select max(data_creare) from grid_style where grid_name = :pGrid and emitent = :pUser) "
+    "order by grid_style_id desc limit 1");
 
 QIR_SQL_STATEMENT("app", "dsEmitent", kSqlEmitent)
 QIR_SQL_STATEMENT("app", "dsEmitentLang", kSqlEmitentLang)
@@ -43,6 +47,7 @@ QIR_SQL_STATEMENT("app", "dsdata_list", kSqlDataList)
 QIR_SQL_STATEMENT("app", "scrie_data_list update", kSqlDataListUpdate)
 QIR_SQL_STATEMENT("app", "scrie_data_list insert", kSqlDataListInsert)
 QIR_SQL_STATEMENT("app", "dsRolForma", kSqlRolForma)
+QIR_SQL_STATEMENT("app", "newest grid layout", kSqlNewestGridLayout)
 QIR_SQL_STATEMENT("app", "dsFanCourierIP", kSqlFanCourierIp)
 QIR_SQL_STATEMENT("app", "PgSQL_SuperLoginLogApl", kSqlLoginLog)
 QIR_SQL_STATEMENT("app", "o_emitent_verifica_parola", kSqlVerificaParola)
@@ -146,6 +151,10 @@ QList<ColumnRight> AppService::rolFormaColumns(const QString& emitent, const QSt
     for (int i = 0; i < r.rowCount(); ++i)
         out.append({r.value(i, "coloana").asString(), r.value(i, "vizibil").asBool()});
     return out;
+}
+
+QByteArray AppService::newestGridLayout(const QString& emitent, const QString& gridName) {
+    return m_s.pgConn.scalar(kSqlNewestGridLayout, {{"pGrid", gridName}, {"pUser", emitent}}).asBytes();
 }
 
 } // namespace qir

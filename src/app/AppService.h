@@ -65,6 +65,10 @@ public:
     // --- column rights (pgConn) ---------------------------------------------------
     QList<ColumnRight> rolFormaColumns(const QString& emitent, const QString& formaWin, const QString& tabela);
 
+    // --- grid layouts (pgConn) ------------------------------------------------------
+    // The operator's newest saved layout of a grid (empty: none).
+    QByteArray newestGridLayout(const QString& emitent, const QString& gridName);
+
     // The statements of the area (also in the SqlCatalog).
     static QString sqlEmitent();
     static QString sqlAplicatie();

@@ -1,5 +1,6 @@
 #include "core/Window.h"
 #include "core/Session.h"
+#include "core/grid/GridWidget.h"
 #include <stdexcept>
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
@@ -156,9 +157,36 @@ void Form::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+namespace {
+Form::GridDutiesHook& gridDutiesHook() {
+    static Form::GridDutiesHook h;
+    return h;
+}
+const char* kNoGridDuties = "qirNoGridDuties";
+} // namespace
+
+void Form::setGridDutiesHook(GridDutiesHook h) { gridDutiesHook() = std::move(h); }
+
+void Form::setGridDuties(grid::GridWidget& grid, bool on) {
+    grid.setProperty(kNoGridDuties, !on);
+}
+
+QString Form::gridKey(const grid::GridWidget& grid) const {
+    const QString n = grid.objectName();
+    return n.isEmpty() ? objectName() : n;
+}
+
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) runGuarded([&] { FormShow(); });
+    if (!e->spontaneous() && !m_gridDutiesDone) {
+        m_gridDutiesDone = true;
+        if (m_gridDuties && gridDutiesHook()) {
+            // each grid on its own: a damaged layout of one leaves the others their duties
+            for (grid::GridWidget* g : findChildren<grid::GridWidget*>())
+                if (!g->property(kNoGridDuties).toBool()) runGuarded([&] { gridDutiesHook()(*this, *g); });
+        }
+    }
 }
 
 void Form::done(int r) {

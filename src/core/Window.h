@@ -31,6 +31,9 @@ namespace qir {
 
 class Dataset;
 class Connection;
+namespace grid {
+class GridWidget;
+}
 class Session;
 struct OperatorProfile;
 enum class ConnectionRole;
@@ -109,6 +112,23 @@ public:
     template <class T> T* part(const QString& name) const { return findChild<T*>(name); }
     Dataset* dataset(const QString& name) const;
 
+    // --- grid duties ------------------------------------------------------
+    // On the first show, after FormShow(), every project grid of the window
+    // (grid::GridWidget) gets the operator's newest saved layout and the
+    // column rights of the operator's role (rol_forma_tabela_col, by the
+    // window's name and the table its dataset writes). A window opts out as a
+    // whole with setGridDuties(false), one grid with setGridDuties(grid, false)
+    // before the first show.
+    void setGridDuties(bool on) { m_gridDuties = on; }
+    bool gridDuties() const { return m_gridDuties; }
+    static void setGridDuties(grid::GridWidget& grid, bool on);
+    // The key under which a grid's layouts are saved: its object name, or
+    // the window's name when the grid has none.
+    QString gridKey(const grid::GridWidget& grid) const;
+    // What the duties do (installed by the application framework).
+    using GridDutiesHook = std::function<void(Form&, grid::GridWidget&)>;
+    static void setGridDutiesHook(GridDutiesHook h);
+
     // Test hook for modal shows: receives the window, returns the result
     // (after acting on the window as an operator would). nullptr: real loop.
     using ModalHandler = std::function<int(Form&)>;
@@ -151,6 +171,8 @@ private:
     int m_activations = 0;
     bool m_translated = true;
     Session* m_session = nullptr;
+    bool m_gridDuties = true;
+    bool m_gridDutiesDone = false;
 };
 
 // --- one instance per window class -------------------------------------
