@@ -1,4 +1,5 @@
 #include "app/FrmAlegeTipizat.h"
+#include "core/SqlCatalog.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/DatasetModel.h"
@@ -147,5 +148,9 @@ std::optional<TipizatAles> TfrmAlegeTipizat::alegeTipizat(const QString& tipizat
 }
 
 QIR_REGISTER_WINDOW(TfrmAlegeTipizat)
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsTipizat", TfrmAlegeTipizat::tipizatSql())
+}
 
 } // namespace qir

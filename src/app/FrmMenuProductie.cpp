@@ -1,5 +1,6 @@
 #include "app/FrmMenuProductie.h"
 #include "app/AppService.h"
+#include "core/SqlCatalog.h"
 #include "core/Session.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
@@ -373,6 +374,10 @@ QStringList TfrmMenuProductie::entriesWithoutWindow() {
         }
     }
     return out;
+}
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsMeniu", TfrmMenuProductie::menuSql())
 }
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #include "app/Traducere.h"
+#include "core/SqlCatalog.h"
 #include "core/Session.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
@@ -155,5 +156,9 @@ namespace {
     return true;
 }();
 } // namespace
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsTraducerePg", TTraducere::sqlDictionary())
+}
 
 } // namespace qir
