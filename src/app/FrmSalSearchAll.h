@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Generic search window: shows the rows of any SELECT statement in a grid
 // whose columns are the statement's fields; the operator searches on the
 // server (LIKE on a chosen column, the statement run again with the search
@@ -22,6 +23,10 @@ class QMenu;
 class QPushButton;
 
 class QToolButton;
+
+namespace Ui {
+class TfrmSalSearchAll;
+}
 
 namespace qir {
 
@@ -82,6 +87,7 @@ public:
 
 private:
     void sizeToContents();
+    std::unique_ptr<Ui::TfrmSalSearchAll> m_ui; // the layout of FrmSalSearchAll.ui
 };
 
 // The window's single instance (form<TfrmSalSearchAll>()), created on first use.
