@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTreeView>
+#include "core/grid/GridWidget.h"
 
 using namespace qir;
 
@@ -50,7 +52,7 @@ protected:
                 offered << ch.dsTipizat.valueAt(r, "raport").asString();
             if (pickRow >= 0) {
                 // the operator clicks the row in the grid
-                ch.cxGrid1->setCurrentIndex(ch.cxGrid1->model()->index(pickRow, 0));
+                ch.cxGrid1->view()->setCurrentIndex(ch.cxGrid1->view()->model()->index(pickRow, 0));
             }
             if (result == QDialog::Accepted) ch.btnOk->click();
             return result;
@@ -140,7 +142,7 @@ TEST_F(AlegeTipizat, EqualDisplayNamesAreBothOffered) {
 
 TEST_F(AlegeTipizat, GridShowsTheTemplateColumns) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
-    QAbstractItemModel* m = f.cxGrid1->model();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) titles << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"DenumireRaport", "Raport", "Tipizat", "Valuta", "Email", "Inactiv"}));
@@ -161,10 +163,10 @@ TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
     f.deschide("T_Lung", false);
     f.show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(f.cxGrid1->wordWrap());
-    QHeaderView* h = f.cxGrid1->horizontalHeader();
-    QAbstractItemModel* m = f.cxGrid1->model();
-    const QFontMetrics fm(f.cxGrid1->font());
+    EXPECT_FALSE(f.cxGrid1->view()->wordWrap());
+    QHeaderView* h = f.cxGrid1->view()->header();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
+    const QFontMetrics fm(f.cxGrid1->view()->font());
     for (int c = 0; c < m->columnCount(); ++c) {
         const QString title = m->headerData(c, Qt::Horizontal).toString();
         EXPECT_GE(h->sectionSize(c), QFontMetrics(h->font()).horizontalAdvance(title)) << title.toStdString();
@@ -186,7 +188,7 @@ TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
     f.activate();
     EXPECT_EQ(f.btnOk->text(), "OK");
-    QAbstractItemModel* m = f.cxGrid1->model();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
     EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Inactive");
     // the titles stay translated once the templates are read
