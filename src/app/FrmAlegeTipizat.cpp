@@ -1,15 +1,17 @@
 #include "app/FrmAlegeTipizat.h"
-#include "app/DataModule.h"
+#include "core/SqlCatalog.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
-#include "core/DatasetModel.h"
-#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableView>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,76 +27,35 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     dsTipizat.setObjectName(QStringLiteral("dsTipizat"));
     dsTipizat.setParent(this);
     dsTipizat.setSql(tipizatSql());
-    if (dmQIR) dsTipizat.setConnection(&dmQIR->pgConn);
+    dsTipizat.setConnection(roleConnection(ConnectionRole::PgConn));
 
     // The grid's columns; the other columns of the table stay hidden.
     static const std::pair<const char*, const char*> shown[] = {
         {"den_raport", "DenumireRaport"}, {"raport", "Raport"}, {"tipizat", "Tipizat"},
         {"da_nu_valuta", "Valuta"},       {"da_nu_email", "Email"}, {"discontinued", "Inactiv"}};
-    QStringList columns;
     for (const auto& [field, title] : shown) {
         dsTipizat.addField(QString::fromLatin1(field), FieldType::Unknown, QString::fromUtf8(title));
         dsTipizat.setReadOnly(QString::fromLatin1(field));
-        columns << QString::fromLatin1(field);
     }
 
+    // The project grid, read-only, one line per template; its navigator
+    // moves only (no insert or delete). Its current row is the dataset's.
     auto* lay = new QVBoxLayout(this);
-    cxGrid1 = new QTableView(this);
+    cxGrid1 = new grid::GridWidget(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    m_model = new DatasetModel(&dsTipizat, this);
-    m_model->setColumns(columns);
-    cxGrid1->setModel(m_model);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    cxGrid1->verticalHeader()->setVisible(false);
-    // one line per template; names are not broken over two lines
-    cxGrid1->setWordWrap(false);
-    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
+    // the navigator keeps edit, post, cancel and refresh (no insert or delete)
+    cxGrid1->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavEdit |
+                                 grid::NavPost | grid::NavCancel | grid::NavRefresh);
+    cxGrid1->setReadOnly(true);
+    cxGrid1->setAppendAllowed(false);
+    cxGrid1->setDataset(&dsTipizat, false);
+    for (const auto& [field, title] : shown)
+        cxGrid1->grid().addColumn(QString::fromLatin1(field), QString::fromUtf8(title)).readOnly = true;
+    cxGrid1->grid().rebuild();
+    cxGrid1->view()->setWordWrap(false); // names are not broken over two lines
     lay->addWidget(cxGrid1, 1);
 
-    // Navigator: no insert or delete.
     auto* bottom = new QHBoxLayout;
-    auto nav = [&](const char* name, const char* text, auto move) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        connect(b, &QToolButton::clicked, this, [this, move] {
-            if (!dsTipizat.isActive() || dsTipizat.isEmpty()) return;
-            move(dsTipizat);
-        });
-        bottom->addWidget(b);
-    };
-    nav("navFirst", "|<", [](Dataset& d) { d.first(); });
-    nav("navPrior", "<", [](Dataset& d) { d.prior(); });
-    nav("navNext", ">", [](Dataset& d) { d.next(); });
-    nav("navLast", ">|", [](Dataset& d) { d.last(); });
-    // the navigator keeps edit, post, cancel and refresh (no insert or delete)
-    const struct { const char* name; const char* text; const char* hint; void (Dataset::*act)(); } edits[] = {
-        {"navEdit", "^", "Modifica", &Dataset::edit},          {"navPost", "\u2713", "Salveaza", &Dataset::post},
-        {"navCancel", "\u2717", "Renunta", &Dataset::cancel}, {"navRefresh", "\u21bb", "Reimprospateaza", &Dataset::refresh}};
-    QList<QToolButton*> editButtons;
-    for (const auto& e : edits) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(e.name));
-        b->setText(QString::fromUtf8(e.text));
-        b->setToolTip(QString::fromUtf8(e.hint));
-        const auto act = e.act;
-        connect(b, &QToolButton::clicked, this, [this, act] { runGuarded([&] { (dsTipizat.*act)(); }); });
-        bottom->addWidget(b);
-        editButtons << b;
-    }
-    const auto updateEditButtons = [this, editButtons] {
-        const bool active = dsTipizat.isActive(), editing = dsTipizat.isEditing();
-        editButtons[0]->setEnabled(active && !editing && !dsTipizat.isEmpty());
-        editButtons[1]->setEnabled(editing);
-        editButtons[2]->setEnabled(editing);
-        editButtons[3]->setEnabled(active && !editing);
-    };
-    connect(&dsTipizat, &Dataset::stateChanged, this, updateEditButtons);
-    connect(&dsTipizat, &Dataset::rowsReset, this, updateEditButtons);
-    updateEditButtons();
     bottom->addStretch(1);
     btnOk = new QPushButton(QStringLiteral("Ok"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -102,17 +63,6 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(btnOk);
     lay->addLayout(bottom);
-
-    // The grid's selection and the dataset's current row follow each other.
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) {
-                if (cur.isValid() && dsTipizat.isActive() && dsTipizat.recNo() != cur.row())
-                    dsTipizat.moveTo(cur.row());
-            });
-    connect(&dsTipizat, &Dataset::currentChanged, this, [this](int row) {
-        if (row >= 0 && cxGrid1->currentIndex().row() != row)
-            cxGrid1->setCurrentIndex(m_model->index(row, 0));
-    });
     resize(640, 320);
 }
 
@@ -125,13 +75,11 @@ void TfrmAlegeTipizat::FormShow() {
         move(r.center() - rect().center());
     }
     fitColumns();
-    if (dsTipizat.isActive() && !dsTipizat.isEmpty())
-        cxGrid1->setCurrentIndex(m_model->index(std::max(0, dsTipizat.recNo()), 0));
 }
 
 void TfrmAlegeTipizat::deschide(const QString& tipizat, bool moneda) {
     if (dsTipizat.isActive()) dsTipizat.close();
-    if (!dsTipizat.connection() && dmQIR) dsTipizat.setConnection(&dmQIR->pgConn);
+    if (!dsTipizat.connection()) dsTipizat.setConnection(roleConnection(ConnectionRole::PgConn));
     dsTipizat.setParam("pTipizat", tipizat);
     dsTipizat.setParam("pMoneda", moneda);
     dsTipizat.open();
@@ -141,8 +89,16 @@ void TfrmAlegeTipizat::deschide(const QString& tipizat, bool moneda) {
 void TfrmAlegeTipizat::fitColumns() {
     // every title and value in full; the name column never narrower than a
     // usual template name
-    cxGrid1->resizeColumnsToContents();
-    if (cxGrid1->columnWidth(0) < kMinNameWidth) cxGrid1->setColumnWidth(0, kMinNameWidth);
+    grid::GridView& g = cxGrid1->grid();
+    const QFontMetrics titleFm(cxGrid1->view()->header()->font());
+    const QFontMetrics cellFm(cxGrid1->view()->font());
+    for (int c = 0; c < g.columnCount(); ++c) {
+        int w = titleFm.horizontalAdvance(g.column(c).caption) + 20; // room for the sort mark
+        for (int r = 0; r < g.rowCount(); ++r) w = std::max(w, cellFm.horizontalAdvance(g.cellText(r, c)) + 12);
+        if (c == 0) w = std::max(w, kMinNameWidth);
+        g.setColumnWidth(c, w);
+    }
+    g.rebuild(); // the widget takes the new widths
 }
 
 TipizatAles TfrmAlegeTipizat::randCurent() const {
@@ -173,5 +129,9 @@ std::optional<TipizatAles> TfrmAlegeTipizat::alegeTipizat(const QString& tipizat
 }
 
 QIR_REGISTER_WINDOW(TfrmAlegeTipizat)
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsTipizat", TfrmAlegeTipizat::tipizatSql())
+}
 
 } // namespace qir

@@ -13,11 +13,12 @@
 
 class QPushButton;
 
-class QTableView;
 
 namespace qir {
 
-class DatasetModel;
+namespace grid {
+class GridWidget;
+}
 
 // The chosen template (the columns the callers use).
 struct TipizatAles {
@@ -34,7 +35,7 @@ public:
     static QString tipizatSql();
 
     Dataset dsTipizat; // on pgConn; parameters pTipizat (text), pMoneda (Boolean)
-    QTableView* cxGrid1 = nullptr;
+    grid::GridWidget* cxGrid1 = nullptr; // the project grid
     QPushButton* btnOk = nullptr;
 
     // Opens dsTipizat for a template group and currency flag.
@@ -52,9 +53,6 @@ public:
 
 protected:
     void FormShow() override;
-
-private:
-    DatasetModel* m_model = nullptr;
 };
 
 } // namespace qir

@@ -1,6 +1,5 @@
 #include "app/FrmGridStyle.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
 #include <QApplication>
@@ -39,7 +38,7 @@ const char* kStyleUserSql =
 } // namespace
 
 TfrmGridStyle::TfrmGridStyle(Connection* conn, QWidget* parent)
-    : Form(QStringLiteral("frmGridStyle"), parent), m_conn(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr)) {
+    : Form(QStringLiteral("frmGridStyle"), parent), m_conn(conn ? conn : roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Stil grila"));
     setSizeGripEnabled(false); // fixed dialog border
     ds_style.setConnection(m_conn);
@@ -48,18 +47,18 @@ TfrmGridStyle::TfrmGridStyle(Connection* conn, QWidget* parent)
     dsStyleUser.setConnection(m_conn);
     dsStyleUser.setSql(QString::fromLatin1(kStyleUserSql));
 
-    ds_style.onNewRecord = [this](Dataset& ds) {
+    ds_style.onNewRecord += [this](Dataset& ds) {
         ds.setValue(QStringLiteral("grid_name"), v_grid_name);
         ds.setValue(QStringLiteral("data_creare"), QDate::currentDate());
-        ds.setValue(QStringLiteral("emitent"), oc().gEmitent);
+        ds.setValue(QStringLiteral("emitent"), profile().gEmitent);
         ds.setValue(QStringLiteral("discontinued"), false);
     };
-    ds_style.beforePost = [](Dataset& ds) {
-        if (ds.asString(QStringLiteral("emitent")) != oc().gEmitent)
+    ds_style.beforePost += [this](Dataset& ds) {
+        if (ds.asString(QStringLiteral("emitent")) != profile().gEmitent)
             throw UserError(QStringLiteral("Nu puteti modifica o inregistare creata de alt emitent!"));
     };
-    ds_style.beforeDelete = [](Dataset& ds) {
-        if (ds.asString(QStringLiteral("emitent")) != oc().gEmitent)
+    ds_style.beforeDelete += [this](Dataset& ds) {
+        if (ds.asString(QStringLiteral("emitent")) != profile().gEmitent)
             throw UserError(QStringLiteral("Nu puteti sterge o inregistare creata de alt emitent!"));
     };
 
@@ -223,8 +222,8 @@ bool TfrmGridStyle::restoreUserLayout(grid::GridView& gridView, const QString& g
     dsStyleUser.close();
     dsStyleUser.setParam(QStringLiteral("pGrid"), gridName);
     dsStyleUser.setParam(QStringLiteral("pGrid1"), gridName);
-    dsStyleUser.setParam(QStringLiteral("pUser"), oc().gEmitent);
-    dsStyleUser.setParam(QStringLiteral("pUser1"), oc().gEmitent);
+    dsStyleUser.setParam(QStringLiteral("pUser"), profile().gEmitent);
+    dsStyleUser.setParam(QStringLiteral("pUser1"), profile().gEmitent);
     dsStyleUser.open();
     if (dsStyleUser.isEmpty() || dsStyleUser.isNull(QStringLiteral("grid_style_bytea"))) return false;
     WaitCursor wc;

@@ -24,7 +24,7 @@ QString& gFisierStilGrid();
 class TfrmGridStyle : public Form {
     Q_OBJECT
 public:
-    // `conn`: the connection of the store's datasets (default dmQIR->pgConn).
+    // `conn`: the connection of the store's datasets (default: the session's pgConn).
     explicit TfrmGridStyle(Connection* conn = nullptr, QWidget* parent = nullptr);
     ~TfrmGridStyle() override;
 

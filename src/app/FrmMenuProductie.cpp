@@ -1,11 +1,11 @@
 #include "app/FrmMenuProductie.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "app/AppService.h"
+#include "core/SqlCatalog.h"
+#include "core/Session.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "core/WindowCommand.h"
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,13 +45,6 @@ Form* windowOf(const QString& className) {
     return f;
 }
 
-Dataset* datasetOf(Form* f, const QString& name) {
-    Dataset* ds = f->dataset(name);
-    if (!ds)
-        throw UserError(QStringLiteral("Fereastra %1 nu are setul de date %2.")
-                            .arg(f->objectName(), name));
-    return ds;
-}
 } // namespace
 
 QStringList MenuEntry::windows() const {
@@ -101,7 +94,7 @@ TfrmMenuProductie::TfrmMenuProductie() : Form(QStringLiteral("frmMenuProductie")
 
     dsMeniu.setObjectName(QStringLiteral("dsMeniu"));
     dsMeniu.setSql(menuSql());
-    if (dmQIR) dsMeniu.setConnection(&dmQIR->conQIR);
+    dsMeniu.setConnection(roleConnection(ConnectionRole::ConQIR));
 }
 
 TfrmMenuProductie::~TfrmMenuProductie() {
@@ -193,19 +186,14 @@ TIDMenu TfrmMenuProductie::idMenu(const QTreeWidgetItem* item) {
 void TfrmMenuProductie::FormCreate() {
     move(0, 0);
     TreeView1->clear();
-    if (!dmQIR) throw UserError(QStringLiteral("Modulul de date nu este creat."));
-
-    Dataset& lang = dmQIR->dsEmitentLang;
-    if (lang.isActive()) lang.close();
-    lang.setParam("emitent", oc().gEmitent);
-    lang.open();
-    oc().gLang = lang.isEmpty() ? QString() : lang.asString("lang").left(15);
-    lang.close();
+    Session& s = session();
+    const QString emitent = s.profile().gEmitent;
+    s.editProfile().gLang = AppService(s).operatorLanguage(emitent);
 
     if (dsMeniu.isActive()) dsMeniu.close();
-    dsMeniu.setConnection(&dmQIR->conQIR);
-    dsMeniu.setParam("emitent", oc().gEmitent);
-    dsMeniu.setParam("emitent1", oc().gEmitent);
+    dsMeniu.setConnection(&s.conQIR);
+    dsMeniu.setParam("emitent", emitent);
+    dsMeniu.setParam("emitent1", emitent);
     dsMeniu.open();
     if (dsMeniu.isEmpty()) {
         dialogs().message(
@@ -217,18 +205,10 @@ void TfrmMenuProductie::FormCreate() {
     buildTree(TreeView1, rowsOf(dsMeniu));
     dsMeniu.close();
 
-    CaptionHook::install([] { return oc().gBazaDate; });
+    CaptionHook::install([&s] { return s.profile().gBazaDate; });
 }
 
-void TfrmMenuProductie::refreshLockDates() {
-    if (!dmQIR) throw UserError(QStringLiteral("Modulul de date nu este creat."));
-    Dataset& ds = dmQIR->dsAplicatie;
-    if (ds.isActive())
-        ds.refresh();
-    else
-        ds.open();
-    oc().loadLockDates(ds);
-}
+void TfrmMenuProductie::refreshLockDates() { AppService(session()).refreshLockDates(); }
 
 void TfrmMenuProductie::TreeView1Click() {
     refreshLockDates();
@@ -280,58 +260,17 @@ void TfrmMenuProductie::runEntry(const MenuEntry& e) {
 }
 
 void TfrmMenuProductie::runUp(bool proiectare) {
-    Form* up = windowOf(QStringLiteral("TfrmUP"));
+    WorkPlanWindow& up = contractOf<WorkPlanWindow>(QStringLiteral("TfrmUP"));
     Form* cauta = windowOf(QStringLiteral("TfrmUP_Cauta"));
-    Dataset* plan = datasetOf(up, QStringLiteral("dsup_plan"));
-    Dataset* angajat = datasetOf(up, QStringLiteral("dsup_plan_angajat"));
-    Dataset* dsUP = datasetOf(up, QStringLiteral("dsUP"));
-    if (plan->isActive()) plan->close();
-    if (angajat->isActive()) angajat->close();
-
-    static const QStringList planFields = {
-        "activitate",     "operatie",          "scv_operatie",
-        "durata_zile_operatie", "cod_locm",     "scv_operatie_precedenta",
-        "zile_decalaj_operatie_precedenta", "data_incep_propus", "data_sf_propus"};
-    if (proiectare) {
-        setLockType(*plan, LockType::Optimistic);
-        setLockType(*angajat, LockType::Optimistic);
-    } else {
-        setLockType(*angajat, LockType::ReadOnly);
-    }
-    for (const QString& f : planFields) setFieldReadOnly(*plan, f, !proiectare);
-    setFieldReadOnly(*dsUP, QStringLiteral("data_incep"), !proiectare);
-
-    up->showForm();
+    up.setFollowUpMode(proiectare ? FollowUpMode::Proiectare : FollowUpMode::Executie);
+    registeredWindow(QStringLiteral("TfrmUP")).showForm();
     cauta->showForm();
 }
 
 void TfrmMenuProductie::runGantt() {
-    Form* perioada = windowOf(QStringLiteral("TfrmPerioada"));
-    if (perioada->showModal() != QDialog::Accepted) return;
-    auto* start = perioada->part<QDateTimeEdit>(QStringLiteral("DateTimePicker1"));
-    auto* end = perioada->part<QDateTimeEdit>(QStringLiteral("DateTimePicker2"));
-    auto* cmd = perioada->part<SqlCommand>(QStringLiteral("ADOCommand1"));
-    if (!start || !end || !cmd)
-        throw UserError(QStringLiteral("Fereastra TfrmPerioada nu are perioada sau comanda."));
-
-    dmQIR->conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
-    cmd->setParam("data_incep", start->date());
-    cmd->setParam("data_incep1", start->date());
-    cmd->setParam("data_sf", end->date());
-    cmd->setParam("data_sf1", end->date());
-    cmd->execute();
-
-    Form* gantt = windowOf(QStringLiteral("TfrmGanttPer"));
-    Dataset* ds = datasetOf(gantt, QStringLiteral("dsGantt"));
-    ds->close();
-    ds->open();
-    int ordine = 1;
-    for (ds->first(); !ds->eof(); ds->next()) {
-        ds->edit();
-        ds->setValue("ordine", ordine++);
-        ds->post();
-    }
-    gantt->showModal();
+    GanttPeriodDialog& perioada = contractOf<GanttPeriodDialog>(QStringLiteral("TfrmPerioada"));
+    GanttChartWindow& gantt = contractOf<GanttChartWindow>(QStringLiteral("TfrmGanttPer"));
+    GanttChartWindow::runAnalysis(session(), perioada, gantt);
 }
 
 void TfrmMenuProductie::FormClose() {
@@ -435,6 +374,10 @@ QStringList TfrmMenuProductie::entriesWithoutWindow() {
         }
     }
     return out;
+}
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsMeniu", TfrmMenuProductie::menuSql())
 }
 
 } // namespace qir

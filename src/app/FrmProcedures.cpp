@@ -1,6 +1,5 @@
 #include "app/FrmProcedures.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridFilter.h"
@@ -17,8 +16,9 @@ namespace qir {
 
 TfrmProcedures* frmProcedures = nullptr;
 
-TfrmProcedures& ensureFrmProcedures() {
-    if (!frmProcedures) frmProcedures = new TfrmProcedures(nullptr, QCoreApplication::instance());
+TfrmProcedures& ensureFrmProcedures(Session& session) {
+    if (frmProcedures && &frmProcedures->session() != &session) delete frmProcedures; // another run (tests)
+    if (!frmProcedures) frmProcedures = new TfrmProcedures(session, nullptr, QCoreApplication::instance());
     return *frmProcedures;
 }
 
@@ -37,11 +37,12 @@ constexpr int kTimeoutLong = 600000;
 const QString kDuplexParameters = QStringLiteral("27 &l1S");
 } // namespace
 
-TfrmProcedures::TfrmProcedures(Connection* pgConn, QObject* parent)
+TfrmProcedures::TfrmProcedures(Session& session, Connection* pgConn, QObject* parent)
     : QObject(parent),
-      dsRaportTipizate(pgConn ? pgConn : (dmQIR ? &dmQIR->pgConn : nullptr), QString::fromLatin1(kSqlTipizate), this),
-      dsRaportTipizateLike(pgConn ? pgConn : (dmQIR ? &dmQIR->pgConn : nullptr), QString::fromLatin1(kSqlTipizateLike), this),
-      FExportFolderSlv(defaultExportFolderSlv()) {
+      dsRaportTipizate(pgConn ? pgConn : &session.pgConn, QString::fromLatin1(kSqlTipizate), this),
+      dsRaportTipizateLike(pgConn ? pgConn : &session.pgConn, QString::fromLatin1(kSqlTipizateLike), this),
+      FExportFolderSlv(defaultExportFolderSlv()), m_session(session), m_ws1(HTTPRIO1, session.profile()),
+      m_wsPrintDoc(HTTPRIOPrintDoc, session.profile()) {
     setObjectName(QStringLiteral("frmProcedures"));
 }
 
@@ -85,13 +86,14 @@ QString TfrmProcedures::defaultExportFolderSlv() {
     return env.isEmpty() ? QDir::home().filePath(QStringLiteral("ExpFacturi")) : env;
 }
 
-accessClass TfrmProcedures::access(const QString& pRptNume) {
+accessClass TfrmProcedures::access(const QString& pRptNume) const {
     accessClass a;
-    a.dataBase = oc().gBazaDate;
+    const OperatorProfile& p = m_session.profile();
+    a.dataBase = p.gBazaDate;
     a.fileType = QStringLiteral("pdf");
-    a.password = oc().gParolaEmitent;
+    a.password = m_session.operatorPassword(SecretAccess());
     a.reportName = pRptNume;
-    a.user = oc().gEmitent;
+    a.user = p.gEmitent;
     return a;
 }
 
@@ -151,7 +153,7 @@ QString TfrmProcedures::printDocNumeTo(const QString& folder, const QDate& pData
                                        const QString& pRptNume, const QString& pFileName,
                                        const QString& pPrintOpen, int pNrExemplare, bool noon,
                                        const QString& parameters) {
-    HTTPRIOPrintDoc.setUrl(qirWebReportAddress());
+    HTTPRIOPrintDoc.setUrl(qirWebReportAddress(m_session.profile()));
     HTTPRIOPrintDoc.connectToServer();
     const QByteArray pdf = m_wsPrintDoc.printDoc(
         access(pRptNume), docParams(pDataDoc, pTipDoc, pNrDoc, pDaNuMarcheazaListarea, noon));

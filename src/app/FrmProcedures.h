@@ -14,13 +14,16 @@ class QComboBox;
 
 namespace qir {
 
+class Session;
+
 class TfrmProcedures : public QObject {
     Q_OBJECT
 public:
-    // `pgConn`: the native connection of the template queries (nullptr: the
-    // data module's pgConn).
-    explicit TfrmProcedures(Connection* pgConn = nullptr, QObject* parent = nullptr);
+    // Works for the session's operator; `pgConn`: the native connection of
+    // the template queries (nullptr: the session's pgConn).
+    explicit TfrmProcedures(Session& session, Connection* pgConn = nullptr, QObject* parent = nullptr);
     ~TfrmProcedures() override;
+    Session& session() const { return m_session; }
 
     // The two SOAP channels. HTTPRIO1 serves the general print operations
     // (and keeps the time-outs they set); HTTPRIOPrintDoc only the three
@@ -89,7 +92,7 @@ public:
     QirWebReport& servicePrintDoc() { return m_wsPrintDoc; }
 
 private:
-    static accessClass access(const QString& pRptNume);
+    accessClass access(const QString& pRptNume) const;
     static parametersClass docParams(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                                      bool pDaNuMarcheazaListarea, bool noon);
     static void writeFile(const QString& path, const QByteArray& bytes);
@@ -104,13 +107,14 @@ private:
                            const QString& pFileName, const QString& pPrintOpen, int pNrExemplare,
                            bool noon, const QString& parameters);
 
-    QirWebReport m_ws1{HTTPRIO1};
-    QirWebReport m_wsPrintDoc{HTTPRIOPrintDoc};
+    Session& m_session;
+    QirWebReport m_ws1;
+    QirWebReport m_wsPrintDoc;
 };
 
 // The process's procedures object (null until first use).
 extern TfrmProcedures* frmProcedures;
 // Creates it (owned by the application) when still absent.
-TfrmProcedures& ensureFrmProcedures();
+TfrmProcedures& ensureFrmProcedures(Session& session);
 
 } // namespace qir

@@ -1,5 +1,6 @@
 #include "app/FrmSalSearchAll.h"
-#include "app/DataModule.h"
+#include "ui_FrmSalSearchAll.h"
+#include "core/Session.h"
 #include "app/FrmExportGrid.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -40,14 +41,30 @@ bool likeMatchNoCase(const QString& text, const QString& pattern) {
 
 TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     : Form(QStringLiteral("frmSalSearchAll"), parent),
-      dsSearch(conn ? conn : (dmQIR ? &dmQIR->pgConn : nullptr), this) {
-    setWindowTitle(QStringLiteral("Cauta"));
+      dsSearch(conn ? conn : roleConnection(ConnectionRole::PgConn), this) {
     dsSearch.setObjectName(QStringLiteral("dsSearch"));
+
+    // The layout is the Designer file FrmSalSearchAll.ui (the object names are
+    // the ones the window's callers and tests use).
+    m_ui = std::make_unique<Ui::TfrmSalSearchAll>();
+    m_ui->setupUi(this);
+    gridSearch = m_ui->gridSearch;
+    gbCauta = m_ui->gbCauta;
+    cbKey = m_ui->cbKey;
+    edCauta = m_ui->edCauta;
+    btnCauta = m_ui->btnCauta;
+    gbOptiuni = m_ui->gbOptiuni;
+    chkCaseSensitive = m_ui->chkCaseSensitive;
+    cbCautaOpt = m_ui->cbCautaOpt;
+    gbFiltru = m_ui->gbFiltru;
+    cbKeyF = m_ui->cbKeyF;
+    edFiltru = m_ui->edFiltru;
+    btnOk = m_ui->btnOk;
+    btnCauta->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cbCautaOpt->setCurrentIndex(0);
 
     // The result grid: read-only rows; the navigator shows its edit buttons,
     // which stay disabled over the read-only query.
-    gridSearch = new grid::GridWidget(this);
-    gridSearch->setObjectName(QStringLiteral("gridSearch"));
     gridSearch->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
                                     grid::NavCancel);
     gridSearch->setReadOnly(true);
@@ -66,70 +83,9 @@ TfrmSalSearchAll::TfrmSalSearchAll(Connection* conn, QWidget* parent)
     // typing in the grid searches the focused column (the grid's incremental
     // search, on in read-only grids)
     gridSearch->setIncSearch(true);
-
-    gbCauta = new QGroupBox(QStringLiteral("Cauta"), this);
-    cbKey = new QComboBox(gbCauta);
-    cbKey->setObjectName(QStringLiteral("cbKey"));
-    edCauta = new QLineEdit(gbCauta);
-    edCauta->setObjectName(QStringLiteral("edCauta"));
-    btnCauta = new QToolButton(gbCauta);
-    btnCauta->setObjectName(QStringLiteral("btnCauta"));
-    btnCauta->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    btnCauta->setToolTip(QStringLiteral("Cauta"));
-    auto* lc = new QHBoxLayout(gbCauta);
-    lc->addWidget(cbKey);
-    lc->addWidget(edCauta, 1);
-    lc->addWidget(btnCauta);
-
-    gbOptiuni = new QGroupBox(QStringLiteral("Optiuni cautare"), this);
-    chkCaseSensitive = new QCheckBox(QStringLiteral("CaseSensitive"), gbOptiuni);
-    chkCaseSensitive->setObjectName(QStringLiteral("chkCaseSensitive"));
-    cbCautaOpt = new QComboBox(gbOptiuni);
-    cbCautaOpt->setObjectName(QStringLiteral("cbCautaOpt"));
-    cbCautaOpt->addItems({QStringLiteral("inceput"), QStringLiteral("mijloc"), QStringLiteral("sfarsit")});
-    cbCautaOpt->setCurrentIndex(0);
-    auto* lo = new QHBoxLayout(gbOptiuni);
-    lo->addWidget(chkCaseSensitive);
-    lo->addWidget(cbCautaOpt);
-
-    gbFiltru = new QGroupBox(QStringLiteral("Filtru"), this);
-    cbKeyF = new QComboBox(gbFiltru);
-    cbKeyF->setObjectName(QStringLiteral("cbKeyF"));
-    edFiltru = new QLineEdit(gbFiltru);
-    edFiltru->setObjectName(QStringLiteral("edFiltru"));
-    auto* lf = new QHBoxLayout(gbFiltru);
-    lf->addWidget(cbKeyF);
-    lf->addWidget(edFiltru, 1);
-
-    btnOk = new QPushButton(QStringLiteral("O&k"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
-    connect(btnOk, &QPushButton::clicked, this, [this] { runGuarded([this] { accept(); }); });
-
-    // Compact, so that every control keeps its full height and width down to
-    // the smallest window (450 x 250): tight group boxes, "O&k" beside the
-    // filter group, key lists as wide as their names.
-    for (QGroupBox* gb : {gbCauta, gbOptiuni, gbFiltru}) {
-        gb->layout()->setContentsMargins(6, 2, 6, 4);
-        gb->layout()->setSpacing(4);
-    }
-    for (QComboBox* cb : {cbKey, cbKeyF, cbCautaOpt}) cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    edCauta->setMinimumWidth(60);
-    edFiltru->setMinimumWidth(60);
-    auto* top = new QGridLayout;
-    top->setSpacing(4);
-    top->addWidget(gbCauta, 0, 0);
-    top->addWidget(gbOptiuni, 0, 1);
-    top->addWidget(gbFiltru, 1, 0);
-    top->addWidget(btnOk, 1, 1, Qt::AlignRight | Qt::AlignBottom);
-    top->setColumnStretch(0, 1);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(6, 6, 6, 6);
-    main->setSpacing(4);
-    main->addLayout(top);
-    main->addWidget(gridSearch, 1);
     grid->setMinimumHeight(40);
 
+    connect(btnOk, &QPushButton::clicked, this, [this] { runGuarded([this] { accept(); }); });
     connect(edCauta, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { Cauta(); }); });
     connect(btnCauta, &QToolButton::clicked, this, [this] { runGuarded([this] { Cauta(); }); });
     connect(edFiltru, &QLineEdit::textChanged, this, [this] { runGuarded([this] { Filtreaza(); }); });
@@ -204,7 +160,7 @@ void TfrmSalSearchAll::FormShow() {
     try {
         auto& g = gridView();
         dsSearch.close();
-        if (!dsSearch.connection() && dmQIR) dsSearch.setConnection(&dmQIR->pgConn);
+        if (!dsSearch.connection()) dsSearch.setConnection(roleConnection(ConnectionRole::PgConn));
         dsSearch.clearFilter();
         // the columns are remade from the statement's fields: conditions on
         // the old ones go with them
@@ -222,7 +178,7 @@ void TfrmSalSearchAll::FormShow() {
         bestFitColumns();
         sizeToContents();
     } catch (...) {
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
     }
     // the key lists are filled even when the statement failed
     const QStringList keys = FKeys.split(QLatin1Char(','));
@@ -258,7 +214,7 @@ void TfrmSalSearchAll::Cauta() {
         grid->setFocus();
     } catch (...) {
         dsSearch.close();
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
     }
 }
 

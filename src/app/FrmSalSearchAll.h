@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Generic search window: shows the rows of any SELECT statement in a grid
 // whose columns are the statement's fields; the operator searches on the
 // server (LIKE on a chosen column, the statement run again with the search
@@ -23,6 +24,10 @@ class QPushButton;
 
 class QToolButton;
 
+namespace Ui {
+class TfrmSalSearchAll;
+}
+
 namespace qir {
 
 namespace grid { class GridWidget; class GridView; }
@@ -30,7 +35,7 @@ namespace grid { class GridWidget; class GridView; }
 class TfrmSalSearchAll : public Form {
     Q_OBJECT
 public:
-    // `conn`: the connection of the query (nullptr: the data module's pgConn).
+    // `conn`: the connection of the query (nullptr: the session's pgConn).
     explicit TfrmSalSearchAll(Connection* conn = nullptr, QWidget* parent = nullptr);
     ~TfrmSalSearchAll() override;
 
@@ -82,6 +87,7 @@ public:
 
 private:
     void sizeToContents();
+    std::unique_ptr<Ui::TfrmSalSearchAll> m_ui; // the layout of FrmSalSearchAll.ui
 };
 
 // The window's single instance (form<TfrmSalSearchAll>()), created on first use.

@@ -1,5 +1,5 @@
 #include "app/QirWebReport.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -103,9 +103,7 @@ QString qirWebReportAddress(const QString& protocol, const QString& host) {
            QStringLiteral("/JavaReportService/QirWebReportService?WSDL");
 }
 
-QString qirWebReportAddress() {
-    return qirWebReportAddress(oc().gJasProtocol, oc().gJasIp);
-}
+QString qirWebReportAddress(const OperatorProfile& p) { return qirWebReportAddress(p.gJasProtocol, p.gJasIp); }
 
 // ---------------------------------------------------------------- envelopes
 
@@ -310,7 +308,7 @@ QByteArray SoapChannel::post(const QByteArray& envelope, int* httpStatus) {
 // ---------------------------------------------------------------- contract
 
 QByteArray QirWebReport::call(const QString& operation, const QByteArray& envelope) {
-    m_channel.setUrl(qirWebReportAddress());
+    m_channel.setUrl(qirWebReportAddress(m_profile));
     int status = 0;
     const QByteArray body = m_channel.post(envelope, &status);
     const QString text = soapReturnText(body, operation, status);
@@ -401,7 +399,7 @@ QByteArray QirWebReport::printSalRaportFaraParam(const accessClass& a) {
 
 QString QirWebReport::version() {
     const QString op = QStringLiteral("version");
-    m_channel.setUrl(qirWebReportAddress());
+    m_channel.setUrl(qirWebReportAddress(m_profile));
     int status = 0;
     const QByteArray body = m_channel.post(soapEnvelope(op, {}), &status);
     return soapReturnText(body, op, status);

@@ -95,10 +95,12 @@ private:
 QDateTime reportDateUtc(const QDate& date, bool noon);
 QString xsdDateTime(const QDateTime& dt);
 
-// The address requests are posted to, from the operator context's protocol
+struct OperatorProfile;
+
+// The address requests are posted to, from the operator profile's protocol
 // and report-server host.
 QString qirWebReportAddress(const QString& protocol, const QString& host);
-QString qirWebReportAddress(); // from oc().gJasProtocol and oc().gJasIp
+QString qirWebReportAddress(const OperatorProfile& p); // gJasProtocol, gJasIp
 
 // The HTTP transport of SOAP requests. Time-outs in milliseconds; 0 means no
 // limit of our own (the system's connection limits still apply). A value set
@@ -148,7 +150,8 @@ private:
 // takes effect at the next call.
 class QirWebReport {
 public:
-    explicit QirWebReport(SoapChannel& channel) : m_channel(channel) {}
+    // The address is rebuilt from the profile before every call.
+    QirWebReport(SoapChannel& channel, const OperatorProfile& profile) : m_channel(channel), m_profile(profile) {}
 
     QByteArray printDocFaraTip(const accessClass& a, const parametersClass& p);
     QByteArray printConfInstPlata(const accessClass& a, const parametersClassListaDocCuData& p);
@@ -167,6 +170,7 @@ public:
 private:
     QByteArray call(const QString& operation, const QByteArray& envelope);
     SoapChannel& m_channel;
+    const OperatorProfile& m_profile;
 };
 
 // Envelope of one operation: `writeParams` writes the parameter elements

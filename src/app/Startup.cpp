@@ -1,7 +1,6 @@
 #include "app/Startup.h"
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
-#include "app/StartupChecks.h"
+#include "core/StartupChecks.h"
 #include "core/Dialogs.h"
 #include <QApplication>
 #include <QDir>
@@ -40,6 +39,7 @@ Startup::Startup() = default;
 
 Startup::~Startup() {
     delete m_menu.data(); // its close handler points at this object
+    Form::setSessionForNewWindows(nullptr);
 }
 
 bool Startup::acquireSingleInstance() {
@@ -55,22 +55,24 @@ bool Startup::acquireSingleInstance() {
 }
 
 bool Startup::start(const StartupArgs& a, const DeploymentSettings& dep) {
-    m_dm = std::make_unique<TdmQIR>();
-    dmQIR = m_dm.get();
-    OperatorContext& c = oc();
+    m_session = std::make_unique<Session>();
+    m_dm = std::make_unique<TdmQIR>(*m_session);
+    Form::setSessionForNewWindows(m_session.get());
+    OperatorProfile& c = m_session->editProfile();
     c.gServer = a.server;
     c.gBazaDate = a.database;
     c.gEmitent = a.emitent;
-    c.gParolaEmitent = a.parola;
     c.gPort = a.port;
+    m_session->setOperatorPassword(a.parola);
 
     bool ok = false;
     const int port = a.port.trimmed().toInt(&ok);
     if (!ok) throw UserError(QStringLiteral("'%1' nu este un numar intreg valid").arg(a.port));
-    m_dm->configure(a.server, port, a.database, a.emitent, dep);
+    m_session->configure(a.server, port, a.database, a.emitent, dep);
+    AppService& app = m_dm->app();
 
     // The operator's password is checked against its stored hash before anything else.
-    if (!m_dm->verifyOperatorPassword(a.emitent, a.parola)) {
+    if (!app.verifyOperatorPassword(a.emitent, a.parola)) {
         dialogs().message(QStringLiteral("Operator sau parola incorecta!"), MessageKind::Warning);
         return false;
     }
@@ -81,31 +83,23 @@ bool Startup::start(const StartupArgs& a, const DeploymentSettings& dep) {
     runGuarded([this]() { m_menu->create(); });
 
     // Fan Courier address of the firm
-    Dataset& fan = m_dm->dsFanCourierIP;
-    fan.open();
-    if (fan.recordCount() == 1) c.gFanCourierIp = fan.asString("adresa_ip");
-    else if (fan.recordCount() > 1) c.gFanCourierIp = QStringLiteral("eroare");
-    fan.close();
+    c.gFanCourierIp = app.fanCourierIp();
 
     // the operator's row stays open for the whole run
-    Dataset& em = m_dm->dsEmitent;
-    em.setParam("emitent", c.gEmitent);
-    if (em.isActive()) em.refresh();
-    else em.open();
-    c.loadOperator(em);
+    app.loadOperator(m_dm->dsEmitent);
 
-    Dataset& eu = m_dm->dsEu;
+    Dataset eu(&m_session->conQIR, AppService::sqlEu());
     eu.open();
     c.chooseReportServer(eu.isEmpty() ? QString() : eu.asString("jas_ip"),
                          eu.isEmpty() ? QString() : eu.asString("jas_ip_ext"));
-    m_dm->writeLoginLog(c.gEmitent, QStringLiteral("in"));
+    app.writeLoginLog(c.gEmitent, QStringLiteral("in"));
     if (!eu.isEmpty()) {
         const QString icon = QDir(iconDirectory).filePath(eu.asString("cod_cci") + QStringLiteral(".ico"));
         if (!eu.asString("cod_cci").isEmpty() && QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
     }
     eu.close();
     c.gClientDen = QStringLiteral("Service");
-    m_dm->callSuperLoginLog(c.gEmitent, QStringLiteral("in"));
+    app.callSuperLoginLog(c.gEmitent, QStringLiteral("in"));
     return true;
 }
 
@@ -116,8 +110,9 @@ void Startup::shutdown() {
         // the log-out rows are written if the database can still be reached;
         // the program ends either way
         try {
-            m_dm->callSuperLoginLog(oc().gEmitent, QStringLiteral("out"));
-            m_dm->writeLoginLog(oc().gEmitent, QStringLiteral("out"));
+            const QString emitent = m_session->profile().gEmitent;
+            m_dm->app().callSuperLoginLog(emitent, QStringLiteral("out"));
+            m_dm->app().writeLoginLog(emitent, QStringLiteral("out"));
         } catch (...) {
         }
         m_dm->closeAll();

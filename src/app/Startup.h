@@ -1,6 +1,8 @@
 #pragma once
-// The program body: single instance, command line, connections, menu window,
-// operator context, report-server choice, log-in rows; and the shutdown.
+// The program body: single instance, command line, the session (connections
+// and operator profile), menu window, report-server choice, log-in rows; and
+// the shutdown. The one place that makes the run's session and hands it to
+// the windows (Form::setSessionForNewWindows).
 #include "app/DataModule.h"
 #include <QPointer>
 #include <QString>
@@ -41,12 +43,15 @@ public:
     void shutdown();
     std::function<void()> onExit;
 
+    // The run's session (null before start()); the only place that holds it.
+    Session* session() const { return m_session.get(); }
     TdmQIR* dataModule() const { return m_dm.get(); }
     TfrmMenuProductie* menu() const { return m_menu; }
     QString iconDirectory = QStringLiteral("."); // where <cod_cci>.ico is looked up
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<TdmQIR> m_dm;
     QPointer<TfrmMenuProductie> m_menu; // also reachable through form<>(); may be destroyed first
     bool m_shutDown = false;

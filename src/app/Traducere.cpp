@@ -1,6 +1,6 @@
 #include "app/Traducere.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/SqlCatalog.h"
+#include "core/Session.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "core/grid/GridWidget.h"
@@ -18,16 +18,26 @@
 
 namespace qir {
 
-TTraducere::TTraducere(Dataset* dictionary) : m_dictionary(dictionary) {}
-
-Dataset* TTraducere::dictionary() const {
-    if (m_dictionary) return m_dictionary;
-    return dmQIR ? &dmQIR->dsTraducerePg : nullptr;
+TTraducere::TTraducere(Session& session, Dataset* dictionary) : m_session(session), m_dictionary(dictionary) {
+    if (!m_dictionary) {
+        m_own = std::make_unique<Dataset>(&session.pgConn, sqlDictionary());
+        m_own->setObjectName(QStringLiteral("dsTraducerePg"));
+        m_own->setUpdateTable(QStringLiteral("den_frm_lang"), {QStringLiteral("lang"), QStringLiteral("den")});
+        m_dictionary = m_own.get();
+    }
 }
+
+TTraducere::~TTraducere() = default;
+
+QString TTraducere::sqlDictionary() {
+    return QStringLiteral("select lang, lower(trim(den))::character varying(200) as den, den_lang from den_frm_lang");
+}
+
+Dataset* TTraducere::dictionary() const { return m_dictionary; }
 
 void TTraducere::loadDictionary() {
     m_words.clear();
-    m_lang = oc().gLang;
+    m_lang = m_session.profile().gLang;
     Dataset* ds = dictionary();
     if (!ds) return;
     if (ds->isActive()) ds->close();
@@ -50,7 +60,7 @@ bool TTraducere::lookup(const QString& caption, bool learnEmpty, QString* out) {
         *out = *it;
         return true;
     }
-    if (oc().gInvatareTraducere && (learnEmpty || !key.isEmpty())) {
+    if (m_session.work().gInvatareTraducere && (learnEmpty || !key.isEmpty())) {
         Dataset* ds = dictionary();
         if (ds && ds->connection()) {
             const QString den = key.left(200);
@@ -123,24 +133,32 @@ std::unique_ptr<TTraducere>& traducereSlot() {
 
 TTraducere* gTraducere() { return traducereSlot().get(); }
 
-TTraducere& ensureTraducere() {
-    if (!traducereSlot()) traducereSlot() = std::make_unique<TTraducere>();
+TTraducere& ensureTraducere(Session& session) {
+    if (!traducereSlot() || &traducereSlot()->session() != &session)
+        traducereSlot() = std::make_unique<TTraducere>(session);
     return *traducereSlot();
 }
 
 void setTraducere(TTraducere* t) { traducereSlot().reset(t); }
 
-void traducereLaActivare(QWidget* window) {
-    TTraducere& t = ensureTraducere();
-    if (!oc().gLang.isEmpty()) t.Traducere(window);
+void traducereLaActivare(QWidget* window, Session& session) {
+    TTraducere& t = ensureTraducere(session);
+    if (!session.profile().gLang.isEmpty()) t.Traducere(window);
 }
 
 namespace {
 // Every window of the program is translated when it becomes active.
 [[maybe_unused]] const bool translationInstalled = [] {
-    Form::setTranslationHook([](Form& f) { traducereLaActivare(&f); });
+    // a window without a session has no operator, hence no language
+    Form::setTranslationHook([](Form& f) {
+        if (f.hasSession()) traducereLaActivare(&f, f.session());
+    });
     return true;
 }();
 } // namespace
+
+namespace {
+QIR_SQL_STATEMENT("app", "dsTraducerePg", TTraducere::sqlDictionary())
+}
 
 } // namespace qir

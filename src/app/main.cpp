@@ -2,7 +2,7 @@
 // Usage: rivizuvoz <server> <database> <operator> <password> <port>
 #include "app/FrmMenuProductie.h"
 #include "app/Startup.h"
-#include "app/StartupChecks.h"
+#include "core/StartupChecks.h"
 #include "core/Application.h"
 #include "core/Dialogs.h"
 #include "integrations/Sql2Xml.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     try {
         if (!startup.start(qir::StartupArgs::fromArguments(args))) return 1;
     } catch (...) {
-        qir::dialogs().error(qir::currentExceptionText(std::current_exception()));
+        qir::showException(std::current_exception());
         return 1;
     }
     startup.menu()->show();

@@ -11,7 +11,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const AbortSilently&) {
         return false;
     } catch (...) {
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
         return false;
     }
 }

@@ -5,9 +5,18 @@
 
 namespace qir {
 
-DbError::DbError(const QString& message, const QString& sqlState, const QString& detail)
+DbError::DbError(const QString& message, const QString& sqlState, const QString& detail, DbErrorFields fields)
     : std::runtime_error(message.toStdString()), m_message(message), m_sqlState(sqlState),
-      m_detail(detail) {}
+      m_detail(detail), m_fields(std::move(fields)) {}
+
+QString DbError::serverText() const {
+    QStringList parts{m_message};
+    if (!m_sqlState.isEmpty()) parts.last() += QStringLiteral(" (%1)").arg(m_sqlState);
+    if (!m_detail.isEmpty()) parts << m_detail;
+    if (!m_fields.hint.isEmpty()) parts << m_fields.hint;
+    if (!m_fields.context.isEmpty()) parts << m_fields.context;
+    return parts.join(QLatin1Char('\n'));
+}
 
 namespace {
 
@@ -46,6 +55,19 @@ BoundValue bind(const Value& v) {
 QString fieldOf(PGresult* r, int code) {
     const char* s = PQresultErrorField(r, code);
     return s ? QString::fromUtf8(s) : QString();
+}
+
+DbErrorFields errorFieldsOf(PGresult* r) {
+    DbErrorFields f;
+    if (!r) return f;
+    f.constraint = fieldOf(r, PG_DIAG_CONSTRAINT_NAME);
+    f.schema = fieldOf(r, PG_DIAG_SCHEMA_NAME);
+    f.table = fieldOf(r, PG_DIAG_TABLE_NAME);
+    f.column = fieldOf(r, PG_DIAG_COLUMN_NAME);
+    f.dataType = fieldOf(r, PG_DIAG_DATATYPE_NAME);
+    f.hint = fieldOf(r, PG_DIAG_MESSAGE_HINT);
+    f.context = fieldOf(r, PG_DIAG_CONTEXT);
+    return f;
 }
 
 QByteArray connInfoValue(const QString& v) {
@@ -221,6 +243,7 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
         QString msg = fieldOf(res, PG_DIAG_MESSAGE_PRIMARY);
         QString state = fieldOf(res, PG_DIAG_SQLSTATE);
         const QString detail = fieldOf(res, PG_DIAG_MESSAGE_DETAIL);
+        DbErrorFields fields = errorFieldsOf(res);
         if (msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
         PQclear(res);
         if (PQstatus(m_conn) != CONNECTION_OK) {
@@ -228,7 +251,7 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
             if (state.isEmpty()) state = QStringLiteral("08006");
             if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         }
-        throw DbError(msg, state, detail);
+        throw DbError(msg, state, detail, std::move(fields));
     }
     return Result(res);
 }
@@ -345,6 +368,7 @@ long long Connection::copyIn(const QString& table, const QStringList& columns,
     PQputCopyEnd(m_conn, failure.isEmpty() ? nullptr : failure.toUtf8().constData());
     long long count = 0;
     QString err, state;
+    DbErrorFields fields;
     while ((res = PQgetResult(m_conn)) != nullptr) {
         if (PQresultStatus(res) == PGRES_COMMAND_OK) {
             const char* t = PQcmdTuples(res);
@@ -352,11 +376,12 @@ long long Connection::copyIn(const QString& table, const QStringList& columns,
         } else if (err.isEmpty()) {
             err = fieldOf(res, PG_DIAG_MESSAGE_PRIMARY);
             state = fieldOf(res, PG_DIAG_SQLSTATE);
+            fields = errorFieldsOf(res);
         }
         PQclear(res);
     }
     if (!failure.isEmpty()) throw DbError(failure, state);
-    if (!err.isEmpty()) throw DbError(err, state);
+    if (!err.isEmpty()) throw DbError(err, state, {}, fields);
     return count;
 }
 

@@ -22,16 +22,33 @@ struct pg_conn;
 
 namespace qir {
 
+// The parts of the server's error report beyond message and SQLSTATE (empty
+// when the server did not send them).
+struct DbErrorFields {
+    QString constraint, schema, table, column, dataType, hint, context;
+};
+
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& sqlState = {}, const QString& detail = {});
+    DbError(const QString& message, const QString& sqlState = {}, const QString& detail = {},
+            DbErrorFields fields = {});
     QString message() const { return m_message; }
     QString sqlState() const { return m_sqlState; }
     QString detail() const { return m_detail; }
+    const DbErrorFields& fields() const { return m_fields; }
+    QString constraint() const { return m_fields.constraint; }
+    QString table() const { return m_fields.table; }
+    QString column() const { return m_fields.column; }
+    QString hint() const { return m_fields.hint; }
+    QString context() const { return m_fields.context; }
     bool isConnectionError() const { return m_sqlState.startsWith("08"); }
+    // The server's whole report (message, detail, hint, context), as shown
+    // under "Detalii" in the default error dialog.
+    QString serverText() const;
 
 private:
     QString m_message, m_sqlState, m_detail;
+    DbErrorFields m_fields;
 };
 
 struct ConnectionSettings {

@@ -752,11 +752,20 @@ StoredProc::StoredProc(Connection* conn, const QString& functionName) : m_conn(c
 
 QString StoredProc::statement() const {
     QStringList args;
-    for (const auto& [name, v] : m_params.items()) args << sqlName(name) + " => :" + name.toLower();
+    for (const auto& [name, v] : m_params.items())
+        args << (m_positional ? QString() : sqlName(name) + " => ") + ":" + name.toLower();
     return QStringLiteral("select * from %1(%2)").arg(sqlName(m_name), args.join(", "));
 }
 
-Result StoredProc::execute() { return m_conn->exec(statement(), m_params); }
+Result StoredProc::execute() {
+    try {
+        return m_conn->exec(statement(), m_params);
+    } catch (const FunctionError&) {
+        throw;
+    } catch (const DbError& e) {
+        throw FunctionError(m_name, e);
+    }
+}
 
 Value StoredProc::scalar() {
     Result r = execute();

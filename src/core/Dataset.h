@@ -16,6 +16,7 @@
 // then append and post rows that live only in the program.
 #include "core/Connection.h"
 #include "core/PackedRows.h"
+#include "core/Event.h"
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/Value.h"
@@ -172,17 +173,19 @@ public:
                    bool autoOpen = true);
 
     // --- events ------------------------------------------------------------
-    std::function<void(Dataset&)> onNewRecord;
-    std::function<void(Dataset&)> beforePost;
-    std::function<void(Dataset&)> afterPost;
-    std::function<void(Dataset&)> beforeDelete;
-    std::function<void(Dataset&)> afterDelete;
-    std::function<void(Dataset&)> beforeEdit;
-    std::function<void(Dataset&)> afterScroll;
-    std::function<void(Dataset&)> afterOpen;
-    std::function<void(Dataset&)> beforeClose;
-    std::function<void(Dataset&)> afterCancel;
-    std::function<void(Dataset&, const QString& field)> onFieldChange;
+    // Several subscribers each, called in order of subscription (core/Event.h):
+    // `ds.beforePost += handler;`. A handler that throws abandons the action.
+    Event<Dataset&> onNewRecord;
+    Event<Dataset&> beforePost;
+    Event<Dataset&> afterPost;
+    Event<Dataset&> beforeDelete;
+    Event<Dataset&> afterDelete;
+    Event<Dataset&> beforeEdit;
+    Event<Dataset&> afterScroll;
+    Event<Dataset&> afterOpen;
+    Event<Dataset&> beforeClose;
+    Event<Dataset&> afterCancel;
+    Event<Dataset&, const QString&> onFieldChange; // (dataset, field)
 
     // Loads the rows of a result into a memory dataset (fields taken from it).
     void loadFromResult(const Result& r);
@@ -263,12 +266,29 @@ private:
     QStringList m_tableColumns;       // columns of the update table (read once)
 };
 
+// A database error raised while a database function ran: the DbError of the
+// server's report, and which function it was.
+class FunctionError : public DbError {
+public:
+    FunctionError(const QString& function, const DbError& e)
+        : DbError(e.message(), e.sqlState(), e.detail(), e.fields()), m_function(function) {}
+    const QString& function() const { return m_function; }
+
+private:
+    QString m_function;
+};
+
 // Calls a database function with named arguments:
 //   select * from name(arg1 => $1, ...)
-// OUT and INOUT parameters come back as columns of the result.
+// or, for functions whose callers pass the arguments by position (their
+// parameter names are not part of the contract), positionally in the order
+// the arguments were set: select * from name($1, $2, ...).
+// OUT and INOUT parameters come back as columns of the result. Errors are
+// FunctionError.
 class StoredProc {
 public:
     StoredProc(Connection* conn, const QString& functionName);
+    StoredProc& positional(bool on = true) { m_positional = on; return *this; }
     StoredProc& set(const QString& param, const Value& v) { m_params.set(param, v); return *this; }
     Params& params() { return m_params; }
     Result execute();
@@ -283,6 +303,7 @@ private:
     Connection* m_conn;
     QString m_name;
     Params m_params;
+    bool m_positional = false;
 };
 
 } // namespace qir

@@ -1,6 +1,7 @@
 #include "core/Dialogs.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
+#include "core/DbErrorTexts.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -25,7 +26,7 @@ QString currentExceptionText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const DbError& x) {
-        return x.message();
+        return DbErrorTexts::instance().textFor(x);
     } catch (const DatasetError& x) {
         return x.message();
     } catch (const UserError& x) {
@@ -44,9 +45,25 @@ bool runGuarded(const std::function<void()>& handler) {
     } catch (const AbortSilently&) {
         return false;
     } catch (...) {
-        dialogs().error(currentExceptionText(std::current_exception()));
+        showException(std::current_exception());
         return false;
     }
+}
+
+void showException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const DbError& x) {
+        const QString text = DbErrorTexts::instance().operatorText(x);
+        if (text.isEmpty() || text == x.message()) dialogs().error(x.message());
+        else dialogs().errorWithDetails(text, x.serverText());
+    } catch (...) {
+        dialogs().error(currentExceptionText(std::current_exception()));
+    }
+}
+
+void Dialogs::errorWithDetails(const QString& text, const QString& details) {
+    error(details.isEmpty() ? text : text + QStringLiteral("\n\nDetalii:\n") + details);
 }
 
 void WidgetDialogs::message(const QString& text, MessageKind kind, const QString& title) {
@@ -109,6 +126,12 @@ QString WidgetDialogs::chooseDirectory(const QString& title, const QString& dir)
 
 void WidgetDialogs::error(const QString& text) {
     QMessageBox::critical(parentWidget(), titleOr(QString()), text);
+}
+
+void WidgetDialogs::errorWithDetails(const QString& text, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, titleOr(QString()), text, QMessageBox::Ok, parentWidget());
+    box.setDetailedText(details); // the "Detalii" of the dialog
+    box.exec();
 }
 
 } // namespace qir

@@ -59,6 +59,10 @@ public:
     virtual QString chooseDirectory(const QString& title, const QString& dir = {}) = 0;
     // The default error dialog.
     virtual void error(const QString& text) = 0;
+    // The default error dialog with the technical report under "Detalii"
+    // (database errors: the operator's text, then the server's own text).
+    // Without its own implementation it shows both in one text.
+    virtual void errorWithDetails(const QString& text, const QString& details);
 
     static Dialogs& instance();
     // Replaces the service (tests); nullptr restores the widget dialogs.
@@ -71,8 +75,12 @@ inline Dialogs& dialogs() { return Dialogs::instance(); }
 // dialog and the handler is abandoned; AbortSilently stops it with no dialog.
 // Returns false when the handler did not complete.
 bool runGuarded(const std::function<void()>& handler);
-// Text of the exception being handled (for catch blocks).
+// Text of the exception being handled (for catch blocks); a database error
+// gives the operator's text of core/DbErrorTexts.h.
 QString currentExceptionText(std::exception_ptr e);
+// Shows an exception in the default error dialog (with "Detalii" for
+// database errors that have an operator's text).
+void showException(std::exception_ptr e);
 
 // The widget implementation (QMessageBox, QInputDialog, QFileDialog).
 class WidgetDialogs : public Dialogs {
@@ -89,6 +97,7 @@ public:
     QString saveFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString chooseDirectory(const QString& title, const QString& dir) override;
     void error(const QString& text) override;
+    void errorWithDetails(const QString& text, const QString& details) override;
 };
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #include "core/Window.h"
+#include "core/Session.h"
 #include "core/grid/GridWidget.h"
 #include <stdexcept>
 #include "core/Dataset.h"
@@ -20,6 +21,7 @@ QString closeTextOf(CloseText t) {
     case CloseText::TastatiCommit: return QStringLiteral("Tastati Commit sau RollBack..");
     case CloseText::TastatiComit: return QStringLiteral("Tastati Comit sau RollBack..");
     case CloseText::TastatiCommit3: return QStringLiteral("Tastati Commit sau RollBack...");
+    case CloseText::None: return {};
     }
     return {};
 }
@@ -35,8 +37,30 @@ Form::ActivationHook& translationHook() {
 }
 } // namespace
 
-Form::Form(const QString& name, QWidget* parent)
-    : QDialog(parent), m_closeText(closeTextOf(CloseText::TastatiCommit)) {
+namespace {
+Session*& sessionForNewWindows() {
+    static Session* s = nullptr;
+    return s;
+}
+} // namespace
+
+void Form::setSessionForNewWindows(Session* s) { sessionForNewWindows() = s; }
+
+Form::Form(const QString& name, QWidget* parent) : Form(name, sessionForNewWindows(), parent) {}
+
+Session& Form::session() const {
+    if (!m_session) throw UserError(QStringLiteral("Fereastra %1 nu are sesiune.").arg(objectName()));
+    return *m_session;
+}
+
+const OperatorProfile& Form::profile() const { return session().profile(); }
+
+Connection* Form::roleConnection(ConnectionRole role) const {
+    return m_session ? &m_session->connection(role) : nullptr;
+}
+
+Form::Form(const QString& name, Session* session, QWidget* parent)
+    : QDialog(parent), m_closeText(closeTextOf(CloseText::TastatiCommit)), m_session(session) {
     setObjectName(name);
     // A window is kept for the life of the process: closing only hides it.
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -134,9 +158,36 @@ void Form::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+namespace {
+Form::GridDutiesHook& gridDutiesHook() {
+    static Form::GridDutiesHook h;
+    return h;
+}
+const char* kNoGridDuties = "qirNoGridDuties";
+} // namespace
+
+void Form::setGridDutiesHook(GridDutiesHook h) { gridDutiesHook() = std::move(h); }
+
+void Form::setGridDuties(grid::GridWidget& grid, bool on) {
+    grid.setProperty(kNoGridDuties, !on);
+}
+
+QString Form::gridKey(const grid::GridWidget& grid) const {
+    const QString n = grid.objectName();
+    return n.isEmpty() ? objectName() : n;
+}
+
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) runGuarded([&] { FormShow(); });
+    if (!e->spontaneous() && !m_gridDutiesDone) {
+        m_gridDutiesDone = true;
+        if (m_gridDuties && gridDutiesHook()) {
+            // each grid on its own: a damaged layout of one leaves the others their duties
+            for (grid::GridWidget* g : findChildren<grid::GridWidget*>())
+                if (!g->property(kNoGridDuties).toBool()) runGuarded([&] { gridDutiesHook()(*this, *g); });
+        }
+    }
 }
 
 void Form::done(int r) {

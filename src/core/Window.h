@@ -30,6 +30,13 @@ class QCloseEvent;
 namespace qir {
 
 class Dataset;
+class Connection;
+namespace grid {
+class GridWidget;
+}
+class Session;
+struct OperatorProfile;
+enum class ConnectionRole;
 
 // The fixed texts with which a window with unsaved edits refuses to close
 // (each window uses one of them).
@@ -38,6 +45,8 @@ enum class CloseText {
     TastatiCommit,     // "Tastati Commit sau RollBack.." (also the shared guard's text)
     TastatiComit,      // "Tastati Comit sau RollBack.."
     TastatiCommit3,    // "Tastati Commit sau RollBack..."
+    None,              // no check: the window closes and leaves an edit pending (code lists only)
+    Shared = TastatiCommit, // the shared edit guard's text, by its other name
 };
 QString closeTextOf(CloseText t);
 
@@ -47,7 +56,22 @@ public:
     // `name` is the window's name as the database knows it (for example
     // "frmMenuProductie"): grid layouts, column rights and logs use it.
     explicit Form(const QString& name, QWidget* parent = nullptr);
+    // A window of an explicit session (otherwise: the session of the run, see
+    // setSessionForNewWindows).
+    Form(const QString& name, Session* session, QWidget* parent = nullptr);
     ~Form() override;
+
+    // --- the operator's session -------------------------------------------
+    // The session this window works in: its connections by role and the
+    // operator's profile. Raises when the window has none.
+    Session& session() const;
+    bool hasSession() const { return m_session != nullptr; }
+    const OperatorProfile& profile() const;
+    // The session's connection of a role, or nullptr without a session.
+    Connection* roleConnection(ConnectionRole role) const;
+    // The session that windows created from now on work in (the start-up
+    // sets the program's one; each test sets its own, nullptr at the end).
+    static void setSessionForNewWindows(Session* s);
 
     // Non-modal show, brought to the front.
     void showForm();
@@ -87,6 +111,23 @@ public:
     // window's public datasets are named children: "dsDoc", "dsup_plan" ...).
     template <class T> T* part(const QString& name) const { return findChild<T*>(name); }
     Dataset* dataset(const QString& name) const;
+
+    // --- grid duties ------------------------------------------------------
+    // On the first show, after FormShow(), every project grid of the window
+    // (grid::GridWidget) gets the operator's newest saved layout and the
+    // column rights of the operator's role (rol_forma_tabela_col, by the
+    // window's name and the table its dataset writes). A window opts out as a
+    // whole with setGridDuties(false), one grid with setGridDuties(grid, false)
+    // before the first show.
+    void setGridDuties(bool on) { m_gridDuties = on; }
+    bool gridDuties() const { return m_gridDuties; }
+    static void setGridDuties(grid::GridWidget& grid, bool on);
+    // The key under which a grid's layouts are saved: its object name, or
+    // the window's name when the grid has none.
+    QString gridKey(const grid::GridWidget& grid) const;
+    // What the duties do (installed by the application framework).
+    using GridDutiesHook = std::function<void(Form&, grid::GridWidget&)>;
+    static void setGridDutiesHook(GridDutiesHook h);
 
     // Test hook for modal shows: receives the window, returns the result
     // (after acting on the window as an operator would). nullptr: real loop.
@@ -129,6 +170,9 @@ private:
     bool m_closeAllowed = false;
     int m_activations = 0;
     bool m_translated = true;
+    Session* m_session = nullptr;
+    bool m_gridDuties = true;
+    bool m_gridDutiesDone = false;
 };
 
 // --- one instance per window class -------------------------------------

@@ -1,6 +1,6 @@
 #include "masterdata/CodeListWindow.h"
 
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/FrmExportGrid.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -79,12 +79,7 @@ TCodeListWindow::TCodeListWindow(CodeListSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
     setTranslated(m_spec.translate);
     setWindowTitle(m_spec.caption);
-    switch (m_spec.closing) {
-    case ClosingCheck::ApasatiCommit: setCloseText(CloseText::ApasatiCommit); break;
-    case ClosingCheck::TastatiCommit3: setCloseText(CloseText::TastatiCommit3); break;
-    case ClosingCheck::Shared: setCloseText(CloseText::TastatiCommit); break;
-    case ClosingCheck::None: break;
-    }
+    if (m_spec.closing != CloseText::None) setCloseText(m_spec.closing);
     buildDataset();
     buildWidgets();
     if (m_spec.closing != ClosingCheck::None) watchDataset(m_ds, m_grid->view());
@@ -104,7 +99,7 @@ TCodeListWindow::~TCodeListWindow() = default;
 grid::GridView& TCodeListWindow::grid() { return m_grid->grid(); }
 
 void TCodeListWindow::buildDataset() {
-    Connection* conn = m_spec.connection ? m_spec.connection() : (dmQIR ? &dmQIR->pgConn : nullptr);
+    Connection* conn = m_spec.connection ? m_spec.connection() : roleConnection(m_spec.role);
     QString sql = m_spec.sql;
     if (sql.isEmpty()) {
         QStringList order;
@@ -116,13 +111,13 @@ void TCodeListWindow::buildDataset() {
     if (!m_spec.table.isEmpty() && !m_spec.readOnly) m_ds->setUpdateTable(m_spec.table, m_spec.key);
     m_ds->setRefreshAfterPost(m_spec.refreshAfterPost);
     if (!m_spec.newRow.isEmpty()) {
-        m_ds->onNewRecord = [this](Dataset& d) {
+        m_ds->onNewRecord += [this](Dataset& d) {
             for (const auto& [field, v] : m_spec.newRow)
                 if (d.hasField(field)) d.setValue(field, v);
         };
     }
     // Persistent fields: captions and widths as the window declares them.
-    m_ds->afterOpen = [this](Dataset& d) {
+    m_ds->afterOpen += [this](Dataset& d) {
         for (const CodeListColumn& c : m_spec.columns) {
             if (!d.hasField(c.field)) continue;
             FieldDef& f = d.fieldDef(c.field);

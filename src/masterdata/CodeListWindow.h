@@ -37,6 +37,7 @@
 // - "ExportGrid" / "Deschide" and the help label.
 #include "core/Connection.h"
 #include "core/Dataset.h"
+#include "core/Session.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QList>
@@ -88,12 +89,9 @@ struct CodeListPicker {
 // error when no such window is registered.
 TCodeListWindow& registeredList(const QString& className);
 
-enum class ClosingCheck {
-    ApasatiCommit,   // "Apasati Commit sau RollBack.."
-    TastatiCommit3,  // "Tastati Commit sau RollBack..."
-    Shared,          // the shared edit guard's "Tastati Commit sau RollBack.."
-    None             // closes even over a pending edit, leaving it pending
-};
+// The closing texts of the window base (core/Window.h): ApasatiCommit,
+// TastatiCommit3, Shared ("Tastati Commit sau RollBack..") or None.
+using ClosingCheck = CloseText;
 
 enum class InactivFilter { AtCreation, OnEachShow, None };
 enum class SearchBoxKind { None, DropDown, KeyOnly };
@@ -111,7 +109,10 @@ struct CodeListSpec {
     QString table;     // the table written by post (empty: read-only list)
     QStringList key;   // key columns of the table
     QString sql;       // empty: select * from <table> order by <key>
-    // The data module's connection by default (pgConn).
+    // The session's connection of this role (pgConn unless the window's
+    // statements need another session, e.g. pgConnGrid).
+    ConnectionRole role = ConnectionRole::PgConn;
+    // A given connection instead of the session's (tests, tools); unset normally.
     std::function<Connection*()> connection;
     QList<CodeListColumn> columns; // shown, in order; empty: every field
     QList<QPair<QString, Value>> newRow;

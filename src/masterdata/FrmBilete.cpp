@@ -1,6 +1,5 @@
 #include "masterdata/FrmBilete.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -15,7 +14,7 @@ static CodeListSpec bileteSpec() {
     CodeListSpec s(QStringLiteral("frmBilete"), QStringLiteral("Bilete"), QStringLiteral("Bilete"), QString(),
                    {QStringLiteral("ticket")});
     s.sql = QStringLiteral("select * from ticket where data_emitere>=:data_emitere");
-    s.connection = []() -> Connection* { return dmQIR ? &dmQIR->pgConnGrid : nullptr; };
+    s.role = ConnectionRole::PgConnGrid;
     s.columns = {{QStringLiteral("ticket"), QStringLiteral("Bilet"), 20},
                  {QStringLiteral("nume_pasager"), QStringLiteral("Nume pasager"), 30},
                  {QStringLiteral("tara_destinatie"), QStringLiteral("Tara destinatie"), 15},
@@ -69,7 +68,7 @@ void TfrmBilete::cauta() { reopen(); }
 
 void TfrmBilete::FormShow() {
     // The list starts at the accounting closing date.
-    const QDate d = oc().gDataCOContabilitate;
+    const QDate d = profile().gDataCOContabilitate;
     m_deLaData->setDate(d.isValid() ? d : m_deLaData->minimumDate());
     TCodeListWindow::FormShow();
 }

@@ -1,12 +1,18 @@
 #include "stock/StockService.h"
+<<<<<<< HEAD
 #include "app/DataModule.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
 #include "core/Result.h"
+=======
+#include "core/Dataset.h"
+#include "core/SqlCatalog.h"
+>>>>>>> work-9
 
 namespace qir {
 
 namespace {
+<<<<<<< HEAD
 Connection*& overrideSlot() {
     static Connection* c = nullptr;
     return c;
@@ -87,6 +93,29 @@ bool StockSettings::codeIn(const QString& code, const QStringList& list) {
     for (const QString& c : list)
         if (normCode(c) == n) return true;
     return false;
+=======
+QIR_SQL_STATEMENT("stock", "o_stoc_scad", QStringLiteral("select * from o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"),
+                  "o_stoc_scad")
+QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
+                  QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
+
+// the callers pass the key by position: the parameter names are not contractual
+void callPositional(Connection& c, const char* function, const DocKey& d, const QString* emitent = nullptr) {
+    StoredProc p(&c, QString::fromLatin1(function));
+    p.positional();
+    if (emitent) p.set("emitent", *emitent);
+    p.set("data_doc", d.dataDoc).set("tip_doc", d.tipDoc).set("nr_doc", d.nrDoc);
+    p.execute();
+}
+} // namespace
+
+void StockService::scadStoc(const DocKey& doc) { callPositional(m_s.conQIR, "o_stoc_scad", doc); }
+
+void StockService::scadStocAnul(const DocKey& doc) { callPositional(m_s.conQIR, "o_stoc_scad_anul", doc); }
+
+void StockService::scadStocAnul(const QString& emitent, const DocKey& doc) {
+    callPositional(m_s.pgConn, "o_stoc_scad_anul", doc, &emitent);
+>>>>>>> work-9
 }
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #pragma once
+<<<<<<< HEAD
 // The stock operations as the windows call them, and the one place that
 // names the connection they run on (the data module's conQIR for the older
 // windows, pgConn for the newer ones). The offer's temporary tables belong to
@@ -59,6 +60,40 @@ struct StockSettings {
     static StockSettings& get();
     // Compares codes without blanks, upper-cased and without a leading "RO".
     static bool codeIn(const QString& code, const QStringList& list);
+=======
+// The stock area's database functions: the whole-document stock operation and
+// its cancellation. Typed calls over StoredProc on the connection each call
+// uses in the suite; errors are FunctionError (a DbError) whose operator text
+// is the function's own refusal (db/ERRORS.md).
+//
+//   StockService(session()).scadStoc({dataDoc, "BC", nrDoc});
+#include "core/Session.h"
+#include <QDate>
+#include <QString>
+
+namespace qir {
+
+// The key of a document.
+struct DocKey {
+    QDate dataDoc;
+    QString tipDoc; // up to 7 characters
+    QString nrDoc;  // up to 15 characters
+};
+
+class StockService {
+public:
+    explicit StockService(Session& s) : m_s(s) {}
+
+    // o_stoc_scad: operates the whole document in stock (conQIR).
+    void scadStoc(const DocKey& doc);
+    // o_stoc_scad_anul: cancels the document's stock operation (conQIR).
+    void scadStocAnul(const DocKey& doc);
+    // o_stoc_scad_anul on behalf of an operator (pgConn).
+    void scadStocAnul(const QString& emitent, const DocKey& doc);
+
+private:
+    Session& m_s;
+>>>>>>> work-9
 };
 
 } // namespace qir

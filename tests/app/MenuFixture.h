@@ -3,7 +3,7 @@
 // database, for operator "QIR", as the start-up does it.
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "core/Dialogs.h"
 #include "core/Window.h"
 #include "support/TestDb.h"
@@ -15,17 +15,16 @@ class MenuDbTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
+        ts = std::make_unique<TestSession>();
         const ConnectionSettings s = settings();
-        dm = std::make_unique<TdmQIR>();
-        dmQIR = dm.get();
+        dm = std::make_unique<TdmQIR>(ts->session);
         DeploymentSettings dep;
         dep.roleUser = s.user;
         dep.rolePassword = s.password;
         dep.sslMode = s.sslMode;
         dm->configure(s.host, s.port, s.database, QStringLiteral("QIR"), dep);
-        oc().gEmitent = QStringLiteral("QIR");
-        oc().gBazaDate = s.database;
+        profile().gEmitent = QStringLiteral("QIR");
+        profile().gBazaDate = s.database;
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
@@ -33,7 +32,7 @@ protected:
         destroyAllForms();
         dm->closeAll();
         dm.reset();
-        resetOperatorContext();
+        ts.reset();
         DbTest::TearDown();
     }
     // The menu window, created as the start-up does it.
@@ -42,6 +41,9 @@ protected:
         runGuarded([&] { m.create(); });
         return m;
     }
+    Session& session() { return ts->session; }
+    OperatorProfile& profile() { return ts->profile(); }
+    std::unique_ptr<TestSession> ts;
     std::unique_ptr<TdmQIR> dm;
 };
 

@@ -1,6 +1,6 @@
 // The print-template chooser and its calling protocol.
 #include "app/FrmAlegeTipizat.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
+#include "core/grid/GridWidget.h"
 
 using namespace qir;
 
@@ -19,6 +21,7 @@ namespace {
 
 class AlegeTipizat : public test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
         db().execCommand(
@@ -50,7 +53,7 @@ protected:
                 offered << ch.dsTipizat.valueAt(r, "raport").asString();
             if (pickRow >= 0) {
                 // the operator clicks the row in the grid
-                ch.cxGrid1->setCurrentIndex(ch.cxGrid1->model()->index(pickRow, 0));
+                ch.cxGrid1->view()->setCurrentIndex(ch.cxGrid1->view()->model()->index(pickRow, 0));
             }
             if (result == QDialog::Accepted) ch.btnOk->click();
             return result;
@@ -140,7 +143,7 @@ TEST_F(AlegeTipizat, EqualDisplayNamesAreBothOffered) {
 
 TEST_F(AlegeTipizat, GridShowsTheTemplateColumns) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
-    QAbstractItemModel* m = f.cxGrid1->model();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c) titles << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"DenumireRaport", "Raport", "Tipizat", "Valuta", "Email", "Inactiv"}));
@@ -161,10 +164,10 @@ TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
     f.deschide("T_Lung", false);
     f.show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(f.cxGrid1->wordWrap());
-    QHeaderView* h = f.cxGrid1->horizontalHeader();
-    QAbstractItemModel* m = f.cxGrid1->model();
-    const QFontMetrics fm(f.cxGrid1->font());
+    EXPECT_FALSE(f.cxGrid1->view()->wordWrap());
+    QHeaderView* h = f.cxGrid1->view()->header();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
+    const QFontMetrics fm(f.cxGrid1->view()->font());
     for (int c = 0; c < m->columnCount(); ++c) {
         const QString title = m->headerData(c, Qt::Horizontal).toString();
         EXPECT_GE(h->sectionSize(c), QFontMetrics(h->font()).horizontalAdvance(title)) << title.toStdString();
@@ -179,15 +182,14 @@ TEST_F(AlegeTipizat, TitlesAndNamesShowInFull) {
 }
 
 TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
-    resetOperatorContext();
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang "
                         "from den_frm_lang");
-    setTraducere(new TTraducere(&dict));
+    setTraducere(new TTraducere(ts.session, &dict));
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
     f.activate();
     EXPECT_EQ(f.btnOk->text(), "OK");
-    QAbstractItemModel* m = f.cxGrid1->model();
+    QAbstractItemModel* m = f.cxGrid1->view()->model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
     EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "Inactive");
     // the titles stay translated once the templates are read
@@ -195,7 +197,6 @@ TEST_F(AlegeTipizat, ChooserIsTranslatedOnActivation) {
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Report name");
     f.dsTipizat.close();
     setTraducere(nullptr);
-    resetOperatorContext();
 }
 
 } // namespace
@@ -206,7 +207,8 @@ namespace {
 TEST_F(AlegeTipizat, NavigatorKeepsEditPostCancelAndRefreshButNoInsertOrDelete) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
     QStringList names;
-    for (QToolButton* b : f.findChildren<QToolButton*>()) names << b->objectName();
+    for (QToolButton* b : f.findChildren<QToolButton*>())
+        if (b->objectName().startsWith("nav") && !b->isHidden()) names << b->objectName();
     EXPECT_EQ(names, (QStringList{"navFirst", "navPrior", "navNext", "navLast", "navEdit", "navPost", "navCancel",
                                   "navRefresh"}));
     auto button = [&](const char* n) { return f.findChild<QToolButton*>(n); };

@@ -1,5 +1,5 @@
 #include "app/FrmGridStyle.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "../core/grid_fixture.h"
 #include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
@@ -14,6 +14,7 @@ using namespace qir::grid;
 
 class GridStyleTest : public test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     test::FakeDialogs dlg;
     QTemporaryDir dir;
     std::unique_ptr<Dataset> ds;
@@ -22,8 +23,7 @@ protected:
 
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        oc().gEmitent = "QIR";
+        ts.profile().gEmitent = "QIR";
         gFisierStilGrid() = dir.filePath("temp.ini");
         ds = test::makeArticles();
         grid = std::make_unique<GridView>();
@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override {
         frm.reset();
-        resetOperatorContext();
         DbTest::TearDown();
     }
     // A layout different from the grid's design arrangement.

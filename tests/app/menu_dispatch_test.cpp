@@ -2,7 +2,7 @@
 // rights, the dispatch of a click, the work-plan modes and the Gantt steps.
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/WindowCommand.h"
 #include "support/FakeDialogs.h"
@@ -110,7 +110,7 @@ protected:
 TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
     TfrmMenuProductie& menu = openMenu();
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
-    EXPECT_TRUE(oc().gLang.isEmpty());
+    EXPECT_TRUE(profile().gLang.isEmpty());
     EXPECT_EQ(topLabels(menu.TreeView1),
               (QStringList{"Productie", "Calculatie", "Analize Productie", "Service", "Planuri de munca"}));
     // every identifier of the dispatch table is reachable in the demo menu
@@ -128,7 +128,7 @@ TEST_F(MenuDispatch, TranslatedLabelsDispatchOnTheItemText) {
     stand.in<1>("TfrmProdReparatiiInService");
     stand.in<2>("TfrmProdRepServCauta");
     TfrmMenuProductie& menu = openMenu();
-    EXPECT_EQ(oc().gLang, "engleza");
+    EXPECT_EQ(profile().gLang, "engleza");
     EXPECT_EQ(topLabels(menu.TreeView1),
               (QStringList{"Production", "Costing", "Production analyses", "Service", "Work plans"}));
     QTreeWidgetItem* item = nodeById(menu.TreeView1, "Reparatii in service");
@@ -195,18 +195,18 @@ TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
     TfrmMenuProductie& menu = openMenu();
     const int formsBefore = allForms().size();
     click(menu, "Service");
-    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2025, 1, 31));
-    EXPECT_EQ(oc().gDataCOContabilitate, QDate(2025, 1, 31));
-    EXPECT_EQ(oc().gDataIncepPerioadaImplicita, QDate(2025, 1, 31));
-    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2025, 2, 27));
+    EXPECT_EQ(profile().gDataBlocareClienti, QDate(2025, 1, 31));
+    EXPECT_EQ(profile().gDataCOContabilitate, QDate(2025, 1, 31));
+    EXPECT_EQ(profile().gDataIncepPerioadaImplicita, QDate(2025, 1, 31));
+    EXPECT_EQ(profile().gDataSfPerioadaImplicita, QDate(2025, 2, 27));
     EXPECT_EQ(allForms().size(), formsBefore);
     EXPECT_TRUE(dlg.messages.isEmpty());
 
     db().execCommand("update aplicatie set data_blocare = date '2025-03-01', data_co = date '2025-03-01' "
                      "where aplicatie in ('Clienti', 'Contabilitate')");
     click(menu, "Analize Service");
-    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2025, 3, 1));
-    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2025, 3, 31));
+    EXPECT_EQ(profile().gDataBlocareClienti, QDate(2025, 3, 1));
+    EXPECT_EQ(profile().gDataSfPerioadaImplicita, QDate(2025, 3, 31));
 
     // with no node selected a click only refreshes the dates
     menu.TreeView1->setCurrentItem(nullptr);
@@ -317,8 +317,9 @@ TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
 // --- work plans ----------------------------------------------------------
 
 // The work-plan window's datasets are queries on the main connection.
-class TfrmUPFals : public Form {
+class TfrmUPFals : public Form, public WorkPlanWindow {
 public:
+    WorkPlanDatasets workPlanDatasets() override { return {dsUP, dsup_plan, dsup_plan_angajat}; }
     TfrmUPFals() : Form("frmUP") {
         const QString planSql =
             "select 'A'::text as activitate, 'Op'::text as operatie, 1 as scv_operatie, "
@@ -327,7 +328,7 @@ public:
             "current_date as data_sf_propus, current_date as data_incep, 'x'::text as obs";
         for (Dataset* ds : {&dsUP, &dsup_plan, &dsup_plan_angajat}) {
             ds->setParent(this);
-            ds->setConnection(&dmQIR->conQIR);
+            ds->setConnection(&session().conQIR);
             ds->setSql(planSql);
         }
         dsUP.setObjectName("dsUP");
@@ -397,14 +398,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Gantt ---------------------------------------------------------------
 
-class TfrmPerioadaFals : public Form {
+class TfrmPerioadaFals : public Form, public GanttPeriodDialog {
 public:
+    std::optional<Period> askPeriod() override {
+        if (showModal() != QDialog::Accepted) return std::nullopt;
+        return Period{start->date(), end->date()};
+    }
+    void fillTempGantt(const Period& p) override {
+        cmd->setParam("data_incep", p.start);
+        cmd->setParam("data_incep1", p.start);
+        cmd->setParam("data_sf", p.end);
+        cmd->setParam("data_sf1", p.end);
+        cmd->execute();
+    }
     TfrmPerioadaFals() : Form("frmPerioada") {
         start = new QDateEdit(QDate(2025, 1, 1), this);
         start->setObjectName("DateTimePicker1");
         end = new QDateEdit(QDate(2025, 1, 31), this);
         end->setObjectName("DateTimePicker2");
-        cmd = new SqlCommand(&dmQIR->conQIR,
+        cmd = new SqlCommand(&session().conQIR,
                              "create temp table tempgantt as "
                              "select * from (values "
                              "  ('b', 'Op2', date '2025-01-05', null::integer, date '2025-01-06', -1), "
@@ -421,12 +433,14 @@ public:
     SqlCommand* cmd;
 };
 
-class TfrmGanttPerFals : public Form {
+class TfrmGanttPerFals : public Form, public GanttChartWindow {
 public:
+    Dataset& ganttDataset() override { return dsGantt; }
+    int showModalChart() override { return showModal(); }
     TfrmGanttPerFals() : Form("frmGanttPer") {
         dsGantt.setObjectName("dsGantt");
         dsGantt.setParent(this);
-        dsGantt.setConnection(&dmQIR->conQIR);
+        dsGantt.setConnection(&session().conQIR);
         dsGantt.setSql("select * from tempgantt order by operatie,data_incep_propus");
         dsGantt.setUpdateTable("tempgantt", {"op"});
     }
@@ -448,7 +462,7 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
         }
         return int(QDialog::Accepted);
     });
-    dmQIR->conQIR.execCommand("create temp table tempgantt (x integer)"); // left by an earlier run
+    session().conQIR.execCommand("create temp table tempgantt (x integer)"); // left by an earlier run
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Analiza activitati - Grafice Gantt");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
@@ -463,7 +477,7 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
     });
     click(menu, "Analiza activitati - Grafice Gantt");
     EXPECT_EQ(modal, (QStringList{"frmPerioada"}));
-    EXPECT_EQ(dmQIR->conQIR.scalar("select count(*) from tempgantt").asInt(), 3);
+    EXPECT_EQ(session().conQIR.scalar("select count(*) from tempgantt").asInt(), 3);
 }
 
 // --- the table itself ------------------------------------------------------

@@ -1,6 +1,5 @@
 // The whole program started offscreen against the demo database.
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
 #include "app/Startup.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
@@ -19,7 +18,6 @@ protected:
     void TearDown() override {
         CaptionHook::uninstall();
         destroyAllForms();
-        resetOperatorContext();
         DbTest::TearDown();
     }
     DeploymentSettings deployment() const {
@@ -63,8 +61,8 @@ TEST_F(WholeProgram, StartsAndBuildsTheOperatorsMenu) {
     // a click refreshes the lock dates from the demo rows
     menu->tree()->setCurrentItem(menu->tree()->topLevelItem(0));
     ASSERT_TRUE(runGuarded([&] { menu->TreeView1Click(); }));
-    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2026, 10, 31));
-    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2026, 11, 29));
+    EXPECT_EQ(startup.session()->profile().gDataBlocareClienti, QDate(2026, 10, 31));
+    EXPECT_EQ(startup.session()->profile().gDataSfPerioadaImplicita, QDate(2026, 11, 29));
 
     // closing the menu window is the shutdown
     menu->showForm();
@@ -80,7 +78,7 @@ TEST_F(WholeProgram, OperatorWithALanguageGetsTheTranslatedMenu) {
     Startup startup;
     startup.onExit = [] {};
     ASSERT_TRUE(startup.start(StartupArgs::fromArguments(arguments("MARIA", "maria")), deployment()));
-    EXPECT_EQ(oc().gLang, "engleza");
+    EXPECT_EQ(startup.session()->profile().gLang, "engleza");
     // no costing branch for this operator
     EXPECT_EQ(topLabels(startup.menu()),
               (QStringList{"Production", "Production analyses", "Service", "Work plans"}));

@@ -2,7 +2,7 @@
 // server and a fake shell: files written, names cleaned, copies, verbs,
 // shell answers turned into texts, failures that stop before the file.
 #include "app/FrmProcedures.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "support/FakeDialogs.h"
@@ -33,23 +33,22 @@ QByteArray readFile(const QString& path) {
 
 class ProceduresPrintTest : public ::testing::Test {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(temp.isValid());
         m_hadTemp = qEnvironmentVariableIsSet("Temp");
         m_oldTemp = qgetenv("Temp");
         qputenv("Temp", temp.path().toUtf8());
-        resetOperatorContext();
-        oc().gJasProtocol = "http";
-        oc().gJasIp = server.hostPort();
-        oc().gBazaDate = "qir_demo";
-        oc().gEmitent = "ANA";
-        oc().gParolaEmitent = "pw";
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = server.hostPort();
+        ts.profile().gBazaDate = "qir_demo";
+        ts.profile().gEmitent = "ANA";
+        ts.session.setOperatorPassword("pw");
     }
     void TearDown() override {
         if (m_hadTemp) qputenv("Temp", m_oldTemp);
         else qunsetenv("Temp");
-        resetOperatorContext();
     }
     QString inTemp(const QString& name) const { return QDir(temp.path()).filePath(name); }
     const XmlNode* params(const QString& element) const {
@@ -61,7 +60,7 @@ protected:
     FakeReportServer server;
     FakeShell shellFake;
     qir::test::FakeDialogs dialogsFake;
-    TfrmProcedures procs;
+    TfrmProcedures procs{ts.session};
 
 private:
     bool m_hadTemp = false;
@@ -363,9 +362,9 @@ TEST(DesktopShellTest, AnswersForMissingFilesAndThePrintCommand) {
 TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     QWidget window;
     auto* btnListare = new QPushButton("Listare", &window);
-    QObject::connect(btnListare, &QPushButton::clicked, &window, [] {
-        runGuarded([] {
-            const QString r = ensureFrmProcedures().printDoc(QDate(2024, 6, 1), "FactCI", "FC 7", true, "FactCI_std");
+    QObject::connect(btnListare, &QPushButton::clicked, &window, [this] {
+        runGuarded([this] {
+            const QString r = ensureFrmProcedures(ts.session).printDoc(QDate(2024, 6, 1), "FactCI", "FC 7", true, "FactCI_std");
             if (!r.isEmpty()) dialogs().message(r);
         });
     });
@@ -384,7 +383,7 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     server.faultMessage = "Nu aveti drept de listare";
     btnListare->click();
     EXPECT_EQ(dialogsFake.errors, QStringList({"Nu aveti drept de listare"}));
-    EXPECT_EQ(&ensureFrmProcedures(), frmProcedures) << "one object for the process";
+    EXPECT_EQ(&ensureFrmProcedures(ts.session), frmProcedures) << "one object for the process";
 }
 
 // Without "Temp" the fixed names ("rpt.pdf") must not meet another

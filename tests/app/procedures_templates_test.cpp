@@ -1,6 +1,7 @@
 // Filling a combo box with the report server's templates of a kind.
 #include "app/FrmProcedures.h"
 #include "support/TestDb.h"
+#include "support/TestSession.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace {
 
 class ProceduresTemplatesTest : public qir::test::DbTest {
 protected:
+    qir::test::TestSession ts;
     void SetUp() override {
         DbTest::SetUp();
         // The table belongs to the print-template area; made here when the
@@ -56,7 +58,7 @@ protected:
 } // namespace
 
 TEST_F(ProceduresTemplatesTest, StrictKindPatternKindAndNoMatch) {
-    TfrmProcedures procs(&db());
+    TfrmProcedures procs(ts.session, &db());
     QComboBox cb;
     cb.addItem("ramas din apelul trecut");
     struct Case {

@@ -1,7 +1,7 @@
 // The report-server client against a fake server on 127.0.0.1: the
 // envelopes as the server receives them, answers, faults, transport
 // failures, time-outs, the address and the certificate check.
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/QirWebReport.h"
 #include "support/FakeReportServer.h"
 
@@ -17,22 +17,21 @@ namespace {
 
 class ReportClientTest : public ::testing::Test {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        resetOperatorContext();
-        oc().gJasProtocol = "http";
-        oc().gJasIp = server.hostPort();
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = server.hostPort();
         access.dataBase = "qir_demo";
         access.fileType = "pdf";
         access.password = "secret";
         access.reportName = "FactCI_std";
         access.user = "QIR";
     }
-    void TearDown() override { resetOperatorContext(); }
 
     FakeReportServer server;
     SoapChannel channel;
-    QirWebReport ws{channel};
+    QirWebReport ws{channel, ts.session.profile()};
     accessClass access;
 };
 
@@ -217,7 +216,7 @@ TEST_F(ReportClientTest, AnUnreachableServerRaisesATransportError) {
         ASSERT_TRUE(probe.listen(QHostAddress("127.0.0.1"), 0));
         closedPort = probe.serverPort();
     }
-    oc().gJasIp = QString("127.0.0.1:%1").arg(closedPort);
+    ts.profile().gJasIp = QString("127.0.0.1:%1").arg(closedPort);
     try {
         ws.printDoc(access, {});
         FAIL() << "no error";
@@ -247,21 +246,21 @@ TEST_F(ReportClientTest, TheAddressIsRebuiltBeforeEveryCall) {
     FakeReportServer second;
     ws.printDoc(access, {});
     EXPECT_EQ(channel.url(), "http://" + server.hostPort() + "/JavaReportService/QirWebReportService?WSDL");
-    oc().gJasIp = second.hostPort();
+    ts.profile().gJasIp = second.hostPort();
     ws.printDoc(access, {});
     EXPECT_EQ(server.requests.size(), 1);
     EXPECT_EQ(second.requests.size(), 1);
     EXPECT_EQ(qirWebReportAddress("https", "rapoarte.example:8443"),
               "https://rapoarte.example:8443/JavaReportService/QirWebReportService?WSDL");
     // A bad address is refused before anything is sent.
-    oc().gJasProtocol = "ftp";
+    ts.profile().gJasProtocol = "ftp";
     EXPECT_THROW(ws.printDoc(access, {}), QirWebReportError);
 }
 
 TEST_F(ReportClientTest, HttpsRefusesAnUntrustedCertificate) {
     FakeReportServer tls(true);
-    oc().gJasProtocol = "https";
-    oc().gJasIp = tls.hostPort();
+    ts.profile().gJasProtocol = "https";
+    ts.profile().gJasIp = tls.hostPort();
     try {
         ws.printDoc(access, {});
         FAIL() << "a self-signed certificate was accepted";
@@ -277,7 +276,7 @@ TEST_F(ReportClientTest, HttpsRefusesAnUntrustedCertificate) {
     // so the refusal above came from the check, not from a broken TLS path.
     SoapChannel trusting;
     trusting.addCaCertificates({FakeReportServer::certificate()});
-    QirWebReport ws2(trusting);
+    QirWebReport ws2(trusting, ts.session.profile());
     EXPECT_EQ(ws2.printDoc(access, {}), tls.pdf);
     EXPECT_EQ(tls.requests.size(), 1);
 }

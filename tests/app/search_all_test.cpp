@@ -4,7 +4,7 @@
 #include "support/TestDb.h"
 
 #include "app/FrmExportGrid.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
@@ -29,6 +29,7 @@ namespace {
 
 class SearchAllTest : public qir::test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
         db().execScript(
@@ -62,7 +63,6 @@ protected:
         frm.reset();
         Form::setModalHandler(nullptr);
         setTraducere(nullptr);
-        resetOperatorContext();
         destroyAllForms();
         DbTest::TearDown();
     }
@@ -276,8 +276,8 @@ TEST_F(SearchAllTest, ActivationTranslatesAndFocusesTheBoxOfTheMode) {
                     "insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'cauta', 'Search'),"
                     " ('engleza', 'filtru', 'Filter'), ('engleza', 'nr_doc', 'Doc. no.'), ('engleza', 'valoare', 'Value');");
     Dataset dict(&db(), "select lang, lower(trim(den))::character varying(200) as den, den_lang from den_frm_lang");
-    setTraducere(new TTraducere(&dict));
-    oc().gLang = "engleza";
+    setTraducere(new TTraducere(ts.session, &dict));
+    ts.profile().gLang = "engleza";
     for (bool showOpen : {true, false}) {
         SCOPED_TRACE(showOpen);
         frm->FShowOpen = showOpen;

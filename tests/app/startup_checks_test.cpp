@@ -4,7 +4,7 @@
 #include "app/FrmMenuProductie.h"
 #include "app/OperatorContext.h"
 #include "app/Startup.h"
-#include "app/StartupChecks.h"
+#include "core/StartupChecks.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
+#include "app/AppService.h"
 #include "app/Startup.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -63,12 +63,12 @@ struct HostCase {
 class ReportServerChoice : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(ReportServerChoice, PrivateHostsGetTheInternalAddress) {
-    resetOperatorContext();
-    oc().gServer = GetParam().host;
-    oc().chooseReportServer("192.168.1.5:8080", "rapoarte.firma.ro");
-    EXPECT_EQ(OperatorContext::isPrivateHost(GetParam().host), GetParam().isPrivate) << GetParam().host;
-    EXPECT_EQ(oc().gJasIp, GetParam().isPrivate ? "192.168.1.5:8080" : "rapoarte.firma.ro");
-    EXPECT_EQ(oc().gJasProtocol, GetParam().isPrivate ? "http" : "https");
+    OperatorProfile p;
+    p.gServer = GetParam().host;
+    p.chooseReportServer("192.168.1.5:8080", "rapoarte.firma.ro");
+    EXPECT_EQ(OperatorProfile::isPrivateHost(GetParam().host), GetParam().isPrivate) << GetParam().host;
+    EXPECT_EQ(p.gJasIp, GetParam().isPrivate ? "192.168.1.5:8080" : "rapoarte.firma.ro");
+    EXPECT_EQ(p.gJasProtocol, GetParam().isPrivate ? "http" : "https");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportServerChoice,
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportServerChoice,
                                            HostCase{"db.10.firma.ro", false}, HostCase{"192.169.0.1", false}));
 
 TEST(ReportServerProtocol, Port8080AnywhereMeansHttp) {
-    resetOperatorContext();
-    oc().gServer = "db.firma.ro";
+    OperatorProfile p;
+    p.gServer = "db.firma.ro";
     for (auto [addr, proto] : std::vector<std::pair<QString, QString>>{{"rap.firma.ro:18080", "http"},
                                                                        {"8080.firma.ro", "http"},
                                                                        {"rap.firma.ro:8443", "https"},
                                                                        {"", "https"}}) {
-        oc().chooseReportServer("intern", addr);
-        EXPECT_EQ(oc().gJasProtocol, proto) << addr.toStdString();
+        p.chooseReportServer("intern", addr);
+        EXPECT_EQ(p.gJasProtocol, proto) << addr.toStdString();
     }
 }
 
@@ -100,7 +100,7 @@ struct PeriodCase {
 class DefaultPeriod : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(DefaultPeriod, OneCalendarMonthMinusOneDay) {
-    EXPECT_EQ(OperatorContext::defaultPeriodEnd(GetParam().co), GetParam().end);
+    EXPECT_EQ(OperatorProfile::defaultPeriodEnd(GetParam().co), GetParam().end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultPeriod,
@@ -117,7 +117,6 @@ class StartupTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
         lockDir.reset(new QTemporaryDir());
         qputenv("QIR_LOCK_DIR", lockDir->path().toUtf8());
     }
@@ -149,7 +148,7 @@ protected:
 TEST_F(StartupTest, CachesTheOperatorAndWritesTheLogIn) {
     ASSERT_TRUE(start());
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
-    const OperatorContext& c = oc();
+    const OperatorProfile& c = startup->session()->profile();
     EXPECT_EQ(c.gEmitent, "QIR");
     EXPECT_EQ(c.gMagazieSursaDefault, "MP");
     EXPECT_EQ(c.gMagazieDestDefault, "PF");
@@ -176,9 +175,10 @@ TEST_F(StartupTest, CachesTheOperatorAndWritesTheLogIn) {
 
 TEST_F(StartupTest, NullWorkPointStaysNullAndLanguageIsRead) {
     ASSERT_TRUE(start("MARIA", "maria"));
-    EXPECT_TRUE(oc().gEuPunctLucru.isNull());
-    EXPECT_EQ(oc().gLang, "engleza");
-    EXPECT_FALSE(oc().gDaNuAdaugarePartener);
+    const OperatorProfile& c = startup->session()->profile();
+    EXPECT_TRUE(c.gEuPunctLucru.isNull());
+    EXPECT_EQ(c.gLang, "engleza");
+    EXPECT_FALSE(c.gDaNuAdaugarePartener);
 }
 
 TEST_F(StartupTest, WrongPasswordOrUnknownOperatorIsRefused) {
@@ -186,7 +186,7 @@ TEST_F(StartupTest, WrongPasswordOrUnknownOperatorIsRefused) {
         dlg.messages.clear();
         EXPECT_FALSE(start(emitent, parola)) << emitent.toStdString();
         EXPECT_EQ(dlg.messages, QStringList{"Operator sau parola incorecta!"});
-        EXPECT_EQ(oc().gMagazieSursaDefault, ""); // nothing cached
+        EXPECT_EQ(startup->session()->profile().gMagazieSursaDefault, ""); // nothing cached
     }
     EXPECT_EQ(db().scalar("select count(*) from super_login_log_apl").asInt(), 0);
 }
@@ -202,9 +202,8 @@ TEST_F(StartupTest, CourierAddressFromTheAccounts) {
         for (int i = 0; i < k.rows.size(); ++i)
             db().execCommand("insert into firma_servicii_web (firma, client_den, adresa_ip) values ('Fan Courier', :c, :a)",
                              {{"c", profiles[i]}, {"a", k.rows[i]}});
-        resetOperatorContext();
         ASSERT_TRUE(start());
-        EXPECT_EQ(oc().gFanCourierIp, k.expected) << k.rows.join(",").toStdString();
+        EXPECT_EQ(startup->session()->profile().gFanCourierIp, k.expected) << k.rows.join(",").toStdString();
     }
 }
 
@@ -229,7 +228,7 @@ TEST_F(StartupTest, MenuCreationErrorIsShownAndStartUpGoesOn) {
     ASSERT_TRUE(start());
     ASSERT_EQ(dlg.errors.size(), 1);
     EXPECT_TRUE(dlg.errors[0].contains("lang")) << dlg.errors[0].toStdString();
-    EXPECT_EQ(oc().gMagazieSursaDefault, "MP");
+    EXPECT_EQ(startup->session()->profile().gMagazieSursaDefault, "MP");
 }
 
 // ---------------------------------------------------------------- data module
@@ -238,18 +237,19 @@ class DataModuleTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        dm = std::make_unique<TdmQIR>();
+        dm = std::make_unique<TdmQIR>(session);
         DeploymentSettings d;
         d.rolePassword = settings().password;
         d.sslMode = "disable";
         dm->configure(settings().host, settings().port, settings().database, "QIR", d);
     }
+    Session session;
     std::unique_ptr<TdmQIR> dm;
 };
 
 TEST_F(DataModuleTest, NothingConnectsBeforeUse) {
-    TdmQIR fresh;
+    Session freshSession;
+    TdmQIR fresh(freshSession);
     for (Connection* c : {&fresh.conQIR, &fresh.pgConn, &fresh.pgConnGrid, &fresh.pgConnMgm, &fresh.pgConQirGen})
         EXPECT_FALSE(c->isOpen());
     EXPECT_FALSE(dm->conQIR.isOpen()); // configured, still not connected
@@ -261,9 +261,9 @@ TEST_F(DataModuleTest, ReportPeriodIsPerOperator) {
     dm->scrie_data_list(QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 1, 1), QDate(2026, 1, 31),
                         QDate(2026, 1, 1), QDate(2026, 12, 31));
     maria->execCommand("update data_list set data_incep = '2025-06-01', data_sf = '2025-06-30'");
-    dm->dsdata_list.open();
-    EXPECT_EQ(dm->dsdata_list.asDate("data_incep"), QDate(2026, 1, 1));
-    EXPECT_EQ(dm->dsdata_list.asDate("data_sf_bal"), QDate(2026, 12, 31));
+    const ReportPeriod period = dm->app().dataList();
+    EXPECT_EQ(period.dataIncep, QDate(2026, 1, 1));
+    EXPECT_EQ(period.dataSfBal, QDate(2026, 12, 31));
     EXPECT_EQ(maria->scalar("select data_incep from data_list").asDate(), QDate(2025, 6, 1));
     EXPECT_EQ(maria->scalar("select data_sf from o_data_list()").asDate(), QDate(2025, 6, 30));
     EXPECT_EQ(db().scalar("select count(*) from data_list").asInt(), 1);
@@ -280,60 +280,44 @@ TEST_F(DataModuleTest, NumberingWrapperCutsTheNumberTo15Characters) {
         "$$ select 'SERIELUNGA' || tip_doc || '0000012345', 'SERIELUNGA', 12345::bigint $$");
     const QString nr = dm->genCalcNrDoc("FactCI", "QIR", "MP", QDate(2026, 12, 1));
     EXPECT_EQ(nr, "SERIELUNGAFactC");
-    EXPECT_FALSE(dm->dso_gen_calc_nr_doc.isActive());
-}
-
-TEST_F(DataModuleTest, StockWrappersReportDatabaseErrors) {
-    db().execScript(
-        "drop function o_stoc_scad(date, text, text); " // the real one, replaced by a stand-in
-        "create function o_stoc_scad(d date, t text, n text) returns boolean language plpgsql as "
-        "$$ begin if n = 'X' then raise exception 'Stoc insuficient pentru %', n; end if; return true; end $$");
-    EXPECT_NO_THROW(dm->scadStoc(QDate(2026, 1, 5), "BC", "1"));
-    try {
-        dm->scadStoc(QDate(2026, 1, 5), "BC", "X");
-        FAIL();
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.message(), "Stoc insuficient pentru X");
-    }
 }
 
 TEST_F(DataModuleTest, ColumnVisibilityPerRole) {
-    auto cols = dm->rolFormaColumns("QIR", "frmAVZ_C_", "doc_poz");
+    auto cols = dm->app().rolFormaColumns("QIR", "frmAVZ_C_", "doc_poz");
     ASSERT_EQ(cols.size(), 1);
-    EXPECT_EQ(cols[0], qMakePair(QString("pret_achiz"), true));
+    EXPECT_EQ(cols[0], (ColumnRight{"pret_achiz", true}));
     db().execCommand("update emitent set rol_win = 'Redactor' where emitent = 'QIR'");
-    cols = dm->rolFormaColumns("QIR", "frmAVZ_C_", "doc_poz");
-    EXPECT_EQ(cols[0], qMakePair(QString("pret_achiz"), false));
-    EXPECT_TRUE(dm->rolFormaColumns("QIR", "frmAltul", "doc_poz").isEmpty());
+    cols = dm->app().rolFormaColumns("QIR", "frmAVZ_C_", "doc_poz");
+    EXPECT_EQ(cols[0], (ColumnRight{"pret_achiz", false}));
+    EXPECT_TRUE(dm->app().rolFormaColumns("QIR", "frmAltul", "doc_poz").isEmpty());
 }
 
 TEST_F(DataModuleTest, LockDatesAreRefreshedOnEachRead) {
-    dm->dsAplicatie.open();
-    oc().loadLockDates(dm->dsAplicatie);
-    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2026, 10, 31));
-    EXPECT_EQ(oc().gDataCOContabilitate, QDate(2026, 10, 31));
-    EXPECT_EQ(oc().gDataIncepPerioadaImplicita, QDate(2026, 10, 31));
-    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2026, 11, 29));
+    const OperatorProfile& p = session.profile();
+    dm->app().refreshLockDates();
+    EXPECT_EQ(p.gDataBlocareClienti, QDate(2026, 10, 31));
+    EXPECT_EQ(p.gDataCOContabilitate, QDate(2026, 10, 31));
+    EXPECT_EQ(p.gDataIncepPerioadaImplicita, QDate(2026, 10, 31));
+    EXPECT_EQ(p.gDataSfPerioadaImplicita, QDate(2026, 11, 29));
     db().execCommand("update aplicatie set data_co = '2026-01-31' where aplicatie = 'Contabilitate'");
-    dm->dsAplicatie.refresh();
-    oc().loadLockDates(dm->dsAplicatie);
-    EXPECT_EQ(oc().gDataCOContabilitate, QDate(2026, 1, 31));
-    EXPECT_EQ(oc().gDataSfPerioadaImplicita, QDate(2026, 2, 27));
+    dm->app().refreshLockDates();
+    EXPECT_EQ(p.gDataCOContabilitate, QDate(2026, 1, 31));
+    EXPECT_EQ(p.gDataSfPerioadaImplicita, QDate(2026, 2, 27));
 }
 
 TEST(OperatorRow, MissingOperatorGivesEmptyDefaultsAndFalseRights) {
-    resetOperatorContext();
+    OperatorProfile p;
     Dataset empty;
     empty.addField("magazie_sursa_default", FieldType::Text);
     empty.addField("da_nu_adaugare_partener", FieldType::Bool);
     empty.addField("eu_punct_lucru", FieldType::Text);
     empty.open();
-    oc().gDaNuAdaugarePartener = true;
-    oc().loadOperator(empty);
-    EXPECT_EQ(oc().gMagazieSursaDefault, "");
-    EXPECT_FALSE(oc().gDaNuAdaugarePartener);
-    EXPECT_TRUE(oc().gEuPunctLucru.isNull());
-    EXPECT_EQ(oc().gNrZilePrezentareDoc, 0);
+    p.gDaNuAdaugarePartener = true;
+    p.loadOperator(empty);
+    EXPECT_EQ(p.gMagazieSursaDefault, "");
+    EXPECT_FALSE(p.gDaNuAdaugarePartener);
+    EXPECT_TRUE(p.gEuPunctLucru.isNull());
+    EXPECT_EQ(p.gNrZilePrezentareDoc, 0);
 }
 
 // ---------------------------------------------------------------- the program

@@ -1,5 +1,5 @@
 // Caption translation through den_frm_lang.
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
@@ -71,11 +71,11 @@ public:
 
 class Traducere : public test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
         dict = std::make_unique<Dataset>(&db(), QString::fromUtf8(kDictionarySql));
-        dict->afterOpen = [this](Dataset&) { ++opens; };
+        dict->afterOpen += [this](Dataset&) { ++opens; };
         db().execCommand("delete from den_frm_lang");
         db().execCommand("insert into lang (lang) select l from (values ('engleza'), ('germana')) v(l) "
                          "where not exists (select 1 from lang where lang.lang = v.l)");
@@ -91,7 +91,6 @@ protected:
     }
     void TearDown() override {
         destroyAllForms();
-        resetOperatorContext();
         dict.reset();
         DbTest::TearDown();
     }
@@ -105,9 +104,9 @@ protected:
 };
 
 TEST_F(Traducere, TranslatesTheListedControlsOnly) {
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     TfrmMostra w;
-    TTraducere t(dict.get());
+    TTraducere t(ts.session, dict.get());
     t.Traducere(&w);
 
     // translated: the key is the trimmed lower-case caption, ampersands kept
@@ -133,36 +132,36 @@ TEST_F(Traducere, TranslatesTheListedControlsOnly) {
 }
 
 TEST_F(Traducere, KeyIsExactOnLanguageAndAmpersands) {
-    oc().gLang = "germana";
+    ts.profile().gLang = "germana";
     TfrmMostra w;
-    TTraducere(dict.get()).Traducere(&w);
+    TTraducere(ts.session, dict.get()).Traducere(&w);
     EXPECT_EQ(w.header(1), "Menge");
     EXPECT_EQ(w.header(0), "Articol");
     EXPECT_EQ(w.label->text(), "  Partener  ");
 
     // "Exporta" without the ampersand is another key
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     QWidget plain;
     auto* b = new QPushButton("Exporta", &plain);
-    TTraducere(dict.get()).Traducere(&plain);
+    TTraducere(ts.session, dict.get()).Traducere(&plain);
     EXPECT_EQ(b->text(), "Exporta");
 }
 
 TEST_F(Traducere, RowsStoredUntrimmedOrUpperCaseStillMatch) {
     addWord("engleza", "  ADRESE ", "Addresses");
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     TfrmMostra w;
-    TTraducere(dict.get()).Traducere(&w);
+    TTraducere(ts.session, dict.get()).Traducere(&w);
     EXPECT_EQ(w.tabs->tabText(1), "Addresses");
 }
 
 TEST_F(Traducere, TranslationOfATranslationShowsAtTheNextActivation) {
     addWord("engleza", "a", "B");
     addWord("engleza", "b", "C");
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     QWidget w;
     auto* l = new QLabel("A", &w);
-    TTraducere t(dict.get());
+    TTraducere t(ts.session, dict.get());
     t.Traducere(&w);
     EXPECT_EQ(l->text(), "B");
     t.Traducere(&w);
@@ -170,11 +169,11 @@ TEST_F(Traducere, TranslationOfATranslationShowsAtTheNextActivation) {
 }
 
 TEST_F(Traducere, SameCaptionInTwoWindowsGetsTheSameTranslation) {
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     QWidget w1, w2;
     auto* a = new QLabel("Partener", &w1);
     auto* b = new QCheckBox("PARTENER ", &w2);
-    TTraducere t(dict.get());
+    TTraducere t(ts.session, dict.get());
     t.Traducere(&w1);
     t.Traducere(&w2);
     EXPECT_EQ(a->text(), "Partner");
@@ -187,24 +186,24 @@ TEST_F(Traducere, SameCaptionInTwoWindowsGetsTheSameTranslation) {
 }
 
 TEST_F(Traducere, NothingWithoutLanguageOrWindow) {
-    setTraducere(new TTraducere(dict.get()));
+    setTraducere(new TTraducere(ts.session, dict.get()));
     TfrmMostra w;
-    traducereLaActivare(&w); // no language: no dictionary access at all
+    traducereLaActivare(&w, ts.session); // no language: no dictionary access at all
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(w.label->text(), "  Partener  ");
     gTraducere()->Traducere(nullptr);
     EXPECT_EQ(opens, 0);
 
     QWidget bare; // a window without translatable controls
-    oc().gLang = "engleza";
-    traducereLaActivare(&bare);
+    ts.profile().gLang = "engleza";
+    traducereLaActivare(&bare, ts.session);
     EXPECT_EQ(opens, 1);
     setTraducere(nullptr);
 }
 
 TEST_F(Traducere, EveryWindowIsTranslatedWhenActivated) {
-    setTraducere(new TTraducere(dict.get()));
-    oc().gLang = "engleza";
+    setTraducere(new TTraducere(ts.session, dict.get()));
+    ts.profile().gLang = "engleza";
     TfrmMostra& w = form<TfrmMostra>();
     w.activate();
     EXPECT_EQ(w.label->text(), "Partner");
@@ -213,8 +212,8 @@ TEST_F(Traducere, EveryWindowIsTranslatedWhenActivated) {
 }
 
 TEST_F(Traducere, DictionaryErrorGoesToTheErrorDialogAndLeavesTheWindow) {
-    setTraducere(new TTraducere(dict.get()));
-    oc().gLang = "engleza";
+    setTraducere(new TTraducere(ts.session, dict.get()));
+    ts.profile().gLang = "engleza";
     dict->setSql("select lang, den, den_lang from tabela_inexistenta");
     TfrmMostra& w = form<TfrmMostra>();
     w.activate();
@@ -224,14 +223,14 @@ TEST_F(Traducere, DictionaryErrorGoesToTheErrorDialogAndLeavesTheWindow) {
 }
 
 TEST_F(Traducere, LearningModeAddsUnknownCaptionsOnce) {
-    oc().gLang = "engleza";
-    oc().gInvatareTraducere = true;
+    ts.profile().gLang = "engleza";
+    ts.session.work().gInvatareTraducere = true;
     QWidget w;
     new QLabel(" Furnizor ", &w);
     new QPushButton("Furnizor", &w);
     new QLabel("", &w); // an empty label caption is not learnt
     new QCheckBox("Inactiv", &w);
-    TTraducere(dict.get()).Traducere(&w);
+    TTraducere(ts.session, dict.get()).Traducere(&w);
     const Result r = db().exec("select den, den_lang from den_frm_lang where lang = 'engleza' "
                                "and den in ('furnizor', '') order by den");
     ASSERT_EQ(r.rowCount(), 1);

@@ -106,14 +106,14 @@ TEST_F(DatasetTest, DeleteRemovesTheDatabaseRow) {
     Dataset ds;
     openDs(ds);
     int deleted = 0;
-    ds.afterDelete = [&](Dataset&) { ++deleted; };
+    ds.afterDelete += [&](Dataset&) { ++deleted; };
     ds.locate("um", "kg");
     ds.remove();
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 2);
     // a handler that throws abandons the delete
-    ds.beforeDelete = [](Dataset&) { throw UserError("nu"); };
+    ds.beforeDelete += [](Dataset&) { throw UserError("nu"); };
     EXPECT_THROW(ds.remove(), UserError);
     EXPECT_EQ(db().scalar("select count(*) from um_test").asInt(), 2);
 }
@@ -121,13 +121,13 @@ TEST_F(DatasetTest, DeleteRemovesTheDatabaseRow) {
 TEST_F(DatasetTest, EventsFireInOrder) {
     Dataset ds;
     QStringList log;
-    ds.onNewRecord = [&](Dataset& d) { log << "new"; d.setValue("pret", 9); };
-    ds.beforePost = [&](Dataset& d) {
+    ds.onNewRecord += [&](Dataset& d) { log << "new"; d.setValue("pret", 9); };
+    ds.beforePost += [&](Dataset& d) {
         log << "before";
         if (d.asString("den").isEmpty()) throw UserError("Denumire obligatorie");
     };
-    ds.afterPost = [&](Dataset&) { log << "after"; };
-    ds.onFieldChange = [&](Dataset&, const QString& f) { log << "change:" + f; };
+    ds.afterPost += [&](Dataset&) { log << "after"; };
+    ds.onFieldChange += [&](Dataset&, const QString& f) { log << "change:" + f; };
     openDs(ds);
     ds.append();
     ds.setValue("um", "t");
@@ -462,4 +462,31 @@ TEST(MemoryDataset, LocatingANullWithNoMatchLeavesTheCursor) {
     ds.moveTo(2);
     EXPECT_TRUE(ds.locate("n", Value()));
     EXPECT_EQ(ds.recNo(), 1);
+}
+
+TEST(DatasetEvents, EverySubscriberRunsInOrderAndAThrowStopsTheRest) {
+    Dataset ds; // memory dataset
+    ds.addField("cod", FieldType::Text);
+    ds.open();
+    QStringList log;
+    ds.beforePost += [&](Dataset&) { log << "familie"; };            // the family base's handler
+    const auto id = ds.beforePost.subscribe([&](Dataset&) { log << "fereastra"; });
+    ds.beforePost += [&](Dataset& d) {
+        log << "verificare";
+        if (d.asString("cod").isEmpty()) throw UserError("Completati codul");
+    };
+    ds.afterPost += [&](Dataset&) { log << "dupa"; };
+    EXPECT_EQ(ds.beforePost.subscriberCount(), 3);
+
+    ds.append();
+    EXPECT_THROW(ds.post(), UserError);
+    EXPECT_EQ(log, QStringList({"familie", "fereastra", "verificare"}));
+    EXPECT_EQ(ds.state(), DsState::Insert);
+
+    log.clear();
+    ds.beforePost.unsubscribe(id);
+    ds.setValue("cod", "A");
+    ds.post();
+    EXPECT_EQ(log, QStringList({"familie", "verificare", "dupa"}));
+    EXPECT_EQ(ds.recordCount(), 1);
 }

@@ -1,9 +1,8 @@
 // The family of one-table editors and pick lists: the shared behaviour of
 // the base (filter, search box, closing check, pick-list contract, "..."
 // pickers, export/open, help) and the windows told by their row alone.
-#include "app/DataModule.h"
 #include "app/FrmExportGrid.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/CodeListWindow.h"
@@ -88,12 +87,11 @@ namespace {
 
 class CodeListTest : public qir::test::DbTest {
 protected:
+    test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        dm = std::make_unique<TdmQIR>();
-        dm->pgConn.configure(settings());
-        dm->pgConnGrid.configure(settings());
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
@@ -102,7 +100,7 @@ protected:
         TCodeListWindow::setExportRunner(nullptr);
         destroyAllForms();
         setTraducere(nullptr);
-        dm.reset();
+        ts.session.closeAll();
         DbTest::TearDown();
     }
 
@@ -149,7 +147,6 @@ protected:
     }
 
     FakeDialogs dlg;
-    std::unique_ptr<TdmQIR> dm;
 };
 
 // ---------------------------------------------------------------- every window
@@ -166,7 +163,7 @@ class EveryWindow : public CodeListTest, public ::testing::WithParamInterface<Wi
 TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
     const WindowCase& c = GetParam();
     if (QString(c.name) == "TfrmContract") makeContracts();
-    oc().gDataCOContabilitate = QDate(2026, 10, 31);
+    ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
 
     TCodeListWindow& w = c.open();
     EXPECT_EQ(&w, &c.open()) << "one instance per window class";
@@ -198,7 +195,7 @@ TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
 TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
     const WindowCase& c = GetParam();
     if (QString(c.name) == "TfrmContract") makeContracts();
-    oc().gDataCOContabilitate = QDate(2026, 10, 31);
+    ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
     TCodeListWindow& w = c.open();
     w.showForm();
     QCoreApplication::processEvents();
@@ -681,9 +678,9 @@ TEST_F(CodeListTest, HelpLabelOpensTheWindowsPageUnderTheConfiguredSite) {
 // ---------------------------------------------------------------- windows with their own steps
 
 TEST_F(CodeListTest, BileteStartsAtTheClosingDateAndCautaReopensWithTheBox) {
-    oc().gDataCOContabilitate = QDate(2026, 11, 10);
+    ts.profile().gDataCOContabilitate = QDate(2026, 11, 10);
     auto& w = form<TfrmBilete>();
-    EXPECT_EQ(w.ds().connection(), &dm->pgConnGrid);
+    EXPECT_EQ(w.ds().connection(), &ts.session.pgConnGrid);
     w.showForm();
     EXPECT_EQ(w.deLaData()->date(), QDate(2026, 11, 10));
     EXPECT_EQ(shown(w, "ticket"), QStringList({"2812345670101"}));
@@ -702,7 +699,7 @@ TEST_F(CodeListTest, BileteStartsAtTheClosingDateAndCautaReopensWithTheBox) {
 // Before any closing date is known the list shows every ticket, from a date
 // the operator can read (not the calendar's earliest day).
 TEST_F(CodeListTest, BileteWithoutAClosingDateListsEveryTicketFrom1900) {
-    oc().gDataCOContabilitate = QDate();
+    ts.profile().gDataCOContabilitate = QDate();
     auto& w = form<TfrmBilete>();
     w.showForm();
     EXPECT_EQ(w.deLaData()->date(), QDate(1900, 1, 1));
@@ -730,7 +727,7 @@ TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
 
 TEST_F(CodeListTest, ActivationTranslatesExceptWhereMarked) {
     db().execCommand("insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Choose') on conflict (lang, den) do update set den_lang = excluded.den_lang");
-    oc().gLang = "engleza";
+    ts.profile().gLang = "engleza";
     auto& tva = form<TfrmTVA>();
     auto& contract = form<TfrmContract>();
     QEvent activate(QEvent::WindowActivate);

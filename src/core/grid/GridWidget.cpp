@@ -404,14 +404,16 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     auto* nl = new QHBoxLayout(m_nav);
     nl->setContentsMargins(2, 1, 2, 1);
     nl->setSpacing(1);
-    struct B { NavButton b; const char* text; const char* hint; };
-    const B btns[] = {{NavFirst, "|<", "Primul"}, {NavPrior, "<", "Anterior"},
-                      {NavNext, ">", "Urmator"}, {NavLast, ">|", "Ultimul"},
-                      {NavInsert, "+", "Adauga"}, {NavDelete, "-", "Sterge"},
-                      {NavEdit, "^", "Modifica"}, {NavPost, "\u2713", "Salveaza"},
-                      {NavCancel, "\u2717", "Renunta"}, {NavRefresh, "\u21bb", "Reimprospateaza"}};
+    struct B { NavButton b; const char* text; const char* hint; const char* name; };
+    const B btns[] = {{NavFirst, "|<", "Primul", "navFirst"}, {NavPrior, "<", "Anterior", "navPrior"},
+                      {NavNext, ">", "Urmator", "navNext"}, {NavLast, ">|", "Ultimul", "navLast"},
+                      {NavInsert, "+", "Adauga", "navInsert"}, {NavDelete, "-", "Sterge", "navDelete"},
+                      {NavEdit, "^", "Modifica", "navEdit"}, {NavPost, "\u2713", "Salveaza", "navPost"},
+                      {NavCancel, "\u2717", "Renunta", "navCancel"},
+                      {NavRefresh, "\u21bb", "Reimprospateaza", "navRefresh"}};
     for (const B& b : btns) {
         auto* t = new QToolButton(m_nav);
+        t->setObjectName(QString::fromLatin1(b.name));
         t->setText(QString::fromUtf8(b.text));
         t->setToolTip(QString::fromUtf8(b.hint));
         t->setProperty("navButton", uint(b.b));

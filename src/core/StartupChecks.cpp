@@ -1,4 +1,4 @@
-#include "app/StartupChecks.h"
+#include "core/StartupChecks.h"
 #include "core/Dataset.h"
 #include <cstring>
 #include <unistd.h>

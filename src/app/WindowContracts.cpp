@@ -1,0 +1,61 @@
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dataset.h"
+#include "core/Session.h"
+
+namespace qir {
+
+Form& registeredWindow(const QString& className) {
+    Form* f = WindowRegistry::instance(className);
+    if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
+    return *f;
+}
+
+// ---------------------------------------------------------------- work plans
+
+const QStringList& WorkPlanWindow::plannedFields() {
+    static const QStringList fields = {
+        "activitate",     "operatie",          "scv_operatie",
+        "durata_zile_operatie", "cod_locm",     "scv_operatie_precedenta",
+        "zile_decalaj_operatie_precedenta", "data_incep_propus", "data_sf_propus"};
+    return fields;
+}
+
+void WorkPlanWindow::setFollowUpMode(FollowUpMode mode) {
+    const WorkPlanDatasets d = workPlanDatasets();
+    Dataset& plan = d.dsup_plan;
+    Dataset& angajat = d.dsup_plan_angajat;
+    if (plan.isActive()) plan.close();
+    if (angajat.isActive()) angajat.close();
+    const bool proiectare = mode == FollowUpMode::Proiectare;
+    if (proiectare) {
+        setLockType(plan, LockType::Optimistic);
+        setLockType(angajat, LockType::Optimistic);
+    } else {
+        setLockType(angajat, LockType::ReadOnly);
+    }
+    for (const QString& f : plannedFields()) setFieldReadOnly(plan, f, !proiectare);
+    setFieldReadOnly(d.dsUP, QStringLiteral("data_incep"), !proiectare);
+}
+
+// ---------------------------------------------------------------- Gantt
+
+void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, GanttChartWindow& chart) {
+    const std::optional<Period> p = perioada.askPeriod();
+    if (!p) return;
+    s.conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
+    perioada.fillTempGantt(*p);
+
+    Dataset& ds = chart.ganttDataset();
+    ds.close();
+    ds.open();
+    int ordine = 1;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.setValue("ordine", ordine++);
+        ds.post();
+    }
+    chart.showModalChart();
+}
+
+} // namespace qir

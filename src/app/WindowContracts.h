@@ -1,0 +1,96 @@
+#pragma once
+// Typed contracts between windows.
+//
+// A window that another window opens with parameters says so in C++: it
+// derives from its contract next to `Form` and the caller asks the registry
+// for the contract (`contractOf<T>("TfrmX")`), never for a widget or dataset
+// of the window by object name. The contracts live here, in the application
+// framework, because the menu (framework) opens windows of the areas; a
+// contract between two windows of the same area lives in that area.
+//
+//   class TfrmUP : public Form, public WorkPlanWindow {
+//       WorkPlanDatasets workPlanDatasets() override { return {dsUP, dsup_plan, dsup_plan_angajat}; }
+//   };
+//   contractOf<WorkPlanWindow>("TfrmUP").setFollowUpMode(FollowUpMode::Executie);
+#include "core/Dialogs.h"
+#include "core/Window.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qir {
+
+class Connection;
+class Dataset;
+class Session;
+
+// The window registered under `className`, as its contract; raises with the
+// operator's text when the window is missing or does not offer it.
+Form& registeredWindow(const QString& className);
+template <class Contract> Contract& contractOf(const QString& className) {
+    Form& f = registeredWindow(className);
+    if (auto* c = dynamic_cast<Contract*>(&f)) return *c;
+    throw UserError(QStringLiteral("Fereastra %1 nu ofera legatura ceruta.").arg(className));
+}
+
+// --- work plans: TfrmUP ---------------------------------------------------
+
+enum class FollowUpMode {
+    Proiectare, // design follow-up: plans and their people editable
+    Executie,   // execution follow-up: plans read-only
+};
+
+// The datasets of the work-plan window the follow-up mode acts on.
+struct WorkPlanDatasets {
+    Dataset& dsUP;
+    Dataset& dsup_plan;
+    Dataset& dsup_plan_angajat;
+};
+
+// The work-plan window. The menu sets the follow-up mode, then shows it with
+// its search window.
+class WorkPlanWindow {
+public:
+    virtual ~WorkPlanWindow() = default;
+    virtual WorkPlanDatasets workPlanDatasets() = 0;
+
+    // Closes the two plan datasets and sets what may be changed in this mode;
+    // the settings hold when the window reopens them.
+    void setFollowUpMode(FollowUpMode mode);
+    // The plan fields that only the design follow-up changes.
+    static const QStringList& plannedFields();
+};
+
+// --- Gantt charts of the work plans: TfrmPerioada, TfrmGanttPer -------------------
+
+// A period chosen by the operator.
+struct Period {
+    QDate start, end;
+};
+
+// The period dialog of the Gantt analysis: asks the period (modal) and fills
+// the session's table `tempgantt` for it.
+class GanttPeriodDialog {
+public:
+    virtual ~GanttPeriodDialog() = default;
+    // Shows the dialog modally; the period when the operator confirmed.
+    virtual std::optional<Period> askPeriod() = 0;
+    // Fills tempgantt (on `conQIR`, where the chart reads it) for the period.
+    virtual void fillTempGantt(const Period& p) = 0;
+};
+
+// The Gantt chart window over `tempgantt`.
+class GanttChartWindow {
+public:
+    virtual ~GanttChartWindow() = default;
+    virtual Dataset& ganttDataset() = 0; // dsGantt
+    virtual int showModalChart() = 0;
+
+    // The whole analysis: the period, a fresh tempgantt on the session's
+    // conQIR, the rows numbered in the chart's order (`ordine` 1, 2, ...),
+    // then the chart (modal). Nothing happens when the period is cancelled.
+    static void runAnalysis(Session& s, GanttPeriodDialog& perioada, GanttChartWindow& chart);
+};
+
+} // namespace qir

@@ -1,0 +1,50 @@
+#include "core/DbErrorTexts.h"
+#include "core/Connection.h"
+
+namespace qir {
+
+DbErrorTexts& DbErrorTexts::instance() {
+    static DbErrorTexts table;
+    return table;
+}
+
+DbErrorTexts::DbErrorTexts() {
+    // the generic texts, by SQLSTATE
+    m_bySqlState = {
+        {QStringLiteral("23505"), QStringLiteral("Codul exista deja!")},
+        {QStringLiteral("23503"), QStringLiteral("Codul nu exista in tabela de referinta sau este folosit in alta tabela!")},
+        {QStringLiteral("23502"), QStringLiteral("Completati %column!")},
+        {QStringLiteral("23514"), QStringLiteral("Valoare nepermisa in %table!")},
+        {QStringLiteral("22001"), QStringLiteral("Text prea lung!")},
+        {QStringLiteral("22003"), QStringLiteral("Valoare prea mare!")},
+        {QStringLiteral("40P01"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
+        {QStringLiteral("55P03"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
+        {QStringLiteral("42501"), QStringLiteral("Nu aveti drept pentru aceasta operatie!")},
+    };
+}
+
+void DbErrorTexts::registerConstraint(const QString& constraint, const QString& text) {
+    m_byConstraint.insert(constraint, text);
+}
+
+void DbErrorTexts::registerSqlState(const QString& sqlState, const QString& text) {
+    m_bySqlState.insert(sqlState, text);
+}
+
+QString DbErrorTexts::operatorText(const DbError& e) const {
+    if (isOwnFunctionCode(e.sqlState())) return e.message();
+    QString text;
+    if (!e.constraint().isEmpty()) text = m_byConstraint.value(e.constraint());
+    if (text.isEmpty()) text = m_bySqlState.value(e.sqlState());
+    if (text.isEmpty()) return {};
+    text.replace(QLatin1String("%column"), e.column().isEmpty() ? QStringLiteral("campul") : e.column());
+    text.replace(QLatin1String("%table"), e.table());
+    return text;
+}
+
+QString DbErrorTexts::textFor(const DbError& e) const {
+    const QString t = operatorText(e);
+    return t.isEmpty() ? e.message() : t;
+}
+
+} // namespace qir

@@ -1,0 +1,55 @@
+#pragma once
+// Operator texts for database errors.
+//
+// The operator never reads PostgreSQL's own English text as the message: a
+// database error is looked up, in this order, by
+//   1. the function's own error code (SQLSTATE class "QR", see
+//      db/ERRORS.md): the function's message is already the operator's text;
+//   2. the constraint name (a table's own texts, registered by its area);
+//   3. the SQLSTATE (the generic texts, for example a duplicate key of a code
+//      list: "Codul exista deja!").
+// An error with no entry keeps the server's message. The default error dialog
+// shows the operator's text with the server's whole report under "Detalii".
+#include <QHash>
+#include <QString>
+
+namespace qir {
+
+class DbError;
+
+class DbErrorTexts {
+public:
+    // The one table of the program (the generic entries are built in; areas
+    // add their constraints' texts with registerConstraint).
+    static DbErrorTexts& instance();
+
+    void registerConstraint(const QString& constraint, const QString& text);
+    void registerSqlState(const QString& sqlState, const QString& text);
+    // Texts may name the column with %column and the table with %table.
+
+    // The operator's text, or an empty text when the table has no entry.
+    QString operatorText(const DbError& e) const;
+    // The operator's text, or the server's message when there is no entry.
+    QString textFor(const DbError& e) const;
+
+    // SQLSTATE class of the errors raised by our own functions.
+    static bool isOwnFunctionCode(const QString& sqlState) { return sqlState.startsWith(QLatin1String("QR")); }
+
+private:
+    DbErrorTexts();
+    QHash<QString, QString> m_byConstraint, m_bySqlState;
+};
+
+// Registers a constraint's text at program start (file scope in an area's .cpp):
+//   QIR_DB_ERROR_TEXT(um_pkey, "Unitatea de masura exista deja!")
+struct DbErrorTextRegistration {
+    DbErrorTextRegistration(const char* constraint, const char* text) {
+        DbErrorTexts::instance().registerConstraint(QString::fromUtf8(constraint), QString::fromUtf8(text));
+    }
+};
+#define QIR_DB_ERROR_TEXT_CAT2(a, b) a##b
+#define QIR_DB_ERROR_TEXT_CAT(a, b) QIR_DB_ERROR_TEXT_CAT2(a, b)
+#define QIR_DB_ERROR_TEXT(constraint, text)                                                                   \
+    static const ::qir::DbErrorTextRegistration QIR_DB_ERROR_TEXT_CAT(qirDbErrorText_, __LINE__)(#constraint, text);
+
+} // namespace qir

@@ -1,0 +1,113 @@
+// Every fixed SQL statement of the program is planned against the demo
+// database, so a renamed table or column fails here, not in front of an
+// operator: the statements of every area's services (SqlCatalog) and the
+// datasets of every registered code-list window.
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/SqlCatalog.h"
+#include "masterdata/CodeListWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include "support/TestSession.h"
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace qir;
+
+namespace {
+
+struct Statement {
+    QString where, sql, requiresFunction;
+};
+
+class PrepareAllSql : public test::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ts.session.configureAll(settings());
+    }
+    void TearDown() override {
+        destroyAllForms();
+        ts.session.closeAll();
+        DbTest::TearDown();
+    }
+    // The statements of the catalogue and of every code-list window.
+    QList<Statement> everyStatement() {
+        QList<Statement> out;
+        for (const SqlStatement& s : SqlCatalog::all())
+            out.append({s.area + "/" + s.name, s.sql, s.requiresFunction});
+        for (const QString& name : WindowRegistry::names())
+            if (auto* w = dynamic_cast<TCodeListWindow*>(WindowRegistry::instance(name)))
+                out.append({"code list/" + name, w->ds().sql(), {}});
+        return out;
+    }
+    // Plans the statement (its parameters bound as nulls of unknown type);
+    // nothing runs. Empty when it plans, else the server's message.
+    QString planError(const QString& sql) {
+        try {
+            db().exec("explain " + sql);
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    bool functionExists(const QString& name) {
+        return db().scalar("select exists (select 1 from pg_proc where proname = :n)", {{"n", name}}).asBool();
+    }
+    test::TestSession ts;
+    test::FakeDialogs dlg;
+};
+
+TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
+    const QList<Statement> all = everyStatement();
+    QSet<QString> kinds;
+    QStringList failures, waiting;
+    for (const Statement& s : all) {
+        kinds.insert(s.where.section('/', 0, 0));
+        if (!s.requiresFunction.isEmpty() && !functionExists(s.requiresFunction)) {
+            waiting << s.where;
+            continue;
+        }
+        const QString err = planError(s.sql);
+        if (err.isEmpty()) continue;
+        // tables that the documents area defines (the code lists that read them wait for it)
+        bool later = false;
+        for (const char* t : {"doc"})
+            later = later || err == QStringLiteral("relation \"%1\" does not exist").arg(t);
+        if (later) waiting << s.where;
+        else failures << s.where + ": " + err;
+    }
+    // the areas with services and the code-list family all take part
+    for (const char* k : {"app", "stock", "code list"}) EXPECT_TRUE(kinds.contains(k)) << k;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    if (!waiting.isEmpty())
+        std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString() << "\n";
+}
+
+TEST_F(PrepareAllSql, ARenamedColumnOrTableIsCaught) {
+    struct Case {
+        const char* change;
+        const char* statement; // the catalogue or window entry that must now fail
+    };
+    const QList<Case> cases = {
+        {"alter table rol_forma_tabela_col rename column forma_win to forma", "app/dsRolForma"},
+        {"alter table eu rename to eu_vechi", "app/dsEu"},
+        {"alter table ticket rename column data_emitere to data_bilet", "code list/TfrmBilete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        db().begin();
+        db().execCommand(c.change);
+        bool found = false;
+        for (const Statement& s : everyStatement())
+            if (s.where == c.statement) {
+                found = true;
+                EXPECT_FALSE(planError(s.sql).isEmpty());
+            }
+        db().rollback();
+        EXPECT_TRUE(found);
+        destroyAllForms();
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// Operator texts for database errors: the server's report is kept whole, the
+// operator reads the mapped Romanian text, the server's text stays under "Detalii".
+#include "core/Connection.h"
+#include "core/DbErrorTexts.h"
+#include "core/Dialogs.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include <gtest/gtest.h>
+
+using namespace qir;
+using qir::test::DbTest;
+using qir::test::FakeDialogs;
+
+class DbErrorTextsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execScript(
+            "create temp table t_cod (cod text constraint t_cod_pkey primary key, den text not null, "
+            "  pret numeric(10,2) constraint t_cod_pret_pozitiv check (pret >= 0));"
+            "create temp table t_fiu (cod text references t_cod(cod));"
+            "insert into t_cod values ('A', 'unu', 1);"
+            "create function pg_temp.o_refuz(p text) returns void language plpgsql as $$ begin "
+            "  raise exception using errcode = 'QR001', message = 'Magazie necompletata, nu se opereaza in stoc', "
+            "    hint = 'Completati magazia', detail = 'nr_doc ' || p; end $$;");
+    }
+    DbError failure(const QString& sql) {
+        try {
+            db().execCommand(sql);
+        } catch (const DbError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error: " << sql.toStdString();
+        return DbError("");
+    }
+};
+
+TEST_F(DbErrorTextsTest, ServerReportIsKeptAndMappedToOperatorText) {
+    struct Case {
+        QString sql, state, constraint, table, column, text;
+    };
+    const QList<Case> cases = {
+        {"insert into t_cod values ('A', 'doi', 2)", "23505", "t_cod_pkey", "t_cod", "", "Codul exista deja!"},
+        {"insert into t_cod (cod) values ('B')", "23502", "", "t_cod", "den", "Completati den!"},
+        {"insert into t_cod values ('C', 'trei', -1)", "23514", "t_cod_pret_pozitiv", "t_cod", "",
+         "Valoare nepermisa in t_cod!"},
+        {"insert into t_fiu values ('Z')", "23503", "t_fiu_cod_fkey", "t_fiu", "",
+         "Codul nu exista in tabela de referinta sau este folosit in alta tabela!"},
+    };
+    for (const Case& c : cases) {
+        const DbError e = failure(c.sql);
+        SCOPED_TRACE(c.sql.toStdString());
+        EXPECT_EQ(e.sqlState(), c.state);
+        EXPECT_EQ(e.constraint(), c.constraint);
+        EXPECT_EQ(e.table(), c.table);
+        EXPECT_EQ(e.column(), c.column);
+        EXPECT_EQ(DbErrorTexts::instance().textFor(e), c.text);
+    }
+}
+
+TEST_F(DbErrorTextsTest, OwnFunctionRefusalShowsItsMessageWithHintAndDetail) {
+    const DbError e = failure("select pg_temp.o_refuz('17')");
+    EXPECT_EQ(e.sqlState(), "QR001");
+    EXPECT_EQ(e.hint(), "Completati magazia");
+    EXPECT_EQ(e.detail(), "nr_doc 17");
+    EXPECT_TRUE(e.context().contains("o_refuz")) << e.context().toStdString();
+    EXPECT_EQ(DbErrorTexts::instance().textFor(e), "Magazie necompletata, nu se opereaza in stoc");
+}
+
+TEST_F(DbErrorTextsTest, ConstraintTextWinsOverTheGenericOneAndUnknownErrorsKeepTheServerText) {
+    DbErrorTexts::instance().registerConstraint("t_cod_pkey", "Unitatea exista deja!");
+    EXPECT_EQ(DbErrorTexts::instance().textFor(failure("insert into t_cod values ('A', 'x', 1)")),
+              "Unitatea exista deja!");
+    DbErrorTexts::instance().registerConstraint("t_cod_pkey", "");
+    const DbError other = failure("select * from tabela_care_nu_exista");
+    EXPECT_TRUE(DbErrorTexts::instance().operatorText(other).isEmpty());
+    EXPECT_EQ(DbErrorTexts::instance().textFor(other), other.message());
+}
+
+TEST_F(DbErrorTextsTest, DefaultErrorDialogShowsOperatorTextAndServerTextUnderDetalii) {
+    FakeDialogs dlg;
+    EXPECT_FALSE(runGuarded([&] { db().execCommand("insert into t_cod values ('A', 'doi', 2)"); }));
+    ASSERT_EQ(dlg.errors.size(), 1);
+    const QString shown = dlg.errors[0];
+    EXPECT_TRUE(shown.startsWith("Codul exista deja!")) << shown.toStdString();
+    const int details = shown.indexOf("Detalii:");
+    ASSERT_GT(details, 0);
+    EXPECT_TRUE(shown.mid(details).contains("t_cod_pkey")) << shown.toStdString();
+    EXPECT_TRUE(shown.mid(details).contains("23505"));
+}

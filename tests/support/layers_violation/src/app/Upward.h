@@ -1,0 +1,2 @@
+#pragma once
+#include "stock/Sus.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/Thing.h"
+#include "core/Ok.h"
