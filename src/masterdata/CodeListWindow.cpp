@@ -339,7 +339,7 @@ bool TCodeListWindow::runPicker(const QString& column) {
     if (!p || !p->list) return false;
     TCodeListWindow& other = p->list();
     if (!other.pick()) return false;
-    if (p->allowed && !p->allowed()) return false;
+    if (p->allowed && !p->allowed(profile())) return false;
     if (!m_ds->isEditing()) m_ds->edit();
     for (const auto& [from, to] : p->copy) m_ds->setValue(to, other.value(from));
     return true;

@@ -80,8 +80,9 @@ struct CodeListPicker {
     std::function<TCodeListWindow&()> list;       // the other list (its single instance)
     QList<QPair<QString, QString>> copy;          // (field of the chosen row, field of this row)
     // Checked after the other list answered "Ok", before anything is copied;
-    // false leaves the row as it was (the check shows its own message).
-    std::function<bool()> allowed;
+    // false leaves the row as it was (the check shows its own message). It
+    // reads the operator's rights from the window's profile.
+    std::function<bool(const OperatorProfile&)> allowed;
 };
 
 // A list of another area reached by its registered class name, so that a

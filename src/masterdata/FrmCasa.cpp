@@ -1,5 +1,5 @@
 #include "masterdata/FrmCasa.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/FrmConta.h"
 #include "masterdata/FrmEu_Banca.h"
@@ -34,7 +34,7 @@ static CodeListSpec windowSpec() {
 }
 
 TfrmCasa::TfrmCasa(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
-    ds().onNewRecord = [](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), oc().gEuPunctLucru); };
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru); };
 }
 
 QIR_REGISTER_WINDOW(TfrmCasa)

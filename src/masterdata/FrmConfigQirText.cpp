@@ -1,10 +1,10 @@
 #include "masterdata/FrmConfigQirText.h"
 
-#include "app/DataModule.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -62,8 +62,13 @@ TfrmConfigQirText::TfrmConfigQirText(QWidget* parent) : Form(QStringLiteral("frm
 }
 
 Dataset& TfrmConfigQirText::ds() {
-    if (!dmQIR) throw UserError(QStringLiteral("Nu exista conexiune la baza de date."));
-    return dmQIR->dsConfig_qir;
+    if (!m_ds) {
+        Connection* c = roleConnection(ConnectionRole::PgConn);
+        if (!c) throw UserError(QStringLiteral("Nu exista conexiune la baza de date."));
+        m_ds = new Dataset(c, QStringLiteral("select * from config_qir"), this);
+        m_ds->setObjectName(QStringLiteral("dsConfig_qir"));
+    }
+    return *m_ds;
 }
 
 QPlainTextEdit* TfrmConfigQirText::memo(const QString& field) const {
@@ -92,7 +97,7 @@ void TfrmConfigQirText::loadMemos() {
 }
 
 void TfrmConfigQirText::updateButtons() {
-    const bool open = dmQIR && dmQIR->dsConfig_qir.isActive() && !dmQIR->dsConfig_qir.isEmpty();
+    const bool open = m_ds && m_ds->isActive() && !m_ds->isEmpty();
     m_edit->setEnabled(open && !m_editing);
     m_post->setEnabled(m_editing);
     m_cancel->setEnabled(m_editing);

@@ -1,6 +1,6 @@
 #pragma once
-// The e-mail body texts of the settings row (`config_qir`, the data module's
-// dsConfig_qir): three memo boxes; edit, post, cancel and refresh only.
+// The e-mail body texts of the settings row (`config_qir`, on the session's
+// pgConn): three memo boxes; edit, post, cancel and refresh only.
 #include "core/Window.h"
 
 class QPlainTextEdit;
@@ -32,6 +32,7 @@ private:
     void updateButtons();
     QList<QPair<QString, QPlainTextEdit*>> m_memos;
     QPushButton *m_edit = nullptr, *m_post = nullptr, *m_cancel = nullptr, *m_refresh = nullptr;
+    Dataset* m_ds = nullptr;
     bool m_loading = false;
     bool m_editing = false;
 };

@@ -22,7 +22,7 @@ TfrmCont_fix_spec::TfrmCont_fix_spec(QWidget* parent) : TCodeListWindow(windowSp
     // browse only: no refresh either (the caller reopens it)
     gridWidget().setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
     ds().setParam(QStringLiteral("pfunc"), Value(QStringLiteral("%"))); // every function until a caller narrows it
-    ds().beforeEdit = [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
+    ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
 }
 
 void TfrmCont_fix_spec::setPfunc(const QString& pattern) {

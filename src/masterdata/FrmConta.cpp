@@ -25,7 +25,7 @@ static CodeListSpec windowSpec() {
 
 TfrmConta::TfrmConta(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
     // a pick list only: no row enters edit state
-    ds().beforeEdit = [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
+    ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
 }
 
 void TfrmConta::FormShow() {

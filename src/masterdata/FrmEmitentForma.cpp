@@ -1,5 +1,5 @@
 #include "masterdata/FrmEmitentForma.h"
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "masterdata/CodeListWindow.h"
@@ -57,17 +57,17 @@ bool isSecret(const QString& field) {
 TfrmEmitentForma::TfrmEmitentForma(QWidget* parent)
     : Form(QStringLiteral("frmEmitentForma"), parent), ui(std::make_unique<Ui::TfrmEmitentForma>()) {
     ui->setupUi(this);
-    m_ds = new Dataset(dmQIR ? &dmQIR->pgConn : nullptr, QStringLiteral("select * from emitent order by emitent"), this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from emitent order by emitent"), this);
     m_ds->setObjectName(QStringLiteral("dsEmitent"));
     m_ds->setUpdateTable(QStringLiteral("emitent"), {QStringLiteral("emitent")});
     // the secrets are written only by their own functions
-    m_ds->afterOpen = [](Dataset& d) {
+    m_ds->afterOpen += [](Dataset& d) {
         for (const QString f : {QStringLiteral("operator_parola"), QStringLiteral("em_outgoing_email_psw")})
             if (d.hasField(f)) d.fieldDef(f).readOnly = true;
     };
-    m_ds->afterScroll = [this](Dataset&) { loadFields(); };
-    m_ds->afterPost = [this](Dataset&) { loadFields(); };
-    m_ds->afterCancel = [this](Dataset&) { loadFields(); };
+    m_ds->afterScroll += [this](Dataset&) { loadFields(); };
+    m_ds->afterPost += [this](Dataset&) { loadFields(); };
+    m_ds->afterCancel += [this](Dataset&) { loadFields(); };
     bindWidgets();
 
     auto nav = [this](QToolButton* b, std::function<void()> f) {

@@ -41,7 +41,7 @@ static CodeListSpec windowSpec() {
 
 TfrmEmitenti::TfrmEmitenti(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
     // a pick list only: no row enters edit state
-    ds().beforeEdit = [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
+    ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
 }
 
 void TfrmEmitenti::setDoarComisionari(bool on) {

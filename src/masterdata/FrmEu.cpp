@@ -1,7 +1,7 @@
 #include "masterdata/FrmEu.h"
 #include "ui_FrmEu.h"
 
-#include "app/DataModule.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -103,7 +103,7 @@ QString TfrmEu::pickerOf(const QString& field) {
 TfrmEu::TfrmEu(QWidget* parent) : Form(QStringLiteral("frmEu"), parent), ui(std::make_unique<Ui::TfrmEu>()) {
     ui->setupUi(this);
     // The card has no closing check: closing leaves a pending edit pending.
-    Connection* conn = dmQIR ? &dmQIR->pgConn : nullptr;
+    Connection* conn = roleConnection(ConnectionRole::PgConn);
     m_dsEu = new Dataset(conn, QStringLiteral("select * from eu"), this);
     m_dsEu->setObjectName(QStringLiteral("dsEu"));
     // one row; its name is the key of the update (a renamed company is found by its old name)

@@ -1,6 +1,5 @@
 #include "masterdata/FrmEu_Banca.h"
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -12,8 +11,8 @@
 
 namespace qir {
 
-bool dreptSchimbarePunctLucru() {
-    if (oc().gDaNuSchimbarePL) return true;
+bool dreptSchimbarePunctLucru(const OperatorProfile& profile) {
+    if (profile.gDaNuSchimbarePL) return true;
     dialogs().message(QStringLiteral("Sunteti utilizator fara drept schimbare punct de lucru!"), MessageKind::Warning);
     return false;
 }
@@ -77,9 +76,9 @@ TfrmEu_Banca::TfrmEu_Banca(QWidget* parent) : TCodeListWindow(windowSpec(), pare
     }
     emit g.columnsChanged();
     // A new account belongs to the operator's work point (empty when none).
-    ds().onNewRecord = [](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), oc().gEuPunctLucru); };
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru); };
     // The IBAN is checked as it is entered; a wrong one is only reported.
-    ds().onFieldChange = [](Dataset& d, const QString& field) {
+    ds().onFieldChange += [](Dataset& d, const QString& field) {
         if (field.compare(QStringLiteral("cont_banca"), Qt::CaseInsensitive) != 0) return;
         const Value v = d.value(QStringLiteral("cont_banca"));
         if (v.isNull()) return;
@@ -95,7 +94,7 @@ void TfrmEu_Banca::reopen() {
     // the operator's hidden accounts may have changed since the last showing
     const Value current = ds().isActive() && !ds().isEmpty() ? ds().value(QStringLiteral("cont_banca")) : Value();
     ds().close();
-    ds().setParam(QStringLiteral("puser"), Value(oc().gEmitent));
+    ds().setParam(QStringLiteral("puser"), Value(profile().gEmitent));
     ds().open();
     if (!current.isNull()) ds().locate(QStringLiteral("cont_banca"), current);
 }

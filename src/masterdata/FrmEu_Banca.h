@@ -11,7 +11,7 @@ namespace qir {
 // The right to move an own bank account or a cash desk to another work
 // point (`gDaNuSchimbarePL`); without it the operator is told and false
 // is returned.
-bool dreptSchimbarePunctLucru();
+bool dreptSchimbarePunctLucru(const OperatorProfile& profile);
 
 class TfrmEu_Banca : public TCodeListWindow {
     Q_OBJECT

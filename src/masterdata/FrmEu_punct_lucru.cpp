@@ -1,5 +1,5 @@
 #include "masterdata/FrmEu_punct_lucru.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/FrmConta.h"
@@ -66,9 +66,9 @@ TfrmEu_punct_lucru::TfrmEu_punct_lucru(QWidget* parent) : TCodeListWindow(window
                                {QStringLiteral("eu_punct_lucru"), QStringLiteral("data_incep_covid")});
     m_perioade->setMaster(&ds(), {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}});
     // a new period belongs to the current work point and to the operator who enters it
-    m_perioade->onNewRecord = [this](Dataset& d) {
+    m_perioade->onNewRecord += [this](Dataset& d) {
         d.setValue(QStringLiteral("eu_punct_lucru"), ds().value(QStringLiteral("eu_punct_lucru")));
-        d.setValue(QStringLiteral("emitent"), Value(oc().gEmitent));
+        d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
     };
 
     m_gridPerioade = new grid::GridWidget(this);

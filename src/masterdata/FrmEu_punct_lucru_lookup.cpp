@@ -1,5 +1,4 @@
 #include "masterdata/FrmEu_punct_lucru_lookup.h"
-#include "app/DataModule.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include <QBoxLayout>
@@ -13,7 +12,7 @@ static CodeListSpec windowSpec() {
                    QStringLiteral("Eu_punct_lucru_lookup"), QStringLiteral("eu_punct_lucru"),
                    {QStringLiteral("eu_punct_lucru")});
     s.sql = QStringLiteral("select * from eu_punct_lucru order by eu_punct_lucru");
-    s.connection = []() -> Connection* { return dmQIR ? &dmQIR->conQIR : nullptr; };
+    s.role = ConnectionRole::ConQIR;
     s.columns = {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru"), 50}};
     s.inactiv = InactivFilter::None;
     s.translate = false;

@@ -1,8 +1,7 @@
 #include "masterdata/FrmPartener.h"
 
-#include "app/DataModule.h"
 #include "app/FrmExportGrid.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -58,10 +57,10 @@ Form* windowOrNotAvailable(const QString& className, const QString& caption) {
 
 TfrmPartener::TfrmPartener(QWidget* parent)
     : Form(QStringLiteral("frmPartener"), parent),
-      dsPartener(dmQIR ? &dmQIR->pgConn : nullptr),
-      dsIs_valid_cui(dmQIR ? &dmQIR->pgConn : nullptr,
+      dsPartener(roleConnection(ConnectionRole::PgConn)),
+      dsIs_valid_cui(roleConnection(ConnectionRole::PgConn),
                      QStringLiteral("select * from o_gen_is_valid_cui(:p_cui) as cui_corect")),
-      dsIs_valid_cnp(dmQIR ? &dmQIR->pgConn : nullptr, QStringLiteral("select * from s_este_cnp(:p_cui) as cnp_corect")) {
+      dsIs_valid_cnp(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from s_este_cnp(:p_cui) as cnp_corect")) {
     setWindowTitle(QStringLiteral("Parteneri"));
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
@@ -333,7 +332,7 @@ void TfrmPartener::detaliuAdaugare() {
     {
         BusyCursor busy; // while the card opens, not while the operator works in it
         try {
-            setLockType(card.dsPartener, oc().gDaNuAdaugarePartener ? LockType::Optimistic : LockType::ReadOnly);
+            setLockType(card.dsPartener, profile().gDaNuAdaugarePartener ? LockType::Optimistic : LockType::ReadOnly);
             card.openOn(chosen);
         } catch (...) {
             dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);

@@ -1,8 +1,7 @@
 #include "masterdata/FrmPartenerForma.h"
 #include "ui_FrmPartenerForma.h"
 
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -108,8 +107,8 @@ const QRegularExpression& fieldName() {
 
 TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     : Form(QStringLiteral("frmPartenerForma"), parent),
-      dsPartener(dmQIR ? &dmQIR->pgConn : nullptr, QStringLiteral("select * from partener where partener= :ppartener")),
-      dsVerifExistsPartener(dmQIR ? &dmQIR->pgConn : nullptr,
+      dsPartener(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from partener where partener= :ppartener")),
+      dsVerifExistsPartener(roleConnection(ConnectionRole::PgConn),
                             QStringLiteral("select exists(select * from partener where cod_cci = :pcui or "
                                            "cod_cci = 'RO'||:pcui) as exista_partener")),
       ui(new Ui::TfrmPartenerForma) {
@@ -132,14 +131,14 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
         m_binder->bind(w, w->objectName(), w->objectName() == QLatin1String("data_ins"));
     }
 
-    dsPartener.onNewRecord = [](Dataset& d) {
+    dsPartener.onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("discontinued"), Value(false));
         d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
     };
-    dsPartener.beforeEdit = [this](Dataset&) {
+    dsPartener.beforeEdit += [this](Dataset&) {
         if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
     };
-    dsPartener.beforePost = [this](Dataset& d) {
+    dsPartener.beforePost += [this](Dataset& d) {
         if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
         if (d.value(QStringLiteral("partener")).asString().trimmed().isEmpty())
             throw UserError(QStringLiteral("Completati numele partenerului (*Partener)."));
@@ -151,9 +150,9 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
         // a failed insert followed by an edit is not a new partner
         m_insertSaving = d.state() == DsState::Insert;
     };
-    dsPartener.afterPost = [this](Dataset&) { afterSave(); };
-    dsPartener.afterScroll = [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
-    dsPartener.afterOpen = [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
+    dsPartener.afterPost += [this](Dataset&) { afterSave(); };
+    dsPartener.afterScroll += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
+    dsPartener.afterOpen += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
     connect(&dsPartener, &Dataset::stateChanged, this, [this] {
         m_binder->setReadOnly(readOnlyLock());
     });
@@ -215,7 +214,7 @@ void TfrmPartenerForma::openOn(const Value& partener) {
 }
 
 void TfrmPartenerForma::FormShow() {
-    const bool show = oc().gDaNuLimitaCreditareDelegati;
+    const bool show = profile().gDaNuLimitaCreditareDelegati;
     ui->btnLimitaCreditare->setVisible(show);
     ui->btnDelegati->setVisible(show);
     m_binder->setReadOnly(readOnlyLock());

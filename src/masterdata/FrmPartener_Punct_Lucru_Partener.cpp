@@ -37,13 +37,11 @@ static CodeListSpec punctLucruSpec() {
 
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
     : TCodeListWindow(punctLucruSpec(), parent) {
-    // new rows belong to the partner of the list
-    auto base = ds().onNewRecord;
-    ds().onNewRecord = [this, base](Dataset& d) {
-        if (base) base(d);
+    // new rows belong to the partner of the list (after the list's own defaults)
+    ds().onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
     };
-    ds().afterPost = [](Dataset& d) { d.refresh(); };
+    ds().afterPost += [](Dataset& d) { d.refresh(); };
     // the pick lists of these columns belong to other windows
     const QList<QPair<QString, QPair<QString, QString>>> pickers = {
         {"adr_pl_localitate", {"Tfrmlocalitate_judet_tara", "Localitate"}},

@@ -1,5 +1,5 @@
 #include "stock/FrmOfertaStocFIFO.h"
-#include "app/OperatorContext.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -26,7 +26,7 @@ const Decimal kTolerance = Decimal::parse(QStringLiteral("0.0001"));
 } // namespace
 
 TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
-    : Form(name), m_v(v), m_svc(v.session) {
+    : Form(name), m_v(v), m_svc(hasSession() ? &session() : nullptr, v.session) {
     setWindowTitle(QStringLiteral("frmOfertaStocFIFOLIFO"));
     m_oferta = new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_ofertafifo order by scv,scv_sortare"), this);
     m_oferta->setObjectName(QStringLiteral("dsOferta_FIFO"));
@@ -114,7 +114,7 @@ void TOfertaStocFIFO::FormShow() {
     for (const QString& c : m_v.lockReadOnlyColumns ? kColumnsOlder : kColumnsNewer) {
         grid::GridColumn& col = g.addColumn(c, c);
         col.readOnly = m_v.lockReadOnlyColumns && kReadOnlyOlder.contains(c);
-        if (c == QLatin1String("pret") && m_v.hidePret && !oc().gDaNuVizualizarePret)
+        if (c == QLatin1String("pret") && m_v.hidePret && !profile().gDaNuVizualizarePret)
             col.visible = false;
     }
     emit g.columnsChanged();

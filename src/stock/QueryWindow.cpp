@@ -28,7 +28,7 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
     setWindowTitle(m_spec.caption);
     setTranslated(m_spec.translate);
-    StockService svc(m_spec.session);
+    StockService svc(hasSession() ? &session() : nullptr, m_spec.session);
     m_ds = new Dataset(&svc.conn(), m_spec.sql, this);
     m_ds->setObjectName(QStringLiteral("ds") + m_spec.subject);
 

@@ -1,27 +1,54 @@
 #include "stock/StockService.h"
-<<<<<<< HEAD
-#include "app/DataModule.h"
+#include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
 #include "core/Result.h"
-=======
-#include "core/Dataset.h"
 #include "core/SqlCatalog.h"
->>>>>>> work-9
 
 namespace qir {
 
 namespace {
-<<<<<<< HEAD
 Connection*& overrideSlot() {
     static Connection* c = nullptr;
     return c;
 }
+
+QIR_SQL_STATEMENT("stock", "o_stoc_scad", QStringLiteral("select * from o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"),
+                  "o_stoc_scad")
+QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
+                  QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
+
+// the callers pass the key by position: the parameter names are not contractual
+void callPositional(Connection& c, const char* function, const DocKey& d, const QString* emitent = nullptr) {
+    StoredProc p(&c, QString::fromLatin1(function));
+    p.positional();
+    if (emitent) p.set("emitent", *emitent);
+    p.set("data_doc", d.dataDoc).set("tip_doc", d.tipDoc).set("nr_doc", d.nrDoc);
+    p.execute();
+}
 } // namespace
 
-StockService::StockService(StockSession s) {
+void StockService::scadStoc(const DocKey& doc) {
+    callPositional(sessionConnection(ConnectionRole::ConQIR), "o_stoc_scad", doc);
+}
+
+void StockService::scadStocAnul(const DocKey& doc) {
+    callPositional(sessionConnection(ConnectionRole::ConQIR), "o_stoc_scad_anul", doc);
+}
+
+void StockService::scadStocAnul(const QString& emitent, const DocKey& doc) {
+    callPositional(sessionConnection(ConnectionRole::PgConn), "o_stoc_scad_anul", doc, &emitent);
+}
+
+StockService::StockService(Session* s, StockSession kind) : m_s(s) {
     if (overrideSlot()) m_conn = overrideSlot();
-    else if (dmQIR) m_conn = s == StockSession::Older ? &dmQIR->conQIR : &dmQIR->pgConn;
+    else if (s) m_conn = kind == StockSession::Older ? &s->conQIR : &s->pgConn;
+}
+
+Connection& StockService::sessionConnection(ConnectionRole role) const {
+    if (overrideSlot()) return *overrideSlot();
+    if (!m_s) return conn();
+    return m_s->connection(role);
 }
 
 void StockService::setConnectionOverride(Connection* c) { overrideSlot() = c; }
@@ -93,29 +120,6 @@ bool StockSettings::codeIn(const QString& code, const QStringList& list) {
     for (const QString& c : list)
         if (normCode(c) == n) return true;
     return false;
-=======
-QIR_SQL_STATEMENT("stock", "o_stoc_scad", QStringLiteral("select * from o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"),
-                  "o_stoc_scad")
-QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
-                  QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
-
-// the callers pass the key by position: the parameter names are not contractual
-void callPositional(Connection& c, const char* function, const DocKey& d, const QString* emitent = nullptr) {
-    StoredProc p(&c, QString::fromLatin1(function));
-    p.positional();
-    if (emitent) p.set("emitent", *emitent);
-    p.set("data_doc", d.dataDoc).set("tip_doc", d.tipDoc).set("nr_doc", d.nrDoc);
-    p.execute();
-}
-} // namespace
-
-void StockService::scadStoc(const DocKey& doc) { callPositional(m_s.conQIR, "o_stoc_scad", doc); }
-
-void StockService::scadStocAnul(const DocKey& doc) { callPositional(m_s.conQIR, "o_stoc_scad_anul", doc); }
-
-void StockService::scadStocAnul(const QString& emitent, const DocKey& doc) {
-    callPositional(m_s.pgConn, "o_stoc_scad_anul", doc, &emitent);
->>>>>>> work-9
 }
 
 } // namespace qir

@@ -1,34 +1,59 @@
 #pragma once
-<<<<<<< HEAD
 // The stock operations as the windows call them, and the one place that
-// names the connection they run on (the data module's conQIR for the older
-// windows, pgConn for the newer ones). The offer's temporary tables belong to
-// that session, so preparing, reading, editing and discharging an offer all
-// go through the same StockService.
+// names the connection they run on: the session's conQIR for the older
+// windows and for the whole-document stock operation, pgConn for the newer
+// windows and for cancelling on an operator's behalf. The offer's temporary
+// tables belong to that connection, so preparing, reading, editing and
+// discharging an offer all go through the same StockService. Errors of the
+// database functions are FunctionError (a DbError) whose operator text is the
+// function's own refusal (db/ERRORS.md).
+//
+//   StockService(session()).scadStoc({dataDoc, "BC", nrDoc});
 #include "core/Connection.h"
+#include "core/Session.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace qir {
 
+// The key of a document.
+struct DocKey {
+    QDate dataDoc;
+    QString tipDoc; // up to 7 characters
+    QString nrDoc;  // up to 15 characters
+};
+
+// The key of a document as the stock windows pass it.
 struct StockDocKey {
     QDate data;
     QString tip;
     QString nr;
 };
 
+// Which of the session's connections the stock windows work on: conQIR for
+// the older windows, pgConn for the newer ones.
 enum class StockSession { Older, Newer };
 
 class StockService {
 public:
-    // Named connection of the data module for the session kind.
-    explicit StockService(StockSession s);
+    // The whole-document operations; the windows' connection is pgConn.
+    explicit StockService(Session& s) : StockService(&s, StockSession::Newer) {}
+    StockService(Session& s, StockSession kind) : StockService(&s, kind) {}
+    // A window without a session has no connection unless the tests set one.
+    StockService(Session* s, StockSession kind);
     explicit StockService(Connection* c) : m_conn(c) {}
     Connection& conn() const;
     // Replaces the connection of every new StockService (tests); nullptr
-    // restores the data module's.
+    // restores the session's.
     static void setConnectionOverride(Connection* c);
+
+    // o_stoc_scad: operates the whole document in stock (conQIR).
+    void scadStoc(const DocKey& doc);
+    // o_stoc_scad_anul: cancels the document's stock operation (conQIR).
+    void scadStocAnul(const DocKey& doc);
+    // o_stoc_scad_anul on behalf of an operator (pgConn).
+    void scadStocAnul(const QString& emitent, const DocKey& doc);
 
     // Runs the preparing statement (one of the two fixed texts) for the key.
     void prepareOffer(const QString& statement, const StockDocKey& k);
@@ -45,6 +70,9 @@ public:
     static void requireFollowUp(const QString& step);
 
 private:
+    Connection& sessionConnection(ConnectionRole role) const;
+
+    Session* m_s = nullptr;
     Connection* m_conn = nullptr;
 };
 
@@ -60,40 +88,6 @@ struct StockSettings {
     static StockSettings& get();
     // Compares codes without blanks, upper-cased and without a leading "RO".
     static bool codeIn(const QString& code, const QStringList& list);
-=======
-// The stock area's database functions: the whole-document stock operation and
-// its cancellation. Typed calls over StoredProc on the connection each call
-// uses in the suite; errors are FunctionError (a DbError) whose operator text
-// is the function's own refusal (db/ERRORS.md).
-//
-//   StockService(session()).scadStoc({dataDoc, "BC", nrDoc});
-#include "core/Session.h"
-#include <QDate>
-#include <QString>
-
-namespace qir {
-
-// The key of a document.
-struct DocKey {
-    QDate dataDoc;
-    QString tipDoc; // up to 7 characters
-    QString nrDoc;  // up to 15 characters
-};
-
-class StockService {
-public:
-    explicit StockService(Session& s) : m_s(s) {}
-
-    // o_stoc_scad: operates the whole document in stock (conQIR).
-    void scadStoc(const DocKey& doc);
-    // o_stoc_scad_anul: cancels the document's stock operation (conQIR).
-    void scadStocAnul(const DocKey& doc);
-    // o_stoc_scad_anul on behalf of an operator (pgConn).
-    void scadStocAnul(const QString& emitent, const DocKey& doc);
-
-private:
-    Session& m_s;
->>>>>>> work-9
 };
 
 } // namespace qir

@@ -89,7 +89,7 @@ TEST_F(ProceduresTemplatesTest, StrictKindPatternKindAndNoMatch) {
 TEST_F(ProceduresTemplatesTest, ABackslashInTheKindIsLiteral) {
     db().execCommand("insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_service) "
                      "values (E'Dosar\\\\1', 'Dosar', 'Dosar_java', true), ('Dosar1', 'Altul', 'Altul_java', true)");
-    TfrmProcedures procs(&db());
+    TfrmProcedures procs(ts.session, &db());
     QComboBox cb;
     EXPECT_TRUE(procs.umpleComboBoxTipizate(&cb, "Dosar", false, false));
     EXPECT_EQ(items(cb), (QStringList{"Altul_java", "Dosar_java"})); // by den_raport

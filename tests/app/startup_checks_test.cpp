@@ -2,7 +2,7 @@
 // list, the connection time-outs, the period locks of a missing row.
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Startup.h"
 #include "core/StartupChecks.h"
 #include "support/FakeDialogs.h"
@@ -91,12 +91,12 @@ TEST(StartupChecks, LockDatesOfAMissingAplicatieRowAreKept) {
         ds->loadRows(std::move(r));
         return ds;
     };
-    resetOperatorContext();
+    OperatorProfile profile;
     auto both = rows({{Value("Clienti"), Value(QDate(2026, 3, 31)), Value()},
                       {Value("Contabilitate"), Value(), Value(QDate(2026, 2, 28))}});
-    oc().loadLockDates(*both);
-    EXPECT_EQ(oc().gDataBlocareClienti, QDate(2026, 3, 31));
-    EXPECT_EQ(oc().gDataCOContabilitate, QDate(2026, 2, 28));
+    profile.loadLockDates(*both);
+    EXPECT_EQ(profile.gDataBlocareClienti, QDate(2026, 3, 31));
+    EXPECT_EQ(profile.gDataCOContabilitate, QDate(2026, 2, 28));
     struct Case {
         const char* name;
         std::vector<std::vector<Value>> rows;
@@ -114,15 +114,14 @@ TEST(StartupChecks, LockDatesOfAMissingAplicatieRowAreKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        oc().loadLockDates(*both);
+        profile.loadLockDates(*both);
         auto ds = rows(c.rows);
-        oc().loadLockDates(*ds);
-        EXPECT_EQ(oc().gDataBlocareClienti, c.blocare);
-        EXPECT_EQ(oc().gDataCOContabilitate, c.co);
-        EXPECT_EQ(oc().gDataIncepPerioadaImplicita, c.incep);
-        EXPECT_EQ(oc().gDataSfPerioadaImplicita, c.sf);
+        profile.loadLockDates(*ds);
+        EXPECT_EQ(profile.gDataBlocareClienti, c.blocare);
+        EXPECT_EQ(profile.gDataCOContabilitate, c.co);
+        EXPECT_EQ(profile.gDataIncepPerioadaImplicita, c.incep);
+        EXPECT_EQ(profile.gDataSfPerioadaImplicita, c.sf);
     }
-    resetOperatorContext();
 }
 
 namespace {
@@ -130,8 +129,7 @@ class StartupDbChecks : public test::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        dm = std::make_unique<TdmQIR>();
+        dm = std::make_unique<TdmQIR>(ts.session);
         DeploymentSettings d;
         d.roleUser = settings().user;
         d.rolePassword = settings().password;
@@ -141,9 +139,9 @@ protected:
     void TearDown() override {
         dm->closeAll();
         dm.reset();
-        resetOperatorContext();
         DbTest::TearDown();
     }
+    test::TestSession ts;
     std::unique_ptr<TdmQIR> dm;
 };
 } // namespace
@@ -157,7 +155,7 @@ TEST_F(StartupDbChecks, TheMainConnectionEndsStatementsAfter120Seconds) {
 // The typed password is a bound value: the statement text the server sees
 // (and would log) does not hold it.
 TEST_F(StartupDbChecks, ThePasswordCheckNeverPutsThePasswordInTheStatementText) {
-    EXPECT_FALSE(dm->verifyOperatorPassword("QIR", "parola-gresita-7731"));
+    EXPECT_FALSE(dm->app().verifyOperatorPassword("QIR", "parola-gresita-7731"));
     const int pid = dm->conQIR.backendPid();
     const QString text = db().scalar("select query from pg_stat_activity where pid = :p", {{"p", pid}}).asString();
     EXPECT_TRUE(text.contains("o_emitent_verifica_parola")) << text.toStdString();
@@ -171,7 +169,8 @@ TEST(StartupChecksNetwork, AnUnansweredConnectionFailsWithinItsTimeOut) {
     qputenv("QIR_CONNECT_TIMEOUT", "2");
     QTcpServer silent; // the system completes the handshake; nobody ever answers
     ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    TdmQIR dm;
+    Session session;
+    TdmQIR dm(session);
     DeploymentSettings d;
     d.rolePassword = "x";
     d.sslMode = "disable";

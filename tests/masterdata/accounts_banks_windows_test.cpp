@@ -1,8 +1,7 @@
 // Windows of warehouses, operators, accounts, journals, cost centres, own
 // work points, bank accounts, banks and cash desks: each as editor and as
 // pick list over the demo rows, and the rules of their own.
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
@@ -57,21 +56,20 @@ public:
 
 class MasterWindows : public qir::test::DbTest {
 protected:
+    qir::test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        oc().gEmitent = "QIR";
-        oc().gEuPunctLucru = Value("SEDIUL CENTRAL");
-        dm = std::make_unique<TdmQIR>();
-        dm->pgConn.configure(settings());
-        dm->pgConnGrid.configure(settings());
-        dm->conQIR.configure(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gEuPunctLucru = Value("SEDIUL CENTRAL");
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
+        ts.session.conQIR.configure(settings());
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
         destroyAllForms();
         setTraducere(nullptr);
-        dm.reset();
+        ts.session.closeAll();
         qunsetenv("QIR_SECRET_KEY");
         qunsetenv("QIR_SECRET_KEY_FILE");
         DbTest::TearDown();
@@ -121,7 +119,6 @@ protected:
         for (const auto& a : answers) dlg.textAnswers.enqueue(a);
     }
     MaskedDialogs dlg;
-    std::unique_ptr<TdmQIR> dm;
 };
 
 // ---------------------------------------------------------------- every window
@@ -297,7 +294,7 @@ TEST_F(MasterWindows, FixedAccountListShowsOnlyTheCallersFunction) {
 // ---------------------------------------------------------------- bank accounts and cash desks
 
 TEST_F(MasterWindows, AccountsForbiddenToTheOperatorAreNeitherShownNorOffered) {
-    oc().gEmitent = "MARIA";
+    ts.profile().gEmitent = "MARIA";
     auto& b = form<TfrmEu_Banca>();
     b.showForm();
     EXPECT_FALSE(shown(b, "banca").contains("ING Bank"));
@@ -320,7 +317,7 @@ TEST_F(MasterWindows, AccountsForbiddenToTheOperatorAreNeitherShownNorOffered) {
     b.close();
     b.showForm();
     EXPECT_TRUE(shown(b, "banca").contains("ING Bank"));
-    oc().gEmitent = "QIR";
+    ts.profile().gEmitent = "QIR";
     db().execScript("insert into emitent_eu_banca_interzis values ('QIR', 'BCR', 'RO79RNCB0082004567890001')");
     b.close();
     b.showForm();
@@ -348,7 +345,7 @@ TEST_F(MasterWindows, AWrongIbanIsReportedOnceAndCanStillBePosted) {
 }
 
 TEST_F(MasterWindows, NewAccountOrCashDeskOfAnOperatorWithoutWorkPointHasNone) {
-    oc().gEuPunctLucru = Value();
+    ts.profile().gEuPunctLucru = Value();
     auto& b = form<TfrmEu_Banca>();
     b.showForm();
     b.ds().append();
@@ -373,7 +370,7 @@ TEST_F(MasterWindows, MovingACashDeskOrAccountToAnotherWorkPointNeedsTheRight) {
                           {w<TfrmEu_Banca>(), "banca", "Banca Transilvania"}};
     for (const Case& c : cases) {
         for (bool right : {false, true}) {
-            oc().gDaNuSchimbarePL = right;
+            ts.profile().gDaNuSchimbarePL = right;
             dlg.messages.clear();
             TCodeListWindow& win = c.open();
             win.showForm();
@@ -394,7 +391,7 @@ TEST_F(MasterWindows, MovingACashDeskOrAccountToAnotherWorkPointNeedsTheRight) {
         }
     }
     // the work-point buttons of locations copy without asking for the right
-    oc().gDaNuSchimbarePL = false;
+    ts.profile().gDaNuSchimbarePL = false;
     dlg.messages.clear();
     auto& m = form<TfrmMagazie>();
     m.showForm();
@@ -414,7 +411,7 @@ TEST_F(MasterWindows, WorkPointPeriodsFollowTheCurrentWorkPoint) {
     EXPECT_EQ(pl.dsPerioade().asDate("data_incep_covid"), QDate(2020, 3, 16));
     focusRow(pl, "eu_punct_lucru", "SEDIUL CENTRAL");
     EXPECT_EQ(pl.dsPerioade().recordCount(), 0);
-    oc().gEmitent = "MARIA";
+    ts.profile().gEmitent = "MARIA";
     pl.dsPerioade().append();
     EXPECT_EQ(pl.dsPerioade().asString("eu_punct_lucru"), "SEDIUL CENTRAL");
     EXPECT_EQ(pl.dsPerioade().asString("emitent"), "MARIA");

@@ -1,8 +1,7 @@
 // The own company: the card over the single `eu` row (every field group
 // edited and saved, pick lists, the REGES panel, the buttons), the audited
 // turnover and pro-rata histories, the e-mail texts and the card's lists.
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
@@ -60,12 +59,11 @@ namespace {
 
 class EuTest : public qir::test::DbTest {
 protected:
+    qir::test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        dm = std::make_unique<TdmQIR>();
-        dm->pgConn.configure(settings());
-        dm->pgConnGrid.configure(settings());
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
@@ -73,7 +71,7 @@ protected:
         WindowRegistry::remove("TfrmEu_Banca");
         destroyAllForms();
         setTraducere(nullptr);
-        dm.reset();
+        ts.session.closeAll();
         DbTest::TearDown();
     }
     static void operate(std::function<void(Form&)> act) {
@@ -97,7 +95,6 @@ protected:
     }
 
     FakeDialogs dlg;
-    std::unique_ptr<TdmQIR> dm;
 };
 
 // ---------------------------------------------------------------- histories

@@ -2,8 +2,7 @@
 // window from a fake bank server on 127.0.0.1, the rates window, the hidden
 // per-day import, and the database side (no duplicates, exact rates, one
 // transaction).
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "core/grid/GridWidget.h"
 #include "integrations/CursBnr.h"
@@ -30,12 +29,11 @@ QByteArray fixture(const char* name) {
 
 class MonedaCursTest : public qir::test::DbTest {
 protected:
+    qir::test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        dm = std::make_unique<TdmQIR>();
-        dm->pgConn.configure(settings());
-        dm->pgConnGrid.configure(settings());
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
         server.files["/nbrfxrates.xml"] = fixture("daily_2026_12_11.xml");
         server.files["/files/xml/years/nbrfxrates2026.xml"] = fixture("yearly_2026.xml");
     }
@@ -43,7 +41,7 @@ protected:
         Form::setModalHandler(nullptr);
         destroyAllForms();
         setTraducere(nullptr);
-        dm.reset();
+        ts.session.closeAll();
         DbTest::TearDown();
     }
     TfrmMoneda& window() {
@@ -67,7 +65,6 @@ protected:
 
     FakeDialogs dlg;
     FakeBnrServer server;
-    std::unique_ptr<TdmQIR> dm;
 };
 
 TEST_F(MonedaCursTest, ImportedRatesOfAChosenDayShowInTheHistory) {

@@ -2,8 +2,7 @@
 // (insert and edit paths, fiscal-code validity, the after-save step, refused
 // saves and deletes, detail windows and links), the work points of a partner
 // and the standard remarks.
-#include "app/DataModule.h"
-#include "app/OperatorContext.h"
+#include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -29,18 +28,17 @@ namespace {
 
 class PartenerTest : public qir::test::DbTest {
 protected:
+    qir::test::TestSession ts; // first: outlives the windows
     void SetUp() override {
         DbTest::SetUp();
-        resetOperatorContext();
-        oc().gDaNuAdaugarePartener = true;
-        dm = std::make_unique<TdmQIR>();
-        dm->pgConn.configure(settings());
-        dm->pgConnGrid.configure(settings());
+        ts.profile().gDaNuAdaugarePartener = true;
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
         destroyAllForms();
-        dm.reset();
+        ts.session.closeAll();
         DbTest::TearDown();
     }
     static void operate(std::function<void(Form&)> act) {
@@ -78,7 +76,6 @@ protected:
 
     FakeDialogs dlg;
     FakeShell shellFake;
-    std::unique_ptr<TdmQIR> dm;
     using P = TfrmPartener::Potrivire;
     using S = TfrmPartener::Stare;
 };
@@ -402,7 +399,7 @@ TEST_F(PartenerTest, RenamingCarriesTheDetailRows) {
 }
 
 TEST_F(PartenerTest, ReadOnlyCardRefusesEditsAndClosingOverEditsIsRefused) {
-    oc().gDaNuAdaugarePartener = false;
+    ts.profile().gDaNuAdaugarePartener = false;
     TfrmPartener& w = form<TfrmPartener>();
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     w.setSearch("delta", "partener", P::Inceput);
@@ -417,7 +414,7 @@ TEST_F(PartenerTest, ReadOnlyCardRefusesEditsAndClosingOverEditsIsRefused) {
     w.detaliuAdaugare();
     EXPECT_EQ(card.dsPartener.asString("partener"), "DELTA ASIGURARI SA");
 
-    oc().gDaNuAdaugarePartener = true;
+    ts.profile().gDaNuAdaugarePartener = true;
     operate([&](Form&) {
         card.modifica();
         card.dsPartener.setValue("telefon", Value("1"));
