@@ -46,7 +46,11 @@ TfrmAlegeTipizat::TfrmAlegeTipizat() : Form(QStringLiteral("frmAlegeTipizat")) {
     // the navigator keeps edit, post, cancel and refresh (no insert or delete)
     cxGrid1->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavEdit |
                                  grid::NavPost | grid::NavCancel | grid::NavRefresh);
-    cxGrid1->setReadOnly(true);
+    // Read-only cells without making the grid read-only (which would take
+    // the navigator's edit away): no cell editor opens, every column is
+    // read-only, typing searches incrementally.
+    cxGrid1->setIncSearch(true);
+    cxGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setAppendAllowed(false);
     cxGrid1->setDataset(&dsTipizat, false);
     for (const auto& [field, title] : shown)

@@ -6,6 +6,7 @@
 #include "stock/StockWindows.h"
 #include "core/grid/GridView.h"
 #include "support/FakeDialogs.h"
+#include "support/TestSession.h"
 #include <QApplication>
 #include <memory>
 
@@ -17,6 +18,7 @@ const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
 
 class OfferWindowTest : public StockTest {
 protected:
+    TestSession ts; // the windows' session (their connections come from the override)
     void SetUp() override {
         StockTest::SetUp();
         StockService::setConnectionOverride(&db());

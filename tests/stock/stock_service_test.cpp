@@ -23,7 +23,9 @@ protected:
 
 TEST_F(StockServiceTest, StockWrappersReportDatabaseErrors) {
     // the callers pass the key by position: the function's own parameter names do not matter
+    // a stand-in for the stock area's function of the same signature
     db().execScript(
+        "drop function if exists o_stoc_scad(date, text, text);"
         "create function o_stoc_scad(d date, t text, n text) returns boolean language plpgsql as "
         "$$ begin if n = 'X' then raise exception 'Stoc insuficient pentru %', n; end if; return true; end $$");
     StockService stock(session);
@@ -39,6 +41,8 @@ TEST_F(StockServiceTest, StockWrappersReportDatabaseErrors) {
 TEST_F(StockServiceTest, CancellationRunsOnTheOperatorsBehalfAndRefusalsKeepTheirText) {
     db().execScript(
         "create table anulari (cine text, data_doc date, tip_doc text, nr_doc text);"
+        "drop function if exists o_stoc_scad_anul(date, text, text);"
+        "drop function if exists o_stoc_scad_anul(text, date, text, text);"
         "create function o_stoc_scad_anul(d date, t text, n text) returns boolean language sql as "
         "$$ insert into anulari values (qir_emitent(), d, t, n) returning true $$;"
         "create function o_stoc_scad_anul(e text, d date, t text, n text) returns boolean language plpgsql as "
