@@ -290,7 +290,8 @@ void TfrmArticol::cauta() {
     const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
     dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare()));
     dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
-    dsArticol.setParam(QStringLiteral("pLang"), Value(oc().gLangParam));
+    // the translated name in the operator's language
+    dsArticol.setParam(QStringLiteral("pLang"), Value(oc().gLangParam.isEmpty() ? oc().gLang : oc().gLangParam));
     grid().filter().setActive(false);
     grid().applyFilter();
     dsArticol.open();

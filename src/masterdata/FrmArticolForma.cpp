@@ -240,7 +240,13 @@ QWidget* TfrmArticolForma::pnlImagine() const { return ui->pnlImagine; }
 void TfrmArticolForma::setPicturesFolder(const QString& folder) { picturesFolderSetting() = folder; }
 QString TfrmArticolForma::picturesFolder() {
     if (!picturesFolderSetting().isEmpty()) return picturesFolderSetting();
-    return QDir::current().filePath(QStringLiteral("QIR_JPG"));
+    const QString env = qEnvironmentVariable("QIR_JPG");
+    if (!env.isEmpty()) return env;
+    const QString here = QDir::current().filePath(QStringLiteral("QIR_JPG"));
+    // a program started from its build folder shows the demo pictures of the source tree
+    if (!QDir(here).exists() && QDir(QStringLiteral(QIR_SOURCE_DIR "/QIR_JPG")).exists())
+        return QStringLiteral(QIR_SOURCE_DIR "/QIR_JPG");
+    return here;
 }
 
 void TfrmArticolForma::FormShow() {

@@ -19,7 +19,9 @@
 // - "Preluare din catalog" takes an article over from a supplier catalogue,
 //   only when the catalogue window answers Ok.
 // - The picture panel shows <pictures folder>/<cod_imagine>.JPG; the folder is
-//   QIR_JPG under the current folder unless configured (setPicturesFolder).
+//   setPicturesFolder(), else the environment variable QIR_JPG, else QIR_JPG
+//   under the current folder (the source tree's demo pictures when that
+//   folder does not exist).
 // - Labels: through the report service ("EtichetaArt") and locally, with the
 //   reports "Cod_Bare" and "Eticheta" of rpt_qir/Rv_Retail.rpt.
 // - Pickers and detail windows open through the window registry; those not

@@ -124,6 +124,9 @@ TEST_F(ArticolTest, ServerSearchColumnsPositionsAndStates) {
     // the translated name follows the operator's language
     oc().gLangParam = "";
     EXPECT_TRUE(search("kwz", "articol_lang", P::Mijloc, S::Toate).empty());
+    oc().gLang = "engleza";
+    EXPECT_EQ(search("kwz", "articol_lang", P::Mijloc, S::Toate), (std::set<QString>{A, B, C, D}));
+    oc().gLang = "";
     // quotes are plain text, wildcards are ilike's as typed, no match box item: nothing
     EXPECT_TRUE(search("kw'z", "articol", P::Mijloc, S::Toate).empty());
     EXPECT_EQ(search("k_z m", "articol", P::Mijloc, S::Toate), std::set<QString>{B});
