@@ -273,6 +273,7 @@ TEST_F(DataModuleTest, NumberingWrapperCutsTheNumberTo15Characters) {
 
 TEST_F(DataModuleTest, StockWrappersReportDatabaseErrors) {
     db().execScript(
+        "drop function o_stoc_scad(date, text, text); " // the real one, replaced by a stand-in
         "create function o_stoc_scad(d date, t text, n text) returns boolean language plpgsql as "
         "$$ begin if n = 'X' then raise exception 'Stoc insuficient pentru %', n; end if; return true; end $$");
     EXPECT_NO_THROW(dm->scadStoc(QDate(2026, 1, 5), "BC", "1"));

@@ -1,0 +1,191 @@
+// Stock discharge at size: 200,000 lots of 5,000 articles in twenty
+// warehouses under one parent, 1,000,000 lot links.
+//   BM_O_stoc_scad/N          the project's o_stoc_scad on an N-line invoice
+//   BM_SetBasedBaseline/N     one SQL statement doing the same FIFO allocation
+//                             (running balances with window functions)
+//   BM_OfertaStoc/N           preparing the lot offer for the same invoice
+//   BM_ViewStocCurentMap      view_stoc_curent_map of one warehouse
+// Each discharge runs in a transaction that is rolled back, so every
+// iteration sees the same stock. Run through scripts/bench.sh.
+#include "core/Connection.h"
+#include "core/Result.h"
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace qir;
+
+namespace {
+
+ConnectionSettings settings(const QString& db) {
+    ConnectionSettings s;
+    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
+    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
+    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
+    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
+    s.database = db;
+    s.sslMode = "disable";
+    return s;
+}
+
+Connection& conn() {
+    static Connection* c = []() {
+        {
+            Connection admin("bench_admin");
+            admin.configure(settings("postgres"));
+            admin.execCommand("drop database if exists qir_bench_stock");
+            admin.execCommand("create database qir_bench_stock template "
+                              + qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+        }
+        auto* c = new Connection("bench");
+        c->configure(settings("qir_bench_stock"));
+        c->execScript(R"(
+set qir.emitent = 'QIR';
+insert into magazie (magazie, den_magazie) values ('BM', 'Bench');
+insert into magazie (magazie, den_magazie, magazie_sup)
+select 'W' || lpad(g::text, 2, '0'), 'Bench ' || g, 'BM' from generate_series(1, 20) g;
+insert into articol (articol, um) select 'ART' || lpad(g::text, 5, '0'), 'BUC' from generate_series(1, 5000) g;
+-- 200 receipts of 1,000 lines: every article gets 40 lots, ten per warehouse
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-01-01' + g, 'NIR', 'BN' || g, 'W' || lpad((g % 20 + 1)::text, 2, '0'), localtimestamp, true
+  from generate_series(1, 200) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 5000 + 1)::text, 5, '0'), 50, 10 + d % 7
+  from generate_series(1, 200) d, generate_series(1, 1000) l;
+-- 1,000 older invoices of 200 lines, each line took 1 from five lots of its article
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from generate_series(1, 1000) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
+  from generate_series(1, 1000) f, generate_series(1, 200) l;
+insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
+  from doc_poz e
+  cross join lateral (select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
+                       where p.articol = e.articol and p.tip_doc = 'NIR'
+                       order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
+ where e.tip_doc = 'FactCI' and e.nr_doc like 'BF%';
+)");
+        c->execCommand("analyze");
+        return c;
+    }();
+    return *c;
+}
+
+// Writes a new invoice of n lines (articles spread, 60 each: two lots).
+void newInvoice(Connection& c, int n) {
+    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX1', 'BM')");
+    c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+                  "select '2026-12-10', 'FactCI', 'BX1', g, 'ART' || lpad((g * 5 % 5000 + 1)::text, 5, '0'), 60, 20 "
+                  "from generate_series(1, :n) g",
+                  {{"n", n}});
+}
+
+long long links(Connection& c) {
+    return c.exec("select count(*) from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asString().toLongLong();
+}
+
+void BM_O_stoc_scad(benchmark::State& st) {
+    Connection& c = conn();
+    for (auto _ : st) {
+        st.PauseTiming();
+        c.begin();
+        newInvoice(c, int(st.range(0)));
+        st.ResumeTiming();
+        c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+        st.PauseTiming();
+        if (links(c) < st.range(0)) st.SkipWithError("lines not discharged");
+        c.rollback();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// What a competent engineer would write without our functions: one statement
+// that computes each lot's balance, the running request and the running
+// stock per article, and inserts the overlaps.
+const char* kBaseline = R"(
+insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+with req as (
+  select p.scv, p.articol, p.cant,
+         sum(p.cant) over (partition by p.articol order by p.scv) - p.cant as r0,
+         sum(p.cant) over (partition by p.articol order by p.scv) as r1
+    from doc_poz p
+   where p.data_doc = '2026-12-10' and p.tip_doc = 'FactCI' and p.nr_doc = 'BX1'
+), bal as (
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,
+         p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                             where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                               and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0) as sold
+    from doc_poz p
+    join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+   where d.tip_doc = 'NIR' and d.data_stoc is not null and p.cant > 0
+     and p.articol in (select articol from req)
+     and d.magazie_sursa in (select 'BM' union all select magazie from magazie where magazie_sup = 'BM')
+), lots as (
+  select b.*, sum(b.sold) over (partition by b.articol order by b.data_doc, b.tip_doc, b.nr_doc, b.scv) - b.sold as l0,
+              sum(b.sold) over (partition by b.articol order by b.data_doc, b.tip_doc, b.nr_doc, b.scv) as l1
+    from bal b where b.sold > 0
+)
+select '2026-12-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
+       least(r.r1, l.l1) - greatest(r.r0, l.l0)
+  from req r join lots l on l.articol = r.articol
+ where least(r.r1, l.l1) > greatest(r.r0, l.l0)
+)";
+
+void BM_SetBasedBaseline(benchmark::State& st) {
+    Connection& c = conn();
+    for (auto _ : st) {
+        st.PauseTiming();
+        c.begin();
+        newInvoice(c, int(st.range(0)));
+        st.ResumeTiming();
+        c.execCommand(kBaseline);
+        c.execCommand("update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
+                      "where data_doc = '2026-12-10' and tip_doc = 'FactCI' and nr_doc = 'BX1'");
+        st.PauseTiming();
+        if (links(c) < st.range(0)) st.SkipWithError("lines not discharged");
+        c.rollback();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void BM_OfertaStoc(benchmark::State& st) {
+    Connection& c = conn();
+    for (auto _ : st) {
+        st.PauseTiming();
+        c.begin();
+        newInvoice(c, int(st.range(0)));
+        st.ResumeTiming();
+        c.exec("select o_stoc_scad_oferta_stoc('2026-12-10', 'FactCI', 'BX1')");
+        st.PauseTiming();
+        c.rollback();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+void BM_ViewStocCurentMap(benchmark::State& st) {
+    Connection& c = conn();
+    static bool planShown = false;
+    if (!planShown) {
+        planShown = true;
+        Result r = c.exec("explain select * from view_stoc_curent_map where magazie_sursa = 'W07'");
+        for (int i = 0; i < r.rowCount(); ++i) std::fprintf(stderr, "%s\n", qPrintable(r.value(i, 0).asString()));
+    }
+    long long rows = 0;
+    for (auto _ : st) {
+        Result r = c.exec("select * from view_stoc_curent_map where magazie_sursa = 'W07'");
+        rows = r.rowCount();
+    }
+    st.counters["lots"] = double(rows);
+}
+
+BENCHMARK(BM_O_stoc_scad)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SetBasedBaseline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,185 @@
+-- Values of a document line and the header totals kept from the lines.
+--
+-- Rounding of a line (one rule for the database and the client's totals check):
+--   value     = cant * pret, rounded to 4 decimals, half to even
+--   VAT       = cant * pret * proc_tva / 100, rounded to 4 decimals, half to even
+-- A missing quantity, price or rate counts as 0. The header sums the rounded
+-- line values; nothing is rounded again.
+
+create function o_round_half_even(pv numeric, ps integer) returns numeric
+language sql immutable strict parallel safe as $$
+  select case
+           when abs(pv - trunc(pv, ps)) * 2 = power(10::numeric, -ps)
+                and mod(trunc(pv, ps) * power(10::numeric, ps), 2) = 0
+           then trunc(pv, ps)
+           else round(pv, ps)
+         end
+$$;
+
+create function o_doc_poz_val(pcant numeric, ppret numeric) returns numeric
+language sql immutable parallel safe as $$
+  select o_round_half_even(coalesce(pcant, 0) * coalesce(ppret, 0), 4)
+$$;
+
+create function o_doc_poz_val_tva(pcant numeric, ppret numeric, pproc_tva numeric) returns numeric
+language sql immutable parallel safe as $$
+  select o_round_half_even(coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01, 4)
+$$;
+
+-- The totals of a document recomputed from its lines (for checks and repairs;
+-- the triggers keep the stored ones).
+create function o_doc_totaluri_din_pozitii(pdata_doc date, ptip_doc text, pnr_doc text,
+  out val_mon numeric, out val_mon_marfa numeric, out val_mon_tva numeric,
+  out val_mon_avans numeric, out val_mon_avans_tva numeric, out val_mon_acciza numeric)
+language sql stable as $$
+  select coalesce(sum(o_doc_poz_val(cant, pret) + o_doc_poz_val_tva(cant, pret, proc_tva)), 0),
+         coalesce(sum(o_doc_poz_val(cant, pret)), 0),
+         coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)), 0),
+         coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0),
+         coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0),
+         coalesce(sum(coalesce(val_lei_acciza, 0)), 0)
+  from doc_poz
+  where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc
+$$;
+
+-- Header totals from the lines, for the kinds whose tip_doc.val_din_pozitii
+-- is true:
+--   val_mon_marfa     = sum of the lines' values
+--   val_mon_tva       = sum of the lines' VAT
+--   val_mon           = val_mon_marfa + val_mon_tva (negative on a storno)
+--   val_mon_avans     = sum of the values of the advance lines (da_nu_avans)
+--   val_mon_avans_tva = sum of the VAT of the advance lines
+--   val_mon_acciza    = sum of the lines' val_lei_acciza
+-- One trigger per statement. Inserts and deletes add the change of their
+-- rows to the header (the header update waits for any other writer of the
+-- same header, and adds on top of what that writer stored). Updates, which
+-- may move lines between documents, lock the headers they touch and
+-- recompute them from all their lines.
+create function o_doc_poz_totaluri() returns trigger
+language plpgsql as $$
+begin
+  if tg_op = 'INSERT' then
+    update doc d
+       set val_mon = d.val_mon + s.marfa + s.tva,
+           val_mon_marfa = d.val_mon_marfa + s.marfa,
+           val_mon_tva = d.val_mon_tva + s.tva,
+           val_mon_avans = d.val_mon_avans + s.avans,
+           val_mon_avans_tva = d.val_mon_avans_tva + s.avans_tva,
+           val_mon_acciza = d.val_mon_acciza + s.acciza
+      from (select data_doc, tip_doc, nr_doc,
+                   sum(o_doc_poz_val(cant, pret)) as marfa,
+                   sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                   coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                   coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                   sum(coalesce(val_lei_acciza, 0)) as acciza
+              from nou group by data_doc, tip_doc, nr_doc) s
+      join tip_doc t on t.tip_doc = s.tip_doc and t.val_din_pozitii
+     where d.data_doc = s.data_doc and d.tip_doc = s.tip_doc and d.nr_doc = s.nr_doc;
+  elsif tg_op = 'DELETE' then
+    update doc d
+       set val_mon = d.val_mon - s.marfa - s.tva,
+           val_mon_marfa = d.val_mon_marfa - s.marfa,
+           val_mon_tva = d.val_mon_tva - s.tva,
+           val_mon_avans = d.val_mon_avans - s.avans,
+           val_mon_avans_tva = d.val_mon_avans_tva - s.avans_tva,
+           val_mon_acciza = d.val_mon_acciza - s.acciza
+      from (select data_doc, tip_doc, nr_doc,
+                   sum(o_doc_poz_val(cant, pret)) as marfa,
+                   sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                   coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                   coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                   sum(coalesce(val_lei_acciza, 0)) as acciza
+              from vechi group by data_doc, tip_doc, nr_doc) s
+      join tip_doc t on t.tip_doc = s.tip_doc and t.val_din_pozitii
+     where d.data_doc = s.data_doc and d.tip_doc = s.tip_doc and d.nr_doc = s.nr_doc;
+  else
+    perform 1 from doc d
+     where (d.data_doc, d.tip_doc, d.nr_doc) in
+           (select data_doc, tip_doc, nr_doc from nou union select data_doc, tip_doc, nr_doc from vechi)
+     order by d.data_doc, d.tip_doc, d.nr_doc
+       for no key update;
+    update doc d
+       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
+           (select s.val_mon, s.val_mon_marfa, s.val_mon_tva, s.val_mon_avans, s.val_mon_avans_tva, s.val_mon_acciza
+              from o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) s)
+     where (d.data_doc, d.tip_doc, d.nr_doc) in
+           (select data_doc, tip_doc, nr_doc from nou union select data_doc, tip_doc, nr_doc from vechi)
+       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+  end if;
+  return null;
+end $$;
+
+create trigger doc_poz_totaluri_ins after insert on doc_poz
+  referencing new table as nou for each statement execute function o_doc_poz_totaluri();
+create trigger doc_poz_totaluri_del after delete on doc_poz
+  referencing old table as vechi for each statement execute function o_doc_poz_totaluri();
+create trigger doc_poz_totaluri_upd after update on doc_poz
+  referencing old table as vechi new table as nou for each statement execute function o_doc_poz_totaluri();
+
+-- Collected totals of the settled document from doc_fin, by the kind of the
+-- financial document (tip_doc.sens_fin 'PL' pays back, anything else
+-- collects) and the row:
+--   da_nu_garantie                 -> val_mon_inc_gar / val_mon_pl_gar
+--   tip_doc.da_nu_fin_previz       -> val_mon_inc_previz / val_mon_pl_previz
+--   otherwise                      -> val_mon_inc / val_mon_pl
+-- each the sum of val_com. One trigger per row; every change adds its
+-- difference to the header.
+create function o_doc_fin_aplica(pdata_doc date, ptip_doc text, pnr_doc text, ptip_doc_fin text,
+                                 pgarantie boolean, pval numeric) returns void
+language plpgsql as $$
+declare
+  vpl boolean;
+  vprev boolean;
+begin
+  select coalesce(sens_fin = 'PL', false), da_nu_fin_previz into vpl, vprev from tip_doc where tip_doc = ptip_doc_fin;
+  vpl := coalesce(vpl, false);
+  vprev := coalesce(vprev, false) and not pgarantie;
+  update doc
+     set val_mon_inc = val_mon_inc + case when not vpl and not pgarantie and not vprev then pval else 0 end,
+         val_mon_pl = val_mon_pl + case when vpl and not pgarantie and not vprev then pval else 0 end,
+         val_mon_inc_previz = val_mon_inc_previz + case when not vpl and vprev then pval else 0 end,
+         val_mon_pl_previz = val_mon_pl_previz + case when vpl and vprev then pval else 0 end,
+         val_mon_inc_gar = val_mon_inc_gar + case when not vpl and pgarantie then pval else 0 end,
+         val_mon_pl_gar = val_mon_pl_gar + case when vpl and pgarantie then pval else 0 end
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+end $$;
+
+create function o_doc_fin_totaluri() returns trigger
+language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') then
+    perform o_doc_fin_aplica(old.data_doc_com, old.tip_doc_com, old.nr_doc_com, old.tip_doc_fin,
+                             old.da_nu_garantie, -old.val_com);
+  end if;
+  if tg_op in ('UPDATE', 'INSERT') then
+    perform o_doc_fin_aplica(new.data_doc_com, new.tip_doc_com, new.nr_doc_com, new.tip_doc_fin,
+                             new.da_nu_garantie, new.val_com);
+  end if;
+  return null;
+end $$;
+
+create trigger doc_fin_totaluri after insert or update or delete on doc_fin
+  for each row execute function o_doc_fin_totaluri();
+
+-- Storno totals from doc_dimin: val_mon_dimin_negru of the black document and
+-- val_mon_dimin_rosu of the red one are each the sum of val_dimin of their links.
+create function o_doc_dimin_totaluri() returns trigger
+language plpgsql as $$
+begin
+  if tg_op in ('UPDATE', 'DELETE') then
+    update doc set val_mon_dimin_negru = val_mon_dimin_negru - old.val_dimin
+     where (data_doc, tip_doc, nr_doc) = (old.data_doc_negru, old.tip_doc_negru, old.nr_doc_negru);
+    update doc set val_mon_dimin_rosu = val_mon_dimin_rosu - old.val_dimin
+     where (data_doc, tip_doc, nr_doc) = (old.data_doc_rosu, old.tip_doc_rosu, old.nr_doc_rosu);
+  end if;
+  if tg_op in ('UPDATE', 'INSERT') then
+    update doc set val_mon_dimin_negru = val_mon_dimin_negru + new.val_dimin
+     where (data_doc, tip_doc, nr_doc) = (new.data_doc_negru, new.tip_doc_negru, new.nr_doc_negru);
+    update doc set val_mon_dimin_rosu = val_mon_dimin_rosu + new.val_dimin
+     where (data_doc, tip_doc, nr_doc) = (new.data_doc_rosu, new.tip_doc_rosu, new.nr_doc_rosu);
+  end if;
+  return null;
+end $$;
+
+create trigger doc_dimin_totaluri after insert or update or delete on doc_dimin
+  for each row execute function o_doc_dimin_totaluri();

@@ -1,0 +1,112 @@
+-- Stock by lot.
+--
+-- A lot is an entry line: a line with a positive quantity of an operated
+-- document (data_stoc set) whose kind enters stock (tip_doc.stoc_intrare),
+-- in the warehouse of its document (doc.magazie_sursa). A return line that
+-- has no lot to go back to becomes a lot of its own (see below).
+--
+-- Every take from a lot is one doc_poz_stoc row: the exit line (*_e) took
+-- cant from the entry line (*_i). A return gives back with a negative cant.
+-- The balance of a lot is therefore
+--     entered - sum(doc_poz_stoc.cant of the lot)
+-- where entered is the entry line's quantity (0 for a lot made by a return,
+-- whose own row carries -quantity). Nothing else is stored: the balance is
+-- always what the links say, and the functions below never let it go under 0.
+--
+-- What a line asks of stock (its request) is, for an issuing document, its
+-- quantity (negative for a return); for a document that enters stock, a
+-- negative line sends goods back out, so its request is -quantity. The
+-- remainder of a line is its request minus what its doc_poz_stoc rows
+-- already hold. Lines of non-stockable articles ask nothing.
+--
+-- Warehouse set (one decision for the proposal, the availability check and
+-- o_stoc_scad): a document takes stock from its source warehouse and from the
+-- warehouses directly under it (magazie.magazie_sup = the source warehouse);
+-- a grandchild warehouse is not part of the set.
+
+create function o_stoc_magazii(pmagazie text) returns setof varchar
+language sql stable as $$
+  select pmagazie::varchar where pmagazie is not null and pmagazie <> ''
+  union
+  select m.magazie from magazie m
+   where pmagazie is not null and pmagazie <> '' and coalesce(m.magazie_sup, '') = pmagazie
+$$;
+
+-- Indexes behind the lot lookups: the lots of an article (by article and
+-- date) and the operated documents of a warehouse; the exit and entry keys
+-- of doc_poz_stoc are its primary key and doc_poz_stoc_i.
+create index doc_poz_articol on doc_poz (articol, data_doc, tip_doc, nr_doc, scv);
+create index doc_stoc_magazie on doc (magazie_sursa, data_doc, tip_doc, nr_doc) where data_stoc is not null;
+create index doc_poz_stoc_lot_propriu on doc_poz_stoc (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
+  where data_doc_e = data_doc_i and tip_doc_e = tip_doc_i and nr_doc_e = nr_doc_i and scv_e = scv_i;
+
+-- The entered quantity of a line seen as a lot (0 when it is not an entry line).
+create function o_stoc_lot_intrat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce((select p.cant from doc_poz p join doc d using (data_doc, tip_doc, nr_doc)
+                     join tip_doc t on t.tip_doc = d.tip_doc
+                    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
+                      and t.stoc_intrare and d.data_stoc is not null and p.cant > 0), 0)
+$$;
+
+create function o_stoc_lot_sold(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select o_stoc_lot_intrat(pdata_doc, ptip_doc, pnr_doc, pscv)
+       - coalesce((select sum(s.cant) from doc_poz_stoc s
+                    where s.data_doc_i = pdata_doc and s.tip_doc_i = ptip_doc
+                      and s.nr_doc_i = pnr_doc and s.scv_i = pscv), 0)
+$$;
+
+-- Every lot with its balance, warehouse and descriptive columns.
+create view view_stoc_lot as
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
+       p.cant as cant_intrata,
+       p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                           where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                             and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0) as cant_sold,
+       coalesce(p.data_doc_initial, p.data_doc) as data_doc_initial,
+       coalesce(p.tip_doc_initial, p.tip_doc) as tip_doc_initial,
+       coalesce(p.nr_doc_initial, p.nr_doc) as nr_doc_initial,
+       coalesce(p.scv_initial, p.scv) as scv_initial,
+       d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+       p.pret, p.lot, p.data_expirare, p.detaliu_articol, p.um, p.proc_tva,
+       p.proc_discont_emitent, p.conts, p.conta, p.com_int, d.partener
+  from doc d
+  join tip_doc t on t.tip_doc = d.tip_doc and t.stoc_intrare
+  join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+ where d.data_stoc is not null and p.cant > 0
+union all
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
+       0::numeric,
+       -coalesce((select sum(s.cant) from doc_poz_stoc s
+                   where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                     and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
+       p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+       d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+       p.pret, p.lot, p.data_expirare, p.detaliu_articol, p.um, p.proc_tva,
+       p.proc_discont_emitent, p.conts, p.conta, p.com_int, d.partener
+  from doc_poz_stoc r
+  join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e and p.scv = r.scv_e
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+ where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i;
+
+-- The remaining request of every stock line of a document (see above).
+create function o_stoc_cerere(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv integer, articol varchar, cant numeric, cant_linie numeric, pret numeric,
+               data_doc_initial date, tip_doc_initial varchar, nr_doc_initial varchar, scv_initial integer)
+language sql stable as $$
+  select p.scv, p.articol,
+         (case when t.stoc_intrare then -p.cant else p.cant end)
+           - coalesce((select sum(s.cant) from doc_poz_stoc s
+                        where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0),
+         p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
+    from doc_poz p
+    join tip_doc t on t.tip_doc = p.tip_doc
+    left join articol a on a.articol = p.articol
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and coalesce(a.da_nu_stocabil, true)
+     and p.cant is not null
+     and (not t.stoc_intrare or p.cant < 0)
+   order by p.scv
+$$;

@@ -1,0 +1,233 @@
+-- Operating a whole document in stock, cancelling it, and the lot offer.
+-- Refusals are raised with the operator's text as the message.
+
+-- The period lock that applies to a document: the accounting close of
+-- "Contabilitate" (data_co: closed up to and including that day) for every
+-- kind, and the client-document lock of "Clienti" (data_blocare: documents
+-- dated before it) for the client kinds.
+create function o_stoc_perioada_blocata(pdata_doc date, ptip_doc text) returns boolean
+language sql stable as $$
+  select exists (select from aplicatie a where a.aplicatie = 'Contabilitate' and pdata_doc <= a.data_co)
+      or exists (select from aplicatie a join tip_doc t on t.tip_doc = ptip_doc and t.clasa = 'Client'
+                  where a.aplicatie = 'Clienti' and pdata_doc < a.data_blocare)
+$$;
+
+-- Locks the given lots (entry lines) in key order, so that two sessions
+-- taking from the same lots queue behind each other instead of both reading
+-- the same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
+-- links free and still excludes a second taker.
+create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language sql as $$
+  select 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select l.data_doc, l.tip_doc, l.nr_doc, l.scv from view_stoc_lot l
+           where l.articol in (select c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c)
+             and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa) from doc d
+                                      where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc))
+   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p
+$$;
+
+-- After writing links: every lot the document touched must still have a
+-- balance >= 0 (checked under the lot's lock, so a session that read an old
+-- balance is caught here).
+create function o_stoc_verifica_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
+language plpgsql as $$
+declare
+  r record;
+begin
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
+           where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc)
+   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  for r in
+    select s.scv_e, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, p.articol
+      from doc_poz_stoc s join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e
+                                        and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
+     where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
+     order by s.scv_e
+  loop
+    if o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) < 0 then
+      raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
+    end if;
+  end loop;
+end $$;
+
+-- Writes one take, adding to an existing link of the same line and lot.
+create function o_stoc_leaga(pdata_doc_e date, ptip_doc_e text, pnr_doc_e text, pscv_e integer,
+                             pdata_doc_i date, ptip_doc_i text, pnr_doc_i text, pscv_i integer, pcant numeric)
+returns void language sql as $$
+  insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+  values (pdata_doc_e, ptip_doc_e, pnr_doc_e, pscv_e, pdata_doc_i, ptip_doc_i, pnr_doc_i, pscv_i, pcant)
+  on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant
+$$;
+
+-- Stamps the header from the links: data_stoc now, da_nu_scazut_total_stoc
+-- true when no stock line has a remainder left.
+create function o_stoc_stampila(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language plpgsql as $$
+declare
+  vtotal boolean;
+begin
+  vtotal := not exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0);
+  update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = vtotal
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+  return vtotal;
+end $$;
+
+-- The checks every operation of a document makes first; returns the header
+-- row locked for the rest of the transaction.
+create function o_stoc_antet_verificat(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
+  if not found then
+    raise exception using message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if d.data_anulare is not null then
+    raise exception using message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  if coalesce(d.magazie_sursa, '') = '' then
+    raise exception using message = 'Magazie necompletata, nu se opereaza in stoc';
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    raise exception using message = 'Data document anterioara perioadei contabile!';
+  end if;
+  return d;
+end $$;
+
+-- Operates the whole document in stock: a receipt's lines become lots, the
+-- lines of an issuing document (and a receipt's negative lines) take their
+-- remainder from the lots, returns give back. Kinds that require a complete
+-- discharge (tip_doc.da_nu_scadere_completa_stoc) refuse a shortage; the
+-- others take what exists and stay marked as not discharged in full.
+create function o_stoc_scad_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean default false)
+returns boolean
+language plpgsql as $$
+declare
+  d doc;
+  vcompleta boolean;
+  r record;
+begin
+  d := o_stoc_antet_verificat(pdata_doc, ptip_doc, pnr_doc);
+  if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
+    raise exception using message = 'Document operat total in stoc';
+  end if;
+  if exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc
+                and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C') then
+    raise exception using message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
+  end if;
+  select t.da_nu_scadere_completa_stoc into vcompleta from tip_doc t where t.tip_doc = ptip_doc;
+
+  -- a receipt enters before it takes: its own lots count from now on
+  update doc set data_stoc = localtimestamp
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and data_stoc is null;
+
+  perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);
+  for r in select * from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
+            where p.cant_propusa <> 0 and p.nr_doc_i is not null
+  loop
+    perform o_stoc_leaga(pdata_doc, ptip_doc, pnr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, r.cant_propusa);
+  end loop;
+  perform o_stoc_verifica_loturi(pdata_doc, ptip_doc, pnr_doc);
+
+  if vcompleta then
+    select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
+    if found then
+      raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
+    end if;
+  end if;
+  perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
+  return true;
+end $$;
+
+create function o_stoc_scad(data_doc date, tip_doc text, nr_doc text) returns boolean
+language sql as $$ select o_stoc_scad_intern($1, $2, $3, false) $$;
+
+-- The delivery note's discharge: the same operation, answering with a text.
+-- A note that cannot be operated (already operated, cancelled, without a
+-- warehouse) gets the reason as the answer; real errors are raised.
+create function o_stoc_scad_aviz(pdatadoc date, ptipdoc text, pnrdoc text, pemitent text) returns text
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+  if not found then
+    raise exception using message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+  elsif d.data_anulare is not null then
+    return 'Document anulat, nu se opereaza in stoc';
+  elsif coalesce(d.magazie_sursa, '') = '' then
+    return 'Magazie necompletata, nu se opereaza in stoc';
+  elsif d.data_stoc is not null and d.da_nu_scazut_total_stoc then
+    return 'Document operat total in stoc';
+  end if;
+  perform o_stoc_scad_intern(pdatadoc, ptipdoc, pnrdoc, false);
+  return 'S-a operat scaderea stocului';
+end $$;
+
+-- Cancelling a document's stock operation: its links go (an exit gives its
+-- quantities back, a receipt's lots disappear), data_stoc is cleared and
+-- da_nu_scazut_total_stoc set false. Refused when the document is not
+-- operated, when it lies in a locked period, when a receipt made by a client
+-- order reservation is cancelled here, when other documents consumed its
+-- lots, and when what it gave back was taken since by other documents.
+create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
+language plpgsql as $$
+declare
+  d doc;
+  r record;
+begin
+  select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc for update;
+  if not found then
+    raise exception using message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
+  if d.data_stoc is null and not exists (select from doc_poz_stoc s where s.data_doc_e = pdatadoc
+                                             and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc) then
+    raise exception using message = 'Operatiune refuzata! Documentul nu este operat';
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    raise exception using message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
+  end if;
+  if d.tip_doc_baza = 'Cmd_C' and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare) then
+    raise exception using message = 'Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!';
+  end if;
+  -- lots of this document (entry lines, or lots made by its returns) taken by others
+  if exists (select from doc_poz_stoc s
+              where s.data_doc_i = pdatadoc and s.tip_doc_i = ptipdoc and s.nr_doc_i = pnrdoc
+                and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (pdatadoc, ptipdoc, pnrdoc)) then
+    raise exception using message = 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
+  end if;
+  -- what the document gave back to other lots must still be there
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
+           where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc and s.cant < 0)
+   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  for r in
+    select s.scv_e, p.articol, o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) + s.cant as sold_dupa
+      from doc_poz_stoc s join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e
+                                        and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
+     where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc and s.cant < 0
+       and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i) <> (pdatadoc, ptipdoc, pnrdoc)
+     order by s.scv_e
+  loop
+    if r.sold_dupa < 0 then
+      raise exception using message = format('Operatiune refuzata! Cantitatea restituita la pozitia %s (%s) a fost consumata de alte documente', r.scv_e, r.articol);
+    end if;
+  end loop;
+  delete from doc_poz_stoc s where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc;
+  update doc set data_stoc = null, da_nu_scazut_total_stoc = false
+   where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+  perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), 'anulare operare stoc', pdatadoc, ptipdoc, pnrdoc);
+  return true;
+end $$;
+
+create function o_stoc_scad_anul(data_doc date, tip_doc text, nr_doc text) returns boolean
+language sql as $$ select o_stoc_scad_anul(null::text, $1, $2, $3) $$;

@@ -1,0 +1,160 @@
+-- The lot offer. o_stoc_scad_oferta_stoc fills, on the calling session, the
+-- temporary tables the offer window reads and edits:
+--   tmp_cerereoperare  the remaining request of every stock line whose
+--                      remainder is more than 0.001 either way;
+--   tmp_ofertafifo     one row per (line, lot) of the proposal
+--                      (o_stoc_propunere), cant_propusa editable.
+-- Leftovers of an offer that was not closed are dropped first, so one offer
+-- is open per session at a time. o_stoc_scad_oferta discharges from the
+-- accepted rows.
+create function o_stoc_scad_oferta_stoc_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean)
+returns void
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+  if not found then
+    raise exception using message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if to_regclass('pg_temp.tmp_ofertafifo') is not null then
+    drop table pg_temp.tmp_ofertafifo;
+  end if;
+  if to_regclass('pg_temp.tmp_cerereoperare') is not null then
+    drop table pg_temp.tmp_cerereoperare;
+  end if;
+  create temp table tmp_cerereoperare (
+    data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv integer, articol varchar(300), cant numeric(20,6)
+  );
+  insert into tmp_cerereoperare
+  select pdata_doc, ptip_doc, pnr_doc, c.scv, c.articol, c.cant
+    from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where abs(c.cant) > 0.001 order by c.scv;
+
+  create temp table tmp_ofertafifo (
+    data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv integer, articol varchar(300),
+    pret_e numeric(20,6), cant_necesar numeric(18,5), cant_sold numeric(18,5), pret numeric(20,6),
+    cant_propusa numeric(18,5), cant_de_restituit numeric(18,5),
+    data_doc_i date, tip_doc_i varchar(7), nr_doc_i varchar(15), scv_i integer, data_doc_initial date,
+    magazie_sursa varchar(5), lot varchar(50), data_expirare date, detaliu_articol varchar(100),
+    scv_sortare integer, cant_sold_dest numeric(18,4), partener varchar(100), conts varchar(7), conta varchar(25)
+  );
+  insert into tmp_ofertafifo
+  select pdata_doc, ptip_doc, pnr_doc, p.scv, p.articol, p.pret_e, p.cant_necesar, p.cant_sold, l.pret,
+         p.cant_propusa, case when p.cant_propusa < 0 then -p.cant_propusa else 0 end,
+         p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i, coalesce(l.data_doc_initial, l.data_doc),
+         p.magazie_sursa, l.lot, l.data_expirare, l.detaliu_articol, p.scv_sortare,
+         (select coalesce(sum(m.cant_sold), 0) from view_stoc_lot m
+           where m.articol = p.articol and m.magazie_sursa = d.magazie_dest),
+         ld.partener, l.conts, l.conta
+    from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
+    left join doc_poz l on l.data_doc = p.data_doc_i and l.tip_doc = p.tip_doc_i
+                       and l.nr_doc = p.nr_doc_i and l.scv = p.scv_i
+    left join doc ld on ld.data_doc = l.data_doc and ld.tip_doc = l.tip_doc and ld.nr_doc = l.nr_doc
+   where p.scv in (select c.scv from tmp_cerereoperare c);
+end $$;
+
+create function o_stoc_scad_oferta_stoc(data_doc date, tip_doc text, nr_doc text)
+returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3, false) $$;
+
+-- Same-day variant: the lots entered on the document's own date come first.
+create function o_stoc_scad_oferta_stoc_aceeasi_zi(data_doc date, tip_doc text, nr_doc text)
+returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3, true) $$;
+
+-- Discharges the document of the session's offer from the rows whose
+-- cant_propusa is not 0. Each proposal is checked again, under the lot's
+-- lock, against the balance of this moment (0.0001 tolerance; a proposal
+-- within the tolerance takes the whole balance and no more); a line never
+-- takes more than its remainder, and a return goes back only to the line's
+-- own origin (its origin line, that line's lots, or the return line itself).
+-- The header is stamped the way the window stamps it.
+create function o_stoc_scad_oferta() returns boolean
+language plpgsql as $$
+declare
+  k record;
+  r record;
+  d doc;
+  vsold numeric;
+  vcant numeric;
+  vrest numeric;
+begin
+  if to_regclass('pg_temp.tmp_ofertafifo') is null then
+    raise exception using message = 'Oferta de stoc nu este pregatita';
+  end if;
+  select distinct o.data_doc, o.tip_doc, o.nr_doc into k from pg_temp.tmp_ofertafifo o limit 1;
+  if not found then
+    return true;
+  end if;
+  d := o_stoc_antet_verificat(k.data_doc, k.tip_doc, k.nr_doc);
+  -- lock every lot of the offer, in key order
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select o.data_doc_i, o.tip_doc_i, o.nr_doc_i, o.scv_i from pg_temp.tmp_ofertafifo o
+           where coalesce(o.cant_propusa, 0) <> 0)
+   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  -- a line never gets more than its remainder
+  for r in
+    select o.scv, min(o.articol) as articol, sum(o.cant_propusa) as propus, min(c.cant) as rest
+      from pg_temp.tmp_ofertafifo o
+      left join o_stoc_cerere(k.data_doc, k.tip_doc, k.nr_doc) c on c.scv = o.scv
+     where coalesce(o.cant_propusa, 0) <> 0
+     group by o.scv order by o.scv
+  loop
+    if r.rest is null or (r.rest >= 0 and (r.propus < 0 or r.propus - r.rest > 0.0001))
+       or (r.rest < 0 and (r.propus > 0 or r.rest - r.propus > 0.0001)) then
+      raise exception using message = 'Cantitate propusa  > cantitate ceruta la ' || r.articol;
+    end if;
+  end loop;
+  for r in
+    select o.* from pg_temp.tmp_ofertafifo o
+     where coalesce(o.cant_propusa, 0) <> 0 order by o.scv, o.scv_sortare
+  loop
+    if r.nr_doc_i is null then
+      raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+    end if;
+    vcant := r.cant_propusa;
+    -- what the line still asks (a take within the tolerance never goes past it)
+    select (case when t.stoc_intrare then -p.cant else p.cant end)
+           - coalesce((select sum(s.cant) from doc_poz_stoc s
+                        where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                          and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
+      into vrest
+      from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc
+     where p.data_doc = k.data_doc and p.tip_doc = k.tip_doc and p.nr_doc = k.nr_doc and p.scv = r.scv;
+    if vcant > 0 then
+      vcant := least(vcant, greatest(vrest, 0));
+    else
+      vcant := greatest(vcant, least(vrest, 0));
+    end if;
+    if vcant > 0 then
+      vsold := o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i);
+      if vcant - vsold > 0.0001 then
+        raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+      end if;
+      vcant := least(vcant, vsold);
+      if not exists (select from view_stoc_lot l
+                      where l.data_doc = r.data_doc_i and l.tip_doc = r.tip_doc_i and l.nr_doc = r.nr_doc_i
+                        and l.scv = r.scv_i and l.articol = r.articol
+                        and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))) then
+        raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+      end if;
+    elsif vcant < 0 and not exists (select from doc_poz q
+                       where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
+                         and ((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                           or (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)
+                              = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                           or exists (select from doc_poz_stoc s
+                                       where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+                                             = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                                         and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+                                             = (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)))) then
+      raise exception using message = 'Lotul propus la pozitia ' || r.scv || ' nu este lotul din care provine pozitia';
+    end if;
+    if vcant <> 0 then
+      perform o_stoc_leaga(k.data_doc, k.tip_doc, k.nr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, vcant);
+    end if;
+  end loop;
+  perform o_stoc_verifica_loturi(k.data_doc, k.tip_doc, k.nr_doc);
+  perform o_stoc_stampila(k.data_doc, k.tip_doc, k.nr_doc);
+  return true;
+end $$;

@@ -1,0 +1,234 @@
+#include "stock/FrmOfertaStocFIFO.h"
+#include "app/OperatorContext.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/Result.h"
+#include "stock/StockWindows.h"
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+const QStringList kColumnsOlder = {"scv", "articol", "cant_necesar", "cant_sold", "pret", "cant_propusa",
+                                   "cant_de_restituit", "data_doc_i", "tip_doc_i", "nr_doc_i", "lot",
+                                   "data_expirare", "detaliu_articol", "magazie_sursa", "scv_i",
+                                   "data_doc_initial", "cant_sold_dest", "partener"};
+const QStringList kColumnsNewer = {"scv", "articol", "pret_e", "cant_necesar", "cant_sold", "pret", "cant_propusa",
+                                   "cant_de_restituit", "conts", "conta", "data_doc_i", "tip_doc_i", "nr_doc_i",
+                                   "lot", "data_expirare", "detaliu_articol", "magazie_sursa", "scv_i",
+                                   "data_doc_initial", "cant_sold_dest", "partener"};
+const QStringList kReadOnlyOlder = {"scv", "articol", "cant_necesar", "cant_sold", "pret", "data_doc_i",
+                                    "tip_doc_i", "nr_doc_i", "magazie_sursa", "scv_i", "data_doc_initial"};
+const Decimal kTolerance = Decimal::parse(QStringLiteral("0.0001"));
+} // namespace
+
+TOfertaStocFIFO::TOfertaStocFIFO(const QString& name, Variant v)
+    : Form(name), m_v(v), m_svc(v.session) {
+    setWindowTitle(QStringLiteral("frmOfertaStocFIFOLIFO"));
+    m_oferta = new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_ofertafifo order by scv,scv_sortare"), this);
+    m_oferta->setObjectName(QStringLiteral("dsOferta_FIFO"));
+    m_oferta->setUpdateTable(QStringLiteral("tmp_ofertafifo"), {"scv", "scv_sortare"});
+    m_cerere = new Dataset(&m_svc.conn(), QStringLiteral("select * from tmp_cerereoperare"), this);
+    m_cerere->setObjectName(QStringLiteral("dsCerereOperare"));
+    // per line: its request (once) against the sum of the proposals, both numeric(18,5)
+    m_sum = new Dataset(&m_svc.conn(), QStringLiteral(
+        "select scv, articol, min(cant_necesar)::numeric(18,5) as cant_necesar, "
+        "sum(cant_propusa)::numeric(18,5) as cant_propusa from tmp_ofertafifo group by scv, articol "
+        "having min(cant_necesar)::numeric(18,5) <> coalesce(sum(cant_propusa), 0)::numeric(18,5) order by scv"), this);
+    m_sum->setObjectName(QStringLiteral("dsOferta_FIFOsum"));
+
+    auto* lay = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setNavigatorButtons(0);
+    m_grid->setAppendAllowed(false);
+    m_grid->setEnterMovesToNextCell(m_v.lockReadOnlyColumns);
+    lay->addWidget(m_grid, 1);
+    auto* bar = new QHBoxLayout;
+    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    m_ok->setObjectName(QStringLiteral("cxButton1"));
+    m_ok->setDefault(true);
+    auto* nirRN = new QPushButton(QStringLiteral("NIR Rosu Negru"), this);
+    nirRN->setObjectName(QStringLiteral("cxButton2"));
+    bar->addWidget(nirRN);
+    bar->addStretch();
+    bar->addWidget(m_ok);
+    lay->addLayout(bar);
+    connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { cxButton1Click(); }); });
+    connect(nirRN, &QPushButton::clicked, this, [] {
+        runGuarded([] { StockService::requireFollowUp(QStringLiteral("NIR Rosu Negru")); });
+    });
+    watchDataset(m_oferta, m_grid);
+}
+
+void TOfertaStocFIFO::setPrepareStatement(const QString& s) {
+    if (s != defaultStatement() && s != sameDayStatement())
+        throw UserError(QStringLiteral("Instructiune de pregatire necunoscuta"));
+    m_prepare = s;
+}
+
+StockDocKey TOfertaStocFIFO::headerKey() const {
+    if (!m_header || !m_header->isActive() || m_header->isEmpty())
+        throw UserError(QStringLiteral("Documentul de operat nu este selectat"));
+    return {m_header->value("data_doc").asDate(), m_header->value("tip_doc").asString(),
+            m_header->value("nr_doc").asString()};
+}
+
+void TOfertaStocFIFO::prepareAndShow(Dataset* header) {
+    m_header = header;
+    m_key = headerKey();
+    m_magazieDest = header->value("magazie_dest").asString();
+    {
+        BusyCursor busy;
+        if (!existingForm<TfrmOfertaStoc>()) form<TfrmOfertaStoc>();
+        m_svc.prepareOffer(m_prepare, m_key);
+        if (m_cerere->isActive()) m_cerere->close();
+        m_cerere->open();
+        m_hasReturn = false;
+        for (m_cerere->first(); !m_cerere->eof(); m_cerere->next())
+            if (compare(m_cerere->value("cant").asDecimal(), Decimal()) < 0) m_hasReturn = true;
+        swda_nu_scadere_completa_stoc = m_svc.completeDischargeRequired(m_key.tip);
+    }
+    if (m_v.preCheck && !m_hasReturn) {
+        TfrmOfertaStoc& avail = form<TfrmOfertaStoc>();
+        avail.setDocument(m_key, m_header->value("magazie_sursa").asString());
+        if (avail.isShort() && swda_nu_scadere_completa_stoc) {
+            avail.showModal();
+            dialogs().message(QStringLiteral("Oferta din stoc insuficienta"));
+            m_svc.dropOfferTables();
+            throw AbortSilently();
+        }
+    }
+    showForm();
+}
+
+void TOfertaStocFIFO::FormShow() {
+    if (m_oferta->isActive()) m_oferta->close();
+    m_oferta->open();
+    m_grid->setDataset(m_oferta);
+    grid::GridView& g = m_grid->grid();
+    g.clearColumns();
+    for (const QString& c : m_v.lockReadOnlyColumns ? kColumnsOlder : kColumnsNewer) {
+        grid::GridColumn& col = g.addColumn(c, c);
+        col.readOnly = m_v.lockReadOnlyColumns && kReadOnlyOlder.contains(c);
+        if (c == QLatin1String("pret") && m_v.hidePret && !oc().gDaNuVizualizarePret)
+            col.visible = false;
+    }
+    emit g.columnsChanged();
+    m_oferta->first();
+}
+
+int TOfertaStocFIFO::lotCheck() {
+    if (m_oferta->isEditing()) m_oferta->post();
+    int errors = 0;
+    for (m_oferta->first(); !m_oferta->eof(); m_oferta->next()) {
+        const Decimal propusa = m_oferta->value("cant_propusa").asDecimal();
+        const Decimal sold = m_oferta->value("cant_sold").asDecimal();
+        const bool fara = m_oferta->value("magazie_sursa").isNull();
+        const bool over = compare(propusa, Decimal()) > 0 && compare(propusa - sold, kTolerance) > 0;
+        if (over || (fara && (m_v.lotlessAlwaysError || swda_nu_scadere_completa_stoc))) {
+            dialogs().message(QStringLiteral("Stoc insuficient la pozitia ") + m_oferta->value("scv").asString());
+            ++errors;
+        }
+    }
+    m_oferta->first();
+    return errors;
+}
+
+int TOfertaStocFIFO::lineCheck() {
+    if (m_sum->isActive()) m_sum->refresh();
+    else m_sum->open();
+    swexistastoc = true;
+    int errors = 0;
+    const Decimal zero;
+    for (m_sum->first(); !m_sum->eof(); m_sum->next()) {
+        const Decimal n = m_sum->value("cant_necesar").asDecimal();
+        const Decimal p = m_sum->value("cant_propusa").asDecimal();
+        const bool shortLine = (compare(n, zero) > 0 && compare(n - p, zero) > 0)
+                            || (compare(n, zero) < 0 && compare(n - p, zero) < 0);
+        const QString art = m_sum->value("articol").asString();
+        if (shortLine) {
+            if (swda_nu_scadere_completa_stoc) {
+                dialogs().message(QStringLiteral("Cantitate propusa  diferita de  cantitate ceruta la ") + art);
+                ++errors;
+            } else {
+                swexistastoc = false;
+            }
+        } else {
+            dialogs().message(QStringLiteral("Cantitate propusa  > cantitate ceruta la ") + art);
+            ++errors;
+        }
+    }
+    return errors;
+}
+
+// Steps of other areas are refused before anything is written.
+void TOfertaStocFIFO::requireFollowUpsAvailable(const StockDocKey& k) {
+    if (m_v.reservations && k.tip == QLatin1String("Cmd_C"))
+        StockService::requireFollowUp(QStringLiteral("o_rezervare_upd_nir"));
+    if (m_v.reservations && k.tip == QLatin1String("NecCom"))
+        StockService::requireFollowUp(QStringLiteral("o_rezervare_nir_nou"));
+    if (!m_v.reservations && vFrmValue == QLatin1String("frmBonConsum")) {
+        // production-note prices of a voucher line coming from "NP"
+        Result r = m_svc.conn().exec(QStringLiteral(
+            "select 1 from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'NP' limit 1"),
+            {{"d", k.data}, {"t", k.tip}, {"n", k.nr}});
+        if (r.rowCount()) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
+    }
+    if (!m_magazieDest.isEmpty()) {
+        const StockSettings& s = StockSettings::get();
+        const bool wanted = m_v.reservations ? StockSettings::codeIn(s.ownFiscalCode, s.nirInMagDestCodes)
+                                             : s.olderNirInMagDest;
+        if (wanted) StockService::requireFollowUp(QStringLiteral("NIR in magazia destinatie"));
+    }
+}
+
+void TOfertaStocFIFO::cxButton1Click() {
+    int errors = lotCheck();
+    errors += lineCheck();
+    if (errors) {
+        dialogs().message(QStringLiteral("Oferta nu acopera cererea"));
+        return;
+    }
+    const StockDocKey k = m_key;
+    requireFollowUpsAvailable(k);
+    {
+        Transaction t(m_svc.conn());
+        m_svc.dischargeOffer();
+        m_svc.markHeader(k, swexistastoc);
+        t.commit();
+    }
+    if (m_header && m_header->isActive()) m_header->refresh();
+    dialogs().message(QStringLiteral("S-a operat scaderea stocului "));
+    if (m_v.priceCheck && (k.tip == QLatin1String("FactCI") || k.tip == QLatin1String("AVZ_C")))
+        form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);
+    done(QDialog::Accepted);
+}
+
+void TOfertaStocFIFO::FormClose() {
+    m_oferta->close();
+    m_cerere->close();
+    m_svc.dropOfferTables();
+}
+
+// ---------------------------------------------------------------- the two windows
+
+TfrmOfertaStocFIFO::TfrmOfertaStocFIFO()
+    : TOfertaStocFIFO(QStringLiteral("frmOfertaStocFIFO"),
+                      {StockSession::Older, false, true, true, false, false, true}) {}
+
+void TfrmOfertaStocFIFO::scad_stoc_oferta() {
+    vFrmValue = vFrm;
+    prepareAndShow(v_dsdoc);
+}
+
+TfrmOfertaStocFIFO_Pg::TfrmOfertaStocFIFO_Pg()
+    : TOfertaStocFIFO(QStringLiteral("frmOfertaStocFIFO_Pg"),
+                      {StockSession::Newer, true, false, false, true, true, false}) {}
+
+void TfrmOfertaStocFIFO_Pg::scad_stoc_oferta_pg() { prepareAndShow(v_dsdoc_pg); }
+
+} // namespace qir

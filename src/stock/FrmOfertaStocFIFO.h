@@ -1,0 +1,104 @@
+#pragma once
+// The lot offer: the database proposes, per line of the document, the lots
+// to take from (o_stoc_scad_oferta_stoc into the session's tmp_ofertafifo);
+// the operator corrects cant_propusa in the grid; Ok checks every lot and
+// every line, discharges (o_stoc_scad_oferta), marks the header and runs the
+// follow-ups of the document's kind. One implementation; the older window
+// (TfrmOfertaStocFIFO, on conQIR) is a configured variant of the newer
+// (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include "stock/StockService.h"
+#include <QPointer>
+
+class QPushButton;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+class TOfertaStocFIFO : public Form {
+    Q_OBJECT
+public:
+    struct Variant {
+        StockSession session;
+        bool preCheck;            // availability pre-check before showing
+        bool lotlessAlwaysError;  // a row without a lot fails the lot check even on partial kinds
+        bool lockReadOnlyColumns; // eleven columns read-only, Enter moves to the next cell
+        bool hidePret;            // "pret" hidden (unless gDaNuVizualizarePret)
+        bool reservations;        // Cmd_C / NecCom follow-ups
+        bool priceCheck;          // FactCI / AVZ_C price check
+    };
+
+    static QString defaultStatement() {
+        return QStringLiteral("select * from o_stoc_scad_oferta_stoc(:data_doc,:tip_doc,:nr_doc)");
+    }
+    static QString sameDayStatement() {
+        return QStringLiteral("select * from o_stoc_scad_oferta_stoc_aceeasi_zi(:data_doc,:tip_doc,:nr_doc)");
+    }
+
+    // The preparing statement: one of the two texts above (kept for later callers).
+    void setPrepareStatement(const QString& s);
+    const QString& prepareStatement() const { return m_prepare; }
+
+    Dataset& dsOferta_FIFO() { return *m_oferta; }
+    Dataset& dsCerereOperare() { return *m_cerere; }
+    grid::GridWidget& gridWidget() { return *m_grid; }
+    bool swda_nu_scadere_completa_stoc = false;
+    bool swexistastoc = true;
+
+    // Ok, as the operator presses it.
+    void cxButton1Click();
+    QPushButton* okButton() const { return m_ok; }
+
+protected:
+    TOfertaStocFIFO(const QString& name, Variant v);
+    // Prepares the offer for the header's document and shows the window
+    // non-modally; returns at once.
+    void prepareAndShow(Dataset* header);
+    void FormShow() override;
+    void FormClose() override;
+    const Variant& variant() const { return m_v; }
+    QString vFrmValue;
+
+private:
+    StockDocKey headerKey() const;
+    int lotCheck();
+    int lineCheck();
+    void requireFollowUpsAvailable(const StockDocKey& k);
+
+    Variant m_v;
+    StockService m_svc;
+    QString m_prepare = defaultStatement();
+    QPointer<Dataset> m_header;
+    Dataset* m_oferta = nullptr;
+    Dataset* m_cerere = nullptr;
+    Dataset* m_sum = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_hasReturn = false;
+    StockDocKey m_key;
+    QString m_magazieDest;
+};
+
+// Older window (consumption vouchers, receipts, older invoice and note editors).
+class TfrmOfertaStocFIFO : public TOfertaStocFIFO {
+    Q_OBJECT
+public:
+    TfrmOfertaStocFIFO();
+    QPointer<Dataset> v_dsdoc;   // header: data_doc, tip_doc, nr_doc, magazie_dest
+    QString vFrm;                // the calling window's name ("frmBonConsum", "frmAvz_C_UnDoc")
+    void scad_stoc_oferta();
+};
+
+// Newer window (materials needs, newer invoice and note editors, client orders).
+class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO {
+    Q_OBJECT
+public:
+    TfrmOfertaStocFIFO_Pg();
+    QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
+    void scad_stoc_oferta_pg();
+};
+
+} // namespace qir

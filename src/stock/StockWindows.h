@@ -1,0 +1,69 @@
+#pragma once
+// The stock query windows: availability of a document against its source
+// warehouse group (TfrmOfertaStoc, also the offer's pre-check) and per
+// warehouse (TfrmOfertaStocCumulat), the lot picker (TfrmStoc_curent_map)
+// with its custody detail, the price check after a discharge
+// (TfrmVerifScadStoc) and the consumption vouchers a return can be matched
+// with (TfrmVerificareReturBC). All read; none writes.
+#include "stock/QueryWindow.h"
+
+namespace qir {
+
+class TfrmOfertaStoc : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmOfertaStoc();
+    // Opener: the document key and its source warehouse (also magazie_sursa1).
+    void setDocument(const StockDocKey& k, const QString& magazieSursa);
+    // True when a stockable article of the document has rest < 0.
+    bool isShort();
+};
+
+class TfrmOfertaStocCumulat : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmOfertaStocCumulat();
+    void setDocument(const StockDocKey& k, const QString& magazieSursa);
+};
+
+class TfrmStoc_curent_map : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmStoc_curent_map();
+    // Lot query: language, source warehouse (and the parent of its
+    // sub-warehouses), destination warehouse.
+    void setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1, const QString& magazie2);
+    // Custody stock of the current article: warehouse of the lots and of the custody source.
+    void setCustody(const QString& magazie, const QString& magazie1);
+    Dataset& dsCustodie() { return *m_pl; }
+    Value custodyStock();
+
+protected:
+    void afterLoad() override;
+
+private:
+    Dataset* m_pl = nullptr;
+};
+
+class TfrmVerifScadStoc : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmVerifScadStoc();
+    Dataset& dsVerifScadStocSUB() { return *m_sub; }
+    // Opens both queries for the document; shows the window (non-modally)
+    // with the message only when a line is priced below its stock price.
+    bool showWhenBelowStockPrice(const StockDocKey& k);
+
+private:
+    Dataset* m_sub = nullptr;
+};
+
+class TfrmVerificareReturBC : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmVerificareReturBC();
+    // The voucher the window follows (the editor's header).
+    void setVoucher(const StockDocKey& k, const QString& comInt);
+};
+
+} // namespace qir

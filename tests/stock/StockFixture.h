@@ -1,0 +1,65 @@
+#pragma once
+// Database fixture of the stock tests: own warehouses (S1 with S1A directly
+// under it and S1AA under S1A, S2 apart), articles A and B (stockable) and
+// SRV (not stockable), helpers that write documents and operate them, and the
+// ledger check run after every scenario.
+#include "support/TestDb.h"
+#include "core/Connection.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include <ostream>
+
+// Readable failures of text comparisons.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(" | ").toStdString() << "]"; }
+
+namespace qir::test {
+
+struct Linie {
+    QString articol;
+    QString cant;
+    QString pret = "10";
+    // origin of a return line (the line it returns), empty when none
+    QString nrInitial = {};
+    int scvInitial = 0;
+    QString tipInitial = {};
+    QDate dataInitial = {};
+};
+
+struct DocKey {
+    QDate data;
+    QString tip;
+    QString nr;
+};
+
+class StockTest : public DbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a document with its lines (scv 1..n), without operating it.
+    DocKey doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
+               const std::vector<Linie>& linii, Connection* c = nullptr);
+    // A receipt written and operated.
+    DocKey receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii);
+    // Runs a stock function on the document; the database's message on refusal.
+    std::optional<QString> scad(const DocKey& k, Connection* c = nullptr);
+    std::optional<QString> anul(const DocKey& k, Connection* c = nullptr);
+    // "nr_doc_i/scv_i=cant" of every take of one line, in lot order.
+    QStringList takes(const DocKey& k, int scv);
+    QString sold(const QString& nrLot, int scv); // balance of a lot, canonical text
+    bool total(const DocKey& k);                 // da_nu_scazut_total_stoc
+    bool operated(const DocKey& k);              // data_stoc set
+    QString scalar(const QString& sql, const Params& p = {});
+
+    // Every violation of the ledger: a lot below 0, a link to a line that is
+    // not a lot, a line holding more than it asks, a document marked in full
+    // with a remainder, links of a document not operated.
+    QStringList ledgerViolations();
+};
+
+} // namespace qir::test

@@ -1,0 +1,250 @@
+// The offer windows and the stock query windows against a scratch database.
+#include "StockFixture.h"
+#include "core/Decimal.h"
+#include "core/Result.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "stock/StockWindows.h"
+#include "core/grid/GridView.h"
+#include "support/FakeDialogs.h"
+#include <QApplication>
+#include <memory>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
+
+class OfferWindowTest : public StockTest {
+protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        StockService::setConnectionOverride(&db());
+    }
+    void TearDown() override {
+        for (Form* f : std::initializer_list<Form*>{existingForm<TfrmOfertaStoc>(), existingForm<TfrmVerifScadStoc>()})
+            delete f;
+        Form::setModalHandler(nullptr);
+        StockService::setConnectionOverride(nullptr);
+        StockTest::TearDown();
+    }
+    // The caller's header dataset, positioned on the document.
+    std::unique_ptr<Dataset> header(const DocKey& k) {
+        auto ds = std::make_unique<Dataset>(&db(), "select * from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
+        ds->setParam("d", k.data).setParam("t", k.tip).setParam("n", k.nr);
+        ds->open();
+        return ds;
+    }
+    void propose(TOfertaStocFIFO& w, int scv, const QString& lot, const QString& cant) {
+        Dataset& o = w.dsOferta_FIFO();
+        ASSERT_TRUE(o.locate({"scv", "nr_doc_i"}, {scv, lot}));
+        o.edit();
+        o.setValue("cant_propusa", Decimal::parse(cant));
+        o.post();
+    }
+    bool offerTablesExist() {
+        return scalar("select (to_regclass('pg_temp.tmp_ofertafifo') is not null)::text") == "true";
+    }
+    FakeDialogs dialogs;
+};
+} // namespace
+
+TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
+{
+    receipt(d1, "R1", "S1", {{"A", "3"}});
+    receipt(d2, "R2", "S1A", {{"A", "5"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
+    auto hdr = header(f);
+    TfrmOfertaStocFIFO_Pg w;
+    w.v_dsdoc_pg = hdr.get();
+    w.scad_stoc_oferta_pg(); // returns at once, the window stays open
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(operated(f));
+    EXPECT_EQ(w.dsOferta_FIFO().recordCount(), 2);
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_TRUE(total(f));
+    EXPECT_EQ(takes(f, 1), QStringList({"R1/1=3", "R2/1=1"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(offerTablesExist());
+    EXPECT_EQ(hdr->value("da_nu_scazut_total_stoc").asString(), "true"); // the caller's header refreshed
+}
+
+TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
+{
+    struct Case {
+        const char* kind;
+        QString request;
+        QString proposal;
+        QStringList messages;
+        bool discharged;
+    };
+    const QString ok = "S-a operat scaderea stocului ";
+    const QString nu = "Oferta nu acopera cererea";
+    const Case cases[] = {
+        {"FactCI", "5", "5.0001", {"Cantitate propusa  > cantitate ceruta la A", nu}, false}, // lot tolerance passes
+        {"FactCI", "5", "5.0002", {"Stoc insuficient la pozitia 1", "Cantitate propusa  > cantitate ceruta la A", nu}, false},
+        {"BC", "5", "4", {"Cantitate propusa  diferita de  cantitate ceruta la A", nu}, false},
+        {"FactCI", "5", "4", {ok}, true},   // partial kind: short line, no message
+        {"FactCI", "4.999995", "5", {ok}, true}, // equal in numeric(18,5)
+    };
+    int n = 0;
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.proposal.toStdString());
+        ++n;
+        DocKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
+        auto hdr = header(k);
+        TfrmOfertaStocFIFO_Pg w;
+        w.v_dsdoc_pg = hdr.get();
+        dialogs.messages.clear();
+        w.scad_stoc_oferta_pg();
+        propose(w, 1, "R1", c.proposal);
+        runGuarded([&] { w.cxButton1Click(); });
+        EXPECT_EQ(dialogs.messages, c.messages);
+        EXPECT_EQ(operated(k), c.discharged);
+        if (c.discharged) EXPECT_EQ(total(k), c.request == "4.999995");
+        w.close();
+        if (c.discharged) ASSERT_FALSE(anul(k));
+    }
+}
+
+TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+    ASSERT_FALSE(scad(f));
+    DocKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
+    auto hdr = header(r);
+    TfrmOfertaStocFIFO_Pg w;
+    w.v_dsdoc_pg = hdr.get();
+    w.scad_stoc_oferta_pg(); // a return: no availability pre-check
+    EXPECT_FALSE(existingForm<TfrmOfertaStoc>() && existingForm<TfrmOfertaStoc>()->ds().isActive());
+    propose(w, 1, "R1", "-3");
+    runGuarded([&] { w.cxButton1Click(); });
+    EXPECT_EQ(dialogs.messages, QStringList({"Cantitate propusa  > cantitate ceruta la A", "Oferta nu acopera cererea"}));
+    // Ok again after the correction: closer to zero is a short line (partial kind)
+    dialogs.messages.clear();
+    propose(w, 1, "R1", "-1");
+    runGuarded([&] { w.cxButton1Click(); });
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_EQ(takes(r, 1), QStringList({"R1/1=-1"}));
+    EXPECT_FALSE(total(r));
+}
+
+TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
+{
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
+    auto hdr = header(f);
+    TfrmOfertaStocFIFO w;
+    w.v_dsdoc = hdr.get();
+    w.scad_stoc_oferta();
+    runGuarded([&] { w.cxButton1Click(); });
+    EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1", "Oferta nu acopera cererea"}));
+    w.close();
+    // the newer window lets a partial kind through
+    dialogs.messages.clear();
+    TfrmOfertaStocFIFO_Pg p;
+    p.v_dsdoc_pg = hdr.get();
+    p.scad_stoc_oferta_pg();
+    runGuarded([&] { p.cxButton1Click(); });
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_FALSE(total(f));
+}
+
+TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
+{
+    receipt(d1, "R1", "S1", {{"A", "1"}});
+    DocKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
+    auto hdr = header(bc);
+    int modal = 0;
+    Form::setModalHandler([&](Form& f) { modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr; return 0; });
+    TfrmOfertaStocFIFO_Pg w;
+    w.v_dsdoc_pg = hdr.get();
+    EXPECT_FALSE(runGuarded([&] { w.scad_stoc_oferta_pg(); }));
+    EXPECT_EQ(modal, 1);
+    EXPECT_EQ(dialogs.messages, QStringList({"Oferta din stoc insuficienta"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(offerTablesExist());
+    EXPECT_FALSE(operated(bc));
+}
+
+TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    auto hdr = header(f);
+    TfrmOfertaStocFIFO_Pg w;
+    w.v_dsdoc_pg = hdr.get();
+    w.scad_stoc_oferta_pg();
+    EXPECT_TRUE(offerTablesExist());
+    w.close();
+    EXPECT_FALSE(offerTablesExist());
+    EXPECT_FALSE(operated(f));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
+    auto hdr = header(o);
+    TfrmOfertaStocFIFO_Pg w;
+    w.v_dsdoc_pg = hdr.get();
+    w.scad_stoc_oferta_pg();
+    EXPECT_FALSE(runGuarded([&] { w.cxButton1Click(); }));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("nu este disponibila inca")) << dialogs.errors[0].toStdString();
+    EXPECT_FALSE(operated(o));
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(OfferWindowTest, AvailabilityWindowRows)
+{
+    receipt(d1, "R1", "S1A", {{"A", "3"}});
+    receipt(d1, "R2", "S1AA", {{"B", "9"}}); // grandchild: not counted
+    db().execScript("insert into articol (articol, um) values ('C', 'BUC')");
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
+    TfrmOfertaStoc w;
+    w.setDocument({f.data, f.tip, f.nr}, "S1");
+    w.load();
+    QStringList rows;
+    for (w.ds().first(); !w.ds().eof(); w.ds().next())
+        rows << w.ds().value("articol").asString() + ":" + w.ds().value("cant_sold").asString() + ":"
+                    + w.ds().value("rest").asString();
+    EXPECT_EQ(rows, QStringList({"A:3.000000:1.000000", "B::-1.000000", "SRV::", "Z::-1.000000"}));
+    EXPECT_TRUE(w.isShort());
+}
+
+TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter)
+{
+    receipt(d1, "R1", "S1", {{"A", "3"}});
+    receipt(d1, "R2", "S1A", {{"B", "2"}});
+    TfrmStoc_curent_map w;
+    w.setWarehouses("EN", "S1", "S1", "S2");
+    w.load();
+    EXPECT_EQ(w.grid().filter().conditions().size(), 1); // Magazie = S1
+    EXPECT_EQ(w.grid().rowCount(), 1);
+    w.grid().filter().clear();
+    w.grid().filter().add("articol", grid::FilterOp::Like, Value("B%"));
+    w.grid().applyFilter();
+    w.load();
+    ASSERT_EQ(w.grid().filter().conditions().size(), 1);
+    EXPECT_EQ(w.grid().filter().conditions()[0].field, "articol");
+    EXPECT_EQ(w.grid().rowCount(), 1);
+}
+
+TEST_F(OfferWindowTest, PriceCheckOfAnInvoiceFromADeliveryNote)
+{
+    receipt(d1, "R1", "S1", {{"A", "5", "10"}});
+    DocKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
+    ASSERT_FALSE(scad(a));
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2", "8"}});
+    db().exec("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", d2}});
+    TfrmVerifScadStoc w;
+    EXPECT_TRUE(w.showWhenBelowStockPrice({f.data, f.tip, f.nr}));
+    EXPECT_EQ(dialogs.messages, QStringList({"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! "}));
+    EXPECT_EQ(w.ds().recordCount(), 1);
+    EXPECT_EQ(w.ds().value("nr_nir").asString(), "R1");
+    EXPECT_EQ(w.ds().value("diferenta_pret").asString(), "-2.00");
+}

@@ -1,0 +1,158 @@
+// The lot offer's database side and concurrent discharges.
+#include "StockFixture.h"
+#include "core/Result.h"
+#include <atomic>
+#include <thread>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
+
+void prepare(Connection& c, const DocKey& k, bool aceeasiZi = false)
+{
+    c.exec(aceeasiZi ? "select o_stoc_scad_oferta_stoc_aceeasi_zi(:d, :t, :n)"
+                     : "select o_stoc_scad_oferta_stoc(:d, :t, :n)",
+           {{"d", k.data}, {"t", k.tip}, {"n", k.nr}});
+}
+
+QStringList offer(Connection& c)
+{
+    Result r = c.exec("select scv || ':' || coalesce(nr_doc_i, '-') || '/' || coalesce(scv_i::text, '-') || "
+                      "' sold ' || coalesce(trim_scale(cant_sold)::text, '-') || ' propus ' || trim_scale(cant_propusa)::text "
+                      "from tmp_ofertafifo order by scv, scv_sortare");
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+} // namespace
+
+TEST_F(StockTest, OfferProposesFifoListsEveryLotAndMarksLinesWithoutLot)
+{
+    receipt(d2, "R2", "S1", {{"A", "5"}});
+    receipt(d1, "R1", "S1A", {{"A", "3"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"B", "1"}, {"SRV", "2"}, {"A", "0.0005"}});
+    prepare(db(), f);
+    EXPECT_EQ(offer(db()), QStringList({"1:R1/1 sold 3 propus 3", "1:R2/1 sold 5 propus 1", "2:-/- sold - propus 0"}));
+    // remainder above 0.001 only, non-stockable left out
+    EXPECT_EQ(scalar("select string_agg(scv || '=' || trim_scale(cant)::text, ',' order by scv) from tmp_cerereoperare"), "1=4,2=1");
+    EXPECT_EQ(scalar("select magazie_sursa from tmp_ofertafifo where nr_doc_i = 'R1'"), "S1A");
+    // preparing again replaces the tables (a window closed abnormally)
+    prepare(db(), f);
+    EXPECT_EQ(scalar("select count(*) from tmp_ofertafifo"), "3");
+}
+
+TEST_F(StockTest, SameDayVariantPrefersLotsOfTheDocumentsDate)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    receipt(d3, "R3", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
+    prepare(db(), f, true);
+    EXPECT_EQ(offer(db()), QStringList({"1:R3/1 sold 5 propus 2", "1:R1/1 sold 5 propus 0"}));
+}
+
+TEST_F(StockTest, OfferDischargeFromEditedProposals)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    receipt(d2, "R2", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}});
+    prepare(db(), f);
+    // the operator prefers the newer lot
+    db().execCommand("update tmp_ofertafifo set cant_propusa = case nr_doc_i when 'R1' then 1 else 3 end");
+    db().exec("select o_stoc_scad_oferta()");
+    EXPECT_EQ(takes(f, 1), QStringList({"R1/1=1", "R2/1=3"}));
+    EXPECT_TRUE(total(f));
+}
+
+TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "5"}});
+    prepare(db(), f);
+    // meanwhile another operator takes 2 from the same lot
+    auto other = newConnection();
+    DocKey g = doc("FactCI", d2, "G1", "S1", {{"A", "2"}}, other.get());
+    ASSERT_FALSE(scad(g, other.get()));
+    try {
+        db().exec("select o_stoc_scad_oferta()");
+        FAIL() << "discharged beyond the balance";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Stoc insuficient la pozitia 1");
+    }
+    EXPECT_FALSE(operated(f));
+    EXPECT_TRUE(takes(f, 1).isEmpty());
+}
+
+TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance)
+{
+    receipt(d1, "R1", "S1", {{"A", "2.00005"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2.0001"}});
+    prepare(db(), f);
+    db().execCommand("update tmp_ofertafifo set cant_propusa = 2.0001");
+    db().exec("select o_stoc_scad_oferta()");
+    EXPECT_EQ(takes(f, 1), QStringList({"R1/1=2.00005"}));
+    EXPECT_EQ(sold("R1", 1), "0");
+}
+
+TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    receipt(d1, "R2", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
+    prepare(db(), f);
+    db().execCommand("update tmp_ofertafifo set cant_propusa = 2");
+    EXPECT_THROW(db().exec("select o_stoc_scad_oferta()"), DbError);
+    EXPECT_FALSE(operated(f));
+    // a return line may only go back to its own origin
+    DocKey g = doc("FactCI", d2, "G1", "S1", {{"A", "1"}});
+    ASSERT_FALSE(scad(g)); // takes R1
+    DocKey r = doc("FactCI", d3, "RT", "S1", {{"A", "-1", "10", "G1", 1, "FactCI", d2}});
+    prepare(db(), r);
+    EXPECT_EQ(offer(db()), QStringList({"1:R1/1 sold 4 propus -1"}));
+    db().execCommand("update tmp_ofertafifo set nr_doc_i = 'R2'");
+    EXPECT_THROW(db().exec("select o_stoc_scad_oferta()"), DbError);
+    prepare(db(), r);
+    db().exec("select o_stoc_scad_oferta()");
+    EXPECT_EQ(takes(r, 1), QStringList({"R1/1=-1"}));
+}
+
+// Eight sessions discharge consumption vouchers (complete kind) that compete
+// for the same three lots: no lot goes below 0, and every voucher is either
+// discharged in full or refused with nothing written.
+TEST_F(StockTest, EightConcurrentSessionsNeverOverdraw)
+{
+    receipt(d1, "R1", "S1", {{"A", "4"}, {"B", "3"}});
+    receipt(d1, "R2", "S1A", {{"A", "4"}, {"B", "3"}});
+    receipt(d2, "R3", "S1", {{"A", "2"}, {"B", "3"}});
+    constexpr int n = 8;
+    std::vector<DocKey> docs;
+    for (int i = 0; i < n; ++i) // half of them ask B before A: opposite lock orders
+        docs.push_back(doc("BC", d3, QString("BC%1").arg(i), "S1",
+                           i % 2 ? std::vector<Linie>{{"B", "2"}, {"A", "3"}} : std::vector<Linie>{{"A", "3"}, {"B", "2"}}));
+    std::vector<std::unique_ptr<Connection>> cons;
+    for (int i = 0; i < n; ++i) cons.push_back(newConnection());
+    std::atomic<int> ready{0};
+    std::vector<std::optional<QString>> results(n);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < n) std::this_thread::yield();
+            results[i] = scad(docs[i], cons[i].get());
+        });
+    for (auto& t : threads) t.join();
+    int done = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!results[i]) {
+            ++done;
+            EXPECT_TRUE(total(docs[i]));
+        } else {
+            EXPECT_FALSE(operated(docs[i])) << results[i]->toStdString();
+            EXPECT_TRUE(takes(docs[i], 1).isEmpty());
+            EXPECT_TRUE(takes(docs[i], 2).isEmpty());
+        }
+    }
+    EXPECT_EQ(done, 3); // 10 of A allow three vouchers of 3
+    EXPECT_EQ(scalar("select trim_scale(sum(cant_sold))::text from view_stoc_lot where articol = 'A' and nr_doc in ('R1','R2','R3')"), "1");
+}
