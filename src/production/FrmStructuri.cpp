@@ -192,19 +192,27 @@ void TfrmStructuri::verificareArbore() {
     if (!dsProdus->isActive() || dsProdus->isEmpty()) return;
     const QString p = dsProdus->asString(QStringLiteral("produs"));
     m_walk = production::walkStructure(p, production::loadStructure(*dsProdus->connection(), p));
-    std::vector<QTreeWidgetItem*> items(m_walk.nodes.size(), nullptr);
-    for (int i = 0; i < m_walk.nodes.size(); ++i) {
-        const production::TreeNode& n = m_walk.nodes[i];
-        items[i] = n.parent < 0 ? new QTreeWidgetItem(tree, QStringList{n.article})
-                                : new QTreeWidgetItem(items[n.parent], QStringList{n.article});
-    }
-    if (!items.empty()) {
-        tree->setCurrentItem(items[0]);
-        tree->expandAll();
-    }
+    fillTree(tree, m_walk);
     for (const production::WalkIssue& i : m_walk.issues)
         dialogs().message(i.message(), i.kind == production::WalkIssueKind::Loop ? MessageKind::Information
                                                                                   : MessageKind::Warning);
+}
+
+void TfrmStructuri::fillTree(QTreeWidget* tree, const production::WalkResult& walk) {
+    tree->clear();
+    if (walk.nodes.isEmpty()) return;
+    // children are built detached and attached in one call per parent
+    std::vector<QTreeWidgetItem*> items(walk.nodes.size(), nullptr);
+    QList<QTreeWidgetItem*> top;
+    for (int i = 0; i < walk.nodes.size(); ++i) {
+        const production::TreeNode& n = walk.nodes[i];
+        items[i] = new QTreeWidgetItem(QStringList{n.article});
+        if (n.parent < 0) top << items[i];
+        else items[n.parent]->addChild(items[i]);
+    }
+    tree->addTopLevelItems(top);
+    tree->setCurrentItem(items[0]);
+    tree->expandAll();
 }
 
 void TfrmStructuri::treeClicked(QTreeWidgetItem* item) {

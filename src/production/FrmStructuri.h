@@ -11,6 +11,7 @@
 #include "production/StructureWalk.h"
 #include <memory>
 
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -41,6 +42,9 @@ public:
     // "Verificare Arbore": walks the current product into TreeView2; each
     // loop and each limit reached is told to the operator.
     void verificareArbore();
+    // The tree view of a walk: one item per node, the root selected and
+    // everything expanded.
+    static void fillTree(QTreeWidget* tree, const production::WalkResult& walk);
     const production::WalkResult& lastWalk() const { return m_walk; }
     // A click on a node of the tree: the product list moves to that article
     // (case-insensitive) when it has a structure of its own.
