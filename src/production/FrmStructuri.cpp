@@ -324,35 +324,22 @@ void TfrmStructuri::applyFilter(const QString& text) {
 
 // ---------------------------------------------------------------- flat list
 
-static CodeListSpec analizaSpec() {
-    CodeListSpec s(QStringLiteral("frmAnalizaStructura"), QStringLiteral("frmAnalizaStructura"),
-                   QStringLiteral("Analiza"), QString(), {QStringLiteral("structura_id")});
+static QueryWindowSpec analizaSpec() {
+    QueryWindowSpec s(QStringLiteral("frmAnalizaStructura"), QStringLiteral("frmAnalizaStructura"),
+                      QStringLiteral("Analiza"));
     s.sql = QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol "
                            "on structura.articol_component=articol.articol order by produs,scv");
-    s.columns = {{QStringLiteral("produs"), QStringLiteral("produs"), 30},
-                 {QStringLiteral("articol_component"), QStringLiteral("articol_component"), 30},
-                 {QStringLiteral("cod_component"), QStringLiteral("cod_component"), 12},
-                 {QStringLiteral("cant"), QStringLiteral("cant"), 10},
-                 {QStringLiteral("um"), QStringLiteral("um"), 5},
-                 {QStringLiteral("scv"), QStringLiteral("scv"), 5},
-                 {QStringLiteral("emitent"), QStringLiteral("emitent"), 12}};
-    s.readOnly = true;
-    s.inactiv = InactivFilter::None;
-    s.closing = ClosingCheck::None;
+    s.columns = {{QStringLiteral("produs")},        {QStringLiteral("articol_component")},
+                 {QStringLiteral("cod_component")}, {QStringLiteral("cant")},
+                 {QStringLiteral("um")},            {QStringLiteral("scv")},
+                 {QStringLiteral("emitent")}};
+    s.groupBy = {QStringLiteral("produs")};
     s.exportOpen = true;
-    s.helpLabel = false;
+    s.print = true;
     return s;
 }
 
-TfrmAnalizaStructura::TfrmAnalizaStructura(QWidget* parent) : TCodeListWindow(analizaSpec(), parent) {
-    grid().groupBy({QStringLiteral("produs")});
-    grid().expandAll(true);
-}
-
-void TfrmAnalizaStructura::FormShow() {
-    BusyCursor busy;
-    TCodeListWindow::FormShow();
-}
+TfrmAnalizaStructura::TfrmAnalizaStructura(QWidget* parent) : TQueryWindow(analizaSpec(), parent) {}
 
 QIR_REGISTER_WINDOW(TfrmStructuri)
 QIR_REGISTER_WINDOW(TfrmAnalizaStructura)

@@ -8,6 +8,7 @@
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "masterdata/CodeListWindow.h"
+#include "stock/QueryWindow.h"
 #include "production/StructureWalk.h"
 #include <memory>
 
@@ -82,13 +83,11 @@ private:
 };
 
 // The flat list of every structure line, grouped by product.
-class TfrmAnalizaStructura : public TCodeListWindow {
+// On each showing the list is read again (busy cursor).
+class TfrmAnalizaStructura : public TQueryWindow {
     Q_OBJECT
 public:
     explicit TfrmAnalizaStructura(QWidget* parent = nullptr);
-
-protected:
-    void FormShow() override;
 };
 
 } // namespace qir
