@@ -4,7 +4,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "production/FrmArticol.h"
+#include "production/FrmArticolStructura.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QDesktopServices>
@@ -269,7 +269,7 @@ void TfrmStructuri::openOther(const QString& className) {
 // ---------------------------------------------------------------- pickers
 
 bool TfrmStructuri::pickProdus() {
-    const auto chosen = form<TfrmArticol>().pickArticle(true);
+    const auto chosen = form<TfrmArticolStructura>().pickArticle(true);
     if (!chosen) return false;
     if (!dsProdus->isEditing()) dsProdus->edit();
     dsProdus->setValue(QStringLiteral("produs"), Value(chosen->articol));
@@ -294,7 +294,7 @@ bool TfrmStructuri::pickProdusLoc() {
 }
 
 bool TfrmStructuri::pickComponent() {
-    const auto chosen = form<TfrmArticol>().pickArticle(false);
+    const auto chosen = form<TfrmArticolStructura>().pickArticle(false);
     if (!chosen) return false;
     if (!dsStructura->isEditing()) dsStructura->edit();
     dsStructura->setValue(QStringLiteral("articol_component"), Value(chosen->articol));

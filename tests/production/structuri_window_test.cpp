@@ -6,7 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Result.h"
 #include "core/grid/GridWidget.h"
-#include "production/FrmArticol.h"
+#include "production/FrmArticolStructura.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureWalk.h"
 #include "support/FakeDialogs.h"
@@ -152,13 +152,13 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
     EXPECT_FALSE(listed.contains("Teava cupru 1/4"));
     EXPECT_TRUE(listed.contains("Frigider FR-200"));
     EXPECT_TRUE(w.dsProdus->isNull("produs"));
-    EXPECT_FALSE(form<TfrmArticol>().isFinishedProductsFilterOn());
+    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
 
     db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");
-    form<TfrmArticol>().ds().refresh();
+    form<TfrmArticolStructura>().ds().refresh();
     answerPick("articol", "Compresor frigider 1/4 CP");
     ASSERT_TRUE(w.pickProdus());
-    EXPECT_FALSE(form<TfrmArticol>().isFinishedProductsFilterOn());
+    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
     EXPECT_EQ(w.dsProdus->asString("produs"), "Compresor frigider 1/4 CP");
     EXPECT_EQ(w.dsProdus->asString("um"), "BUC");
     answerPick("loc", "ATELIER");

@@ -1,5 +1,5 @@
 #pragma once
-// The article pick list (`articol`), read-only. Callers read `articol`, `um`
+// The structure window's article pick list (`articol`), read-only. Callers read `articol`, `um`
 // and `cod_art` of the current row after pick(). A caller may restrict one
 // pick to the finished products (da_nu_produs_finit = true); the restriction
 // ends when that pick closes, whatever the answer.
@@ -8,10 +8,10 @@
 
 namespace qir {
 
-class TfrmArticol : public TCodeListWindow {
+class TfrmArticolStructura : public TCodeListWindow {
     Q_OBJECT
 public:
-    explicit TfrmArticol(QWidget* parent = nullptr);
+    explicit TfrmArticolStructura(QWidget* parent = nullptr);
 
     struct Chosen {
         QString articol, um, codArt;

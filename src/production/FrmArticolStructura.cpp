@@ -1,10 +1,10 @@
-#include "production/FrmArticol.h"
+#include "production/FrmArticolStructura.h"
 #include "app/WindowRegistry.h"
 
 namespace qir {
 
 static CodeListSpec articolSpec() {
-    CodeListSpec s(QStringLiteral("frmArticol"), QStringLiteral("Articole"), QStringLiteral("Articol"),
+    CodeListSpec s(QStringLiteral("frmArticolStructura"), QStringLiteral("Articole"), QStringLiteral("Articol"),
                    QString(), {QStringLiteral("articol")});
     s.sql = QStringLiteral("select articol, cod_art, um, grupa_articol, da_nu_produs_finit, da_nu_semifabricat, "
                            "discontinued from articol order by articol");
@@ -23,9 +23,9 @@ static CodeListSpec articolSpec() {
     return s;
 }
 
-TfrmArticol::TfrmArticol(QWidget* parent) : TCodeListWindow(articolSpec(), parent) {}
+TfrmArticolStructura::TfrmArticolStructura(QWidget* parent) : TCodeListWindow(articolSpec(), parent) {}
 
-std::optional<TfrmArticol::Chosen> TfrmArticol::pickArticle(bool finishedProductsOnly) {
+std::optional<TfrmArticolStructura::Chosen> TfrmArticolStructura::pickArticle(bool finishedProductsOnly) {
     if (finishedProductsOnly) {
         ds().setFilter([](const Dataset& d, int row) {
             return d.sourceValue(row, d.fieldIndex(QStringLiteral("da_nu_produs_finit"))).asBool();
@@ -44,8 +44,8 @@ std::optional<TfrmArticol::Chosen> TfrmArticol::pickArticle(bool finishedProduct
     return out;
 }
 
-bool TfrmArticol::isFinishedProductsFilterOn() const { return ds().isFiltered(); }
+bool TfrmArticolStructura::isFinishedProductsFilterOn() const { return ds().isFiltered(); }
 
-QIR_REGISTER_WINDOW(TfrmArticol)
+QIR_REGISTER_WINDOW(TfrmArticolStructura)
 
 } // namespace qir
