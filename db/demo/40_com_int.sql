@@ -25,7 +25,7 @@ insert into com_int (com_int, den_comanda, data_incep, data_sf, com_int_sup, gr_
                      conts_gest, conta_gest, tara_destinatie, oras_destinatie, to_do_list_mod_transport,
                      loc, moneda, eu_punct_lucru, val_comanda, proc_regie_controlat, nr_ore_manopera, cant_lans,
                      da_nu_in_postcalcul, data_emitere, emitent_com_int, data_sf_initiala, discontinued) values
-  ('CI-2026-001', 'Service flota ALFA 2026', '2026-01-05', null, null, 'SERVICE', null, 'ALFA CONSTRUCT SRL',
+  ('CI-2026-001', 'Service flota CARPATI 2026', '2026-01-05', null, null, 'SERVICE', null, 'CARPATI DISTRIBUTIE SRL',
    '345', '345', null, null, null, 'ATELIER', 'Lei', 'ATELIER SERVICE', 120000.00, 12.5, 800, null,
    true, '2026-01-05', 'QIR', null, false),
   ('CI-2026-002', 'Reparatie utilaj BETA', '2026-03-01', '2026-10-31', 'CI-2026-001', 'SERVICE', null, 'BETA METAL SA',
@@ -40,7 +40,7 @@ insert into com_int (com_int, den_comanda, data_incep, data_sf, com_int_sup, gr_
   ('CI-2025-017', 'Lucrari primarie 2025', '2025-04-01', '2025-12-20', null, 'PRODUCTIE', null, 'PRIMARIA MUNICIPIULUI BRASOV',
    null, null, null, null, null, 'PRODUCTIE', 'Lei', 'SEDIUL CENTRAL', 230000.00, null, 1500, 1,
    false, '2025-04-01', 'QIR', null, false),
-  ('TUR-2026-011', 'Circuit Grecia - grup ALFA', '2026-11-10', '2026-11-17', null, 'TURISM', null, 'ALFA CONSTRUCT SRL',
+  ('TUR-2026-011', 'Circuit Grecia - grup CARPATI', '2026-11-10', '2026-11-17', null, 'TURISM', null, 'CARPATI DISTRIBUTIE SRL',
    null, null, 'Grecia', 'Atena', 'Avion', 'VANZARI', 'EUR', 'MAGAZIN CENTRU', 14800.00, null, null, 20,
    false, '2026-09-15', 'MARIA', null, false),
   ('TUR-2026-012', 'Sejur Grecia - familie', '2026-12-02', '2026-12-09', null, 'TURISM', null, 'GAMA LOGISTIC SRL',

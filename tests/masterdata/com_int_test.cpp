@@ -353,7 +353,7 @@ TEST_F(ComIntTest, ReservationToDoList) {
     ASSERT_EQ(d.recordCount(), 3);
     EXPECT_EQ(d.valueAt(0, "operatie").asString(), "Confirmare hotel");
     EXPECT_EQ(d.valueAt(2, "operatie").asString(), "Trimitere documente client");
-    EXPECT_EQ(d.valueAt(0, "den_comanda").asString(), "Circuit Grecia - grup ALFA");
+    EXPECT_EQ(d.valueAt(0, "den_comanda").asString(), "Circuit Grecia - grup CARPATI");
     EXPECT_TRUE(d.fieldDef("den_comanda").readOnly);
 
     // a new item belongs to the order shown
