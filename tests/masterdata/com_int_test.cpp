@@ -10,6 +10,7 @@
 #include "masterdata/FrmCorectieDestinatie.h"
 #include "masterdata/FrmGr_com_int.h"
 #include "masterdata/FrmLoc.h"
+#include "masterdata/FrmPartener.h"
 #include "masterdata/FrmToDoListAgTurismRezervare.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
@@ -265,6 +266,30 @@ TEST_F(ComIntTest, NewAndEditedOrders) {
     w.importCurseAvioane();
     EXPECT_TRUE(dlg.messages.contains("Importul curselor de avion nu este disponibil inca."));
     EXPECT_TRUE(WindowRegistry::has("TfrmCom_int"));
+}
+
+TEST_F(ComIntTest, PartnerButtonAsksForAClient) {
+    TfrmCom_int& w = form<TfrmCom_int>();
+    w.search()->set("CI-2026-004", "com_int");
+    w.cauta();
+    ASSERT_EQ(w.ds().recordCount(), 1);
+    QString role;
+    operateInOrder({[&role](Form& f) {
+                        auto& p = static_cast<TfrmPartener&>(f);
+                        role = p.lblSourceForm->text();
+                        p.setSearch("GAMA");
+                        p.cauta();
+                        p.pressOk();
+                    },
+                    [](Form& f) { f.reject(); }});
+    ASSERT_TRUE(w.pickPartener());
+    EXPECT_EQ(role, "client");
+    w.ds().post();
+    EXPECT_EQ(str("select partener from com_int where com_int = 'CI-2026-004'"), "GAMA LOGISTIC SRL");
+    // Cancel in the partner list leaves the order as it was
+    EXPECT_FALSE(w.pickPartener());
+    EXPECT_FALSE(w.ds().isEditing());
+    EXPECT_EQ(w.ds().value("partener").asString(), "GAMA LOGISTIC SRL");
 }
 
 // ---------------------------------------------------------------- correction
