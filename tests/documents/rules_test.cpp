@@ -59,7 +59,7 @@ TEST_F(Rules, DeletingADocumentTakesItsDependants) {
     // The entry line whose lot was consumed cannot go while its consumer exists.
     EXPECT_THROW(db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'I1'"), DbError);
     db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = 'E1'");
-    const char* left[] = {"select count(*) from doc_poz where nr_doc = 'E1'", "select count(*) from doc_poz_stoc",
+    const char* left[] = {"select count(*) from doc_poz where nr_doc = 'E1'", "select count(*) from doc_poz_stoc where nr_doc_e = 'E1'",
                           "select count(*) from doc_scadenta where nr_doc = 'E1'", "select count(*) from doc_fin where nr_doc_com = 'E1'",
                           "select count(*) from doc_dimin where nr_doc_rosu = 'E1'", "select count(*) from doc_creare where nr_doc = 'E1'"};
     for (const char* sql : left)
