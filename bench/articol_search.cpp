@@ -1,0 +1,133 @@
+// The article list's server search over 200,000 articles, against the bare
+// ilike query a developer would run through libpq for the same rows.
+//   BM_ListSearch/col/mode    TfrmArticol's statement (with the translated
+//                             name's join) opened into a Dataset
+//   BM_BareIlike/col/mode     PQexecParams("select * from articol where <col>
+//                             ilike $1 order by articol"), every cell read
+// col: 0 articol, 1 cod_art, 2 cod_bare; mode: 0 start, 1 middle, 2 end.
+// Run through scripts/bench.sh articol_search.
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Result.h"
+#include "masterdata/FrmArticol.h"
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+using namespace qir;
+
+namespace {
+
+ConnectionSettings settings(const QString& db) {
+    ConnectionSettings s;
+    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
+    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
+    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
+    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
+    s.database = db;
+    s.sslMode = "disable";
+    return s;
+}
+
+const char* const kDb = "qir_bench_articol";
+
+Connection& conn() {
+    static Connection* c = []() {
+        {
+            Connection admin("bench_admin");
+            admin.configure(settings("postgres"));
+            admin.execCommand(QStringLiteral("drop database if exists %1").arg(kDb));
+            admin.execCommand(QStringLiteral("create database %1 template %2")
+                                  .arg(kDb, qEnvironmentVariable("QIR_BENCH_DB", "qir_template")));
+        }
+        auto* c = new Connection("bench");
+        c->configure(settings(kDb));
+        c->execScript(R"(
+set qir.emitent = 'QIR';
+insert into articol (articol, cod_art, cod_bare, isbn_carte, grupa_articol, um, proc_tva, pret_vanz_lei, discontinued)
+select format('%s %s model %s', (array['Surub','Piulita','Cablu','Vopsea','Filtru','Rulment','Garnitura','Bec'])[g % 8 + 1],
+              (array['zincat','inox','alama','cupru','negru','alb'])[g % 6 + 1], g),
+       format('C%s', lpad(g::text, 7, '0')), o_ean13(700000000000 + g), null,
+       (array['Feronerie','Electrice','Vopsele','Piese'])[g % 4 + 1], 'BUC', 21, g % 1000, g % 50 = 0
+  from generate_series(1, 200000) g;
+)");
+        c->execCommand("analyze articol");
+        return c;
+    }();
+    return *c;
+}
+
+const char* const kColumns[] = {"articol", "cod_art", "cod_bare"};
+// texts matching a few dozen rows at each position
+const char* const kText[3][3] = {
+    {"Rulment inox model 1234", "model 9876", "model 19999"},
+    {"C00123", "01234", "45678"},
+    {"70000001234", "0000123", "12345"},
+};
+
+QString pattern(int col, int mode) {
+    return TfrmArticol::pattern(QString::fromLatin1(kText[col][mode]), TfrmArticol::Potrivire(mode));
+}
+
+void BM_ListSearch(benchmark::State& state) {
+    Connection& c = conn();
+    const int col = int(state.range(0)), mode = int(state.range(1));
+    Dataset ds(&c);
+    ds.setSql(TfrmArticol::searchSql(QString::fromLatin1(kColumns[col]), TfrmArticol::Stare::Toate));
+    ds.setParam("pattern", Value(pattern(col, mode)));
+    ds.setParam("pLang", Value(QString()));
+    int rows = 0;
+    for (auto _ : state) {
+        ds.close();
+        ds.open();
+        rows = ds.recordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_BareIlike(benchmark::State& state) {
+    Connection& c = conn();
+    c.open();
+    PGconn* pg = c.handle();
+    const int col = int(state.range(0)), mode = int(state.range(1));
+    const QByteArray sql = QStringLiteral("select * from articol where %1 ilike $1 order by articol")
+                               .arg(QString::fromLatin1(kColumns[col])).toUtf8();
+    const QByteArray pat = pattern(col, mode).toUtf8();
+    const char* values[1] = {pat.constData()};
+    int rows = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecParams(pg, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            return;
+        }
+        rows = PQntuples(r);
+        const int cols = PQnfields(r);
+        size_t bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) bytes += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
+        benchmark::DoNotOptimize(bytes);
+        PQclear(r);
+    }
+    state.counters["rows"] = rows;
+}
+
+void args(benchmark::internal::Benchmark* b) {
+    for (int col = 0; col < 3; ++col)
+        for (int mode = 0; mode < 3; ++mode) b->Args({col, mode});
+}
+
+BENCHMARK(BM_ListSearch)->Apply(args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareIlike)->Apply(args)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv); // the list's statement lives in a window class
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

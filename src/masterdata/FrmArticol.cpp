@@ -1,0 +1,398 @@
+#include "masterdata/FrmArticol.h"
+
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmExportGrid.h"
+#include "app/FrmProcedures.h"
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/FrmArticolForma.h"
+#include "masterdata/FrmPartener.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+struct MenuItemDef {
+    const char* caption;
+    const char* window;
+    const char* dataset;   // dataset whose article parameter is set (empty: none)
+    const char* param;
+    bool modal;
+};
+const MenuItemDef kMenu[] = {
+    {"Stoc Curent", "TfrmQZ_Stoc_Curent", "dsview_stoc_curent_map", "pArticol", false},
+    {"SituatieTitlu", "TfrmQZ_SituatieTitlu_art", "dsView_qz_situatieTitlu", "particol", true},
+    {"FisaMagTitlu", "TfrmQZ_FisaMag_art", "dsView_qz_fisamag", "particol", true},
+    {"ActualizarePreturiLaCurs", "Tfrmarticol_act_pret", "", "", true},
+    {"VizualizareIntrari", "TfrmArticolIntrari", "", "", true},
+    {"VizualizareIstoricModificarePreturiVanzare", "TfrmArticol_Istoric_Pret", "", "", true},
+    {"ExportGrid", "Tfrm_Export_Grid", "", "", true},
+    {"Articole cu grupa_articol care nu e frunza", "TfrmArticoleCuGrupa_articolNonFrunza", "", "", false},
+    {"Actualizare CANA (medicamente)", "TfrmActualizareCana", "", "", false},
+    {"Listare etichete si coduri bare pentru articole cu coduri bare", "TfrmListareArticol_etichete_cod_bare", "", "",
+     true},
+    {"Articole Detalii Animale", "TfrmArticoleDetaliiAnimale", "", "", false},
+    {"Actualizare cod la producator", "TfrmImportExcelCodLaProducator", "", "", false},
+    {"Articole \u2013 Ultima aparitie in QIR", "TfrmExtragereArtUltimaApar", "", "", false},
+    {"&Help", "", "", "", false},
+};
+
+// The grid's columns in order, with their captions where they differ.
+const QList<QPair<QString, QString>>& gridColumns() {
+    static const QList<QPair<QString, QString>> cols = {
+        {"articol", "Articol"}, {"cod_art", "CodArt"}, {"gr_articol_pret", "GrupaArticolPret"},
+        {"taxa_verde", "TaxaVerde"}, {"locatie_linie", "LocatieLinie"}, {"cod_bare", "CodBare"},
+        {"cod_ean", "Cod EAN"}, {"cod_nc", "CodNc"}, {"cod_la_producator", "CodLaProducator1"},
+        {"cod_cpv", "CodCPV"}, {"da_nu_contact_alimentar", "DaNuContactAlimentar"}, {"da_nu_stocabil", "Stoc"},
+        {"pret_vanz_lei", "PretVanzLei"}, {"conts_cump", "ContsCump"}, {"conta_cump", "ContaCump"},
+        {"conts_chelt", "ContsChelt"}, {"conta_chelt", "ContaChelt"}, {"conts_venit", "ContsVenit"},
+        {"conta_venit", "ContaVenit"}, {"isbn_carte", "ISBN Carte"}, {"categorie", "ObsDistibutie"},
+        {"gr_art_contare", "GrArtContare"}, {"articol_lang", "ArticolLang"}, {"producator", "Producator"},
+        {"brand", "Brand"}, {"grupa_articol", "GrupaArticol"}, {"grupa_articol_sup", "GrupaArticolSup"},
+        {"grupa_articol_sup_sup", "GrupaArticolSup2"}, {"grupa_articol_sup_sup_sup", "GrupaArticolSup3"},
+        {"proc_tva", "%TVA"}, {"cod_cnpm", "Cod CNPM"}, {"pret_producator", "PretProducator"},
+        {"pret_amanunt", "PretAmanunt"}, {"nr_zile_perisabilitate", "NrZilePerisabilitate"},
+        {"da_nu_discount", "Discount"}, {"da_nu_produs_finit", "ProdusFinit"}, {"um", "UM"},
+        {"moneda", "Moneda"}, {"pret_vanz_mon", "PretVanzMon"}, {"proc_adaos", "ProcAdaos"},
+        {"data_pret", "DataPret"}, {"den_scurta", "DenumireScurta"}, {"data_ins", "DataInserarii"},
+        {"emitent", "Emitent"}, {"discontinued", "Inactiv"},
+    };
+    return cols;
+}
+
+} // namespace
+
+TfrmArticol::TfrmArticol(QWidget* parent)
+    : Form(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
+    setWindowTitle(QStringLiteral("Articole"));
+    dsArticol.setObjectName(QStringLiteral("dsArticol"));
+    dsArticol.setParent(this);
+    dsArticol.setSql(baseSql());
+    dsArticol.setUpdateTable(QStringLiteral("articol"), {QStringLiteral("articol")});
+    // rows added in the grid get the card's defaults
+    dsArticol.onNewRecord += [this](Dataset& d) { TfrmArticolForma::setDefaults(d, profile()); };
+    dsArticol.beforePost += [this](Dataset& d) { TfrmArticolForma::beforeSave(d, profile()); };
+    buildWidgets();
+}
+
+QStringList TfrmArticol::criterii() {
+    return {QStringLiteral("articol"), QStringLiteral("cod_art"), QStringLiteral("isbn_carte"),
+            QStringLiteral("cod_bare"), QStringLiteral("grupa_articol"), QStringLiteral("articol_lang")};
+}
+
+QString TfrmArticol::baseSql() {
+    // The superior groups come from the article-group tree once it exists in
+    // this database; until then they are empty columns.
+    return QStringLiteral(
+        "select articol.*, articol_lang.articol_lang, null::varchar(30) as grupa_articol_sup, "
+        "null::varchar(30) as grupa_articol_sup_sup, null::varchar(30) as grupa_articol_sup_sup_sup "
+        "from articol left outer join articol_lang on articol_lang.articol = articol.articol "
+        "and articol_lang.lang = :pLang ");
+}
+
+QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
+    switch (mod) {
+    case Potrivire::Inceput: return text + QLatin1Char('%');
+    case Potrivire::Mijloc: return QLatin1Char('%') + text + QLatin1Char('%');
+    case Potrivire::Sfarsit: return QLatin1Char('%') + text;
+    case Potrivire::Niciuna: break;
+    }
+    return {};
+}
+
+QString TfrmArticol::searchSql(const QString& column, Stare s) {
+    if (!criterii().contains(column))
+        throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
+    const QString cond = column == QLatin1String("articol_lang")
+                             ? QStringLiteral("(articol_lang.articol_lang) ilike :pattern")
+                             : QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+    QString stareClause = QStringLiteral(" ");
+    if (s == Stare::Active) stareClause = QStringLiteral(" and not articol.discontinued");
+    else if (s == Stare::Inactive) stareClause = QStringLiteral(" and articol.discontinued");
+    return baseSql() + QStringLiteral("where ") + cond + stareClause + QStringLiteral(" order by articol.articol");
+}
+
+void TfrmArticol::buildWidgets() {
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    auto* gbCauta = new QGroupBox(QStringLiteral(" Articol "), this);
+    auto* lc = new QHBoxLayout(gbCauta);
+    cxComboBox_Criteriu = new QComboBox(gbCauta);
+    cxComboBox_Criteriu->setObjectName(QStringLiteral("cxComboBox_Criteriu"));
+    cxComboBox_Criteriu->addItems(criterii());
+    cxComboBox_Cauta = new QComboBox(gbCauta);
+    cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
+    cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
+    cxTextEdit1 = new QLineEdit(gbCauta);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    cxTextEdit1->installEventFilter(this);
+    auto* bCauta = new QPushButton(QStringLiteral("Cauta"), gbCauta);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    bCauta->setAutoDefault(false);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    lc->addWidget(cxComboBox_Criteriu);
+    lc->addWidget(cxComboBox_Cauta);
+    lc->addWidget(cxTextEdit1, 1);
+    lc->addWidget(bCauta);
+    top->addWidget(gbCauta, 2);
+
+    auto* gbStare = new QGroupBox(QStringLiteral(" Produse "), this);
+    gbStare->setObjectName(QStringLiteral("cxRadioGroup_Produse"));
+    auto* ls = new QHBoxLayout(gbStare);
+    rbActive = new QRadioButton(QStringLiteral("active"), gbStare);
+    rbInactive = new QRadioButton(QStringLiteral("inactive"), gbStare);
+    rbToate = new QRadioButton(QStringLiteral("toate"), gbStare);
+    rbActive->setChecked(true);
+    for (QRadioButton* rb : {rbActive, rbInactive, rbToate}) ls->addWidget(rb);
+    top->addWidget(gbStare);
+
+    auto* gbFiltru = new QGroupBox(QStringLiteral(" Filtru "), this);
+    auto* lf = new QHBoxLayout(gbFiltru);
+    cxTextEdit_Filtru = new QLineEdit(gbFiltru);
+    cxTextEdit_Filtru->setObjectName(QStringLiteral("cxTextEdit_Filtru"));
+    lf->addWidget(cxTextEdit_Filtru);
+    top->addWidget(gbFiltru, 1);
+    connect(cxTextEdit_Filtru, &QLineEdit::textChanged, this,
+            [this](const QString& t) { runGuarded([&] { setFiltru(t); }); });
+
+    auto* bar = new QHBoxLayout;
+    root->addLayout(bar);
+    auto button = [&](const QString& text, auto fn) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QStringLiteral("btn") + text);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { fn(this); }); });
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("ActualizareDetaliata"), [](TfrmArticol* w) { w->actualizareDetaliata(); });
+    button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol*) {
+        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmArticolUpdate"), QStringLiteral("ActualizarePersonalizata")))
+            f->showModal();
+    });
+    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol*) {
+        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmGridStyle"), QStringLiteral("PersonalizareCautare")))
+            f->showForm();
+    });
+    button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
+    m_meniu = new QLabel(QStringLiteral(" Meniu Alte Functiuni"), this);
+    m_meniu->setObjectName(QStringLiteral("lblMeniuAlteFunctiuni"));
+    m_meniu->setCursor(Qt::PointingHandCursor);
+    m_meniu->setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
+    m_meniu->installEventFilter(this);
+    bar->addWidget(m_meniu);
+    bar->addStretch();
+    m_menu = new QMenu(this);
+    for (const MenuItemDef& d : kMenu) {
+        const QString cap = QString::fromUtf8(d.caption);
+        m_menu->addAction(cap, this, [this, cap] { runGuarded([&] { runAlteFunctiuni(cap); }); });
+    }
+    lblsourceForm = new QLabel(this);
+    lblsourceForm->setObjectName(QStringLiteral("lblsourceForm"));
+    bar->addWidget(lblsourceForm);
+
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    root->addWidget(m_grid, 1);
+    m_grid->setDataset(&dsArticol, false);
+    grid::GridView& g = m_grid->grid();
+    for (const auto& [f, cap] : gridColumns()) {
+        grid::GridColumn& c = g.addColumn(f, cap);
+        if (f == QLatin1String("articol")) c.width = 280;
+        if (f == QLatin1String("articol_lang")) c.visible = false;
+    }
+    emit g.columnsChanged();
+    m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    g.filter().setCaseInsensitive(true);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
+    bottom->addWidget(ok);
+    root->addLayout(bottom);
+    bCauta->setDefault(true);
+    resize(1200, 600);
+}
+
+grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
+
+bool TfrmArticol::eventFilter(QObject* o, QEvent* e) {
+    if (o == cxTextEdit1 && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            runGuarded([this] { cauta(); });
+            return true;
+        }
+    }
+    if (o == m_meniu && e->type() == QEvent::MouseButtonRelease) {
+        m_menu->popup(mapToGlobal(QPoint(500, m_meniu->y())));
+        return true;
+    }
+    return Form::eventFilter(o, e);
+}
+
+void TfrmArticol::setEditable(bool on) {
+    m_grid->setReadOnly(!on);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh |
+                                (on ? (grid::NavPost | grid::NavCancel) : 0u));
+}
+
+void TfrmArticol::FormShow() {
+    if (!existingForm<TfrmArticolForma>()) form<TfrmArticolForma>();
+    rbActive->setChecked(true);
+    if (cxComboBox_Criteriu->currentText().isEmpty()) cxComboBox_Criteriu->setCurrentText(QStringLiteral("articol"));
+    setEditable(profile().gDaNuAdaugareArticol);
+    cxTextEdit1->setFocus();
+    cxTextEdit1->selectAll();
+}
+
+TfrmArticol::Stare TfrmArticol::stare() const {
+    if (rbInactive->isChecked()) return Stare::Inactive;
+    if (rbToate->isChecked()) return Stare::Toate;
+    return Stare::Active;
+}
+
+Value TfrmArticol::currentArticol() const {
+    return dsArticol.isActive() && !dsArticol.isEmpty() ? dsArticol.value(QStringLiteral("articol")) : Value();
+}
+
+void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
+    cxComboBox_Criteriu->setCurrentText(column);
+    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
+    (s == Stare::Active ? rbActive : s == Stare::Inactive ? rbInactive : rbToate)->setChecked(true);
+    cxTextEdit1->setText(text);
+}
+
+void TfrmArticol::cauta() {
+    BusyCursor busy;
+    dsArticol.close();
+    const int idx = cxComboBox_Cauta->currentIndex();
+    const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
+    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare()));
+    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
+    // the translated name in the operator's language
+    dsArticol.setParam(QStringLiteral("pLang"), Value(profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam));
+    grid().filter().setActive(false);
+    grid().applyFilter();
+    dsArticol.open();
+    keepInterfaceAlive();
+    m_grid->setFocus();
+}
+
+void TfrmArticol::setFiltru(const QString& text) {
+    const QString t = text.trimmed();
+    grid::GridFilter& f = grid().filter();
+    f.clear();
+    f.add(QStringLiteral("articol"), grid::FilterOp::Like,
+          Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
+    f.setCaseInsensitive(true);
+    f.setActive(true);
+    grid().applyFilter();
+}
+
+void TfrmArticol::pressOk() {
+    BusyCursor busy;
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    const Value chosen = currentArticol();
+    try {
+        card.openOn(chosen.isNull() ? Value(QString()) : chosen);
+    } catch (...) {
+        // never hand the caller a row that is not the chosen one
+        const QString text = currentExceptionText(std::current_exception());
+        card.dsArticol.close();
+        dialogs().message(text, MessageKind::Error);
+        done(QDialog::Rejected);
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void TfrmArticol::actualizareDetaliata() {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    const Value chosen = currentArticol();
+    {
+        BusyCursor busy;
+        try {
+            setLockType(card.dsArticol, profile().gDaNuAdaugareArticol ? LockType::Optimistic : LockType::ReadOnly);
+            card.openOn(chosen.isNull() ? Value(QString()) : chosen);
+        } catch (...) {
+            dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
+            return;
+        }
+    }
+    card.showModal();
+    if (dsArticol.isActive()) dsArticol.refresh();
+}
+
+void TfrmArticol::printCodBare() {
+    TfrmAlegeTipizat& t = form<TfrmAlegeTipizat>();
+    t.deschide(QStringLiteral("CodBareArt"), false);
+    if (t.dsTipizat.recordCount() != 1)
+        throw UserError(
+            QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
+    const TipizatAles r = t.randCurent();
+    BusyCursor busy;
+    QString art = currentArticol().asString();
+    art.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
+    ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
+                                              QStringLiteral("Open"), 1);
+}
+
+QStringList TfrmArticol::alteFunctiuni() {
+    QStringList out;
+    for (const MenuItemDef& d : kMenu) out << QString::fromUtf8(d.caption);
+    return out;
+}
+
+void TfrmArticol::runAlteFunctiuni(const QString& caption) {
+    for (const MenuItemDef& d : kMenu) {
+        if (caption != QString::fromUtf8(d.caption)) continue;
+        if (!*d.window) return; // "&Help"
+        if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
+            dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
+            return;
+        }
+        if (caption == QLatin1String("ExportGrid")) {
+            Tfrm_Export_Grid* dlg = frm_Export_Grid();
+            dlg->ExpGrid = &grid();
+            dlg->showModal();
+            return;
+        }
+        Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
+        if (!f) return;
+        if (*d.dataset) {
+            if (Dataset* ds = f->dataset(QString::fromUtf8(d.dataset))) {
+                ds->close();
+                ds->setParam(QString::fromUtf8(d.param), currentArticol());
+                ds->open();
+            }
+        }
+        if (d.modal) f->showModal();
+        else f->showForm();
+        return;
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmArticol)
+
+} // namespace qir

@@ -1,0 +1,102 @@
+#pragma once
+// The article list (`articol`): the modal article picker of the document and
+// master-data windows, the hub that opens the article card and the article
+// tools, and (for operators who may add articles) an editable grid.
+//
+// Picker contract: a caller shows this window modally; on Accepted it reads
+// the chosen article from the card's dataset `TfrmArticolForma::dsArticol`,
+// which "Ok" has just re-opened on the list's current row (an empty list
+// gives a dataset without rows: a null `articol`). A failure to re-open the
+// card's dataset closes it, is shown, and answers Rejected, never Accepted
+// over a stale row.
+//
+// The search runs on the server: `<column> ilike <pattern>` on one of six
+// columns (the translated name in the operator's language for
+// "articol_lang"), the pattern being the typed text at the start, in the
+// middle or at the end; over active, inactive or all articles. The text is a
+// bound value: quotes are plain characters, "%" and "_" are ilike's
+// wildcards as typed.
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QMenu;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+class GridView;
+} // namespace grid
+
+class TfrmArticol : public Form {
+    Q_OBJECT
+public:
+    explicit TfrmArticol(QWidget* parent = nullptr);
+
+    enum class Stare { Active, Inactive, Toate };
+    enum class Potrivire { Inceput, Mijloc, Sfarsit, Niciuna };
+
+    Dataset dsArticol;
+
+    // The columns of the column box, in order.
+    static QStringList criterii();
+    // The pattern of a search ("" when the match box holds none of its items).
+    static QString pattern(const QString& text, Potrivire mod);
+    // The statement of a search (parameters :pattern and :pLang). Throws on a
+    // column outside the column box.
+    static QString searchSql(const QString& column, Stare stare);
+    // The statement of the dataset before any search.
+    static QString baseSql();
+
+    // --- the search box, as the operator uses it -----------------------------
+    void setSearch(const QString& text, const QString& column = QStringLiteral("articol"),
+                   Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Active);
+    // "Cauta" or Enter in the search text.
+    void cauta();
+    // The local filter of the grid (contains, case-insensitive, on `articol`).
+    void setFiltru(const QString& text);
+    // "Ok": re-opens the card's dataset on the current row; Accepted on success.
+    void pressOk();
+    // "ActualizareDetaliata": opens the card on the current row, modally.
+    void actualizareDetaliata();
+    // "PrintCodBare": the bar-code label of the current article through the
+    // report service (template "CodBareArt").
+    void printCodBare();
+    // " Meniu Alte Functiuni" by caption; windows of later parts say that
+    // they are not available yet.
+    void runAlteFunctiuni(const QString& caption);
+    static QStringList alteFunctiuni();
+    // The grid's new-row defaults are the card's (see TfrmArticolForma::setDefaults).
+    void setEditable(bool on);
+
+    grid::GridView& grid();
+    grid::GridWidget* gridWidget() const { return m_grid; }
+    QComboBox* cxComboBox_Criteriu = nullptr;
+    QComboBox* cxComboBox_Cauta = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;
+    QLineEdit* cxTextEdit_Filtru = nullptr;
+    QRadioButton* rbActive = nullptr;
+    QRadioButton* rbInactive = nullptr;
+    QRadioButton* rbToate = nullptr;
+    QLabel* lblsourceForm = nullptr;
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWidgets();
+    Stare stare() const;
+    Value currentArticol() const;
+    grid::GridWidget* m_grid = nullptr;
+    QLabel* m_meniu = nullptr;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace qir

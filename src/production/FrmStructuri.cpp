@@ -1,0 +1,346 @@
+#include "production/FrmStructuri.h"
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "production/FrmArticolStructura.h"
+#include "ui_FrmStructuri.h"
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qir {
+
+const QString TfrmStructuri::sqlProdus = QStringLiteral(
+    "select produs.*, articol.cod_art from  produs left join articol on produs.produs=articol.articol order by produs");
+const QString TfrmStructuri::sqlStructura = QStringLiteral(
+    "select structura.*,articol.cod_art as cod_component from structura left join articol on "
+    "structura.articol_component=articol.articol where produs = :produs order by scv");
+
+namespace {
+
+grid::GridWidget* gridIn(QWidget* host, const QString& name) {
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* g = new grid::GridWidget(host);
+    g->setObjectName(name);
+    l->addWidget(g);
+    return g;
+}
+
+void setupColumns(grid::GridView& g, const QStringList& hidden, const QStringList& readOnly) {
+    for (int i = 0; i < g.columnCount(); ++i) {
+        grid::GridColumn& c = g.column(i);
+        if (hidden.contains(c.fieldName)) c.visible = false;
+        if (readOnly.contains(c.fieldName)) c.readOnly = true;
+    }
+}
+
+QString notAvailableText(const QString& caption, const QString& className) {
+    return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune (%2).")
+        .arg(caption, className);
+}
+
+} // namespace
+
+TfrmStructuri::TfrmStructuri(QWidget* parent)
+    : Form(QStringLiteral("frmProductieStructuri"), parent), m_ui(std::make_unique<Ui::FrmStructuri>()) {
+    m_ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Structuri constructive"));
+    setCloseText(CloseText::TastatiComit);
+
+    Connection* conn = &session().pgConn;
+    dsProdus = new Dataset(conn, sqlProdus, this);
+    dsProdus->setObjectName(QStringLiteral("dsProdus"));
+    dsProdus->setUpdateTable(QStringLiteral("produs"), {QStringLiteral("produs")});
+    dsStructura = new Dataset(conn, sqlStructura, this);
+    dsStructura->setObjectName(QStringLiteral("dsStructura"));
+    dsStructura->setUpdateTable(QStringLiteral("structura"), {QStringLiteral("structura_id")});
+    dsStructura->setMaster(dsProdus, {{QStringLiteral("produs"), QStringLiteral("produs")}}, false);
+    for (const char* f : {"cod_art", "emitent", "data_timp_crt"}) setFieldReadOnly(*dsProdus, QString::fromLatin1(f), true);
+    for (const char* f : {"cod_component", "emitent", "structura_id"})
+        setFieldReadOnly(*dsStructura, QString::fromLatin1(f), true);
+
+    dsProdus->onNewRecord += [this](Dataset& d) {
+        d.setValueQuiet(QStringLiteral("emitent"), Value(profile().gEmitent));
+        d.setValueQuiet(QStringLiteral("data_timp_crt"), Value(QDateTime::currentDateTime()));
+    };
+    // Both lists are read again in full after an insert or an update, so
+    // that the database's stamps and joined codes show at once.
+    dsProdus->afterPost += [this](Dataset& d) { refreshLists(d.asString(QStringLiteral("produs"))); };
+    dsStructura->onNewRecord += [this](Dataset& d) {
+        d.setValueQuiet(QStringLiteral("emitent"), Value(profile().gEmitent));
+        d.setValueQuiet(QStringLiteral("produs"), dsProdus->value(QStringLiteral("produs")));
+        // the new row is already counted
+        d.setValueQuiet(QStringLiteral("scv"), Value(d.recordCount()));
+    };
+    dsStructura->beforePost += [this](Dataset& d) {
+        if (d.state() == DsState::Insert && d.isNull(QStringLiteral("produs"))) {
+            if (dsProdus->isEmpty() || dsProdus->state() == DsState::Insert)
+                throw UserError(QStringLiteral("Salvati mai intai produsul."));
+            d.setValueQuiet(QStringLiteral("produs"), dsProdus->value(QStringLiteral("produs")));
+        }
+    };
+    dsStructura->afterPost += [](Dataset& d) { d.refresh(); };
+
+    buildGrids();
+    watchDataset(dsProdus, gridProdus);
+
+    m_ui->ComboBox2->addItem(QStringLiteral("produs"));
+    connect(m_ui->Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { runGuarded([&] { applyFilter(t); }); });
+    connect(m_ui->Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { verificareArbore(); }); });
+    connect(m_ui->TreeView2, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* it) { runGuarded([&] { treeClicked(it); }); });
+    connect(m_ui->Button2, &QPushButton::clicked, this,
+            [] { runGuarded([] { form<TfrmAnalizaStructura>().showModal(); }); });
+    connect(m_ui->Button3, &QPushButton::clicked, this, [this] { runGuarded([this] { copiazaStructura(); }); });
+    connect(m_ui->Button4, &QPushButton::clicked, this, [this] { runGuarded([this] { antecalculatie(); }); });
+    connect(m_ui->Button5, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmProductie_AntecalculatieProdus")); }); });
+    connect(m_ui->Button6, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmImport_StructuraProdus")); }); });
+    connect(m_ui->cxButton1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmCalculatiePret")); }); });
+    connect(m_ui->labelQIRhelp, &QLabel::linkActivated, this, [] {
+        QDesktopServices::openUrl(QUrl(TCodeListWindow::helpSite())
+                                      .resolved(QUrl(QStringLiteral("help_qir/frmProductieStructuri.htm"))));
+    });
+    connect(dsProdus, &Dataset::currentChanged, this, [this] { updateCounter(); });
+    connect(dsProdus, &Dataset::rowsReset, this, [this] { updateCounter(); });
+}
+
+TfrmStructuri::~TfrmStructuri() = default;
+
+void TfrmStructuri::buildGrids() {
+    gridProdus = gridIn(m_ui->hostProdus, QStringLiteral("gridProdus"));
+    gridStructura = gridIn(m_ui->hostStructura, QStringLiteral("gridStructura"));
+    // The columns come from the fields, so the lists are read once here.
+    dsProdus->open();
+    dsStructura->open();
+    gridProdus->setDataset(dsProdus, true);
+    gridStructura->setDataset(dsStructura, true);
+    grid::GridView& gp = gridProdus->grid();
+    setupColumns(gp, {QStringLiteral("data_ordin_modif"), QStringLiteral("nr_ord_modif"), QStringLiteral("revizie")},
+                 {QStringLiteral("cod_art"), QStringLiteral("emitent"), QStringLiteral("data_timp_crt")});
+    if (grid::GridColumn* c = gp.column(QStringLiteral("data_timp_crt"))) c->caption = QStringLiteral("data_adaugare");
+    grid::GridView& gs = gridStructura->grid();
+    setupColumns(gs, {QStringLiteral("structura_id"), QStringLiteral("produs")},
+                 {QStringLiteral("cod_component"), QStringLiteral("emitent")});
+
+    auto button = [](grid::GridView& g, const QString& col, std::function<bool()> pick) {
+        grid::GridColumn* c = g.column(col);
+        if (!c) return;
+        c->kind = grid::ColumnKind::Button;
+        c->onButton = [pick](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            runGuarded([&] { pick(); });
+        };
+    };
+    button(gp, QStringLiteral("produs"), [this] { return pickProdus(); });
+    button(gp, QStringLiteral("um"), [this] { return pickProdusUm(); });
+    button(gp, QStringLiteral("loc"), [this] { return pickProdusLoc(); });
+    button(gs, QStringLiteral("articol_component"), [this] { return pickComponent(); });
+    button(gs, QStringLiteral("um"), [this] { return pickComponentUm(); });
+    emit gp.columnsChanged();
+    emit gs.columnsChanged();
+}
+
+void TfrmStructuri::updateCounter() {
+    m_ui->Label1->setText(QStringLiteral("Inreg. %1 din %2").arg(dsProdus->recNo() + 1).arg(dsProdus->recordCount()));
+}
+
+void TfrmStructuri::refreshLists(const QString& produs) {
+    if (dsProdus->isActive()) dsProdus->refresh();
+    else dsProdus->open();
+    if (!produs.isEmpty()) dsProdus->locate(QStringLiteral("produs"), Value(produs));
+    dsStructura->setParam(QStringLiteral("produs"), dsProdus->value(QStringLiteral("produs")));
+    if (dsStructura->isActive()) dsStructura->refresh();
+    else dsStructura->open();
+}
+
+void TfrmStructuri::fillCombos() {
+    m_ui->ComboBox1->clear();
+    for (int i = 0; i < dsProdus->recordCount(); ++i)
+        m_ui->ComboBox1->addItem(dsProdus->valueAt(i, QStringLiteral("produs")).asString());
+    if (m_ui->ComboBox1->count() > 0) m_ui->ComboBox1->setCurrentIndex(0);
+    m_ui->cbmag->clear();
+    const Result r = dsProdus->connection()->exec(QStringLiteral("select magazie from magazie"));
+    for (int i = 0; i < r.rowCount(); ++i) m_ui->cbmag->addItem(r.value(i, 0).asString());
+}
+
+void TfrmStructuri::FormShow() {
+    if (!dsProdus->isEditing() && !dsStructura->isEditing()) refreshLists(dsProdus->asString(QStringLiteral("produs")));
+    fillCombos();
+}
+
+void TfrmStructuri::FormClose() {
+    if (dsStructura->isEditing()) dsStructura->cancel();
+    dsStructura->close();
+    dsProdus->close();
+}
+
+// ---------------------------------------------------------------- the walk
+
+void TfrmStructuri::verificareArbore() {
+    BusyCursor busy;
+    QTreeWidget* tree = m_ui->TreeView2;
+    tree->clear();
+    m_walk = {};
+    if (!dsProdus->isActive() || dsProdus->isEmpty()) return;
+    const QString p = dsProdus->asString(QStringLiteral("produs"));
+    m_walk = production::walkStructure(p, production::loadStructure(*dsProdus->connection(), p));
+    fillTree(tree, m_walk);
+    for (const production::WalkIssue& i : m_walk.issues)
+        dialogs().message(i.message(), i.kind == production::WalkIssueKind::Loop ? MessageKind::Information
+                                                                                  : MessageKind::Warning);
+}
+
+void TfrmStructuri::fillTree(QTreeWidget* tree, const production::WalkResult& walk) {
+    tree->clear();
+    if (walk.nodes.isEmpty()) return;
+    // children are built detached and attached in one call per parent
+    std::vector<QTreeWidgetItem*> items(walk.nodes.size(), nullptr);
+    QList<QTreeWidgetItem*> top;
+    for (int i = 0; i < walk.nodes.size(); ++i) {
+        const production::TreeNode& n = walk.nodes[i];
+        items[i] = new QTreeWidgetItem(QStringList{n.article});
+        if (n.parent < 0) top << items[i];
+        else items[n.parent]->addChild(items[i]);
+    }
+    tree->addTopLevelItems(top);
+    tree->setCurrentItem(items[0]);
+    tree->expandAll();
+}
+
+void TfrmStructuri::treeClicked(QTreeWidgetItem* item) {
+    if (!item || !dsProdus->isActive()) return;
+    requireBrowse(*dsProdus, gridProdus);
+    dsProdus->locate(QStringLiteral("produs"), Value(item->text(0)), true);
+}
+
+// ---------------------------------------------------------------- copy and costing
+
+void TfrmStructuri::copiazaStructura() {
+    requireBrowse(*dsProdus, gridProdus);
+    BusyCursor busy;
+    const QString destinatie = dsProdus->asString(QStringLiteral("produs"));
+    Params p;
+    p.set(QStringLiteral("psursa"), Value(m_ui->ComboBox1->currentText()));
+    p.set(QStringLiteral("pdestinatie"), Value(destinatie));
+    p.set(QStringLiteral("pemitent"), Value(profile().gEmitent));
+    dsProdus->connection()->exec(
+        QStringLiteral("select * from o_productie_copiaza_produs(:psursa, :pdestinatie, :pemitent)"), p);
+    refreshLists(destinatie);
+    keepInterfaceAlive();
+}
+
+void TfrmStructuri::antecalculatie() {
+    if (m_ui->cbmag->currentText().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Alegeti mai intai o magazie!"));
+        return;
+    }
+    const QString cls = QStringLiteral("TfrmAntecalculatieProdus");
+    if (!WindowRegistry::has(cls)) {
+        dialogs().message(notAvailableText(QStringLiteral("Antecalculatie"), cls));
+        return;
+    }
+    Form* f = WindowRegistry::instance(cls);
+    f->setProperty("pvs_magazie_componente", m_ui->cbmag->currentText());
+    f->setProperty("pvs_produs", dsProdus->asString(QStringLiteral("produs")));
+    BusyCursor busy;
+    f->showModal();
+}
+
+void TfrmStructuri::openOther(const QString& className) {
+    if (!WindowRegistry::has(className)) {
+        QString caption = className;
+        if (className == QLatin1String("TfrmProductie_AntecalculatieProdus")) caption = m_ui->Button5->text();
+        else if (className == QLatin1String("TfrmImport_StructuraProdus")) caption = m_ui->Button6->text();
+        else if (className == QLatin1String("TfrmCalculatiePret")) caption = m_ui->cxButton1->text();
+        dialogs().message(notAvailableText(caption, className));
+        return;
+    }
+    WindowRegistry::instance(className)->showForm();
+}
+
+// ---------------------------------------------------------------- pickers
+
+bool TfrmStructuri::pickProdus() {
+    const auto chosen = form<TfrmArticolStructura>().pickArticle(true);
+    if (!chosen) return false;
+    if (!dsProdus->isEditing()) dsProdus->edit();
+    dsProdus->setValue(QStringLiteral("produs"), Value(chosen->articol));
+    dsProdus->setValue(QStringLiteral("um"), Value(chosen->um));
+    return true;
+}
+
+bool TfrmStructuri::pickProdusUm() {
+    TCodeListWindow& um = registeredList(QStringLiteral("TfrmUm"));
+    if (!um.pick()) return false;
+    if (!dsProdus->isEditing()) dsProdus->edit();
+    dsProdus->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));
+    return true;
+}
+
+bool TfrmStructuri::pickProdusLoc() {
+    TCodeListWindow& loc = registeredList(QStringLiteral("TfrmLoc"));
+    if (!loc.pick()) return false;
+    if (!dsProdus->isEditing()) dsProdus->edit();
+    dsProdus->setValue(QStringLiteral("loc"), loc.value(QStringLiteral("loc")));
+    return true;
+}
+
+bool TfrmStructuri::pickComponent() {
+    const auto chosen = form<TfrmArticolStructura>().pickArticle(false);
+    if (!chosen) return false;
+    if (!dsStructura->isEditing()) dsStructura->edit();
+    dsStructura->setValue(QStringLiteral("articol_component"), Value(chosen->articol));
+    dsStructura->setValue(QStringLiteral("um"), Value(chosen->um));
+    return true;
+}
+
+bool TfrmStructuri::pickComponentUm() {
+    TCodeListWindow& um = registeredList(QStringLiteral("TfrmUm"));
+    if (!um.pick()) return false;
+    if (!dsStructura->isEditing()) dsStructura->edit();
+    dsStructura->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));
+    return true;
+}
+
+// ---------------------------------------------------------------- filter
+
+void TfrmStructuri::applyFilter(const QString& text) {
+    grid::GridView& g = gridProdus->grid();
+    grid::GridFilter& f = g.filter();
+    f.clear();
+    const QString t = text.trimmed();
+    const QString pattern = t.isEmpty() ? QStringLiteral("%") : t + QLatin1Char('%');
+    m_filterId = f.add(m_ui->ComboBox2->currentText(), grid::FilterOp::Like, Value(pattern), pattern);
+    g.applyFilter();
+}
+
+// ---------------------------------------------------------------- flat list
+
+static QueryWindowSpec analizaSpec() {
+    QueryWindowSpec s(QStringLiteral("frmAnalizaStructura"), QStringLiteral("frmAnalizaStructura"),
+                      QStringLiteral("Analiza"));
+    s.sql = QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol "
+                           "on structura.articol_component=articol.articol order by produs,scv");
+    s.columns = {{QStringLiteral("produs")},        {QStringLiteral("articol_component")},
+                 {QStringLiteral("cod_component")}, {QStringLiteral("cant")},
+                 {QStringLiteral("um")},            {QStringLiteral("scv")},
+                 {QStringLiteral("emitent")}};
+    s.groupBy = {QStringLiteral("produs")};
+    s.exportOpen = true;
+    s.print = true;
+    return s;
+}
+
+TfrmAnalizaStructura::TfrmAnalizaStructura(QWidget* parent) : TQueryWindow(analizaSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmStructuri)
+QIR_REGISTER_WINDOW(TfrmAnalizaStructura)
+
+} // namespace qir

@@ -1,0 +1,117 @@
+// Articles in the database: the company's bar codes (check digit, never a
+// used code, an exhausted range refused), the take-over from a supplier
+// catalogue, and the key's length limit.
+#include "support/TestDb.h"
+#include <set>
+
+using namespace qir;
+
+namespace {
+
+// GS1 check digit computed independently of the database.
+int checkDigit(const QString& payload12) {
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += payload12[i].digitValue() * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+class ArticolDb : public qir::test::DbTest {
+protected:
+    QString nextCode() { return db().scalar("select o_gen_generare_cod_bare_firma()").asString(); }
+    void setRange(qlonglong lo, qlonglong hi) {
+        db().execCommand("update config_qir set cod_bare_nr_incep = :lo, cod_bare_nr_sf = :hi",
+                         {{"lo", Value(lo)}, {"hi", Value(hi)}});
+    }
+    void addArticle(const QString& name, const QString& code) {
+        db().execCommand("insert into articol (articol, cod_bare) values (:a, :c)", {{"a", Value(name)}, {"c", Value(code)}});
+    }
+};
+
+} // namespace
+
+TEST_F(ArticolDb, BarCodesAreValidEan13FromTheRangeAndNeverReused) {
+    setRange(5940000000000LL, 5940000099999LL);
+    std::set<QString> seen;
+    // codes already on articles: the demo's, and one typed by hand at the range start
+    addArticle("Cod manual inceput", "5940000000004");
+    for (int i = 0; i < 25; ++i) {
+        const QString code = nextCode();
+        SCOPED_TRACE(code.toStdString());
+        ASSERT_EQ(code.size(), 13);
+        EXPECT_TRUE(code.startsWith("59400000"));
+        EXPECT_EQ(code.right(1).toInt(), checkDigit(code.left(12)));
+        EXPECT_TRUE(seen.insert(code).second) << "code handed out twice";
+        EXPECT_EQ(db().scalar("select count(*) from articol where cod_bare = :c or cod_bare_um_coresp = :c",
+                              {{"c", Value(code)}}).asInt(), 0);
+        addArticle(QStringLiteral("Articol cod bare %1").arg(i), code);
+    }
+    EXPECT_EQ(seen.count(QStringLiteral("5940000000004")), 0u);
+    // a gap left by a deleted article is filled before the range grows
+    const QString gap = *std::next(seen.begin(), 3);
+    db().execCommand("delete from articol where cod_bare = :c", {{"c", Value(gap)}});
+    EXPECT_EQ(nextCode(), gap);
+}
+
+TEST_F(ArticolDb, ShortRangesPadAndExhaustedRangeIsRefusedClearly) {
+    // a 12-digit payload range of three codes
+    setRange(123, 125);
+    EXPECT_EQ(nextCode(), QStringLiteral("0000000001236"));
+    for (const char* c : {"0000000001236", "0000000001243", "0000000001250"}) addArticle(QString("Ep %1").arg(c), c);
+    const int before = db().scalar("select count(*) from articol").asInt();
+    try {
+        nextCode();
+        FAIL() << "an exhausted range gave a code";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Domeniul de coduri de bare este epuizat")) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+
+    db().execCommand("update config_qir set cod_bare_nr_incep = null");
+    EXPECT_THROW(nextCode(), DbError);
+    EXPECT_FALSE(db().scalar("select o_ean13_valid('5940000000005')").asBool());
+    EXPECT_TRUE(db().scalar("select o_ean13_valid('4006381333931')").asBool()); // a real EAN-13
+}
+
+TEST_F(ArticolDb, CatalogueImportCreatesOnceAndIgnoresEmptyPicks) {
+    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, articol_romana, um, pret, moneda, discount, cod_bare) "
+                     "select min(partener), 'TCAT1', 'Widget', 'Dispozitiv test', 'SET', 200, 'EUR', 10, '4006381333931' from partener");
+    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
+                     "select min(partener), 'TCAT2', 'Piesa lei test', 12.5 from partener");
+    const int before = db().scalar("select count(*) from articol").asInt();
+    for (const char* empty : {"", "   ", "NU-EXISTA"})
+        EXPECT_FALSE(db().scalar("select o_import_articol_din_catalog(:c)", {{"c", Value(QString(empty))}}).asBool());
+    EXPECT_FALSE(db().scalar("select o_import_articol_din_catalog(null)").asBool());
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+
+    EXPECT_TRUE(db().scalar("select o_import_articol_din_catalog('TCAT1')").asBool());
+    Result r = db().exec("select um, moneda, pret_intrare_mon, pret_intrare_lei, cod_bare from articol where articol = 'Dispozitiv test'");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "um").asString(), "SET");
+    EXPECT_EQ(r.value(0, "moneda").asString(), "EUR");
+    EXPECT_EQ(r.value(0, "pret_intrare_mon").asDecimal(), Decimal(180));
+    EXPECT_TRUE(r.value(0, "pret_intrare_lei").isNull());
+    EXPECT_EQ(r.value(0, "cod_bare").asString(), "4006381333931");
+    // a second take-over of the same code changes nothing
+    EXPECT_FALSE(db().scalar("select o_import_articol_din_catalog('TCAT1')").asBool());
+
+    EXPECT_TRUE(db().scalar("select o_import_articol_din_catalog('TCAT2')").asBool());
+    r = db().exec("select um, moneda, pret_intrare_lei from articol where cod_art = 'TCAT2'");
+    EXPECT_EQ(r.value(0, "um").asString(), "BUC");
+    EXPECT_TRUE(r.value(0, "moneda").isNull());
+    EXPECT_EQ(r.value(0, "pret_intrare_lei").asDecimal(), Decimal::parse("12.5"));
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 2);
+}
+
+TEST_F(ArticolDb, ArticleNameLongerThan300IsRefused) {
+    const int before = db().scalar("select count(*) from articol").asInt();
+    try {
+        addArticle(QString(301, QChar('A')), QString());
+        FAIL() << "a 301-character name was stored";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "22001");
+        EXPECT_TRUE(e.message().contains("300")) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+    addArticle(QString(300, QChar('B')), QString());
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
+}

@@ -1,0 +1,317 @@
+// The article list (server search on six columns x three positions x three
+// states, the picker contract, the grid's new-row defaults) and the article
+// card (copy with animal details, bar-code generation, the price block on
+// the dataset, bad typed prices, the picture panel, the catalogue take-over,
+// windows not built yet).
+#include "support/TestSession.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/FrmArticol.h"
+#include "masterdata/FrmArticolForma.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <set>
+
+using namespace qir;
+using qir::test::FakeDialogs;
+using P = TfrmArticol::Potrivire;
+using S = TfrmArticol::Stare;
+
+namespace {
+
+class ArticolTest : public qir::test::DbTest {
+protected:
+    qir::test::TestSession ts; // first: outlives the windows
+    void SetUp() override {
+        DbTest::SetUp();
+        ts.profile().gDaNuAdaugareArticol = true;
+        ts.profile().gDaNuAccesLaPoliticaPret = true;
+        ts.profile().gEmitent = "QIR";
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        ts.session.closeAll();
+        DbTest::TearDown();
+    }
+    static QStringList names(TfrmArticol& w) {
+        QStringList out;
+        const int col = w.dsArticol.fieldIndex("articol");
+        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.dsArticol.valueAt(w.grid().datasetRow(r), col).asString();
+        return out;
+    }
+    std::set<QString> search(const QString& text, const QString& column, P mod, S stare) {
+        TfrmArticol& w = form<TfrmArticol>();
+        w.setSearch(text, column, mod, stare);
+        w.cauta();
+        const QStringList all = names(w);
+        return std::set<QString>(all.begin(), all.end());
+    }
+    // Four articles that hold the token "kwz" at the start, in the middle and
+    // at the end of every searchable column; one of them inactive.
+    void addSearchFixture() {
+        db().execScript(R"(
+            insert into articol (articol, cod_art, isbn_carte, cod_bare, grupa_articol, discontinued) values
+              ('KWZ inceput', 'kwz-1', 'KWZ978', 'KWZ01', 'kwzGrupa', false),
+              ('Un kwz mijloc', 'a-kwz-2', '978KWZ1', '0KWZ1', 'GrkwzUpa', false),
+              ('Final kwz', 'a-3-kwz', '978-KWZ', '01KWZ', 'Grupakwz', false),
+              ('KWZ inactiv kwz', 'kwz-4-kwz', 'KWZ-9-KWZ', 'KWZ0KWZ', 'kwzXkwz', true);
+            insert into articol_lang (articol, lang, articol_lang) values
+              ('KWZ inceput', 'engleza', 'KWZ start'), ('Un kwz mijloc', 'engleza', 'A kwz middle'),
+              ('Final kwz', 'engleza', 'End kwz'), ('KWZ inactiv kwz', 'engleza', 'kwz off kwz');
+        )");
+    }
+    std::unique_ptr<QTemporaryDir> pictures() {
+        auto dir = std::make_unique<QTemporaryDir>();
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        EXPECT_TRUE(img.save(QDir(dir->path()).filePath("POZA1.JPG"), "JPG"));
+        QFile bad(QDir(dir->path()).filePath("STRICAT.JPG"));
+        EXPECT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        TfrmArticolForma::setPicturesFolder(dir->path());
+        return dir;
+    }
+
+    FakeDialogs dlg;
+};
+
+} // namespace
+
+TEST_F(ArticolTest, ServerSearchColumnsPositionsAndStates) {
+    addSearchFixture();
+    ts.profile().gLangParam = "engleza";
+    const QString A = "KWZ inceput", B = "Un kwz mijloc", C = "Final kwz", D = "KWZ inactiv kwz";
+    struct Case {
+        const char* column;
+        P mod;
+        S stare;
+        std::set<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"articol", P::Inceput, S::Active, {A}},
+        {"articol", P::Mijloc, S::Active, {A, B, C}},
+        {"articol", P::Sfarsit, S::Active, {C}},
+        {"articol", P::Inceput, S::Inactive, {D}},
+        {"articol", P::Sfarsit, S::Toate, {C, D}},
+        {"cod_art", P::Inceput, S::Toate, {A, D}},
+        {"cod_art", P::Mijloc, S::Active, {A, B, C}},
+        {"cod_art", P::Sfarsit, S::Active, {C}},
+        {"isbn_carte", P::Inceput, S::Active, {A}},
+        {"isbn_carte", P::Sfarsit, S::Toate, {C, D}},
+        {"cod_bare", P::Mijloc, S::Inactive, {D}},
+        {"cod_bare", P::Sfarsit, S::Active, {C}},
+        {"grupa_articol", P::Inceput, S::Toate, {A, D}},
+        {"grupa_articol", P::Mijloc, S::Active, {A, B, C}},
+        {"articol_lang", P::Inceput, S::Active, {A}},
+        {"articol_lang", P::Sfarsit, S::Toate, {C, D}},
+        {"articol_lang", P::Mijloc, S::Inactive, {D}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " mode " + std::to_string(int(c.mod)) + " state " + std::to_string(int(c.stare)));
+        EXPECT_EQ(search("kwz", c.column, c.mod, c.stare), c.expected);
+    }
+    // the translated name follows the operator's language
+    ts.profile().gLangParam = "";
+    EXPECT_TRUE(search("kwz", "articol_lang", P::Mijloc, S::Toate).empty());
+    ts.profile().gLang = "engleza";
+    EXPECT_EQ(search("kwz", "articol_lang", P::Mijloc, S::Toate), (std::set<QString>{A, B, C, D}));
+    ts.profile().gLang = "";
+    // quotes are plain text, wildcards are ilike's as typed, no match box item: nothing
+    EXPECT_TRUE(search("kw'z", "articol", P::Mijloc, S::Toate).empty());
+    EXPECT_EQ(search("k_z m", "articol", P::Mijloc, S::Toate), std::set<QString>{B});
+    EXPECT_TRUE(search("kwz", "articol", P::Niciuna, S::Toate).empty());
+    // empty text in the middle lists every article of the state
+    const int active = db().scalar("select count(*) from articol where not discontinued").asInt();
+    EXPECT_EQ(int(search("", "articol", P::Mijloc, S::Active).size()), active);
+    EXPECT_THROW(TfrmArticol::searchSql("articol; drop table articol", S::Toate), UserError);
+}
+
+TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
+    addSearchFixture();
+    TfrmArticol& w = form<TfrmArticol>();
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    auto pick = [&](const QString& text) {
+        Form::setModalHandler([&](Form& f) {
+            auto& list = static_cast<TfrmArticol&>(f);
+            list.setSearch(text, "articol", P::Inceput, S::Active);
+            list.cauta();
+            list.pressOk();
+            return f.result();
+        });
+        return w.showModal();
+    };
+    ASSERT_EQ(pick("Final"), QDialog::Accepted);
+    ASSERT_TRUE(card.dsArticol.isActive());
+    EXPECT_EQ(card.dsArticol.asString("articol"), "Final kwz");
+    EXPECT_EQ(card.dsArticol.asString("cod_art"), "a-3-kwz");
+    // an empty list answers Ok with no row: the caller reads a null article
+    ASSERT_EQ(pick("nu exista nimic"), QDialog::Accepted);
+    EXPECT_TRUE(card.dsArticol.isActive());
+    EXPECT_TRUE(card.dsArticol.isEmpty());
+    EXPECT_TRUE(card.dsArticol.value("articol").isNull());
+    // a card that cannot be re-opened never hands over a stale row
+    ASSERT_EQ(pick("KWZ"), QDialog::Accepted);
+    Form::setModalHandler([&](Form& f) {
+        auto& list = static_cast<TfrmArticol&>(f);
+        list.setSearch("Final", "articol", P::Inceput, S::Active);
+        list.cauta();
+        db().execCommand("alter table articol rename to articol_mutat");
+        list.pressOk();
+        return f.result();
+    });
+    EXPECT_EQ(w.showModal(), QDialog::Rejected);
+    EXPECT_FALSE(card.dsArticol.isActive());
+    ASSERT_FALSE(dlg.messages.isEmpty());
+}
+
+TEST_F(ArticolTest, GridAndCardNewRowsGetTheSameDefaults) {
+    TfrmArticol& w = form<TfrmArticol>();
+    w.setSearch("zzz-nimic", "articol", P::Inceput, S::Active);
+    w.cauta();
+    w.dsArticol.append();
+    w.dsArticol.setValue("articol", Value("Articol din grila"));
+    w.dsArticol.setValue("cod_bare", Value("   "));
+    w.dsArticol.post();
+    Result r = db().exec("select da_nu_stocabil, da_nu_listare_catalog, da_nu_serial_no, apare_furn, apare_client, "
+                         "discontinued, emitent, cod_bare from articol where articol = 'Articol din grila'");
+    ASSERT_EQ(r.rowCount(), 1);
+    for (const char* f : {"da_nu_stocabil", "da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
+        EXPECT_TRUE(r.value(0, f).asBool()) << f;
+    EXPECT_FALSE(r.value(0, "discontinued").asBool());
+    EXPECT_EQ(r.value(0, "emitent").asString(), "QIR");
+    EXPECT_TRUE(r.value(0, "cod_bare").isNull());
+}
+
+TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
+    db().execScript(R"(
+        insert into articol (articol, cod_art, um, proc_tva, grupa_articol, pret_vanz_lei, proc_adaos, cod_bare, emitent)
+        values ('Vitel Baltata', 'VB1', 'BUC', 9, 'Animale', 2500, 12.5, '5940000099991', 'ALTUL');
+        insert into articol_detalii_animale (articol, sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie)
+        values ('Vitel Baltata', 'F', 'Bovine', 'MAG1', '2026-03-01', '2026-10-01', 'crotaliat');
+    )");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value("Vitel Baltata"));
+    card.copiere();
+    EXPECT_EQ(dlg.messages.value(0), "Articol copiat! Schimbati denumirea!");
+    ASSERT_EQ(card.dsArticol.state(), DsState::Insert);
+    EXPECT_EQ(card.dsArticol.asString("articol"), "Vitel Baltata");
+    EXPECT_TRUE(card.dsArticol.value("cod_art").isNull());
+    EXPECT_EQ(card.dsArticol.asString("emitent"), "QIR");
+    EXPECT_EQ(card.dsArticol.asDecimal("proc_adaos"), Decimal::parse("12.5"));
+    EXPECT_EQ(card.dsArticol.asString("grupa_articol"), "Animale");
+    // saving without a new name fails on the key and the row stays in insert
+    EXPECT_ANY_THROW(card.salveaza());
+    EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
+    card.dsArticol.setValue("articol", Value("Vitel Baltata 2"));
+    card.dsArticol.setValue("cod_bare", Value());
+    card.salveaza();
+    Result r = db().exec("select sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie "
+                         "from articol_detalii_animale where articol = 'Vitel Baltata 2'");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "categorie").asString(), "Bovine");
+    EXPECT_EQ(r.value(0, "data_nastere").asDate(), QDate(2026, 3, 1));
+    EXPECT_TRUE(r.value(0, "data_iesire").isNull());
+    // a later save while the card stays open appends nothing
+    card.dsArticol.edit();
+    card.dsArticol.setValue("detaliu_articol", Value("alt detaliu"));
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select count(*) from articol_detalii_animale").asInt(), 2);
+}
+
+TEST_F(ArticolTest, CardGeneratesBarCodeOnlyWhenThereIsNone) {
+    db().execScript("insert into articol (articol, cod_bare) values ('Fara cod', '   '), ('Cu cod', '123')");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value("Cu cod"));
+    card.genereazaCodBare();
+    EXPECT_EQ(dlg.messages.value(0), "Exista deja un cod de bare pentru acest articol!");
+    EXPECT_FALSE(card.dsArticol.isEditing());
+
+    const QString expected = db().scalar("select o_gen_generare_cod_bare_firma()").asString();
+    card.openOn(Value("Fara cod"));
+    card.genereazaCodBare();
+    EXPECT_EQ(card.dsArticol.state(), DsState::Edit);
+    EXPECT_EQ(card.dsArticol.asString("cod_bare"), expected);
+    card.salveaza();
+    EXPECT_NE(db().scalar("select o_gen_generare_cod_bare_firma()").asString(), expected);
+}
+
+TEST_F(ArticolTest, PriceEditorsRecalculateAndRefuseBadInput) {
+    db().execScript("insert into articol (articol, pret_fara_adaos_lei, data_pret) values ('Pret test', 10, '2020-01-01')");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value("Pret test"));
+    auto* adaos = qobject_cast<QLineEdit*>(card.editor("proc_adaos"));
+    ASSERT_TRUE(adaos);
+    adaos->setText("25");
+    emit adaos->editingFinished();
+    EXPECT_EQ(card.dsArticol.asDecimal("pret_vanz_lei"), Decimal::parse("12.5"));
+    EXPECT_EQ(card.dsArticol.asDate("data_pret"), QDate::currentDate());
+    auto* pvl = qobject_cast<QLineEdit*>(card.editor("pret_vanz_lei"));
+    EXPECT_EQ(pvl->text(), "12.5");
+    emit pvl->editingFinished();
+    EXPECT_EQ(card.dsArticol.asDecimal("pret_fara_adaos_lei"), Decimal::parse("9.38"));
+
+    // not a number, a rounding outside the range: refused, the row unchanged
+    adaos->setText("douazeci");
+    emit adaos->editingFinished();
+    EXPECT_EQ(card.dsArticol.asDecimal("proc_adaos"), Decimal(25));
+    EXPECT_EQ(adaos->text(), "25");
+    auto* rl = qobject_cast<QLineEdit*>(card.editor("rotunjire_lei"));
+    rl->setText("21");
+    emit rl->editingFinished();
+    EXPECT_TRUE(card.dsArticol.value("rotunjire_lei").isNull());
+    EXPECT_EQ(dlg.messages.size(), 2);
+
+    card.calcul();
+    EXPECT_EQ(card.dsArticol.asInt("rotunjire_lei"), 2);
+    EXPECT_EQ(card.dsArticol.asInt("rotunjire_mon"), 2);
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select pret_vanz_lei from articol where articol = 'Pret test'").asDecimal(),
+              Decimal::parse("12.5"));
+}
+
+TEST_F(ArticolTest, PicturePanelShowsThePictureOrSaysWhyNot) {
+    auto dir = pictures();
+    db().execScript("insert into articol (articol, cod_imagine) values ('Cu poza', 'POZA1'), ('Fara fisier', 'LIPSA'), "
+                    "('Poza stricata', 'STRICAT')");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value("Cu poza"));
+    EXPECT_EQ(card.afiseazaImagine(), "");
+    EXPECT_TRUE(card.pnlImagine()->isVisibleTo(&card));
+    auto* img = card.findChild<QLabel*>("dspImage");
+    EXPECT_FALSE(img->pixmap().isNull());
+    card.openOn(Value("Fara fisier"));
+    EXPECT_TRUE(card.afiseazaImagine().startsWith("Fisierul nu exista"));
+    EXPECT_TRUE(card.lblImagineStare()->text().contains("LIPSA.JPG"));
+    EXPECT_TRUE(img->pixmap().isNull());
+    card.openOn(Value("Poza stricata"));
+    EXPECT_EQ(card.afiseazaImagine(), "Fisierul imagine nu poate fi citi de pe disk");
+    TfrmArticolForma::setPicturesFolder({});
+}
+
+TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value(QString()));
+    const int before = db().scalar("select count(*) from articol").asInt();
+    card.preluareDinCatalog();
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+    card.pick("brand");
+    EXPECT_TRUE(dlg.messages.value(1).contains("TfrmBrand"));
+    form<TfrmArticol>().runAlteFunctiuni("Articole Detalii Animale");
+    EXPECT_TRUE(dlg.messages.value(2).contains("TfrmArticoleDetaliiAnimale"));
+    // a confirmed catalogue code is taken over once
+    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
+                     "select min(partener), 'TCATW', 'Din catalog fereastra', 3 from partener");
+    card.preiaDinCatalog("TCATW");
+    EXPECT_EQ(dlg.messages.value(3), "Articolul a fost preluat cu succes!");
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
+}

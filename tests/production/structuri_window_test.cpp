@@ -1,0 +1,298 @@
+// The structures window against the demo database: the menu entry that opens
+// it, the check into the tree (demo products of two and three levels, the
+// loop), the master-detail edits with their pickers and the database's
+// stamps, copying a structure, the guards.
+#include "app/MenuFixture.h"
+#include "app/WindowRegistry.h"
+#include "core/Result.h"
+#include "core/grid/GridWidget.h"
+#include "production/FrmArticolStructura.h"
+#include "production/FrmStructuri.h"
+#include "production/StructureWalk.h"
+#include "support/FakeDialogs.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+QString treeOutline(QTreeWidget* t) {
+    QStringList out;
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+        out << QString(depth * 2, ' ') + (*it)->text(0);
+    }
+    return out.join("|");
+}
+
+class Structuri : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        dm->pgConn.configure(settings());
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        MenuDbTest::TearDown();
+    }
+    TfrmStructuri& open() {
+        TfrmStructuri& w = form<TfrmStructuri>();
+        w.showForm();
+        return w;
+    }
+    Value scalar(const QString& sql) { return db().exec(sql).value(0, 0); }
+    // Answers the next modal window: picks the row whose `field` is `value`
+    // (Ok), or cancels when `value` is empty.
+    void answerPick(const QString& field, const QString& value, QStringList* seen = nullptr) {
+        Form::setModalHandler([=](Form& f) {
+            auto& list = dynamic_cast<TCodeListWindow&>(f);
+            if (seen) {
+                for (int i = 0; i < list.ds().recordCount(); ++i) *seen << list.ds().valueAt(i, field).asString();
+            }
+            if (value.isEmpty()) return int(QDialog::Rejected);
+            EXPECT_TRUE(list.ds().locate(field, Value(value))) << value.toStdString();
+            return int(QDialog::Accepted);
+        });
+    }
+    test::FakeDialogs dlg;
+};
+
+TEST_F(Structuri, MenuEntryOpensTheWindow) {
+    TfrmMenuProductie& menu = openMenu();
+    EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains("Structuri Constructive"));
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+        if (TfrmMenuProductie::idMenu(*it).ID == "Structuri Constructive") item = *it;
+    ASSERT_NE(item, nullptr);
+    menu.TreeView1->setCurrentItem(item);
+    const QPoint p = menu.TreeView1->visualItemRect(item).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
+
+    auto* w = existingForm<TfrmStructuri>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_EQ(w->findChild<QLabel*>("lblTitlu")->text(), " Structuri constructive");
+    // the lists are open on the demo products, the components follow the product
+    EXPECT_EQ(w->dsProdus->recordCount(), 6);
+    ASSERT_TRUE(w->dsProdus->locate("produs", Value("Frigider FR-200")));
+    EXPECT_EQ(w->dsProdus->asString("cod_art"), "FR200");
+    EXPECT_EQ(w->dsStructura->recordCount(), 3);
+    EXPECT_EQ(w->dsStructura->asString("cod_component"), "AF1");
+    EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->count(), 6);
+    EXPECT_GT(w->findChild<QComboBox*>("cbmag")->count(), 0);
+}
+
+TEST_F(Structuri, CheckFillsTheTreeAndReportsTheLoop) {
+    TfrmStructuri& w = open();
+    ASSERT_TRUE(w.dsProdus->locate("produs", Value("Frigider FR-200")));
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_EQ(treeOutline(w.findChild<QTreeWidget*>("TreeView2")),
+              "Frigider FR-200|  Agregat frigorific AF-1|    Compresor frigider 1/4 CP|    Circuit racire CR-1|"
+              "      Teava cupru 1/4|      Freon R600a 420 g|  Cablu alimentare 3x1.5|  Manopera montaj");
+    EXPECT_EQ(w.findChild<QTreeWidget*>("TreeView2")->currentItem()->text(0), "Frigider FR-200");
+    EXPECT_TRUE(w.findChild<QTreeWidget*>("TreeView2")->currentItem()->isExpanded());
+
+    // a click on a sub-assembly moves the product list to it; a plain
+    // component (no structure of its own) leaves the list where it is
+    QTreeWidgetItem* root = w.findChild<QTreeWidget*>("TreeView2")->topLevelItem(0);
+    w.treeClicked(root->child(0)->child(0)); // Compresor frigider 1/4 CP
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Frigider FR-200");
+    w.treeClicked(root->child(0)->child(1)); // Circuit racire CR-1
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Circuit racire CR-1");
+    EXPECT_EQ(w.dsStructura->recordCount(), 2);
+
+    ASSERT_TRUE(w.dsProdus->locate("produs", Value("Modul control MC-1")));
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(dlg.messages, QStringList{"Bucla la articolul Modul control MC-1"});
+    EXPECT_EQ(treeOutline(w.findChild<QTreeWidget*>("TreeView2")),
+              "Modul control MC-1|  Placa electronica PE-1|    Modul control MC-1|  Cablu alimentare 3x1.5");
+    EXPECT_EQ(w.lastWalk().loopArticles(), QStringList{"Modul control MC-1"});
+}
+
+TEST_F(Structuri, WalkReadsComponentsInLineOrderThenByCode) {
+    db().execScript(R"(
+insert into produs (produs, um) values ('Compresor frigider 1/4 CP', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values
+  ('Compresor frigider 1/4 CP', 2, 'Manopera montaj', 1, 'ORA'),
+  ('Compresor frigider 1/4 CP', 1, 'Freon R600a 420 g', 1, 'BUC'),
+  ('Compresor frigider 1/4 CP', 1, 'Cablu alimentare 3x1.5', 1, 'M');)");
+    const auto lists = production::loadStructure(db(), "Kit service SK-1");
+    // only what is reachable, each article once
+    EXPECT_EQ(lists.size(), 4);
+    EXPECT_EQ(lists.value("Compresor frigider 1/4 CP"),
+              (QStringList{"Cablu alimentare 3x1.5", "Freon R600a 420 g", "Manopera montaj"}));
+    const production::WalkResult r = production::walkStructure("Kit service SK-1", lists);
+    EXPECT_TRUE(r.isClean());
+    // the shared circuit is walked under the kit and under the aggregate
+    EXPECT_EQ(r.nodes.size(), 1 + 3 + 1 + 1 + 3 + 3);
+}
+
+TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
+    TfrmStructuri& w = open();
+    w.dsProdus->append();
+    // the product pick lists finished products only, for that pick only;
+    // a cancelled pick changes nothing
+    QStringList listed;
+    answerPick("articol", "", &listed);
+    EXPECT_FALSE(w.pickProdus());
+    EXPECT_FALSE(listed.contains("Teava cupru 1/4"));
+    EXPECT_TRUE(listed.contains("Frigider FR-200"));
+    EXPECT_TRUE(w.dsProdus->isNull("produs"));
+    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
+
+    db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");
+    form<TfrmArticolStructura>().ds().refresh();
+    answerPick("articol", "Compresor frigider 1/4 CP");
+    ASSERT_TRUE(w.pickProdus());
+    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Compresor frigider 1/4 CP");
+    EXPECT_EQ(w.dsProdus->asString("um"), "BUC");
+    answerPick("loc", "ATELIER");
+    ASSERT_TRUE(w.pickProdusLoc());
+    answerPick("um", "SET");
+    ASSERT_TRUE(w.pickProdusUm());
+    // the client's stamp is not the one kept
+    w.dsProdus->setValueQuiet("emitent", Value("ALTCINEVA"));
+    w.dsProdus->post();
+
+    EXPECT_EQ(w.dsProdus->state(), DsState::Browse);
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Compresor frigider 1/4 CP");
+    EXPECT_EQ(w.dsProdus->asString("cod_art"), "CF14"); // joined: the list was read again
+    EXPECT_EQ(w.dsProdus->asString("emitent"), "QIR");
+    EXPECT_EQ(w.dsProdus->asString("um"), "SET");
+    EXPECT_EQ(w.dsProdus->asString("loc"), "ATELIER");
+    EXPECT_EQ(scalar("select count(*) from produs where produs = 'Compresor frigider 1/4 CP' and emitent = 'QIR' "
+                     "and data_timp_crt > localtimestamp - interval '1 hour'")
+                  .asInt(),
+              1);
+    EXPECT_EQ(w.findChild<QLabel*>("Label1")->text(),
+              QString("Inreg. %1 din 7").arg(w.dsProdus->recNo() + 1));
+
+    // components: numbered after the existing lines, article and unit picked
+    for (const char* art : {"Freon R600a 420 g", "Cablu alimentare 3x1.5"}) {
+        w.dsStructura->append();
+        answerPick("articol", art);
+        ASSERT_TRUE(w.pickComponent());
+        w.dsStructura->setValue("cant", Value(Decimal::parse(QStringLiteral("0.25"))));
+        w.dsStructura->post();
+    }
+    EXPECT_EQ(w.dsStructura->recordCount(), 2);
+    EXPECT_EQ(w.dsStructura->valueAt(1, "scv").asInt(), 2);
+    EXPECT_EQ(w.dsStructura->valueAt(1, "um").asString(), "M");
+    EXPECT_EQ(w.dsStructura->valueAt(1, "cod_component").asString(), "CA315");
+    EXPECT_EQ(w.dsStructura->valueAt(1, "emitent").asString(), "QIR");
+    // a picked unit, cancelled pick leaves the line as it was
+    w.dsStructura->moveTo(1);
+    answerPick("um", "");
+    EXPECT_FALSE(w.pickComponentUm());
+    EXPECT_EQ(w.dsStructura->state(), DsState::Browse);
+    answerPick("um", "MM");
+    ASSERT_TRUE(w.pickComponentUm());
+    w.dsStructura->post();
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol_component || ':' || um || ':' || cant, ', ' order by scv) "
+                     "from structura where produs = 'Compresor frigider 1/4 CP'")
+                  .asString(),
+              "1:Freon R600a 420 g:BUC:0.250000, 2:Cablu alimentare 3x1.5:MM:0.250000");
+
+    // edit of a product: re-read, stamps kept
+    w.dsProdus->edit();
+    w.dsProdus->setValue("revizie", Value("R2"));
+    w.dsProdus->post();
+    EXPECT_EQ(scalar("select revizie || emitent from produs where produs = 'Compresor frigider 1/4 CP'").asString(),
+              "R2QIR");
+}
+
+TEST_F(Structuri, CloseIsRefusedOverAProductEditAndTheFilterFindsByPrefix) {
+    TfrmStructuri& w = open();
+    w.findChild<QLineEdit*>("Edit1")->setText("  frig");
+    EXPECT_EQ(w.gridProdus->grid().rowCount(), 1);
+    w.findChild<QLineEdit*>("Edit1")->setText("");
+    EXPECT_EQ(w.gridProdus->grid().rowCount(), 6);
+
+    w.dsProdus->edit();
+    w.dsProdus->setValue("revizie", Value("X"));
+    w.close();
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Comit sau RollBack.."});
+    EXPECT_TRUE(w.isVisible());
+    w.dsProdus->cancel();
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.dsProdus->isActive());
+
+    // ante-calculation without a warehouse, the costing windows not built yet
+    dlg.messages.clear();
+    w.showForm();
+    w.findChild<QComboBox*>("cbmag")->setCurrentIndex(-1);
+    w.findChild<QPushButton*>("Button4")->click();
+    w.findChild<QPushButton*>("Button5")->click();
+    ASSERT_EQ(dlg.messages.size(), 2);
+    EXPECT_EQ(dlg.messages[0], "Alegeti mai intai o magazie!");
+    EXPECT_TRUE(dlg.messages[1].contains("nu este inca disponibila")) << dlg.messages[1].toStdString();
+}
+
+TEST_F(Structuri, CopyStructureFromTheChosenProductToTheCurrentOne) {
+    TfrmStructuri& w = open();
+    db().execCommand("insert into produs (produs, um) values ('Teava cupru 1/4', 'M')");
+    w.refreshLists("Teava cupru 1/4");
+    ASSERT_EQ(w.dsProdus->asString("produs"), "Teava cupru 1/4");
+    w.findChild<QComboBox*>("ComboBox1")->setCurrentText("Kit service SK-1");
+    w.findChild<QPushButton*>("Button3")->click();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Teava cupru 1/4");
+    ASSERT_EQ(w.dsStructura->recordCount(), 2);
+    EXPECT_EQ(w.dsStructura->valueAt(0, "articol_component").asString(), "Circuit racire CR-1");
+    EXPECT_EQ(w.dsStructura->valueAt(1, "articol_component").asString(), "Agregat frigorific AF-1");
+
+    // a destination that has a structure already is refused and kept whole;
+    // a code with a quote is only a value
+    const QString before = scalar("select string_agg(articol_component, ',' order by scv) from structura "
+                                  "where produs = 'Teava cupru 1/4'")
+                               .asString();
+    for (const char* src : {"Frigider FR-200", "x', 'y', 'z'); delete from structura; --"}) {
+        dlg.errors.clear();
+        dlg.messages.clear();
+        w.findChild<QComboBox*>("ComboBox1")->setCurrentText(src);
+        w.findChild<QPushButton*>("Button3")->click();
+        EXPECT_EQ(dlg.errors.size(), 1) << dlg.messages.join("; ").toStdString();
+    }
+    EXPECT_EQ(scalar("select string_agg(articol_component, ',' order by scv) from structura "
+                     "where produs = 'Teava cupru 1/4'")
+                  .asString(),
+              before);
+    EXPECT_EQ(scalar("select count(*) from structura").asInt(), 14);
+
+    // a destination that is not a product yet becomes one
+    EXPECT_EQ(scalar("select o_productie_copiaza_produs('Circuit racire CR-1', 'Freon R600a 420 g', 'QIR')").asString(),
+              "Au fost copiate 2 componente.");
+    EXPECT_EQ(scalar("select um || emitent from produs where produs = 'Freon R600a 420 g'").asString(), "BUCQIR");
+}
+
+TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {
+    TfrmStructuri& w = open();
+    Form::setModalHandler([](Form& f) {
+        auto& a = dynamic_cast<TfrmAnalizaStructura&>(f);
+        EXPECT_EQ(a.ds().recordCount(), 12);
+        EXPECT_EQ(a.grid().groupColumns(), QStringList{"produs"});
+        EXPECT_EQ(a.grid().topGroups().size(), 6u);
+        return int(QDialog::Rejected);
+    });
+    w.findChild<QPushButton*>("Button2")->click();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_NE(existingForm<TfrmAnalizaStructura>(), nullptr);
+}
+
+} // namespace
