@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSet>
@@ -257,4 +258,47 @@ TEST(GridWidgetEditor, TypedTextIsCommittedBeforePostMoveCloseAndDroppedByCancel
         EXPECT_EQ(ds->valueAt(0, "cod_cor").asString(), c.expected);
         EXPECT_EQ(ds->valueAt(1, "cod_cor").asString(), "2");
     }
+}
+
+// Typing into a cell of a row still in browse already offers the post and
+// cancel buttons: the operator's click on the enabled post button saves
+// the typed text; cancel then drops nothing else.
+TEST(GridWidgetEditor, AnOpenEditorEnablesPostAndItsClickSavesTheText) {
+    auto ds = makeCodes();
+    GridWidget w;
+    w.resize(600, 300);
+    w.setDataset(ds.get());
+    w.show();
+    w.grid().setFocusedRow(0);
+    QApplication::processEvents();
+    auto* post = w.findChild<QToolButton*>("navPost");
+    auto* cancel = w.findChild<QToolButton*>("navCancel");
+    ASSERT_NE(post, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(post->isEnabled());
+    const QModelIndex cell = w.model().indexOfDataRow(0, w.model().modelColumn(w.grid().columnIndex("cod_cor")));
+    w.view()->setCurrentIndex(cell);
+    w.view()->edit(cell);
+    QApplication::processEvents();
+    auto* le = qobject_cast<QLineEdit*>(w.view()->indexWidget(cell));
+    ASSERT_NE(le, nullptr);
+    EXPECT_FALSE(ds->isEditing());
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    le->setText("9");
+    post->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(ds->isEditing());
+    EXPECT_EQ(ds->valueAt(0, "cod_cor").asString(), "9");
+    EXPECT_FALSE(post->isEnabled());
+
+    // Escape on an unchanged editor leaves the buttons as they were
+    w.view()->edit(cell);
+    QApplication::processEvents();
+    EXPECT_TRUE(post->isEnabled());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.view()->indexWidget(cell), &esc);
+    QApplication::processEvents();
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_FALSE(ds->isEditing());
 }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,6 +69,7 @@ public:
     }
     GridHeader* gridHeader() const { return static_cast<GridHeader*>(header()); }
     void relayout() { updateGeometries(); }
+    bool isEditingCell() const { return state() == EditingState; }
     // The editor open in the current cell: its text goes to the model
     // (commit) or is dropped, and the editor closes.
     void finishEditing(bool commit) {
@@ -128,6 +130,10 @@ public:
     GridDelegate(GridWidget* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        // an open editor holds a change of the row: post and cancel apply to it
+        // at once, as soon as the view has entered its editing state
+        QMetaObject::invokeMethod(m_owner, [o = QPointer<GridWidget>(m_owner)] { if (o) o->updateNavigator(); },
+                                  Qt::QueuedConnection);
         auto& model = m_owner->model();
         const int gc = model.gridColumn(idx.column());
         const int row = model.dataRow(idx);
@@ -342,6 +348,9 @@ GridWidget::GridWidget(QWidget* parent) : QWidget(parent) {
     m_view->setModel(m_model);
     m_delegate = new GridDelegate(this);
     m_view->setItemDelegate(m_delegate);
+    // an editor closed without a change (Escape) gives the buttons back
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { updateNavigator(); }, Qt::QueuedConnection); });
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setIndentation(12);
@@ -637,7 +646,7 @@ void GridWidget::moveToNextCell() {
 bool GridWidget::isNavEnabled(NavButton b) const {
     Dataset* ds = m_grid->dataset();
     if (!ds || !ds->isActive() || !(m_navButtons & b)) return false;
-    const bool editing = ds->isEditing();
+    const bool editing = ds->isEditing() || m_view->isEditingCell();
     const bool rows = m_grid->rowCount() > 0;
     switch (b) {
     case NavFirst: case NavPrior: return rows && m_grid->focusedRow() > 0;

@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    friend class GridDelegate; // refreshes the navigator when a cell editor opens
     void rebuildChrome();   // filter row, footer, navigator state after changes
     void layoutOverlays();  // filter-row editors and footer cells under the sections
     void updateNavigator();
