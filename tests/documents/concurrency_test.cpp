@@ -8,6 +8,21 @@
 using namespace qir;
 using namespace qir::test;
 
+namespace {
+// Two statements that lock the same lines in opposite orders may deadlock;
+// the server aborts one of them and the client runs it again.
+void execRetrying(Connection& c, const QString& sql, const Params& params = {}) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            c.execCommand(sql, params);
+            return;
+        } catch (const DbError& e) {
+            if (e.sqlState() != QLatin1String("40P01") || attempt >= 20) throw;
+        }
+    }
+}
+} // namespace
+
 TEST_F(DocDbTest, ConcurrentLineWritesKeepTheHeaderTotal) {
     insertDoc("2030-10-01", "FactCI", "K1");
     constexpr int kSessions = 6, kOps = 150;
@@ -23,20 +38,20 @@ TEST_F(DocDbTest, ConcurrentLineWritesKeepTheHeaderTotal) {
                 for (int k = 0; k < kOps; ++k) {
                     const int r = rng() % 10;
                     if (r < 6) // one line, numbered by the database
-                        conns[i]->execCommand(
+                        execRetrying(*conns[i],
                             "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                             "values ('2030-10-01', 'FactCI', 'K1', 'x', 'BUC', :c::numeric, :p::numeric, 21)",
                             {{"c", Value(int(rng() % 9) + 1)}, {"p", Value(QStringLiteral("%1.37").arg(rng() % 500))}});
                     else if (r < 8) // several lines in one statement
-                        conns[i]->execCommand(
+                        execRetrying(*conns[i],
                             "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                             "select '2030-10-01', 'FactCI', 'K1', 'y', 'BUC', g, 3.33, 19 from generate_series(1, 3) g");
                     else if (r < 9) // someone's line goes
-                        conns[i]->execCommand(
+                        execRetrying(*conns[i],
                             "delete from doc_poz where (data_doc, tip_doc, nr_doc, scv) in (select data_doc, tip_doc, nr_doc, scv "
                             "from doc_poz where nr_doc = 'K1' order by random() limit 2)");
                     else // a price changes
-                        conns[i]->execCommand("update doc_poz set pret = pret + 1 where nr_doc = 'K1' and scv % 7 = :m",
+                        execRetrying(*conns[i], "update doc_poz set pret = pret + 1 where nr_doc = 'K1' and scv % 7 = :m",
                                               {{"m", Value(int(rng() % 7))}});
                 }
             } catch (const std::exception& e) {
