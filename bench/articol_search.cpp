@@ -6,6 +6,7 @@
 //                             ilike $1 order by articol"), every cell read
 // col: 0 articol, 1 cod_art, 2 cod_bare; mode: 0 start, 1 middle, 2 end.
 // Run through scripts/bench.sh articol_search.
+#include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Result.h"
@@ -18,16 +19,7 @@ using namespace qir;
 
 namespace {
 
-ConnectionSettings settings(const QString& db) {
-    ConnectionSettings s;
-    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
-    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
-    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
-    s.database = db;
-    s.sslMode = "disable";
-    return s;
-}
+ConnectionSettings settings(const QString& db) { return bench::benchSettings(db); }
 
 const char* const kDb = "qir_bench_articol";
 

@@ -12,6 +12,7 @@
 //
 // Run through scripts/bench.sh (it starts a throwaway database cluster). The
 // benchmark works in its own database, cloned from the template.
+#include "BenchDb.h"
 #include "core/Connection.h"
 #include <benchmark/benchmark.h>
 #include <QDate>
@@ -28,13 +29,7 @@ constexpr int kDocs = 10000, kLines = 10;
 const char* kBenchDb = "bench_documents";
 
 ConnectionSettings settings(const QString& db) {
-    ConnectionSettings s;
-    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
-    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
-    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
-    s.database = db;
-    s.sslMode = "disable";
+    ConnectionSettings s = bench::benchSettings(db);
     s.sessionSettings = {{"qir.emitent", "QIR"}};
     return s;
 }

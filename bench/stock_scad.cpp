@@ -7,6 +7,7 @@
 //   BM_ViewStocCurentMap      view_stoc_curent_map of one warehouse
 // Each discharge runs in a transaction that is rolled back, so every
 // iteration sees the same stock. Run through scripts/bench.sh.
+#include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
@@ -16,16 +17,7 @@ using namespace qir;
 
 namespace {
 
-ConnectionSettings settings(const QString& db) {
-    ConnectionSettings s;
-    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
-    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
-    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
-    s.database = db;
-    s.sslMode = "disable";
-    return s;
-}
+ConnectionSettings settings(const QString& db) { return bench::benchSettings(db); }
 
 Connection& conn() {
     static Connection* c = []() {

@@ -9,6 +9,7 @@
 //                        recursive query that returns the whole tree in walk
 //                        order, with the path as an array for the loop check
 // Run through scripts/bench.sh.
+#include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "production/FrmStructuri.h"
@@ -21,16 +22,7 @@ using namespace qir;
 
 namespace {
 
-ConnectionSettings settings(const QString& db) {
-    ConnectionSettings s;
-    s.host = qEnvironmentVariable("QIR_BENCH_HOST", "127.0.0.1");
-    s.port = qEnvironmentVariableIntValue("QIR_BENCH_PORT");
-    s.user = qEnvironmentVariable("QIR_BENCH_USER", "qir");
-    s.password = qEnvironmentVariable("QIR_BENCH_PASSWORD", "pexdal");
-    s.database = db;
-    s.sslMode = "disable";
-    return s;
-}
+ConnectionSettings settings(const QString& db) { return bench::benchSettings(db); }
 
 const int kSizes[] = {1250, 2500, 5000, 10000, 20000};
 
