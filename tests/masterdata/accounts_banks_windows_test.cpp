@@ -9,7 +9,7 @@
 #include "masterdata/FrmBanca_centrala.h"
 #include "masterdata/FrmCasa.h"
 #include "masterdata/FrmConta.h"
-#include "masterdata/FrmCont_fix_spec.h"
+#include "masterdata/FrmCont_fix_special.h"
 #include "masterdata/FrmEmitent.h"
 #include "masterdata/FrmEmitentForma.h"
 #include "masterdata/FrmEmitenti.h"

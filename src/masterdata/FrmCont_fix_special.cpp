@@ -1,4 +1,4 @@
-#include "masterdata/FrmCont_fix_spec.h"
+#include "masterdata/FrmCont_fix_special.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
