@@ -85,23 +85,15 @@ void TfrmMoneda::preluareCursBNR() {
     if (!d.isValid()) throw UserError(QStringLiteral("Data curs trebuie completata."));
     BusyCursor busy;
     const QString shown = cursDateText(d);
-    try {
-        Connection& conn = rateConnection(ds());
+    importRates(shown, [&](Connection& conn) {
         // The bank publishes a day's rates that day; nothing exists beyond tomorrow.
         if (d > serverDate().addDays(1))
             throw CursBnrError(CursBnrError::Kind::NoRates,
                                QStringLiteral("Pentru %1 nu exista curs valutar BNR.").arg(shown));
         const CursBnrZi zi = m_client->ratesValidOn(d);
         storeCursBnr(conn, d, zi);
-    } catch (const CursBnrError& e) {
-        dialogs().error(e.text());
-        return;
-    } catch (const DbError& e) {
-        dialogs().error(e.message());
-        return;
-    }
-    dialogs().message(QStringLiteral("S-au actualizat cursurile valutare pentru data ") + shown);
-    refreshCurs();
+        return true;
+    });
 }
 
 void TfrmMoneda::preluareCursBNROld() {
@@ -109,14 +101,20 @@ void TfrmMoneda::preluareCursBNROld() {
     if (!d.isValid()) throw UserError(QStringLiteral("Data curs trebuie completata."));
     BusyCursor busy;
     const QString shown = cursDateText(d);
-    try {
-        Connection& conn = rateConnection(ds());
+    importRates(shown, [&](Connection& conn) {
         if (d.addDays(-1) > serverDate()) {
             dialogs().message(QStringLiteral("Pentru ") + shown + QStringLiteral(" nu exista curs valutar BNR."));
-            return;
+            return false;
         }
         const QByteArray text = m_client->previousDayFile(d);
         storeCursBnrFile(conn, d, text);
+        return true;
+    });
+}
+
+void TfrmMoneda::importRates(const QString& shown, const std::function<bool(Connection&)>& step) {
+    try {
+        if (!step(rateConnection(ds()))) return;
     } catch (const CursBnrError& e) {
         dialogs().error(e.text());
         return;

@@ -4,6 +4,7 @@
 // rates for the date in "Data Curs".
 #include "masterdata/CodeListWindow.h"
 #include <QDate>
+#include <functional>
 #include <memory>
 
 class QDateEdit;
@@ -43,6 +44,10 @@ protected:
 private:
     QDate serverDate();
     void refreshCurs();
+    // Runs one import step on the rates' connection: a failure is shown and
+    // ends the command; a step that did its work (true) is announced and
+    // refreshes an open rates window.
+    void importRates(const QString& shown, const std::function<bool(Connection&)>& step);
     std::unique_ptr<BnrClient> m_client;
     QDateEdit* m_dataCurs = nullptr;
     QPushButton* m_btnPreluare = nullptr;
