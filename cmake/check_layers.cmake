@@ -2,10 +2,13 @@
 # layers below it, never of a layer above.
 #   core (0)  <  app: the application framework (1)  <  the areas (2)
 # src/app/main.cpp is the program itself and may include everything.
-# Usage: cmake -DSRC=<src dir> [-DSTAMP=<file>] -P check_layers.cmake
+# With USES ("area:other,area:other"), an area may include another area's
+# headers only where that pair is declared (the areas' library links).
+# Usage: cmake -DSRC=<src dir> [-DUSES=<pairs>] [-DSTAMP=<file>] -P check_layers.cmake
 if(NOT SRC)
   message(FATAL_ERROR "SRC not set")
 endif()
+get_filename_component(SRC "${SRC}" ABSOLUTE)
 
 function(qir_layer_of folder out)
   if(folder STREQUAL "core")
@@ -27,6 +30,10 @@ endforeach()
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(violations "")
+set(undeclared "")
+if(DEFINED USES)
+  string(REPLACE "," ";" declared "${USES}")
+endif()
 foreach(file ${files})
   if(file STREQUAL "app/main.cpp")
     continue()
@@ -43,6 +50,11 @@ foreach(file ${files})
     qir_layer_of(${target} targetLayer)
     if(targetLayer GREATER ownLayer)
       list(APPEND violations "src/${file}: ${line}")
+    elseif(DEFINED USES AND ownLayer EQUAL 2 AND targetLayer EQUAL 2 AND NOT target STREQUAL own)
+      list(FIND declared "${own}:${target}" isDeclared)
+      if(isDeclared LESS 0)
+        list(APPEND undeclared "src/${file}: ${line} (add ${target} to QIR_AREA_USES_${own})")
+      endif()
     endif()
   endforeach()
 endforeach()
@@ -50,6 +62,10 @@ endforeach()
 if(violations)
   list(JOIN violations "\n  " text)
   message(FATAL_ERROR "A lower layer includes a higher one (core < app < areas):\n  ${text}")
+endif()
+if(undeclared)
+  list(JOIN undeclared "\n  " text)
+  message(FATAL_ERROR "An area includes another area it does not declare:\n  ${text}")
 endif()
 if(STAMP)
   file(WRITE ${STAMP} "ok\n")
