@@ -2,6 +2,7 @@
 
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmExportGrid.h"
+#include "app/FrmGridStyle.h"
 #include "app/FrmProcedures.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
@@ -92,14 +93,24 @@ QStringList TfrmArticol::criterii() {
             QStringLiteral("cod_bare"), QStringLiteral("grupa_articol"), QStringLiteral("articol_lang")};
 }
 
-QString TfrmArticol::baseSql() {
-    // The superior groups come from the article-group tree once it exists in
-    // this database; until then they are empty columns.
-    return QStringLiteral(
-        "select articol.*, articol_lang.articol_lang, null::varchar(30) as grupa_articol_sup, "
-        "null::varchar(30) as grupa_articol_sup_sup, null::varchar(30) as grupa_articol_sup_sup_sup "
-        "from articol left outer join articol_lang on articol_lang.articol = articol.articol "
-        "and articol_lang.lang = :pLang ");
+QString TfrmArticol::baseSql(bool translated) {
+    // The translated name comes from articol_lang in the operator's language;
+    // an operator without a language has none, and the statement then skips
+    // that join (the column stays, empty). The superior groups come from the
+    // article-group tree, three levels up.
+    const QString lang = translated
+                             ? QStringLiteral("articol_lang.articol_lang")
+                             : QStringLiteral("null::varchar(80) as articol_lang");
+    const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
+                                                         "articol.articol and articol_lang.lang = :pLang ")
+                                        : QString();
+    return QStringLiteral("select articol.*, %1, g1.grupa_articol_sup, g2.grupa_articol_sup as grupa_articol_sup_sup, "
+                          "g3.grupa_articol_sup as grupa_articol_sup_sup_sup "
+                          "from articol %2"
+                          "left outer join grupa_articol g1 on g1.grupa_articol = articol.grupa_articol "
+                          "left outer join grupa_articol g2 on g2.grupa_articol = g1.grupa_articol_sup "
+                          "left outer join grupa_articol g3 on g3.grupa_articol = g2.grupa_articol_sup ")
+        .arg(lang, langJoin);
 }
 
 QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
@@ -112,16 +123,21 @@ QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
     return {};
 }
 
-QString TfrmArticol::searchSql(const QString& column, Stare s) {
+QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {
     if (!criterii().contains(column))
         throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
-    const QString cond = column == QLatin1String("articol_lang")
-                             ? QStringLiteral("(articol_lang.articol_lang) ilike :pattern")
-                             : QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+    QString cond;
+    if (column != QLatin1String("articol_lang"))
+        cond = QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+    else if (translated)
+        cond = QStringLiteral("(articol_lang.articol_lang) ilike :pattern");
+    else
+        cond = QStringLiteral("false"); // no language, no translated names: no article
     QString stareClause = QStringLiteral(" ");
     if (s == Stare::Active) stareClause = QStringLiteral(" and not articol.discontinued");
     else if (s == Stare::Inactive) stareClause = QStringLiteral(" and articol.discontinued");
-    return baseSql() + QStringLiteral("where ") + cond + stareClause + QStringLiteral(" order by articol.articol");
+    return baseSql(translated) + QStringLiteral("where ") + cond + stareClause +
+           QStringLiteral(" order by articol.articol");
 }
 
 void TfrmArticol::buildWidgets() {
@@ -184,10 +200,7 @@ void TfrmArticol::buildWidgets() {
         if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmArticolUpdate"), QStringLiteral("ActualizarePersonalizata")))
             f->showModal();
     });
-    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol*) {
-        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmGridStyle"), QStringLiteral("PersonalizareCautare")))
-            f->showForm();
-    });
+    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
     button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
     m_meniu = new QLabel(QStringLiteral(" Meniu Alte Functiuni"), this);
     m_meniu->setObjectName(QStringLiteral("lblMeniuAlteFunctiuni"));
@@ -206,7 +219,8 @@ void TfrmArticol::buildWidgets() {
     bar->addWidget(lblsourceForm);
 
     m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    // the grid's layouts are saved and restored under this name
+    m_grid->setObjectName(layoutName());
     root->addWidget(m_grid, 1);
     m_grid->setDataset(&dsArticol, false);
     grid::GridView& g = m_grid->grid();
@@ -287,10 +301,11 @@ void TfrmArticol::cauta() {
     dsArticol.close();
     const int idx = cxComboBox_Cauta->currentIndex();
     const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
-    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare()));
-    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
     // the translated name in the operator's language
-    dsArticol.setParam(QStringLiteral("pLang"), Value(profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam));
+    const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
+    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare(), !lang.isEmpty()));
+    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
+    if (!lang.isEmpty()) dsArticol.setParam(QStringLiteral("pLang"), Value(lang));
     grid().filter().setActive(false);
     grid().applyFilter();
     dsArticol.open();
@@ -326,6 +341,33 @@ void TfrmArticol::pressOk() {
     done(QDialog::Accepted);
 }
 
+bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    const bool restricted = bool(onlyRows);
+    if (restricted) dsArticol.setFilter(std::move(onlyRows));
+    int answer = QDialog::Rejected;
+    try {
+        answer = showModal();
+    } catch (...) {
+        if (restricted) dsArticol.clearFilter();
+        throw;
+    }
+    if (restricted) dsArticol.clearFilter();
+    return answer == QDialog::Accepted && card.dsArticol.isActive() && !card.dsArticol.isEmpty() &&
+           !card.dsArticol.value(QStringLiteral("articol")).isNull();
+}
+
+bool TfrmArticol::finishedProducts(const Dataset& d, int sourceRow) {
+    return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_produs_finit"))).asBool();
+}
+
+void TfrmArticol::personalizareCautare() {
+    TfrmGridStyle* st = frmGridStyle();
+    st->v_grid_name = layoutName();
+    st->v_grid = &grid();
+    st->showForm();
+}
+
 void TfrmArticol::actualizareDetaliata() {
     TfrmArticolForma& card = form<TfrmArticolForma>();
     const Value chosen = currentArticol();
@@ -339,6 +381,12 @@ void TfrmArticol::actualizareDetaliata() {
             return;
         }
     }
+    // the card's navigator walks this list while it is open from here
+    card.setNavigationSource(&grid());
+    struct Detach {
+        TfrmArticolForma& c;
+        ~Detach() { c.setNavigationSource(nullptr); }
+    } detach{card};
     card.showModal();
     if (dsArticol.isActive()) dsArticol.refresh();
 }

@@ -48,11 +48,15 @@ public:
     static QStringList criterii();
     // The pattern of a search ("" when the match box holds none of its items).
     static QString pattern(const QString& text, Potrivire mod);
-    // The statement of a search (parameters :pattern and :pLang). Throws on a
-    // column outside the column box.
-    static QString searchSql(const QString& column, Stare stare);
+    // The statement of a search (parameters :pattern, and :pLang when
+    // `translated`). Throws on a column outside the column box. Without
+    // `translated` (an operator without a language) the translated name is
+    // left out of the statement: empty, and a search by it finds nothing.
+    static QString searchSql(const QString& column, Stare stare, bool translated = true);
     // The statement of the dataset before any search.
-    static QString baseSql();
+    static QString baseSql(bool translated = true);
+    // The name under which the grid's layouts are kept.
+    static QString layoutName() { return QStringLiteral("ArticolCautare"); }
 
     // --- the search box, as the operator uses it -----------------------------
     void setSearch(const QString& text, const QString& column = QStringLiteral("articol"),
@@ -63,6 +67,16 @@ public:
     void setFiltru(const QString& text);
     // "Ok": re-opens the card's dataset on the current row; Accepted on success.
     void pressOk();
+    // The picker contract in one call, for the windows that choose an
+    // article: shows the list modally, listing only the rows `onlyRows`
+    // accepts during this pick (the restriction ends with the pick, whatever
+    // the answer). True when the operator answered Ok on an article: the
+    // caller then reads it from TfrmArticolForma::dsArticol.
+    bool pickArticle(Dataset::RowPredicate onlyRows = {});
+    // A restriction for pickArticle: finished products only.
+    static bool finishedProducts(const Dataset& d, int sourceRow);
+    // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
+    void personalizareCautare();
     // "ActualizareDetaliata": opens the card on the current row, modally.
     void actualizareDetaliata();
     // "PrintCodBare": the bar-code label of the current article through the

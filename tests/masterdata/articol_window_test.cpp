@@ -58,6 +58,7 @@ protected:
     // at the end of every searchable column; one of them inactive.
     void addSearchFixture() {
         db().execScript(R"(
+            insert into grupa_articol (grupa_articol) values ('kwzGrupa'), ('GrkwzUpa'), ('Grupakwz'), ('kwzXkwz');
             insert into articol (articol, cod_art, isbn_carte, cod_bare, grupa_articol, discontinued) values
               ('KWZ inceput', 'kwz-1', 'KWZ978', 'KWZ01', 'kwzGrupa', false),
               ('Un kwz mijloc', 'a-kwz-2', '978KWZ1', '0KWZ1', 'GrkwzUpa', false),
@@ -192,6 +193,7 @@ TEST_F(ArticolTest, GridAndCardNewRowsGetTheSameDefaults) {
 
 TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     db().execScript(R"(
+        insert into grupa_articol (grupa_articol, grupa_articol_sup) values ('Animale', 'Marfuri');
         insert into articol (articol, cod_art, um, proc_tva, grupa_articol, pret_vanz_lei, proc_adaos, cod_bare, emitent)
         values ('Vitel Baltata', 'VB1', 'BUC', 9, 'Animale', 2500, 12.5, '5940000099991', 'ALTUL');
         insert into articol_detalii_animale (articol, sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie)
@@ -204,6 +206,7 @@ TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     ASSERT_EQ(card.dsArticol.state(), DsState::Insert);
     EXPECT_EQ(card.dsArticol.asString("articol"), "Vitel Baltata");
     EXPECT_TRUE(card.dsArticol.value("cod_art").isNull());
+    EXPECT_TRUE(card.dsArticol.value("cod_bare").isNull()); // the source keeps its bar code
     EXPECT_EQ(card.dsArticol.asString("emitent"), "QIR");
     EXPECT_EQ(card.dsArticol.asDecimal("proc_adaos"), Decimal::parse("12.5"));
     EXPECT_EQ(card.dsArticol.asString("grupa_articol"), "Animale");
@@ -211,7 +214,6 @@ TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     EXPECT_ANY_THROW(card.salveaza());
     EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
     card.dsArticol.setValue("articol", Value("Vitel Baltata 2"));
-    card.dsArticol.setValue("cod_bare", Value());
     card.salveaza();
     Result r = db().exec("select sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie "
                          "from articol_detalii_animale where articol = 'Vitel Baltata 2'");
