@@ -14,7 +14,7 @@ alter table articol add constraint articol_grupa_articol_fkey
   foreign key (grupa_articol) references grupa_articol on update cascade;
 create index articol_grupa_articol on articol (grupa_articol);
 
--- A bar code belongs to one article: two sessions cannot save the same code.
--- Blank codes (the grid may leave spaces) are not codes.
-create unique index articol_cod_bare_unic on articol (cod_bare)
-  where cod_bare is not null and btrim(cod_bare) <> '';
+-- A bar code belongs to one article: two sessions cannot save the same code
+-- (blanks around it do not make another code). Blank codes are not codes.
+create unique index articol_cod_bare_unic on articol (btrim(cod_bare))
+  where btrim(cod_bare) <> '';
