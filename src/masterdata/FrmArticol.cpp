@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,7 +75,7 @@ const QList<QPair<QString, QString>>& gridColumns() {
 } // namespace
 
 TfrmArticol::TfrmArticol(QWidget* parent)
-    : Form(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
+    : TCardListWindow(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Articole"));
     dsArticol.setObjectName(QStringLiteral("dsArticol"));
     dsArticol.setParent(this);
@@ -85,6 +84,10 @@ TfrmArticol::TfrmArticol(QWidget* parent)
     // rows added in the grid get the card's defaults
     dsArticol.onNewRecord += [this](Dataset& d) { TfrmArticolForma::setDefaults(d, profile()); };
     dsArticol.beforePost += [this](Dataset& d) { TfrmArticolForma::beforeSave(d, profile()); };
+    setList(&dsArticol, QStringLiteral("articol"));
+    setCard({[]() -> Form& { return form<TfrmArticolForma>(); },
+             []() -> Dataset& { return form<TfrmArticolForma>().dsArticol; },
+             [](const Value& articol) { form<TfrmArticolForma>().openOn(articol); }});
     buildWidgets();
 }
 
@@ -155,7 +158,7 @@ void TfrmArticol::buildWidgets() {
     cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
     cxTextEdit1 = new QLineEdit(gbCauta);
     cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxTextEdit1->installEventFilter(this);
+    searchOnEnter(cxTextEdit1);
     auto* bCauta = new QPushButton(QStringLiteral("Cauta"), gbCauta);
     bCauta->setObjectName(QStringLiteral("btnCauta"));
     bCauta->setAutoDefault(false);
@@ -202,18 +205,8 @@ void TfrmArticol::buildWidgets() {
     });
     button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
     button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
-    m_meniu = new QLabel(QStringLiteral(" Meniu Alte Functiuni"), this);
-    m_meniu->setObjectName(QStringLiteral("lblMeniuAlteFunctiuni"));
-    m_meniu->setCursor(Qt::PointingHandCursor);
-    m_meniu->setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
-    m_meniu->installEventFilter(this);
-    bar->addWidget(m_meniu);
+    addAlteFunctiuni(bar, alteFunctiuni());
     bar->addStretch();
-    m_menu = new QMenu(this);
-    for (const MenuItemDef& d : kMenu) {
-        const QString cap = QString::fromUtf8(d.caption);
-        m_menu->addAction(cap, this, [this, cap] { runGuarded([&] { runAlteFunctiuni(cap); }); });
-    }
     lblsourceForm = new QLabel(this);
     lblsourceForm->setObjectName(QStringLiteral("lblsourceForm"));
     bar->addWidget(lblsourceForm);
@@ -249,21 +242,6 @@ void TfrmArticol::buildWidgets() {
 
 grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
 
-bool TfrmArticol::eventFilter(QObject* o, QEvent* e) {
-    if (o == cxTextEdit1 && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            runGuarded([this] { cauta(); });
-            return true;
-        }
-    }
-    if (o == m_meniu && e->type() == QEvent::MouseButtonRelease) {
-        m_menu->popup(mapToGlobal(QPoint(500, m_meniu->y())));
-        return true;
-    }
-    return Form::eventFilter(o, e);
-}
-
 void TfrmArticol::setEditable(bool on) {
     m_grid->setReadOnly(!on);
     m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh |
@@ -283,10 +261,6 @@ TfrmArticol::Stare TfrmArticol::stare() const {
     if (rbInactive->isChecked()) return Stare::Inactive;
     if (rbToate->isChecked()) return Stare::Toate;
     return Stare::Active;
-}
-
-Value TfrmArticol::currentArticol() const {
-    return dsArticol.isActive() && !dsArticol.isEmpty() ? dsArticol.value(QStringLiteral("articol")) : Value();
 }
 
 void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
@@ -324,23 +298,6 @@ void TfrmArticol::setFiltru(const QString& text) {
     grid().applyFilter();
 }
 
-void TfrmArticol::pressOk() {
-    BusyCursor busy;
-    TfrmArticolForma& card = form<TfrmArticolForma>();
-    const Value chosen = currentArticol();
-    try {
-        card.openOn(chosen.isNull() ? Value(QString()) : chosen);
-    } catch (...) {
-        // never hand the caller a row that is not the chosen one
-        const QString text = currentExceptionText(std::current_exception());
-        card.dsArticol.close();
-        dialogs().message(text, MessageKind::Error);
-        done(QDialog::Rejected);
-        return;
-    }
-    done(QDialog::Accepted);
-}
-
 bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
     TfrmArticolForma& card = form<TfrmArticolForma>();
     const bool restricted = bool(onlyRows);
@@ -368,27 +325,16 @@ void TfrmArticol::personalizareCautare() {
     st->showForm();
 }
 
-void TfrmArticol::actualizareDetaliata() {
-    TfrmArticolForma& card = form<TfrmArticolForma>();
-    const Value chosen = currentArticol();
-    {
-        BusyCursor busy;
-        try {
-            setLockType(card.dsArticol, profile().gDaNuAdaugareArticol ? LockType::Optimistic : LockType::ReadOnly);
-            card.openOn(chosen.isNull() ? Value(QString()) : chosen);
-        } catch (...) {
-            dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
-            return;
-        }
-    }
-    // the card's navigator walks this list while it is open from here
-    card.setNavigationSource(&grid());
+void TfrmArticol::actualizareDetaliata() { openCardModally(profile().gDaNuAdaugareArticol); }
+
+void TfrmArticol::showCard(Form& card) {
+    auto& forma = static_cast<TfrmArticolForma&>(card);
+    forma.setNavigationSource(&grid());
     struct Detach {
         TfrmArticolForma& c;
         ~Detach() { c.setNavigationSource(nullptr); }
-    } detach{card};
-    card.showModal();
-    if (dsArticol.isActive()) dsArticol.refresh();
+    } detach{forma};
+    TCardListWindow::showCard(card);
 }
 
 void TfrmArticol::printCodBare() {
@@ -399,7 +345,7 @@ void TfrmArticol::printCodBare() {
             QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
     const TipizatAles r = t.randCurent();
     BusyCursor busy;
-    QString art = currentArticol().asString();
+    QString art = currentKey().asString();
     art.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
     ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
@@ -431,7 +377,7 @@ void TfrmArticol::runAlteFunctiuni(const QString& caption) {
         if (*d.dataset) {
             if (Dataset* ds = f->dataset(QString::fromUtf8(d.dataset))) {
                 ds->close();
-                ds->setParam(QString::fromUtf8(d.param), currentArticol());
+                ds->setParam(QString::fromUtf8(d.param), currentKey());
                 ds->open();
             }
         }

@@ -17,7 +17,7 @@
 // bound value: quotes are plain characters, "%" and "_" are ilike's
 // wildcards as typed.
 #include "core/Dataset.h"
-#include "core/Window.h"
+#include "masterdata/CardListWindow.h"
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +34,7 @@ class GridWidget;
 class GridView;
 } // namespace grid
 
-class TfrmArticol : public Form {
+class TfrmArticol : public TCardListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
@@ -62,11 +62,11 @@ public:
     void setSearch(const QString& text, const QString& column = QStringLiteral("articol"),
                    Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Active);
     // "Cauta" or Enter in the search text.
-    void cauta();
+    void cauta() override;
     // The local filter of the grid (contains, case-insensitive, on `articol`).
     void setFiltru(const QString& text);
-    // "Ok": re-opens the card's dataset on the current row; Accepted on success.
-    void pressOk();
+    // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
+    // current row; Accepted on success.
     // The picker contract in one call, for the windows that choose an
     // article: shows the list modally, listing only the rows `onlyRows`
     // accepts during this pick (the restriction ends with the pick, whatever
@@ -84,7 +84,7 @@ public:
     void printCodBare();
     // " Meniu Alte Functiuni" by caption; windows of later parts say that
     // they are not available yet.
-    void runAlteFunctiuni(const QString& caption);
+    void runAlteFunctiuni(const QString& caption) override;
     static QStringList alteFunctiuni();
     // The grid's new-row defaults are the card's (see TfrmArticolForma::setDefaults).
     void setEditable(bool on);
@@ -102,15 +102,13 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // The card walks this list's rows while it is open from here.
+    void showCard(Form& card) override;
 
 private:
     void buildWidgets();
     Stare stare() const;
-    Value currentArticol() const;
     grid::GridWidget* m_grid = nullptr;
-    QLabel* m_meniu = nullptr;
-    QMenu* m_menu = nullptr;
 };
 
 } // namespace qir
