@@ -2,7 +2,7 @@
 // ilike query a developer would run through libpq for the same rows.
 //   BM_ListSearch/col/mode    TfrmArticol's statement for an operator
 //                             without a language (no translations' join,
-//                             the group tree joined) opened into a Dataset
+//                             the superior groups joined) opened into a Dataset
 //   BM_ListSearchLang/col/mode the same for an operator with a language (the
 //                             translated name joined as well)
 //   BM_BareIlike/col/mode     PQexecParams("select * from articol where <col>
@@ -46,7 +46,10 @@ select format('%s %s model %s', (array['Surub','Piulita','Cablu','Vopsea','Filtr
        (array['Feronerie','Electrice','Vopsele','Piese'])[g % 4 + 1], 'BUC', 21, g % 1000, g % 50 = 0
   from generate_series(1, 200000) g;
 )");
-        c->execCommand("analyze articol");
+        // as the table would be after the bulk load settles: the trigram
+        // indexes' pending entries merged, statistics read (otherwise both
+        // sides depend on when autovacuum happens to run)
+        c->execCommand("vacuum analyze articol");
         return c;
     }();
     return *c;

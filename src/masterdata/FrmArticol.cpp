@@ -99,20 +99,19 @@ QStringList TfrmArticol::criterii() {
 QString TfrmArticol::baseSql(bool translated) {
     // The translated name comes from articol_lang in the operator's language;
     // an operator without a language has none, and the statement then skips
-    // that join (the column stays, empty). The superior groups come from the
-    // article-group tree, three levels up.
+    // that join (the column stays, empty). The superior groups, three levels
+    // up the article-group tree, come from grupa_articol_nivel in one join.
     const QString lang = translated
                              ? QStringLiteral("articol_lang.articol_lang")
                              : QStringLiteral("null::varchar(80) as articol_lang");
     const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
                                                          "articol.articol and articol_lang.lang = :pLang ")
                                         : QString();
-    return QStringLiteral("select articol.*, %1, g1.grupa_articol_sup, g2.grupa_articol_sup as grupa_articol_sup_sup, "
-                          "g3.grupa_articol_sup as grupa_articol_sup_sup_sup "
+    return QStringLiteral("select articol.*, %1, grupa_articol_nivel.grupa_articol_sup, "
+                          "grupa_articol_nivel.grupa_articol_sup_sup, grupa_articol_nivel.grupa_articol_sup_sup_sup "
                           "from articol %2"
-                          "left outer join grupa_articol g1 on g1.grupa_articol = articol.grupa_articol "
-                          "left outer join grupa_articol g2 on g2.grupa_articol = g1.grupa_articol_sup "
-                          "left outer join grupa_articol g3 on g3.grupa_articol = g2.grupa_articol_sup ")
+                          "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
+                          "articol.grupa_articol ")
         .arg(lang, langJoin);
 }
 

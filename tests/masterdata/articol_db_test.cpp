@@ -167,6 +167,23 @@ TEST_F(ArticolDb, ArticleGroupsAreATreeThatArticlesMustUse) {
               "T-Mijloc2");
     db().execCommand("update grupa_articol set grupa_articol = 'T-Jos2' where grupa_articol = 'T-Jos'");
     EXPECT_EQ(db().scalar("select grupa_articol from articol where articol = 'Articol in T-Jos'").asString(), "T-Jos2");
+    // the levels the list shows follow every change of the tree
+    auto levels = [&](const char* g) {
+        return db().scalar("select concat_ws('/', grupa_articol_sup, grupa_articol_sup_sup, grupa_articol_sup_sup_sup) "
+                           "from grupa_articol_nivel where grupa_articol = :g",
+                           {{"g", Value(QString::fromLatin1(g))}})
+            .asString();
+    };
+    EXPECT_EQ(levels("T-Jos2"), "T-Mijloc2/T-Sus");
+    db().execScript("insert into grupa_articol (grupa_articol) values ('T-Radacina');"
+                    "update grupa_articol set grupa_articol_sup = 'T-Radacina' where grupa_articol = 'T-Sus';");
+    EXPECT_EQ(levels("T-Jos2"), "T-Mijloc2/T-Sus/T-Radacina");
+    EXPECT_EQ(levels("Feronerie"), "Bricolaj/Marfuri");
+    db().execCommand("delete from articol where articol = 'Articol in T-Jos'");
+    db().execCommand("delete from grupa_articol where grupa_articol = 'T-Jos2'");
+    EXPECT_EQ(db().scalar("select count(*) from grupa_articol_nivel where grupa_articol = 'T-Jos2'").asInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from grupa_articol_nivel").asInt(),
+              db().scalar("select count(*) from grupa_articol").asInt());
     // the demo articles, stock and structures all sit in groups of the tree
     EXPECT_EQ(db().scalar("select count(*) from articol a where a.grupa_articol is not null and not exists "
                           "(select from grupa_articol g where g.grupa_articol = a.grupa_articol)")
