@@ -67,6 +67,7 @@ public:
     void setFiltru(const QString& text);
     // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
     // current row; Accepted on success.
+
     // The picker contract in one call, for the windows that choose an
     // article: shows the list modally, listing only the rows `onlyRows`
     // accepts during this pick (the restriction ends with the pick, whatever
