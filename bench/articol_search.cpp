@@ -1,7 +1,10 @@
 // The article list's server search over 200,000 articles, against the bare
 // ilike query a developer would run through libpq for the same rows.
-//   BM_ListSearch/col/mode    TfrmArticol's statement (with the translated
-//                             name's join) opened into a Dataset
+//   BM_ListSearch/col/mode    TfrmArticol's statement for an operator
+//                             without a language (no translations' join,
+//                             the superior groups joined) opened into a Dataset
+//   BM_ListSearchLang/col/mode the same for an operator with a language (the
+//                             translated name joined as well)
 //   BM_BareIlike/col/mode     PQexecParams("select * from articol where <col>
 //                             ilike $1 order by articol"), every cell read
 // col: 0 articol, 1 cod_art, 2 cod_bare; mode: 0 start, 1 middle, 2 end.
@@ -43,7 +46,10 @@ select format('%s %s model %s', (array['Surub','Piulita','Cablu','Vopsea','Filtr
        (array['Feronerie','Electrice','Vopsele','Piese'])[g % 4 + 1], 'BUC', 21, g % 1000, g % 50 = 0
   from generate_series(1, 200000) g;
 )");
-        c->execCommand("analyze articol");
+        // as the table would be after the bulk load settles: the trigram
+        // indexes' pending entries merged, statistics read (otherwise both
+        // sides depend on when autovacuum happens to run)
+        c->execCommand("vacuum analyze articol");
         return c;
     }();
     return *c;
@@ -61,13 +67,13 @@ QString pattern(int col, int mode) {
     return TfrmArticol::pattern(QString::fromLatin1(kText[col][mode]), TfrmArticol::Potrivire(mode));
 }
 
-void BM_ListSearch(benchmark::State& state) {
+void listSearch(benchmark::State& state, bool translated) {
     Connection& c = conn();
     const int col = int(state.range(0)), mode = int(state.range(1));
     Dataset ds(&c);
-    ds.setSql(TfrmArticol::searchSql(QString::fromLatin1(kColumns[col]), TfrmArticol::Stare::Toate));
+    ds.setSql(TfrmArticol::searchSql(QString::fromLatin1(kColumns[col]), TfrmArticol::Stare::Toate, translated));
     ds.setParam("pattern", Value(pattern(col, mode)));
-    ds.setParam("pLang", Value(QString()));
+    if (translated) ds.setParam("pLang", Value(QStringLiteral("engleza")));
     int rows = 0;
     for (auto _ : state) {
         ds.close();
@@ -77,6 +83,9 @@ void BM_ListSearch(benchmark::State& state) {
     }
     state.counters["rows"] = rows;
 }
+
+void BM_ListSearch(benchmark::State& state) { listSearch(state, false); }
+void BM_ListSearchLang(benchmark::State& state) { listSearch(state, true); }
 
 void BM_BareIlike(benchmark::State& state) {
     Connection& c = conn();
@@ -112,6 +121,7 @@ void args(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ListSearch)->Apply(args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSearchLang)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareIlike)->Apply(args)->Unit(benchmark::kMillisecond);
 
 } // namespace

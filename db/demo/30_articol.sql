@@ -3,6 +3,27 @@
 -- them with a company bar code from the configured range; two of them have a
 -- picture (QIR_JPG/<cod_imagine>.JPG). A supplier catalogue to take new
 -- articles from. Names end in "(D<n>)" so they never meet other demo rows.
+-- The article groups of the demo articles (and of the demo stock and
+-- structures): goods under "Marfuri" (hardware under "Bricolaj"), services,
+-- production.
+insert into grupa_articol (grupa_articol, grupa_articol_sup, den_grupa_articol) values
+    ('Marfuri', null, 'Marfuri'),
+    ('Bricolaj', 'Marfuri', 'Bricolaj si constructii'),
+    ('Feronerie', 'Bricolaj', 'Feronerie'),
+    ('Vopsele', 'Bricolaj', 'Vopsele si lacuri'),
+    ('Electrice', 'Bricolaj', 'Materiale electrice'),
+    ('Alimentare', 'Marfuri', 'Produse alimentare'),
+    ('Carti', 'Marfuri', 'Carti'),
+    ('Import', 'Marfuri', 'Marfuri din import'),
+    ('Scutite', 'Marfuri', 'Articole scutite de TVA'),
+    ('Servicii', null, 'Servicii'),
+    ('Transport', 'Servicii', 'Servicii de transport'),
+    ('Productie', null, 'Productie'),
+    ('Produse', 'Productie', 'Produse finite'),
+    ('Semifabricate', 'Productie', 'Semifabricate'),
+    ('Piese', 'Productie', 'Piese de schimb'),
+    ('Consumabile', 'Productie', 'Consumabile');
+
 with kind(k, grupa, um, tva, stocabil, moneda, baza) as (
   values (0, 'Feronerie', 'BUC', 21, true, null, 2.40),
          (1, 'Electrice', 'BUC', 21, true, null, 18.90),

@@ -27,7 +27,7 @@ language sql immutable as $$
 $$;
 
 -- The company's next free article bar code. Codes already on an article (as
--- cod_bare or cod_bare_um_coresp) are skipped, whether or not they came from
+-- cod_bare or cod_bare_um_coresp, blanks around them ignored) are skipped, whether or not they came from
 -- this function. The card puts the result into cod_bare without saving; two
 -- sessions asking at once are serialised so they do not get the same code
 -- inside one transaction.
@@ -61,8 +61,8 @@ begin
   -- the successor of a used payload.
   with used as (
     select left(c, 12)::bigint as p
-      from (select cod_bare as c from articol
-            union all select cod_bare_um_coresp from articol) a
+      from (select btrim(cod_bare) as c from articol
+            union all select btrim(cod_bare_um_coresp) from articol) a
      where c ~ '^[0-9]{13}$' and left(c, 12)::bigint between vlo and vhi
   )
   select min(cand) into vnext

@@ -26,7 +26,8 @@ create index catalog_pret_furn_cod_art on catalog_pret_furn (cod_art);
 -- of an article, or when an article of that name exists: a cancelled pick or
 -- a second call is harmless. When several suppliers list the code, the row
 -- of the first supplier by name is taken. The entry price is the catalogue
--- price less its discount, in lei or in the row's currency.
+-- price less its discount, in lei or in the row's currency. The supplier's
+-- group is kept only when it is one of our article groups (grupa_articol).
 create or replace function o_import_articol_din_catalog(pcodart text) returns boolean
 language plpgsql as $$
 declare
@@ -60,7 +61,8 @@ begin
   insert into articol (articol, cod_art, detaliu_articol, um, grupa_articol, greutate_neta, greutate_bruta,
                        producator, cod_bare, moneda, pret_intrare_lei, pret_intrare_mon, emitent, data_import)
   values (vnume, c.cod_art, coalesce(c.detaliu_articol_romana, c.detaliu_articol), coalesce(c.um, 'BUC'),
-          c.grupa_articol, c.greutate_neta, c.greutate_bruta, c.producator, vcod_bare,
+          (select g.grupa_articol from grupa_articol g where g.grupa_articol = c.grupa_articol),
+          c.greutate_neta, c.greutate_bruta, c.producator, vcod_bare,
           case when vlei then null else c.moneda end,
           case when vlei then vpret end, case when vlei then null else vpret end,
           qir_emitent(), localtimestamp(0));

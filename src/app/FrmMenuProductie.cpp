@@ -299,6 +299,7 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         return MenuEntry{QString::fromUtf8(id), kind, std::move(create), std::move(show)};
     };
     static const QList<MenuEntry> table = {
+        one("Articole", "TfrmArticol"),
         one("Structuri Constructive", "TfrmStructuri"),
         two("Plan Lansare", K::SendBehindFirst, {"TfrmLansare", "TfrmLansare_Cauta"},
             {"TfrmLansare", "TfrmLansare_Cauta"}),

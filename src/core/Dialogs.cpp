@@ -4,6 +4,7 @@
 #include "core/DbErrorTexts.h"
 #include <QApplication>
 #include <QFileDialog>
+#include <QColorDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -101,6 +102,14 @@ std::optional<QString> WidgetDialogs::inputPassword(const QString& title, const 
                                             QString(), &ok);
     if (!ok) return std::nullopt;
     return t;
+}
+
+std::optional<QString> WidgetDialogs::chooseColor(const QString& title, const QString& initial) {
+    QColor start(QLatin1Char('#') + initial.trimmed());
+    if (!start.isValid()) start = Qt::white;
+    const QColor c = QColorDialog::getColor(start, parentWidget(), titleOr(title));
+    if (!c.isValid()) return std::nullopt;
+    return c.name(QColor::HexRgb).mid(1).toUpper();
 }
 
 std::optional<double> WidgetDialogs::inputNumber(const QString& title, const QString& prompt,

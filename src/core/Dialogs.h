@@ -51,6 +51,12 @@ public:
     virtual std::optional<QString> inputPassword(const QString& title, const QString& prompt) {
         return inputText(title, prompt, QString());
     }
+    // A colour as six hexadecimal digits RRGGBB (upper case), starting from
+    // `initial` (RRGGBB, or empty); empty optional when cancelled. Services
+    // without a colour chooser of their own answer it like inputText.
+    virtual std::optional<QString> chooseColor(const QString& title, const QString& initial) {
+        return inputText(title, QStringLiteral("RRGGBB"), initial);
+    }
     // Empty text when the operator cancels.
     virtual QString openFileName(const QString& title, const QString& dir = {},
                                  const QString& filter = {}) = 0;
@@ -93,6 +99,7 @@ public:
     std::optional<double> inputNumber(const QString& title, const QString& prompt,
                                       double defaultValue, int decimals) override;
     std::optional<QString> inputPassword(const QString& title, const QString& prompt) override;
+    std::optional<QString> chooseColor(const QString& title, const QString& initial) override;
     QString openFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString chooseDirectory(const QString& title, const QString& dir) override;

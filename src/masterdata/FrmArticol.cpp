@@ -2,6 +2,7 @@
 
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmExportGrid.h"
+#include "app/FrmGridStyle.h"
 #include "app/FrmProcedures.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,7 +75,7 @@ const QList<QPair<QString, QString>>& gridColumns() {
 } // namespace
 
 TfrmArticol::TfrmArticol(QWidget* parent)
-    : Form(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
+    : TCardListWindow(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Articole"));
     dsArticol.setObjectName(QStringLiteral("dsArticol"));
     dsArticol.setParent(this);
@@ -84,6 +84,10 @@ TfrmArticol::TfrmArticol(QWidget* parent)
     // rows added in the grid get the card's defaults
     dsArticol.onNewRecord += [this](Dataset& d) { TfrmArticolForma::setDefaults(d, profile()); };
     dsArticol.beforePost += [this](Dataset& d) { TfrmArticolForma::beforeSave(d, profile()); };
+    setList(&dsArticol, QStringLiteral("articol"));
+    setCard({[]() -> Form& { return form<TfrmArticolForma>(); },
+             []() -> Dataset& { return form<TfrmArticolForma>().dsArticol; },
+             [](const Value& articol) { form<TfrmArticolForma>().openOn(articol); }});
     buildWidgets();
 }
 
@@ -92,14 +96,23 @@ QStringList TfrmArticol::criterii() {
             QStringLiteral("cod_bare"), QStringLiteral("grupa_articol"), QStringLiteral("articol_lang")};
 }
 
-QString TfrmArticol::baseSql() {
-    // The superior groups come from the article-group tree once it exists in
-    // this database; until then they are empty columns.
-    return QStringLiteral(
-        "select articol.*, articol_lang.articol_lang, null::varchar(30) as grupa_articol_sup, "
-        "null::varchar(30) as grupa_articol_sup_sup, null::varchar(30) as grupa_articol_sup_sup_sup "
-        "from articol left outer join articol_lang on articol_lang.articol = articol.articol "
-        "and articol_lang.lang = :pLang ");
+QString TfrmArticol::baseSql(bool translated) {
+    // The translated name comes from articol_lang in the operator's language;
+    // an operator without a language has none, and the statement then skips
+    // that join (the column stays, empty). The superior groups, three levels
+    // up the article-group tree, come from grupa_articol_nivel in one join.
+    const QString lang = translated
+                             ? QStringLiteral("articol_lang.articol_lang")
+                             : QStringLiteral("null::varchar(80) as articol_lang");
+    const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
+                                                         "articol.articol and articol_lang.lang = :pLang ")
+                                        : QString();
+    return QStringLiteral("select articol.*, %1, grupa_articol_nivel.grupa_articol_sup, "
+                          "grupa_articol_nivel.grupa_articol_sup_sup, grupa_articol_nivel.grupa_articol_sup_sup_sup "
+                          "from articol %2"
+                          "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
+                          "articol.grupa_articol ")
+        .arg(lang, langJoin);
 }
 
 QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
@@ -112,16 +125,21 @@ QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
     return {};
 }
 
-QString TfrmArticol::searchSql(const QString& column, Stare s) {
+QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {
     if (!criterii().contains(column))
         throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
-    const QString cond = column == QLatin1String("articol_lang")
-                             ? QStringLiteral("(articol_lang.articol_lang) ilike :pattern")
-                             : QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+    QString cond;
+    if (column != QLatin1String("articol_lang"))
+        cond = QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+    else if (translated)
+        cond = QStringLiteral("(articol_lang.articol_lang) ilike :pattern");
+    else
+        cond = QStringLiteral("false"); // no language, no translated names: no article
     QString stareClause = QStringLiteral(" ");
     if (s == Stare::Active) stareClause = QStringLiteral(" and not articol.discontinued");
     else if (s == Stare::Inactive) stareClause = QStringLiteral(" and articol.discontinued");
-    return baseSql() + QStringLiteral("where ") + cond + stareClause + QStringLiteral(" order by articol.articol");
+    return baseSql(translated) + QStringLiteral("where ") + cond + stareClause +
+           QStringLiteral(" order by articol.articol");
 }
 
 void TfrmArticol::buildWidgets() {
@@ -139,7 +157,7 @@ void TfrmArticol::buildWidgets() {
     cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
     cxTextEdit1 = new QLineEdit(gbCauta);
     cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    cxTextEdit1->installEventFilter(this);
+    searchOnEnter(cxTextEdit1);
     auto* bCauta = new QPushButton(QStringLiteral("Cauta"), gbCauta);
     bCauta->setObjectName(QStringLiteral("btnCauta"));
     bCauta->setAutoDefault(false);
@@ -184,29 +202,17 @@ void TfrmArticol::buildWidgets() {
         if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmArticolUpdate"), QStringLiteral("ActualizarePersonalizata")))
             f->showModal();
     });
-    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol*) {
-        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmGridStyle"), QStringLiteral("PersonalizareCautare")))
-            f->showForm();
-    });
+    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
     button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
-    m_meniu = new QLabel(QStringLiteral(" Meniu Alte Functiuni"), this);
-    m_meniu->setObjectName(QStringLiteral("lblMeniuAlteFunctiuni"));
-    m_meniu->setCursor(Qt::PointingHandCursor);
-    m_meniu->setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
-    m_meniu->installEventFilter(this);
-    bar->addWidget(m_meniu);
+    addAlteFunctiuni(bar, alteFunctiuni());
     bar->addStretch();
-    m_menu = new QMenu(this);
-    for (const MenuItemDef& d : kMenu) {
-        const QString cap = QString::fromUtf8(d.caption);
-        m_menu->addAction(cap, this, [this, cap] { runGuarded([&] { runAlteFunctiuni(cap); }); });
-    }
     lblsourceForm = new QLabel(this);
     lblsourceForm->setObjectName(QStringLiteral("lblsourceForm"));
     bar->addWidget(lblsourceForm);
 
     m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    // the grid's layouts are saved and restored under this name
+    m_grid->setObjectName(layoutName());
     root->addWidget(m_grid, 1);
     m_grid->setDataset(&dsArticol, false);
     grid::GridView& g = m_grid->grid();
@@ -235,21 +241,6 @@ void TfrmArticol::buildWidgets() {
 
 grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
 
-bool TfrmArticol::eventFilter(QObject* o, QEvent* e) {
-    if (o == cxTextEdit1 && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            runGuarded([this] { cauta(); });
-            return true;
-        }
-    }
-    if (o == m_meniu && e->type() == QEvent::MouseButtonRelease) {
-        m_menu->popup(mapToGlobal(QPoint(500, m_meniu->y())));
-        return true;
-    }
-    return Form::eventFilter(o, e);
-}
-
 void TfrmArticol::setEditable(bool on) {
     m_grid->setReadOnly(!on);
     m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh |
@@ -271,10 +262,6 @@ TfrmArticol::Stare TfrmArticol::stare() const {
     return Stare::Active;
 }
 
-Value TfrmArticol::currentArticol() const {
-    return dsArticol.isActive() && !dsArticol.isEmpty() ? dsArticol.value(QStringLiteral("articol")) : Value();
-}
-
 void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
     cxComboBox_Criteriu->setCurrentText(column);
     cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
@@ -287,10 +274,11 @@ void TfrmArticol::cauta() {
     dsArticol.close();
     const int idx = cxComboBox_Cauta->currentIndex();
     const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
-    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare()));
-    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
     // the translated name in the operator's language
-    dsArticol.setParam(QStringLiteral("pLang"), Value(profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam));
+    const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
+    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare(), !lang.isEmpty()));
+    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
+    if (!lang.isEmpty()) dsArticol.setParam(QStringLiteral("pLang"), Value(lang));
     grid().filter().setActive(false);
     grid().applyFilter();
     dsArticol.open();
@@ -309,38 +297,43 @@ void TfrmArticol::setFiltru(const QString& text) {
     grid().applyFilter();
 }
 
-void TfrmArticol::pressOk() {
-    BusyCursor busy;
+bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
     TfrmArticolForma& card = form<TfrmArticolForma>();
-    const Value chosen = currentArticol();
+    const bool restricted = bool(onlyRows);
+    if (restricted) dsArticol.setFilter(std::move(onlyRows));
+    int answer = QDialog::Rejected;
     try {
-        card.openOn(chosen.isNull() ? Value(QString()) : chosen);
+        answer = showModal();
     } catch (...) {
-        // never hand the caller a row that is not the chosen one
-        const QString text = currentExceptionText(std::current_exception());
-        card.dsArticol.close();
-        dialogs().message(text, MessageKind::Error);
-        done(QDialog::Rejected);
-        return;
+        if (restricted) dsArticol.clearFilter();
+        throw;
     }
-    done(QDialog::Accepted);
+    if (restricted) dsArticol.clearFilter();
+    return answer == QDialog::Accepted && card.dsArticol.isActive() && !card.dsArticol.isEmpty() &&
+           !card.dsArticol.value(QStringLiteral("articol")).isNull();
 }
 
-void TfrmArticol::actualizareDetaliata() {
-    TfrmArticolForma& card = form<TfrmArticolForma>();
-    const Value chosen = currentArticol();
-    {
-        BusyCursor busy;
-        try {
-            setLockType(card.dsArticol, profile().gDaNuAdaugareArticol ? LockType::Optimistic : LockType::ReadOnly);
-            card.openOn(chosen.isNull() ? Value(QString()) : chosen);
-        } catch (...) {
-            dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
-            return;
-        }
-    }
-    card.showModal();
-    if (dsArticol.isActive()) dsArticol.refresh();
+bool TfrmArticol::finishedProducts(const Dataset& d, int sourceRow) {
+    return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_produs_finit"))).asBool();
+}
+
+void TfrmArticol::personalizareCautare() {
+    TfrmGridStyle* st = frmGridStyle();
+    st->v_grid_name = layoutName();
+    st->v_grid = &grid();
+    st->showForm();
+}
+
+void TfrmArticol::actualizareDetaliata() { openCardModally(profile().gDaNuAdaugareArticol); }
+
+void TfrmArticol::showCard(Form& card) {
+    auto& forma = static_cast<TfrmArticolForma&>(card);
+    forma.setNavigationSource(&grid());
+    struct Detach {
+        TfrmArticolForma& c;
+        ~Detach() { c.setNavigationSource(nullptr); }
+    } detach{forma};
+    TCardListWindow::showCard(card);
 }
 
 void TfrmArticol::printCodBare() {
@@ -351,7 +344,7 @@ void TfrmArticol::printCodBare() {
             QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
     const TipizatAles r = t.randCurent();
     BusyCursor busy;
-    QString art = currentArticol().asString();
+    QString art = currentKey().asString();
     art.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
     ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
@@ -383,7 +376,7 @@ void TfrmArticol::runAlteFunctiuni(const QString& caption) {
         if (*d.dataset) {
             if (Dataset* ds = f->dataset(QString::fromUtf8(d.dataset))) {
                 ds->close();
-                ds->setParam(QString::fromUtf8(d.param), currentArticol());
+                ds->setParam(QString::fromUtf8(d.param), currentKey());
                 ds->open();
             }
         }

@@ -17,7 +17,7 @@
 // bound value: quotes are plain characters, "%" and "_" are ilike's
 // wildcards as typed.
 #include "core/Dataset.h"
-#include "core/Window.h"
+#include "masterdata/CardListWindow.h"
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +34,7 @@ class GridWidget;
 class GridView;
 } // namespace grid
 
-class TfrmArticol : public Form {
+class TfrmArticol : public TCardListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
@@ -48,21 +48,36 @@ public:
     static QStringList criterii();
     // The pattern of a search ("" when the match box holds none of its items).
     static QString pattern(const QString& text, Potrivire mod);
-    // The statement of a search (parameters :pattern and :pLang). Throws on a
-    // column outside the column box.
-    static QString searchSql(const QString& column, Stare stare);
+    // The statement of a search (parameters :pattern, and :pLang when
+    // `translated`). Throws on a column outside the column box. Without
+    // `translated` (an operator without a language) the translated name is
+    // left out of the statement: empty, and a search by it finds nothing.
+    static QString searchSql(const QString& column, Stare stare, bool translated = true);
     // The statement of the dataset before any search.
-    static QString baseSql();
+    static QString baseSql(bool translated = true);
+    // The name under which the grid's layouts are kept.
+    static QString layoutName() { return QStringLiteral("ArticolCautare"); }
 
     // --- the search box, as the operator uses it -----------------------------
     void setSearch(const QString& text, const QString& column = QStringLiteral("articol"),
                    Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Active);
     // "Cauta" or Enter in the search text.
-    void cauta();
+    void cauta() override;
     // The local filter of the grid (contains, case-insensitive, on `articol`).
     void setFiltru(const QString& text);
-    // "Ok": re-opens the card's dataset on the current row; Accepted on success.
-    void pressOk();
+    // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
+    // current row; Accepted on success.
+
+    // The picker contract in one call, for the windows that choose an
+    // article: shows the list modally, listing only the rows `onlyRows`
+    // accepts during this pick (the restriction ends with the pick, whatever
+    // the answer). True when the operator answered Ok on an article: the
+    // caller then reads it from TfrmArticolForma::dsArticol.
+    bool pickArticle(Dataset::RowPredicate onlyRows = {});
+    // A restriction for pickArticle: finished products only.
+    static bool finishedProducts(const Dataset& d, int sourceRow);
+    // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
+    void personalizareCautare();
     // "ActualizareDetaliata": opens the card on the current row, modally.
     void actualizareDetaliata();
     // "PrintCodBare": the bar-code label of the current article through the
@@ -70,7 +85,7 @@ public:
     void printCodBare();
     // " Meniu Alte Functiuni" by caption; windows of later parts say that
     // they are not available yet.
-    void runAlteFunctiuni(const QString& caption);
+    void runAlteFunctiuni(const QString& caption) override;
     static QStringList alteFunctiuni();
     // The grid's new-row defaults are the card's (see TfrmArticolForma::setDefaults).
     void setEditable(bool on);
@@ -88,15 +103,13 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // The card walks this list's rows while it is open from here.
+    void showCard(Form& card) override;
 
 private:
     void buildWidgets();
     Stare stare() const;
-    Value currentArticol() const;
     grid::GridWidget* m_grid = nullptr;
-    QLabel* m_meniu = nullptr;
-    QMenu* m_menu = nullptr;
 };
 
 } // namespace qir

@@ -1,4 +1,6 @@
 #include "masterdata/FrmArticolForma.h"
+#include "core/DbErrorTexts.h"
+#include "core/grid/GridView.h"
 #include "ui_FrmArticolForma.h"
 
 #include "app/FrmAlegeTipizat.h"
@@ -183,16 +185,24 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
             });
         });
     }
-    connect(&dsArticol, &Dataset::rowsReset, this, [this] { showPrices(); });
-    connect(&dsArticol, &Dataset::currentChanged, this, [this] { showPrices(); });
-    connect(&dsArticol, &Dataset::rowChanged, this, [this] { showPrices(); });
-    connect(&dsArticol, &Dataset::stateChanged, this, [this] { showPrices(); });
+    auto refreshPanels = [this] {
+        showPrices();
+        showColour();
+        updateNavButtons();
+    };
+    connect(&dsArticol, &Dataset::rowsReset, this, refreshPanels);
+    connect(&dsArticol, &Dataset::currentChanged, this, refreshPanels);
+    connect(&dsArticol, &Dataset::rowChanged, this, refreshPanels);
+    connect(&dsArticol, &Dataset::stateChanged, this, refreshPanels);
 
     dsArticol.onNewRecord += [this](Dataset& d) { setDefaults(d, profile()); };
     dsArticol.beforePost += [this](Dataset& d) { beforeSave(d, profile()); };
     dsArticol.afterPost += [this](Dataset&) { afterSave(); };
     dsArticol.onFieldChange += [](Dataset& d, const QString& field) {
         if (field == QLatin1String("pret_vanz_lei")) d.setValueQuiet(QStringLiteral("data_pret"), Value(QDate::currentDate()));
+    };
+    dsArticol.onFieldChange += [this](Dataset&, const QString& field) {
+        if (field == QLatin1String("cod_culoare")) showColour();
     };
 
     auto on = [this](QPushButton* b, auto fn) {
@@ -213,6 +223,11 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
     on(ui->navSalvare, [](TfrmArticolForma* w) { w->salveaza(); });
     on(ui->navAnulare, [](TfrmArticolForma* w) { w->renunta(); });
     on(ui->navStergere, [](TfrmArticolForma* w) { w->sterge(); });
+    on(ui->navPrima, [](TfrmArticolForma* w) { w->navigate(Nav::First); });
+    on(ui->navAnterioara, [](TfrmArticolForma* w) { w->navigate(Nav::Prior); });
+    on(ui->navUrmatoare, [](TfrmArticolForma* w) { w->navigate(Nav::Next); });
+    on(ui->navUltima, [](TfrmArticolForma* w) { w->navigate(Nav::Last); });
+    on(ui->pnlCuloare, [](TfrmArticolForma* w) { w->alegeCuloare(); });
     for (const PickDef& p : pickDefs()) {
         if (auto* b = findChild<QToolButton*>(QStringLiteral("pick_") + QString::fromLatin1(p.field))) {
             const QString f = QString::fromLatin1(p.field);
@@ -228,6 +243,8 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
             connect(b, &QPushButton::clicked, this, [this, cap] { runGuarded([&] { openDetail(cap); }); });
     }
     ui->dspImage->installEventFilter(this);
+    showColour();
+    updateNavButtons();
 }
 
 TfrmArticolForma::~TfrmArticolForma() { delete ui; }
@@ -320,6 +337,75 @@ void TfrmArticolForma::sterge() {
     dsArticol.remove();
 }
 
+void TfrmArticolForma::setNavigationSource(grid::GridView* list) {
+    if (m_navSource && m_navSource->dataset()) disconnect(m_navSource->dataset(), nullptr, this, nullptr);
+    m_navSource = list;
+    if (list && list->dataset()) {
+        connect(list->dataset(), &Dataset::rowsReset, this, [this] { updateNavButtons(); });
+        connect(list->dataset(), &Dataset::currentChanged, this, [this] { updateNavButtons(); });
+    }
+    updateNavButtons();
+}
+
+void TfrmArticolForma::updateNavButtons() {
+    const int n = m_navSource ? m_navSource->rowCount() : 0;
+    const int cur = m_navSource ? m_navSource->focusedRow() : -1;
+    ui->navPrima->setEnabled(n > 0 && cur != 0);
+    ui->navAnterioara->setEnabled(n > 0 && cur != 0);
+    ui->navUrmatoare->setEnabled(n > 0 && cur != n - 1);
+    ui->navUltima->setEnabled(n > 0 && cur != n - 1);
+}
+
+void TfrmArticolForma::navigate(Nav to) {
+    if (!m_navSource || !m_navSource->dataset()) return;
+    requireBrowse(dsArticol, ui->articol);
+    const int n = m_navSource->rowCount();
+    if (n == 0) return;
+    const int cur = m_navSource->focusedRow();
+    int target = 0;
+    switch (to) {
+    case Nav::First: target = 0; break;
+    case Nav::Prior: target = cur < 0 ? 0 : std::max(cur - 1, 0); break;
+    case Nav::Next: target = cur < 0 ? 0 : std::min(cur + 1, n - 1); break;
+    case Nav::Last: target = n - 1; break;
+    }
+    m_navSource->setFocusedRow(target);
+    openOn(m_navSource->dataset()->value(QStringLiteral("articol")));
+    updateNavButtons();
+}
+
+// --- colour ------------------------------------------------------------------
+
+QColor TfrmArticolForma::colourOf(const QString& code) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    const QString t = code.trimmed();
+    if (!hex.match(t).hasMatch()) return {};
+    const uint rgb = t.toUInt(nullptr, 16);
+    return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+}
+
+void TfrmArticolForma::showColour() {
+    const bool row = dsArticol.isActive() && (!dsArticol.isEmpty() || dsArticol.isEditing());
+    m_panelColour = row ? colourOf(dsArticol.asString(QStringLiteral("cod_culoare"))) : QColor();
+    ui->pnlCuloare->setStyleSheet(m_panelColour.isValid()
+                                      ? QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
+                                            .arg(m_panelColour.name())
+                                      : QString());
+}
+
+void TfrmArticolForma::alegeCuloare() {
+    if (!dsArticol.isActive() || (dsArticol.isEmpty() && !dsArticol.isEditing()))
+        throw UserError(QStringLiteral("Nu exista un articol."));
+    const std::optional<QString> c =
+        dialogs().chooseColor(QStringLiteral("Cod Culoare"), dsArticol.asString(QStringLiteral("cod_culoare")));
+    if (!c) return;
+    const QString code = c->trimmed().toUpper();
+    if (!colourOf(code).isValid())
+        throw UserError(QStringLiteral("Codul culorii are sase cifre hexazecimale (RRGGBB): %1").arg(code));
+    if (!dsArticol.isEditing()) dsArticol.edit();
+    dsArticol.setValue(QStringLiteral("cod_culoare"), Value(code));
+}
+
 // --- copy --------------------------------------------------------------------
 
 void TfrmArticolForma::copiere() {
@@ -340,6 +426,8 @@ void TfrmArticolForma::copiere() {
         dsArticol.setValue(f, dsArticolCop.value(f));
     }
     dsArticol.setValue(QStringLiteral("cod_art"), Value());
+    // a bar code belongs to one article: the copy gets its own later
+    dsArticol.setValue(QStringLiteral("cod_bare"), Value());
     dsArticol.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
     dsArticol.setValue(QStringLiteral("data_ins"), Value(QDateTime::currentDateTime()));
     dsArticolCop.close();
@@ -699,5 +787,10 @@ void TfrmArticolForma::openDetail(const QString& caption) {
 }
 
 QIR_REGISTER_WINDOW(TfrmArticolForma)
+
+QIR_DB_ERROR_TEXT(articol_cod_bare_unic, "Codul de bare este deja folosit de alt articol!")
+QIR_DB_ERROR_TEXT(articol_cod_culoare_check, "Codul culorii trebuie sa aiba sase cifre hexazecimale (RRGGBB)!")
+QIR_DB_ERROR_TEXT(articol_grupa_articol_fkey,
+                  "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!")
 
 } // namespace qir

@@ -24,12 +24,20 @@
 //   folder does not exist).
 // - Labels: through the report service ("EtichetaArt") and locally, with the
 //   reports "Cod_Bare" and "Eticheta" of rpt_qir/Rv_Retail.rpt.
+// - The colour panel beside "Cod Culoare" shows the colour of cod_culoare (six
+//   hexadecimal digits RRGGBB), or the plain button face without one; a click
+//   on it chooses the colour through the dialogs service.
+// - Opened from the list, the navigator's first/prior/next/last walk the
+//   list's rows in the list's order and re-open the card on each.
 // - Pickers and detail windows open through the window registry; those not
 //   in this build say that they are not available yet.
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
+#include "core/grid/GridView.h"
 #include "masterdata/ArticolPret.h"
+#include <QColor>
+#include <QPointer>
 #include <QString>
 
 class QLineEdit;
@@ -92,6 +100,24 @@ public:
     void openDetail(const QString& caption);
     static QStringList detailCaptions();
 
+    // --- navigation over the list the card was opened from -----------------
+    // The list whose rows first/prior/next/last walk (the list's grid, in
+    // its order); null: the buttons are off and the card shows one article.
+    void setNavigationSource(grid::GridView* list);
+    grid::GridView* navigationSource() const { return m_navSource; }
+    enum class Nav { First, Prior, Next, Last };
+    // Refused while the article is being edited.
+    void navigate(Nav to);
+
+    // --- colour -------------------------------------------------------------
+    // The colour of a cod_culoare text (RRGGBB, surrounding blanks ignored);
+    // invalid for an empty or malformed code.
+    static QColor colourOf(const QString& code);
+    // The colour the panel shows (invalid: the plain button face).
+    QColor panelColour() const { return m_panelColour; }
+    // A click on the panel: the colour chooser, the answer into cod_culoare.
+    void alegeCuloare();
+
     static void setPicturesFolder(const QString& folder);
     static QString picturesFolder();
 
@@ -113,10 +139,14 @@ private:
     bool storePriceEditor(QLineEdit* e, const QString& field);
     int printLocal(const QString& report, const QString& prompt, bool withPrice, const QString& pdfPath);
     void afterSave();
+    void showColour();
+    void updateNavButtons();
 
     Ui::TfrmArticolForma* ui;
     FieldBinder* m_binder = nullptr;
     bool m_showingPrices = false;
+    QPointer<grid::GridView> m_navSource;
+    QColor m_panelColour;
 };
 
 } // namespace qir

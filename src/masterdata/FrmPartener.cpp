@@ -9,14 +9,10 @@
 #include "masterdata/CodeListWindow.h"
 #include "masterdata/FrmPartenerForma.h"
 #include <QComboBox>
-#include <QCursor>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -56,7 +52,7 @@ Form* windowOrNotAvailable(const QString& className, const QString& caption) {
 }
 
 TfrmPartener::TfrmPartener(QWidget* parent)
-    : Form(QStringLiteral("frmPartener"), parent),
+    : TCardListWindow(QStringLiteral("frmPartener"), parent),
       dsPartener(roleConnection(ConnectionRole::PgConn)),
       dsIs_valid_cui(roleConnection(ConnectionRole::PgConn),
                      QStringLiteral("select * from o_gen_is_valid_cui(:p_cui) as cui_corect")),
@@ -69,6 +65,10 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     dsIs_valid_cnp.setObjectName(QStringLiteral("dsIs_valid_cnp"));
     dsIs_valid_cnp.setParent(this);
     dsPartener.setSql(QStringLiteral("select %1 from partener order by partener").arg(QLatin1String(kColumns)));
+    setList(&dsPartener, QStringLiteral("partener"));
+    setCard({[]() -> Form& { return form<TfrmPartenerForma>(); },
+             []() -> Dataset& { return form<TfrmPartenerForma>().dsPartener; },
+             [](const Value& partener) { form<TfrmPartenerForma>().openOn(partener); }});
     buildWidgets();
 }
 
@@ -87,7 +87,7 @@ void TfrmPartener::buildWidgets() {
     cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
     cxTextEdit_CautaPartener = new QLineEdit(gbCauta);
     cxTextEdit_CautaPartener->setObjectName(QStringLiteral("cxTextEdit_CautaPartener"));
-    cxTextEdit_CautaPartener->installEventFilter(this);
+    searchOnEnter(cxTextEdit_CautaPartener);
     lc->addWidget(cxComboBox_Partener);
     lc->addWidget(cxComboBox_Cauta);
     lc->addWidget(cxTextEdit_CautaPartener, 1);
@@ -143,17 +143,7 @@ void TfrmPartener::buildWidgets() {
     lblExportString = new QLabel(this);
     lblExportString->setObjectName(QStringLiteral("lblExportString"));
     bar->addWidget(lblExportString, 1);
-    m_meniu = new QLabel(QStringLiteral(" Meniu Alte Functiuni"), this);
-    m_meniu->setObjectName(QStringLiteral("lblMeniuAlteFunctiuni"));
-    m_meniu->setCursor(Qt::PointingHandCursor);
-    m_meniu->setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
-    m_meniu->installEventFilter(this);
-    bar->addWidget(m_meniu);
-    m_menu = new QMenu(this);
-    for (const MenuItemDef& d : kMenu) {
-        const QString cap = QString::fromUtf8(d.caption);
-        m_menu->addAction(cap, this, [this, cap] { runGuarded([&] { runAlteFunctiuni(cap); }); });
-    }
+    addAlteFunctiuni(bar, alteFunctiuni());
     lblSourceForm = new QLabel(this);
     lblSourceForm->setObjectName(QStringLiteral("lblSourceForm"));
     bar->addWidget(lblSourceForm);
@@ -200,21 +190,6 @@ void TfrmPartener::buildWidgets() {
 }
 
 grid::GridView& TfrmPartener::grid() { return m_grid->grid(); }
-
-bool TfrmPartener::eventFilter(QObject* o, QEvent* e) {
-    if (o == cxTextEdit_CautaPartener && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            runGuarded([this] { cauta(); });
-            return true;
-        }
-    }
-    if (o == m_meniu && e->type() == QEvent::MouseButtonRelease) {
-        m_menu->popup(mapToGlobal(QPoint(500, m_meniu->y())));
-        return true;
-    }
-    return Form::eventFilter(o, e);
-}
 
 void TfrmPartener::FormShow() {
     if (!existingForm<TfrmPartenerForma>()) form<TfrmPartenerForma>();
@@ -307,42 +282,7 @@ void TfrmPartener::setFiltru(const QString& text) {
     grid().applyFilter();
 }
 
-void TfrmPartener::pressOk() {
-    BusyCursor busy;
-    TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    const Value chosen = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value(QStringLiteral("partener"))
-                                                                          : Value();
-    try {
-        card.openOn(chosen);
-    } catch (...) {
-        // never hand the caller a row that is not the chosen one
-        const QString text = currentExceptionText(std::current_exception());
-        card.dsPartener.close();
-        dialogs().message(text, MessageKind::Error);
-        done(QDialog::Rejected);
-        return;
-    }
-    done(QDialog::Accepted);
-}
-
-void TfrmPartener::detaliuAdaugare() {
-    TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    const Value chosen = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value(QStringLiteral("partener"))
-                                                                          : Value();
-    {
-        BusyCursor busy; // while the card opens, not while the operator works in it
-        try {
-            setLockType(card.dsPartener, profile().gDaNuAdaugarePartener ? LockType::Optimistic : LockType::ReadOnly);
-            card.openOn(chosen);
-        } catch (...) {
-            dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
-            return;
-        }
-    }
-    card.showModal();
-    // the list shows what the card changed
-    if (dsPartener.isActive()) dsPartener.refresh();
-}
+void TfrmPartener::detaliuAdaugare() { openCardModally(profile().gDaNuAdaugarePartener); }
 
 void TfrmPartener::exportGrid() {
     Tfrm_Export_Grid* dlg = frm_Export_Grid();

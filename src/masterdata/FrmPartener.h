@@ -15,7 +15,7 @@
 // characters, "%" and "_" are LIKE's wildcards as the operator typed them,
 // and a backslash is a plain character.
 #include "core/Dataset.h"
-#include "core/Window.h"
+#include "masterdata/CardListWindow.h"
 #include <QString>
 
 class QComboBox;
@@ -31,7 +31,7 @@ class GridWidget;
 class GridView;
 } // namespace grid
 
-class TfrmPartener : public Form {
+class TfrmPartener : public TCardListWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener(QWidget* parent = nullptr);
@@ -51,7 +51,7 @@ public:
     void setSearch(const QString& text, const QString& column = QStringLiteral("partener"),
                    Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Activ);
     // Enter in the search text: the server search.
-    void cauta();
+    void cauta() override;
     // The pattern and state clause of a search (exposed for tests).
     static QString pattern(const QString& text, Potrivire mod);
     static QString searchSql(const QString& column, Stare stare);
@@ -59,8 +59,8 @@ public:
     void query();
     // The local filter (typing in " Filtru ").
     void setFiltru(const QString& text);
-    // "Ok": re-opens the card's dataset on the current row; Accepted on success.
-    void pressOk();
+    // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
+    // current row; Accepted on success.
     // "Detaliu/Adaugare": opens the card on the current row, modally.
     void detaliuAdaugare();
     // "E&xportGrid" / "&Deschide"
@@ -68,7 +68,7 @@ public:
     void openExported();
     // " Meniu Alte Functiuni": the entries, by caption (each opens its window
     // for the current partner, or says that it is not available yet).
-    void runAlteFunctiuni(const QString& caption);
+    void runAlteFunctiuni(const QString& caption) override;
     static QStringList alteFunctiuni();
 
     grid::GridView& grid();
@@ -86,15 +86,12 @@ public:
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void buildWidgets();
     Stare stare() const;
     grid::GridWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
-    QLabel* m_meniu = nullptr;
-    QMenu* m_menu = nullptr;
     int m_filterId = 0;
 };
 

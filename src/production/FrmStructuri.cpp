@@ -3,7 +3,8 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "production/FrmArticolStructura.h"
+#include "masterdata/FrmArticol.h"
+#include "masterdata/FrmArticolForma.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QDesktopServices>
@@ -267,12 +268,14 @@ void TfrmStructuri::openOther(const QString& className) {
 
 // ---------------------------------------------------------------- pickers
 
+// The article list's picker contract: the chosen article is read from the
+// card's dataset.
 bool TfrmStructuri::pickProdus() {
-    const auto chosen = form<TfrmArticolStructura>().pickArticle(true);
-    if (!chosen) return false;
+    if (!form<TfrmArticol>().pickArticle(&TfrmArticol::finishedProducts)) return false;
+    const Dataset& ales = form<TfrmArticolForma>().dsArticol;
     if (!dsProdus->isEditing()) dsProdus->edit();
-    dsProdus->setValue(QStringLiteral("produs"), Value(chosen->articol));
-    dsProdus->setValue(QStringLiteral("um"), Value(chosen->um));
+    dsProdus->setValue(QStringLiteral("produs"), ales.value(QStringLiteral("articol")));
+    dsProdus->setValue(QStringLiteral("um"), ales.value(QStringLiteral("um")));
     return true;
 }
 
@@ -293,11 +296,11 @@ bool TfrmStructuri::pickProdusLoc() {
 }
 
 bool TfrmStructuri::pickComponent() {
-    const auto chosen = form<TfrmArticolStructura>().pickArticle(false);
-    if (!chosen) return false;
+    if (!form<TfrmArticol>().pickArticle()) return false;
+    const Dataset& ales = form<TfrmArticolForma>().dsArticol;
     if (!dsStructura->isEditing()) dsStructura->edit();
-    dsStructura->setValue(QStringLiteral("articol_component"), Value(chosen->articol));
-    dsStructura->setValue(QStringLiteral("um"), Value(chosen->um));
+    dsStructura->setValue(QStringLiteral("articol_component"), ales.value(QStringLiteral("articol")));
+    dsStructura->setValue(QStringLiteral("um"), ales.value(QStringLiteral("um")));
     return true;
 }
 

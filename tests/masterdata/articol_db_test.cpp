@@ -1,6 +1,8 @@
 // Articles in the database: the company's bar codes (check digit, never a
-// used code, an exhausted range refused), the take-over from a supplier
-// catalogue, and the key's length limit.
+// used code, an exhausted range refused, one article per code), the article
+// groups' tree, the take-over from a supplier catalogue, and the key's length
+// limit.
+#include "core/DbErrorTexts.h"
 #include "support/TestDb.h"
 #include <set>
 
@@ -72,6 +74,124 @@ TEST_F(ArticolDb, ShortRangesPadAndExhaustedRangeIsRefusedClearly) {
     EXPECT_TRUE(db().scalar("select o_ean13_valid('4006381333931')").asBool()); // a real EAN-13
 }
 
+TEST_F(ArticolDb, ABarCodeBelongsToOneArticleEvenWhenTwoSessionsGetItAtOnce) {
+    setRange(5940000200000LL, 5940000299999LL);
+    struct Case {
+        const char* first;
+        const char* second;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"5940000200008", "5940000200008", true},
+        {"5940000200015", " 5940000200015 ", true}, // blanks around it: the same code
+        {"5940000200022", "5940000200039", false},
+        {"   ", "   ", false},                     // blanks are no code
+        {"", "", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.first + "] [" + c.second + "]");
+        addArticle(QStringLiteral("Unic A%1").arg(n), QString::fromLatin1(c.first));
+        const int before = db().scalar("select count(*) from articol").asInt();
+        try {
+            addArticle(QStringLiteral("Unic B%1").arg(n), QString::fromLatin1(c.second));
+            EXPECT_FALSE(c.refused) << "a second article got the same code";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.constraint(), "articol_cod_bare_unic");
+            EXPECT_EQ(DbErrorTexts::instance().textFor(e), "Codul de bare este deja folosit de alt articol!");
+            EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+        }
+        ++n;
+    }
+    // no article without a code was stopped by the index
+    EXPECT_NO_THROW(addArticle("Fara cod 1", QString()));
+    EXPECT_NO_THROW(addArticle("Fara cod 2", QString()));
+
+    // two sessions ask for a code before either saves: both get the same one;
+    // the first save wins, the second is refused and the generator then offers
+    // the next code, never the taken one (nor one written with blanks)
+    Connection other("articol_other");
+    other.configure(settings());
+    const QString a = nextCode();
+    const QString b = other.scalar("select o_gen_generare_cod_bare_firma()").asString();
+    EXPECT_EQ(a, b);
+    addArticle("Sesiunea 1", a);
+    EXPECT_THROW(other.execCommand("insert into articol (articol, cod_bare) values ('Sesiunea 2', :c)",
+                                   {{"c", Value(b)}}),
+                 DbError);
+    const QString c = other.scalar("select o_gen_generare_cod_bare_firma()").asString();
+    EXPECT_NE(c, a);
+    other.execCommand("insert into articol (articol, cod_bare) values ('Sesiunea 2', :c)", {{"c", Value(c + "  ")}});
+    EXPECT_NE(nextCode(), c);
+    other.close();
+}
+
+TEST_F(ArticolDb, ArticleGroupsAreATreeThatArticlesMustUse) {
+    db().execScript(R"(
+        insert into grupa_articol (grupa_articol, grupa_articol_sup, den_grupa_articol) values
+          ('T-Sus', null, 'Sus'), ('T-Mijloc', 'T-Sus', 'Mijloc'), ('T-Jos', 'T-Mijloc', 'Jos');
+        insert into articol (articol, grupa_articol) values ('Articol in T-Jos', 'T-Jos');
+    )");
+    // a group that does not exist, a group in use deleted, a group its own superior
+    const struct {
+        const char* sql;
+        const char* constraint;
+    } refused[] = {
+        {"insert into articol (articol, grupa_articol) values ('Fara grupa buna', 'NU-EXISTA')",
+         "articol_grupa_articol_fkey"},
+        {"delete from grupa_articol where grupa_articol = 'T-Jos'", "articol_grupa_articol_fkey"},
+        {"update grupa_articol set grupa_articol_sup = 'T-Sus' where grupa_articol = 'T-Sus'",
+         "grupa_articol_nu_e_propria_sup"},
+        {"update grupa_articol set grupa_articol_sup = 'NU-EXISTA' where grupa_articol = 'T-Jos'",
+         "grupa_articol_grupa_articol_sup_fkey"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.sql);
+        try {
+            db().execCommand(QString::fromUtf8(r.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.constraint(), r.constraint);
+        }
+    }
+    try {
+        db().execCommand("update articol set grupa_articol = 'NU-EXISTA' where articol = 'Articol in T-Jos'");
+        ADD_FAILURE() << "accepted";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(DbErrorTexts::instance().operatorText(e).isEmpty());
+    }
+    // a renamed group takes its articles and subgroups along
+    db().execCommand("update grupa_articol set grupa_articol = 'T-Mijloc2' where grupa_articol = 'T-Mijloc'");
+    EXPECT_EQ(db().scalar("select grupa_articol_sup from grupa_articol where grupa_articol = 'T-Jos'").asString(),
+              "T-Mijloc2");
+    db().execCommand("update grupa_articol set grupa_articol = 'T-Jos2' where grupa_articol = 'T-Jos'");
+    EXPECT_EQ(db().scalar("select grupa_articol from articol where articol = 'Articol in T-Jos'").asString(), "T-Jos2");
+    // the levels the list shows follow every change of the tree
+    auto levels = [&](const char* g) {
+        return db().scalar("select concat_ws('/', grupa_articol_sup, grupa_articol_sup_sup, grupa_articol_sup_sup_sup) "
+                           "from grupa_articol_nivel where grupa_articol = :g",
+                           {{"g", Value(QString::fromLatin1(g))}})
+            .asString();
+    };
+    EXPECT_EQ(levels("T-Jos2"), "T-Mijloc2/T-Sus");
+    db().execScript("insert into grupa_articol (grupa_articol) values ('T-Radacina');"
+                    "update grupa_articol set grupa_articol_sup = 'T-Radacina' where grupa_articol = 'T-Sus';");
+    EXPECT_EQ(levels("T-Jos2"), "T-Mijloc2/T-Sus/T-Radacina");
+    EXPECT_EQ(levels("Feronerie"), "Bricolaj/Marfuri");
+    db().execCommand("delete from articol where articol = 'Articol in T-Jos'");
+    db().execCommand("delete from grupa_articol where grupa_articol = 'T-Jos2'");
+    EXPECT_EQ(db().scalar("select count(*) from grupa_articol_nivel where grupa_articol = 'T-Jos2'").asInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from grupa_articol_nivel").asInt(),
+              db().scalar("select count(*) from grupa_articol").asInt());
+    // the demo articles, stock and structures all sit in groups of the tree
+    EXPECT_EQ(db().scalar("select count(*) from articol a where a.grupa_articol is not null and not exists "
+                          "(select from grupa_articol g where g.grupa_articol = a.grupa_articol)")
+                  .asInt(),
+              0);
+    EXPECT_GE(db().scalar("select count(distinct grupa_articol) from articol").asInt(), 9);
+}
+
 TEST_F(ArticolDb, CatalogueImportCreatesOnceAndIgnoresEmptyPicks) {
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, articol_romana, um, pret, moneda, discount, cod_bare) "
                      "select min(partener), 'TCAT1', 'Widget', 'Dispozitiv test', 'SET', 200, 'EUR', 10, '4006381333931' from partener");
@@ -100,6 +220,15 @@ TEST_F(ArticolDb, CatalogueImportCreatesOnceAndIgnoresEmptyPicks) {
     EXPECT_TRUE(r.value(0, "moneda").isNull());
     EXPECT_EQ(r.value(0, "pret_intrare_lei").asDecimal(), Decimal::parse("12.5"));
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 2);
+
+    // the supplier's group is kept when it is one of ours, left empty otherwise
+    db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, grupa_articol, pret) "
+                     "select min(partener), 'TCAT3', 'Cu grupa noastra', 'Import', 1 from partener union all "
+                     "select min(partener), 'TCAT4', 'Cu grupa furnizorului', 'GRUPA-FURNIZOR', 1 from partener");
+    EXPECT_TRUE(db().scalar("select o_import_articol_din_catalog('TCAT3')").asBool());
+    EXPECT_TRUE(db().scalar("select o_import_articol_din_catalog('TCAT4')").asBool());
+    EXPECT_EQ(db().scalar("select grupa_articol from articol where cod_art = 'TCAT3'").asString(), "Import");
+    EXPECT_TRUE(db().scalar("select grupa_articol from articol where cod_art = 'TCAT4'").isNull());
 }
 
 TEST_F(ArticolDb, ArticleNameLongerThan300IsRefused) {

@@ -4,6 +4,9 @@
 // the dataset, bad typed prices, the picture panel, the catalogue take-over,
 // windows not built yet).
 #include "support/TestSession.h"
+#include "app/FrmGridStyle.h"
+#include "app/MenuFixture.h"
+#include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/FrmArticol.h"
@@ -13,8 +16,13 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <set>
 
 using namespace qir;
@@ -58,6 +66,7 @@ protected:
     // at the end of every searchable column; one of them inactive.
     void addSearchFixture() {
         db().execScript(R"(
+            insert into grupa_articol (grupa_articol) values ('kwzGrupa'), ('GrkwzUpa'), ('Grupakwz'), ('kwzXkwz');
             insert into articol (articol, cod_art, isbn_carte, cod_bare, grupa_articol, discontinued) values
               ('KWZ inceput', 'kwz-1', 'KWZ978', 'KWZ01', 'kwzGrupa', false),
               ('Un kwz mijloc', 'a-kwz-2', '978KWZ1', '0KWZ1', 'GrkwzUpa', false),
@@ -192,6 +201,7 @@ TEST_F(ArticolTest, GridAndCardNewRowsGetTheSameDefaults) {
 
 TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     db().execScript(R"(
+        insert into grupa_articol (grupa_articol, grupa_articol_sup) values ('Animale', 'Marfuri');
         insert into articol (articol, cod_art, um, proc_tva, grupa_articol, pret_vanz_lei, proc_adaos, cod_bare, emitent)
         values ('Vitel Baltata', 'VB1', 'BUC', 9, 'Animale', 2500, 12.5, '5940000099991', 'ALTUL');
         insert into articol_detalii_animale (articol, sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie)
@@ -204,6 +214,7 @@ TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     ASSERT_EQ(card.dsArticol.state(), DsState::Insert);
     EXPECT_EQ(card.dsArticol.asString("articol"), "Vitel Baltata");
     EXPECT_TRUE(card.dsArticol.value("cod_art").isNull());
+    EXPECT_TRUE(card.dsArticol.value("cod_bare").isNull()); // the source keeps its bar code
     EXPECT_EQ(card.dsArticol.asString("emitent"), "QIR");
     EXPECT_EQ(card.dsArticol.asDecimal("proc_adaos"), Decimal::parse("12.5"));
     EXPECT_EQ(card.dsArticol.asString("grupa_articol"), "Animale");
@@ -211,7 +222,6 @@ TEST_F(ArticolTest, CopyKeepsValuesAndAnimalDetailsAfterTheSave) {
     EXPECT_ANY_THROW(card.salveaza());
     EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
     card.dsArticol.setValue("articol", Value("Vitel Baltata 2"));
-    card.dsArticol.setValue("cod_bare", Value());
     card.salveaza();
     Result r = db().exec("select sex, categorie, magazie_sursa, data_nastere, data_iesire, explicatie "
                          "from articol_detalii_animale where articol = 'Vitel Baltata 2'");
@@ -314,4 +324,220 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     card.preiaDinCatalog("TCATW");
     EXPECT_EQ(dlg.messages.value(3), "Articolul a fost preluat cu succes!");
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
+}
+
+TEST_F(ArticolTest, ListShowsTheGroupTreeAndLeavesTheTranslationOutWithoutALanguage) {
+    TfrmArticol& w = form<TfrmArticol>();
+    // demo article 9 is hardware: Feronerie < Bricolaj < Marfuri
+    w.setSearch("(D9)", "articol", P::Sfarsit, S::Toate);
+    w.cauta();
+    ASSERT_EQ(w.dsArticol.recordCount(), 1);
+    EXPECT_EQ(w.dsArticol.asString("grupa_articol"), "Feronerie");
+    EXPECT_EQ(w.dsArticol.asString("grupa_articol_sup"), "Bricolaj");
+    EXPECT_EQ(w.dsArticol.asString("grupa_articol_sup_sup"), "Marfuri");
+    EXPECT_TRUE(w.dsArticol.value("grupa_articol_sup_sup_sup").isNull());
+    // no language: the same rows without the translations' join
+    EXPECT_FALSE(w.dsArticol.sql().contains("join articol_lang"));
+    EXPECT_TRUE(w.dsArticol.value("articol_lang").isNull());
+    EXPECT_TRUE(search("Item", "articol_lang", P::Inceput, S::Toate).empty());
+    // with a language the translated name comes back and can be searched
+    ts.profile().gLangParam = "engleza";
+    w.setSearch("(D9)", "articol", P::Sfarsit, S::Toate);
+    w.cauta();
+    EXPECT_EQ(w.dsArticol.asString("articol_lang"), "Item A00009");
+    EXPECT_EQ(search("Item A00009", "articol_lang", P::Inceput, S::Toate).size(), 1u);
+}
+
+TEST_F(ArticolTest, SavedArticolCautareLayoutComesBackOnOpen) {
+    QByteArray layout;
+    {
+        TfrmArticol& w = form<TfrmArticol>();
+        EXPECT_EQ(w.gridWidget()->objectName(), "ArticolCautare");
+        w.grid().setColumnVisible("cod_art", false);
+        w.grid().column("articol")->width = 123;
+        layout = w.grid().saveLayout();
+        // "PersonalizareCautare" hands this grid to the layout window under that name
+        w.personalizareCautare();
+        EXPECT_EQ(frmGridStyle()->v_grid_name, "ArticolCautare");
+        EXPECT_EQ(frmGridStyle()->v_grid.data(), &w.grid());
+        frmGridStyle()->hide();
+    }
+    destroyAllForms();
+    // the operator's newest layout of that grid; another operator's and an older one are not it
+    auto save = [&](const char* emitent, const QDate& d, const QByteArray& bytes) {
+        db().execCommand("insert into grid_style (grid_name, style_name, data_creare, emitent, grid_style_bytea) "
+                         "values ('ArticolCautare', 's', :d, :e, :b)",
+                         {{"d", Value(d)}, {"e", Value(QString::fromLatin1(emitent))}, {"b", Value(bytes)}});
+    };
+    TfrmArticol& fresh = form<TfrmArticol>();
+    const QByteArray original = fresh.grid().saveLayout();
+    save("QIR", QDate::currentDate().addDays(-3), original);
+    save("QIR", QDate::currentDate(), layout);
+    save("MARIA", QDate::currentDate().addDays(1), original);
+    EXPECT_TRUE(fresh.grid().column("cod_art")->visible);
+    fresh.showForm();
+    EXPECT_FALSE(fresh.grid().column("cod_art")->visible);
+    EXPECT_EQ(fresh.grid().column("articol")->width, 123);
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    fresh.hide();
+}
+
+TEST_F(ArticolTest, ColourPanelFollowsTheCodeAndTheChooserWritesIt) {
+    const struct {
+        const char* code;
+        QColor colour;
+    } colours[] = {{"FF8000", QColor(255, 128, 0)}, {" 00ff7f ", QColor(0, 255, 127)}, {"000000", QColor(0, 0, 0)},
+                   {"", QColor()}, {"12345", QColor()}, {"GG0000", QColor()}, {"FF80001", QColor()}};
+    for (const auto& c : colours) EXPECT_EQ(TfrmArticolForma::colourOf(c.code), c.colour) << c.code;
+
+    db().execScript("insert into articol (articol, cod_culoare) values ('Cu culoare', 'FF8000'), ('Fara culoare', null)");
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value("Cu culoare"));
+    EXPECT_EQ(card.panelColour(), QColor(255, 128, 0));
+    card.openOn(Value("Fara culoare"));
+    EXPECT_FALSE(card.panelColour().isValid());
+    // each change of the code repaints the panel
+    card.dsArticol.edit();
+    card.dsArticol.setValue("cod_culoare", Value("00ff7f"));
+    EXPECT_EQ(card.panelColour(), QColor(0, 255, 127));
+    card.dsArticol.setValue("cod_culoare", Value("12345"));
+    EXPECT_FALSE(card.panelColour().isValid());
+    // a malformed code is refused at the save with the operator's text
+    EXPECT_FALSE(runGuarded([&] { card.salveaza(); }));
+    ASSERT_FALSE(dlg.errors.isEmpty());
+    EXPECT_TRUE(dlg.errors.last().contains("Codul culorii trebuie sa aiba sase cifre hexazecimale (RRGGBB)!"))
+        << dlg.errors.last().toStdString();
+    card.renunta();
+    EXPECT_FALSE(card.panelColour().isValid());
+
+    // the chooser: cancelled changes nothing; a colour goes into the row
+    dlg.textAnswers.enqueue(std::nullopt);
+    card.alegeCuloare();
+    EXPECT_EQ(card.dsArticol.state(), DsState::Browse);
+    dlg.textAnswers.enqueue(QString("1a2b3c"));
+    card.alegeCuloare();
+    EXPECT_EQ(card.dsArticol.state(), DsState::Edit);
+    EXPECT_EQ(card.panelColour(), QColor(0x1a, 0x2b, 0x3c));
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select cod_culoare from articol where articol = 'Fara culoare'").asString(), "1A2B3C");
+    dlg.textAnswers.enqueue(QString("verde"));
+    EXPECT_FALSE(runGuarded([&] { card.alegeCuloare(); }));
+    EXPECT_EQ(card.dsArticol.asString("cod_culoare"), "1A2B3C");
+    EXPECT_EQ(card.dsArticol.state(), DsState::Browse);
+}
+
+TEST_F(ArticolTest, BarCodeTypedTwiceIsRefusedWithAReadableText) {
+    const QString used = db().scalar("select min(cod_bare) from articol where cod_bare is not null").asString();
+    ASSERT_FALSE(used.isEmpty());
+    const int before = db().scalar("select count(*) from articol").asInt();
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value(QString()));
+    card.adauga();
+    card.dsArticol.setValue("articol", Value("Articol cu cod luat"));
+    card.dsArticol.setValue("cod_bare", Value(used));
+    EXPECT_FALSE(runGuarded([&] { card.salveaza(); }));
+    ASSERT_FALSE(dlg.errors.isEmpty());
+    EXPECT_TRUE(dlg.errors.last().startsWith("Codul de bare este deja folosit de alt articol!"))
+        << dlg.errors.last().toStdString();
+    EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
+    // the generator offers a free code instead, and the article is saved with it
+    card.dsArticol.setValue("cod_bare", Value());
+    card.genereazaCodBare();
+    EXPECT_NE(card.dsArticol.asString("cod_bare"), used);
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
+}
+
+namespace {
+
+class ArticolMeniu : public qir::test::MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        profile().gDaNuAdaugareArticol = true;
+        profile().gDaNuAccesLaPoliticaPret = true;
+    }
+    void click(TfrmMenuProductie& menu, const QString& id) {
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+            if (TfrmMenuProductie::idMenu(*it).ID == id) item = *it;
+        ASSERT_NE(item, nullptr) << id.toStdString();
+        menu.TreeView1->setCurrentItem(item);
+        const QPoint p = menu.TreeView1->visualItemRect(item).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
+    }
+    FakeDialogs dlg;
+};
+
+} // namespace
+
+TEST_F(ArticolMeniu, MenuOpensTheListWhoseCardWalksItsRowsAddsAndCopies) {
+    TfrmMenuProductie& menu = openMenu();
+    EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains("Articole"));
+    click(menu, "Articole");
+    TfrmArticol* w = existingForm<TfrmArticol>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+
+    w->setSearch("Feronerie", "articol", P::Mijloc, S::Active);
+    w->cauta();
+    QStringList rows;
+    for (int r = 0; r < w->grid().rowCount(); ++r)
+        rows << w->dsArticol.valueAt(w->grid().datasetRow(r), "articol").asString();
+    ASSERT_GE(rows.size(), 5);
+    const int n = int(rows.size());
+    w->grid().setFocusedRow(1);
+
+    QStringList seen, expected{rows[1], rows[0], rows[1], rows[n - 1], rows[n - 2]};
+    bool firstOffAtTop = false, lastOffAtEnd = false, listFollows = false, editKept = false;
+    Form::setModalHandler([&](Form& f) {
+        auto& card = dynamic_cast<TfrmArticolForma&>(f);
+        using Nav = TfrmArticolForma::Nav;
+        auto* prima = card.findChild<QPushButton*>("navPrima");
+        auto* ultima = card.findChild<QPushButton*>("navUltima");
+        seen << card.dsArticol.asString("articol");
+        card.navigate(Nav::First);
+        seen << card.dsArticol.asString("articol");
+        firstOffAtTop = !prima->isEnabled() && ultima->isEnabled();
+        card.navigate(Nav::Next);
+        seen << card.dsArticol.asString("articol");
+        card.navigate(Nav::Last);
+        seen << card.dsArticol.asString("articol");
+        lastOffAtEnd = prima->isEnabled() && !ultima->isEnabled();
+        card.navigate(Nav::Prior);
+        seen << card.dsArticol.asString("articol");
+        listFollows = w->dsArticol.asString("articol") == rows[n - 2];
+        // an article being edited is never left by walking
+        card.dsArticol.edit();
+        card.dsArticol.setValue("detaliu_articol", Value("schimbat"));
+        runGuarded([&] { card.navigate(Nav::First); });
+        editKept = card.dsArticol.state() == DsState::Edit && card.dsArticol.asString("articol") == rows[n - 2];
+        card.renunta();
+        // a new article, then a copy of it
+        card.adauga();
+        card.dsArticol.setValue("articol", Value("Balama din meniu"));
+        card.dsArticol.setValue("grupa_articol", Value("Feronerie"));
+        card.salveaza();
+        card.copiere();
+        card.dsArticol.setValue("articol", Value("Balama din meniu - copie"));
+        card.salveaza();
+        return int(QDialog::Accepted);
+    });
+    w->actualizareDetaliata();
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(firstOffAtTop);
+    EXPECT_TRUE(lastOffAtEnd);
+    EXPECT_TRUE(listFollows);
+    EXPECT_TRUE(editKept);
+    EXPECT_TRUE(dlg.messages.contains("Articol copiat! Schimbati denumirea!"));
+    // opened from elsewhere the card walks nothing
+    EXPECT_EQ(form<TfrmArticolForma>().navigationSource(), nullptr);
+    EXPECT_EQ(db().scalar("select count(*) from articol where articol like 'Balama din meniu%' "
+                          "and grupa_articol = 'Feronerie' and emitent = 'QIR'")
+                  .asInt(),
+              2);
 }

@@ -6,7 +6,8 @@
 #include "app/WindowRegistry.h"
 #include "core/Result.h"
 #include "core/grid/GridWidget.h"
-#include "production/FrmArticolStructura.h"
+#include "masterdata/FrmArticol.h"
+#include "masterdata/FrmArticolForma.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureWalk.h"
 #include "support/FakeDialogs.h"
@@ -64,6 +65,25 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    // Answers the next article pick as an operator would: searches every
+    // active article, notes the rows listed, then answers Ok on the row named
+    // `value`, or cancels when `value` is empty.
+    void answerArticlePick(const QString& value, QStringList* seen = nullptr) {
+        Form::setModalHandler([=](Form& f) {
+            auto& list = dynamic_cast<TfrmArticol&>(f);
+            list.setSearch("", "articol", TfrmArticol::Potrivire::Mijloc, TfrmArticol::Stare::Active);
+            list.cauta();
+            if (seen) {
+                for (int i = 0; i < list.dsArticol.recordCount(); ++i)
+                    *seen << list.dsArticol.valueAt(i, "articol").asString();
+            }
+            if (value.isEmpty()) return int(QDialog::Rejected);
+            EXPECT_TRUE(list.dsArticol.locate("articol", Value(value))) << value.toStdString();
+            list.pressOk();
+            return f.result();
+        });
+    }
+    bool articleListRestricted() { return form<TfrmArticol>().dsArticol.isFiltered(); }
     test::FakeDialogs dlg;
 };
 
@@ -147,18 +167,17 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
     // the product pick lists finished products only, for that pick only;
     // a cancelled pick changes nothing
     QStringList listed;
-    answerPick("articol", "", &listed);
+    answerArticlePick("", &listed);
     EXPECT_FALSE(w.pickProdus());
     EXPECT_FALSE(listed.contains("Teava cupru 1/4"));
     EXPECT_TRUE(listed.contains("Frigider FR-200"));
     EXPECT_TRUE(w.dsProdus->isNull("produs"));
-    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
+    EXPECT_FALSE(articleListRestricted());
 
     db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");
-    form<TfrmArticolStructura>().ds().refresh();
-    answerPick("articol", "Compresor frigider 1/4 CP");
+    answerArticlePick("Compresor frigider 1/4 CP");
     ASSERT_TRUE(w.pickProdus());
-    EXPECT_FALSE(form<TfrmArticolStructura>().isFinishedProductsFilterOn());
+    EXPECT_FALSE(articleListRestricted());
     EXPECT_EQ(w.dsProdus->asString("produs"), "Compresor frigider 1/4 CP");
     EXPECT_EQ(w.dsProdus->asString("um"), "BUC");
     answerPick("loc", "ATELIER");
@@ -185,8 +204,10 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
     // components: numbered after the existing lines, article and unit picked
     for (const char* art : {"Freon R600a 420 g", "Cablu alimentare 3x1.5"}) {
         w.dsStructura->append();
-        answerPick("articol", art);
+        QStringList all;
+        answerArticlePick(art, &all);
         ASSERT_TRUE(w.pickComponent());
+        EXPECT_TRUE(all.contains("Teava cupru 1/4")); // components: every article
         w.dsStructura->setValue("cant", Value(Decimal::parse(QStringLiteral("0.25"))));
         w.dsStructura->post();
     }

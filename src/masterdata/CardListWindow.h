@@ -1,0 +1,74 @@
+#pragma once
+// The shape shared by the lists that are both the picker of their subject
+// and the hub of its card (articles, partners):
+//
+// - the server search runs on Enter in the search text (searchOnEnter) and
+//   on the window's own button; the subclass says what it does (cauta());
+// - "Ok" hands the choice over through the card's dataset: the card's
+//   dataset is re-opened on the list's current row (an empty list: on
+//   nothing, so the caller reads a null key) and the list answers Accepted;
+//   a failure to re-open it closes it, is shown, and the list answers
+//   Rejected, never Accepted over a stale row;
+// - the card opens modally on the current row, editable or read-only by the
+//   operator's right, and the list is read again when it closes;
+// - the clickable label " Meniu Alte Functiuni" pops up the list's other
+//   commands (runAlteFunctiuni by caption) at the list's left + 500.
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace qir {
+
+class TCardListWindow : public Form {
+    Q_OBJECT
+public:
+    // How the list reaches its card (created on first use, kept).
+    struct Card {
+        std::function<Form&()> window;
+        std::function<Dataset&()> dataset;            // the hand-over dataset
+        std::function<void(const Value&)> openOn;     // close, set the key, open; throws on failure
+    };
+
+    // The server search (the search button, Enter in the search text).
+    virtual void cauta() = 0;
+    // " Meniu Alte Functiuni": one entry, by caption.
+    virtual void runAlteFunctiuni(const QString& caption) = 0;
+    // "Ok": the hand-over through the card's dataset.
+    void pressOk();
+
+protected:
+    TCardListWindow(const QString& name, QWidget* parent);
+    // Set by the subclass's constructor.
+    void setList(Dataset* list, const QString& keyField);
+    void setCard(Card card);
+    // The key of the list's current row; null when there is none.
+    Value currentKey() const;
+    // Opens the card modally on the current row (read-only unless `mayEdit`),
+    // then reads the list again. A failure to open it is shown.
+    void openCardModally(bool mayEdit);
+    // How the card is shown (the article list lets the card walk its rows).
+    virtual void showCard(Form& card) { card.showModal(); }
+    // Enter in `edit` runs cauta().
+    void searchOnEnter(QLineEdit* edit);
+    // The label " Meniu Alte Functiuni" with its menu of `captions`, added to `bar`.
+    QLabel* addAlteFunctiuni(QBoxLayout* bar, const QStringList& captions);
+
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    Dataset* m_list = nullptr;
+    QString m_key;
+    Card m_card;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_meniu = nullptr;
+    QMenu* m_menu = nullptr;
+};
+
+} // namespace qir
