@@ -52,10 +52,13 @@ std::unique_ptr<Connection> newConnection() {
 }
 
 // The benchmark's database starts with 20,000 other documents of 5 lines each
-// (analyzed), so the planner sees tables of a working company, not empty ones.
+// (analyzed), so the planner sees tables of a working company, not empty ones;
+// the lines' articles are master rows like any document's.
 Connection& conn() {
     static std::unique_ptr<Connection> c = [] {
         auto c = newConnection();
+        c->execCommand("insert into articol (articol, um) select 'Articol ' || i, 'BUC' from generate_series(0, 10) i "
+                       "on conflict do nothing");
         c->execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
                        "select date '2030-01-01' + g % 365, 'NP', '', 'QIR', 'Lei', 1 from generate_series(1, 20000) g");
         c->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
