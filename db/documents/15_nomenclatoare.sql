@@ -56,3 +56,7 @@ alter table doc_dimin
 -- doc_poz_articol of the stock area; partener: doc_partener).
 create index doc_poz_com_int on doc_poz (com_int) where com_int is not null;
 create index doc_com_int on doc (com_int) where com_int is not null;
+
+-- The warehouse a number series belongs to.
+alter table tip_doc_serie
+  add constraint tip_doc_serie_magazie_fk foreign key (magazie) references magazie on update cascade;

@@ -76,26 +76,48 @@ language plpgsql as $$
 declare
   r record;
 begin
-  -- the change of all the statement's rows, and whether they are of one document
+  -- One document (the key of all the statement's rows is one): one update by
+  -- key, its change one aggregate over the transition table (found: done).
+  -- Both subqueries run once; the key is a value, so the header is found by
+  -- its primary key whatever the statistics say.
   if tg_op = 'INSERT' then
-    select min(data_doc) as data_doc, min(tip_doc) as tip_doc, min(nr_doc) as nr_doc,
-           min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc) as unul,
-           sum(o_doc_poz_val(cant, pret)) as marfa,
-           sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
-           coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
-           coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
-           sum(coalesce(val_lei_acciza, 0)) as acciza
-      into r from nou;
+    update doc d
+       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
+           (select d.val_mon + s.marfa + s.tva, d.val_mon_marfa + s.marfa, d.val_mon_tva + s.tva,
+                   d.val_mon_avans + s.avans, d.val_mon_avans_tva + s.avans_tva, d.val_mon_acciza + s.acciza
+              from (select sum(o_doc_poz_val(cant, pret)) as marfa,
+                           sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                           coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                           coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                           sum(coalesce(val_lei_acciza, 0)) as acciza
+                      from nou) s)
+     where (d.data_doc, d.tip_doc, d.nr_doc) =
+           (select min(data_doc), min(tip_doc), min(nr_doc) from nou
+            having min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc))
+       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+    if found then
+      return null;
+    end if;
   elsif tg_op = 'DELETE' then
-    select min(data_doc) as data_doc, min(tip_doc) as tip_doc, min(nr_doc) as nr_doc,
-           min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc) as unul,
-           -sum(o_doc_poz_val(cant, pret)) as marfa,
-           -sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
-           -coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
-           -coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
-           -sum(coalesce(val_lei_acciza, 0)) as acciza
-      into r from vechi;
+    update doc d
+       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
+           (select d.val_mon - s.marfa - s.tva, d.val_mon_marfa - s.marfa, d.val_mon_tva - s.tva,
+                   d.val_mon_avans - s.avans, d.val_mon_avans_tva - s.avans_tva, d.val_mon_acciza - s.acciza
+              from (select sum(o_doc_poz_val(cant, pret)) as marfa,
+                           sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                           coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                           coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                           sum(coalesce(val_lei_acciza, 0)) as acciza
+                      from vechi) s)
+     where (d.data_doc, d.tip_doc, d.nr_doc) =
+           (select min(data_doc), min(tip_doc), min(nr_doc) from vechi
+            having min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc))
+       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+    if found then
+      return null;
+    end if;
   else
+    -- an update: the change of its rows (+ new, - old); nothing to do when it changed no value
     select min(data_doc) as data_doc, min(tip_doc) as tip_doc, min(nr_doc) as nr_doc,
            min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc) as unul,
            sum(semn * o_doc_poz_val(cant, pret)) as marfa,
@@ -107,24 +129,24 @@ begin
       from (select 1 as semn, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from nou
             union all
             select -1, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from vechi) v;
-  end if;
-  if r.unul is null then  -- no rows
-    return null;
-  elsif r.unul then       -- one document: its header by key
-    if r.marfa <> 0 or r.tva <> 0 or r.avans <> 0 or r.avans_tva <> 0 or r.acciza <> 0 then
-      update doc d
-         set val_mon = d.val_mon + r.marfa + r.tva,
-             val_mon_marfa = d.val_mon_marfa + r.marfa,
-             val_mon_tva = d.val_mon_tva + r.tva,
-             val_mon_avans = d.val_mon_avans + r.avans,
-             val_mon_avans_tva = d.val_mon_avans_tva + r.avans_tva,
-             val_mon_acciza = d.val_mon_acciza + r.acciza
-       where d.data_doc = r.data_doc and d.tip_doc = r.tip_doc and d.nr_doc = r.nr_doc
-         and exists (select from tip_doc t where t.tip_doc = r.tip_doc and t.val_din_pozitii);
+    if r.unul is null then  -- no rows
+      return null;
+    elsif r.unul then       -- one document: its header by key
+      if r.marfa <> 0 or r.tva <> 0 or r.avans <> 0 or r.avans_tva <> 0 or r.acciza <> 0 then
+        update doc d
+           set val_mon = d.val_mon + r.marfa + r.tva,
+               val_mon_marfa = d.val_mon_marfa + r.marfa,
+               val_mon_tva = d.val_mon_tva + r.tva,
+               val_mon_avans = d.val_mon_avans + r.avans,
+               val_mon_avans_tva = d.val_mon_avans_tva + r.avans_tva,
+               val_mon_acciza = d.val_mon_acciza + r.acciza
+         where d.data_doc = r.data_doc and d.tip_doc = r.tip_doc and d.nr_doc = r.nr_doc
+           and exists (select from tip_doc t where t.tip_doc = r.tip_doc and t.val_din_pozitii);
+      end if;
+      return null;
     end if;
-    return null;
   end if;
-  -- several documents: one set-based update
+  -- several documents (or none, or a kind whose totals are not kept): one set-based update
   if tg_op = 'INSERT' then
     update doc d
        set val_mon = d.val_mon + s.marfa + s.tva,

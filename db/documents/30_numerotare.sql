@@ -22,9 +22,12 @@
 -- Row locks take no room in the lock table, so one transaction may number any
 -- count of documents. (Sessions run in READ COMMITTED, the default.)
 
--- One row per series and year in use: the lock of its numbering.
+-- One row per series and year in use: the lock of its numbering. Rows are
+-- made for known kinds only; no foreign key, so that renaming a kind (which
+-- renames its documents, and so locks their series under the new name) never
+-- meets a row of the old name renamed along.
 create table doc_serie_an (
-  tip_doc varchar(7) not null references tip_doc on update cascade on delete cascade,
+  tip_doc varchar(7) not null,
   an integer not null,
   serie varchar(15) not null,
   constraint doc_serie_an_pk primary key (tip_doc, an, serie)
@@ -150,16 +153,20 @@ begin
     if new.data_doc is null then
       raise exception 'Data documentului lipseste.';
     end if;
+    -- the series and its lock in one statement (the series' row exists from
+    -- its first document on)
     select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
-      from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
+      from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x
+      join doc_serie_an s on s.tip_doc = new.tip_doc and s.an = van and s.serie = x.vserie
+       for update of s;
     if not found then
-      raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+      select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
+        from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
+      if not found then
+        raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+      end if;
+      perform o_doc_serie_blocheaza(new.tip_doc, van, vserie);
     end if;
-    loop  -- the series' lock (o_doc_serie_blocheaza written out)
-      perform from doc_serie_an s where s.tip_doc = new.tip_doc and s.an = van and s.serie = vserie for update;
-      exit when found;
-      insert into doc_serie_an (tip_doc, an, serie) values (new.tip_doc, van, vserie) on conflict do nothing;
-    end loop;
     -- a separate statement: its snapshot is taken after the lock
     select o_nr_doc_numar(d.nr_doc) + 1 into vnr
       from doc d

@@ -64,13 +64,31 @@ create trigger doc_stergere before delete on doc
 --  * ultima_modif_emitent / ultima_modif_data from the session's operator.
 create function o_doc_poz_scv_start() returns trigger
 language plpgsql as $$
+declare
+  v text;
 begin
-  perform set_config('qir.doc_poz_scv', '', true);
+  v := set_config('qir.doc_poz_scv', '', true);  -- an assignment, not a query
   return null;
 end $$;
 
+-- The next scv of a document, its header locked (for a statement's first
+-- line of it). Index lookups always (see o_doc_numerotare).
+create function o_doc_poz_scv_urmator(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
+language plpgsql set enable_seqscan = off as $$
+declare
+  vscv integer;
+begin
+  perform from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     for no key update;
+  select coalesce(max(p.scv), 0) + 1 into vscv
+    from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  return vscv;
+end $$;
+
 create function o_doc_poz_scv() returns trigger
-language plpgsql set enable_seqscan = off as $$  -- index lookups always (see o_doc_numerotare)
+language plpgsql as $$
 declare
   vdoc text;
   vultim text;
@@ -87,17 +105,12 @@ begin
         vdoc := null;  -- nothing to remember
       end if;
     elsif new.scv is null then
-      perform from doc d
-       where d.data_doc = new.data_doc and d.tip_doc = new.tip_doc and d.nr_doc = new.nr_doc
-         for no key update;
-      select coalesce(max(p.scv), 0) + 1 into new.scv
-        from doc_poz p
-       where p.data_doc = new.data_doc and p.tip_doc = new.tip_doc and p.nr_doc = new.nr_doc;
+      new.scv := o_doc_poz_scv_urmator(new.data_doc, new.tip_doc, new.nr_doc);
     else
       vdoc := null;  -- a typed number of another document
     end if;
     if vdoc is not null then
-      perform set_config('qir.doc_poz_scv', new.scv::text || '|' || vdoc, true);
+      vultim := set_config('qir.doc_poz_scv', new.scv::text || '|' || vdoc, true);
     end if;
   end if;
   new.ultima_modif_emitent := qir_emitent();
