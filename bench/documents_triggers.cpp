@@ -5,7 +5,10 @@
 //    against the same rows inserted into the same tables with the triggers off
 //    (numbers, line numbers and totals computed by the client beforehand).
 //    Two shapes: one header and one 10-line statement per document (how the
-//    editors and generation functions write), and two bulk statements.
+//    editors and generation functions write), and two bulk statements. The
+//    per-statement shape is also measured paired: the 10,000 documents of
+//    each side in ten alternating blocks of 1,000, so that both sides meet
+//    the same load of a shared machine; the ratio is a counter.
 // 2. Numbering throughput: 8 sessions inserting documents of one series with
 //    empty numbers against the same 8 sessions inserting the same rows with
 //    numbers given and the triggers off.
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <QDate>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,10 +56,13 @@ std::unique_ptr<Connection> newConnection() {
 }
 
 // The benchmark's database starts with 20,000 other documents of 5 lines each
-// (analyzed), so the planner sees tables of a working company, not empty ones.
+// (analyzed), so the planner sees tables of a working company, not empty ones;
+// the lines' articles are master rows like any document's.
 Connection& conn() {
     static std::unique_ptr<Connection> c = [] {
         auto c = newConnection();
+        c->execCommand("insert into articol (articol, um) select 'Articol ' || i, 'BUC' from generate_series(0, 10) i "
+                       "on conflict do nothing");
         c->execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
                        "select date '2030-01-01' + g % 365, 'NP', '', 'QIR', 'Lei', 1 from generate_series(1, 20000) g");
         c->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
@@ -136,6 +143,51 @@ void BM_DocumentsPerStatement(benchmark::State& st) {
     setTriggers(c, true);
     st.SetItemsProcessed(st.iterations() * kDocs);
     st.counters["lines"] = kDocs * kLines;
+}
+
+// Document d of the per-statement shape, with the triggers (number and totals
+// from the database) or without them (number `nr`, totals from the client).
+void insertDocument(Connection& c, int d, bool triggers, const QString& plainNr) {
+    QString nr;
+    if (triggers) {
+        nr = c.exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
+                    "values ('2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1) returning nr_doc").value(0, 0).asString();
+    } else {
+        nr = plainNr;
+        const Totals t = totals(d);
+        c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, "
+                      "val_mon, val_mon_marfa, val_mon_tva, ultima_modif_emitent, ultima_modif_data) "
+                      "values ('2031-02-01', 'BT', :nr, 'QIR', 'MP', 'Lei', 1, :v::numeric, :m::numeric, :t::numeric, "
+                      "'QIR', localtimestamp(0))",
+                      {{"nr", Value(nr)}, {"v", Value(t.total)}, {"m", Value(t.marfa)}, {"t", Value(t.tva)}});
+    }
+    c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values " +
+                  lineValues(d, nr, !triggers));
+}
+
+// The per-statement shape, both sides in alternating blocks of 1,000
+// documents (the plain side's numbers, "P1" ..., are of another series).
+void BM_DocumentsPerStatementPaired(benchmark::State& st) {
+    Connection& c = conn();
+    constexpr int kBlock = 1000;
+    double withTriggers = 0, plain = 0;
+    for (auto _ : st) {
+        clear(c);
+        for (int from = 0; from < kDocs; from += kBlock)
+            for (const bool triggers : {true, false}) {
+                setTriggers(c, triggers);
+                const auto t0 = std::chrono::steady_clock::now();
+                for (int d = from; d < from + kBlock; ++d)
+                    insertDocument(c, d, triggers, QStringLiteral("P%1").arg(d + 1));
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                (triggers ? withTriggers : plain) += s;
+            }
+        setTriggers(c, true);
+        st.SetIterationTime(withTriggers + plain);
+    }
+    st.counters["triggers_s"] = withTriggers / st.iterations();
+    st.counters["plain_s"] = plain / st.iterations();
+    st.counters["ratio"] = withTriggers / plain;
 }
 
 // Two statements: all headers, then all lines (one transaction).
@@ -219,6 +271,7 @@ void BM_Numbering8Sessions(benchmark::State& st) {
 } // namespace
 
 BENCHMARK(BM_DocumentsPerStatement)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentsPerStatementPaired)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_DocumentsBulk)->ArgName("triggers")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_Numbering8Sessions)->ArgName("numbered")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

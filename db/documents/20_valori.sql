@@ -60,14 +60,93 @@ $$;
 --   val_mon_avans     = sum of the values of the advance lines (da_nu_avans)
 --   val_mon_avans_tva = sum of the VAT of the advance lines
 --   val_mon_acciza    = sum of the lines' val_lei_acciza
--- One trigger per statement. Inserts and deletes add the change of their
--- rows to the header (the header update waits for any other writer of the
--- same header, and adds on top of what that writer stored). Updates, which
--- may move lines between documents, lock the headers they touch and
--- recompute them from all their lines.
+-- One trigger per statement, on its transition tables: the change of every
+-- touched document is one aggregate over the statement's rows (+ the new
+-- lines, - the old ones; an update that moves lines between documents lowers
+-- the one and raises the other), added to the stored header. The header
+-- update waits for any other writer of the same header and adds on top of
+-- what that writer stored, so concurrent statements never lose a change.
+-- A statement touching one document (the usual case: an editor's post, a
+-- document's lines) updates its header by key; a statement touching several
+-- updates them in one set-based statement (an update first locks them in key
+-- order, as two editors moving lines between the same documents would
+-- otherwise deadlock).
 create function o_doc_poz_totaluri() returns trigger
 language plpgsql as $$
+declare
+  r record;
 begin
+  -- One document (the key of all the statement's rows is one): one update by
+  -- key, its change one aggregate over the transition table (found: done).
+  -- Both subqueries run once; the key is a value, so the header is found by
+  -- its primary key whatever the statistics say.
+  if tg_op = 'INSERT' then
+    update doc d
+       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
+           (select d.val_mon + s.marfa + s.tva, d.val_mon_marfa + s.marfa, d.val_mon_tva + s.tva,
+                   d.val_mon_avans + s.avans, d.val_mon_avans_tva + s.avans_tva, d.val_mon_acciza + s.acciza
+              from (select sum(o_doc_poz_val(cant, pret)) as marfa,
+                           sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                           coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                           coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                           sum(coalesce(val_lei_acciza, 0)) as acciza
+                      from nou) s)
+     where (d.data_doc, d.tip_doc, d.nr_doc) =
+           (select min(data_doc), min(tip_doc), min(nr_doc) from nou
+            having min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc))
+       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+    if found then
+      return null;
+    end if;
+  elsif tg_op = 'DELETE' then
+    update doc d
+       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
+           (select d.val_mon - s.marfa - s.tva, d.val_mon_marfa - s.marfa, d.val_mon_tva - s.tva,
+                   d.val_mon_avans - s.avans, d.val_mon_avans_tva - s.avans_tva, d.val_mon_acciza - s.acciza
+              from (select sum(o_doc_poz_val(cant, pret)) as marfa,
+                           sum(o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                           coalesce(sum(o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                           coalesce(sum(o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                           sum(coalesce(val_lei_acciza, 0)) as acciza
+                      from vechi) s)
+     where (d.data_doc, d.tip_doc, d.nr_doc) =
+           (select min(data_doc), min(tip_doc), min(nr_doc) from vechi
+            having min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc))
+       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+    if found then
+      return null;
+    end if;
+  else
+    -- an update: the change of its rows (+ new, - old); nothing to do when it changed no value
+    select min(data_doc) as data_doc, min(tip_doc) as tip_doc, min(nr_doc) as nr_doc,
+           min(data_doc) = max(data_doc) and min(tip_doc) = max(tip_doc) and min(nr_doc) = max(nr_doc) as unul,
+           sum(semn * o_doc_poz_val(cant, pret)) as marfa,
+           sum(semn * o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+           coalesce(sum(semn * o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+           coalesce(sum(semn * o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+           sum(semn * coalesce(val_lei_acciza, 0)) as acciza
+      into r
+      from (select 1 as semn, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from nou
+            union all
+            select -1, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from vechi) v;
+    if r.unul is null then  -- no rows
+      return null;
+    elsif r.unul then       -- one document: its header by key
+      if r.marfa <> 0 or r.tva <> 0 or r.avans <> 0 or r.avans_tva <> 0 or r.acciza <> 0 then
+        update doc d
+           set val_mon = d.val_mon + r.marfa + r.tva,
+               val_mon_marfa = d.val_mon_marfa + r.marfa,
+               val_mon_tva = d.val_mon_tva + r.tva,
+               val_mon_avans = d.val_mon_avans + r.avans,
+               val_mon_avans_tva = d.val_mon_avans_tva + r.avans_tva,
+               val_mon_acciza = d.val_mon_acciza + r.acciza
+         where d.data_doc = r.data_doc and d.tip_doc = r.tip_doc and d.nr_doc = r.nr_doc
+           and exists (select from tip_doc t where t.tip_doc = r.tip_doc and t.val_din_pozitii);
+      end if;
+      return null;
+    end if;
+  end if;
+  -- several documents (or none, or a kind whose totals are not kept): one set-based update
   if tg_op = 'INSERT' then
     update doc d
        set val_mon = d.val_mon + s.marfa + s.tva,
@@ -109,16 +188,27 @@ begin
      order by d.data_doc, d.tip_doc, d.nr_doc
        for no key update;
     update doc d
-       set (val_mon, val_mon_marfa, val_mon_tva, val_mon_avans, val_mon_avans_tva, val_mon_acciza) =
-           (select s.val_mon, s.val_mon_marfa, s.val_mon_tva, s.val_mon_avans, s.val_mon_avans_tva, s.val_mon_acciza
-              from o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) s)
-     where (d.data_doc, d.tip_doc, d.nr_doc) in
-           (select data_doc, tip_doc, nr_doc from nou union select data_doc, tip_doc, nr_doc from vechi)
-       and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.val_din_pozitii);
+       set val_mon = d.val_mon + s.marfa + s.tva,
+           val_mon_marfa = d.val_mon_marfa + s.marfa,
+           val_mon_tva = d.val_mon_tva + s.tva,
+           val_mon_avans = d.val_mon_avans + s.avans,
+           val_mon_avans_tva = d.val_mon_avans_tva + s.avans_tva,
+           val_mon_acciza = d.val_mon_acciza + s.acciza
+      from (select data_doc, tip_doc, nr_doc,
+                   sum(semn * o_doc_poz_val(cant, pret)) as marfa,
+                   sum(semn * o_doc_poz_val_tva(cant, pret, proc_tva)) as tva,
+                   coalesce(sum(semn * o_doc_poz_val(cant, pret)) filter (where da_nu_avans), 0) as avans,
+                   coalesce(sum(semn * o_doc_poz_val_tva(cant, pret, proc_tva)) filter (where da_nu_avans), 0) as avans_tva,
+                   sum(semn * coalesce(val_lei_acciza, 0)) as acciza
+              from (select 1 as semn, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from nou
+                    union all
+                    select -1, data_doc, tip_doc, nr_doc, cant, pret, proc_tva, da_nu_avans, val_lei_acciza from vechi) v
+             group by data_doc, tip_doc, nr_doc) s
+      join tip_doc t on t.tip_doc = s.tip_doc and t.val_din_pozitii
+     where d.data_doc = s.data_doc and d.tip_doc = s.tip_doc and d.nr_doc = s.nr_doc;
   end if;
   return null;
 end $$;
-
 create trigger doc_poz_totaluri_ins after insert on doc_poz
   referencing new table as nou for each statement execute function o_doc_poz_totaluri();
 create trigger doc_poz_totaluri_del after delete on doc_poz

@@ -8,21 +8,53 @@
 -- same rule while it is stored (trigger doc_numerotare); a typed number is
 -- kept as typed.
 --
--- Concurrency: a session numbering a document takes a transaction-scoped
--- advisory lock on the candidate number (kind, year, series, number) and
--- checks, with a fresh snapshot, that no committed document holds it; when
--- another session holds the lock or the number is taken it tries the next
--- number. Inserts with typed numbers take the same lock, waiting for it. So
--- concurrent inserts of one series never collide and leave no gaps unless a
--- transaction that took a number rolls back. (Sessions run in READ COMMITTED,
--- the default.)
+-- Concurrency: every document of one series (kind, year, series text)
+-- inserted or renumbered through the triggers first locks the series' row of
+-- doc_serie_an (made on first use) until its transaction ends. Under that
+-- lock every other writer of the series has committed or rolled back, so the
+-- largest committed number + 1, read from the index with a fresh snapshot,
+-- is free: concurrent inserts of one series never collide, wait for each
+-- other only as long as a document's transaction lasts, and leave no gap,
+-- also when a transaction that took a number rolls back (its number was never
+-- committed). Typed numbers take the same lock, so a number typed in one
+-- session is never handed out by another meanwhile. Deleting the newest
+-- document makes its number the next one again ("largest existing + 1").
+-- Row locks take no room in the lock table, so one transaction may number any
+-- count of documents. (Sessions run in READ COMMITTED, the default.)
+
+-- One row per series and year in use: the lock of its numbering. Rows are
+-- made for known kinds only; no foreign key, so that renaming a kind (which
+-- renames its documents, and so locks their series under the new name) never
+-- meets a row of the old name renamed along.
+create table doc_serie_an (
+  tip_doc varchar(7) not null,
+  an integer not null,
+  serie varchar(15) not null,
+  constraint doc_serie_an_pk primary key (tip_doc, an, serie)
+);
+
+-- Locks the series' row until the transaction ends (making it when missing).
+-- Locking a row the transaction already holds writes nothing.
+create function o_doc_serie_blocheaza(ptip_doc text, pan integer, pserie text) returns void
+language plpgsql as $$
+begin
+  loop
+    perform from doc_serie_an s where s.tip_doc = ptip_doc and s.an = pan and s.serie = pserie for update;
+    exit when found;
+    if not exists (select from tip_doc t where t.tip_doc = ptip_doc) then
+      return;  -- an unknown kind: the document's own foreign key refuses it
+    end if;
+    insert into doc_serie_an (tip_doc, an, serie) values (ptip_doc, pan, pserie) on conflict do nothing;
+  end loop;
+end $$;
 
 -- The series that applies to a new document (no row: unknown kind).
+-- (vdin_pozitii: tip_doc.val_din_pozitii of the kind, for the insert trigger.)
 create function o_doc_serie(ptip_doc text, pemitent text, pmagazie text, pdata_doc date,
-                            out vserie text, out vnr_incep bigint, out vlatime integer)
+                            out vserie text, out vnr_incep bigint, out vlatime integer, out vdin_pozitii boolean)
 returns setof record
 language sql stable as $$
-  select coalesce(s.serie, t.serie_doc), coalesce(s.nr_incep, t.nr_doc), coalesce(s.latime, 0)
+  select coalesce(s.serie, t.serie_doc), coalesce(s.nr_incep, t.nr_doc), coalesce(s.latime, 0), t.val_din_pozitii
     from tip_doc t
     left join lateral (
       select s.serie, s.nr_incep, s.latime
@@ -47,7 +79,8 @@ begin
   if pdata_doc is null then
     raise exception 'Data documentului lipseste.';
   end if;
-  select * into vserie, vnr_incep, vlatime from o_doc_serie(ptip_doc, pemitent, pmagazie, pdata_doc);
+  select x.vserie, x.vnr_incep, x.vlatime into vserie, vnr_incep, vlatime
+    from o_doc_serie(ptip_doc, pemitent, pmagazie, pdata_doc) x;
   if not found then
     raise exception 'Tip de document necunoscut: "%".', coalesce(ptip_doc, '');
   end if;
@@ -66,22 +99,21 @@ begin
   return v;
 end $$;
 
--- The largest number of a series in a year + 1, at least the start number.
+-- The largest number of a series in a year + 1, at least the start number
+-- (from the index doc_serie_numar).
 create function o_doc_nr_urmator(ptip_doc text, pan integer, pserie text, pnr_incep bigint) returns bigint
-language sql stable as $$
-  select greatest(coalesce((select o_nr_doc_numar(d.nr_doc) + 1
-                               from doc d
-                              where d.tip_doc = ptip_doc and o_an(d.data_doc) = pan
-                                and o_nr_doc_serie(d.nr_doc) = pserie and o_nr_doc_numar(d.nr_doc) is not null
-                              order by o_nr_doc_numar(d.nr_doc) desc
-                              limit 1), pnr_incep), pnr_incep)
-$$;
-
--- The advisory-lock key of one number of a series.
-create function o_doc_nr_cheie(ptip_doc text, pan integer, pserie text, pnr bigint) returns bigint
-language sql immutable parallel safe as $$
-  select hashtextextended(ptip_doc || '|' || pan || '|' || pserie || '|' || pnr, 12)
-$$;
+language plpgsql stable set enable_seqscan = off as $$
+declare
+  vnr bigint;
+begin
+  select o_nr_doc_numar(d.nr_doc) into vnr
+    from doc d
+   where d.tip_doc = ptip_doc and o_an(d.data_doc) = pan
+     and o_nr_doc_serie(d.nr_doc) = pserie and o_nr_doc_numar(d.nr_doc) is not null
+   order by o_nr_doc_numar(d.nr_doc) desc
+   limit 1;
+  return greatest(coalesce(vnr + 1, pnr_incep), pnr_incep);
+end $$;
 
 create function o_gen_calc_nr_doc(tip_doc text, emitent text, magazie text, data_doc date,
                                   out vser_nr_doc text, out vser_doc text, out vnr_doc bigint)
@@ -95,50 +127,85 @@ begin
   vser_nr_doc := o_doc_nr_text(s.vserie, vnr_doc, s.vlatime);
 end $$;
 
--- The triggers' lookups always go through the indexes: a session keeps its
--- plans, and a plan made while the tables looked empty must not scan them.
+-- Numbers of headers (trigger doc_numerotare, before insert, and
+-- doc_numerotare_modif, before an update that changes the key):
+--  * an empty or null nr_doc gets the next number of its series;
+--  * a typed number that ends in digits locks its series, so that no other
+--    session hands out the same number meanwhile.
+-- On insert the same call applies the rules of a new header (stamps, totals
+-- from zero; see doc_stampila in 40_reguli.sql), so a header costs one
+-- trigger call.
+-- The lookups always go through the indexes (enable_seqscan off): a session
+-- keeps its plans, and a plan made while the tables looked empty must not
+-- scan them later.
 create function o_doc_numerotare() returns trigger
 language plpgsql set enable_seqscan = off as $$
 declare
   vserie text;
   vnr_incep bigint;
   vlatime integer;
-  van integer := o_an(new.data_doc);
+  vdin_pozitii boolean;
+  van integer := extract(year from new.data_doc)::integer;
   vnr bigint;
   vtext text;
 begin
-  if new.nr_doc is null or btrim(new.nr_doc) = '' then
+  if tg_op = 'INSERT' and (new.nr_doc is null or btrim(new.nr_doc) = '') then
     if new.data_doc is null then
       raise exception 'Data documentului lipseste.';
     end if;
-    select x.vserie, x.vnr_incep, x.vlatime into vserie, vnr_incep, vlatime
-      from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
+    -- the series and its lock in one statement (the series' row exists from
+    -- its first document on)
+    select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
+      from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x
+      join doc_serie_an s on s.tip_doc = new.tip_doc and s.an = van and s.serie = x.vserie
+       for update of s;
     if not found then
-      raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+      select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
+        from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
+      if not found then
+        raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+      end if;
+      perform o_doc_serie_blocheaza(new.tip_doc, van, vserie);
     end if;
-    vnr := o_doc_nr_urmator(new.tip_doc, van, vserie, vnr_incep);
-    loop
-      vtext := vserie || lpad(vnr::text, greatest(vlatime, length(vnr::text)), '0');
-      if length(vtext) > 15 then
-        perform o_doc_nr_text(vserie, vnr, vlatime); -- raises the message
-      end if;
-      -- Two statements: the check must run with a snapshot taken after the lock.
-      if pg_try_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, vserie, vnr)) then
-        exit when not exists (select from doc d
-                               where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
-                                 and o_nr_doc_serie(d.nr_doc) = vserie and o_nr_doc_numar(d.nr_doc) = vnr);
-      end if;
-      vnr := vnr + 1;
-    end loop;
+    -- a separate statement: its snapshot is taken after the lock
+    select o_nr_doc_numar(d.nr_doc) + 1 into vnr
+      from doc d
+     where d.tip_doc = new.tip_doc and o_an(d.data_doc) = van
+       and o_nr_doc_serie(d.nr_doc) = vserie and o_nr_doc_numar(d.nr_doc) is not null
+     order by o_nr_doc_numar(d.nr_doc) desc
+     limit 1;
+    vnr := greatest(coalesce(vnr, vnr_incep), vnr_incep);
+    vtext := vserie || lpad(vnr::text, greatest(vlatime, length(vnr::text)), '0');
+    if length(vtext) > 15 then
+      perform o_doc_nr_text(vserie, vnr, vlatime); -- raises the message
+    end if;
     new.nr_doc := vtext;
   else
     vnr := o_nr_doc_numar(new.nr_doc);
     if vnr is not null then
-      perform pg_advisory_xact_lock(o_doc_nr_cheie(new.tip_doc, van, o_nr_doc_serie(new.nr_doc), vnr));
+      perform o_doc_serie_blocheaza(new.tip_doc, van, o_nr_doc_serie(new.nr_doc));
     end if;
+    if tg_op = 'UPDATE' then
+      return new;
+    end if;
+    select t.val_din_pozitii into vdin_pozitii from tip_doc t where t.tip_doc = new.tip_doc;
   end if;
+  -- a new header (rules of doc_stampila, 40_reguli.sql)
+  new.ultima_modif_emitent := qir_emitent();
+  new.ultima_modif_data := localtimestamp(0);
+  if coalesce(vdin_pozitii, true) then
+    new.val_mon := 0; new.val_mon_marfa := 0; new.val_mon_tva := 0;
+    new.val_mon_avans := 0; new.val_mon_avans_tva := 0; new.val_mon_acciza := 0;
+  end if;
+  new.val_mon_inc := 0; new.val_mon_pl := 0; new.val_mon_inc_previz := 0; new.val_mon_pl_previz := 0;
+  new.val_mon_inc_gar := 0; new.val_mon_pl_gar := 0;
+  new.val_mon_dimin_negru := 0; new.val_mon_dimin_rosu := 0;
   return new;
 end $$;
 
 create trigger doc_numerotare before insert on doc
   for each row execute function o_doc_numerotare();
+create trigger doc_numerotare_modif before update of data_doc, tip_doc, nr_doc on doc
+  for each row when (old.nr_doc is distinct from new.nr_doc or old.tip_doc is distinct from new.tip_doc
+                     or extract(year from old.data_doc) is distinct from extract(year from new.data_doc))
+  execute function o_doc_numerotare();

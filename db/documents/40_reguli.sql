@@ -1,6 +1,6 @@
 -- Rules the database keeps on documents besides totals and numbers.
 
--- Header writes (trigger doc_stampila, before insert or update):
+-- Header writes:
 --  * ultima_modif_emitent / ultima_modif_data: the session's operator
 --    (qir.emitent) and the moment, on every insert and on every update a
 --    client issues (not on the totals' own updates);
@@ -9,43 +9,33 @@
 --    keeps the stored totals. Kinds whose totals are not kept from lines
 --    (tip_doc.val_din_pozitii false) take val_mon, val_mon_marfa, val_mon_tva,
 --    the excise and advance totals from the client.
---    The database's own triggers (pg_trigger_depth() > 1) write them.
+--    The database's own triggers (pg_trigger_depth() > 0) write them.
+-- On insert these are applied by the numbering trigger (o_doc_numerotare,
+-- 30_numerotare.sql: one call per header); on update by doc_stampila_modif.
 create function o_doc_stampila() returns trigger
 language plpgsql as $$
 declare
   vdin_pozitii boolean;
 begin
-  if pg_trigger_depth() > 1 and tg_op = 'UPDATE' then
-    return new;
-  end if;
   new.ultima_modif_emitent := qir_emitent();
   new.ultima_modif_data := localtimestamp(0);
   select t.val_din_pozitii into vdin_pozitii from tip_doc t where t.tip_doc = new.tip_doc;
-  if tg_op = 'INSERT' then
-    if coalesce(vdin_pozitii, true) then
-      new.val_mon := 0; new.val_mon_marfa := 0; new.val_mon_tva := 0;
-      new.val_mon_avans := 0; new.val_mon_avans_tva := 0; new.val_mon_acciza := 0;
-    end if;
-    new.val_mon_inc := 0; new.val_mon_pl := 0; new.val_mon_inc_previz := 0; new.val_mon_pl_previz := 0;
-    new.val_mon_inc_gar := 0; new.val_mon_pl_gar := 0;
-    new.val_mon_dimin_negru := 0; new.val_mon_dimin_rosu := 0;
-  else
-    if coalesce(vdin_pozitii, true) then
-      new.val_mon := old.val_mon; new.val_mon_marfa := old.val_mon_marfa; new.val_mon_tva := old.val_mon_tva;
-      new.val_mon_avans := old.val_mon_avans; new.val_mon_avans_tva := old.val_mon_avans_tva;
-      new.val_mon_acciza := old.val_mon_acciza;
-    end if;
-    new.val_mon_inc := old.val_mon_inc; new.val_mon_pl := old.val_mon_pl;
-    new.val_mon_inc_previz := old.val_mon_inc_previz; new.val_mon_pl_previz := old.val_mon_pl_previz;
-    new.val_mon_inc_gar := old.val_mon_inc_gar; new.val_mon_pl_gar := old.val_mon_pl_gar;
-    new.val_mon_dimin_negru := old.val_mon_dimin_negru; new.val_mon_dimin_rosu := old.val_mon_dimin_rosu;
+  if coalesce(vdin_pozitii, true) then
+    new.val_mon := old.val_mon; new.val_mon_marfa := old.val_mon_marfa; new.val_mon_tva := old.val_mon_tva;
+    new.val_mon_avans := old.val_mon_avans; new.val_mon_avans_tva := old.val_mon_avans_tva;
+    new.val_mon_acciza := old.val_mon_acciza;
   end if;
+  new.val_mon_inc := old.val_mon_inc; new.val_mon_pl := old.val_mon_pl;
+  new.val_mon_inc_previz := old.val_mon_inc_previz; new.val_mon_pl_previz := old.val_mon_pl_previz;
+  new.val_mon_inc_gar := old.val_mon_inc_gar; new.val_mon_pl_gar := old.val_mon_pl_gar;
+  new.val_mon_dimin_negru := old.val_mon_dimin_negru; new.val_mon_dimin_rosu := old.val_mon_dimin_rosu;
   return new;
 end $$;
 
--- Runs after doc_numerotare (triggers fire by name).
-create trigger doc_stampila before insert or update on doc
-  for each row execute function o_doc_stampila();
+-- Updates issued by the database's own triggers (the totals;
+-- pg_trigger_depth() > 0 when the condition is checked) skip it and pay no call.
+create trigger doc_stampila_modif before update on doc
+  for each row when (pg_trigger_depth() = 0) execute function o_doc_stampila();
 
 -- A document whose stock operation is in force (data_stoc set) cannot be
 -- deleted; any other deletion takes its lines and links with it (cascades).
@@ -63,27 +53,73 @@ create trigger doc_stergere before delete on doc
   for each row execute function o_doc_stergere();
 
 -- Lines (trigger doc_poz_scv, before insert or update):
---  * a line inserted without scv gets the document's largest scv + 1; the
---    sessions numbering lines of one document take turns (they lock the
---    header row, as the totals' update does anyway), so concurrent inserts
---    never get the same number;
+--  * a line inserted without scv gets the document's largest scv + 1. The
+--    first such line of a document in a statement locks the header (the
+--    sessions numbering lines of one document take turns; the totals' update
+--    locks it anyway) and reads the largest scv from the primary key; the
+--    statement remembers the last number it gave (setting qir.doc_poz_scv,
+--    "scv|document", emptied by doc_poz_scv_start before every insert
+--    statement), so its next lines of the same document need no lookup. A
+--    typed scv of that document moves the remembered number up;
 --  * ultima_modif_emitent / ultima_modif_data from the session's operator.
-create function o_doc_poz_scv() returns trigger
-language plpgsql set enable_seqscan = off as $$  -- index lookups always (see o_doc_numerotare)
+create function o_doc_poz_scv_start() returns trigger
+language plpgsql as $$
+declare
+  v text;
 begin
-  if tg_op = 'INSERT' and new.scv is null then
-    perform 1 from doc d
-     where d.data_doc = new.data_doc and d.tip_doc = new.tip_doc and d.nr_doc = new.nr_doc
-       for no key update;
-    select coalesce(max(p.scv), 0) + 1 into new.scv
-      from doc_poz p
-     where p.data_doc = new.data_doc and p.tip_doc = new.tip_doc and p.nr_doc = new.nr_doc;
+  v := set_config('qir.doc_poz_scv', '', true);  -- an assignment, not a query
+  return null;
+end $$;
+
+-- The next scv of a document, its header locked (for a statement's first
+-- line of it). Index lookups always (see o_doc_numerotare).
+create function o_doc_poz_scv_urmator(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
+language plpgsql set enable_seqscan = off as $$
+declare
+  vscv integer;
+begin
+  perform from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     for no key update;
+  select coalesce(max(p.scv), 0) + 1 into vscv
+    from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  return vscv;
+end $$;
+
+create function o_doc_poz_scv() returns trigger
+language plpgsql as $$
+declare
+  vdoc text;
+  vultim text;
+  vpoz integer;
+begin
+  if tg_op = 'INSERT' then
+    vdoc := new.data_doc::text || '|' || new.tip_doc || '|' || new.nr_doc;
+    vultim := current_setting('qir.doc_poz_scv', true);
+    vpoz := strpos(vultim, '|');
+    if vpoz > 0 and substr(vultim, vpoz + 1) = vdoc then
+      if new.scv is null then
+        new.scv := left(vultim, vpoz - 1)::integer + 1;
+      elsif new.scv <= left(vultim, vpoz - 1)::integer then
+        vdoc := null;  -- nothing to remember
+      end if;
+    elsif new.scv is null then
+      new.scv := o_doc_poz_scv_urmator(new.data_doc, new.tip_doc, new.nr_doc);
+    else
+      vdoc := null;  -- a typed number of another document
+    end if;
+    if vdoc is not null then
+      vultim := set_config('qir.doc_poz_scv', new.scv::text || '|' || vdoc, true);
+    end if;
   end if;
   new.ultima_modif_emitent := qir_emitent();
   new.ultima_modif_data := localtimestamp(0);
   return new;
 end $$;
 
+create trigger doc_poz_scv_start before insert on doc_poz
+  for each statement execute function o_doc_poz_scv_start();
 create trigger doc_poz_scv before insert or update on doc_poz
   for each row execute function o_doc_poz_scv();
 

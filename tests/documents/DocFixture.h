@@ -2,6 +2,7 @@
 // A scratch database with helpers to write and read documents.
 #include "core/Connection.h"
 #include "core/Decimal.h"
+#include "support/MasterRows.h"
 #include "support/TestDb.h"
 #include <QDate>
 #include <QString>
@@ -10,6 +11,12 @@ namespace qir::test {
 
 class DocDbTest : public DbTest {
 protected:
+    // The articles the documents tests' lines name.
+    void SetUp() override {
+        DbTest::SetUp();
+        ensureArticles(db(), {"Articol test", "A", "B", "C", "D", "x", "y", "Avans", "Bere"});
+    }
+
     // Inserts a header and returns the stored number.
     QString insertDoc(const QString& data, const QString& tip, const QString& nr = {},
                       const QString& magazie = {}, Connection* c = nullptr) {

@@ -3,6 +3,7 @@
 #include "DocFixture.h"
 #include <QSet>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace qir;
@@ -151,4 +152,39 @@ TEST_F(Numbering, ConcurrentSessionsGetDistinctConsecutiveNumbers) {
     EXPECT_EQ(r.value(0, 1).asInt64(), kSessions * kEach);
     EXPECT_EQ(r.value(0, 2).asInt64(), 1);
     EXPECT_EQ(r.value(0, 3).asInt64(), kSessions * kEach);
+}
+
+// A number is taken only by a committed document: a rolled-back insert, even
+// one another session waited for, and a deleted newest document give their
+// number again, so the series has no gaps.
+TEST_F(Numbering, RolledBackAndDeletedNumbersAreGivenAgain) {
+    series("('Contr_C', null, null, null, null, 'CT', 1, 0)");
+    EXPECT_EQ(insertDoc("2030-09-01", "Contr_C", ""), "CT1");
+    auto a = newConnection();
+    auto b = newConnection();
+    a->execScript("begin");
+    EXPECT_EQ(insertDoc("2030-09-02", "Contr_C", "", {}, a.get()), "CT2");
+    a->execScript("rollback");
+    EXPECT_EQ(insertDoc("2030-09-03", "Contr_C", ""), "CT2");
+
+    // B numbers while A holds the series: B waits and, A rolled back, takes A's number.
+    a->execScript("begin");
+    EXPECT_EQ(insertDoc("2030-09-04", "Contr_C", "", {}, a.get()), "CT3");
+    QString gotB;
+    std::thread t([&] { gotB = insertDoc("2030-09-04", "Contr_C", "", {}, b.get()); });
+    const QString waiting = "select count(*) from pg_stat_activity where datname = current_database() "
+                            "and wait_event_type = 'Lock' and query like 'insert into doc %'";
+    for (int i = 0; i < 500 && count(waiting) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(count(waiting), 1);
+    a->execScript("rollback");
+    t.join();
+    EXPECT_EQ(gotB, "CT3");
+
+    // Deleting the newest document gives its number back.
+    EXPECT_EQ(insertDoc("2030-09-05", "Contr_C", ""), "CT4");
+    db().execCommand("delete from doc where tip_doc = 'Contr_C' and nr_doc = 'CT4'");
+    EXPECT_EQ(insertDoc("2030-09-06", "Contr_C", ""), "CT4");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Contr_C'"), 4);
+    EXPECT_EQ(count("select max(o_nr_doc_numar(nr_doc)) - min(o_nr_doc_numar(nr_doc)) + 1 from doc where tip_doc = 'Contr_C'"), 4);
 }

@@ -164,3 +164,73 @@ TEST_F(Rules, WritesAreStampedWithTheSessionsOperator) {
     EXPECT_FALSE(db().scalar("select ultima_modif_data from doc where nr_doc = 'M1'").isNull());
     EXPECT_GT(db().scalar("select doc_id from doc where nr_doc = 'M1'").asInt64(), 0);
 }
+
+// Codes named by documents and lines: an unknown code is refused, a code in
+// use cannot be deleted, and renaming it carries the documents along.
+TEST_F(Rules, MasterCodesAreCheckedKeptAndFollowed) {
+    insertDoc("2030-04-01", "FactCI", "F1");
+    insertLine("2030-04-01", "FactCI", "F1", "1", "10", "21");
+    struct Ref {
+        const char* what;
+        const char* master;   // makes the master row
+        const char* use;      // the document starts using it
+        const char* unknown;  // a write naming a code that does not exist
+        const char* constraint;
+        const char* remove;   // deletes the master row in use
+        const char* rename;
+        const char* read;     // the document's code after the rename
+        const char* renamed;
+    };
+    const Ref refs[] = {
+        {"partner", "insert into partener (partener) values ('PARTENER TEST')",
+         "update doc set partener = 'PARTENER TEST' where nr_doc = 'F1'",
+         "update doc set partener = 'NIMENI' where nr_doc = 'F1'", "doc_partener_fk",
+         "delete from partener where partener = 'PARTENER TEST'",
+         "update partener set partener = 'PARTENER NOU' where partener = 'PARTENER TEST'",
+         "select partener from doc where nr_doc = 'F1'", "PARTENER NOU"},
+        {"article of a line", "insert into articol (articol, um) values ('ARTICOL TEST', 'BUC')",
+         "update doc_poz set articol = 'ARTICOL TEST' where nr_doc = 'F1'",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um) values ('2030-04-01', 'FactCI', 'F1', 'NU EXISTA', 'BUC')",
+         "doc_poz_articol_fk", "delete from articol where articol = 'ARTICOL TEST'",
+         "update articol set articol = 'ARTICOL NOU' where articol = 'ARTICOL TEST'",
+         "select articol from doc_poz where nr_doc = 'F1'", "ARTICOL NOU"},
+        {"currency", "insert into moneda (moneda) values ('XTS')", "update doc set moneda = 'XTS' where nr_doc = 'F1'",
+         "update doc set moneda = 'XYZ' where nr_doc = 'F1'", "doc_moneda_fk", "delete from moneda where moneda = 'XTS'",
+         "update moneda set moneda = 'XTT' where moneda = 'XTS'", "select moneda from doc where nr_doc = 'F1'", "XTT"},
+        {"account pair", "insert into conta (conts, conta, den_conta) values ('4111', '4111.T', 'Clienti test')",
+         "update doc set conts_doc = '4111', conta_doc = '4111.T' where nr_doc = 'F1'",
+         "update doc set conts_doc = '4111', conta_doc = '4111.X' where nr_doc = 'F1'", "doc_cont_doc_fk",
+         "delete from conta where conta = '4111.T'", "update conta set conta = '4111.N' where conta = '4111.T'",
+         "select conta_doc from doc where nr_doc = 'F1'", "4111.N"},
+        {"internal order of a line", "insert into com_int (com_int) values ('CI-TEST')",
+         "update doc_poz set com_int = 'CI-TEST' where nr_doc = 'F1'",
+         "update doc_poz set com_int = 'CI-NU' where nr_doc = 'F1'", "doc_poz_com_int_fk",
+         "delete from com_int where com_int = 'CI-TEST'", "update com_int set com_int = 'CI-NOU' where com_int = 'CI-TEST'",
+         "select com_int from doc_poz where nr_doc = 'F1'", "CI-NOU"},
+        {"cash desk", "insert into casa (casa) values ('Casa test')", "update doc set casa = 'Casa test' where nr_doc = 'F1'",
+         "update doc set casa = 'Casa nimanui' where nr_doc = 'F1'", "doc_casa_fk", "delete from casa where casa = 'Casa test'",
+         "update casa set casa = 'Casa noua' where casa = 'Casa test'", "select casa from doc where nr_doc = 'F1'", "Casa noua"},
+    };
+    for (const Ref& r : refs) {
+        SCOPED_TRACE(r.what);
+        db().execCommand(r.master);
+        db().execCommand(r.use);
+        try {
+            db().execCommand(r.unknown);
+            ADD_FAILURE() << "unknown code accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "23503");
+            EXPECT_EQ(e.constraint(), r.constraint);
+        }
+        try {
+            db().execCommand(r.remove);
+            ADD_FAILURE() << "a code in use was deleted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "23503");
+        }
+        db().execCommand(r.rename);
+        EXPECT_EQ(db().scalar(r.read).asString(), r.renamed);
+    }
+    // The header's totals and stamps are not disturbed by the renames.
+    EXPECT_EQ(head("2030-04-01", "FactCI", "F1", "val_mon"), "12.1000");
+}

@@ -140,6 +140,7 @@ protected:
               moneda varchar(3), curs numeric(18,6), tip_doc_fel varchar(15), data_inchidere date,
               data_incep date, data_sf date, partener varchar(100), obs_txt varchar(200),
               primary key (data_doc, tip_doc, nr_doc));
+            insert into partener (partener) values ('ALFA SRL'), ('BETA SA') on conflict do nothing;
             insert into doc (data_doc, tip_doc, nr_doc, moneda, curs, partener, data_incep, data_sf)
             values ('2026-02-01', 'Contr_C', 'C2', 'Lei', 1, 'ALFA SRL', '2026-02-01', '2026-12-31'),
                    ('2026-01-10', 'Contr_C', 'C1', 'EUR', 4.97, 'BETA SA', '2026-01-10', '2027-01-09'),

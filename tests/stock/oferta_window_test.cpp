@@ -205,7 +205,7 @@ TEST_F(OfferWindowTest, AvailabilityWindowRows)
 {
     receipt(d1, "R1", "S1A", {{"A", "3"}});
     receipt(d1, "R2", "S1AA", {{"B", "9"}}); // grandchild: not counted
-    db().execScript("insert into articol (articol, um) values ('C', 'BUC')");
+    db().execScript("insert into articol (articol, um) values ('C', 'BUC'), ('Z', 'BUC')"); // Z: never received
     test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
     TfrmOfertaStoc w;
     w.setDocument({f.data, f.tip, f.nr}, "S1");
