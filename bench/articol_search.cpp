@@ -1,12 +1,15 @@
 // The article list's server search over 200,000 articles, against the bare
 // ilike query a developer would run through libpq for the same rows.
-//   BM_ListSearch/col/mode    TfrmArticol's statement for an operator
-//                             without a language (no translations' join,
-//                             the superior groups joined) opened into a Dataset
+//   BM_ListSearch/col/mode    TfrmArticol's search for an operator without a
+//                             language (no translations' join, the superior
+//                             groups joined) opened into a Dataset as the
+//                             window opens it (statement kept prepared)
 //   BM_ListSearchLang/col/mode the same for an operator with a language (the
 //                             translated name joined as well)
 //   BM_BareIlike/col/mode     PQexecParams("select * from articol where <col>
 //                             ilike $1 order by articol"), every cell read
+//   BM_BareIlikePrepared      the same bare query prepared once (PQprepare,
+//                             PQexecPrepared)
 // col: 0 articol, 1 cod_art, 2 cod_bare; mode: 0 start, 1 middle, 2 end.
 // Run through scripts/bench.sh articol_search.
 #include "BenchDb.h"
@@ -71,9 +74,9 @@ void listSearch(benchmark::State& state, bool translated) {
     Connection& c = conn();
     const int col = int(state.range(0)), mode = int(state.range(1));
     Dataset ds(&c);
-    ds.setSql(TfrmArticol::searchSql(QString::fromLatin1(kColumns[col]), TfrmArticol::Stare::Toate, translated));
-    ds.setParam("pattern", Value(pattern(col, mode)));
-    if (translated) ds.setParam("pLang", Value(QStringLiteral("engleza")));
+    TfrmArticol::setSearch(ds, QString::fromLatin1(kColumns[col]), TfrmArticol::Stare::Toate,
+                           translated ? QStringLiteral("engleza") : QString(), QString::fromLatin1(kText[col][mode]),
+                           TfrmArticol::Potrivire(mode));
     int rows = 0;
     for (auto _ : state) {
         ds.close();
@@ -115,6 +118,43 @@ void BM_BareIlike(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+// The bare query prepared once on the session, as a developer would keep a
+// search statement that runs again and again.
+void BM_BareIlikePrepared(benchmark::State& state) {
+    Connection& c = conn();
+    c.open();
+    PGconn* pg = c.handle();
+    const int col = int(state.range(0)), mode = int(state.range(1));
+    const QByteArray sql = QStringLiteral("select * from articol where %1 ilike $1 order by articol")
+                               .arg(QString::fromLatin1(kColumns[col])).toUtf8();
+    const QByteArray name = "bare_" + QByteArray::number(col) + "_" + QByteArray::number(mode);
+    PGresult* prep = PQprepare(pg, name.constData(), sql.constData(), 1, nullptr);
+    const bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
+    if (!ok) state.SkipWithError(PQresultErrorMessage(prep));
+    PQclear(prep);
+    if (!ok) return;
+    const QByteArray pat = pattern(col, mode).toUtf8();
+    const char* values[1] = {pat.constData()};
+    int rows = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(pg, name.constData(), 1, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        rows = PQntuples(r);
+        const int cols = PQnfields(r);
+        size_t bytes = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) bytes += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
+        benchmark::DoNotOptimize(bytes);
+        PQclear(r);
+    }
+    PQclear(PQexec(pg, ("deallocate " + name).constData()));
+    state.counters["rows"] = rows;
+}
+
 void args(benchmark::internal::Benchmark* b) {
     for (int col = 0; col < 3; ++col)
         for (int mode = 0; mode < 3; ++mode) b->Args({col, mode});
@@ -123,6 +163,7 @@ void args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ListSearch)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSearchLang)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareIlike)->Apply(args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareIlikePrepared)->Apply(args)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

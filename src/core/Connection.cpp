@@ -237,6 +237,10 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
         res = PQexecParams(m_conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(),
                            formats.data(), 0);
     }
+    return checked(res);
+}
+
+Result Connection::checked(PGresult* res) {
     if (!res) throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
     const ExecStatusType st = PQresultStatus(res);
     if (st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR) {
@@ -256,21 +260,69 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
     return Result(res);
 }
 
+std::shared_ptr<const ParsedSql> Connection::parsed(const QString& sql) {
+    auto it = m_parsed.constFind(sql);
+    if (it != m_parsed.constEnd()) return *it;
+    auto p = std::make_shared<ParsedSql>(parseNamedParams(sql));
+    if (m_parsed.size() > 2000) m_parsed.clear();
+    m_parsed.insert(sql, p);
+    return p;
+}
+
 Result Connection::exec(const QString& sql, const Params& params) {
     ensureOpen();
-    auto it = m_parsed.constFind(sql);
-    std::shared_ptr<const ParsedSql> parsed;
-    if (it != m_parsed.constEnd()) {
-        parsed = *it;
-    } else {
-        parsed = std::make_shared<ParsedSql>(parseNamedParams(sql));
-        if (m_parsed.size() > 2000) m_parsed.clear();
-        m_parsed.insert(sql, parsed);
-    }
+    const auto p = parsed(sql);
     std::vector<Value> values;
-    values.reserve(parsed->names.size());
-    for (const QString& n : parsed->names) values.push_back(params.value(n));
-    return run(parsed->sql, values);
+    values.reserve(p->names.size());
+    for (const QString& n : p->names) values.push_back(params.value(n));
+    return run(p->sql, values);
+}
+
+Result Connection::execReusingPlan(const QString& sql, const Params& params) {
+    ensureOpen();
+    if (m_preparedSession != m_sessionCount) { // a new session knows none of them
+        m_prepared.clear();
+        m_preparedSession = m_sessionCount;
+    }
+    const auto p = parsed(sql);
+    const int n = int(p->names.size());
+    std::vector<BoundValue> bound;
+    bound.reserve(n);
+    for (const QString& name : p->names) bound.push_back(bind(params.value(name)));
+    std::vector<Oid> types(n);
+    std::vector<const char*> ptrs(n);
+    std::vector<int> lengths(n), formats(n);
+    QByteArray key = p->sql;
+    for (int i = 0; i < n; ++i) {
+        types[i] = bound[i].oid;
+        ptrs[i] = bound[i].null ? nullptr : bound[i].text.constData();
+        lengths[i] = bound[i].text.size();
+        formats[i] = bound[i].binary ? 1 : 0;
+        key += '\0' + QByteArray::number(types[i]);
+    }
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = m_prepared.value(key);
+        if (name.isEmpty()) {
+            if (m_prepared.size() >= 200) { // a bounded set: forget them all, the server too
+                checked(PQexec(m_conn, "deallocate all"));
+                m_prepared.clear();
+            }
+            name = "qir_stmt_" + QByteArray::number(++m_preparedCount);
+            checked(PQprepare(m_conn, name.constData(), p->sql.constData(), n, types.data()));
+            m_prepared.insert(key, name);
+        }
+        try {
+            return checked(PQexecPrepared(m_conn, name.constData(), n, ptrs.data(), lengths.data(),
+                                          formats.data(), 0));
+        } catch (const DbError& e) {
+            // "cached plan must not change result type": a table under the
+            // statement was re-created with other columns; prepare it again
+            // (outside a transaction only: inside one, the error has ended it)
+            if (attempt > 0 || e.sqlState() != QLatin1String("0A000") || inTransaction() || !isOpen()) throw;
+            PQclear(PQexec(m_conn, ("deallocate " + name).constData()));
+            m_prepared.remove(key);
+        }
+    }
 }
 
 long long Connection::execCommand(const QString& sql, const Params& params) {

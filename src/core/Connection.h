@@ -93,6 +93,12 @@ public:
 
     // Runs one statement with `:name` parameters taken from `params`.
     Result exec(const QString& sql, const Params& params = {});
+    // The same, keeping the statement prepared on the session: a statement run
+    // again and again (a list's search) is parsed once and, once the server
+    // settles on a plan for it, not planned again. The prepared statements
+    // belong to the session and are made again after a reconnection; one
+    // whose result shape changed under it (a table re-created) is made again.
+    Result execReusingPlan(const QString& sql, const Params& params = {});
     // Runs one statement; returns the affected row count.
     long long execCommand(const QString& sql, const Params& params = {});
     // First column of the first row, or null when no row.
@@ -120,6 +126,8 @@ private:
     void sessionLost();
     [[noreturn]] void throwTransactionLost();
     Result run(const QByteArray& sql, const std::vector<Value>& values, bool simple = false);
+    Result checked(struct pg_result* res);
+    std::shared_ptr<const struct ParsedSql> parsed(const QString& sql);
 
     QString m_name;
     ConnectionSettings m_settings;
@@ -128,6 +136,9 @@ private:
     bool m_txLost = false; // the session died inside a transaction: its statements fail until it is ended
     int m_sessionCount = 0;
     QHash<QString, std::shared_ptr<const struct ParsedSql>> m_parsed;
+    QHash<QByteArray, QByteArray> m_prepared; // statement and parameter types -> prepared name
+    int m_preparedSession = 0;                 // the session m_prepared belongs to
+    int m_preparedCount = 0;
 };
 
 // Scope guard: begins a transaction, rolls it back unless commit() was called.

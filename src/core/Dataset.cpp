@@ -103,7 +103,7 @@ void Dataset::open() {
         if (!m_conn) throw DatasetError(QStringLiteral("Setul de date nu are conexiune"));
         Result r;
         try {
-            r = m_conn->exec(m_sql, m_params);
+            r = m_reusePlan ? m_conn->execReusingPlan(m_sql, m_params) : m_conn->exec(m_sql, m_params);
         } catch (...) {
             emit rowsReset();
             throw;
@@ -159,7 +159,7 @@ void Dataset::refresh() {
     const int oldCur = m_cur;
     if (m_cur >= 0)
         for (const QString& k : m_keyFields) keys << value(k);
-    Result r = m_conn->exec(m_sql, m_params);
+    Result r = m_reusePlan ? m_conn->execReusingPlan(m_sql, m_params) : m_conn->exec(m_sql, m_params);
     emit aboutToResetRows();
     dropSourceRows();
     m_result = r;

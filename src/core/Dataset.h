@@ -64,6 +64,9 @@ public:
     Connection* connection() const { return m_conn; }
     bool isMemory() const { return m_conn == nullptr; }
     void setSql(const QString& sql);      // keeps parameter values
+    // Keeps the statement prepared on the connection between openings
+    // (Connection::execReusingPlan): for a statement opened again and again.
+    void setReusePlan(bool on) { m_reusePlan = on; }
     const QString& sql() const { return m_sql; }
     Params& params() { return m_params; }
     const Params& params() const { return m_params; }
@@ -239,6 +242,7 @@ private:
     QString m_updateTable;
     QStringList m_keyFields;
     bool m_refreshAfterPost = true;
+    bool m_reusePlan = false;
 
     std::vector<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;

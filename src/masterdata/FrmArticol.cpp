@@ -269,6 +269,14 @@ void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivir
     cxTextEdit1->setText(text);
 }
 
+void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
+                            const QString& text, Potrivire mod) {
+    ds.setSql(searchSql(column, stare, !lang.isEmpty()));
+    ds.setParam(QStringLiteral("pattern"), Value(pattern(text, mod)));
+    if (!lang.isEmpty()) ds.setParam(QStringLiteral("pLang"), Value(lang));
+    ds.setReusePlan(true);
+}
+
 void TfrmArticol::cauta() {
     BusyCursor busy;
     dsArticol.close();
@@ -276,9 +284,7 @@ void TfrmArticol::cauta() {
     const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
     // the translated name in the operator's language
     const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
-    dsArticol.setSql(searchSql(cxComboBox_Criteriu->currentText(), stare(), !lang.isEmpty()));
-    dsArticol.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit1->text(), mod)));
-    if (!lang.isEmpty()) dsArticol.setParam(QStringLiteral("pLang"), Value(lang));
+    setSearch(dsArticol, cxComboBox_Criteriu->currentText(), stare(), lang, cxTextEdit1->text(), mod);
     grid().filter().setActive(false);
     grid().applyFilter();
     dsArticol.open();

@@ -53,6 +53,10 @@ public:
     // `translated` (an operator without a language) the translated name is
     // left out of the statement: empty, and a search by it finds nothing.
     static QString searchSql(const QString& column, Stare stare, bool translated = true);
+    // Sets `ds` up for the server search (statement, bound text and language);
+    // the statement stays prepared on the connection from one search to the next.
+    static void setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
+                          const QString& text, Potrivire mod);
     // The statement of the dataset before any search.
     static QString baseSql(bool translated = true);
     // The name under which the grid's layouts are kept.

@@ -277,3 +277,42 @@ TEST_F(ConnectionTest, LostSessionInANestedTransactionFailsTheOuterCommit) {
     EXPECT_EQ(other->scalar("select count(*) from t").asInt(), 0);
     EXPECT_EQ(db().scalar("select 1").asInt(), 1);
 }
+
+TEST_F(ConnectionTest, StatementKeptPreparedAnswersLikeAFreshOneThroughReconnectsAndNewColumns) {
+    db().execScript("create temp table temp_p (a int, b text);"
+                    "insert into temp_p select g, 'r' || g from generate_series(1, 50) g");
+    const QString sql = QStringLiteral("select * from temp_p where a <= :n order by a");
+    // many runs with changing values: the server's own plan choice after
+    // five runs must not change the answers
+    for (int n : {3, 10, 1, 50, 0, 7, 7, 20, 2, 49, 5}) {
+        const Result fresh = db().exec(sql, {{"n", n}});
+        const Result kept = db().execReusingPlan(sql, {{"n", n}});
+        ASSERT_EQ(kept.rowCount(), fresh.rowCount()) << n;
+        for (int r = 0; r < kept.rowCount(); ++r) EXPECT_EQ(kept.value(r, 1).asString(), fresh.value(r, 1).asString());
+    }
+    // one prepared statement on the session for all those runs
+    EXPECT_EQ(db().scalar("select count(*) from pg_prepared_statements where name like 'qir_stmt_%'").asInt(), 1);
+
+    // the table re-created with other columns: the server refuses the old
+    // statement's result shape, and the statement is made again
+    db().execScript("drop table temp_p; create temp table temp_p (c text, a int, b text);"
+                    "insert into temp_p values ('x', 1, 'nou')");
+    const Result again = db().execReusingPlan(sql, {{"n", 5}});
+    ASSERT_EQ(again.rowCount(), 1);
+    ASSERT_EQ(again.columnCount(), 3);
+    EXPECT_EQ(again.value(0, 2).asString(), "nou");
+
+    // a new session: the statements of the old one are gone, made again
+    auto killer = newConnection();
+    ASSERT_TRUE(killer->scalar("select pg_terminate_backend(:p, 10000)", {{"p", db().backendPid()}}).asBool());
+    EXPECT_THROW(db().execReusingPlan("select 1"), DbError);
+    const Result afterReconnect = db().execReusingPlan("select :v::int + 1", {{"v", 41}});
+    EXPECT_EQ(afterReconnect.value(0, 0).asInt(), 42);
+
+    // inside a transaction an error ends it as any statement's error does
+    db().begin();
+    EXPECT_THROW(db().execReusingPlan("select 1 / :z", {{"z", 0}}), DbError);
+    EXPECT_THROW(db().execReusingPlan("select :v::int", {{"v", 1}}), DbError); // the transaction is aborted
+    db().rollback();
+    EXPECT_EQ(db().execReusingPlan("select :v::int", {{"v", 3}}).value(0, 0).asInt(), 3);
+}
