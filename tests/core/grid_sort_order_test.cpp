@@ -315,3 +315,47 @@ TEST_F(GridConvertedDbTest, KeptColumnsReadBackAsTheResult) {
     EXPECT_EQ(before[2][1].asString(), QStringLiteral("x😀y"));
     EXPECT_EQ(before[0][7].type(), FieldType::Text);            // 'infinity' is no date
 }
+
+// Long texts sharing long beginnings are ordered over several passes of
+// their code units: the order stays exactly that of comparing the texts
+// case-insensitively, equal texts keeping the order they came in.
+TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
+    std::mt19937 rng(7);
+    const QStringList stems = {"Articol de test", "ARTICOL DE TEST", "articol de", "articol de test 1", "articol",
+                               "abcdefgh", "ABCDEFGH", "abcdefg", "abcdefghi", "abcdefghabcdefgh",
+                               "abcdefghabcdefg", "abcdefghabcdefghi", QString::fromUtf16(u"abcdefgh\u0000x"),
+                               QString::fromUtf16(u"abcdefgh\u0000"), "straße straße x", "STRASSE STRASSE X"};
+    Dataset ds;
+    ds.addField("t", FieldType::Text);
+    ds.addField("id", FieldType::Int);
+    std::vector<std::vector<Value>> rows;
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i) {
+        QString t = stems[int(rng() % stems.size())];
+        if (rng() % 2) t += QString::number(rng() % 30);
+        if (rng() % 3 == 0) t = t.toUpper();
+        texts.push_back(t);
+        rows.push_back({Value(t), Value(i)});
+    }
+    ds.loadRows(std::move(rows));
+    std::vector<int> want(texts.size());
+    std::iota(want.begin(), want.end(), 0);
+    std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+        return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
+    });
+    GridView g;
+    g.setDataset(&ds);
+    for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
+        g.setSort("t", dir);
+        std::vector<int> expected = want;
+        if (dir == SortDir::Desc) {
+            // equal texts keep their order when the direction turns
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return texts[a].compare(texts[b], Qt::CaseInsensitive) > 0;
+            });
+        }
+        std::vector<int> got;
+        for (int r = 0; r < g.rowCount(); ++r) got.push_back(g.cell(r, 1).asInt());
+        EXPECT_EQ(got, expected) << (dir == SortDir::Asc ? "ascending" : "descending");
+    }
+}
