@@ -14,7 +14,12 @@ for path in sys.argv[1:]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         parts = b["run_name"].split("/")
-        name, size = parts[0], int(parts[1])
+        # the row count is the first argument (plain or named, `rows:N`);
+        # benchmarks without a numeric one are not in the table
+        arg = parts[1].split(":")[-1] if len(parts) > 1 else ""
+        if not arg.isdigit():
+            continue
+        name, size = parts[0], int(arg)
         m = re.match(r"BM_Mem(\w+)$", name)
         if m:
             mem[(m.group(1), size)] = b["bytes"]

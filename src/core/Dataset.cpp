@@ -291,7 +291,7 @@ bool Dataset::locate(const QStringList& fields, const QList<Value>& values, bool
 // ---------------------------------------------------------------- values
 
 Value Dataset::sourceCell(int src, int col) const {
-    if (size_t(col) < m_converted.size() && !m_converted[col].empty()) return m_converted[col][src];
+    if (size_t(col) < m_converted.size() && m_converted[col]) return m_converted[col]->value(size_t(src));
     if (m_packed) return m_packed->value(src, col);
     return m_result.value(src, col);
 }
@@ -303,18 +303,41 @@ void Dataset::dropSourceRows() {
 }
 
 void Dataset::keepConverted(const std::vector<int>& fields) {
+    if (m_packed || !m_result.isValid()) {
+        m_converted.clear();
+        return;
+    }
     std::vector<char> keep(m_fields.size(), 0);
     for (int f : fields)
-        if (f >= 0 && f < int(m_fields.size())) keep[f] = 1;
-    const int n = m_packed ? m_packed->rowCount() : m_result.rowCount();
+        if (f >= 0 && f < int(m_fields.size()) && f < m_result.columnCount()) keep[f] = 1;
+    const int n = m_result.rowCount();
     if (m_converted.size() < m_fields.size()) m_converted.resize(m_fields.size());
+    std::vector<int> add;
     for (size_t f = 0; f < m_fields.size(); ++f) {
-        std::vector<Value>& col = m_converted[f];
-        if (!keep[f]) { std::vector<Value>().swap(col); continue; }
-        if (!col.empty() || n == 0) continue;
-        col.resize(size_t(n));
-        for (int r = 0; r < n; ++r) col[r] = m_packed ? m_packed->value(r, int(f)) : m_result.value(r, int(f));
+        if (!keep[f]) m_converted[f].reset();
+        else if (!m_converted[f]) add.push_back(int(f));
     }
+    if (add.empty()) return;
+    // one pass over libpq's rows for all the new columns: a row's cells lie
+    // together, so each row is brought into the cache once
+    std::vector<FieldType> types;
+    std::vector<PackedColumn*> cols;
+    for (int f : add) {
+        types.push_back(m_result.columnType(f));
+        m_converted[f] = std::make_unique<PackedColumn>(types.back(), size_t(n));
+        cols.push_back(m_converted[f].get());
+    }
+    constexpr int ahead = 16; // rows whose cells are asked for before they are read
+    for (int r = 0; r < n; ++r) {
+        if (r + ahead < n)
+            for (int c : add) __builtin_prefetch(m_result.rawText(r + ahead, c));
+        for (size_t i = 0; i < add.size(); ++i) {
+            const int c = add[i];
+            const int len = m_result.rawLength(r, c); // 0 for null
+            cols[i]->appendPgText(m_result.rawText(r, c), len, len == 0 && m_result.isNull(r, c), types[i]);
+        }
+    }
+    for (PackedColumn* c : cols) c->shrink();
 }
 
 Value Dataset::rowValue(const Row& r, int col) const {
@@ -359,7 +382,6 @@ const Value& Dataset::valueRefAt(int row, int col, Value& tmp) const {
     const Row& r = m_rows[m_visible[row]];
     if (r.src < 0) return col < int(r.vals.size()) ? r.vals[col] : (tmp = Value());
     if (!r.vals.empty()) return r.vals[col];
-    if (size_t(col) < m_converted.size() && !m_converted[col].empty()) return m_converted[col][r.src];
     return tmp = sourceCell(r.src, col);
 }
 

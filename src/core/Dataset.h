@@ -124,13 +124,13 @@ public:
     Value valueAt(int row, int col) const;
     Value valueAt(int row, const QString& field) const;
     // The same without a copy when the row holds its own values (edited and
-    // inserted rows) or its column is kept converted; other rows convert
-    // into `tmp`.
+    // inserted rows); other rows are read into `tmp`.
     const Value& valueRefAt(int row, int col, Value& tmp) const;
-    // Keeps these fields converted for every row read from the database or
-    // loaded with loadRows (filtering, sorting and grouping read them again
-    // and again); the fields not named are released. Reading cells otherwise
-    // converts them each time and keeps nothing.
+    // Keeps these fields of the rows read from the database converted,
+    // packed by column like the rows given to loadRows (filtering, sorting
+    // and grouping read them again and again, and a text, number or date is
+    // then not parsed again); the fields not named are released. Rows given
+    // to loadRows are kept packed already: for them this does nothing.
     void keepConverted(const std::vector<int>& fields);
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
@@ -248,7 +248,7 @@ private:
     QHash<QString, int> m_fieldIndex;
     Result m_result;
     std::unique_ptr<PackedRows> m_packed; // rows given to loadRows (src indexes them)
-    std::vector<std::vector<Value>> m_converted; // per field: every source row converted, or empty
+    std::vector<std::unique_ptr<PackedColumn>> m_converted; // per field: every result row converted, or null
     std::vector<Row> m_rows;
     std::vector<int> m_visible;
     int m_cur = -1;

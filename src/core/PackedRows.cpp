@@ -6,66 +6,55 @@ namespace {
 constexpr int64_t kMsPerDay = 86400000;
 }
 
-PackedRows::PackedRows(const std::vector<FieldType>& types, std::vector<std::vector<Value>>& rows) {
-    m_rowCount = int(rows.size());
-    const size_t n = rows.size();
-    m_cols.resize(types.size());
-    for (size_t c = 0; c < types.size(); ++c) {
-        Column& col = m_cols[c];
-        switch (types[c]) {
-        case FieldType::Text: col.rep = Rep::Text; col.end.reserve(n); break;
-        case FieldType::Int: col.rep = Rep::Int; col.num32.reserve(n); break;
-        case FieldType::BigInt: col.rep = Rep::BigInt; col.num.reserve(n); break;
-        case FieldType::Double: col.rep = Rep::Real; col.real.reserve(n); break;
-        case FieldType::Bool: col.rep = Rep::Bool; col.flag.reserve(n); break;
-        case FieldType::Date: col.rep = Rep::Date; col.num.reserve(n); break;
-        case FieldType::Timestamp: col.rep = Rep::Stamp; col.num.reserve(n); break;
-        case FieldType::Decimal: col.rep = Rep::Dec; col.dec.reserve(n); break;
-        default: col.rep = Rep::Other; col.other.reserve(n); break;
-        }
-        col.null.reserve(n);
+PackedColumn::PackedColumn(FieldType type, size_t n, size_t textUnits) {
+    switch (type) {
+    case FieldType::Text: m_rep = Rep::Text; m_end.reserve(n); m_chars.reserve(textUnits); break;
+    case FieldType::Int: m_rep = Rep::Int; m_num32.reserve(n); break;
+    case FieldType::BigInt: m_rep = Rep::BigInt; m_num.reserve(n); break;
+    case FieldType::Double: m_rep = Rep::Real; m_real.reserve(n); break;
+    case FieldType::Bool: m_rep = Rep::Bool; m_flag.reserve(n); break;
+    case FieldType::Date: m_rep = Rep::Date; m_num.reserve(n); break;
+    case FieldType::Timestamp: m_rep = Rep::Stamp; m_num.reserve(n); break;
+    case FieldType::Decimal: m_rep = Rep::Dec; m_dec.reserve(n); break;
+    default: m_rep = Rep::Other; m_other.reserve(n); break;
     }
-    for (size_t r = 0; r < n; ++r) {
-        std::vector<Value>& row = rows[r];
-        for (size_t c = 0; c < m_cols.size(); ++c) put(m_cols[c], int(r), c < row.size() ? row[c] : Value());
-        std::vector<Value>().swap(row);
-    }
-    for (Column& col : m_cols) col.chars.shrink_to_fit();
+    m_null.reserve(n);
 }
 
-void PackedRows::put(Column& c, int row, const Value& v) {
+void PackedColumn::append(const Value& v) {
+    const size_t row = m_null.size();
     const bool null = v.isNull();
-    c.null.push_back(null);
+    m_null.push_back(null);
     const FieldType t = v.type();
     bool odd = false;
     // a slot is taken in every case, so that cells stay at their row
-    switch (c.rep) {
+    switch (m_rep) {
     case Rep::Text:
         if (!null && t == FieldType::Text) {
             const QString& s = std::get<QString>(v.storage());
-            c.chars.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
+            m_chars.append(reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size()));
         } else odd = !null;
-        c.end.push_back(c.chars.size());
+        m_end.push_back(m_chars.size());
         break;
     case Rep::Int:
         odd = !null && t != FieldType::Int;
-        c.num32.push_back(!null && !odd ? std::get<int>(v.storage()) : 0);
+        m_num32.push_back(!null && !odd ? std::get<int>(v.storage()) : 0);
         break;
     case Rep::BigInt:
         odd = !null && t != FieldType::BigInt;
-        c.num.push_back(!null && !odd ? std::get<long long>(v.storage()) : 0);
+        m_num.push_back(!null && !odd ? std::get<long long>(v.storage()) : 0);
         break;
     case Rep::Real:
         odd = !null && t != FieldType::Double;
-        c.real.push_back(!null && !odd ? std::get<double>(v.storage()) : 0.0);
+        m_real.push_back(!null && !odd ? std::get<double>(v.storage()) : 0.0);
         break;
     case Rep::Bool:
         odd = !null && t != FieldType::Bool;
-        c.flag.push_back(!null && !odd && std::get<bool>(v.storage()) ? 1 : 0);
+        m_flag.push_back(!null && !odd && std::get<bool>(v.storage()) ? 1 : 0);
         break;
     case Rep::Date:
         odd = !null && t != FieldType::Date;
-        c.num.push_back(!null && !odd ? std::get<QDate>(v.storage()).toJulianDay() : 0);
+        m_num.push_back(!null && !odd ? std::get<QDate>(v.storage()).toJulianDay() : 0);
         break;
     case Rep::Stamp: {
         int64_t x = 0;
@@ -75,45 +64,90 @@ void PackedRows::put(Column& c, int row, const Value& v) {
             odd = !dt || dt->timeSpec() != Qt::LocalTime;
             if (!odd) x = dt->date().toJulianDay() * kMsPerDay + dt->time().msecsSinceStartOfDay();
         }
-        c.num.push_back(x);
+        m_num.push_back(x);
         break;
     }
     case Rep::Dec:
         odd = !null && t != FieldType::Decimal;
-        c.dec.push_back(!null && !odd ? std::get<Decimal>(v.storage()) : Decimal());
+        m_dec.push_back(!null && !odd ? std::get<Decimal>(v.storage()) : Decimal());
         break;
-    case Rep::Other: c.other.push_back(v); break;
+    case Rep::Other: m_other.push_back(v); break;
     }
-    if (odd) c.odd.emplace(row, v);
+    if (odd) m_odd.emplace(row, v);
 }
 
-Value PackedRows::value(int row, int col) const {
-    if (row < 0 || row >= m_rowCount || col < 0 || col >= int(m_cols.size())) return {};
-    const Column& c = m_cols[size_t(col)];
-    if (c.null[size_t(row)]) return {};
-    if (!c.odd.empty())
-        if (auto it = c.odd.find(row); it != c.odd.end()) return it->second;
-    const size_t r = size_t(row);
-    switch (c.rep) {
-    case Rep::Text: {
-        const uint64_t b = r == 0 ? 0 : c.end[r - 1];
-        return Value(QString(reinterpret_cast<const QChar*>(c.chars.data() + b), qsizetype(c.end[r] - b)));
+void PackedColumn::appendPgText(const char* s, int len, bool null, FieldType type) {
+    if (!null && m_rep == Rep::Bool && type == FieldType::Bool) {
+        m_null.push_back(false);
+        m_flag.push_back(len > 0 && s[0] == 't' ? 1 : 0);
+        return;
     }
-    case Rep::Int: return Value(int(c.num32[r]));
-    case Rep::BigInt: return Value(static_cast<long long>(c.num[r]));
-    case Rep::Real: return Value(c.real[r]);
-    case Rep::Bool: return Value(c.flag[r] != 0);
-    case Rep::Date: return Value(QDate::fromJulianDay(c.num[r]));
+    if (null || m_rep != Rep::Text || type != FieldType::Text) {
+        append(null ? Value() : valueFromPgText(s, len, type));
+        return;
+    }
+    // ASCII widens unit by unit; anything else is decoded as UTF-8
+    m_null.push_back(false);
+    const size_t at = m_chars.size();
+    if (at + size_t(len) > m_chars.capacity()) {
+        // room for as many units again as the cells so far held, per cell
+        const size_t cells = m_end.size() + 1;
+        const size_t left = m_end.capacity() > cells ? m_end.capacity() - cells : 0;
+        m_chars.reserve(at + size_t(len) + (at + size_t(len)) / cells * left + 64);
+    }
+    m_chars.resize(at + size_t(len));
+    char16_t* o = m_chars.data() + at;
+    int i = 0;
+    for (; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) break;
+        o[i] = char16_t(c);
+    }
+    if (i < len) {
+        m_chars.resize(at);
+        const QString u = QString::fromUtf8(s, len);
+        m_chars.append(reinterpret_cast<const char16_t*>(u.utf16()), size_t(u.size()));
+    }
+    m_end.push_back(m_chars.size());
+}
+
+Value PackedColumn::value(size_t r) const {
+    if (r >= m_null.size() || m_null[r]) return {};
+    if (!m_odd.empty())
+        if (auto it = m_odd.find(r); it != m_odd.end()) return it->second;
+    switch (m_rep) {
+    case Rep::Text: {
+        const uint64_t b = r == 0 ? 0 : m_end[r - 1];
+        return Value(QString(reinterpret_cast<const QChar*>(m_chars.data() + b), qsizetype(m_end[r] - b)));
+    }
+    case Rep::Int: return Value(int(m_num32[r]));
+    case Rep::BigInt: return Value(static_cast<long long>(m_num[r]));
+    case Rep::Real: return Value(m_real[r]);
+    case Rep::Bool: return Value(m_flag[r] != 0);
+    case Rep::Date: return Value(QDate::fromJulianDay(m_num[r]));
     case Rep::Stamp: {
-        const int64_t x = c.num[r];
+        const int64_t x = m_num[r];
         int64_t day = x / kMsPerDay, ms = x % kMsPerDay;
         if (ms < 0) { ms += kMsPerDay; --day; }
         return Value(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms))));
     }
-    case Rep::Dec: return Value(c.dec[r]);
-    case Rep::Other: return c.other[r];
+    case Rep::Dec: return Value(m_dec[r]);
+    case Rep::Other: return m_other[r];
     }
     return {};
+}
+
+PackedRows::PackedRows(const std::vector<FieldType>& types, std::vector<std::vector<Value>>& rows) {
+    m_rowCount = int(rows.size());
+    const size_t n = rows.size();
+    m_cols.reserve(types.size());
+    for (FieldType t : types) m_cols.emplace_back(t, n);
+    for (size_t r = 0; r < n; ++r) {
+        std::vector<Value>& row = rows[r];
+        for (size_t c = 0; c < m_cols.size(); ++c) m_cols[c].append(c < row.size() ? row[c] : Value());
+        std::vector<Value>().swap(row);
+    }
+    for (PackedColumn& col : m_cols) col.shrink();
 }
 
 } // namespace qir

@@ -7,6 +7,7 @@
 #include "core/grid/SortKeys.h"
 #include "support/TestDb.h"
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 using namespace qir;
@@ -271,4 +272,90 @@ TEST_F(GridConvertedDbTest, KeptColumnsFollowRefreshAndEdits) {
     ds.post();
     EXPECT_EQ(g.rowCount(), 10);
     EXPECT_EQ(g.footerValue(0).asDecimal(), Decimal::parse(QStringLiteral("1202.50")));
+}
+
+// Columns kept converted are packed straight from libpq's text: every cell
+// reads back exactly as the unconverted cell (kind included), for texts in
+// and beyond ASCII, empty texts, nulls, and values the column's type cannot
+// hold (a date of 'infinity', a numeric NaN).
+TEST_F(GridConvertedDbTest, KeptColumnsReadBackAsTheResult) {
+    db().execScript(
+        "create table conv_k (id int primary key, t text, b boolean, i int, big bigint, d numeric, "
+        "  r double precision, dt date, ts timestamp);"
+        "insert into conv_k select g, "
+        "  case g % 6 when 0 then null when 1 then '' when 2 then 'Ăla-bală ș' || g when 3 then 'x😀y' "
+        "    else 'plain ' || g end, "
+        "  case when g % 5 = 0 then null else g % 2 = 0 end, "
+        "  case when g % 7 = 0 then null else g * 3 - 40 end, "
+        "  case when g % 8 = 0 then null else g::bigint * 100000000000 end, "
+        "  case g % 9 when 0 then null when 1 then 'NaN'::numeric else g * 1.25 - 30 end, "
+        "  case when g % 4 = 0 then null else g / 7.0 end, "
+        "  case g % 10 when 0 then null when 1 then 'infinity'::date else date '2024-01-01' + g end, "
+        "  case when g % 11 = 0 then null else timestamp '2024-03-01 10:00:00.125' + g * interval '1 hour' end "
+        "from generate_series(1, 60) g;");
+    Dataset ds(&db(), "select * from conv_k order by id");
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 60);
+    std::vector<std::vector<Value>> before(60);
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c) before[r].push_back(ds.valueAt(r, c));
+    std::vector<int> all(size_t(ds.fieldCount()));
+    std::iota(all.begin(), all.end(), 0);
+    for (const std::vector<int>& kept : {all, std::vector<int>{1, 3}, std::vector<int>{}}) {
+        ds.keepConverted(kept);
+        for (int r = 0; r < 60; ++r)
+            for (int c = 0; c < ds.fieldCount(); ++c) {
+                const Value got = ds.valueAt(r, c);
+                ASSERT_EQ(got.type(), before[r][c].type()) << r << "," << c;
+                ASSERT_TRUE(got == before[r][c]) << r << "," << c << ": " << got.asString().toStdString();
+            }
+    }
+    EXPECT_EQ(before[0][1].asString(), QString());            // '' stays an empty text, not null
+    EXPECT_FALSE(before[0][1].isNull());
+    EXPECT_EQ(before[2][1].asString(), QStringLiteral("x😀y"));
+    EXPECT_EQ(before[0][7].type(), FieldType::Text);            // 'infinity' is no date
+}
+
+// Long texts sharing long beginnings are ordered over several passes of
+// their code units: the order stays exactly that of comparing the texts
+// case-insensitively, equal texts keeping the order they came in.
+TEST(GridSortOrder, LongTextsSharingBeginningsOrderAsCompared) {
+    std::mt19937 rng(7);
+    const QStringList stems = {"Articol de test", "ARTICOL DE TEST", "articol de", "articol de test 1", "articol",
+                               "abcdefgh", "ABCDEFGH", "abcdefg", "abcdefghi", "abcdefghabcdefgh",
+                               "abcdefghabcdefg", "abcdefghabcdefghi", QString::fromUtf16(u"abcdefgh\u0000x"),
+                               QString::fromUtf16(u"abcdefgh\u0000"), "straße straße x", "STRASSE STRASSE X"};
+    Dataset ds;
+    ds.addField("t", FieldType::Text);
+    ds.addField("id", FieldType::Int);
+    std::vector<std::vector<Value>> rows;
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i) {
+        QString t = stems[int(rng() % stems.size())];
+        if (rng() % 2) t += QString::number(rng() % 30);
+        if (rng() % 3 == 0) t = t.toUpper();
+        texts.push_back(t);
+        rows.push_back({Value(t), Value(i)});
+    }
+    ds.loadRows(std::move(rows));
+    std::vector<int> want(texts.size());
+    std::iota(want.begin(), want.end(), 0);
+    std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+        return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
+    });
+    GridView g;
+    g.setDataset(&ds);
+    for (SortDir dir : {SortDir::Asc, SortDir::Desc}) {
+        g.setSort("t", dir);
+        std::vector<int> expected = want;
+        if (dir == SortDir::Desc) {
+            // equal texts keep their order when the direction turns
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return texts[a].compare(texts[b], Qt::CaseInsensitive) > 0;
+            });
+        }
+        std::vector<int> got;
+        for (int r = 0; r < g.rowCount(); ++r) got.push_back(g.cell(r, 1).asInt());
+        EXPECT_EQ(got, expected) << (dir == SortDir::Asc ? "ascending" : "descending");
+    }
 }

@@ -70,39 +70,52 @@ uint32_t rankPairs(std::vector<std::pair<T, uint32_t>>& v, std::vector<uint32_t>
 }
 
 // Sorts texts (code unit order, a shorter text before its longer
-// continuations) by four code units at a time: integer sorts of (units,
+// continuations) by eight code units at a time: integer sorts of (units,
 // id) within each run of equal leading units.
+constexpr size_t kUnitsPerPass = 8;
+
 struct TextItem {
-    uint64_t key;  // four code units from `depth`, zero-padded
-    uint32_t rest; // code units left from `depth`, at most 5
+    uint64_t hi, lo; // eight code units from `depth`, zero-padded
+    uint32_t rest;   // code units left from `depth`, at most kUnitsPerPass + 1
     uint32_t id;
 };
 
 void sortTexts(TextItem* b, TextItem* e, const std::vector<std::u16string_view>& v, size_t depth) {
+    constexpr ptrdiff_t ahead = 8; // texts asked for before they are read
     while (e - b > 1) {
         for (TextItem* it = b; it != e; ++it) {
+            if (e - it > 2 * ahead) {
+                __builtin_prefetch(&v[it[2 * ahead].id]);
+                const std::u16string_view& next = v[it[ahead].id];
+                if (next.size() > depth) __builtin_prefetch(next.data() + depth);
+            }
             const std::u16string_view s = v[it->id];
-            uint64_t k = 0;
-            for (size_t i = 0; i < 4; ++i) k = (k << 16) | (depth + i < s.size() ? s[depth + i] : 0);
-            it->key = k;
-            it->rest = uint32_t(std::min<size_t>(s.size() - std::min(depth, s.size()), 5));
+            const size_t left = s.size() - std::min(depth, s.size());
+            uint64_t k[2] = {0, 0};
+            for (size_t i = 0; i < kUnitsPerPass; ++i)
+                k[i / 4] = (k[i / 4] << 16) | (i < left ? s[depth + i] : 0);
+            it->hi = k[0];
+            it->lo = k[1];
+            it->rest = uint32_t(std::min(left, kUnitsPerPass + 1));
         }
         std::sort(b, e, [](const TextItem& x, const TextItem& y) {
-            return x.key != y.key ? x.key < y.key : x.rest < y.rest;
+            if (x.hi != y.hi) return x.hi < y.hi;
+            if (x.lo != y.lo) return x.lo < y.lo;
+            return x.rest < y.rest;
         });
-        // runs that continue past these four units are sorted on by the next four
+        // runs that continue past these units are sorted on by the next ones
         TextItem* largest = nullptr;
         TextItem* largestEnd = nullptr;
         for (TextItem* i = b; i != e;) {
             TextItem* j = i + 1;
-            while (j != e && j->key == i->key && j->rest == i->rest) ++j;
-            if (i->rest == 5 && j - i > 1) {
+            while (j != e && j->hi == i->hi && j->lo == i->lo && j->rest == i->rest) ++j;
+            if (i->rest == kUnitsPerPass + 1 && j - i > 1) {
                 if (!largest || j - i > largestEnd - largest) {
-                    if (largest) sortTexts(largest, largestEnd, v, depth + 4);
+                    if (largest) sortTexts(largest, largestEnd, v, depth + kUnitsPerPass);
                     largest = i;
                     largestEnd = j;
                 } else {
-                    sortTexts(i, j, v, depth + 4);
+                    sortTexts(i, j, v, depth + kUnitsPerPass);
                 }
             }
             i = j;
@@ -110,7 +123,7 @@ void sortTexts(TextItem* b, TextItem* e, const std::vector<std::u16string_view>&
         if (!largest) return;
         b = largest; // the largest run without recursion
         e = largestEnd;
-        depth += 4;
+        depth += kUnitsPerPass;
     }
 }
 
@@ -149,6 +162,7 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
     pos.reserve(m);
     std::u16string chars;
     std::vector<size_t> start;
+    if (kind == Kind::Text) start.reserve(m + 1);
     std::vector<Decimal> dec;
     std::vector<double> real;
     std::vector<qint64> ints;
