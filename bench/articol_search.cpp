@@ -90,6 +90,16 @@ void listSearch(benchmark::State& state, bool translated) {
 void BM_ListSearch(benchmark::State& state) { listSearch(state, false); }
 void BM_ListSearchLang(benchmark::State& state) { listSearch(state, true); }
 
+// Reads every cell of a bare result, as a caller copying the rows would.
+int readEveryCell(const PGresult* r) {
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) bytes += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
+    benchmark::DoNotOptimize(bytes);
+    return rows;
+}
+
 void BM_BareIlike(benchmark::State& state) {
     Connection& c = conn();
     c.open();
@@ -107,12 +117,7 @@ void BM_BareIlike(benchmark::State& state) {
             PQclear(r);
             return;
         }
-        rows = PQntuples(r);
-        const int cols = PQnfields(r);
-        size_t bytes = 0;
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < cols; ++j) bytes += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
-        benchmark::DoNotOptimize(bytes);
+        rows = readEveryCell(r);
         PQclear(r);
     }
     state.counters["rows"] = rows;
@@ -143,12 +148,7 @@ void BM_BareIlikePrepared(benchmark::State& state) {
             PQclear(r);
             break;
         }
-        rows = PQntuples(r);
-        const int cols = PQnfields(r);
-        size_t bytes = 0;
-        for (int i = 0; i < rows; ++i)
-            for (int j = 0; j < cols; ++j) bytes += size_t(PQgetlength(r, i, j)) + (PQgetvalue(r, i, j)[0] != 0);
-        benchmark::DoNotOptimize(bytes);
+        rows = readEveryCell(r);
         PQclear(r);
     }
     PQclear(PQexec(pg, ("deallocate " + name).constData()));
