@@ -52,6 +52,30 @@ BoundValue bind(const Value& v) {
     return b;
 }
 
+// libpq's parameter arrays for a list of values (the values' texts live in `bound`).
+struct BoundParams {
+    explicit BoundParams(const std::vector<Value>& values) {
+        const size_t n = values.size();
+        bound.reserve(n);
+        for (const auto& v : values) bound.push_back(bind(v));
+        types.resize(n);
+        ptrs.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            types[i] = bound[i].oid;
+            ptrs[i] = bound[i].null ? nullptr : bound[i].text.constData();
+            lengths[i] = bound[i].text.size();
+            formats[i] = bound[i].binary ? 1 : 0;
+        }
+    }
+    int count() const { return int(bound.size()); }
+    std::vector<BoundValue> bound;
+    std::vector<Oid> types;
+    std::vector<const char*> ptrs;
+    std::vector<int> lengths, formats;
+};
+
 QString fieldOf(PGresult* r, int code) {
     const char* s = PQresultErrorField(r, code);
     return s ? QString::fromUtf8(s) : QString();
@@ -221,21 +245,9 @@ Result Connection::run(const QByteArray& sql, const std::vector<Value>& values, 
     if (simple) {
         res = PQexec(m_conn, sql.constData());
     } else {
-        const int n = int(values.size());
-        std::vector<BoundValue> bound;
-        bound.reserve(n);
-        for (const auto& v : values) bound.push_back(bind(v));
-        std::vector<Oid> types(n);
-        std::vector<const char*> ptrs(n);
-        std::vector<int> lengths(n), formats(n);
-        for (int i = 0; i < n; ++i) {
-            types[i] = bound[i].oid;
-            ptrs[i] = bound[i].null ? nullptr : bound[i].text.constData();
-            lengths[i] = bound[i].text.size();
-            formats[i] = bound[i].binary ? 1 : 0;
-        }
-        res = PQexecParams(m_conn, sql.constData(), n, types.data(), ptrs.data(), lengths.data(),
-                           formats.data(), 0);
+        const BoundParams b(values);
+        res = PQexecParams(m_conn, sql.constData(), b.count(), b.types.data(), b.ptrs.data(), b.lengths.data(),
+                           b.formats.data(), 0);
     }
     return checked(res);
 }
@@ -260,6 +272,16 @@ Result Connection::checked(PGresult* res) {
     return Result(res);
 }
 
+namespace {
+// The statement's parameter values in the order of its placeholders.
+std::vector<Value> valuesInOrder(const ParsedSql& p, const Params& params) {
+    std::vector<Value> values;
+    values.reserve(p.names.size());
+    for (const QString& n : p.names) values.push_back(params.value(n));
+    return values;
+}
+} // namespace
+
 std::shared_ptr<const ParsedSql> Connection::parsed(const QString& sql) {
     auto it = m_parsed.constFind(sql);
     if (it != m_parsed.constEnd()) return *it;
@@ -272,10 +294,7 @@ std::shared_ptr<const ParsedSql> Connection::parsed(const QString& sql) {
 Result Connection::exec(const QString& sql, const Params& params) {
     ensureOpen();
     const auto p = parsed(sql);
-    std::vector<Value> values;
-    values.reserve(p->names.size());
-    for (const QString& n : p->names) values.push_back(params.value(n));
-    return run(p->sql, values);
+    return run(p->sql, valuesInOrder(*p, params));
 }
 
 Result Connection::execReusingPlan(const QString& sql, const Params& params) {
@@ -285,21 +304,10 @@ Result Connection::execReusingPlan(const QString& sql, const Params& params) {
         m_preparedSession = m_sessionCount;
     }
     const auto p = parsed(sql);
-    const int n = int(p->names.size());
-    std::vector<BoundValue> bound;
-    bound.reserve(n);
-    for (const QString& name : p->names) bound.push_back(bind(params.value(name)));
-    std::vector<Oid> types(n);
-    std::vector<const char*> ptrs(n);
-    std::vector<int> lengths(n), formats(n);
+    const BoundParams b(valuesInOrder(*p, params));
+    const int n = b.count();
     QByteArray key = p->sql;
-    for (int i = 0; i < n; ++i) {
-        types[i] = bound[i].oid;
-        ptrs[i] = bound[i].null ? nullptr : bound[i].text.constData();
-        lengths[i] = bound[i].text.size();
-        formats[i] = bound[i].binary ? 1 : 0;
-        key += '\0' + QByteArray::number(types[i]);
-    }
+    for (Oid t : b.types) key += '\0' + QByteArray::number(t);
     for (int attempt = 0;; ++attempt) {
         QByteArray name = m_prepared.value(key);
         if (name.isEmpty()) {
@@ -308,12 +316,12 @@ Result Connection::execReusingPlan(const QString& sql, const Params& params) {
                 m_prepared.clear();
             }
             name = "qir_stmt_" + QByteArray::number(++m_preparedCount);
-            checked(PQprepare(m_conn, name.constData(), p->sql.constData(), n, types.data()));
+            checked(PQprepare(m_conn, name.constData(), p->sql.constData(), n, b.types.data()));
             m_prepared.insert(key, name);
         }
         try {
-            return checked(PQexecPrepared(m_conn, name.constData(), n, ptrs.data(), lengths.data(),
-                                          formats.data(), 0));
+            return checked(PQexecPrepared(m_conn, name.constData(), n, b.ptrs.data(), b.lengths.data(),
+                                          b.formats.data(), 0));
         } catch (const DbError& e) {
             // "cached plan must not change result type": a table under the
             // statement was re-created with other columns; prepare it again
