@@ -1,6 +1,7 @@
 #include "masterdata/CardListWindow.h"
 #include "core/Dialogs.h"
 #include <QBoxLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,17 @@ void TCardListWindow::openCardModally(bool mayEdit) {
 void TCardListWindow::searchOnEnter(QLineEdit* edit) {
     m_search = edit;
     edit->installEventFilter(this);
+}
+
+QLineEdit* TCardListWindow::addFiltru(QBoxLayout* top, const QString& objectName) {
+    auto* box = new QGroupBox(QStringLiteral(" Filtru "), this);
+    auto* layout = new QHBoxLayout(box);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(objectName);
+    layout->addWidget(edit);
+    top->addWidget(box, 1);
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { runGuarded([&] { setFiltru(t); }); });
+    return edit;
 }
 
 QLabel* TCardListWindow::addAlteFunctiuni(QBoxLayout* bar, const QStringList& captions) {

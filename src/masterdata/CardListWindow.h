@@ -42,6 +42,8 @@ public:
     virtual void runAlteFunctiuni(const QString& caption) = 0;
     // "Ok": the hand-over through the card's dataset.
     void pressOk();
+    // The local filter of the " Filtru " box (as typed).
+    virtual void setFiltru(const QString& text) = 0;
 
 protected:
     TCardListWindow(const QString& name, QWidget* parent);
@@ -57,6 +59,9 @@ protected:
     virtual void showCard(Form& card) { card.showModal(); }
     // Enter in `edit` runs cauta().
     void searchOnEnter(QLineEdit* edit);
+    // The " Filtru " box, added to `top` with stretch 1: its text, named
+    // `objectName`, runs setFiltru() as it is typed.
+    QLineEdit* addFiltru(QBoxLayout* top, const QString& objectName);
     // The label " Meniu Alte Functiuni" with its menu of `captions`, added to `bar`.
     QLabel* addAlteFunctiuni(QBoxLayout* bar, const QStringList& captions);
 

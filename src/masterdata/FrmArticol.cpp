@@ -178,14 +178,7 @@ void TfrmArticol::buildWidgets() {
     for (QRadioButton* rb : {rbActive, rbInactive, rbToate}) ls->addWidget(rb);
     top->addWidget(gbStare);
 
-    auto* gbFiltru = new QGroupBox(QStringLiteral(" Filtru "), this);
-    auto* lf = new QHBoxLayout(gbFiltru);
-    cxTextEdit_Filtru = new QLineEdit(gbFiltru);
-    cxTextEdit_Filtru->setObjectName(QStringLiteral("cxTextEdit_Filtru"));
-    lf->addWidget(cxTextEdit_Filtru);
-    top->addWidget(gbFiltru, 1);
-    connect(cxTextEdit_Filtru, &QLineEdit::textChanged, this,
-            [this](const QString& t) { runGuarded([&] { setFiltru(t); }); });
+    cxTextEdit_Filtru = addFiltru(top, QStringLiteral("cxTextEdit_Filtru"));
 
     auto* bar = new QHBoxLayout;
     root->addLayout(bar);

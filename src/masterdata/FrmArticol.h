@@ -68,7 +68,7 @@ public:
     // "Cauta" or Enter in the search text.
     void cauta() override;
     // The local filter of the grid (contains, case-insensitive, on `articol`).
-    void setFiltru(const QString& text);
+    void setFiltru(const QString& text) override;
     // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
     // current row; Accepted on success.
 

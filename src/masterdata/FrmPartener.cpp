@@ -106,14 +106,7 @@ void TfrmPartener::buildWidgets() {
     }
     top->addWidget(gbStare);
 
-    auto* gbFiltru = new QGroupBox(QStringLiteral(" Filtru "), this);
-    auto* lf = new QHBoxLayout(gbFiltru);
-    cxTextEdit_FiltruPartener = new QLineEdit(gbFiltru);
-    cxTextEdit_FiltruPartener->setObjectName(QStringLiteral("cxTextEdit_FiltruPartener"));
-    lf->addWidget(cxTextEdit_FiltruPartener);
-    top->addWidget(gbFiltru, 1);
-    connect(cxTextEdit_FiltruPartener, &QLineEdit::textChanged, this,
-            [this](const QString& t) { runGuarded([&] { setFiltru(t); }); });
+    cxTextEdit_FiltruPartener = addFiltru(top, QStringLiteral("cxTextEdit_FiltruPartener"));
 
     auto* bar = new QHBoxLayout;
     root->addLayout(bar);

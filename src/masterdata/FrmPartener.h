@@ -58,7 +58,7 @@ public:
     // "Query": refresh, or open with the current statement.
     void query();
     // The local filter (typing in " Filtru ").
-    void setFiltru(const QString& text);
+    void setFiltru(const QString& text) override;
     // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
     // current row; Accepted on success.
     // "Detaliu/Adaugare": opens the card on the current row, modally.
