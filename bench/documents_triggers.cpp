@@ -113,40 +113,8 @@ QString lineValues(int d, const QString& nr, bool withScv) {
     return rows.join(',');
 }
 
-// One header statement and one 10-line statement per document.
-void BM_DocumentsPerStatement(benchmark::State& st) {
-    const bool triggers = st.range(0) != 0;
-    Connection& c = conn();
-    for (auto _ : st) {
-        st.PauseTiming();
-        clear(c);
-        setTriggers(c, triggers);
-        st.ResumeTiming();
-        for (int d = 0; d < kDocs; ++d) {
-            QString nr;
-            if (triggers) {
-                nr = c.exec("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs) "
-                            "values ('2031-02-01', 'BT', '', 'QIR', 'MP', 'Lei', 1) returning nr_doc").value(0, 0).asString();
-            } else {
-                nr = QString::number(d + 1);
-                const Totals t = totals(d);
-                c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, magazie_sursa, moneda, curs, "
-                              "val_mon, val_mon_marfa, val_mon_tva, ultima_modif_emitent, ultima_modif_data) "
-                              "values ('2031-02-01', 'BT', :nr, 'QIR', 'MP', 'Lei', 1, :v::numeric, :m::numeric, :t::numeric, "
-                              "'QIR', localtimestamp(0))",
-                              {{"nr", Value(nr)}, {"v", Value(t.total)}, {"m", Value(t.marfa)}, {"t", Value(t.tva)}});
-            }
-            c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values " +
-                          lineValues(d, nr, !triggers));
-        }
-    }
-    setTriggers(c, true);
-    st.SetItemsProcessed(st.iterations() * kDocs);
-    st.counters["lines"] = kDocs * kLines;
-}
-
 // Document d of the per-statement shape, with the triggers (number and totals
-// from the database) or without them (number `nr`, totals from the client).
+// from the database) or without them (number `plainNr`, totals from the client).
 void insertDocument(Connection& c, int d, bool triggers, const QString& plainNr) {
     QString nr;
     if (triggers) {
@@ -164,6 +132,23 @@ void insertDocument(Connection& c, int d, bool triggers, const QString& plainNr)
     c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values " +
                   lineValues(d, nr, !triggers));
 }
+
+// One header statement and one 10-line statement per document.
+void BM_DocumentsPerStatement(benchmark::State& st) {
+    const bool triggers = st.range(0) != 0;
+    Connection& c = conn();
+    for (auto _ : st) {
+        st.PauseTiming();
+        clear(c);
+        setTriggers(c, triggers);
+        st.ResumeTiming();
+        for (int d = 0; d < kDocs; ++d) insertDocument(c, d, triggers, QString::number(d + 1));
+    }
+    setTriggers(c, true);
+    st.SetItemsProcessed(st.iterations() * kDocs);
+    st.counters["lines"] = kDocs * kLines;
+}
+
 
 // The per-statement shape, both sides in alternating blocks of 1,000
 // documents (the plain side's numbers, "P1" ..., are of another series).
