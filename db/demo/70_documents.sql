@@ -39,7 +39,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
 values ('2026-11-03', 'NIR', 'NMP0001', 'Compresor frigider 1/4 CP', 'BUC', 4, 312.5, 21, 'MP', 'L2611-01'),
        ('2026-11-03', 'NIR', 'NMP0001', 'Freon R600a 420 g', 'BUC', 10, 38.9, 21, 'MP', null),
        ('2026-11-03', 'NIR', 'NMP0001', 'Cablu alimentare 3x1.5', 'M', 25.5, 4.35, 21, 'MP', null);
-update doc set data_stoc = timestamp '2026-11-03 10:15:00' where tip_doc = 'NIR' and nr_doc = 'NMP0001';
+do $$ begin perform o_stoc_scad('2026-11-03', 'NIR', 'NMP0001'); end $$;
 
 -- A client order, a delivery note made from it and the invoice made from the note.
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, magazie_sursa, moneda, curs, proc_tva,

@@ -24,5 +24,3 @@ select '2026-11-20', 'FactCI', d.nr_doc, x.articol, x.um, x.cant, x.pret, 21
                       ('Manopera montaj', 'ORA', 2, 120)) x(articol, um, cant, pret)
  where d.data_doc = '2026-11-20' and d.tip_doc = 'FactCI';
 
--- The first receipt was stamped by hand: mark it operated in full too.
-update doc set da_nu_scazut_total_stoc = true where data_doc = '2026-11-03' and tip_doc = 'NIR' and nr_doc = 'NMP0001';

@@ -420,6 +420,8 @@ create table doc_poz_stoc (
   nr_doc_i varchar(15) not null,
   scv_i integer not null,
   cant numeric(20,6) not null default 0,
+  -- the stock price of a lot made by a return (on that lot's own row, *_e = *_i)
+  pret_lot numeric(20,6),
   constraint doc_poz_stoc_pk primary key (data_doc_e, tip_doc_e, nr_doc_e, scv_e,
                                           data_doc_i, tip_doc_i, nr_doc_i, scv_i),
   constraint doc_poz_stoc_e_fk foreign key (data_doc_e, tip_doc_e, nr_doc_e, scv_e)

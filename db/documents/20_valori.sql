@@ -248,7 +248,11 @@ create function o_doc_fin_totaluri() returns trigger
 language plpgsql as $$
 begin
   if tg_op in ('UPDATE', 'DELETE') then
-    perform o_doc_fin_aplica(old.data_doc_com, old.tip_doc_com, old.nr_doc_com, old.tip_doc_fin,
+    -- a renamed kind of the financial document (the cascade of tip_doc) is
+    -- read under its new name: the old one no longer exists
+    perform o_doc_fin_aplica(old.data_doc_com, old.tip_doc_com, old.nr_doc_com,
+                             case when tg_op = 'UPDATE' and not exists (select from tip_doc t where t.tip_doc = old.tip_doc_fin)
+                                  then new.tip_doc_fin else old.tip_doc_fin end,
                              old.da_nu_garantie, -old.val_com);
   end if;
   if tg_op in ('UPDATE', 'INSERT') then
@@ -283,3 +287,29 @@ end $$;
 
 create trigger doc_dimin_totaluri after insert or update or delete on doc_dimin
   for each row execute function o_doc_dimin_totaluri();
+
+-- A header whose key changes (nr_doc, data_doc, tip_doc, also through the
+-- renaming of its kind) keeps its lines, settlements and storno links: the
+-- cascades move them to the new key, and each move is seen by the triggers
+-- above as a removal from the old key (which no longer exists: nothing to
+-- lower) and an addition to the new one. So that the addition does not
+-- count them a second time, the totals those triggers keep start again from
+-- 0 on the renamed header and the cascades add every source back. (Runs
+-- after doc_stampila_modif, which keeps the client's hands off the totals.)
+create function o_doc_totaluri_cheie() returns trigger
+language plpgsql as $$
+begin
+  if coalesce((select t.val_din_pozitii from tip_doc t where t.tip_doc = new.tip_doc), true) then
+    new.val_mon := 0; new.val_mon_marfa := 0; new.val_mon_tva := 0;
+    new.val_mon_avans := 0; new.val_mon_avans_tva := 0; new.val_mon_acciza := 0;
+  end if;
+  new.val_mon_inc := 0; new.val_mon_pl := 0; new.val_mon_inc_previz := 0; new.val_mon_pl_previz := 0;
+  new.val_mon_inc_gar := 0; new.val_mon_pl_gar := 0;
+  new.val_mon_dimin_negru := 0; new.val_mon_dimin_rosu := 0;
+  return new;
+end $$;
+
+create trigger doc_totaluri_cheie before update of data_doc, tip_doc, nr_doc on doc
+  for each row
+  when ((old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc))
+  execute function o_doc_totaluri_cheie();

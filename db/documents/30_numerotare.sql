@@ -77,12 +77,12 @@ create function o_doc_serie_alege(ptip_doc text, pemitent text, pmagazie text, p
 language plpgsql stable as $$
 begin
   if pdata_doc is null then
-    raise exception 'Data documentului lipseste.';
+    raise exception using errcode = 'QR001', message = 'Data documentului lipseste.';
   end if;
   select x.vserie, x.vnr_incep, x.vlatime into vserie, vnr_incep, vlatime
     from o_doc_serie(ptip_doc, pemitent, pmagazie, pdata_doc) x;
   if not found then
-    raise exception 'Tip de document necunoscut: "%".', coalesce(ptip_doc, '');
+    raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(ptip_doc, ''));
   end if;
 end $$;
 
@@ -93,8 +93,8 @@ declare
   v text := pserie || lpad(pnr::text, greatest(platime, length(pnr::text)), '0');
 begin
   if length(v) > 15 then
-    raise exception 'Numar document prea lung pentru seria %', case when pserie = '' then '(fara serie)' else pserie end
-      using errcode = '22001';
+    raise exception using errcode = 'QR001',
+      message = format('Numar document prea lung pentru seria %s', case when pserie = '' then '(fara serie)' else pserie end);
   end if;
   return v;
 end $$;
@@ -151,7 +151,7 @@ declare
 begin
   if tg_op = 'INSERT' and (new.nr_doc is null or btrim(new.nr_doc) = '') then
     if new.data_doc is null then
-      raise exception 'Data documentului lipseste.';
+      raise exception using errcode = 'QR001', message = 'Data documentului lipseste.';
     end if;
     -- the series and its lock in one statement (the series' row exists from
     -- its first document on)
@@ -163,7 +163,7 @@ begin
       select x.vserie, x.vnr_incep, x.vlatime, x.vdin_pozitii into vserie, vnr_incep, vlatime, vdin_pozitii
         from o_doc_serie(new.tip_doc, coalesce(new.emitent, qir_emitent()), new.magazie_sursa, new.data_doc) x;
       if not found then
-        raise exception 'Tip de document necunoscut: "%".', coalesce(new.tip_doc, '');
+        raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(new.tip_doc, ''));
       end if;
       perform o_doc_serie_blocheaza(new.tip_doc, van, vserie);
     end if;

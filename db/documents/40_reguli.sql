@@ -43,8 +43,8 @@ create function o_doc_stergere() returns trigger
 language plpgsql as $$
 begin
   if old.data_stoc is not null then
-    raise exception 'Document operat in stoc! Anulati operarea in stoc inainte de stergere.'
-      using errcode = 'P0001';
+    raise exception using errcode = 'QR001',
+      message = 'Document operat in stoc! Anulati operarea in stoc inainte de stergere.';
   end if;
   return old;
 end $$;
@@ -133,13 +133,14 @@ language plpgsql as $$
 begin
   if not exists (select from doc where data_doc = pdata_doc_sursa and tip_doc = ptip_doc_sursa
                                    and nr_doc = pnr_doc_sursa) then
-    raise exception 'Documentul sursa % % din % nu exista.', ptip_doc_sursa, pnr_doc_sursa,
-      to_char(pdata_doc_sursa, 'DD.MM.YYYY');
+    raise exception using errcode = 'QR001', message = format('Documentul sursa %s %s din %s nu exista.',
+      ptip_doc_sursa, pnr_doc_sursa, to_char(pdata_doc_sursa, 'DD.MM.YYYY'));
   end if;
   update doc set data_doc_baza = pdata_doc_sursa, tip_doc_baza = ptip_doc_sursa, nr_doc_baza = pnr_doc_sursa
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
   if not found then
-    raise exception 'Documentul % % din % nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY');
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
   values (pdata_doc, ptip_doc, pnr_doc, pdata_doc_sursa, ptip_doc_sursa, pnr_doc_sursa)
@@ -154,10 +155,11 @@ returns boolean
 language plpgsql as $$
 begin
   if pce is null or pce = '' then
-    raise exception 'Actiunea documentului lipseste.';
+    raise exception using errcode = 'QR001', message = 'Actiunea documentului lipseste.';
   end if;
   if not exists (select from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc) then
-    raise exception 'Documentul % % din % nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY');
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   insert into actiuni_doc (data_doc, tip_doc, nr_doc, ce, cine, cand)
   values (pdata_doc, ptip_doc, pnr_doc, pce, pcine, clock_timestamp()::timestamp);

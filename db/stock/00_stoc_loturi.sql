@@ -17,7 +17,14 @@
 -- quantity (negative for a return); for a document that enters stock, a
 -- negative line sends goods back out, so its request is -quantity. The
 -- remainder of a line is its request minus what its doc_poz_stoc rows
--- already hold. Lines of non-stockable articles ask nothing.
+-- already hold. Lines of non-stockable articles (articol.da_nu_stocabil
+-- false) are not stock at all: they ask nothing and are never lots.
+--
+-- A lot made by a return is valued at the stock price of its article, not at
+-- the return line's (sale) price: the price of the article's newest lot in
+-- the document's warehouse set entered up to the return's date, else the
+-- article's entry price (articol.pret_intrare_lei), else the line's price.
+-- It is fixed when the lot is made (doc_poz_stoc.pret_lot of its own row).
 --
 -- Warehouse set (one decision for the proposal, the availability check and
 -- o_stoc_scad): a document takes stock from its source warehouse and from the
@@ -45,8 +52,10 @@ create function o_stoc_lot_intrat(pdata_doc date, ptip_doc text, pnr_doc text, p
 language sql stable as $$
   select coalesce((select p.cant from doc_poz p join doc d using (data_doc, tip_doc, nr_doc)
                      join tip_doc t on t.tip_doc = d.tip_doc
+                     left join articol a on a.articol = p.articol
                     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
-                      and t.stoc_intrare and d.data_stoc is not null and p.cant > 0), 0)
+                      and t.stoc_intrare and d.data_stoc is not null and p.cant > 0
+                      and coalesce(a.da_nu_stocabil, true)), 0)
 $$;
 
 create function o_stoc_lot_sold(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
@@ -74,7 +83,8 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
   from doc d
   join tip_doc t on t.tip_doc = d.tip_doc and t.stoc_intrare
   join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
- where d.data_stoc is not null and p.cant > 0
+  left join articol a on a.articol = p.articol
+ where d.data_stoc is not null and p.cant > 0 and coalesce(a.da_nu_stocabil, true)
 union all
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
        0::numeric,
@@ -83,7 +93,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
                      and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
        p.data_doc, p.tip_doc, p.nr_doc, p.scv,
        d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
-       p.pret, p.lot, p.data_expirare, p.detaliu_articol, p.um, p.proc_tva,
+       coalesce(r.pret_lot, p.pret), p.lot, p.data_expirare, p.detaliu_articol, p.um, p.proc_tva,
        p.proc_discont_emitent, p.conts, p.conta, p.com_int, d.partener
   from doc_poz_stoc r
   join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e and p.scv = r.scv_e
@@ -127,6 +137,7 @@ language sql stable as $$
     join tip_doc t on t.tip_doc = d.tip_doc
    where p.articol = particol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
      and d.magazie_sursa = any (pmagazii)
+     and coalesce((select a.da_nu_stocabil from articol a where a.articol = particol), true)
   union all
   -- lots made by returns: few, found through their own link (doc_poz_stoc_lot_propriu)
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
@@ -140,3 +151,37 @@ language sql stable as $$
    where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i
      and p.articol = particol and d.magazie_sursa = any (pmagazii)
 $$;
+
+-- The stock price a return line's own lot gets (see above).
+create function o_stoc_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
+language sql stable as $$
+  select coalesce(
+    (select l.pret from doc_poz r
+       join doc rd on rd.data_doc = r.data_doc and rd.tip_doc = r.tip_doc and rd.nr_doc = r.nr_doc
+       join doc_poz l on l.articol = r.articol and l.cant > 0 and l.data_doc <= r.data_doc
+       join doc d on d.data_doc = l.data_doc and d.tip_doc = l.tip_doc and d.nr_doc = l.nr_doc
+       join tip_doc t on t.tip_doc = d.tip_doc and t.stoc_intrare
+      where r.data_doc = pdata_doc and r.tip_doc = ptip_doc and r.nr_doc = pnr_doc and r.scv = pscv
+        and d.data_stoc is not null and d.magazie_sursa in (select o_stoc_magazii(rd.magazie_sursa))
+      order by l.data_doc desc, d.data_stoc desc, l.tip_doc desc, l.nr_doc desc, l.scv desc
+      limit 1),
+    (select a.pret_intrare_lei from doc_poz r join articol a on a.articol = r.articol
+      where r.data_doc = pdata_doc and r.tip_doc = ptip_doc and r.nr_doc = pnr_doc and r.scv = pscv),
+    (select r.pret from doc_poz r
+      where r.data_doc = pdata_doc and r.tip_doc = ptip_doc and r.nr_doc = pnr_doc and r.scv = pscv))
+$$;
+
+-- The price of a lot made by a return, fixed on its own link row when the
+-- lot is made (whichever function writes the link).
+create function o_doc_poz_stoc_pret_lot() returns trigger
+language plpgsql as $$
+begin
+  if (new.data_doc_e, new.tip_doc_e, new.nr_doc_e, new.scv_e) = (new.data_doc_i, new.tip_doc_i, new.nr_doc_i, new.scv_i)
+     and new.pret_lot is null then
+    new.pret_lot := o_stoc_pret_retur(new.data_doc_i, new.tip_doc_i, new.nr_doc_i, new.scv_i);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_poz_stoc_pret_lot before insert on doc_poz_stoc
+  for each row execute function o_doc_poz_stoc_pret_lot();

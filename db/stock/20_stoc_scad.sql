@@ -1,5 +1,10 @@
 -- Operating a whole document in stock, cancelling it, and the lot offer.
--- Refusals are raised with the operator's text as the message.
+-- Refusals are raised with the operator's text as the message (db/ERRORS.md).
+-- The functions that write the stock state (doc_poz_stoc, doc.data_stoc,
+-- doc.da_nu_scazut_total_stoc) set qir.stoc_operare = 'da' for their own
+-- work (transaction-local, emptied again before they return; an error rolls
+-- it back with everything else): the one door through the stock guard of
+-- 50_stoc_garda.sql.
 
 -- The period lock that applies to a document: the accounting close of
 -- "Contabilitate" (data_co: closed up to and including that day) for every
@@ -12,12 +17,24 @@ language sql stable as $$
                   where a.aplicatie = 'Clienti' and pdata_doc < a.data_blocare)
 $$;
 
--- Locks the given lots (entry lines) in key order, so that two sessions
--- taking from the same lots queue behind each other instead of both reading
--- the same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
+-- Lock order. Every writer of stock takes its locks in one order: the
+-- document's header, then its lines, then the lots (entry lines), the lots
+-- article by article (in article order) and by key within an article. The
+-- discharge, the offer's discharge and the cancellation lock the header
+-- (FOR UPDATE) first. A direct write of a line, which holds its line before
+-- any trigger runs, never waits for a header another session holds that way:
+-- the stock guard (50_stoc_garda.sql) refuses it at once ("reincercati"),
+-- so a line edit and a discharge of one document never deadlock.
+--
+-- Locks the lots the document may take from, so that two sessions taking
+-- from the same lots queue behind each other instead of both reading the
+-- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
 -- links free and still excludes a second taker.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language sql set jit = off as $$
+language plpgsql set jit = off as $$
+begin
+  -- (perform: every row is fetched, so every lot is locked)
+  perform 1 from (
   with mag as (
     select m from o_stoc_magazii((select d.magazie_sursa from doc d
       where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m
@@ -33,6 +50,7 @@ language sql set jit = off as $$
         join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
         join tip_doc t on t.tip_doc = d.tip_doc
        where p.articol = a.articol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
+         and coalesce((select x.da_nu_stocabil from articol x where x.articol = a.articol), true)
          and d.magazie_sursa in (select mag.m from mag)
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
        for no key update of p) l
@@ -48,7 +66,8 @@ language sql set jit = off as $$
          and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa in (select mag.m from mag)
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
        for no key update of p) l
-$$;
+  ) x;
+end $$;
 
 -- After writing links: every lot the document touched must still have a
 -- balance >= 0 (checked under the lot's lock, so a session that read an old
@@ -70,7 +89,7 @@ begin
      and o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) < 0
    order by s.scv_e limit 1;
   if found then
-    raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
+    raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
   end if;
 end $$;
 
@@ -102,20 +121,33 @@ create function o_stoc_antet_verificat(pdata_doc date, ptip_doc text, pnr_doc te
 language plpgsql as $$
 declare
   d doc;
+  r record;
 begin
   select * into d from doc
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
   if not found then
-    raise exception using message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   if d.data_anulare is not null then
-    raise exception using message = 'Document anulat, nu se opereaza in stoc';
+    raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
   end if;
   if coalesce(d.magazie_sursa, '') = '' then
-    raise exception using message = 'Magazie necompletata, nu se opereaza in stoc';
+    raise exception using errcode = 'QR001', message = 'Magazie necompletata, nu se opereaza in stoc';
   end if;
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
-    raise exception using message = 'Data document anterioara perioadei contabile!';
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  -- a stock line without a quantity would be skipped while the document is
+  -- marked as operated: refused
+  select p.scv, p.articol into r
+    from doc_poz p
+    left join articol a on a.articol = p.articol
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and p.cant is null and coalesce(a.da_nu_stocabil, true)
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitate necompletata la pozitia %s (%s), nu se opereaza in stoc', r.scv, r.articol);
   end if;
   return d;
 end $$;
@@ -133,13 +165,14 @@ declare
   vcompleta boolean;
   r record;
 begin
+  perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(pdata_doc, ptip_doc, pnr_doc);
   if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
-    raise exception using message = 'Document operat total in stoc';
+    raise exception using errcode = 'QR001', message = 'Document operat total in stoc';
   end if;
   if exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc
                 and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C') then
-    raise exception using message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
+    raise exception using errcode = 'QR001', message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
   end if;
   select t.da_nu_scadere_completa_stoc into vcompleta from tip_doc t where t.tip_doc = ptip_doc;
 
@@ -159,10 +192,11 @@ begin
   if vcompleta then
     select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
     if found then
-      raise exception using message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
+      raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
     end if;
   end if;
   perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
+  perform set_config('qir.stoc_operare', '', true);
   return true;
 end $$;
 
@@ -179,7 +213,7 @@ declare
 begin
   select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   if not found then
-    raise exception using message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
   elsif d.data_anulare is not null then
     return 'Document anulat, nu se opereaza in stoc';
   elsif coalesce(d.magazie_sursa, '') = '' then
@@ -203,33 +237,43 @@ declare
   d doc;
   r record;
 begin
+  perform set_config('qir.stoc_operare', 'da', true);
   select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc for update;
   if not found then
-    raise exception using message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
   if d.data_stoc is null and not exists (select from doc_poz_stoc s where s.data_doc_e = pdatadoc
                                              and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc) then
-    raise exception using message = 'Operatiune refuzata! Documentul nu este operat';
+    raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Documentul nu este operat';
   end if;
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
-    raise exception using message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
+    raise exception using errcode = 'QR001', message = 'Operatiune refuzata! Data operarii anterioara perioadei contabile';
   end if;
   if d.tip_doc_baza = 'Cmd_C' and exists (select from tip_doc t where t.tip_doc = d.tip_doc and t.stoc_intrare) then
-    raise exception using message = 'Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!';
+    raise exception using errcode = 'QR001', message = 'Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!';
   end if;
+  -- Under the locks a discharge takes on lots (article by article, by key):
+  -- this document's own lots (entry lines, and lines made lots by a return),
+  -- which a discharge may be taking from at this moment, and the lots it gave
+  -- back to. A discharge that took from them has committed when the lock is
+  -- granted; one that comes later waits, and then no longer sees the lots.
+  perform 1 from doc_poz p
+   where ((p.data_doc, p.tip_doc, p.nr_doc) = (pdatadoc, ptipdoc, pnrdoc)
+          and ((p.cant > 0 and exists (select from tip_doc t where t.tip_doc = p.tip_doc and t.stoc_intrare))
+               or exists (select from doc_poz_stoc s
+                           where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))))
+      or (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
+         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
+           where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc and s.cant < 0)
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
   -- lots of this document (entry lines, or lots made by its returns) taken by others
   if exists (select from doc_poz_stoc s
               where s.data_doc_i = pdatadoc and s.tip_doc_i = ptipdoc and s.nr_doc_i = pnrdoc
                 and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (pdatadoc, ptipdoc, pnrdoc)) then
-    raise exception using message = 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
+    raise exception using errcode = 'QR001', message = 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
   end if;
   -- what the document gave back to other lots must still be there
-  perform 1 from doc_poz p
-   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
-         (select s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i from doc_poz_stoc s
-           where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc and s.cant < 0)
-   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
-   for no key update of p;
   for r in
     select s.scv_e, p.articol, o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) + s.cant as sold_dupa
       from doc_poz_stoc s join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e
@@ -239,13 +283,14 @@ begin
      order by s.scv_e
   loop
     if r.sold_dupa < 0 then
-      raise exception using message = format('Operatiune refuzata! Cantitatea restituita la pozitia %s (%s) a fost consumata de alte documente', r.scv_e, r.articol);
+      raise exception using errcode = 'QR001', message = format('Operatiune refuzata! Cantitatea restituita la pozitia %s (%s) a fost consumata de alte documente', r.scv_e, r.articol);
     end if;
   end loop;
   delete from doc_poz_stoc s where s.data_doc_e = pdatadoc and s.tip_doc_e = ptipdoc and s.nr_doc_e = pnrdoc;
   update doc set data_stoc = null, da_nu_scazut_total_stoc = false
    where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   perform o_actiuni_doc_ins(coalesce(pemitent, qir_emitent()), 'anulare operare stoc', pdatadoc, ptipdoc, pnrdoc);
+  perform set_config('qir.stoc_operare', '', true);
   return true;
 end $$;
 

@@ -6,7 +6,8 @@
 --                      (o_stoc_propunere), cant_propusa editable.
 -- Leftovers of an offer that was not closed are dropped first, so one offer
 -- is open per session at a time. o_stoc_scad_oferta discharges from the
--- accepted rows.
+-- accepted rows. The columns have the widths of the doc_poz columns they
+-- come from (lot text, quantities numeric(20,6)).
 create function o_stoc_scad_oferta_stoc_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean)
 returns void
 language plpgsql set jit = off as $$
@@ -15,7 +16,7 @@ declare
 begin
   select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
   if not found then
-    raise exception using message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   if to_regclass('pg_temp.tmp_ofertafifo') is not null then
     drop table pg_temp.tmp_ofertafifo;
@@ -32,14 +33,16 @@ begin
 
   create temp table tmp_ofertafifo (
     data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv integer, articol varchar(300),
-    pret_e numeric(20,6), cant_necesar numeric(18,5), cant_sold numeric(18,5), pret numeric(20,6),
-    cant_propusa numeric(18,5), cant_de_restituit numeric(18,5),
+    pret_e numeric(20,6), cant_necesar numeric(20,6), cant_sold numeric(20,6), pret numeric(20,6),
+    cant_propusa numeric(20,6), cant_de_restituit numeric(20,6),
     data_doc_i date, tip_doc_i varchar(7), nr_doc_i varchar(15), scv_i integer, data_doc_initial date,
-    magazie_sursa varchar(5), lot varchar(50), data_expirare date, detaliu_articol varchar(100),
-    scv_sortare integer, cant_sold_dest numeric(18,4), partener varchar(100), conts varchar(7), conta varchar(25)
+    magazie_sursa varchar(5), lot text, data_expirare date, detaliu_articol varchar(100),
+    scv_sortare integer, cant_sold_dest numeric(20,6), partener varchar(100), conts varchar(7), conta varchar(25)
   );
   insert into tmp_ofertafifo
-  select pdata_doc, ptip_doc, pnr_doc, p.scv, p.articol, p.pret_e, p.cant_necesar, p.cant_sold, l.pret,
+  select pdata_doc, ptip_doc, pnr_doc, p.scv, p.articol, p.pret_e, p.cant_necesar, p.cant_sold,
+         case when (p.data_doc_i, p.tip_doc_i, p.nr_doc_i) = (pdata_doc, ptip_doc, pnr_doc) and p.cant_propusa < 0
+                then o_stoc_pret_retur(pdata_doc, ptip_doc, pnr_doc, p.scv) else l.pret end,
          p.cant_propusa, case when p.cant_propusa < 0 then -p.cant_propusa else 0 end,
          p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i, coalesce(l.data_doc_initial, l.data_doc),
          p.magazie_sursa, l.lot, l.data_expirare, l.detaliu_articol, p.scv_sortare,
@@ -77,19 +80,20 @@ declare
   vrest numeric;
 begin
   if to_regclass('pg_temp.tmp_ofertafifo') is null then
-    raise exception using message = 'Oferta de stoc nu este pregatita';
+    raise exception using errcode = 'QR001', message = 'Oferta de stoc nu este pregatita';
   end if;
   select distinct o.data_doc, o.tip_doc, o.nr_doc into k from pg_temp.tmp_ofertafifo o limit 1;
   if not found then
     return true;
   end if;
+  perform set_config('qir.stoc_operare', 'da', true);
   d := o_stoc_antet_verificat(k.data_doc, k.tip_doc, k.nr_doc);
-  -- lock every lot of the offer, in key order
+  -- lock every lot of the offer, in the discharge's order (by article, then key)
   perform 1 from doc_poz p
    where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) in
          (select o.data_doc_i, o.tip_doc_i, o.nr_doc_i, o.scv_i from pg_temp.tmp_ofertafifo o
            where coalesce(o.cant_propusa, 0) <> 0)
-   order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
   -- a line never gets more than its remainder
   for r in
@@ -101,7 +105,7 @@ begin
   loop
     if r.rest is null or (r.rest >= 0 and (r.propus < 0 or r.propus - r.rest > 0.0001))
        or (r.rest < 0 and (r.propus > 0 or r.rest - r.propus > 0.0001)) then
-      raise exception using message = 'Cantitate propusa  > cantitate ceruta la ' || r.articol;
+      raise exception using errcode = 'QR001', message = 'Cantitate propusa  > cantitate ceruta la ' || r.articol;
     end if;
   end loop;
   for r in
@@ -109,7 +113,7 @@ begin
      where coalesce(o.cant_propusa, 0) <> 0 order by o.scv, o.scv_sortare
   loop
     if r.nr_doc_i is null then
-      raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+      raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
     end if;
     vcant := r.cant_propusa;
     -- what the line still asks (a take within the tolerance never goes past it)
@@ -128,14 +132,14 @@ begin
     if vcant > 0 then
       vsold := o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i);
       if vcant - vsold > 0.0001 then
-        raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+        raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
       vcant := least(vcant, vsold);
       if not exists (select from view_stoc_lot l
                       where l.data_doc = r.data_doc_i and l.tip_doc = r.tip_doc_i and l.nr_doc = r.nr_doc_i
                         and l.scv = r.scv_i and l.articol = r.articol
                         and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))) then
-        raise exception using message = 'Stoc insuficient la pozitia ' || r.scv;
+        raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
     elsif vcant < 0 and not exists (select from doc_poz q
                        where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
@@ -147,7 +151,7 @@ begin
                                              = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
                                          and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
                                              = (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)))) then
-      raise exception using message = 'Lotul propus la pozitia ' || r.scv || ' nu este lotul din care provine pozitia';
+      raise exception using errcode = 'QR001', message = 'Lotul propus la pozitia ' || r.scv || ' nu este lotul din care provine pozitia';
     end if;
     if vcant <> 0 then
       perform o_stoc_leaga(k.data_doc, k.tip_doc, k.nr_doc, r.scv, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, vcant);
@@ -155,5 +159,6 @@ begin
   end loop;
   perform o_stoc_verifica_loturi(k.data_doc, k.tip_doc, k.nr_doc);
   perform o_stoc_stampila(k.data_doc, k.tip_doc, k.nr_doc);
+  perform set_config('qir.stoc_operare', '', true);
   return true;
 end $$;

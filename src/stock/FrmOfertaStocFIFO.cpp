@@ -197,8 +197,7 @@ void TOfertaStocFIFO::cxButton1Click() {
     requireFollowUpsAvailable(k);
     {
         Transaction t(m_svc.conn());
-        m_svc.dischargeOffer();
-        m_svc.markHeader(k, swexistastoc);
+        m_svc.dischargeOffer(); // stamps data_stoc and da_nu_scazut_total_stoc from the links
         t.commit();
     }
     if (m_header && m_header->isActive()) m_header->refresh();

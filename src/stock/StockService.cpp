@@ -68,15 +68,6 @@ void StockService::prepareOffer(const QString& statement, const StockDocKey& k) 
 
 void StockService::dischargeOffer() { conn().exec(QStringLiteral("select o_stoc_scad_oferta()")); }
 
-void StockService::markHeader(const StockDocKey& k, bool total) {
-    conn().execCommand(total
-        ? QStringLiteral("update doc set data_stoc=localtimestamp, da_nu_scazut_total_stoc=true "
-                         "where data_doc=:data_doc and tip_doc=:tip_doc and nr_doc=:nr_doc")
-        : QStringLiteral("update doc set data_stoc=localtimestamp, da_nu_scazut_total_stoc=false "
-                         "where data_doc=:data_doc and tip_doc=:tip_doc and nr_doc=:nr_doc"),
-        keyParams(k));
-}
-
 void StockService::dropOfferTables() {
     for (const char* t : {"drop table tmp_ofertafifo", "drop table tmp_cerereoperare"}) {
         try { conn().execCommand(QString::fromLatin1(t)); } catch (const std::exception&) {}

@@ -57,8 +57,7 @@ public:
 
     // Runs the preparing statement (one of the two fixed texts) for the key.
     void prepareOffer(const QString& statement, const StockDocKey& k);
-    void dischargeOffer();                               // o_stoc_scad_oferta()
-    void markHeader(const StockDocKey& k, bool total);   // data_stoc, da_nu_scazut_total_stoc
+    void dischargeOffer();                               // o_stoc_scad_oferta(), stamps the header
     void dropOfferTables();                              // errors ignored
     bool completeDischargeRequired(const QString& tipDoc);
     void scad(const StockDocKey& k);                     // o_stoc_scad

@@ -2,6 +2,7 @@
 // A scratch database with helpers to write and read documents.
 #include "core/Connection.h"
 #include "core/Decimal.h"
+#include "support/LedgerCheck.h"
 #include "support/MasterRows.h"
 #include "support/TestDb.h"
 #include <QDate>
@@ -15,6 +16,14 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         ensureArticles(db(), {"Articol test", "A", "B", "C", "D", "x", "y", "Avans", "Bere"});
+    }
+    // Every test ends with the ledger check (support/LedgerCheck.h).
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        DbTest::TearDown();
     }
 
     // Inserts a header and returns the stored number.

@@ -1,6 +1,7 @@
 // Document numbers: the proposal of o_gen_calc_nr_doc and the numbers given
 // to documents inserted without one, alone and under concurrent sessions.
 #include "DocFixture.h"
+#include "core/DbErrorTexts.h"
 #include <QSet>
 #include <atomic>
 #include <chrono>
@@ -107,6 +108,9 @@ TEST_F(Numbering, ExhaustedSeriesIsRefused) {
             ADD_FAILURE() << "a number longer than 15 characters";
         } catch (const DbError& e) {
             EXPECT_EQ(e.message(), "Numar document prea lung pentru seria ABCDEFGHIJ");
+            // a refusal of our own (db/ERRORS.md): the operator reads the text itself
+            EXPECT_EQ(e.sqlState(), "QR001");
+            EXPECT_EQ(DbErrorTexts::instance().textFor(e), "Numar document prea lung pentru seria ABCDEFGHIJ");
         }
     }
     EXPECT_EQ(count("select count(*) from doc"), before);

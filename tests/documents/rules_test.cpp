@@ -71,9 +71,9 @@ TEST_F(Rules, DeletingADocumentTakesItsDependants) {
 }
 
 TEST_F(Rules, DocumentOperatedInStockIsNotDeleted) {
-    insertDoc("2030-04-01", "NIR", "S1");
+    insertDoc("2030-04-01", "NIR", "S1", "MP");
     insertLine("2030-04-01", "NIR", "S1", "1", "1", "0");
-    db().execCommand("update doc set data_stoc = localtimestamp where nr_doc = 'S1'");
+    db().scalar("select o_stoc_scad('2030-04-01', 'NIR', 'S1')");
     try {
         db().execCommand("delete from doc where nr_doc = 'S1'");
         FAIL() << "deleted";
@@ -81,7 +81,7 @@ TEST_F(Rules, DocumentOperatedInStockIsNotDeleted) {
         EXPECT_EQ(e.message(), "Document operat in stoc! Anulati operarea in stoc inainte de stergere.");
     }
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'S1'"), 1);
-    db().execCommand("update doc set data_stoc = null where nr_doc = 'S1'");
+    db().scalar("select o_stoc_scad_anul('2030-04-01', 'NIR', 'S1')");
     db().execCommand("delete from doc where nr_doc = 'S1'");
     EXPECT_EQ(count("select count(*) from doc where nr_doc = 'S1'"), 0);
 }

@@ -1,4 +1,5 @@
 #include "StockFixture.h"
+#include "support/LedgerCheck.h"
 #include "core/Params.h"
 #include "core/Result.h"
 
@@ -111,48 +112,6 @@ bool StockTest::operated(const DocKey& k)
                   {{"d", k.data}, {"t", k.tip}, {"n", k.nr}}) == "true";
 }
 
-QStringList StockTest::ledgerViolations()
-{
-    // Written from the raw tables, independently of the stock views.
-    Result r = db().exec(R"(
-with intrari as (
-  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant as intrat
-    from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
-   where t.stoc_intrare and d.data_stoc is not null and p.cant > 0
-), proprii as (
-  select distinct data_doc_i as data_doc, tip_doc_i as tip_doc, nr_doc_i as nr_doc, scv_i as scv, 0::numeric as intrat
-    from doc_poz_stoc where (data_doc_e, tip_doc_e, nr_doc_e, scv_e) = (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
-), loturi as (select * from intrari union all select * from proprii),
-luat as (
-  select data_doc_i, tip_doc_i, nr_doc_i, scv_i, sum(cant) as luat from doc_poz_stoc group by 1, 2, 3, 4
-), cerere as (
-  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, d.da_nu_scazut_total_stoc as total, d.data_stoc,
-         case when t.stoc_intrare then -p.cant else p.cant end as cerut,
-         coalesce((select sum(s.cant) from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
-                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0) as tinut
-    from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
-    left join articol a on a.articol = p.articol
-   where coalesce(a.da_nu_stocabil, true) and (not t.stoc_intrare or p.cant < 0)
-)
-select 'lot ' || l.nr_doc || '/' || l.scv || ' sold ' || (l.intrat - coalesce(x.luat, 0))
-  from loturi l left join luat x on (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
- where l.intrat - coalesce(x.luat, 0) < 0
-union all
-select 'legatura spre ' || x.nr_doc_i || '/' || x.scv_i || ' care nu e lot'
-  from luat x where not exists (select from loturi l where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv))
-union all
-select 'pozitia ' || c.nr_doc || '/' || c.scv || ' tine ' || c.tinut || ' din ' || c.cerut
-  from cerere c
- where (c.cerut >= 0 and (c.tinut < 0 or c.tinut > c.cerut)) or (c.cerut < 0 and (c.tinut > 0 or c.tinut < c.cerut))
-union all
-select 'document ' || c.nr_doc || ' marcat total cu rest la pozitia ' || c.scv
-  from cerere c where c.total and c.data_stoc is not null and c.tinut <> c.cerut
-union all
-select 'document neoperat cu legaturi ' || c.nr_doc from cerere c where c.data_stoc is null and c.tinut <> 0
-)");
-    QStringList out;
-    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
-    return out;
-}
+QStringList StockTest::ledgerViolations() { return qir::test::ledgerViolations(db()); }
 
 } // namespace qir::test

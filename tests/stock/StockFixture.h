@@ -56,9 +56,7 @@ protected:
     bool operated(const DocKey& k);              // data_stoc set
     QString scalar(const QString& sql, const Params& p = {});
 
-    // Every violation of the ledger: a lot below 0, a link to a line that is
-    // not a lot, a line holding more than it asks, a document marked in full
-    // with a remainder, links of a document not operated.
+    // Every violation of the ledger (support/LedgerCheck.h), run after every test.
     QStringList ledgerViolations();
 };
 

@@ -1,0 +1,142 @@
+-- The stock guard: what an operated document (data_stoc set) no longer lets
+-- a client change directly.
+--
+-- The stock state of a document is written only by the stock functions
+-- (o_stoc_scad, o_stoc_scad_aviz, o_stoc_scad_oferta, o_stoc_scad_anul); they
+-- set qir.stoc_operare = 'da' for the time of their work (transaction-local,
+-- emptied before they return) and pass the guard. Any other write is refused,
+-- with the operator's text, when it:
+--  * changes doc.data_stoc or doc.da_nu_scazut_total_stoc;
+--  * changes the key (data_doc, tip_doc, nr_doc) or the warehouses
+--    (magazie_sursa, magazie_dest) of an operated header; renaming a kind
+--    (tip_doc.tip_doc, which renames its documents by cascade) is allowed;
+--  * inserts or deletes a line of an operated document, or changes in one of
+--    its lines the article, the quantity, the warehouse, the lot, the expiry
+--    date, the origin (*_initial) or the line's key. A line's other columns
+--    (prices, texts, analytics) stay editable.
+-- In a locked period (o_stoc_perioada_blocata) the refusal says so, as the
+-- stock functions do.
+--
+-- Lock order (see 20_stoc_scad.sql): a write of a line holds its line when
+-- the guard runs. It then takes its header FOR KEY SHARE, which only a
+-- session operating, cancelling, renaming or deleting that document (FOR
+-- UPDATE) excludes; such a session may need the line next, so the write does
+-- not wait for it but is refused at once ("reincercati"). Every other writer
+-- of lines waits for nothing here, and the header lock makes the check see
+-- the header as committed: a discharge that commits between the check and
+-- the write is impossible.
+
+create function o_stoc_garda_refuz(pantet doc, pmesaj text) returns void
+language plpgsql stable as $$
+begin
+  if o_stoc_perioada_blocata(pantet.data_doc, pantet.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!',
+      detail = format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY'));
+  end if;
+  raise exception using errcode = 'QR001', message = pmesaj,
+    detail = format('%s %s din %s', pantet.tip_doc, pantet.nr_doc, to_char(pantet.data_doc, 'DD.MM.YYYY'));
+end $$;
+
+create function o_stoc_garda_doc() returns trigger
+language plpgsql as $$
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return new;
+  end if;
+  if (old.data_stoc, old.da_nu_scazut_total_stoc) is distinct from (new.data_stoc, new.da_nu_scazut_total_stoc) then
+    raise exception using errcode = 'QR001',
+      message = 'Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii',
+      detail = format('%s %s din %s', old.tip_doc, old.nr_doc, to_char(old.data_doc, 'DD.MM.YYYY'));
+  end if;
+  if old.data_stoc is null then
+    return new;
+  end if;
+  -- a renamed kind carries its documents along: the old name no longer exists
+  if old.tip_doc <> new.tip_doc
+     and (old.data_doc, old.nr_doc, old.magazie_sursa, old.magazie_dest)
+         is not distinct from (new.data_doc, new.nr_doc, new.magazie_sursa, new.magazie_dest)
+     and not exists (select from tip_doc t where t.tip_doc = old.tip_doc) then
+    return new;
+  end if;
+  if o_stoc_perioada_blocata(new.data_doc, new.tip_doc) then
+    perform o_stoc_garda_refuz(new, '');
+  end if;
+  perform o_stoc_garda_refuz(old, 'Document operat in stoc! Anulati operarea in stoc inainte de modificare.');
+  return new;
+end $$;
+
+create trigger doc_stoc_garda before update on doc
+  for each row
+  when ((old.data_stoc, old.da_nu_scazut_total_stoc) is distinct from (new.data_stoc, new.da_nu_scazut_total_stoc)
+        or (old.data_stoc is not null
+            and (old.data_doc, old.tip_doc, old.nr_doc, old.magazie_sursa, old.magazie_dest)
+                is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.magazie_sursa, new.magazie_dest)))
+  execute function o_stoc_garda_doc();
+
+-- The header of a line, locked FOR KEY SHARE without waiting (see above).
+-- Null when the header does not exist for this transaction (a cascade of
+-- its own deletion or renaming, or a line of a missing document, which the
+-- foreign key refuses).
+create function o_stoc_garda_antet(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc
+     for key share skip locked;
+  if found then
+    return d;
+  end if;
+  if exists (select from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001',
+      message = 'Documentul este operat in stoc de alt operator in acest moment, reincercati!',
+      detail = format('%s %s din %s', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return null;
+end $$;
+
+create function o_stoc_garda_doc_poz() returns trigger
+language plpgsql as $$
+declare
+  vvechi doc;
+  vnou doc;
+  vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return case when tg_op = 'DELETE' then old else new end;
+  end if;
+  if tg_op in ('UPDATE', 'DELETE') then
+    vvechi := o_stoc_garda_antet(old.data_doc, old.tip_doc, old.nr_doc);
+    if vvechi.data_doc is null then
+      -- the cascade of this transaction's own deletion or renaming of the
+      -- header, which the header's own rules have let through
+      return case when tg_op = 'DELETE' then old else new end;
+    end if;
+  end if;
+  if tg_op = 'DELETE' then
+    if vvechi.data_stoc is not null then
+      perform o_stoc_garda_refuz(vvechi, vmesaj);
+    end if;
+    return old;
+  end if;
+  if tg_op = 'INSERT'
+     or (old.data_doc, old.tip_doc, old.nr_doc) is distinct from (new.data_doc, new.tip_doc, new.nr_doc) then
+    vnou := o_stoc_garda_antet(new.data_doc, new.tip_doc, new.nr_doc);
+    if vnou.data_stoc is not null then
+      perform o_stoc_garda_refuz(vnou, vmesaj);
+    end if;
+  end if;
+  if tg_op = 'UPDATE' and vvechi.data_stoc is not null
+     and (old.data_doc, old.tip_doc, old.nr_doc, old.scv, old.articol, old.cant, old.magazie, old.lot,
+          old.data_expirare, old.data_doc_initial, old.tip_doc_initial, old.nr_doc_initial, old.scv_initial)
+         is distinct from
+         (new.data_doc, new.tip_doc, new.nr_doc, new.scv, new.articol, new.cant, new.magazie, new.lot,
+          new.data_expirare, new.data_doc_initial, new.tip_doc_initial, new.nr_doc_initial, new.scv_initial) then
+    perform o_stoc_garda_refuz(vvechi, vmesaj);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_poz_stoc_garda before insert or update or delete on doc_poz
+  for each row execute function o_stoc_garda_doc_poz();

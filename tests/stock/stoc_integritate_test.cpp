@@ -1,0 +1,279 @@
+// What keeps the stock ledger whole: the guard of operated documents, the
+// lock order between discharges, cancellations and line edits, the offer's
+// widths, non-stockable lines, return lots and quantity-less lines. The
+// fixture checks the ledger after every test.
+#include "StockFixture.h"
+#include "core/Result.h"
+#include "support/SessionWait.h"
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
+
+std::optional<QString> refusal(Connection& c, const QString& sql, QString* state = nullptr)
+{
+    try {
+        c.execCommand(sql);
+        return std::nullopt;
+    } catch (const DbError& e) {
+        if (state) *state = e.sqlState();
+        return e.message();
+    }
+}
+} // namespace
+
+// A discharge takes from a receipt while the receipt is cancelled: whichever
+// comes first, the other waits for it and then sees what it did.
+TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
+{
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+
+    {
+        SCOPED_TRACE("the discharge holds its transaction open; the cancellation waits and is refused");
+        DocKey r = receipt(d1, "R1", "S1", {{"A", "5"}});
+        DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+        holder->execCommand("begin");
+        ASSERT_FALSE(scad(f, holder.get()));
+        SessionThread cancel([&] { other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
+                                               {{"d", r.data}, {"t", r.tip}, {"n", r.nr}}); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(cancel.join().value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+        EXPECT_TRUE(operated(r));
+        EXPECT_EQ(takes(f, 1), QStringList({"R1/1=3"}));
+    }
+    {
+        SCOPED_TRACE("the cancellation holds its transaction open; the discharge waits and no longer sees the lot");
+        DocKey r = receipt(d1, "R2", "S1", {{"B", "5"}});
+        DocKey bc = doc("BC", d2, "BC1", "S1", {{"B", "3"}});
+        holder->execCommand("begin");
+        ASSERT_FALSE(anul(r, holder.get()));
+        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
+                                                  {{"d", bc.data}, {"t", bc.tip}, {"n", bc.nr}}); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
+        holder->execCommand("commit");
+        EXPECT_EQ(discharge.join().value_or(""), "Stoc insuficient la pozitia 1 (B)");
+        EXPECT_FALSE(operated(r));
+        EXPECT_FALSE(operated(bc));
+        EXPECT_TRUE(takes(bc, 1).isEmpty());
+    }
+}
+
+// A line edit and a discharge of the same document: the header comes first
+// for both, so neither deadlocks. An edit that finds the document being
+// operated is refused at once instead of waiting with its line held.
+TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
+{
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    {
+        SCOPED_TRACE("the edit holds its transaction open; the discharge waits and takes the edited quantity");
+        DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+        holder->execCommand("begin");
+        holder->execCommand("update doc_poz set cant = 4 where nr_doc = 'F1' and scv = 1");
+        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
+                                                  {{"d", f.data}, {"t", f.tip}, {"n", f.nr}}); });
+        EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
+        holder->execCommand("commit");
+        EXPECT_FALSE(discharge.join());
+        EXPECT_EQ(takes(f, 1), QStringList({"R1/1=4"}));
+    }
+    {
+        // A receipt whose negative line takes from its own positive line: the
+        // discharge locks that line as a lot while an editor holds it.
+        SCOPED_TRACE("the editor holds a line; the discharge waits for it; the editor's write is refused, not deadlocked");
+        DocKey n = doc("NIR", d2, "N1", "S1", {{"B", "5"}, {"B", "-2"}});
+        holder->execCommand("begin");
+        holder->execCommand("select 1 from doc_poz where nr_doc = 'N1' and scv = 1 for no key update");
+        SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
+                                                  {{"d", n.data}, {"t", n.tip}, {"n", n.nr}}); });
+        ASSERT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
+        QString state;
+        EXPECT_EQ(refusal(*holder, "update doc_poz set pret = 11 where nr_doc = 'N1' and scv = 1", &state).value_or(""),
+                  "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+        EXPECT_EQ(state, "QR001");
+        holder->execCommand("rollback");
+        EXPECT_FALSE(discharge.join());
+        EXPECT_NE(discharge.state(), "40P01");
+        EXPECT_EQ(takes(n, 2), QStringList({"N1/1=2"}));
+    }
+    {
+        SCOPED_TRACE("the discharge holds its transaction open; a quantity edit is refused at once");
+        DocKey f = doc("FactCI", d2, "F2", "S1", {{"A", "1"}});
+        holder->execCommand("begin");
+        ASSERT_FALSE(scad(f, holder.get()));
+        SessionThread edit([&] { other->execCommand("update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1"); });
+        EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
+        EXPECT_EQ(edit.join().value_or(""), "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
+        holder->execCommand("commit");
+        EXPECT_EQ(refusal(*other, "update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1").value_or(""),
+                  "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.");
+        EXPECT_EQ(takes(f, 1), QStringList({"R1/1=1"}));
+    }
+}
+
+// Every direct write that would change what an operated document put in or
+// took out of stock is refused, with the period's text in a locked period;
+// what does not touch stock stays writable.
+TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
+{
+    DocKey r = receipt(d2, "R1", "S1", {{"A", "5"}, {"B", "4"}});
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "3"}, {"B", "1"}});
+    ASSERT_FALSE(scad(f));
+    DocKey u = doc("FactCI", d3, "U1", "S1", {{"A", "1"}});
+    const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
+    const QString antet = "Document operat in stoc! Anulati operarea in stoc inainte de modificare.";
+    const QString stare = "Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii";
+    struct Case { const char* what; const char* sql; QString message; };
+    const Case cases[] = {
+        {"lot quantity below what was taken", "update doc_poz set cant = 1 where nr_doc = 'R1' and scv = 1", linii},
+        {"lot quantity raised", "update doc_poz set cant = 50 where nr_doc = 'R1' and scv = 1", linii},
+        {"article of a taking line", "update doc_poz set articol = 'B' where nr_doc = 'F1' and scv = 1", linii},
+        {"lot code", "update doc_poz set lot = 'L9' where nr_doc = 'R1' and scv = 2", linii},
+        {"line warehouse", "update doc_poz set magazie = 'S2' where nr_doc = 'R1' and scv = 2", linii},
+        {"line number", "update doc_poz set scv = 9 where nr_doc = 'F1' and scv = 2", linii},
+        {"line moved into an operated document", "update doc_poz set nr_doc = 'F1', scv = 7 where nr_doc = 'U1'", linii},
+        {"line deleted", "delete from doc_poz where nr_doc = 'F1' and scv = 1", linii},
+        {"line inserted", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret) "
+                          "values ('2026-11-03', 'NIR', 'R1', 'A', 100, 1)", linii},
+        {"source warehouse", "update doc set magazie_sursa = 'S2' where nr_doc = 'R1'", antet},
+        {"destination warehouse", "update doc set magazie_dest = 'S2' where nr_doc = 'F1'", antet},
+        {"kind", "update doc set tip_doc = 'BC' where nr_doc = 'F1'", antet},
+        {"number", "update doc set nr_doc = 'F9' where nr_doc = 'F1'", antet},
+        {"date", "update doc set data_doc = data_doc + 1 where nr_doc = 'R1'", antet},
+        {"stock date cleared", "update doc set data_stoc = null where nr_doc = 'F1'", stare},
+        {"stock date set by hand", "update doc set data_stoc = localtimestamp where nr_doc = 'U1'", stare},
+        {"marked as not in full", "update doc set da_nu_scazut_total_stoc = false where nr_doc = 'F1'", stare},
+    };
+    auto state = [&] {
+        return scalar("select string_agg(concat_ws('|', d.nr_doc, d.data_doc, d.tip_doc, d.magazie_sursa, d.magazie_dest, "
+                      "d.data_stoc, d.da_nu_scazut_total_stoc, p.scv, p.articol, p.cant, p.lot, p.magazie), ';' "
+                      "order by d.nr_doc, p.scv) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                      "where d.nr_doc in ('R1', 'F1', 'U1')");
+    };
+    const QString before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString sqlState;
+        EXPECT_EQ(refusal(db(), c.sql, &sqlState).value_or("(accepted)"), c.message);
+        EXPECT_EQ(sqlState, "QR001");
+    }
+    EXPECT_EQ(state(), before);
+    // what does not touch stock stays writable
+    db().execCommand("update doc_poz set pret = 11, detaliu_articol = 'x' where nr_doc = 'R1' and scv = 1");
+    db().execCommand("update doc set obs_txt = 'nota' where nr_doc = 'F1'");
+    EXPECT_EQ(scalar("select pret::text from view_stoc_lot where nr_doc = 'R1' and scv = 1"), "11.000000");
+    // a closed month: the same writes meet the period's text, as the stock functions do
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
+    for (const Case& c : cases) {
+        if (c.message == stare) continue; // the stock state has its own text in any period
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(refusal(db(), c.sql).value_or("(accepted)"), "Data document anterioara perioadei contabile!");
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Data operarii anterioara perioadei contabile");
+}
+
+// Renaming a kind carries its operated documents along; their stock stays.
+TEST_F(StockTest, RenamedKindKeepsItsOperatedDocuments)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    ASSERT_FALSE(scad(f));
+    db().execCommand("update tip_doc set tip_doc = 'NIRX' where tip_doc = 'NIR'");
+    EXPECT_EQ(scalar("select tip_doc_i || '/' || trim_scale(cant)::text from doc_poz_stoc where nr_doc_e = 'F1'"), "NIRX/2");
+    EXPECT_EQ(sold("R1", 1), "3");
+}
+
+// The offer's work table holds what a line holds: a lot code over 50
+// characters and a quantity of 10^13.
+TEST_F(StockTest, OfferWorkTableHasTheWidthsOfTheLines)
+{
+    const QString lot = QString("LOT-%1").arg(QString(60, QChar('9')));
+    doc("NIR", d1, "R1", "S1", {{"A", "10000000000000", "1"}});
+    db().execCommand("update doc_poz set lot = :l where nr_doc = 'R1'", {{"l", lot}});
+    ASSERT_FALSE(scad({d1, "NIR", "R1"}));
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "10000000000000"}});
+    db().exec("select o_stoc_scad_oferta_stoc(:d, :t, :n)", {{"d", f.data}, {"t", f.tip}, {"n", f.nr}});
+    EXPECT_EQ(scalar("select lot || ' ' || trim_scale(cant_propusa)::text from tmp_ofertafifo"), lot + " 10000000000000");
+    db().exec("select o_stoc_scad_oferta()");
+    EXPECT_EQ(takes(f, 1), QStringList({"R1/1=10000000000000"}));
+    EXPECT_TRUE(total(f));
+}
+
+// Non-stockable lines are not stock; a return with nowhere to go becomes a
+// lot at the article's stock price; a stock line without quantity is refused.
+TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
+{
+    receipt(d1, "R1", "S1", {{"A", "5", "10"}, {"SRV", "3", "100"}});
+    receipt(d2, "R2", "S1", {{"A", "5", "12"}});
+    EXPECT_EQ(scalar("select string_agg(articol, ',' order by articol) from view_stoc_lot where nr_doc = 'R1'"), "A");
+    EXPECT_EQ(scalar("select count(*) from view_stoc_curent_map where articol = 'SRV'"), "0");
+    EXPECT_EQ(scalar("select o_stoc_lot_sold(data_doc, tip_doc, nr_doc, 2)::text from doc where nr_doc = 'R1'"), "0");
+
+    // a return without origin, at a sale price of 30: its lot is worth the stock price (the newest lot, 12)
+    DocKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "30"}});
+    ASSERT_FALSE(scad(ret));
+    EXPECT_EQ(scalar("select trim_scale(pret)::text || ' x ' || trim_scale(cant_sold)::text from view_stoc_lot where nr_doc = 'RT'"),
+              "12 x 2");
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from view_stoc_curent_map where nr_doc = 'RT'"), "12");
+
+    // a stock line without quantity: refused, nothing operated
+    DocKey f = doc("FactCI", d3, "F1", "S1", {{"SRV", "1"}, {"A", "1"}});
+    db().execCommand("update doc_poz set cant = null where nr_doc = 'F1' and scv = 2");
+    EXPECT_EQ(scad(f).value_or(""), "Cantitate necompletata la pozitia 2 (A), nu se opereaza in stoc");
+    EXPECT_FALSE(operated(f));
+    db().execCommand("update doc_poz set cant = null where nr_doc = 'F1' and scv = 1");
+    db().execCommand("update doc_poz set cant = 1 where nr_doc = 'F1' and scv = 2");
+    ASSERT_FALSE(scad(f)); // a non-stockable line may have none
+    EXPECT_TRUE(total(f));
+}
+
+// Cancelling a return gives back what it gave: its links go, to the lot it
+// returned to and to the lot of its own.
+TEST_F(StockTest, CancelledReturnLeavesNoLinks)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+    ASSERT_FALSE(scad(f));
+    DocKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}, {"A", "-1"}});
+    ASSERT_FALSE(scad(ret));
+    EXPECT_EQ(takes(ret, 1), QStringList({"R1/1=-2"}));
+    EXPECT_EQ(takes(ret, 2), QStringList({"RT/2=-1"}));
+    EXPECT_EQ(sold("R1", 1), "4");
+    ASSERT_FALSE(anul(ret));
+    EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'RT' or nr_doc_i = 'RT'"), "0");
+    EXPECT_EQ(sold("R1", 1), "2");
+    EXPECT_FALSE(operated(ret));
+    EXPECT_EQ(scalar("select count(*) from view_stoc_lot where nr_doc = 'RT'"), "0");
+}
+
+// The period locks on their boundary days: the accounting close includes its
+// day; the client lock applies to the days before its date only.
+TEST_F(StockTest, PeriodLocksOnTheirOwnDay)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d1}});
+    db().execCommand("update aplicatie set data_blocare = :d where aplicatie = 'Clienti'", {{"d", d3}});
+    struct Case { const char* kind; QDate data; bool locked; };
+    const Case cases[] = {
+        {"FactCI", d2, true},  // a client document before the client lock
+        {"FactCI", d3, false}, // on the client lock's own day
+        {"BC", d2, false},     // not a client document: only the accounting close
+        {"BC", d1, true},      // on the accounting close's own day
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.kind, c.data.toString(Qt::ISODate)).toStdString());
+        DocKey k = doc(c.kind, c.data, QString("D%1").arg(++n), "S1", {{"A", "1"}});
+        EXPECT_EQ(db().scalar("select o_stoc_perioada_blocata(:d, :t)", {{"d", c.data}, {"t", c.kind}}).asString(),
+                  c.locked ? "true" : "false");
+        EXPECT_EQ(scad(k).value_or("operat"), c.locked ? "Data document anterioara perioadei contabile!" : "operat");
+    }
+}

@@ -1,0 +1,96 @@
+#include "support/LedgerCheck.h"
+#include "core/Result.h"
+
+namespace qir::test {
+
+QStringList ledgerViolations(Connection& c)
+{
+    const Result r = c.exec(R"(
+with intrari as (
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant as intrat
+    from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
+    left join articol a on a.articol = p.articol
+   where t.stoc_intrare and d.data_stoc is not null and p.cant > 0 and coalesce(a.da_nu_stocabil, true)
+), proprii as (
+  select distinct data_doc_i as data_doc, tip_doc_i as tip_doc, nr_doc_i as nr_doc, scv_i as scv, 0::numeric as intrat
+    from doc_poz_stoc where (data_doc_e, tip_doc_e, nr_doc_e, scv_e) = (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
+), loturi as (select * from intrari union all select * from proprii),
+luat as (
+  select data_doc_i, tip_doc_i, nr_doc_i, scv_i, sum(cant) as luat from doc_poz_stoc group by 1, 2, 3, 4
+), cerere as (
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, d.da_nu_scazut_total_stoc as total, d.data_stoc,
+         case when t.stoc_intrare then -p.cant else p.cant end as cerut,
+         coalesce((select sum(s.cant) from doc_poz_stoc s where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+                                                              = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0) as tinut
+    from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc
+    left join articol a on a.articol = p.articol
+   where coalesce(a.da_nu_stocabil, true) and (not t.stoc_intrare or p.cant < 0 or p.cant is null)
+), legaturi as (
+  select s.*, pe.articol as articol_e, pi.articol as articol_i, de.magazie_sursa as magazie_e,
+         di.magazie_sursa as magazie_i, mi.magazie_sup as magazie_sup_i
+    from doc_poz_stoc s
+    join doc_poz pe on (pe.data_doc, pe.tip_doc, pe.nr_doc, pe.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+    join doc de on (de.data_doc, de.tip_doc, de.nr_doc) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e)
+    join doc_poz pi on (pi.data_doc, pi.tip_doc, pi.nr_doc, pi.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+    join doc di on (di.data_doc, di.tip_doc, di.nr_doc) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
+    left join magazie mi on mi.magazie = di.magazie_sursa
+), fin as (
+  select data_doc_com, tip_doc_com, nr_doc_com, sum(val_com) as v from doc_fin group by 1, 2, 3
+), negru as (
+  select data_doc_negru, tip_doc_negru, nr_doc_negru, sum(val_dimin) as v from doc_dimin group by 1, 2, 3
+), rosu as (
+  select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, sum(val_dimin) as v from doc_dimin group by 1, 2, 3
+)
+select 'lot ' || l.nr_doc || '/' || l.scv || ' sold ' || (l.intrat - coalesce(x.luat, 0))
+  from loturi l left join luat x on (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+ where l.intrat - coalesce(x.luat, 0) < 0
+union all
+select 'legatura spre ' || x.nr_doc_i || '/' || x.scv_i || ' care nu e lot'
+  from luat x where not exists (select from loturi l where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv))
+union all
+select 'pozitia ' || g.nr_doc_e || '/' || g.scv_e || ' (' || g.articol_e || ') ia din lotul ' || g.nr_doc_i || '/' || g.scv_i
+       || ' (' || g.articol_i || ')'
+  from legaturi g where g.articol_e <> g.articol_i
+union all
+select 'pozitia ' || g.nr_doc_e || '/' || g.scv_e || ' din ' || coalesce(g.magazie_e, '-') || ' ia din lotul ' || g.nr_doc_i
+       || '/' || g.scv_i || ' din ' || coalesce(g.magazie_i, '-')
+  from legaturi g
+ where g.cant > 0 and g.magazie_i is distinct from g.magazie_e and g.magazie_sup_i is distinct from g.magazie_e
+union all
+select 'pozitia ' || c.nr_doc || '/' || c.scv || ' tine ' || c.tinut || ' din ' || coalesce(c.cerut::text, 'nimic')
+  from cerere c
+ where c.cerut is null and c.tinut <> 0
+    or (c.cerut >= 0 and (c.tinut < 0 or c.tinut > c.cerut)) or (c.cerut < 0 and (c.tinut > 0 or c.tinut < c.cerut))
+union all
+select 'document ' || c.nr_doc || ' marcat total cu rest la pozitia ' || c.scv
+  from cerere c where c.total and c.data_stoc is not null and c.tinut is distinct from c.cerut
+union all
+select 'document neoperat cu legaturi ' || c.nr_doc from cerere c where c.data_stoc is null and c.tinut <> 0
+union all
+select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': totaluri ' || concat_ws('/', d.val_mon, d.val_mon_marfa, d.val_mon_tva,
+         d.val_mon_avans, d.val_mon_avans_tva, d.val_mon_acciza) || ', din pozitii ' || concat_ws('/', v.val_mon,
+         v.val_mon_marfa, v.val_mon_tva, v.val_mon_avans, v.val_mon_avans_tva, v.val_mon_acciza)
+  from doc d join tip_doc t on t.tip_doc = d.tip_doc and t.val_din_pozitii
+  cross join lateral o_doc_totaluri_din_pozitii(d.data_doc, d.tip_doc, d.nr_doc) v
+ where (d.val_mon, d.val_mon_marfa, d.val_mon_tva, d.val_mon_avans, d.val_mon_avans_tva, d.val_mon_acciza)
+       <> (v.val_mon, v.val_mon_marfa, v.val_mon_tva, v.val_mon_avans, v.val_mon_avans_tva, v.val_mon_acciza)
+union all
+select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': incasat/platit ' || (d.val_mon_inc + d.val_mon_pl + d.val_mon_inc_previz
+         + d.val_mon_pl_previz + d.val_mon_inc_gar + d.val_mon_pl_gar) || ', din doc_fin ' || coalesce(f.v, 0)
+  from doc d left join fin f on (f.data_doc_com, f.tip_doc_com, f.nr_doc_com) = (d.data_doc, d.tip_doc, d.nr_doc)
+ where d.val_mon_inc + d.val_mon_pl + d.val_mon_inc_previz + d.val_mon_pl_previz + d.val_mon_inc_gar + d.val_mon_pl_gar
+       <> coalesce(f.v, 0)
+union all
+select 'antet ' || d.tip_doc || ' ' || d.nr_doc || ': storno ' || d.val_mon_dimin_negru || '/' || d.val_mon_dimin_rosu
+       || ', din doc_dimin ' || coalesce(n.v, 0) || '/' || coalesce(r.v, 0)
+  from doc d
+  left join negru n on (n.data_doc_negru, n.tip_doc_negru, n.nr_doc_negru) = (d.data_doc, d.tip_doc, d.nr_doc)
+  left join rosu r on (r.data_doc_rosu, r.tip_doc_rosu, r.nr_doc_rosu) = (d.data_doc, d.tip_doc, d.nr_doc)
+ where (d.val_mon_dimin_negru, d.val_mon_dimin_rosu) <> (coalesce(n.v, 0), coalesce(r.v, 0))
+)");
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
+} // namespace qir::test
