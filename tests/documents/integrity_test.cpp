@@ -12,11 +12,12 @@ namespace {
 class Integrity : public DocDbTest {
 protected:
     // The kept totals of the header with this doc_id (its key changes under the test).
-    QString totals(long long id) {
+    std::string totals(long long id) {
         return db().scalar("select concat_ws(' ', tip_doc, nr_doc, data_doc, val_mon, val_mon_marfa, val_mon_tva, "
                            "val_mon_inc + val_mon_pl, val_mon_dimin_negru, val_mon_dimin_rosu) from doc where doc_id = :id",
                            {{"id", Value(id)}})
-            .asString();
+            .asString()
+            .toStdString();
     }
     long long id(const QString& tip, const QString& nr) {
         return db().scalar("select doc_id from doc where tip_doc = :t and nr_doc = :n", {{"t", Value(tip)}, {"n", Value(nr)}})
@@ -69,8 +70,8 @@ TEST_F(Integrity, RenamingKeepsEveryTotalEqualToItsSources) {
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);
         db().execCommand(st.sql);
-        EXPECT_EQ(totals(k), st.invoice);
-        if (st.storno) EXPECT_EQ(totals(s), st.storno);
+        EXPECT_EQ(totals(k), std::string(st.invoice));
+        if (st.storno) EXPECT_EQ(totals(s), std::string(st.storno));
     }
     // and the sources still move them
     insertLine("2030-05-04", "FactCX", "K3", "1", "10", "0");
@@ -86,7 +87,8 @@ TEST_F(Integrity, MultiDocumentStatementsKeepEachHeader) {
     auto head3 = [&](const char* nr) {
         return db().scalar("select concat_ws(' ', val_mon_marfa, val_mon_tva, val_mon, val_mon_acciza) from doc "
                            "where tip_doc = 'FactCI' and nr_doc = :n", {{"n", Value(QString::fromLatin1(nr))}})
-            .asString();
+            .asString()
+            .toStdString();
     };
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, val_lei_acciza) values "
                      "('2030-06-01', 'FactCI', 'M1', 'A', 'BUC', 2, 10, 19, 1.5),"
@@ -111,8 +113,8 @@ TEST_F(Integrity, TypedNumberLocksItsSeries) {
     const int otherPid = backendPid(*other);
     holder->execCommand("begin");
     EXPECT_EQ(insertDoc("2030-01-10", "PVC", "PV0005", {}, holder.get()), "PV0005");
-    QString got;
-    SessionThread numbering([&] { got = insertDoc("2030-01-11", "PVC", "", {}, other.get()); });
+    std::string got;
+    SessionThread numbering([&] { got = insertDoc("2030-01-11", "PVC", "", {}, other.get()).toStdString(); });
     EXPECT_TRUE(waitsForLock(db(), otherPid, numbering.finished()));
     holder->execCommand("commit");
     EXPECT_FALSE(numbering.join());

@@ -110,8 +110,8 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
         ASSERT_FALSE(scad(f, holder.get()));
         SessionThread edit([&] { other->execCommand("update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1"); });
         EXPECT_FALSE(waitsForLock(db(), otherPid, edit.finished()));
+        holder->execCommand("commit"); // (an edit that waited would go on now)
         EXPECT_EQ(edit.join().value_or(""), "Documentul este operat in stoc de alt operator in acest moment, reincercati!");
-        holder->execCommand("commit");
         EXPECT_EQ(refusal(*other, "update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1").value_or(""),
                   "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.");
         EXPECT_EQ(takes(f, 1), QStringList({"R1/1=1"}));
