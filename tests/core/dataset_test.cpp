@@ -592,7 +592,7 @@ TEST_F(DatasetTest, EditingValuesHeldLessExactlyThanStoredIsNoConflict) {
     const Case cases[] = {
         {"t", Value(QDateTime(QDate(2026, 12, 20), QTime(8, 0))), "2026-12-20 08:00:00"},
         {"r", Value(0.3), "0.3"},
-        {"c", Value("xy"), "xy    "},
+        {"c", Value("xy"), "xy"},
         {"j", Value("{\"b\": 2}"), "{\"b\": 2}"},
         {"n", Value(Decimal::parse("2.5")), "2.500000"},
         {"d", Value(0.7), "0.7"},

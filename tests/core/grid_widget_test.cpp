@@ -370,9 +370,9 @@ TEST(GridWidgetEditing, DateCellsAreTypedInTheOperatorsFormat) {
         // typed over: the typed date is the cell's
         w.view()->setFocus();
         type(&w, QString::fromLatin1(c.typed));
-        pressKey(&w, Qt::Key_Return);
-        EXPECT_EQ(ds->value(c.field), c.expected);
-        EXPECT_EQ(ds->value(c.field).type(), c.expected.type());
+        pressKey(&w, Qt::Key_Return); // past the last column: the row is written and the next one current
+        EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
+        EXPECT_EQ(ds->valueAt(c.row, c.field).type(), c.expected.type());
         EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
         // a text that is no date is refused with a message and the date stays
         w.view()->setCurrentIndex(cell);
@@ -382,7 +382,7 @@ TEST(GridWidgetEditing, DateCellsAreTypedInTheOperatorsFormat) {
         ASSERT_EQ(dlg.errors.size(), 1);
         EXPECT_TRUE(dlg.errors[0].contains("31.02.2026")) << dlg.errors[0].toStdString();
         EXPECT_TRUE(dlg.errors[0].contains("zz.ll.aaaa")) << dlg.errors[0].toStdString();
-        EXPECT_EQ(ds->value(c.field), c.expected);
+        EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
         dlg.errors.clear();
         w.navigatorAction(NavPost);
         EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
