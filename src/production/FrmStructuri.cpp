@@ -346,10 +346,11 @@ static QueryWindowSpec analizaSpec() {
                       QStringLiteral("Analiza"));
     s.sql = QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol "
                            "on structura.articol_component=articol.articol order by produs,scv");
-    s.columns = {{QStringLiteral("produs")},        {QStringLiteral("articol_component")},
-                 {QStringLiteral("cod_component")}, {QStringLiteral("cant")},
-                 {QStringLiteral("um")},            {QStringLiteral("scv")},
-                 {QStringLiteral("emitent")}};
+    for (const char* f : {"produs", "articol_component", "cod_component", "cant", "um", "scv", "emitent"}) {
+        QueryColumn c;
+        c.field = QString::fromLatin1(f);
+        s.columns.push_back(c);
+    }
     s.groupBy = {QStringLiteral("produs")};
     s.exportOpen = true;
     s.print = true;
