@@ -136,6 +136,7 @@ void Dataset::close() {
     if (!isMemory()) m_result = Result();
     m_packed.reset();
     m_converted.clear();
+    m_returned.clear();
     m_cur = -1;
     m_eof = m_bof = true;
     m_state = DsState::Inactive;
@@ -300,6 +301,7 @@ Value Dataset::sourceCell(int src, int col) const {
 void Dataset::dropSourceRows() {
     m_packed.reset();
     m_converted.clear();
+    m_returned.clear();
 }
 
 void Dataset::keepConverted(const std::vector<int>& fields) {
@@ -508,7 +510,7 @@ void Dataset::mergeReturned(const Result& r, std::vector<Value>& vals) {
     }
 }
 
-void Dataset::writeInsert(std::vector<Value>& vals) {
+void Dataset::writeInsert(int src, std::vector<Value>& vals) {
     const QStringList& cols = tableColumns();
     QStringList names, holders;
     Params p;
@@ -527,13 +529,53 @@ void Dataset::writeInsert(std::vector<Value>& vals) {
     if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
     Result r = m_conn->exec(sql, p);
     mergeReturned(r, vals);
+    keepReturned(src, r);
 }
 
-void Dataset::writeUpdate(const Row& old, std::vector<Value>& vals) {
+// The value a column held when the row was read, as the server sent it: the
+// server's own text, which it reads back into the column's type exactly
+// (fractions of a microsecond, single-precision floats, padded characters).
+// Rows written without being read back only have their typed values.
+Value Dataset::startValue(int src, int col) const {
+    const Row& r = m_rows[src];
+    if (r.src >= 0 && !m_packed && m_result.isValid() && col < m_result.columnCount()) {
+        if (m_result.isNull(r.src, col)) return {};
+        return Value(QString::fromUtf8(m_result.rawText(r.src, col), m_result.rawLength(r.src, col)));
+    }
+    const auto it = m_returned.constFind(src);
+    if (r.src < 0 && it != m_returned.constEnd() && it->rowCount() > 0) {
+        const int c = it->columnIndex(m_fields[col].name);
+        if (c >= 0) {
+            if (it->isNull(0, c)) return {};
+            return Value(QString::fromUtf8(it->rawText(0, c), it->rawLength(0, c)));
+        }
+    }
+    return rowValue(r, col);
+}
+
+void Dataset::keepReturned(int src, const Result& r) {
+    if (m_refreshAfterPost && r.rowCount() > 0) m_returned.insert(src, r);
+    else m_returned.remove(src);
+}
+
+namespace {
+// Types without an equality operator: their values are compared as text.
+bool comparedAsText(unsigned oid) {
+    switch (oid) {
+    case 114:  // json
+    case 142:  // xml
+    case 600: case 601: case 602: case 603: case 604: case 628: case 718: // geometric
+        return true;
+    default: return false;
+    }
+}
+} // namespace
+
+void Dataset::writeUpdate(int src, std::vector<Value>& vals) {
     const QStringList& cols = tableColumns();
-    const std::vector<Value> before = rowValues(old);
-    QStringList sets, where;
-    Params p;
+    const std::vector<Value> before = rowValues(m_rows[src]);
+    QStringList sets, where, unchanged;
+    Params p, keys;
     for (int c = 0; c < int(m_fields.size()); ++c) {
         const FieldDef& f = m_fields[c];
         if (f.calculated || !cols.contains(f.name.toLower())) continue;
@@ -541,6 +583,13 @@ void Dataset::writeUpdate(const Row& old, std::vector<Value>& vals) {
         const QString pn = QStringLiteral("v%1").arg(c);
         sets << sqlName(f.name) + " = :" + pn;
         p.set(pn, vals[c]);
+        // the column must still hold what this edit started from: a change
+        // made meanwhile by another session is not overwritten
+        const QString on = QStringLiteral("o%1").arg(c);
+        const bool asText = m_result.isValid() && c < m_result.columnCount() && comparedAsText(m_result.columnOid(c));
+        unchanged << (asText ? sqlName(f.name) + "::text is not distinct from :" + on
+                             : sqlName(f.name) + " is not distinct from :" + on);
+        p.set(on, startValue(src, c));
     }
     if (sets.isEmpty()) return;
     if (m_keyFields.isEmpty())
@@ -554,15 +603,23 @@ void Dataset::writeUpdate(const Row& old, std::vector<Value>& vals) {
             const QString pn = QStringLiteral("k%1").arg(k);
             where << sqlName(m_keyFields[k]) + " = :" + pn;
             p.set(pn, before[c]);
+            keys.set(pn, before[c]);
         }
     }
-    QString sql = QStringLiteral("update %1 set %2 where %3")
-                      .arg(sqlName(m_updateTable), sets.join(", "), where.join(" and "));
+    const QString byKey = where.join(" and ");
+    QString sql = QStringLiteral("update %1 set %2 where %3 and %4")
+                      .arg(sqlName(m_updateTable), sets.join(", "), byKey, unchanged.join(" and "));
     if (m_refreshAfterPost) sql += QStringLiteral(" returning *");
     Result r = m_conn->exec(sql, p);
-    if (r.affectedRows() == 0)
-        throw DatasetError(QStringLiteral("Inregistrarea nu mai exista sau a fost modificata de alt utilizator"));
+    if (r.affectedRows() == 0) {
+        // the row changed under the edit, or is gone: nothing was written
+        const bool gone =
+            m_conn->exec(QStringLiteral("select 1 from %1 where %2").arg(sqlName(m_updateTable), byKey), keys).rowCount() == 0;
+        throw RecordChangedError(gone ? QStringLiteral("Inregistrarea a fost stearsa de alt operator. Reincarcati datele.")
+                                      : QStringLiteral("Inregistrarea a fost modificata de alt operator. Reincarcati datele."));
+    }
     mergeReturned(r, vals);
+    keepReturned(src, r);
 }
 
 void Dataset::writeDelete(const Row& row) {
@@ -596,8 +653,8 @@ void Dataset::post() {
     if (!isMemory()) {
         if (m_updateTable.isEmpty())
             throw DatasetError(QStringLiteral("Setul de date nu poate fi modificat (nu are tabela de actualizare)"));
-        if (m_state == DsState::Insert) writeInsert(vals);
-        else writeUpdate(m_rows[src], vals);
+        if (m_state == DsState::Insert) writeInsert(src, vals);
+        else writeUpdate(src, vals);
     }
     Row& r = m_rows[src];
     r.vals = std::move(vals);

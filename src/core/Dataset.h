@@ -7,7 +7,10 @@
 // - navigation, locate, fields by name with conversions;
 // - append / insert / edit / post / cancel / remove, written to the update
 //   table by its key columns with generated parameterised statements; a posted
-//   row is read back (RETURNING) so database defaults show at once;
+//   row is read back (RETURNING) so database defaults show at once; an update
+//   writes only the changed columns and only while they still hold the values
+//   it started from (another session's change of them is refused, changes of
+//   other columns merge);
 // - events: new record, before/after post, before/after delete, after scroll,
 //   field changed (handlers may throw to abandon the action);
 // - a client-side filter; master-detail by parameters; read-only fields.
@@ -50,6 +53,13 @@ public:
 
 private:
     QString m_msg;
+};
+
+// An update found the row changed (or deleted) by another session since it
+// was read: nothing was written and the edit is kept.
+class RecordChangedError : public DatasetError {
+public:
+    using DatasetError::DatasetError;
 };
 
 class Dataset : public QObject {
@@ -224,8 +234,10 @@ private:
     void setState(DsState s);
     void requireActive(const char* what) const;
     void startInsert(int at);
-    void writeInsert(std::vector<Value>& vals);
-    void writeUpdate(const Row& old, std::vector<Value>& vals);
+    void writeInsert(int src, std::vector<Value>& vals);
+    void writeUpdate(int src, std::vector<Value>& vals);
+    Value startValue(int src, int col) const;
+    void keepReturned(int src, const Result& r);
     void writeDelete(const Row& row);
     void mergeReturned(const Result& r, std::vector<Value>& vals);
     void masterScrolled();
@@ -268,6 +280,9 @@ private:
     QMetaObject::Connection m_masterConn, m_masterConn2, m_masterConn3;
     std::vector<QPointer<Dataset>> m_details; // datasets whose master this is
     QStringList m_tableColumns;       // columns of the update table (read once)
+    // The rows written and read back (RETURNING), by source row: the server's
+    // own texts of their values, for the next update's check.
+    QHash<int, Result> m_returned;
 };
 
 // A database error raised while a database function ran: the DbError of the

@@ -68,6 +68,18 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
         d.setValueQuiet(QStringLiteral("emitent"), Value(profile().gEmitent));
         d.setValueQuiet(QStringLiteral("data_timp_crt"), Value(QDateTime::currentDateTime()));
     };
+    // A product's name is its key: the structure hangs on it and follows a
+    // rename. On a product already written the name is not typed over; a
+    // name picked for it is a rename, asked about before it is written.
+    dsProdus->beforePost += [](Dataset& d) {
+        if (d.state() != DsState::Edit) return;
+        const Value vechi = d.oldValue(QStringLiteral("produs"));
+        const Value nou = d.value(QStringLiteral("produs"));
+        if (vechi == nou) return;
+        if (!dialogs().question(QStringLiteral("Redenumiti produsul \"%1\" in \"%2\"? Structura lui trece la noul nume.")
+                                    .arg(vechi.asString(), nou.asString())))
+            d.setValueQuiet(QStringLiteral("produs"), vechi);
+    };
     // Both lists are read again in full after an insert or an update, so
     // that the database's stamps and joined codes show at once.
     dsProdus->afterPost += [this](Dataset& d) { refreshLists(d.asString(QStringLiteral("produs"))); };
@@ -126,6 +138,9 @@ void TfrmStructuri::buildGrids() {
     setupColumns(gp, {QStringLiteral("data_ordin_modif"), QStringLiteral("nr_ord_modif"), QStringLiteral("revizie")},
                  {QStringLiteral("cod_art"), QStringLiteral("emitent"), QStringLiteral("data_timp_crt")});
     if (grid::GridColumn* c = gp.column(QStringLiteral("data_timp_crt"))) c->caption = QStringLiteral("data_adaugare");
+    if (grid::GridColumn* c = gp.column(QStringLiteral("produs"))) c->newRowOnly = true;
+    gridProdus->setNewRowColumn(QStringLiteral("produs"));
+    gridStructura->setNewRowColumn(QStringLiteral("articol_component"));
     grid::GridView& gs = gridStructura->grid();
     setupColumns(gs, {QStringLiteral("structura_id"), QStringLiteral("produs")},
                  {QStringLiteral("cod_component"), QStringLiteral("emitent")});
@@ -331,10 +346,11 @@ static QueryWindowSpec analizaSpec() {
                       QStringLiteral("Analiza"));
     s.sql = QStringLiteral("select structura.*,articol.cod_art as cod_component from structura left join articol "
                            "on structura.articol_component=articol.articol order by produs,scv");
-    s.columns = {{QStringLiteral("produs")},        {QStringLiteral("articol_component")},
-                 {QStringLiteral("cod_component")}, {QStringLiteral("cant")},
-                 {QStringLiteral("um")},            {QStringLiteral("scv")},
-                 {QStringLiteral("emitent")}};
+    for (const char* f : {"produs", "articol_component", "cod_component", "cant", "um", "scv", "emitent"}) {
+        QueryColumn c;
+        c.field = QString::fromLatin1(f);
+        s.columns.push_back(c);
+    }
     s.groupBy = {QStringLiteral("produs")};
     s.exportOpen = true;
     s.print = true;

@@ -490,3 +490,130 @@ TEST(DatasetEvents, EverySubscriberRunsInOrderAndAThrowStopsTheRest) {
     EXPECT_EQ(log, QStringList({"familie", "verificare", "dupa"}));
     EXPECT_EQ(ds.recordCount(), 1);
 }
+
+// Two operators on the same rows, each through a session of their own.
+class TwoOperatorsTest : public DatasetTest {
+protected:
+    void SetUp() override {
+        DatasetTest::SetUp();
+        other = newConnection();
+        openDs(mine);
+        theirs.setConnection(other.get());
+        theirs.setSql("select * from um_test order by um");
+        theirs.setUpdateTable("um_test", {"um"});
+        theirs.open();
+        ASSERT_TRUE(mine.locate("um", "kg"));
+        ASSERT_TRUE(theirs.locate("um", "kg"));
+    }
+    QString row(const QString& um) {
+        return db().scalar("select den || '|' || pret from um_test where um = '" + um + "'").asString();
+    }
+    std::unique_ptr<Connection> other;
+    Dataset mine, theirs;
+    test::FakeDialogs dlg;
+};
+
+// The second change of a field the first operator changed meanwhile is
+// refused with a message; nothing of it is written and the edit is kept.
+TEST_F(TwoOperatorsTest, AChangeOfAFieldChangedMeanwhileIsRefusedAndTold) {
+    theirs.edit();
+    theirs.setValue("den", "Kilogram net");
+    theirs.post();
+    mine.edit();
+    mine.setValue("den", "Kg");
+    mine.setValue("pret", Decimal::parse("7")); // a field they did not touch goes with it: not written either
+    EXPECT_FALSE(runGuarded([&] { mine.post(); }));
+    EXPECT_EQ(dlg.errors, QStringList{"Inregistrarea a fost modificata de alt operator. Reincarcati datele."});
+    EXPECT_EQ(row("kg"), "Kilogram net|2.250000");
+    EXPECT_EQ(mine.state(), DsState::Edit);
+    EXPECT_EQ(mine.asString("den"), "Kg");
+    // after a reload the change goes through
+    mine.cancel();
+    mine.refresh();
+    EXPECT_EQ(mine.asString("den"), "Kilogram net");
+    mine.edit();
+    mine.setValue("den", "Kg");
+    mine.post();
+    EXPECT_EQ(row("kg"), "Kg|2.250000");
+
+    // a row deleted meanwhile is told as such
+    dlg.errors.clear();
+    ASSERT_TRUE(theirs.locate("um", "buc"));
+    ASSERT_TRUE(mine.locate("um", "buc"));
+    theirs.remove();
+    mine.edit();
+    mine.setValue("den", "Bucati");
+    EXPECT_THROW(mine.post(), RecordChangedError);
+    EXPECT_FALSE(runGuarded([&] { mine.post(); }));
+    EXPECT_EQ(dlg.errors, QStringList{"Inregistrarea a fost stearsa de alt operator. Reincarcati datele."});
+}
+
+// Changes of different fields of the same row merge, and the row read back
+// shows both; a trigger that stamps the row on every update does not count
+// as a change of the fields the operator edits.
+TEST_F(TwoOperatorsTest, ChangesOfDifferentFieldsMergeAndTriggerStampsDoNotConflict) {
+    db().execScript(
+        "create function um_test_stamp() returns trigger language plpgsql as $$ "
+        "begin new.data_ins := clock_timestamp(); return new; end $$;"
+        "create trigger um_test_stamp before update on um_test for each row execute function um_test_stamp();");
+    theirs.edit();
+    theirs.setValue("pret", Decimal::parse("3.5"));
+    theirs.post();
+    mine.edit();
+    mine.setValue("den", "Kilograme");
+    mine.post();
+    EXPECT_EQ(row("kg"), "Kilograme|3.500000");
+    EXPECT_EQ(mine.asDecimal("pret"), Decimal::parse("3.5")); // read back
+    // each edits again from the row they last wrote or read
+    theirs.edit();
+    theirs.setValue("discontinued", true);
+    theirs.post();
+    mine.edit();
+    mine.setValue("pret", Decimal::parse("4"));
+    mine.post();
+    mine.edit();
+    mine.setValue("pret", Decimal::parse("4.5"));
+    mine.post();
+    EXPECT_EQ(row("kg"), "Kilograme|4.500000");
+    EXPECT_TRUE(db().scalar("select discontinued from um_test where um = 'kg'").asBool());
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The check compares each changed column with the value the server sent,
+// in the column's own type: no false conflict for values the program holds
+// less exactly (microseconds, single precision, padded characters, json
+// that has no equality).
+TEST_F(DatasetTest, EditingValuesHeldLessExactlyThanStoredIsNoConflict) {
+    db().execScript(
+        "create table exact_test (id int primary key, t timestamp, r real, c char(6), j json, n numeric(20,6), "
+        "  d double precision);"
+        "insert into exact_test values (1, '2026-12-13 10:11:12.123456', 0.1, 'ab', '{\"a\": 1}', 1.1, 0.3)");
+    struct Case { const char* field; Value next; const char* stored; };
+    const Case cases[] = {
+        {"t", Value(QDateTime(QDate(2026, 12, 20), QTime(8, 0))), "2026-12-20 08:00:00"},
+        {"r", Value(0.3), "0.3"},
+        {"c", Value("xy"), "xy"},
+        {"j", Value("{\"b\": 2}"), "{\"b\": 2}"},
+        {"n", Value(Decimal::parse("2.5")), "2.500000"},
+        {"d", Value(0.7), "0.7"},
+    };
+    Dataset ds(&db(), "select * from exact_test");
+    ds.setUpdateTable("exact_test", {"id"});
+    ds.open();
+    auto stored = [&](const char* field) {
+        return db().scalar(QStringLiteral("select %1::text from exact_test").arg(QString::fromLatin1(field))).asString();
+    };
+    for (const Case& c : cases) {
+        // as read from the query
+        ds.refresh();
+        ds.edit();
+        ds.setValue(c.field, c.next);
+        EXPECT_NO_THROW(ds.post()) << c.field;
+        EXPECT_EQ(stored(c.field), QString::fromUtf8(c.stored)) << c.field;
+        // as read back by the update
+        ds.edit();
+        ds.setValue(c.field, Value());
+        EXPECT_NO_THROW(ds.post()) << c.field;
+        EXPECT_EQ(stored(c.field), QString()) << c.field;
+    }
+}

@@ -5,6 +5,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "grid_fixture.h"
+#include "support/FakeDialogs.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QHelpEvent>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,35 @@ int distinctColours(const QImage& img, const QRect& r) {
         for (int x = r.left(); x <= r.right(); ++x)
             if (img.valid(x, y)) seen.insert(img.pixel(x, y));
     return int(seen.size());
+}
+
+// The window the operator works in: active, so the keyboard focus moves
+// between its widgets as on the screen.
+void activate(QWidget* window) {
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window->isActiveWindow());
+}
+
+// Keys as the operator types them: each goes to the widget that has the
+// window's keyboard focus at that moment (the grid, then the cell editor it
+// opens).
+void type(QWidget* window, const QString& text) {
+    for (QChar c : text) {
+        QWidget* to = window->focusWidget();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &e);
+    }
+}
+
+void pressKey(QWidget* window, Qt::Key key) {
+    QWidget* to = window->focusWidget();
+    ASSERT_NE(to, nullptr);
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &e);
+    QApplication::processEvents();
 }
 
 void click(QWidget* w, QPoint at) {
@@ -301,4 +332,136 @@ TEST(GridWidgetEditor, AnOpenEditorEnablesPostAndItsClickSavesTheText) {
     QApplication::processEvents();
     EXPECT_FALSE(post->isEnabled());
     EXPECT_FALSE(ds->isEditing());
+}
+
+// A date cell opens in the operator's format, filled or empty, takes a date
+// typed that way and refuses, saying so, a text it cannot read (the cell
+// keeps its date).
+TEST(GridWidgetEditing, DateCellsAreTypedInTheOperatorsFormat) {
+    test::FakeDialogs dlg;
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("data_doc", FieldType::Date, "Data");
+    ds->addField("data_timp", FieldType::Timestamp, "Data si ora");
+    ds->loadRows({{Value(QDate(2026, 12, 13)), Value(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)))},
+                  {Value(), Value()}});
+    GridWidget w;
+    w.resize(500, 200);
+    w.setDataset(ds.get());
+    w.show();
+    activate(&w);
+    struct Case { int row; const char* field; const char* opensWith; const char* typed; Value expected; };
+    const Case cases[] = {
+        {0, "data_doc", "13.12.2026", "20.12.2026", Value(QDate(2026, 12, 20))},
+        {1, "data_doc", "", "21.12.2026", Value(QDate(2026, 12, 21))},
+        {0, "data_timp", "13.12.2026 09:05:07", "20.12.2026 08:30:00", Value(QDateTime(QDate(2026, 12, 20), QTime(8, 30)))},
+        {1, "data_timp", "", "22.12.2026", Value(QDateTime(QDate(2026, 12, 22), QTime(0, 0)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " row " + std::to_string(c.row));
+        const QModelIndex cell = w.model().indexOfDataRow(c.row, w.model().modelColumn(w.grid().columnIndex(c.field)));
+        // opened for a look: the cell's text in the operator's format
+        w.view()->setCurrentIndex(cell);
+        w.view()->edit(cell);
+        auto* le = qobject_cast<QLineEdit*>(w.view()->indexWidget(cell));
+        ASSERT_NE(le, nullptr) << "a date editor of the system's locale";
+        EXPECT_EQ(le->text(), QString::fromLatin1(c.opensWith));
+        w.discardEditor();
+        QApplication::processEvents();
+        // typed over: the typed date is the cell's
+        w.view()->setFocus();
+        type(&w, QString::fromLatin1(c.typed));
+        pressKey(&w, Qt::Key_Return); // past the last column: the row is written and the next one current
+        EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
+        EXPECT_EQ(ds->valueAt(c.row, c.field).type(), c.expected.type());
+        EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+        // a text that is no date is refused with a message and the date stays
+        w.view()->setCurrentIndex(cell);
+        w.view()->setFocus();
+        type(&w, QStringLiteral("31.02.2026"));
+        pressKey(&w, Qt::Key_Return);
+        ASSERT_EQ(dlg.errors.size(), 1);
+        EXPECT_TRUE(dlg.errors[0].contains("31.02.2026")) << dlg.errors[0].toStdString();
+        EXPECT_TRUE(dlg.errors[0].contains("zz.ll.aaaa")) << dlg.errors[0].toStdString();
+        EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
+        dlg.errors.clear();
+        w.navigatorAction(NavPost);
+        EXPECT_EQ(ds->valueAt(c.row, c.field), c.expected);
+    }
+}
+
+// "+" gives the keyboard to the new row of its own grid: what the operator
+// types next lands there, not in the cell another grid of the window had.
+TEST(GridWidgetEditing, PlusMovesTheKeyboardToTheNewRowOfItsGrid) {
+    test::FakeDialogs dlg;
+    auto products = makeCodes();
+    auto parts = makeCodes();
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* top = new GridWidget(&window);
+    auto* bottom = new GridWidget(&window);
+    lay->addWidget(top);
+    lay->addWidget(bottom);
+    top->setDataset(products.get());
+    bottom->setDataset(parts.get());
+    bottom->setNewRowColumn("um");
+    window.resize(500, 400);
+    window.show();
+    activate(&window);
+    top->view()->setCurrentIndex(top->model().indexOfDataRow(1, 0));
+    top->view()->setFocus();
+    ASSERT_EQ(window.focusWidget(), top->view());
+
+    bottom->findChild<QToolButton*>("navInsert")->click();
+    ASSERT_EQ(parts->state(), DsState::Insert);
+    EXPECT_EQ(window.focusWidget(), bottom->view());
+    type(&window, "kg");
+    pressKey(&window, Qt::Key_Return);
+    EXPECT_EQ(parts->asString("um"), "kg");
+    EXPECT_EQ(products->state(), DsState::Browse);
+    EXPECT_EQ(products->valueAt(1, "cod").asString(), "B");
+
+    // without a chosen column: the focused one when it can be typed in, else the first that can
+    bottom->navigatorAction(NavPost);
+    bottom->setNewRowColumn({});
+    bottom->view()->setCurrentIndex(bottom->model().indexOfDataRow(0, 1));
+    bottom->grid().column("cod")->readOnly = true;
+    top->view()->setFocus();
+    bottom->findChild<QToolButton*>("navInsert")->click();
+    EXPECT_EQ(window.focusWidget(), bottom->view());
+    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()), bottom->grid().columnIndex("cod_cor"));
+    bottom->navigatorAction(NavCancel);
+    bottom->view()->setCurrentIndex(bottom->model().indexOfDataRow(0, 0));
+    bottom->findChild<QToolButton*>("navInsert")->click();
+    EXPECT_EQ(bottom->model().gridColumn(bottom->view()->currentIndex().column()), bottom->grid().columnIndex("cod_cor"));
+    EXPECT_EQ(bottom->model().dataRow(bottom->view()->currentIndex()), parts->recNo());
+}
+
+// A new-row-only column (a key) is typed in the row being added and nowhere else.
+TEST(GridWidgetEditing, ANewRowOnlyColumnIsReadOnlyOnWrittenRows) {
+    test::FakeDialogs dlg;
+    auto ds = makeCodes();
+    GridWidget w;
+    w.setDataset(ds.get());
+    w.grid().column("cod")->newRowOnly = true;
+    w.show();
+    activate(&w);
+    const int cod = w.model().modelColumn(w.grid().columnIndex("cod"));
+    const QModelIndex written = w.model().indexOfDataRow(1, cod);
+    EXPECT_FALSE(w.model().flags(written) & Qt::ItemIsEditable);
+    EXPECT_FALSE(w.model().setData(written, QString("X"), Qt::EditRole));
+    w.view()->setCurrentIndex(written);
+    w.view()->setFocus();
+    type(&w, "X");
+    EXPECT_EQ(ds->valueAt(1, "cod").asString(), "B");
+    EXPECT_EQ(ds->state(), DsState::Browse);
+
+    w.navigatorAction(NavInsert);
+    const QModelIndex fresh = w.model().indexOfDataRow(w.grid().focusedRow(), cod);
+    EXPECT_TRUE(w.model().flags(fresh) & Qt::ItemIsEditable);
+    EXPECT_EQ(w.view()->currentIndex(), fresh);
+    type(&w, "D");
+    pressKey(&w, Qt::Key_Return);
+    EXPECT_EQ(ds->asString("cod"), "D");
+    w.navigatorAction(NavPost);
+    EXPECT_FALSE(w.model().flags(w.model().indexOfDataRow(w.grid().focusedRow(), cod)) & Qt::ItemIsEditable);
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 using namespace qir;
@@ -33,6 +34,34 @@ QString treeOutline(QTreeWidget* t) {
         out << QString(depth * 2, ' ') + (*it)->text(0);
     }
     return out.join("|");
+}
+
+// The window the operator works in: active, so the keyboard focus moves
+// between its widgets as on the screen.
+void activate(QWidget* window) {
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window->isActiveWindow());
+}
+
+// Keys as the operator types them, each to the widget that has the
+// window's keyboard focus at that moment.
+void type(QWidget* window, const QString& text) {
+    for (QChar c : text) {
+        QWidget* to = window->focusWidget();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(to, &e);
+    }
+}
+
+void pressReturn(QWidget* window) {
+    QWidget* to = window->focusWidget();
+    ASSERT_NE(to, nullptr);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &e);
+    QCoreApplication::processEvents();
 }
 
 class Structuri : public MenuDbTest {
@@ -317,3 +346,77 @@ TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {
 }
 
 } // namespace
+
+// "+" of the components gives them the keyboard: a component typed after it
+// is a new line of the product, never a new name of the product the product
+// list had in focus; and a product already written is not renamed by typing.
+TEST_F(Structuri, AComponentTypedAfterPlusIsANewLineAndNeverRenamesTheProduct) {
+    TfrmStructuri& w = open();
+    activate(&w);
+    auto structure = [&](const QString& produs) {
+        return scalar("select coalesce(string_agg(articol_component || ':' || cant::numeric(10,2), ', ' order by scv), '') "
+                      "from structura where produs = '" + produs + "'")
+            .asString();
+    };
+    const QString kit = structure("Kit service SK-1");
+    ASSERT_TRUE(w.dsProdus->locate("produs", Value("Kit service SK-1")));
+    grid::GridWidget* gp = w.gridProdus;
+    const int produsCol = gp->model().modelColumn(gp->grid().columnIndex("produs"));
+    gp->view()->setCurrentIndex(gp->model().indexOfDataRow(gp->grid().focusedRow(), produsCol));
+    gp->view()->setFocus();
+    ASSERT_EQ(w.focusWidget(), gp->view());
+
+    w.gridStructura->findChild<QToolButton*>("navInsert")->click();
+    ASSERT_EQ(w.dsStructura->state(), DsState::Insert);
+    type(&w, "Teava cupru 1/4");
+    pressReturn(&w);
+    type(&w, "2");
+    pressReturn(&w);
+    EXPECT_EQ(w.dsProdus->state(), DsState::Browse);
+    EXPECT_EQ(w.dsProdus->asString("produs"), "Kit service SK-1");
+    EXPECT_EQ(w.dsStructura->asString("articol_component"), "Teava cupru 1/4");
+    EXPECT_EQ(w.dsStructura->asDecimal("cant"), Decimal::parse("2"));
+    w.dsStructura->setValue("um", Value("M"));
+    // another product clicked: the line is written under its own product
+    gp->view()->setCurrentIndex(gp->model().indexOfDataRow(0, produsCol));
+    const int other = w.dsProdus->recNo();
+    EXPECT_NE(w.dsProdus->asString("produs"), "Kit service SK-1");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(structure("Kit service SK-1"), kit + ", Teava cupru 1/4:2.00");
+    EXPECT_EQ(scalar("select count(*) from produs where produs = 'Teava cupru 1/4'").asInt(), 0);
+    EXPECT_EQ(scalar("select count(*) from produs").asInt(), 6);
+
+    // the name of a product already written is not typed over
+    gp->view()->setCurrentIndex(gp->model().indexOfDataRow(gp->grid().rowOfDatasetRow(other), produsCol));
+    gp->view()->setFocus();
+    const QString name = w.dsProdus->asString("produs");
+    const QString lines = structure(name);
+    type(&w, "Teava cupru 1/4");
+    pressReturn(&w);
+    EXPECT_EQ(w.dsProdus->state(), DsState::Browse);
+    EXPECT_EQ(w.dsProdus->asString("produs"), name);
+    EXPECT_EQ(structure(name), lines);
+}
+
+// A name picked for a product already written is a rename: asked first; a
+// "no" keeps the name (and writes the rest), a "yes" takes the structure along.
+TEST_F(Structuri, APickedNameForAWrittenProductIsARenameAskedFirst) {
+    TfrmStructuri& w = open();
+    db().execCommand("update articol set da_nu_produs_finit = true where articol = 'Compresor frigider 1/4 CP'");
+    ASSERT_TRUE(w.dsProdus->locate("produs", Value("Kit service SK-1")));
+    for (bool yes : {false, true}) {
+        answerArticlePick("Compresor frigider 1/4 CP");
+        ASSERT_TRUE(w.pickProdus());
+        w.dsProdus->setValue("revizie", Value(yes ? "R3" : "R2"));
+        dlg.answers.enqueue(yes);
+        w.dsProdus->post();
+        ASSERT_EQ(dlg.questions.size(), 1);
+        EXPECT_TRUE(dlg.questions.takeFirst().contains("\"Kit service SK-1\" in \"Compresor frigider 1/4 CP\""));
+        EXPECT_EQ(w.dsProdus->state(), DsState::Browse);
+        const QString kept = yes ? "Compresor frigider 1/4 CP" : "Kit service SK-1";
+        EXPECT_EQ(w.dsProdus->asString("produs"), kept);
+        EXPECT_EQ(scalar("select revizie from produs where produs = '" + kept + "'").asString(), yes ? "R3" : "R2");
+        EXPECT_EQ(scalar("select count(*) from structura where produs = '" + kept + "'").asInt(), 2);
+    }
+    EXPECT_EQ(scalar("select count(*) from produs where produs = 'Kit service SK-1'").asInt(), 0);
+}

@@ -4,6 +4,9 @@
 
 namespace qir::grid {
 
+QString dateEditFormat() { return QStringLiteral("dd.MM.yyyy"); }
+QString dateTimeEditFormat() { return QStringLiteral("dd.MM.yyyy HH:mm:ss"); }
+
 GridModel::GridModel(GridView* grid, QObject* parent) : QAbstractItemModel(parent), m_grid(grid) {
     m_cols = grid->visibleColumns();
     connect(grid, &GridView::rowsChanged, this, &GridModel::reset);
@@ -153,6 +156,10 @@ QVariant GridModel::data(const QModelIndex& idx, int role) const {
     case Qt::EditRole: {
         const Value v = m_grid->cell(row, gc);
         if (v.type() == FieldType::Decimal) return v.asString();
+        // dates are edited as text in the operator's format, never in a
+        // date editor of the system's locale
+        if (v.type() == FieldType::Date) return v.asDate().toString(dateEditFormat());
+        if (v.type() == FieldType::Timestamp) return v.asDateTime().toString(dateTimeEditFormat());
         return v.toVariant();
     }
     case Qt::CheckStateRole: {
@@ -192,10 +199,16 @@ QVariant GridModel::data(const QModelIndex& idx, int role) const {
     }
 }
 
+bool GridModel::newRowOnlyAllows(int row, const GridColumn& col) const {
+    if (!col.newRowOnly) return true;
+    const Dataset* ds = m_grid->dataset();
+    return ds && ds->state() == DsState::Insert && m_grid->datasetRow(row) == ds->recNo();
+}
+
 bool GridModel::setCellValue(int row, int gc, const Value& v) {
     Dataset* ds = m_grid->dataset();
     const GridColumn& col = m_grid->column(gc);
-    if (!ds || col.fieldIndex < 0 || col.readOnly) return false;
+    if (!ds || col.fieldIndex < 0 || col.readOnly || !newRowOnlyAllows(row, col)) return false;
     const QString field = col.fieldName;
     const bool autoPost = col.postOnChange;
     return runGuarded([&] {
@@ -228,7 +241,12 @@ bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role)
                 // an emptied cell is null, whatever the column's type
                 v = value.toString().isEmpty() ? Value() : Value::fromText(value.toString(), t);
             } catch (const std::exception&) {
-                dialogs().error(QStringLiteral("Valoare incorecta: %1").arg(value.toString()));
+                if (t == FieldType::Date || t == FieldType::Timestamp)
+                    dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
+                                                   "(de exemplu 20.12.2026).")
+                                        .arg(value.toString()));
+                else
+                    dialogs().error(QStringLiteral("Valoare incorecta: %1").arg(value.toString()));
                 return false;
             }
         } else {
@@ -250,7 +268,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& idx) const {
     const int gc = gridColumn(idx.column());
     const GridColumn& col = m_grid->column(gc);
     Dataset* ds = m_grid->dataset();
-    bool ro = col.readOnly || !ds || col.fieldIndex < 0 || ds->fieldDef(col.fieldIndex).readOnly;
+    bool ro = col.readOnly || !ds || col.fieldIndex < 0 || ds->fieldDef(col.fieldIndex).readOnly ||
+              !newRowOnlyAllows(dataRow(idx), col);
     FieldType t = (ds && col.fieldIndex >= 0) ? ds->fieldDef(col.fieldIndex).type : FieldType::Unknown;
     const bool check = col.kind == ColumnKind::Check || (col.kind == ColumnKind::Auto && t == FieldType::Bool);
     if (check) {

@@ -8,6 +8,11 @@
 
 namespace qir::grid {
 
+// The operator's formats of dates typed in a cell ("20.12.2026",
+// "20.12.2026 08:30:00"); a cell shows its text in them when it opens.
+QString dateEditFormat();
+QString dateTimeEditFormat();
+
 class GridModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -44,6 +49,8 @@ public:
 private:
     struct Child { RowKind kind; int idx; };
     Child child(quintptr parentNode, int row) const;
+    // A new-row-only column takes values only in the row being inserted.
+    bool newRowOnlyAllows(int row, const GridColumn& col) const;
     void reset();
 
     GridView* m_grid;

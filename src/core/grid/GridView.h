@@ -35,6 +35,9 @@ struct GridColumn {
     int width = 80;          // pixels
     bool visible = true;
     bool readOnly = false;
+    // A key: typed only in a new row; on a row already written it is read-only
+    // (its "..." still opens, for a change the window asks about).
+    bool newRowOnly = false;
     bool hideable = true;    // the operator may hide it
     QString displayFormat;
     ColumnKind kind = ColumnKind::Auto;

@@ -677,6 +677,7 @@ void GridWidget::navigatorAction(NavButton b) {
         ds->append();
         m_grid->rebuild();
         m_grid->setFocusedRow(m_grid->rowOfDatasetRow(ds->recNo()));
+        focusNewRow();
         break;
     case NavDelete:
         if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
@@ -689,6 +690,32 @@ void GridWidget::navigatorAction(NavButton b) {
     default: break;
     }
     updateNavigator();
+}
+
+// What is typed next belongs to the new row: the keyboard focus goes to
+// this grid, on the new row's first cell to type in (never left in another
+// grid of the window, whose current cell would take the text).
+void GridWidget::focusNewRow() {
+    const int row = m_grid->focusedRow();
+    if (row < 0) return;
+    auto typable = [&](int modelCol) {
+        const QModelIndex i = m_model->indexOfDataRow(row, modelCol);
+        return i.isValid() && (m_model->flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) ? i : QModelIndex();
+    };
+    QModelIndex target;
+    if (!m_newRowColumn.isEmpty()) target = typable(m_model->modelColumn(m_grid->columnIndex(m_newRowColumn)));
+    if (!target.isValid() && m_view->currentIndex().isValid()) target = typable(m_view->currentIndex().column());
+    for (int c = 0; !target.isValid() && c < m_model->columnCount(); ++c) {
+        const int col = m_view->header()->logicalIndex(c); // in the order shown
+        target = typable(col);
+    }
+    if (!target.isValid()) target = m_model->indexOfDataRow(row, 0);
+    if (!target.isValid()) return;
+    m_inReset = true;
+    m_view->setCurrentIndex(target);
+    m_inReset = false;
+    m_view->scrollTo(target);
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void GridWidget::updateNavigator() {

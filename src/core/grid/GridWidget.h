@@ -50,6 +50,10 @@ public:
     void setNavigatorButtons(unsigned buttons); // NavButton flags; 0 hides the navigator
     unsigned navigatorButtons() const { return m_navButtons; }
     void setAppendAllowed(bool on) { m_appendAllowed = on; }
+    // The column a new row ("+", or past the last row) is typed from; by
+    // default the focused column when it can be typed in, else the first
+    // column that can.
+    void setNewRowColumn(const QString& column) { m_newRowColumn = column; }
     bool appendAllowed() const { return m_appendAllowed; }
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
     void setMultiSelect(bool on);
@@ -100,6 +104,7 @@ private:
     void layoutOverlays();  // filter-row editors and footer cells under the sections
     void updateNavigator();
     void syncSelection();
+    void focusNewRow();
     void applyExpansion();
     void headerMenu(const QPoint& pos);
     void editFilter();
@@ -125,6 +130,7 @@ private:
     bool m_inReset = false;
     bool m_incSearchSet = false; // setIncSearch was called: setReadOnly leaves it
     QMetaObject::Connection m_dsState;
+    QString m_newRowColumn;
 };
 
 } // namespace qir::grid
