@@ -204,11 +204,12 @@ TEST_F(MonedaCursTest, RatesAreStoredOnlyUnderTheDayTheyWerePublishedFor) {
     press(w, "btnPreluareCursBNR");
     EXPECT_EQ(dlg.errors, QStringList{"Pentru 01.12.2026 nu exista curs valutar BNR (ultimul curs publicat inainte "
                                       "este cel din 27.11.2026)."});
-    EXPECT_TRUE(dlg.messages.isEmpty());
+    EXPECT_EQ(dlg.messages, dlg.errors) << "no success message";
 
     // today, before the bank has published: the daily file still holds the
     // day before (by the server's clock)
     dlg.errors.clear();
+    dlg.messages.clear();
     const QDate today = db().exec("select current_date").value(0, 0).asDate();
     const QDate yesterday = today.addDays(-1);
     server.files["/nbrfxrates.xml"] =
@@ -217,12 +218,13 @@ TEST_F(MonedaCursTest, RatesAreStoredOnlyUnderTheDayTheyWerePublishedFor) {
     press(w, "btnPreluareCursBNR");
     EXPECT_EQ(dlg.errors, QStringList{"BNR nu a publicat inca cursul valutar pentru " + today.toString("dd.MM.yyyy") +
                                       " (ultimul curs publicat este cel din " + yesterday.toString("dd.MM.yyyy") + ")."});
-    EXPECT_TRUE(dlg.messages.isEmpty());
+    EXPECT_EQ(dlg.messages, dlg.errors) << "no success message";
     EXPECT_EQ(count("select count(*) from curs"), curs);
     EXPECT_EQ(count("select count(*) from curs_bnr_publicat"), publicat);
 
     // once published, today's file gives today's rates
     dlg.errors.clear();
+    dlg.messages.clear();
     server.files["/nbrfxrates.xml"] =
         fixture("daily_2026_12_11.xml").replace("2026-12-11", today.toString(Qt::ISODate).toLatin1());
     press(w, "btnPreluareCursBNR");

@@ -450,7 +450,7 @@ TEST(ReportOutput, HtmlTextAndRtfCarryTheSameContent) {
     // plain text keeps the columns: the value right-aligned on the row of its number
     const QStringList lines = t.split('\n');
     const QString row = lines.filter(QRegularExpression("\\bN1$|\\bN1\\s")).value(0);
-    EXPECT_TRUE(row.trimmed().endsWith("10.00")) << row.toStdString();
+    EXPECT_TRUE(row.trimmed().endsWith("10,00")) << row.toStdString();
     QFile html(dir.filePath("c.html"));
     html.open(QIODevice::ReadOnly);
     EXPECT_TRUE(html.readAll().contains("<div class=\"page\" id=\"p1\">"));
@@ -462,16 +462,14 @@ TEST(ReportOutput, HtmlTextAndRtfCarryTheSameContent) {
 }
 
 TEST(ReportOutput, AFailureLeavesNoFileAndKeepsAnEarlierOne) {
-    const Report r = loadProject("Rv_Retail").report("Cod_Bare");
-    // the 30th label carries a bar code that fails its check digit
+    const Report r = parseReport("report F\n page size=A4\n data d\n band detail height=5\n"
+                                 "  field x=0 y=0 w=40 h=5 value=\"2 * x\"\nend\n");
+    // the 30th row's value is no number: the product fails there
     std::vector<std::vector<Value>> rows;
-    for (int i = 1; i <= 40; ++i)
-        rows.push_back({i, QString("A"), QString(i == 30 ? "5941234567898" : "5941234567899"), 1.0, 1.0, QString("buc")});
-    auto ds = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                             {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
-                            rows);
+    for (int i = 1; i <= 40; ++i) rows.push_back({QString(i == 30 ? "abc" : "1.5")});
+    auto ds = memoryDataset({{"x", FieldType::Text}}, rows);
     ReportData data;
-    data.bind("dsCod_Bare", ds.get());
+    data.bind("d", ds.get());
     QTemporaryDir dir;
     for (const char* name : {"new.pdf", "old.pdf", "x.html", "x.txt", "x.rtf"}) {
         const QString path = dir.filePath(name);
@@ -484,8 +482,8 @@ TEST(ReportOutput, AFailureLeavesNoFileAndKeepsAnEarlierOne) {
             writeReport(r, data, formatForFile(path), path);
             ADD_FAILURE() << name;
         } catch (const ReportError& e) {
-            EXPECT_TRUE(e.message().contains("Rv_Retail.rpt")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("5941234567898")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("test.rpt")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("abc")) << e.message().toStdString();
         }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.pdf"});
@@ -551,7 +549,7 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
         const QString path = dir.filePath(QString(rep) + ".pdf");
         writeReport(loadProject("Rv_Etichete").report(rep), data, OutputFormat::Pdf, path);
         const QString text = test::pdfPages(path).value(0);
-        EXPECT_TRUE(text.contains("Caiet A4") && text.contains("Pix albastru") && text.contains("2.38")) << rep;
+        EXPECT_TRUE(text.contains("Caiet A4") && text.contains("Pix albastru") && text.contains("2,38")) << rep;
         auto codes = test::decodeBarcodes(path, 0);
         std::sort(codes.begin(), codes.end(), [](auto& a, auto& b) { return a.data < b.data; });
         ASSERT_EQ(codes.size(), 2u) << rep;
@@ -581,7 +579,7 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
     for (const char* rep : {"Cod_Bare", "Eticheta"}) {
         const QString path = dir.filePath(QString("retail_") + rep + ".pdf");
         writeReport(loadProject("Rv_Retail").report(rep), card, OutputFormat::Pdf, path);
-        EXPECT_TRUE(test::pdfPages(path).value(0).contains("2.38")) << rep;
+        EXPECT_TRUE(test::pdfPages(path).value(0).contains("2,38")) << rep;
         EXPECT_EQ(test::decodeBarcodes(path, 0).size(), 1u) << rep;
     }
 }
