@@ -91,7 +91,7 @@ const char* const kPersonalCodes[] = {
     "7700630510057", // resident, 30 June 1970, Calarasi
     "8010131700771", // resident, 31 January 2001 (or 1901)
     "9900808473001", // foreigner, 8 August 1990, Bucharest sector 7
-    "2904022948022", // woman, 29 February 1904, Bucharest sector 8
+    "2040229480022", // woman, 29 February 1904, Bucharest sector 8
     "7990101123451", // resident, 1 January 1999: its 2099 reading is in the future, its 1999 one is not
 };
 

@@ -155,7 +155,7 @@ TEST(ReportRender, NumbersAreRomanianUnlessTheLayoutSaysOtherwise) {
                             {{Decimal::parse("6750271.915"), 1234.5}});
     ReportData data;
     data.bind("d", ds.get());
-    const QString body = " data d\n band detail height=5\n"
+    const QString body = "\n data d\n band detail height=5\n"
                          "  field x=0 y=0 w=40 h=5 format=\",0.00\" value=\"v\"\n"
                          "  field x=40 y=0 w=40 h=5 value=\"v\"\n"
                          "  text x=80 y=0 w=60 h=5 \"{format(d, ',0.00')} / {plural(count(), 'document', 'documente')}\"\n"
