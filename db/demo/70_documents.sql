@@ -7,8 +7,8 @@ set qir.emitent = 'QIR';
 -- other codes they name come from the master data demo).
 insert into articol (articol, cod_art, um, proc_tva, grupa_articol, da_nu_stocabil, pret_vanz_lei, cod_bare,
                      conts_cump, conts_chelt, conts_venit) values
-  ('Compresor frigider 1/4 CP', 'CF14', 'BUC', 21, 'Piese', true, 455, '5940001000017', '301', '601', '707'),
-  ('Freon R600a 420 g', 'FR600', 'BUC', 21, 'Consumabile', true, 59.99, '5940001000024', '302', '602', '707'),
+  ('Compresor frigider 1/4 CP', 'CF14', 'BUC', 21, 'Piese', true, 455, '5940001000010', '301', '601', '707'),
+  ('Freon R600a 420 g', 'FR600', 'BUC', 21, 'Consumabile', true, 59.99, '5940001000027', '302', '602', '707'),
   ('Cablu alimentare 3x1.5', 'CA315', 'M', 21, 'Consumabile', true, 7.5, null, '302', '602', '707'),
   ('Manopera montaj', 'MAN', 'ORA', 21, 'Servicii', false, 120, null, null, null, '704'),
   ('Diagnoza frigider', 'DIAG', 'BUC', 21, 'Servicii', false, 80, null, null, null, '704'),

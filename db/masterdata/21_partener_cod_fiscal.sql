@@ -3,7 +3,8 @@
 -- answers; pick lists and imports use them the same way.
 
 -- A Romanian company fiscal code: an optional "RO" prefix, then 2 to 10
--- digits, the last one a control digit. The digits before it, aligned to the
+-- digits, the first not 0 (a code is a number: "00" and "0000000000" are
+-- no codes, though their control digit adds up), the last a control digit. The digits before it, aligned to the
 -- right of the key 753217532, are multiplied by the key's digits; the sum
 -- times 10 modulo 11 is the control digit (10 counts as 0).
 -- Anything else (spaces, letters, signs, a wrong control digit) is invalid.
@@ -22,7 +23,7 @@ begin
   if left(v, 2) = 'RO' then
     v := substr(v, 3);
   end if;
-  if v !~ '^[0-9]{2,10}$' then
+  if v !~ '^[1-9][0-9]{1,9}$' then
     return false;
   end if;
   n := length(v) - 1;
@@ -41,9 +42,18 @@ end $$;
 -- residents and foreigners, 1900 or 2000), AA LL ZZ a real date of birth,
 -- JJ the county (01-46, 47-48 the former Bucharest sectors, 51, 52, 70),
 -- NNN a serial above 000 and C the control digit: the first twelve digits
--- times the key 279146358279, summed, modulo 11 (10 counts as 1).
+-- times the key 279146358279, summed, modulo 11 (10 counts as 1). Nobody is
+-- born in the future: a date of birth after today is refused (for 7, 8 and 9
+-- the century that puts it in the past counts).
+-- True when the day exists in that month of that year and is not after today.
+create or replace function o_cnp_nascut(pan integer, pluna integer, pzi integer) returns boolean
+language sql stable as $$
+  select pzi <= extract(day from make_date(pan, pluna, 1) + interval '1 month' - interval '1 day')
+         and make_date(pan, pluna, 1) + (pzi - 1) <= current_date
+$$;
+
 create or replace function s_este_cnp(p_cui text) returns boolean
-language plpgsql immutable as $$
+language plpgsql stable as $$
 declare
   k constant text := '279146358279';
   s integer := 0;
@@ -75,16 +85,15 @@ begin
   if luna < 1 or luna > 12 or zi < 1 then
     return false;
   end if;
-  -- the day must exist in that month of that year
+  -- the day must exist in that month of that year, and be past
   if sx in (1, 2) then
-    data_ok := zi <= extract(day from make_date(1900 + an, luna, 1) + interval '1 month' - interval '1 day');
+    data_ok := o_cnp_nascut(1900 + an, luna, zi);
   elsif sx in (3, 4) then
-    data_ok := zi <= extract(day from make_date(1800 + an, luna, 1) + interval '1 month' - interval '1 day');
+    data_ok := o_cnp_nascut(1800 + an, luna, zi);
   elsif sx in (5, 6) then
-    data_ok := zi <= extract(day from make_date(2000 + an, luna, 1) + interval '1 month' - interval '1 day');
+    data_ok := o_cnp_nascut(2000 + an, luna, zi);
   else
-    data_ok := zi <= extract(day from make_date(1900 + an, luna, 1) + interval '1 month' - interval '1 day')
-                or zi <= extract(day from make_date(2000 + an, luna, 1) + interval '1 month' - interval '1 day');
+    data_ok := o_cnp_nascut(1900 + an, luna, zi) or o_cnp_nascut(2000 + an, luna, zi);
   end if;
   if not data_ok then
     return false;

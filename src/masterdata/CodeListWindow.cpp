@@ -336,12 +336,20 @@ bool TCodeListWindow::runPicker(const QString& column) {
     const CodeListPicker* p = nullptr;
     for (const CodeListPicker& c : m_spec.pickers)
         if (c.column.compare(column, Qt::CaseInsensitive) == 0) p = &c;
-    if (!p || !p->list) return false;
-    TCodeListWindow& other = p->list();
-    if (!other.pick()) return false;
+    if (!p || (!p->list && !p->choose)) return false;
+    QList<Value> chosen;
+    if (p->choose) {
+        const std::optional<QList<Value>> row = p->choose();
+        if (!row) return false;
+        chosen = *row;
+    } else {
+        TCodeListWindow& other = p->list();
+        if (!other.pick()) return false;
+        for (const auto& pair : p->copy) chosen << other.value(pair.first);
+    }
     if (p->allowed && !p->allowed(profile())) return false;
     if (!m_ds->isEditing()) m_ds->edit();
-    for (const auto& [from, to] : p->copy) m_ds->setValue(to, other.value(from));
+    for (qsizetype i = 0; i < p->copy.size() && i < chosen.size(); ++i) m_ds->setValue(p->copy[i].second, chosen[i]);
     return true;
 }
 

@@ -47,6 +47,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -82,7 +83,12 @@ struct CodeListPicker {
     // Checked after the other list answered "Ok", before anything is copied;
     // false leaves the row as it was (the check shows its own message). It
     // reads the operator's rights from the window's profile.
-    std::function<bool(const OperatorProfile&)> allowed;
+    std::function<bool(const OperatorProfile&)> allowed = nullptr;
+    // Instead of `list`, for a list that is not a code list (the partner
+    // list, whose "Ok" hands the row through the partner card): shows it and
+    // gives the chosen row's value of each `copy` source field, in order, or
+    // nothing when no row was chosen.
+    std::function<std::optional<QList<Value>>()> choose = nullptr;
 };
 
 // A list of another area reached by its registered class name, so that a

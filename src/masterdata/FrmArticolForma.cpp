@@ -1,4 +1,5 @@
 #include "masterdata/FrmArticolForma.h"
+#include "core/report/Barcode.h"
 #include "core/DbErrorTexts.h"
 #include "core/grid/GridView.h"
 #include "ui_FrmArticolForma.h"
@@ -301,6 +302,14 @@ void TfrmArticolForma::setDefaults(Dataset& d, const OperatorProfile& profile) {
 void TfrmArticolForma::beforeSave(Dataset& d, const OperatorProfile& profile) {
     if (d.value(QStringLiteral("cod_bare")).asString().trimmed().isEmpty())
         d.setValue(QStringLiteral("cod_bare"), Value());
+    // a typed EAN-8 / EAN-13 code must carry its check digit: a label with a
+    // wrong one cannot be printed or scanned
+    for (const char* f : {"cod_bare", "cod_ean"}) {
+        const int c = d.fieldIndex(QString::fromLatin1(f));
+        if (c < 0) continue;
+        const QString why = report::eanCheckDigitError(d.value(QString::fromLatin1(f)).asString());
+        if (!why.isEmpty()) throw UserError(why);
+    }
     d.setValue(QStringLiteral("emitent"), Value(profile.gEmitent));
 }
 
@@ -689,7 +698,11 @@ int TfrmArticolForma::printLocal(const QString& reportName, const QString& promp
     if (!pvl.isNull()) {
         const Decimal p = pvl.asDecimal();
         const Decimal t = tva.isNull() ? Decimal(0) : tva.asDecimal();
-        cuTva = Value((p + Decimal::divide(p * t, Decimal(100), 6)).rounded(2, Decimal::Rounding::HalfUp));
+        // pret_vanz_lei x (1 + proc_tva / 100), exact (a hundredth of an exact
+        // product is exact at two more decimals), then rounded once to the
+        // cent, halves up as prices are
+        const Decimal product = p * (Decimal(100) + t);
+        cuTva = Value(Decimal::divide(product, Decimal(100), product.scale() + 2).rounded(2, Decimal::Rounding::HalfUp));
     }
     std::vector<std::vector<Value>> rows;
     for (int i = 1; i <= n; ++i)
@@ -708,7 +721,9 @@ int TfrmArticolForma::printLocal(const QString& reportName, const QString& promp
     report::ReportData data;
     data.bind(QStringLiteral("dsCod_Bare"), &dsCod_Bare);
     if (!pdfPath.isEmpty()) {
-        report::writeReport(rep, data, report::OutputFormat::Pdf, pdfPath);
+        QStringList unprintable;
+        report::writeReport(rep, data, report::OutputFormat::Pdf, pdfPath, &unprintable);
+        report::tellUnprintable(unprintable);
     } else {
         report::ReportPreview::show(rep, data, this);
     }

@@ -7,6 +7,8 @@
 #include "masterdata/FrmConta.h"
 #include "masterdata/FrmEu_punct_lucru.h"
 #include "masterdata/FrmJurnal.h"
+#include "masterdata/FrmPartener.h"
+#include "masterdata/FrmPartenerForma.h"
 #include "masterdata/FrmTip_cont_banca.h"
 
 namespace qir {
@@ -58,9 +60,16 @@ static CodeListSpec windowSpec() {
          {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}},
         {QStringLiteral("tip_cont_banca"), []() -> TCodeListWindow& { return form<TfrmTip_cont_banca>(); },
          {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}},
-        {QStringLiteral("partener_dividende"),
-         []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmPartener")); },
-         {{QStringLiteral("partener"), QStringLiteral("partener_dividende")}}}};
+        {QStringLiteral("partener_dividende"), nullptr,
+         {{QStringLiteral("partener"), QStringLiteral("partener_dividende")}}, nullptr,
+         // the partner list: its "Ok" opens the partner card on the chosen row
+         []() -> std::optional<QList<Value>> {
+             TfrmPartener& lista = form<TfrmPartener>();
+             if (lista.showModal() != QDialog::Accepted) return std::nullopt;
+             const TfrmPartenerForma& card = form<TfrmPartenerForma>();
+             if (!card.dsPartener.isActive() || card.dsPartener.isEmpty()) return std::nullopt;
+             return QList<Value>{card.dsPartener.value(QStringLiteral("partener"))};
+         }}};
     return s;
 }
 

@@ -90,8 +90,22 @@ void TfrmMoneda::preluareCursBNR() {
         if (d > serverDate().addDays(1))
             throw CursBnrError(CursBnrError::Kind::NoRates,
                                QStringLiteral("Pentru %1 nu exista curs valutar BNR.").arg(shown));
+        // Rates are stored only under the day the bank published them for:
+        // before today's publication (or on a day without one) the latest
+        // file is another day's, and that day's rates are not this one's.
         const CursBnrZi zi = m_client->ratesValidOn(d);
-        storeCursBnr(conn, d, zi);
+        if (zi.data != d) {
+            if (d >= serverDate())
+                throw CursBnrError(CursBnrError::Kind::NoRates,
+                                   QStringLiteral("BNR nu a publicat inca cursul valutar pentru %1 (ultimul curs "
+                                                  "publicat este cel din %2).")
+                                       .arg(shown, cursDateText(zi.data)));
+            throw CursBnrError(CursBnrError::Kind::NoRates,
+                               QStringLiteral("Pentru %1 nu exista curs valutar BNR (ultimul curs publicat inainte "
+                                              "este cel din %2).")
+                                   .arg(shown, cursDateText(zi.data)));
+        }
+        storeCursBnr(conn, zi.data, zi);
         return true;
     });
 }

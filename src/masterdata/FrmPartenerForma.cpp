@@ -1,4 +1,5 @@
 #include "masterdata/FrmPartenerForma.h"
+#include "masterdata/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"
 
 #include "core/Session.h"
@@ -413,30 +414,36 @@ void TfrmPartenerForma::pick(const QString& field) {
     if (!def) return;
     Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
     if (!f) return;
+    // "AgentVanzari" offers only the commission agents: the list's query is
+    // narrowed while it is shown and its own query is put back afterwards,
+    // whether the operator chose a row or cancelled
     const bool emitenti = field == QLatin1String("comisionar_default");
+    struct NarrowedQuery {
+        Dataset* ds = nullptr;
+        QString old;
+        void narrow(Dataset* d, const QString& sql) {
+            ds = d;
+            old = d->sql();
+            d->close();
+            d->setSql(sql);
+        }
+        ~NarrowedQuery() {
+            if (!ds) return;
+            ds->close(); // the list reads its own query again when it is next shown
+            ds->setSql(old);
+        }
+    } narrowed;
     Dataset* src = nullptr;
     bool ok = false;
     if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
         src = &list->ds();
+        if (emitenti) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
         ok = list->pick();
     } else {
         for (Dataset* d : f->findChildren<Dataset*>())
             if (!src) src = d;
-        QString oldSql;
-        if (emitenti && src) {
-            oldSql = src->sql();
-            src->close();
-            src->setSql(QStringLiteral("select * from emitent where este_comisionar"));
-        }
-        try {
-            ok = f->showModal() == QDialog::Accepted;
-        } catch (...) {
-            if (emitenti && src) src->setSql(QStringLiteral("select * from emitent"));
-            throw;
-        }
-        if (emitenti && src) {
-            src->setSql(QStringLiteral("select * from emitent"));
-        }
+        if (emitenti && src) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
+        ok = f->showModal() == QDialog::Accepted;
     }
     if (!ok || !src || !src->isActive()) return;
     QList<QPair<QString, Value>> values;

@@ -23,6 +23,7 @@
 #include "masterdata/FrmLoc_sup.h"
 #include "masterdata/FrmLocm.h"
 #include "masterdata/FrmMagazie.h"
+#include "masterdata/FrmPartener.h"
 #include "masterdata/FrmSursaFinantare.h"
 #include "masterdata/FrmTip_Jurnal_C.h"
 #include "masterdata/FrmTip_cont_banca.h"
@@ -534,6 +535,30 @@ TEST_F(MasterWindows, PersonPickListCannotChangeRowsAndOffersAgentsOnRequest) {
     EXPECT_EQ(p.value("emitent").asString(), "ELENA RUSU");
     p.setDoarComisionari(false);
     EXPECT_EQ(shown(p, "emitent").size(), 6) << "re-read at once when open";
+}
+
+// The dividend partner of an own bank account is picked through the partner
+// list, whose "Ok" opens the partner card on the chosen row.
+TEST_F(MasterWindows, DividendPartnerIsPickedThroughThePartnerList) {
+    auto& b = form<TfrmEu_Banca>();
+    b.showForm();
+    ASSERT_FALSE(b.ds().isEmpty());
+    operateInOrder({[](Form& f) {
+        auto& l = dynamic_cast<TfrmPartener&>(f);
+        l.setSearch("beta", "partener", TfrmPartener::Potrivire::Inceput);
+        l.cauta();
+        l.pressOk();
+    }});
+    ASSERT_TRUE(b.runPicker("partener_dividende"));
+    EXPECT_EQ(b.ds().value("partener_dividende").asString(), "BETA METAL SA");
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    b.ds().post();
+    EXPECT_EQ(db().scalar("select count(*) from eu_banca where partener_dividende = 'BETA METAL SA'").asInt(), 1);
+
+    // Cancel leaves the row as it was
+    operateInOrder({[](Form& f) { f.reject(); }});
+    EXPECT_FALSE(b.runPicker("partener_dividende"));
+    EXPECT_EQ(b.ds().value("partener_dividende").asString(), "BETA METAL SA");
 }
 
 TEST_F(MasterWindows, CardPickingTheDefaultBankAccountFillsBankAndAccount) {

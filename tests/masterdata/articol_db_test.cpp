@@ -3,6 +3,7 @@
 // groups' tree, the take-over from a supplier catalogue, and the key's length
 // limit.
 #include "core/DbErrorTexts.h"
+#include "core/report/Barcode.h"
 #include "support/TestDb.h"
 #include <set>
 
@@ -52,6 +53,20 @@ TEST_F(ArticolDb, BarCodesAreValidEan13FromTheRangeAndNeverReused) {
     const QString gap = *std::next(seen.begin(), 3);
     db().execCommand("delete from articol where cod_bare = :c", {{"c", Value(gap)}});
     EXPECT_EQ(nextCode(), gap);
+}
+
+// Every bar code of the demo articles that is typed as an EAN code (8 or 13
+// digits) carries its check digit, so every demo article prints its label.
+TEST_F(ArticolDb, DemoBarCodesAreValidEanCodes) {
+    const Result r = db().exec("select articol, cod_bare from articol where cod_bare ~ '^([0-9]{8}|[0-9]{13})$' "
+                               "union all select articol, cod_bare from catalog_pret_furn "
+                               "where cod_bare ~ '^([0-9]{8}|[0-9]{13})$'");
+    ASSERT_GT(r.rowCount(), 100);
+    for (int i = 0; i < r.rowCount(); ++i)
+        EXPECT_EQ(report::eanCheckDigitError(r.value(i, 1).asString()), QString())
+            << r.value(i, 0).asString().toStdString();
+    EXPECT_EQ(db().scalar("select cod_bare from articol where articol = 'Compresor frigider 1/4 CP'").asString(),
+              "5940001000010");
 }
 
 TEST_F(ArticolDb, ShortRangesPadAndExhaustedRangeIsRefusedClearly) {

@@ -449,6 +449,46 @@ TEST_F(ArticolTest, BarCodeTypedTwiceIsRefusedWithAReadableText) {
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
 }
 
+// A typed EAN-13 or EAN-8 code must carry its check digit: the card refuses
+// a wrong one with the digit it should have, and saves the right one.
+TEST_F(ArticolTest, TypedEanCodeWithAWrongCheckDigitIsRefused) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value(QString()));
+    const int before = db().scalar("select count(*) from articol").asInt();
+    const struct {
+        const char* field;
+        const char* code;
+        const char* refusal; // null: saved
+    } cases[] = {
+        {"cod_bare", "5941234567898", "Codul de bare EAN-13 \"5941234567898\" are cifra de control gresita: ultima cifra trebuie sa fie 9."},
+        {"cod_bare", "59412345", "Codul de bare EAN-8 \"59412345\" are cifra de control gresita: ultima cifra trebuie sa fie 2."},
+        {"cod_ean", "4006381333932", "Codul de bare EAN-13 \"4006381333932\" are cifra de control gresita: ultima cifra trebuie sa fie 1."},
+        {"cod_bare", "4006381333931", nullptr}, // a published EAN-13
+        {"cod_ean", "96385074", nullptr},       // a published EAN-8
+        {"cod_bare", "INT-0042", nullptr},      // not an EAN code: the card does not judge it
+    };
+    int saved = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        dlg.errors.clear();
+        card.adauga();
+        card.dsArticol.setValue("articol", Value(QStringLiteral("Articol EAN %1").arg(QLatin1String(c.code))));
+        card.dsArticol.setValue(QString::fromLatin1(c.field), Value(QString::fromLatin1(c.code)));
+        const bool ok = runGuarded([&] { card.salveaza(); });
+        if (c.refusal) {
+            EXPECT_FALSE(ok);
+            ASSERT_FALSE(dlg.errors.isEmpty());
+            EXPECT_EQ(dlg.errors.last(), QString::fromLatin1(c.refusal));
+            EXPECT_EQ(card.dsArticol.state(), DsState::Insert);
+            card.dsArticol.cancel();
+        } else {
+            EXPECT_TRUE(ok) << dlg.errors.join("; ").toStdString();
+            ++saved;
+        }
+    }
+    EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + saved);
+}
+
 namespace {
 
 class ArticolMeniu : public qir::test::MenuDbTest {

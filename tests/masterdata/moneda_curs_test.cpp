@@ -73,16 +73,16 @@ TEST_F(MonedaCursTest, ImportedRatesOfAChosenDayShowInTheHistory) {
     EXPECT_EQ(w.dataCurs(), QDate::currentDate()) << "the date box starts at today";
     EXPECT_FALSE(w.findChild<QPushButton*>("btnPreluareCursBNROld")->isVisible());
 
-    // 1 December is a holiday after St Andrew's: Friday 27 November's rates
-    w.setDataCurs(QDate(2026, 12, 1));
+    // Friday 27 November, from the yearly file
+    w.setDataCurs(QDate(2026, 11, 27));
     press(w, "btnPreluareCursBNR");
-    EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data 01.12.2026"});
+    EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data 27.11.2026"});
     EXPECT_TRUE(dlg.errors.isEmpty());
     // only the listed currencies (XAU is not), per unit, exact
     const QMap<QString, QString> expected = {{"EUR", "5.0927"}, {"USD", "4.3703"}, {"GBP", "5.8407"},
                                              {"CHF", "5.4487"}, {"HUF", "0.013261"}, {"JPY", "0.028922"}};
-    EXPECT_EQ(rates(QDate(2026, 12, 1)), expected);
-    EXPECT_EQ(count("select count(*) from curs_bnr_publicat where data_curs = '2026-12-01' and "
+    EXPECT_EQ(rates(QDate(2026, 11, 27)), expected);
+    EXPECT_EQ(count("select count(*) from curs_bnr_publicat where data_curs = '2026-11-27' and "
                     "data_publicare = '2026-11-27'"),
               7);
 
@@ -96,10 +96,10 @@ TEST_F(MonedaCursTest, ImportedRatesOfAChosenDayShowInTheHistory) {
         const int row = c.grid().datasetRow(r);
         EXPECT_EQ(c.ds().valueAt(row, "moneda").asString(), "EUR");
         dates << c.ds().valueAt(row, "data_curs").asDate();
-        if (dates.last() == QDate(2026, 12, 1))
+        if (dates.last() == QDate(2026, 11, 27))
             EXPECT_EQ(c.ds().valueAt(row, "curs_bnr").asDecimal(), Decimal::parse("5.0927"));
     }
-    ASSERT_TRUE(dates.contains(QDate(2026, 12, 1)));
+    ASSERT_TRUE(dates.contains(QDate(2026, 11, 27)));
     EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
     EXPECT_EQ(c.grid().rowCount(), 6); // the demo week and the imported day
 
@@ -188,6 +188,52 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Fisierul BNR nu contine cursuri pentru monedele din lista pentru data 02.12.2026.", true}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+// The bank's files say which day their rates are for; a day without a
+// publication of its own (a holiday, or today before the bank publishes)
+// gets no rates, and the operator is told which is the latest day published.
+TEST_F(MonedaCursTest, RatesAreStoredOnlyUnderTheDayTheyWerePublishedFor) {
+    TfrmMoneda& w = window();
+    w.showForm();
+    const long long curs = count("select count(*) from curs");
+    const long long publicat = count("select count(*) from curs_bnr_publicat");
+    const long long underYesterday = count("select count(*) from curs where data_curs = current_date - 1");
+
+    // 1 December is a holiday after St Andrew's: the latest file is Friday 27 November's
+    w.setDataCurs(QDate(2026, 12, 1));
+    press(w, "btnPreluareCursBNR");
+    EXPECT_EQ(dlg.errors, QStringList{"Pentru 01.12.2026 nu exista curs valutar BNR (ultimul curs publicat inainte "
+                                      "este cel din 27.11.2026)."});
+    EXPECT_EQ(dlg.messages, dlg.errors) << "no success message";
+
+    // today, before the bank has published: the daily file still holds the
+    // day before (by the server's clock)
+    dlg.errors.clear();
+    dlg.messages.clear();
+    const QDate today = db().exec("select current_date").value(0, 0).asDate();
+    const QDate yesterday = today.addDays(-1);
+    server.files["/nbrfxrates.xml"] =
+        fixture("daily_2026_12_11.xml").replace("2026-12-11", yesterday.toString(Qt::ISODate).toLatin1());
+    w.setDataCurs(today);
+    press(w, "btnPreluareCursBNR");
+    EXPECT_EQ(dlg.errors, QStringList{"BNR nu a publicat inca cursul valutar pentru " + today.toString("dd.MM.yyyy") +
+                                      " (ultimul curs publicat este cel din " + yesterday.toString("dd.MM.yyyy") + ")."});
+    EXPECT_EQ(dlg.messages, dlg.errors) << "no success message";
+    EXPECT_EQ(count("select count(*) from curs"), curs);
+    EXPECT_EQ(count("select count(*) from curs_bnr_publicat"), publicat);
+
+    // once published, today's file gives today's rates
+    dlg.errors.clear();
+    dlg.messages.clear();
+    server.files["/nbrfxrates.xml"] =
+        fixture("daily_2026_12_11.xml").replace("2026-12-11", today.toString(Qt::ISODate).toLatin1());
+    press(w, "btnPreluareCursBNR");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(dlg.messages, QStringList{"S-au actualizat cursurile valutare pentru data " + today.toString("dd.MM.yyyy")});
+    EXPECT_EQ(rates(today).value("EUR"), "5.0983");
+    EXPECT_EQ(count("select count(*) from curs where data_curs = current_date - 1"), underYesterday)
+        << "yesterday's rates are never written under another day";
+}
 
 // the message of the "AfterTomorrow" case depends on the day the test runs
 TEST_F(MonedaCursTest, DatesBeyondTomorrowAreRefusedWithoutAskingTheBank) {

@@ -1,7 +1,8 @@
-// The fiscal-code checks of the database, against tables of codes: valid
-// codes built from the published algorithms, and the faults an operator
-// makes (letters, blanks, a wrong control digit, a length out of range, an
-// impossible date of birth, an unknown county).
+// The fiscal-code checks of the database, against tables of codes: codes
+// published by their holders and codes checked by hand (never computed here
+// by a copy of the rule under test), and the faults an operator makes
+// (letters, blanks, a wrong control digit, a length out of range, an
+// impossible or future date of birth, an unknown county).
 #include "support/TestDb.h"
 #include <QDate>
 #include <QStringList>
@@ -9,24 +10,6 @@
 using namespace qir;
 
 namespace {
-
-// The company fiscal code with its control digit (key 753217532).
-QString withCuiControl(const QString& digits) {
-    const QString key = "753217532";
-    int s = 0;
-    for (int i = 0; i < digits.size(); ++i) s += digits[i].digitValue() * key[9 - digits.size() + i].digitValue();
-    const int c = (s * 10) % 11;
-    return digits + QString::number(c == 10 ? 0 : c);
-}
-
-// The personal numeric code with its control digit (key 279146358279).
-QString withCnpControl(const QString& twelve) {
-    const QString key = "279146358279";
-    int s = 0;
-    for (int i = 0; i < 12; ++i) s += twelve[i].digitValue() * key[i].digitValue();
-    const int c = s % 11;
-    return twelve + QString::number(c == 10 ? 1 : c);
-}
 
 // Every other last digit of a code: each one makes it invalid.
 QStringList wrongControls(const QString& code) {
@@ -45,80 +28,103 @@ protected:
     }
 };
 
-TEST_F(FiscalCodes, CompanyCodesFromTheAlgorithmAreValidWithAndWithoutRO) {
-    // every length from 2 to 10 digits, with control digits 0..9 among them
-    const QStringList bodies = {"1", "9", "17", "123", "1423", "14236", "142365", "1423658",
-                                "3071245", "22345094", "999999999",
-                                "100000000", "1598872", "18804562"};
+// Company codes as their holders publish them on invoices, and codes of
+// every length from 2 to 10 digits checked by hand (key 753217532: for
+// 1234567897, 1*7+2*5+3*3+4*2+5*1+6*7+7*5+8*3+9*2 = 158, 1580 mod 11 = 7).
+const char* const kCompanyCodes[] = {
+    "14399840", // Dante International (eMAG)
+    "1590082",  // OMV Petrom
+    "5022670",  // Banca Transilvania
+    "361579",   // BRD - Groupe Societe Generale
+    "15991149", // Kaufland Romania
+    "22891860", // Lidl Discount
+    "2816464",  // Dedeman
+    "19", "27", "302", "43", "159", "1423653", "14236584", "15988720", "30712450",
+    "1000000004", "1234567897", "9999999994",
+};
+
+TEST_F(FiscalCodes, PublishedAndHandCheckedCompanyCodesAreValidWithAndWithoutRO) {
     QSet<QString> controls;
-    for (const QString& b : bodies) {
-        if (b.isEmpty() || b.size() > 9) continue;
-        const QString code = withCuiControl(b);
+    for (const char* c : kCompanyCodes) {
+        const QString code = QString::fromLatin1(c);
         controls << code.right(1);
-        EXPECT_TRUE(ask("o_gen_is_valid_cui", Value(code))) << code.toStdString();
-        EXPECT_TRUE(ask("o_gen_is_valid_cui", Value("RO" + code))) << code.toStdString();
+        EXPECT_TRUE(ask("o_gen_is_valid_cui", Value(code))) << c;
+        EXPECT_TRUE(ask("o_gen_is_valid_cui", Value("RO" + code))) << c;
         for (const QString& bad : wrongControls(code))
             EXPECT_FALSE(ask("o_gen_is_valid_cui", Value(bad))) << bad.toStdString();
     }
-    EXPECT_GE(controls.size(), 4) << "the table covers several control digits";
+    EXPECT_GE(controls.size(), 6) << "the table covers several control digits";
 }
 
 TEST_F(FiscalCodes, CompanyCodesWithFaultsAreInvalid) {
-    const QString good = withCuiControl("1423658"); // 14236584
+    const QString good = "14236584";
     ASSERT_TRUE(ask("o_gen_is_valid_cui", Value(good)));
     const QList<Value> bad = {
         Value(), Value(""), Value("RO"), Value("7"),                 // empty, too short
-        Value("RO" + withCuiControl("1423658123")),                  // 11 digits
+        Value("RO14236581234"),                                      // 11 digits (control digit right)
         Value("1" + good + "0"),                                     // too long
         Value("RO " + good), Value(good + " "), Value(" " + good),   // blanks
         Value("R0" + good), Value("ro" + good), Value("RO RO" + good),
         Value(good.left(3) + "A" + good.mid(4)),                     // a letter
         Value("-" + good), Value(good + "%"), Value("14236'584"),
+        // zeros: their control digit adds up, but no code is a row of zeros
+        // or begins with one
+        Value("00"), Value("RO00"), Value("0000000000"), Value("000"), Value("014236584"),
     };
     for (const Value& v : bad)
         EXPECT_FALSE(ask("o_gen_is_valid_cui", v)) << (v.isNull() ? "null" : v.asString().toStdString());
 }
 
-TEST_F(FiscalCodes, PersonalCodesFromTheAlgorithmAreValid) {
-    struct Born { int s; QDate d; int county; int serial; };
-    const QList<Born> born = {
-        {1, QDate(1980, 5, 12), 8, 123}, {2, QDate(1985, 11, 3), 5, 78},  {1, QDate(1996, 3, 4), 40, 34},
-        {5, QDate(2002, 7, 19), 13, 456}, {6, QDate(2011, 9, 7), 40, 29},  {3, QDate(1899, 12, 31), 1, 1},
-        {4, QDate(1850, 1, 1), 46, 999},  {5, QDate(2000, 2, 29), 52, 10}, {7, QDate(1970, 6, 30), 51, 5},
-        {8, QDate(2001, 1, 31), 70, 77},  {9, QDate(1990, 8, 8), 47, 300}, {2, QDate(1904, 2, 29), 48, 2},
-    };
-    for (const Born& b : born) {
-        const QString twelve = QString::number(b.s) + b.d.toString("yyMMdd") +
-                               QString("%1").arg(b.county, 2, 10, QChar('0')) +
-                               QString("%1").arg(b.serial, 3, 10, QChar('0'));
-        const QString cnp = withCnpControl(twelve);
-        EXPECT_TRUE(ask("s_este_cnp", Value(cnp))) << cnp.toStdString();
+// Personal codes checked by hand (key 279146358279: for 1800512081231,
+// 1*2+8*7+0*9+0*1+5*4+1*6+2*3+0*5+8*8+1*2+2*7+3*9 = 197, 197 mod 11 = 10,
+// which counts as 1), of every sex-and-century digit, with leap days,
+// counties 01-52 and 70 and serials from 001 to 999.
+const char* const kPersonalCodes[] = {
+    "1800512081231", // man, 12 May 1980, Brasov
+    "2851103050785", // woman, 3 November 1985, Bihor
+    "1960304400340", // man, 4 March 1996, Bucharest
+    "5020719134566", // man, 19 July 2002, Constanta
+    "6110907400292", // woman, 7 September 2011, Bucharest
+    "3991231010011", // man, 31 December 1899, Alba
+    "4500101469995", // woman, 1 January 1850, Vrancea
+    "5000229520106", // man, 29 February 2000, Giurgiu
+    "7700630510057", // resident, 30 June 1970, Calarasi
+    "8010131700771", // resident, 31 January 2001 (or 1901)
+    "9900808473001", // foreigner, 8 August 1990, Bucharest sector 7
+    "2040229480022", // woman, 29 February 1904, Bucharest sector 8
+    "7990101123451", // resident, 1 January 1999: its 2099 reading is in the future, its 1999 one is not
+};
+
+TEST_F(FiscalCodes, HandCheckedPersonalCodesAreValid) {
+    for (const char* c : kPersonalCodes) {
+        const QString cnp = QString::fromLatin1(c);
+        EXPECT_TRUE(ask("s_este_cnp", Value(cnp))) << c;
         for (const QString& bad : wrongControls(cnp))
             EXPECT_FALSE(ask("s_este_cnp", Value(bad))) << bad.toStdString();
     }
 }
 
 TEST_F(FiscalCodes, PersonalCodesWithFaultsAreInvalid) {
-    // each built with a correct control digit, so only the named fault counts
+    // each with a correct control digit (checked by hand), so only the named
+    // fault counts
     const QStringList faults = {
-        "1800230081231",  // 30 February
-        "1000229081231",  // 29 February 1900 (not a leap year)
-        "5010229081231",  // 29 February 2001
-        "1801301081231",  // month 13
-        "1800001081231",  // month 00
-        "1800500081231",  // day 00
-        "1800532081231",  // day 32
+        "1800230081234",  // 30 February
+        "1000229081232",  // 29 February 1900 (not a leap year)
+        "5010229081238",  // 29 February 2001
+        "1801301081235",  // month 13
+        "1800001081233",  // month 00
+        "1800500081239",  // day 00
+        "1800532081230",  // day 32
         "1800512001231",  // county 00
-        "1800512491231",  // county 49
-        "1800512991231",  // county 99
-        "1800512080001",  // serial 000
-        "0800512081231",  // sex/century digit 0
+        "1800512491235",  // county 49
+        "1800512991238",  // county 99
+        "1800512080000",  // serial 000
+        "0800512081238",  // sex/century digit 0
+        "5990101123458",  // born 1 January 2099: in the future
+        "6991231400016",  // born 31 December 2099
     };
-    for (const QString& f : faults) {
-        const QString cnp = withCnpControl(f.left(12));
-        EXPECT_FALSE(ask("s_este_cnp", Value(cnp))) << cnp.toStdString();
-    }
-    const QString good = withCnpControl("180051208123");
+    for (const QString& cnp : faults) EXPECT_FALSE(ask("s_este_cnp", Value(cnp))) << cnp.toStdString();
+    const QString good = "1800512081231";
     ASSERT_TRUE(ask("s_este_cnp", Value(good)));
     for (const Value& v : {Value(), Value(""), Value(good.left(12)), Value(good + "0"), Value(" " + good),
                            Value(good.left(6) + " " + good.mid(7)), Value("RO" + good), Value("18O0512081231")})

@@ -6,6 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "masterdata/FrmEmitenti.h"
 #include "masterdata/FrmObs.h"
 #include "masterdata/FrmPartener.h"
 #include "masterdata/FrmPartenerForma.h"
@@ -512,6 +513,52 @@ TEST_F(PartenerTest, WorkPointsOfThePartnerNewRowsBelongToIt) {
     card.openDetail("Puncte de Lucru");
     EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL' "
                         "and partener_punct_lucru = 'SANTIER NOU'").value(0, 0).asInt(), 1);
+}
+
+// "AgentVanzari" offers only the commission agents (never the operator
+// "QIR"), and the person list keeps its own query after Ok and Cancel.
+TEST_F(PartenerTest, SalesAgentPickerOffersOnlyCommissionAgents) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    TfrmEmitenti& persons = form<TfrmEmitenti>();
+    const QString own = persons.ds().sql();
+    QStringList offered;
+    const auto lookAndThen = [&](bool ok) {
+        operate([&, ok](Form& f) {
+            auto& l = static_cast<TCodeListWindow&>(f);
+            offered.clear();
+            for (int r = 0; r < l.grid().rowCount(); ++r)
+                offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
+            offered.sort();
+            if (!ok) return f.reject();
+            ASSERT_TRUE(l.ds().locate("emitent", Value("ELENA RUSU")));
+            l.pressOk();
+        });
+    };
+    lookAndThen(true);
+    card.pick("comisionar_default");
+    EXPECT_EQ(offered, (QStringList{"ANA AGENT", "ELENA RUSU"}));
+    EXPECT_EQ(card.dsPartener.asString("comisionar_default"), "ELENA RUSU");
+    EXPECT_EQ(persons.ds().sql(), own) << "restored after Ok";
+    card.salveaza();
+
+    lookAndThen(false);
+    card.pick("comisionar_default");
+    EXPECT_EQ(offered, (QStringList{"ANA AGENT", "ELENA RUSU"}));
+    EXPECT_EQ(card.dsPartener.asString("comisionar_default"), "ELENA RUSU");
+    EXPECT_EQ(persons.ds().sql(), own) << "restored after Cancel";
+
+    // the list shown for itself offers every person again
+    operate([&](Form& f) {
+        auto& l = static_cast<TCodeListWindow&>(f);
+        offered.clear();
+        for (int r = 0; r < l.grid().rowCount(); ++r)
+            offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
+        f.reject();
+    });
+    persons.pick();
+    EXPECT_TRUE(offered.contains("QIR")) << offered.join(", ").toStdString();
+    EXPECT_GT(offered.size(), 2);
 }
 
 TEST_F(PartenerTest, StandardRemarksPickListGivesTheCode) {

@@ -155,7 +155,7 @@ TEST(ReportLayout, ExpressionsComputeExactlyOverRowsAndParameters) {
         {"-(cant - 1) / 4", Value(Decimal::parse("-0.5"))},
         {"den + '/' + :Moneda", Value(QString("a/Lei"))},
         {"upper(den) + dsX.den", Value(QString("Aa"))},
-        {"format(1234.5, ',0.00')", Value(QString("1,234.50"))},
+        {"format(1234.5, ',0.00')", Value(QString("1.234,50"))}, // Romanian unless the layout says otherwise
         {"words(sum(cant), :Moneda)", Value(QString("trei Lei 50 %"))},
         {"iif(:Nimic, 'da', 'nu')", Value(QString("nu"))},
         {"cant / 0", Value()},

@@ -79,7 +79,9 @@ struct Receipt {
     }
 };
 
-QString money(const Decimal& d) { return grid::formatDecimal(d, ",0.00"); }
+// Amounts as Romanian documents write them: "6.750.271,92".
+QString money(const Decimal& d) { return grid::formatDecimal(d, ",0.00", {u'.', u','}); }
+Decimal fromMoney(QString t) { return Decimal::parse(t.remove(u'.').replace(u',', u'.')); }
 
 TEST(ReportRender, ReceiptGroupsTotalsWordsAndPageBreaksOn200Lines) {
     const Report r = loadProject("Rv_ListareCh_INC").report("CH_INC");
@@ -113,7 +115,8 @@ TEST(ReportRender, ReceiptGroupsTotalsWordsAndPageBreaksOn200Lines) {
     // a group header and a footer per kind with its own total and count
     for (const auto& [kind, sum] : rc.byKind) {
         EXPECT_EQ(all.count("Documente " + kind), 1);
-        EXPECT_EQ(all.count(QStringLiteral("Total %1 (%2 documente)").arg(kind).arg(rc.countByKind[kind])), 1);
+        ASSERT_GE(rc.countByKind[kind], 20);
+        EXPECT_EQ(all.count(QStringLiteral("Total %1 (%2 de documente)").arg(kind).arg(rc.countByKind[kind])), 1);
         EXPECT_TRUE(all.contains(money(sum))) << kind.toStdString();
     }
     // summary: grand total and the amount in words computed from the rows
@@ -123,12 +126,144 @@ TEST(ReportRender, ReceiptGroupsTotalsWordsAndPageBreaksOn200Lines) {
     ASSERT_TRUE(words);
     EXPECT_EQ(words->text, "Adica: " + NumarInLitere(rc.total, "Lei"));
     EXPECT_TRUE(out.texts(n - 1).contains(money(rc.total)));
-    // page totals: the "Transport" of each page adds up to the grand total
-    Decimal pages;
-    for (int p = 0; p < n; ++p)
+    // "Transport pagina" carries the total of every row up to the page's
+    // last: it grows by the page's own rows and the last page's is the total
+    Decimal carried;
+    int transports = 0, first = 0;
+    for (int p = 0; p < n; ++p) {
+        int last = first;
+        for (const QString& t : out.texts(p)) {
+            const auto m = QRegularExpression("^N(\\d+)$").match(t);
+            if (m.hasMatch()) last = std::max(last, m.captured(1).toInt());
+        }
+        for (int i = first; i < last; ++i) carried += rc.list->valueAt(i, 3).asDecimal();
+        first = last;
         for (const QString& t : out.texts(p))
-            if (t.startsWith("Transport pagina: ")) pages += Decimal::parse(t.mid(18).remove(','));
-    EXPECT_EQ(pages, rc.total);
+            if (t.startsWith("Transport pagina: ")) {
+                ++transports;
+                EXPECT_EQ(fromMoney(t.mid(18)), carried) << "page " << p + 1;
+            }
+    }
+    EXPECT_EQ(transports, n);
+    EXPECT_EQ(carried, rc.total);
+}
+
+// Romanian documents write amounts with a thousands dot and a decimal comma;
+// a layout may ask for the other way; a count of one is singular.
+TEST(ReportRender, NumbersAreRomanianUnlessTheLayoutSaysOtherwise) {
+    auto ds = memoryDataset({{"v", FieldType::Decimal}, {"d", FieldType::Double}},
+                            {{Decimal::parse("6750271.915"), 1234.5}});
+    ReportData data;
+    data.bind("d", ds.get());
+    const QString body = "\n data d\n band detail height=5\n"
+                         "  field x=0 y=0 w=40 h=5 format=\",0.00\" value=\"v\"\n"
+                         "  field x=40 y=0 w=40 h=5 value=\"v\"\n"
+                         "  text x=80 y=0 w=60 h=5 \"{format(d, ',0.00')} / {plural(count(), 'document', 'documente')}\"\n"
+                         "end\n";
+    Pages ro, en;
+    renderReport(parseReport("report R\n page size=A4" + body), data, ro);
+    renderReport(parseReport("report E\n page size=A4 numbers=en" + body), data, en);
+    EXPECT_EQ(ro.texts(0), (QStringList{"6.750.271,92", "6750271,915", "1.234,50 / 1 document"}));
+    EXPECT_EQ(en.texts(0), (QStringList{"6,750,271.92", "6750271.915", "1,234.50 / 1 document"}));
+    EXPECT_THROW(parseReport("report X\n page numbers=fr\nend\n"), LayoutError);
+    // the plural of Romanian counts: "de" from twenty on
+    const struct {
+        int n;
+        const char* text;
+    } counts[] = {{0, "0 documente"}, {1, "1 document"}, {2, "2 documente"}, {19, "19 documente"},
+                  {20, "20 de documente"}, {101, "101 documente"}, {119, "119 documente"}, {120, "120 de documente"},
+                  {200, "200 de documente"}};
+    for (const auto& c : counts) {
+        auto one = memoryDataset({{"n", FieldType::Int}}, {{c.n}});
+        ReportData d1;
+        d1.bind("d", one.get());
+        Pages out;
+        renderReport(parseReport("report P\n data d\n band detail height=5\n"
+                                 "  text x=0 y=0 w=60 h=5 \"{plural(n, 'document', 'documente')}\"\nend\n"),
+                     d1, out);
+        EXPECT_EQ(out.texts(0), QStringList{QString::fromLatin1(c.text)}) << c.n;
+    }
+}
+
+// Every text of a rendered receipt fits its box: measured with the fonts the
+// PDF is drawn with, no text is wider than its box unless it wraps, none is
+// taller, and no two texts of a page overlap. Amounts in words up to the
+// largest, a long "reprezentind" and a storno (negative amounts).
+TEST(ReportRender, EveryTextOfAReceiptFitsItsBox) {
+    const Report r = loadProject("Rv_ListareCh_INC").report("CH_INC");
+    const QString longReason = QStringLiteral("Incasare facturi emise in luna noiembrie pentru lucrari de service, "
+                                              "piese de schimb si transport conform contractului cadru nr. 1234 "
+                                              "din 12.01.2026 si actelor aditionale 1, 2 si 3");
+    const char* amounts[] = {"17777777.77", "2147483647.99", "777777.77", "-1234567.89", "0.5"};
+    for (const char* a : amounts) {
+        SCOPED_TRACE(a);
+        Receipt rc(3);
+        const Decimal amount = Decimal::parse(QString::fromLatin1(a));
+        // a storno: the lines are negative too
+        if (amount.sign() < 0) {
+            std::vector<std::vector<Value>> rows;
+            for (int k = 0; k < rc.list->recordCount(); ++k)
+                rows.push_back({rc.list->valueAt(k, 0), rc.list->valueAt(k, 1), rc.list->valueAt(k, 2),
+                                Value(-rc.list->valueAt(k, 3).asDecimal())});
+            rc.list->loadRows(std::move(rows));
+        }
+        rc.chInc->loadRows({{QString("CH78"), QDate(2026, 3, 2), amount, QString("Lei"), longReason}});
+        rc.data.params.clear();
+        rc.data.param("SumaInLitere", NumarInLitere(amount, "Lei"));
+        Pages out;
+        ASSERT_NO_THROW(renderReport(r, rc.data, out));
+        ASSERT_FALSE(out.pages.empty());
+        bool sawWords = false, sawReason = false, sawSummaryWords = false;
+        for (size_t p = 0; p < out.pages.size(); ++p) {
+            std::vector<const PageItem*> texts;
+            for (const PageItem& it : out.pages[p])
+                if (it.kind == PageItem::Text) texts.push_back(&it);
+            for (const PageItem* it : texts) {
+                const std::string t = it->text.toStdString();
+                const QSizeF need = textSizeMm(it->font, it->rect.width(), it->text, it->wrap);
+                EXPECT_LE(need.width(), it->rect.width() + 0.01) << t;
+                EXPECT_LE(need.height(), it->rect.height() + 0.01) << t;
+                EXPECT_LE(it->rect.right(), 210 - 15 + 0.01) << t;
+                sawWords = sawWords || it->text.endsWith(NumarInLitere(amount, "Lei"));
+                sawReason = sawReason || it->text == "reprezentind " + longReason;
+                sawSummaryWords = sawSummaryWords || it->text.startsWith("Adica: ");
+            }
+            for (size_t i = 0; i < texts.size(); ++i)
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+                    EXPECT_FALSE(both.width() > 0.01 && both.height() > 0.01)
+                        << texts[i]->text.toStdString() << " overlaps " << texts[j]->text.toStdString();
+                }
+        }
+        EXPECT_TRUE(sawWords && sawReason && sawSummaryWords);
+    }
+}
+
+// A bar code that cannot be written does not stop the others: its label
+// shows the code as text and the run names it.
+TEST(ReportRender, ABadBarCodeIsNamedAndTheOtherLabelsPrint) {
+    const Report r = loadProject("Rv_Retail").report("Cod_Bare");
+    std::vector<std::vector<Value>> rows;
+    const QStringList codes = {"5941234567899", "5941234567898", "59412345", "5940001000010"};
+    for (int i = 0; i < codes.size(); ++i)
+        rows.push_back({i + 1, QStringLiteral("Articol %1").arg(i + 1), codes[i], 1.5, 1.79, QString("buc")});
+    auto ds = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
+                             {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
+                            rows);
+    ReportData data;
+    data.bind("dsCod_Bare", ds.get());
+    Pages out;
+    QStringList unprintable;
+    ASSERT_EQ(renderReport(r, data, out, &unprintable), 1);
+    QStringList printed;
+    for (const PageItem& it : out.pages[0])
+        if (it.kind == PageItem::Barcode) printed << it.barcode->data;
+    EXPECT_EQ(printed, (QStringList{"5941234567899", "5940001000010"}));
+    ASSERT_EQ(unprintable.size(), 2);
+    EXPECT_TRUE(unprintable[0].contains("5941234567898")) << unprintable[0].toStdString();
+    EXPECT_TRUE(unprintable[1].contains("59412345")) << unprintable[1].toStdString();
+    EXPECT_TRUE(out.texts(0).contains("5941234567898")) << "the bad code is shown as text on its label";
+    EXPECT_EQ(out.texts(0).filter(QRegularExpression("^Articol \\d$")).size(), 4);
 }
 
 TEST(ReportRender, KeepTogetherStartsAGroupThatWouldBeSplitOnANewPage) {
@@ -315,7 +450,7 @@ TEST(ReportOutput, HtmlTextAndRtfCarryTheSameContent) {
     // plain text keeps the columns: the value right-aligned on the row of its number
     const QStringList lines = t.split('\n');
     const QString row = lines.filter(QRegularExpression("\\bN1$|\\bN1\\s")).value(0);
-    EXPECT_TRUE(row.trimmed().endsWith("10.00")) << row.toStdString();
+    EXPECT_TRUE(row.trimmed().endsWith("10,00")) << row.toStdString();
     QFile html(dir.filePath("c.html"));
     html.open(QIODevice::ReadOnly);
     EXPECT_TRUE(html.readAll().contains("<div class=\"page\" id=\"p1\">"));
@@ -327,16 +462,14 @@ TEST(ReportOutput, HtmlTextAndRtfCarryTheSameContent) {
 }
 
 TEST(ReportOutput, AFailureLeavesNoFileAndKeepsAnEarlierOne) {
-    const Report r = loadProject("Rv_Retail").report("Cod_Bare");
-    // the 30th label carries a bar code that fails its check digit
+    const Report r = parseReport("report F\n page size=A4\n data d\n band detail height=5\n"
+                                 "  field x=0 y=0 w=40 h=5 value=\"2 * x\"\nend\n");
+    // the 30th row's value is no number: the product fails there
     std::vector<std::vector<Value>> rows;
-    for (int i = 1; i <= 40; ++i)
-        rows.push_back({i, QString("A"), QString(i == 30 ? "5941234567898" : "5941234567899"), 1.0, 1.0, QString("buc")});
-    auto ds = memoryDataset({{"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
-                             {"pret", FieldType::Double}, {"pret_cu_tva", FieldType::Double}, {"um", FieldType::Text}},
-                            rows);
+    for (int i = 1; i <= 40; ++i) rows.push_back({QString(i == 30 ? "abc" : "1.5")});
+    auto ds = memoryDataset({{"x", FieldType::Text}}, rows);
     ReportData data;
-    data.bind("dsCod_Bare", ds.get());
+    data.bind("d", ds.get());
     QTemporaryDir dir;
     for (const char* name : {"new.pdf", "old.pdf", "x.html", "x.txt", "x.rtf"}) {
         const QString path = dir.filePath(name);
@@ -349,8 +482,8 @@ TEST(ReportOutput, AFailureLeavesNoFileAndKeepsAnEarlierOne) {
             writeReport(r, data, formatForFile(path), path);
             ADD_FAILURE() << name;
         } catch (const ReportError& e) {
-            EXPECT_TRUE(e.message().contains("Rv_Retail.rpt")) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains("5941234567898")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("test.rpt")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("abc")) << e.message().toStdString();
         }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.pdf"});
@@ -416,7 +549,7 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
         const QString path = dir.filePath(QString(rep) + ".pdf");
         writeReport(loadProject("Rv_Etichete").report(rep), data, OutputFormat::Pdf, path);
         const QString text = test::pdfPages(path).value(0);
-        EXPECT_TRUE(text.contains("Caiet A4") && text.contains("Pix albastru") && text.contains("2.38")) << rep;
+        EXPECT_TRUE(text.contains("Caiet A4") && text.contains("Pix albastru") && text.contains("2,38")) << rep;
         auto codes = test::decodeBarcodes(path, 0);
         std::sort(codes.begin(), codes.end(), [](auto& a, auto& b) { return a.data < b.data; });
         ASSERT_EQ(codes.size(), 2u) << rep;
@@ -446,7 +579,7 @@ TEST(ReportOutput, FirstReportsPrintTheirLabelRows) {
     for (const char* rep : {"Cod_Bare", "Eticheta"}) {
         const QString path = dir.filePath(QString("retail_") + rep + ".pdf");
         writeReport(loadProject("Rv_Retail").report(rep), card, OutputFormat::Pdf, path);
-        EXPECT_TRUE(test::pdfPages(path).value(0).contains("2.38")) << rep;
+        EXPECT_TRUE(test::pdfPages(path).value(0).contains("2,38")) << rep;
         EXPECT_EQ(test::decodeBarcodes(path, 0).size(), 1u) << rep;
     }
 }

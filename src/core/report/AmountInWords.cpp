@@ -14,11 +14,17 @@ const char* const kMasculine[20] = {"",           "unu",          "doi",        
 const char* const kPlural[5] = {"", "", "mii", "milioane", "miliarde"};
 
 QString masculine(int n) { return QString::fromLatin1(kMasculine[n]); }
+// The form that goes before a feminine noun (mii, sute, and the plural of
+// milioane and miliarde, which are feminine in the plural): "o", "doua",
+// "douasprezece".
 QString feminine(int n) {
     if (n == 1) return QStringLiteral("o");
     if (n == 2) return QStringLiteral("doua");
+    if (n == 12) return QStringLiteral("douasprezece");
     return masculine(n);
 }
+// The tens word: "douazeci" ... "nouazeci", with sixty written "saizeci".
+QString tens(int t) { return t == 6 ? QStringLiteral("sai") : feminine(t); }
 
 } // namespace
 
@@ -40,29 +46,37 @@ QString TripletInLitere(const QString& group, int index) {
         default: return QStringLiteral("unmiliard");
         }
     }
-    if (n < 20) return masculine(n) + name;
+    // Thousands, millions and thousands of millions count a feminine noun in
+    // the plural (doua mii, douasprezece milioane, douazeci si doua de
+    // miliarde); the units count the currency (doi lei).
+    const auto word = [index](int k) { return index == 1 ? masculine(k) : feminine(k); };
+    if (n < 20) return word(n) + name;
     const QString hundreds = h == 0 ? QString() : (h == 1 ? QStringLiteral("suta") : QStringLiteral("sute"));
     if (r >= 20) {
         const QString joiner = u != 0 ? QStringLiteral("zecisi") : QStringLiteral("zeci");
-        const QString units = (index != 1 && u == 2) ? feminine(u) : masculine(u);
-        return feminine(h) + hundreds + feminine(t) + joiner + units + name;
+        const QString units = u == 1 ? masculine(u) : word(u);
+        return feminine(h) + hundreds + tens(t) + joiner + units + name;
     }
-    const QString teen = (index != 1 && u == 2) ? feminine(r) : masculine(r);
+    const QString teen = r == 1 ? masculine(r) : word(r);
     return feminine(h) + hundreds + teen + name;
 }
 
 QString NumarInLitere(const Decimal& amount, const QString& currency) {
     const Decimal rounded = amount.rounded(2, Decimal::Rounding::HalfEven).withScale(2);
     static const Decimal kMax = Decimal::parse(QStringLiteral("2147483647.99"));
-    if (rounded.sign() < 0 || rounded > kMax)
-        throw UserError(QStringLiteral("Suma %1 nu poate fi scrisa in litere: se scriu sumele de la 0 la "
-                                       "2147483647.99.")
+    // A storno (a refund, a cancelled receipt) carries a negative amount: it
+    // is written as "minus" before the words of its size.
+    const bool negative = rounded.sign() < 0;
+    const Decimal size = negative ? -rounded : rounded;
+    if (size > kMax)
+        throw UserError(QStringLiteral("Suma %1 nu poate fi scrisa in litere: se scriu sumele de la -2147483647.99 "
+                                       "la 2147483647.99.")
                             .arg(amount.toString()));
-    const long long whole = rounded.toLongLong(); // not negative: truncation is the floor
-    const Decimal cents = (rounded - Decimal(whole)).withScale(2);
+    const long long whole = size.toLongLong(); // not negative: truncation is the floor
+    const Decimal cents = (size - Decimal(whole)).withScale(2);
     const QString decimals = cents.toString().right(2);
     const QString digits = QStringLiteral("%1").arg(whole, 12, 10, QChar(u'0'));
-    QString words;
+    QString words = negative ? QStringLiteral("minus") : QString();
     for (int g = 0; g < 4; ++g) words += TripletInLitere(digits.mid(g * 3, 3), 4 - g);
     return words + u' ' + currency + u' ' + decimals + QStringLiteral(" %");
 }
@@ -71,8 +85,8 @@ QString NumarInLitere(double amount, const QString& currency) {
     if (!std::isfinite(amount))
         throw UserError(QStringLiteral("Suma nu este un numar si nu poate fi scrisa in litere."));
     if (std::fabs(amount) > 1e15)
-        throw UserError(QStringLiteral("Suma %1 nu poate fi scrisa in litere: se scriu sumele de la 0 la "
-                                       "2147483647.99.")
+        throw UserError(QStringLiteral("Suma %1 nu poate fi scrisa in litere: se scriu sumele de la -2147483647.99 "
+                                       "la 2147483647.99.")
                             .arg(amount, 0, 'f', 2));
     return NumarInLitere(Decimal::fromDouble(amount, 6), currency);
 }

@@ -16,7 +16,12 @@ QString TripletInLitere(const QString& group, int index);
 
 // The amount is rounded to two decimals (halves to even) before it is split
 // into the whole part and the decimals, so 5.999 is written as six with
-// "00". Amounts below 0 or above 2147483647.99 raise UserError.
+// "00". A negative amount (a storno) is written "minus" and the words of its
+// size. Amounts beyond +-2147483647.99 raise UserError.
+//
+// The words are correct Romanian: the thousands, millions and thousands of
+// millions count a feminine plural ("douamii", "douasprezecemii",
+// "douamilioane", "douamiliarde"), sixty is "saizeci".
 QString NumarInLitere(const Decimal& amount, const QString& currency);
 // For amounts held as doubles: taken at the nearest value with six decimals.
 QString NumarInLitere(double amount, const QString& currency);

@@ -5,6 +5,27 @@
 
 namespace qir::report {
 
+int eanCheckDigit(const QString& digits) {
+    int sum = 0;
+    for (int i = 0; i < digits.size(); ++i) {
+        const int d = digits[digits.size() - 1 - i].unicode() - '0';
+        sum += d * (i % 2 == 0 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10;
+}
+
+QString eanCheckDigitError(const QString& code) {
+    const QString t = code.trimmed();
+    if (t.size() != 8 && t.size() != 13) return {};
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return {};
+    const int expected = eanCheckDigit(t.left(t.size() - 1));
+    if (t.back().unicode() - '0' == expected) return {};
+    return QStringLiteral("Codul de bare %1 \"%2\" are cifra de control gresita: ultima cifra trebuie sa fie %3.")
+        .arg(t.size() == 13 ? QStringLiteral("EAN-13") : QStringLiteral("EAN-8"), t)
+        .arg(expected);
+}
+
 BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data, bool withText) {
     if (type == BarcodeType::Auto) {
         const QString t = data.trimmed();

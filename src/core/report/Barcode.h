@@ -22,6 +22,14 @@ struct BarcodeSymbol {
     QString data;                      // what was encoded
 };
 
+// The GS1 check digit of the digits of an EAN-8 or EAN-13 code without its
+// last digit (weights 3, 1, 3 ... from the right).
+int eanCheckDigit(const QString& digitsWithoutCheck);
+// For a text of exactly 8 or 13 digits (what an EAN-8 or EAN-13 code is
+// typed as): the refusal when its last digit is not its check digit, else
+// the empty text. Other texts are not EAN codes and give the empty text.
+QString eanCheckDigitError(const QString& code);
+
 // Encodes `data`; raises ReportError with zint's message when the data does
 // not fit the symbology (e.g. letters in an EAN-13).
 BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data, bool withText = true);

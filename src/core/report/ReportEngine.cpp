@@ -13,10 +13,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <unordered_map>
 
 namespace qir::report {
 
@@ -25,17 +27,59 @@ constexpr double kMeasureDpi = 1200.0;
 constexpr double kEps = 0.001;
 } // namespace
 
-double textHeightMm(const QFont& font, double widthMm, const QString& text) {
+namespace {
+
+// The device every text is measured on: a fine resolution, so that what is
+// measured is what the PDF (written at the same resolution) draws.
+QPaintDevice& measureDevice() {
     thread_local QImage device = [] {
         QImage img(1, 1, QImage::Format_Mono);
         img.setDotsPerMeterX(int(std::lround(kMeasureDpi / 0.0254)));
         img.setDotsPerMeterY(int(std::lround(kMeasureDpi / 0.0254)));
         return img;
     }();
+    return device;
+}
+
+// The text as a layout reads it: '\n' starts a new line.
+QString layoutTextOf(const QString& text) {
+    QString t = text;
+    t.replace(u'\n', QChar::LineSeparator);
+    return t;
+}
+
+// Lays a layout's text out in lines: one line per '\n' when `width` is
+// negative, else lines of at most `width` pixels of the layout's device,
+// broken between words and inside a word that is longer than a line (an
+// amount in words is one). Returns the size taken, in the device's pixels.
+QSizeF layoutLines(QTextLayout& layout, double width, Qt::Alignment align) {
+    QTextOption opt(align & Qt::AlignHorizontal_Mask);
+    opt.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    double y = 0, w = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width < 0 ? 1e9 : width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        w = std::max(w, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {w, y};
+}
+
+} // namespace
+
+QSizeF textSizeMm(const QFont& font, double widthMm, const QString& text, bool wrap) {
+    QPaintDevice& device = measureDevice();
     const double pxPerMm = device.logicalDpiX() / 25.4;
-    QFontMetricsF fm(font, &device);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, widthMm * pxPerMm, 1e9), Qt::TextWordWrap, text);
-    return r.height() / pxPerMm;
+    QTextLayout layout(layoutTextOf(text), font, &device);
+    const QSizeF s = layoutLines(layout, wrap ? widthMm * pxPerMm : -1, Qt::AlignLeft);
+    return {s.width() / pxPerMm, s.height() / pxPerMm};
+}
+
+double textHeightMm(const QFont& font, double widthMm, const QString& text) {
+    return textSizeMm(font, widthMm, text, true).height();
 }
 
 // ---- the engine ------------------------------------------------------------
@@ -44,8 +88,8 @@ namespace {
 
 class Engine {
 public:
-    Engine(const Report& r, const ReportData& d, PageSink* sink, int pages)
-        : R(r), D(d), m_sink(sink), m_pages(pages) {
+    Engine(const Report& r, const ReportData& d, PageSink* sink, int pages, QStringList* unprintable = nullptr)
+        : R(r), D(d), m_sink(sink), m_pages(pages), m_unprintable(unprintable) {
         m_title = r.band(BandKind::Title);
         m_pageHeader = r.band(BandKind::PageHeader);
         m_pageFooter = r.band(BandKind::PageFooter);
@@ -72,6 +116,7 @@ public:
         m_ctx.data = &D;
         m_ctx.ds = m_ds;
         m_ctx.pages = m_pages;
+        m_ctx.numbers = r.numbers;
         m_left = r.margins.left();
         m_top = r.margins.top();
         m_right = r.pageSize.width() - r.margins.right();
@@ -111,6 +156,7 @@ private:
     const ReportData& D;
     PageSink* m_sink;
     int m_pages;
+    QStringList* m_unprintable;
     const Band *m_title, *m_pageHeader, *m_pageFooter, *m_detail, *m_summary;
     std::vector<const Band*> m_groupHeader, m_groupFooter;
     std::vector<int> m_groupCols;
@@ -123,6 +169,7 @@ private:
     int m_pageFirstRow = 0, m_lastRow = -1, m_groupFirst = 0;
     Page m_items;
     QHash<QString, QImage> m_images;
+    std::unordered_map<const Element*, QFontMetricsF> m_metrics;
 
     struct Range {
         int row, from, to;
@@ -162,10 +209,10 @@ private:
             if (e.kind == ElementKind::Text) {
                 QString out = e.literal[0];
                 for (size_t i = 0; i < e.parts.size(); ++i)
-                    out += formatValue(e.parts[i]->eval(m_ctx), {}) + e.literal[i + 1];
+                    out += formatValue(e.parts[i]->eval(m_ctx), {}, R.numbers) + e.literal[i + 1];
                 return out;
             }
-            return formatValue(e.value->eval(m_ctx), e.format);
+            return formatValue(e.value->eval(m_ctx), e.format, R.numbers);
         } catch (const ReportError& x) {
             rethrow(e, x.message());
         } catch (const UserError& x) {
@@ -175,25 +222,93 @@ private:
         }
     }
 
-    double bandHeight(const Band& b, const Range& rg) {
-        if (!b.grow) return b.height;
+    // Where the elements of a band go for the current row. A text that does
+    // not fit its box on one line wraps; a text taller than its box makes the
+    // box taller, and whatever lies wholly under the box moves down by as
+    // much; the band grows with its content. So nothing printed is cut.
+    struct Placed {
+        QString text;
+        double y = 0, h = 0;
+        bool wrap = false;
+    };
+    struct Arranged {
+        std::vector<Placed> items;
+        double height = 0;
+    };
+
+    Arranged arrange(const Band& b, const Range& rg) {
         setContext(rg);
-        double h = b.height;
-        for (const Element& e : b.elements)
-            if (e.wrap && (e.kind == ElementKind::Text || e.kind == ElementKind::Field))
-                h = std::max(h, e.y + std::max(e.h, textHeightMm(e.font, e.w, elementText(e))));
-        return h;
+        Arranged a;
+        a.items.resize(b.elements.size());
+        a.height = b.height;
+        const auto top = [](const Element& e) { return e.kind == ElementKind::Line ? std::min(e.y, e.y + e.h) : e.y; };
+        const auto bottom = [](const Element& e) { return e.kind == ElementKind::Line ? std::max(e.y, e.y + e.h) : e.y + e.h; };
+        std::vector<size_t> order(b.elements.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return top(b.elements[x]) < top(b.elements[y]); });
+        struct Push {
+            double below, by;
+        };
+        std::vector<Push> pushes;
+        for (size_t i : order) {
+            const Element& e = b.elements[i];
+            Placed& p = a.items[i];
+            double shift = 0;
+            for (const Push& q : pushes)
+                if (q.below <= top(e) + kEps) shift = std::max(shift, q.by);
+            p.y = e.y + shift;
+            p.h = e.h;
+            bool grew = false;
+            if (e.kind == ElementKind::Text || e.kind == ElementKind::Field || e.kind == ElementKind::Barcode)
+                p.text = elementText(e);
+            if ((e.kind == ElementKind::Text || e.kind == ElementKind::Field) && !p.text.isEmpty()) {
+                p.wrap = e.wrap;
+                const double needed = neededHeight(e, p.text, p.wrap);
+                if (needed > e.h + kEps) {
+                    p.h = needed;
+                    grew = true;
+                    pushes.push_back({bottom(e), shift + needed - e.h});
+                }
+            }
+            if (grew) a.height = std::max(a.height, p.y + p.h);
+            else if (shift > 0) a.height = std::max(a.height, b.height + shift);
+        }
+        return a;
     }
 
-    void place(const Band& b, const Range& rg, double x0, double y0) {
+    // The height a text takes in its element's box; `wrap` is turned on for
+    // a text too wide for one line.
+    double neededHeight(const Element& e, const QString& text, bool& wrap) {
+        auto f = m_metrics.find(&e);
+        if (f == m_metrics.end()) f = m_metrics.emplace(&e, QFontMetricsF(e.font, &measureDevice())).first;
+        const QFontMetricsF& fm = f->second;
+        const double pxPerMm = measureDevice().logicalDpiX() / 25.4;
+        if (!text.contains(u'\n') && fm.horizontalAdvance(text) <= e.w * pxPerMm) // the common case: one line that fits
+            return fm.height() / pxPerMm;
+        const QSizeF one = textSizeMm(e.font, e.w, text, false);
+        if (one.width() > e.w + kEps) wrap = true;
+        return wrap ? textSizeMm(e.font, e.w, text, true).height() : one.height();
+    }
+
+    double bandHeight(const Band& b, const Range& rg) { return arrange(b, rg).height; }
+
+    void place(const Band& b, const Range& rg, double x0, double y0, const Arranged* done = nullptr) {
         if (!m_sink) return;
+        Arranged own;
+        if (!done) {
+            own = arrange(b, rg);
+            done = &own;
+        }
         setContext(rg);
-        for (const Element& e : b.elements) {
+        for (size_t i = 0; i < b.elements.size(); ++i) {
+            const Element& e = b.elements[i];
+            const Placed& at = done->items[i];
             PageItem it;
-            it.rect = QRectF(x0 + e.x, y0 + e.y, e.w, e.h);
+            it.rect = QRectF(x0 + e.x, y0 + at.y, e.w, e.kind == ElementKind::Line ? e.h : at.h);
             it.font = e.font;
             it.align = e.align;
-            it.wrap = e.wrap;
+            it.wrap = at.wrap;
             it.color = e.color;
             it.fill = e.fill;
             it.penWidth = e.penWidth;
@@ -201,20 +316,26 @@ private:
             case ElementKind::Text:
             case ElementKind::Field:
                 it.kind = PageItem::Text;
-                it.text = elementText(e);
+                it.text = at.text;
                 if (it.text.isEmpty()) continue;
-                if (e.wrap && b.grow) it.rect.setHeight(std::max(e.h, textHeightMm(e.font, e.w, it.text)));
                 break;
             case ElementKind::Line: it.kind = PageItem::Line; break;
             case ElementKind::Box: it.kind = PageItem::Box; break;
             case ElementKind::Barcode: {
                 it.kind = PageItem::Barcode;
-                it.text = elementText(e);
+                it.text = at.text;
                 if (it.text.trimmed().isEmpty()) continue;
                 try {
                     it.barcode = std::make_shared<BarcodeSymbol>(encodeBarcode(e.barcode, it.text, e.barcodeText));
                 } catch (const ReportError& x) {
-                    rethrow(e, x.message());
+                    // one bad code does not stop the others: its place shows
+                    // the code as text, and the run names it
+                    if (m_unprintable && !m_unprintable->contains(x.message())) m_unprintable->append(x.message());
+                    it.kind = PageItem::Text;
+                    it.align = Qt::AlignHCenter | Qt::AlignVCenter;
+                    it.wrap = true;
+                    it.rect.setHeight(std::max(it.rect.height(), textHeightMm(it.font, it.rect.width(), it.text)));
+                    break;
                 }
                 it.barcodeType = e.barcode;
                 break;
@@ -252,15 +373,15 @@ private:
         m_label = 0;
         m_pageFirstRow = m_lastRow + 1;
         if (m_page == 1 && m_title && !labels()) { // the title opens the first page, above its page header
-            const double h = bandHeight(*m_title, whole());
-            place(*m_title, whole(), m_left, m_y);
-            m_y += h;
+            const Arranged a = arrange(*m_title, whole());
+            place(*m_title, whole(), m_left, m_y, &a);
+            m_y += a.height;
         }
         if (m_pageHeader) {
             const Range rg{m_lastRow + 1 < m_rows ? m_lastRow + 1 : -1, 0, m_lastRow + 1};
-            const double h = bandHeight(*m_pageHeader, rg);
-            place(*m_pageHeader, rg, m_left, m_y);
-            m_y += h;
+            const Arranged a = arrange(*m_pageHeader, rg);
+            place(*m_pageHeader, rg, m_left, m_y, &a);
+            m_y += a.height;
         }
         m_dataTop = m_maxY = m_y;
     }
@@ -296,10 +417,11 @@ private:
     }
 
     void emitBand(const Band& b, const Range& rg, bool columnBand) {
-        const double h = bandHeight(b, rg);
+        const Arranged a = arrange(b, rg);
+        const double h = a.height;
         if (m_y + h > bottomLimit() + kEps && m_y > m_dataTop + kEps) nextColumnOrPage(columnBand);
         const double x = columnBand ? m_left + m_col * (m_colWidth + R.columnGap) : m_left;
-        place(b, rg, x, m_y);
+        place(b, rg, x, m_y, &a);
         m_y += h;
         m_maxY = std::max(m_maxY, m_y);
     }
@@ -366,11 +488,11 @@ private:
 
 } // namespace
 
-int renderReport(const Report& report, const ReportData& data, PageSink& sink) {
+int renderReport(const Report& report, const ReportData& data, PageSink& sink, QStringList* unprintable) {
     int pages = 0;
     if (report.needsPageCount()) pages = Engine(report, data, nullptr, 0).run();
     sink.beginDocument(report.pageSize, report.name);
-    const int n = Engine(report, data, &sink, pages).run();
+    const int n = Engine(report, data, &sink, pages, unprintable).run();
     sink.endDocument();
     return n;
 }
@@ -390,15 +512,19 @@ void paintPage(QPainter& p, const Page& items, double pxPerMm, double zoom) {
             f.setPointSizeF(it.font.pointSizeF() * zoom);
             p.setFont(f);
             p.setPen(it.color);
-            int flags = int(it.align);
-            flags |= it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-            if (it.wrap) { // wrapped text stays inside its box (a growing band has made the box tall enough)
+            if (it.wrap) { // broken into lines of the box's width, as the engine measured it
+                const QRectF r = px(it.rect);
+                QTextLayout layout(layoutTextOf(it.text), f, p.device());
+                const QSizeF used = layoutLines(layout, r.width(), it.align);
+                double y = r.top();
+                if (it.align & Qt::AlignBottom) y = r.bottom() - used.height();
+                else if (it.align & Qt::AlignVCenter) y = r.top() + (r.height() - used.height()) / 2;
                 p.save();
-                p.setClipRect(px(it.rect));
-                p.drawText(px(it.rect), flags, it.text);
+                p.setClipRect(r.adjusted(-1, -1, 1, 1));
+                layout.draw(&p, QPointF(r.left(), y));
                 p.restore();
             } else
-                p.drawText(px(it.rect), flags, it.text);
+                p.drawText(px(it.rect), int(it.align) | (it.text.contains(u'\n') ? 0 : Qt::TextSingleLine), it.text);
             break;
         }
         case PageItem::Line:
@@ -502,7 +628,7 @@ public:
                           .arg(htmlEscape(it.font.family()))
                           .arg(QLatin1String(ta))
                           .arg(it.color.name())
-                          .arg(it.wrap ? QString() : QStringLiteral("white-space:pre;"))
+                          .arg(it.wrap ? QStringLiteral("overflow-wrap:anywhere;") : QStringLiteral("white-space:pre;"))
                           .arg(htmlEscape(it.text)));
                 break;
             }
@@ -635,10 +761,14 @@ private:
         QStringList out;
         for (const QString& para : t.split(u'\n')) {
             QString cur;
-            for (const QString& w : para.split(u' ', Qt::SkipEmptyParts)) {
+            for (QString w : para.split(u' ', Qt::SkipEmptyParts)) {
                 if (!cur.isEmpty() && cur.size() + 1 + w.size() > width) {
                     out << cur;
                     cur.clear();
+                }
+                while (w.size() > width) { // a word longer than the line is cut into lines
+                    out << w.left(width);
+                    w = w.mid(width);
                 }
                 cur += (cur.isEmpty() ? QString() : QStringLiteral(" ")) + w;
             }
@@ -756,23 +886,33 @@ std::unique_ptr<PageSink> makeFileSink(OutputFormat f, QIODevice& out) {
     }
 }
 
-int writeReport(const Report& report, const ReportData& data, OutputFormat format, const QString& path) {
+int writeReport(const Report& report, const ReportData& data, OutputFormat format, const QString& path,
+                QStringList* unprintable) {
     int pages = 0;
-    writeAtomically(path, format, [&](PageSink& sink) { pages = renderReport(report, data, sink); });
+    writeAtomically(path, format, [&](PageSink& sink) { pages = renderReport(report, data, sink, unprintable); });
     return pages;
 }
 
 int writeReportInBackground(const Report& report, const ReportData& data, OutputFormat format,
                             const QString& path, QWidget* parent) {
     int pages = 0;
-    runWithBusyBar([&] { pages = writeReport(report, data, format, path); }, parent);
+    QStringList unprintable;
+    runWithBusyBar([&] { pages = writeReport(report, data, format, path, &unprintable); }, parent);
+    tellUnprintable(unprintable);
     return pages;
+}
+
+void tellUnprintable(const QStringList& unprintable) {
+    if (unprintable.isEmpty()) return;
+    dialogs().message(QStringLiteral("Raportul s-a listat fara codurile de bare care nu pot fi scrise:\n%1")
+                          .arg(unprintable.join(u'\n')),
+                      MessageKind::Warning);
 }
 
 RecordedReport recordReport(const Report& report, const ReportData& data) {
     RecordedReport r;
     RecordSink sink(r);
-    renderReport(report, data, sink);
+    renderReport(report, data, sink, &r.unprintable);
     return r;
 }
 

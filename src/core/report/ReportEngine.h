@@ -41,12 +41,21 @@ public:
     virtual void endDocument() {}
 };
 
-// Lays out `report` over `data`; returns the number of pages.
-int renderReport(const Report& report, const ReportData& data, PageSink& sink);
+// Lays out `report` over `data`; returns the number of pages. A bar code
+// that cannot be written (a wrong check digit, letters in an EAN) does not
+// stop the report: its place shows the code as text and the reason is added
+// to `unprintable` (once for each distinct reason).
+int renderReport(const Report& report, const ReportData& data, PageSink& sink, QStringList* unprintable = nullptr);
 
 // Draws one page's items; `pxPerMm` is the device's scale, `zoom` the
 // factor on top of the device's own resolution (fonts follow it).
 void paintPage(QPainter& p, const Page& items, double pxPerMm, double zoom = 1.0);
+// The size in millimetres `text` takes with `font`: on one line (a line for
+// each '\n') when `wrap` is false; else broken into lines of `widthMm`
+// between words, and inside a word longer than a line. The engine gives every
+// text the room this measures: a text too wide for its box wraps, and a box
+// too low grows, moving what lies under it and growing its band.
+QSizeF textSizeMm(const QFont& font, double widthMm, const QString& text, bool wrap);
 // Height in millimetres of `text` wrapped in `widthMm` with `font`.
 double textHeightMm(const QFont& font, double widthMm, const QString& text);
 
@@ -59,7 +68,10 @@ std::unique_ptr<PageSink> makeFileSink(OutputFormat f, QIODevice& out);
 
 // Writes the report to `path` under a temporary name, renamed at the end:
 // a failure leaves nothing under `path` (and an earlier file there as it was).
-int writeReport(const Report& report, const ReportData& data, OutputFormat format, const QString& path);
+int writeReport(const Report& report, const ReportData& data, OutputFormat format, const QString& path,
+                QStringList* unprintable = nullptr);
+// Tells the operator (a warning) which bar codes a run could not write.
+void tellUnprintable(const QStringList& unprintable);
 
 // The same off the interface thread, with the busy bar over `parent`; what
 // windows call.
@@ -71,6 +83,7 @@ struct RecordedReport {
     QString title;
     QSizeF pageSize{210, 297};
     std::vector<Page> pages;
+    QStringList unprintable;            // the bar codes that could not be written
 };
 RecordedReport recordReport(const Report& report, const ReportData& data);
 // Writes kept pages (the preview's "save as"), temporary name then rename.

@@ -15,7 +15,11 @@ LayoutError::LayoutError(const QString& file, int line, const QString& what)
     : std::runtime_error(QStringLiteral("%1, linia %2: %3").arg(file).arg(line).arg(what).toStdString()),
       m_msg(QStringLiteral("%1, linia %2: %3").arg(file).arg(line).arg(what)), m_file(file), m_line(line) {}
 
-QString formatValue(const Value& v, const QString& format) { return grid::formatValue(v, format); }
+QString formatValue(const Value& v, const QString& format, NumberStyle style) {
+    QString out = grid::formatValue(v, format, {style.thousands, style.decimal});
+    if (format.isEmpty() && v.type() == FieldType::Decimal && style.decimal != u'.') out.replace(u'.', style.decimal);
+    return out;
+}
 
 // ---- expressions -----------------------------------------------------------
 
@@ -93,7 +97,7 @@ struct Binary : Expr {
     Value eval(const EvalContext& c) const override {
         Value x = a->eval(c), y = b->eval(c);
         if (op == u'+' && (x.type() == FieldType::Text || y.type() == FieldType::Text))
-            return Value(formatValue(x, {}) + formatValue(y, {}));
+            return Value(formatValue(x, {}, c.numbers) + formatValue(y, {}, c.numbers));
         if (x.isNull() && y.isNull()) return {};
         const Decimal dx = x.isNull() ? Decimal() : toDecimal(x), dy = y.isNull() ? Decimal() : toDecimal(y);
         switch (op.unicode()) {
@@ -116,21 +120,23 @@ struct Call : Expr {
         if (fn == u"pages") return Value(c.pages);
         if (fn == u"line") return Value(c.row - c.groupFirst + 1);
         if (fn == u"count") return Value(c.aggTo - c.aggFrom);
-        if (fn == u"sum" || fn == u"min" || fn == u"max") {
+        if (fn == u"sum" || fn == u"min" || fn == u"max" || fn == u"runsum") {
             EvalContext rc = c;
             Decimal acc;
             bool any = false;
-            for (int r = c.aggFrom; r < c.aggTo; ++r) {
+            const bool running = fn == u"runsum"; // from the first row to the current one
+            const int from = running ? 0 : c.aggFrom, to = running ? c.row + 1 : c.aggTo;
+            for (int r = from; r < to; ++r) {
                 rc.row = r;
                 const Value v = args[0]->eval(rc);
                 if (v.isNull()) continue;
                 const Decimal d = toDecimal(v);
                 if (!any) acc = d;
-                else if (fn == u"sum") acc += d;
+                else if (fn == u"sum" || running) acc += d;
                 else if (fn == u"min" ? d < acc : d > acc) acc = d;
                 any = true;
             }
-            if (!any) return fn == u"sum" ? Value(Decimal()) : Value();
+            if (!any) return fn == u"sum" || running ? Value(Decimal()) : Value();
             return Value(acc);
         }
         if (fn == u"words") {
@@ -138,9 +144,18 @@ struct Call : Expr {
             return Value(NumarInLitere(v.isNull() ? Decimal() : toDecimal(v),
                                        args.size() > 1 ? formatValue(args[1]->eval(c), {}) : QString()));
         }
-        if (fn == u"format") return Value(formatValue(args[0]->eval(c), formatValue(args[1]->eval(c), {})));
-        if (fn == u"upper") return Value(formatValue(args[0]->eval(c), {}).toUpper());
-        if (fn == u"trim") return Value(formatValue(args[0]->eval(c), {}).trimmed());
+        if (fn == u"plural") { // plural(n, 'document', 'documente'): "1 document", "3 documente", "20 de documente"
+            const Value v = args[0]->eval(c);
+            const long long n = v.isNull() ? 0 : toDecimal(v).rounded(0, Decimal::Rounding::HalfEven).toLongLong();
+            const QString one = formatValue(args[1]->eval(c), {}), many = formatValue(args[2]->eval(c), {});
+            const long long last2 = (n < 0 ? -n : n) % 100;
+            if (n == 1) return Value(QStringLiteral("1 ") + one);
+            const bool de = n != 0 && (last2 == 0 || last2 >= 20);
+            return Value(QStringLiteral("%1 %2%3").arg(n).arg(de ? QStringLiteral("de ") : QString(), many));
+        }
+        if (fn == u"format") return Value(formatValue(args[0]->eval(c), formatValue(args[1]->eval(c), {}), c.numbers));
+        if (fn == u"upper") return Value(formatValue(args[0]->eval(c), {}, c.numbers).toUpper());
+        if (fn == u"trim") return Value(formatValue(args[0]->eval(c), {}, c.numbers).trimmed());
         // iif
         return truthy(args[0]->eval(c)) ? args[1]->eval(c) : args[2]->eval(c);
     }
@@ -276,7 +291,8 @@ private:
                 static const QHash<QString, QPair<int, int>> arity = {
                     {"page", {0, 0}},  {"pages", {0, 0}}, {"line", {0, 0}},   {"count", {0, 0}},
                     {"sum", {1, 1}},   {"min", {1, 1}},   {"max", {1, 1}},    {"words", {1, 2}},
-                    {"format", {2, 2}}, {"upper", {1, 1}}, {"trim", {1, 1}},  {"iif", {3, 3}}};
+                    {"format", {2, 2}}, {"upper", {1, 1}}, {"trim", {1, 1}},  {"iif", {3, 3}},
+                    {"runsum", {1, 1}}, {"plural", {3, 3}}};
                 auto it = arity.find(c->fn);
                 if (it == arity.end()) fail(QStringLiteral("functie necunoscuta %1").arg(name));
                 if (int(c->args.size()) < it->first || int(c->args.size()) > it->second)
@@ -573,6 +589,10 @@ private:
         }
         r.font.setFamily(a.text(QStringLiteral("font"), r.font.family()));
         r.font.setPointSizeF(a.number(QStringLiteral("fontsize"), r.font.pointSizeF()));
+        const QString numbers = a.text(QStringLiteral("numbers"), QStringLiteral("ro")).toLower();
+        if (numbers == u"ro") r.numbers = NumberStyle{};
+        else if (numbers == u"en") r.numbers = NumberStyle{u',', u'.'};
+        else fail(QStringLiteral("numbers= este ro (6.750.271,92) sau en (6,750,271.92), nu %1").arg(numbers));
         a.done();
         if (r.pageSize.width() <= r.margins.left() + r.margins.right() ||
             r.pageSize.height() <= r.margins.top() + r.margins.bottom())

@@ -10,7 +10,7 @@
 // The file format (one statement a line, '#' starts a comment):
 //
 //   report Cod_Bare
-//     page size=A4 orientation=portrait margins=10,10,10,10 font="DejaVu Sans" fontsize=9
+//     page size=A4 orientation=portrait margins=10,10,10,10 font="DejaVu Sans" fontsize=9 numbers=ro
 //     data dsCod_Bare                     # the data connection the detail rows come from
 //     labels across=3 down=8 width=63.5 height=33.9 gapx=2.5 gapy=0 left=7.2 top=13
 //     columns count=2 gap=5               # instead of labels: detail bands flow in columns
@@ -29,8 +29,11 @@
 // + - * / ( ), and the functions sum(e), count(), min(e), max(e) (over the
 // rows of the group in a group footer, of the page in the page footer, of
 // all rows elsewhere), page(), pages(), line() (the row's number in its
-// group), words(amount, currency), format(e, 'picture'), upper(e), trim(e),
-// iif(e, a, b) (a when e is not null, zero or empty).
+// group), runsum(e) (over the rows from the first to the current one: in the
+// page footer, the total carried to the next page), words(amount, currency),
+// format(e, 'picture'), upper(e), trim(e), iif(e, a, b) (a when e is not
+// null, zero or empty), plural(n, 'document', 'documente') ("1 document",
+// "3 documente", "20 de documente").
 #include "core/Value.h"
 #include <QColor>
 #include <QFont>
@@ -109,7 +112,7 @@ struct Element {
     QString format;                     // display format of a field
     QFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
-    bool wrap = false;                  // long text wraps and the band grows
+    bool wrap = false;                  // long text wraps (a text too wide for one line wraps anyway)
     QColor color = Qt::black;
     QColor fill;                        // boxes: invalid = no fill
     double penWidth = 0.2;              // lines and boxes, millimetres
@@ -122,7 +125,7 @@ struct Band {
     BandKind kind = BandKind::Detail;
     int line = 0;
     double height = 0;
-    bool grow = false;                  // grows to fit wrapped texts
+    bool grow = false;                  // written in layouts; every band grows to fit its texts
     bool keepTogether = false;          // group header: the group starts on a new page when it would be split
     QString groupBy;                    // group bands: the field
     std::vector<Element> elements;
@@ -133,6 +136,14 @@ struct LabelSheet {
     double width = 0, height = 0, gapX = 0, gapY = 0, left = 0, top = 0;
 };
 
+// How a report writes numbers: Romanian documents write "6.750.271,92"
+// (thousands dot, decimal comma); a layout asks for "6,750,271.92" with
+// `page ... numbers=en`.
+struct NumberStyle {
+    QChar thousands = u'.';
+    QChar decimal = u',';
+};
+
 struct Report {
     QString name;
     QString file;                       // the project file it came from
@@ -140,6 +151,7 @@ struct Report {
     QSizeF pageSize{210, 297};          // millimetres
     QMarginsF margins{10, 10, 10, 10};
     QFont font;
+    NumberStyle numbers;                // page numbers=ro (the default) or numbers=en
     QString data;                       // the data connection of the detail rows
     int columns = 1;
     double columnGap = 0;
@@ -193,9 +205,11 @@ struct EvalContext {
     int aggFrom = 0, aggTo = 0;   // rows summed by aggregates
     int groupFirst = 0;           // first row of the innermost group (line())
     int page = 1, pages = 0;
+    NumberStyle numbers;          // the report's
 };
 
-// Text of a value with a display format (the grid's formats).
-QString formatValue(const Value& v, const QString& format);
+// Text of a value with a display format (the grid's formats), numbers with
+// the separators of `style`.
+QString formatValue(const Value& v, const QString& format, NumberStyle style = {});
 
 } // namespace qir::report

@@ -133,9 +133,11 @@ ReportPreview* ReportPreview::show(const Report& report, const ReportData& data,
     } catch (const ReportError& e) {
         throw UserError(e.message());
     }
+    const QStringList unprintable = pages.unprintable;
     auto* w = new ReportPreview(std::move(pages), parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->QWidget::show();
+    tellUnprintable(unprintable);
     return w;
 }
 
