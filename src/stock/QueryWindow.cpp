@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
@@ -141,8 +142,8 @@ void TQueryWindow::sizeToContent() {
     const int chrome = 2 * (layout() ? layout()->contentsMargins().left() : 9) +
                        style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 60;
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    const int w = qMax({width(), sizeHint().width(), columns + chrome});
-    const int h = qMax({height(), sizeHint().height(), 540});
+    const int w = std::max({width(), sizeHint().width(), columns + chrome});
+    const int h = std::max({height(), sizeHint().height(), 540});
     resize(qMin(w, avail.width() * 9 / 10), qMin(h, avail.height() * 9 / 10));
 }
 

@@ -204,6 +204,7 @@ TEST_F(MenuDispatch, AClickOnTheEmptyAreaRunsNothing) {
     TfrmMenuProductie& menu = openMenu();
     menu.resize(360, 900);
     menu.TreeView1->collapseAll();
+    menu.TreeView1->expandItem(nodeById(menu.TreeView1, "Productie"));
     menu.show();
     QCoreApplication::processEvents();
     click(menu, "Structuri Constructive");

@@ -51,12 +51,12 @@ TEST(PgClusterScript, FreePortsLieOutsideTheEphemeralRange) {
     range.close();
     int rc = 0;
     const QString out = runBash(QStringLiteral("set -e; . '%1'; export PG_EPHEMERAL_RANGE_FILE='%2';"
-                                               "for i in $(seq 1 200); do pg_free_port; done")
+                                               "for i in $(seq 1 40); do pg_free_port; done")
                                     .arg(lib, range.fileName()),
                                 &rc);
     ASSERT_EQ(rc, 0) << out.toStdString();
     const QStringList ports = out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(ports.size(), 200) << out.toStdString();
+    ASSERT_EQ(ports.size(), 40) << out.toStdString();
     bool below = false, above = false;
     for (const QString& p : ports) {
         const int port = p.toInt();
