@@ -145,7 +145,7 @@ void TCodeListWindow::buildWidgets() {
         }
         m_searchEdit = new QLineEdit(m_searchBox);
         m_searchEdit->setObjectName(QStringLiteral("edCautare"));
-        m_searchEdit->setMinimumWidth(m_searchEdit->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('M'))));
+        m_searchEdit->setMinimumWidth(m_searchEdit->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('M'))));
         l->addWidget(m_searchEdit, 1);
         m_topBar->addWidget(m_searchBox, 1);
         connect(m_searchEdit, &QLineEdit::textChanged, this,

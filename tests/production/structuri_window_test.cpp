@@ -399,10 +399,20 @@ TEST_F(Structuri, NamesFitTheirColumnsAndTheAnalysisOpensShowingItsColumns) {
         shownH = a.height();
         QHeaderView* h = a.gridWidget().view()->header();
         const QFontMetrics fm(h->font());
-        for (int c : a.grid().visibleColumns()) {
+        const QFontMetrics cells(a.gridWidget().view()->font());
+        const QList<int> shown = a.grid().visibleColumns();
+        for (int c : shown) {
             columnsW += a.grid().column(c).width;
             const QString cap = a.grid().column(c).caption;
-            if (h->sectionSize(a.gridWidget().model().modelColumn(c)) < fm.horizontalAdvance(cap)) captionsFit = false;
+            const int section = h->sectionSize(a.gridWidget().model().modelColumn(c));
+            if (section < fm.horizontalAdvance(cap)) captionsFit = false;
+            // the rows' texts too; the first column also holds the group indentation
+            const int indent = c == shown.first() ? 2 * a.gridWidget().view()->indentation() : 0;
+            for (int r = 0; r < a.grid().rowCount(); ++r)
+                if (section < cells.horizontalAdvance(a.grid().cellText(r, c)) + indent) {
+                    captionsFit = false;
+                    ADD_FAILURE() << "cut: " << a.grid().cellText(r, c).toStdString();
+                }
         }
         test::keepScreenshot(a, "analiza_structura");
         return int(QDialog::Rejected);
