@@ -17,8 +17,8 @@ dir=$(pg_dir "$want/cluster")
 pg_stop "$dir"
 rm -rf "$dir/data"
 pg_init "$dir"
-port=$(pg_free_port)
-pg_start "$dir" "$port"
+pg_start_free "$dir"
+port=$PG_PORT
 export PGHOST="$dir/run" PGPORT="$port" PGUSER=postgres
 export QIR_DB_PASSWORD=${QIR_DB_PASSWORD:-pexdal}
 "$here/../db/load.sh" --demo qir_template

@@ -4,7 +4,6 @@
 insert into menuqir (menuqir, aplicatie, menuqir_sup, scv) values
     -- production
     ('Productie', 'Rivizuvoz', null, 1),
-    ('Articole', 'Rivizuvoz', 'Productie', 0),
     ('Structuri Constructive', 'Rivizuvoz', 'Productie', 1),
     ('Import structuri format matriceal', 'Rivizuvoz', 'Productie', 2),
     ('Componente in Structuri Superioare', 'Rivizuvoz', 'Productie', 3),
@@ -71,7 +70,6 @@ insert into menuqir_lang (menuqir, aplicatie, lang, menuqir_lang)
 select m.menuqir, 'Rivizuvoz', 'engleza', t.label
   from (values
     ('Productie', 'Production'),
-    ('Articole', 'Items'),
     ('Structuri Constructive', 'Product structures'),
     ('Import structuri format matriceal', 'Import structures (matrix format)'),
     ('Componente in Structuri Superioare', 'Where-used components'),

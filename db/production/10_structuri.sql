@@ -4,7 +4,7 @@
 -- stamped here, whatever the client sends.
 
 create table produs (
-  produs varchar(200) primary key references articol on update cascade,
+  produs varchar(300) primary key references articol on update cascade,
   um varchar(5) not null references um on update cascade,
   data_ordin_modif date,
   nr_ord_modif varchar(15),
@@ -19,7 +19,7 @@ create table produs (
 
 create table structura (
   structura_id bigint generated always as identity primary key,
-  produs varchar(200) not null references produs on update cascade,
+  produs varchar(300) not null references produs on update cascade,
   scv integer,
   articol_component varchar(300) not null references articol on update cascade,
   cant numeric(20,6) not null,

@@ -224,9 +224,8 @@ bool TfrmMenuProductie::dispatch(const QString& id, const QString& label) {
     for (const QString& w : e->windows())
         if (!WindowRegistry::has(w)) missing << w;
     if (!missing.isEmpty()) {
-        dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta "
-                                         "versiune (%2).")
-                              .arg(label.isEmpty() ? id : label, missing.join(QStringLiteral(", "))),
+        dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.")
+                              .arg(label.isEmpty() ? id : label),
                           MessageKind::Information);
         return true;
     }
@@ -281,9 +280,11 @@ void TfrmMenuProductie::FormClose() {
 }
 
 bool TfrmMenuProductie::eventFilter(QObject* watched, QEvent* e) {
-    if (TreeView1 && watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        runGuarded([this] { TreeView1Click(); });
+    if (TreeView1 && watched == TreeView1->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        // a click below the last node selects nothing new: it opens nothing
+        if (me->button() == Qt::LeftButton && TreeView1->itemAt(me->position().toPoint()))
+            runGuarded([this] { TreeView1Click(); });
     }
     return Form::eventFilter(watched, e);
 }
@@ -299,7 +300,6 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         return MenuEntry{QString::fromUtf8(id), kind, std::move(create), std::move(show)};
     };
     static const QList<MenuEntry> table = {
-        one("Articole", "TfrmArticol"),
         one("Structuri Constructive", "TfrmStructuri"),
         two("Plan Lansare", K::SendBehindFirst, {"TfrmLansare", "TfrmLansare_Cauta"},
             {"TfrmLansare", "TfrmLansare_Cauta"}),

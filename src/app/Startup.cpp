@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/FrmMenuProductie.h"
+#include "core/Connection.h"
 #include "core/StartupChecks.h"
 #include "core/Dialogs.h"
 #include <QApplication>
@@ -73,6 +74,11 @@ bool Startup::start(const StartupArgs& a, const DeploymentSettings& dep) {
 
     // The operator's password is checked against its stored hash before anything else.
     if (!app.verifyOperatorPassword(a.emitent, a.parola)) {
+        // the refused attempt stays in the log-in log, under the name typed
+        try {
+            app.writeLoginLog(a.emitent, QStringLiteral("refuzat"));
+        } catch (const DbError&) {
+        }
         dialogs().message(QStringLiteral("Operator sau parola incorecta!"), MessageKind::Warning);
         return false;
     }

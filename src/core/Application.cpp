@@ -1,9 +1,10 @@
 #include "core/Application.h"
 #include "core/Dialogs.h"
+#include "core/QtRomanian.h"
 
 namespace qir {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { installQtRomanian(*this); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -20,6 +20,11 @@ DbErrorTexts::DbErrorTexts() {
         {QStringLiteral("40P01"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("55P03"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("42501"), QStringLiteral("Nu aveti drept pentru aceasta operatie!")},
+        // the session went during the work (server stopped, network cut)
+        {QStringLiteral("08006"), QStringLiteral("Legatura cu serverul de baze de date s-a intrerupt. "
+                                                 "Operatia nu s-a efectuat; reincercati.")},
+        {QStringLiteral("57P01"), QStringLiteral("Serverul de baze de date a fost oprit. "
+                                                 "Operatia nu s-a efectuat; reincercati.")},
     };
 }
 
@@ -31,8 +36,23 @@ void DbErrorTexts::registerSqlState(const QString& sqlState, const QString& text
     m_bySqlState.insert(sqlState, text);
 }
 
+namespace {
+// A connection that could not be opened: libpq's text tells why.
+QString connectFailureText(const QString& server) {
+    if (server.contains(QLatin1String("password authentication failed")) ||
+        server.contains(QLatin1String("no password supplied")) ||
+        server.contains(QLatin1String("authentication failed")))
+        return QStringLiteral("Utilizatorul sau parola de acces la baza de date nu sunt corecte.");
+    if (server.contains(QLatin1String("database \"")) && server.contains(QLatin1String("does not exist")))
+        return QStringLiteral("Baza de date ceruta nu exista pe server. Verificati numele bazei de date.");
+    return QStringLiteral("Serverul de baze de date nu poate fi contactat. Verificati ca serverul este pornit "
+                          "si ca adresa si portul lui sunt corecte, apoi reincercati.");
+}
+} // namespace
+
 QString DbErrorTexts::operatorText(const DbError& e) const {
     if (isOwnFunctionCode(e.sqlState())) return e.message();
+    if (e.sqlState() == QLatin1String("08001")) return connectFailureText(e.message());
     QString text;
     if (!e.constraint().isEmpty()) text = m_byConstraint.value(e.constraint());
     if (text.isEmpty()) text = m_bySqlState.value(e.sqlState());

@@ -7,7 +7,9 @@
 //      db/ERRORS.md): the function's message is already the operator's text;
 //   2. the constraint name (a table's own texts, registered by its area);
 //   3. the SQLSTATE (the generic texts, for example a duplicate key of a code
-//      list: "Codul exista deja!").
+//      list: "Codul exista deja!"); a connection that cannot be opened
+//      (08001) is told apart by libpq's text: server not reachable, wrong
+//      user or password, no such database.
 // An error with no entry keeps the server's message. The default error dialog
 // shows the operator's text with the server's whole report under "Detalii".
 #include <QHash>

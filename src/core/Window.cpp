@@ -106,8 +106,24 @@ int Form::showModal() {
     }
     if (qEnvironmentVariableIsSet("QIR_TEST_NO_MODAL_LOOP"))
         throw std::logic_error("modal window " + objectName().toStdString() + " shown in a test without a modal handler");
+    if (m_inModal) {
+        // already asked for and still open: it only comes forward
+        raise();
+        activateWindow();
+        return QDialog::Rejected;
+    }
+    // A window already open without modality (a list opened from the menu,
+    // then asked for as a picker) becomes modal only when it is shown again:
+    // hidden first, it comes back in front of its caller, modal.
+    if (isVisible()) hide();
     m_inModal = true;
-    const int r = exec();
+    int r = QDialog::Rejected;
+    try {
+        r = exec();
+    } catch (...) {
+        m_inModal = false;
+        throw;
+    }
     m_inModal = false;
     return r;
 }

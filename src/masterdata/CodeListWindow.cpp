@@ -145,6 +145,7 @@ void TCodeListWindow::buildWidgets() {
         }
         m_searchEdit = new QLineEdit(m_searchBox);
         m_searchEdit->setObjectName(QStringLiteral("edCautare"));
+        m_searchEdit->setMinimumWidth(m_searchEdit->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('M'))));
         l->addWidget(m_searchEdit, 1);
         m_topBar->addWidget(m_searchBox, 1);
         connect(m_searchEdit, &QLineEdit::textChanged, this,
@@ -170,6 +171,10 @@ void TCodeListWindow::buildWidgets() {
         auto* cap = new QLabel(QStringLiteral("Ultimul fisier exportat:"), this);
         m_lblExport = new QLabel(this);
         m_lblExport->setObjectName(QStringLiteral("lblExportString"));
+        // a long file name never pushes the search box aside: the label takes
+        // what room is left and shows the whole name as its tip
+        m_lblExport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_lblExport->setMinimumWidth(m_lblExport->fontMetrics().horizontalAdvance(QStringLiteral("ExportGrid.xlsx")));
         connect(bExport, &QPushButton::clicked, this, [this] { runGuarded([this] { exportGrid(); }); });
         connect(bOpen, &QPushButton::clicked, this, [this] { runGuarded([this] { openExported(); }); });
         m_topBar->addWidget(bExport);
@@ -368,7 +373,10 @@ void TCodeListWindow::exportGrid() {
     dlg->ExpGrid = &grid();
     dlg->setResult(QDialog::Rejected);
     const int r = exportRunner() ? exportRunner()(*dlg) : dlg->exec();
-    if (r == QDialog::Accepted && m_lblExport) m_lblExport->setText(dlg->sFileName);
+    if (r == QDialog::Accepted && m_lblExport) {
+        m_lblExport->setText(dlg->sFileName);
+        m_lblExport->setToolTip(dlg->sFileName);
+    }
 }
 
 QString TCodeListWindow::openAnswerText(int answer) {

@@ -169,6 +169,15 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
     // read and checked by the price block itself
     QStringList priceFields;
     for (const auto& [f, e] : priceEditors()) priceFields << f;
+    // price, rate and markup boxes wide enough for a whole amount
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        const QString n = e->objectName();
+        const bool amount = n.startsWith(QLatin1String("pret_")) || n == QLatin1String("curs_de_schimb");
+        const bool small = n == QLatin1String("proc_adaos") || isRoundingField(n);
+        if (!amount && !small) continue;
+        const QString widest = amount ? QStringLiteral("9.999.999,999999") : QStringLiteral("-999,99");
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(widest) + 16);
+    }
     m_binder = new FieldBinder(&dsArticol, this);
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString n = w->objectName();

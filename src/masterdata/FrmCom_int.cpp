@@ -39,6 +39,7 @@ ComIntSearch::ComIntSearch(QStringList fields, QWidget* parent) : QObject(parent
     cbPozitie->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
     edCauta = new QLineEdit(m_box);
     edCauta->setObjectName(QStringLiteral("edCauta"));
+    edCauta->setMinimumWidth(edCauta->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('M'))));
     btnCauta = new QPushButton(QStringLiteral("Cauta"), m_box);
     btnCauta->setObjectName(QStringLiteral("btnCauta"));
     btnCauta->setAutoDefault(false);

@@ -45,8 +45,7 @@ const MenuItemDef kMenu[] = {
 
 Form* windowOrNotAvailable(const QString& className, const QString& caption) {
     if (Form* f = WindowRegistry::instance(className)) return f;
-    dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune (%2).")
-                          .arg(caption, className),
+    dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption),
                       MessageKind::Information);
     return nullptr;
 }

@@ -39,9 +39,8 @@ void setupColumns(grid::GridView& g, const QStringList& hidden, const QStringLis
     }
 }
 
-QString notAvailableText(const QString& caption, const QString& className) {
-    return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune (%2).")
-        .arg(caption, className);
+QString notAvailableText(const QString& caption) {
+    return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption);
 }
 
 } // namespace
@@ -159,8 +158,13 @@ void TfrmStructuri::buildGrids() {
     button(gp, QStringLiteral("loc"), [this] { return pickProdusLoc(); });
     button(gs, QStringLiteral("articol_component"), [this] { return pickComponent(); });
     button(gs, QStringLiteral("um"), [this] { return pickComponentUm(); });
+    // article names are long: their columns show a whole name
+    for (auto [g, name] : {std::pair{&gp, QStringLiteral("produs")}, std::pair{&gs, QStringLiteral("articol_component")}})
+        if (grid::GridColumn* c = g->column(name)) c->width = qMax(c->width, 280);
     emit gp.columnsChanged();
     emit gs.columnsChanged();
+    gridProdus->fitColumnsToContents({}, 420);
+    gridStructura->fitColumnsToContents({}, 420);
 }
 
 void TfrmStructuri::updateCounter() {
@@ -259,7 +263,7 @@ void TfrmStructuri::antecalculatie() {
     }
     const QString cls = QStringLiteral("TfrmAntecalculatieProdus");
     if (!WindowRegistry::has(cls)) {
-        dialogs().message(notAvailableText(QStringLiteral("Antecalculatie"), cls));
+        dialogs().message(notAvailableText(QStringLiteral("Antecalculatie")));
         return;
     }
     Form* f = WindowRegistry::instance(cls);
@@ -275,7 +279,7 @@ void TfrmStructuri::openOther(const QString& className) {
         if (className == QLatin1String("TfrmProductie_AntecalculatieProdus")) caption = m_ui->Button5->text();
         else if (className == QLatin1String("TfrmImport_StructuraProdus")) caption = m_ui->Button6->text();
         else if (className == QLatin1String("TfrmCalculatiePret")) caption = m_ui->cxButton1->text();
-        dialogs().message(notAvailableText(caption, className));
+        dialogs().message(notAvailableText(caption));
         return;
     }
     WindowRegistry::instance(className)->showForm();

@@ -13,7 +13,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
@@ -125,7 +128,24 @@ void TQueryWindow::applyCompanyColumns() {
     emit grid().columnsChanged();
 }
 
-void TQueryWindow::FormShow() { load(); }
+void TQueryWindow::FormShow() {
+    load();
+    if (!m_sizedToContent) {
+        m_sizedToContent = true;
+        sizeToContent();
+    }
+}
+
+void TQueryWindow::sizeToContent() {
+    const int columns = m_grid->fitColumnsToContents({}, 420);
+    // the frame, the scroll bar and the group indentation beside the columns
+    const int chrome = 2 * (layout() ? layout()->contentsMargins().left() : 9) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 60;
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    const int w = std::max({width(), sizeHint().width(), columns + chrome});
+    const int h = std::max({height(), sizeHint().height(), 540});
+    resize(qMin(w, avail.width() * 9 / 10), qMin(h, avail.height() * 9 / 10));
+}
 
 void TQueryWindow::FormClose() { m_ds->close(); }
 

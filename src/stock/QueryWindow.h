@@ -95,6 +95,9 @@ protected:
 
 private:
     void applyCompanyColumns();
+    // First show: the columns fit their texts and the window opens wide and
+    // tall enough to show them (within the screen).
+    void sizeToContent();
     QueryWindowSpec m_spec;
     Dataset* m_ds = nullptr;
     grid::GridWidget* m_grid = nullptr;
@@ -104,6 +107,7 @@ private:
     QHBoxLayout* m_bottom = nullptr;
     int m_searchCond = 0;
     bool m_columnsBuilt = false;
+    bool m_sizedToContent = false;
 };
 
 } // namespace qir

@@ -1,6 +1,8 @@
 #include "app/FrmExportGrid.h"
 #include "core/grid/BusyBar.h"
 #include "core/grid/GridExport.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridWidget.h"
 #include "../core/grid_fixture.h"
 #include "support/FakeDialogs.h"
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -302,6 +306,33 @@ TEST_F(ExportDialogTest, CsvAndTextNamesAndTheSuccessMessage) {
     frm.btnExportaClick();
     EXPECT_EQ(frm.sFileName, dir.filePath("lista.txt"));
     EXPECT_TRUE(QFile::exists(dir.filePath("lista.txt")));
+}
+
+// Text typed into a cell whose editor is still open is in the file: the
+// export writes it to the row first.
+TEST_F(ExportDialogTest, AnOpenCellEditorIsCommittedBeforeTheExport) {
+    auto ds = test::makeArticles();
+    GridWidget w;
+    w.resize(600, 300);
+    w.setDataset(ds.get());
+    w.show();
+    w.grid().setFocusedRow(0);
+    QCoreApplication::processEvents();
+    const QModelIndex cell = w.model().indexOfDataRow(0, w.model().modelColumn(w.grid().columnIndex("articol")));
+    w.view()->setCurrentIndex(cell);
+    w.view()->edit(cell);
+    auto* le = qobject_cast<QLineEdit*>(w.view()->indexWidget(cell));
+    ASSERT_NE(le, nullptr);
+    le->setText("Surub M10 tastat");
+    frm.ExpGrid = &w.grid();
+    frm.setTipFisier(4);
+    dlg.fileAnswers.enqueue(dir.filePath("editat"));
+    frm.btnExportaClick();
+    const QByteArray csv = readFile(dir.filePath("editat.csv"));
+    EXPECT_TRUE(csv.contains("Surub M10 tastat")) << csv.constData();
+    EXPECT_FALSE(csv.contains("Surub M6")) << csv.constData();
+    EXPECT_EQ(ds->valueAt(0, "articol").asString(), "Surub M10 tastat");
+    EXPECT_EQ(w.view()->indexWidget(cell), nullptr);
 }
 
 TEST_F(ExportDialogTest, ErrorMessageAndTheDialogStaysOpen) {

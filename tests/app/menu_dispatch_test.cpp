@@ -113,9 +113,18 @@ TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
     EXPECT_TRUE(profile().gLang.isEmpty());
     EXPECT_EQ(topLabels(menu.TreeView1),
               (QStringList{"Productie", "Calculatie", "Analize Productie", "Service", "Planuri de munca"}));
-    // every identifier of the dispatch table is reachable in the demo menu
+    // every identifier of the dispatch table is reachable in the demo menu,
+    // and every leaf of the demo menu is an entry of the table
     for (const MenuEntry& e : TfrmMenuProductie::dispatchTable())
         EXPECT_NE(nodeById(menu.TreeView1, e.id), nullptr) << e.id.toStdString();
+    for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+        if ((*it)->childCount() == 0)
+            EXPECT_NE(TfrmMenuProductie::entryOf(TfrmMenuProductie::idMenu(*it).ID), nullptr)
+                << (*it)->text(0).toStdString();
+    EXPECT_EQ(session().conQIR.scalar("select count(*) from menuqir m where aplicatie = 'Rivizuvoz' and not exists "
+                                      "(select 1 from menuqir c where c.menuqir_sup = m.menuqir "
+                                      "and c.aplicatie = m.aplicatie)").asInt(),
+              TfrmMenuProductie::dispatchTable().size());
     EXPECT_TRUE(CaptionHook::isInstalled());
     EXPECT_EQ(menu.lblStatus->text(), "ZADi Rivizuvoz XE v. 27.03.2025 15:25");
     EXPECT_EQ(menu.pos(), QPoint(0, 0));
@@ -187,6 +196,29 @@ TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
     EXPECT_TRUE(dlg.messages.isEmpty());
 }
 
+// A click on the empty area below the last node hits no node: the entry
+// clicked before is not run again.
+TEST_F(MenuDispatch, AClickOnTheEmptyAreaRunsNothing) {
+    Stand stand;
+    stand.in<1>("TfrmStructuri");
+    TfrmMenuProductie& menu = openMenu();
+    menu.resize(360, 900);
+    menu.TreeView1->collapseAll();
+    menu.TreeView1->expandItem(nodeById(menu.TreeView1, "Productie"));
+    menu.show();
+    QCoreApplication::processEvents();
+    click(menu, "Structuri Constructive");
+    ASSERT_EQ(events, (QStringList{"create:TfrmStructuri", "show:TfrmStructuri"}));
+    const QPoint empty(20, menu.TreeView1->viewport()->height() - 5);
+    ASSERT_EQ(menu.TreeView1->itemAt(empty), nullptr);
+    QMouseEvent release(QEvent::MouseButtonRelease, empty, menu.TreeView1->viewport()->mapToGlobal(empty),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
+    EXPECT_EQ(events, (QStringList{"create:TfrmStructuri", "show:TfrmStructuri"}));
+    EXPECT_TRUE(dlg.messages.isEmpty());
+    menu.hide();
+}
+
 TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
     db().execCommand("insert into aplicatie (aplicatie) select a from (values ('Clienti'), ('Contabilitate')) v(a) "
                      "where not exists (select 1 from aplicatie where aplicatie = v.a)");
@@ -222,8 +254,9 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     click(menu, "Proces Verbal de Dezasamblare");
     ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
-    EXPECT_TRUE(dlg.messages[0].contains("TfrmPVD_Cauta"));
-    EXPECT_TRUE(dlg.messages[0].contains("\"Proces Verbal de Dezasamblare\""));
+    EXPECT_EQ(dlg.messages[0],
+              "Fereastra \"Proces Verbal de Dezasamblare\" nu este inca disponibila in aceasta versiune.");
+    EXPECT_FALSE(dlg.messages[0].contains("Tfrm")); // no class names for the operator
     EXPECT_TRUE(events.isEmpty()); // nothing half-opened
 }
 
@@ -484,7 +517,27 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
 
 TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
     const auto& table = TfrmMenuProductie::dispatchTable();
-    EXPECT_EQ(table.size(), 44);
+    // exactly the entries of the production menu, in the order they are compared
+    const QStringList expectedIds = {
+        "Structuri Constructive", "Plan Lansare", "Necesar de Materiale pe Comanda", "Antecalculatie Pret",
+        "Import structuri format matriceal", "Calcul Pret pe Produs", "Calcul Pret pe Comanda",
+        "Verificare Emitere NIR / BC", "Analiza Cantitativa Retete Produse",
+        "Analiza Cantitativa Retete Produse - Cumulat", "Analiza Adaos pe Produse",
+        "Componente in Structuri Superioare", "Analiza Pret de Cost pe Produse", "Analiza Profitabilitate",
+        "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
+        "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
+        "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",
+        "Analiza Necesar de Comandat", "Certificate de garantie", "Reparatii in service",
+        "Analiza Reparatii in service", "Nomenclatoare Service", "Stoc curent magazia Service",
+        "Proces Verbal de Dezasamblare", "Manopera pe Grupe de produs", "Analiza Dezasamblare Produse",
+        "Aparate cu contorizare", "Analiza activitate de service", "Analiza Raport productie Service",
+        "Analiza planuri de munca", "Analiza Materiale si Manopera", "Urmarire activitati de proiectare",
+        "Urmarire executie", "Analiza activitati - Grafice Gantt", "Activitati", "Operatii",
+        "Activitati standard pe grupe de produse"};
+    QStringList tableIds;
+    for (const MenuEntry& e : table) tableIds << e.id;
+    EXPECT_EQ(tableIds, expectedIds);
+    EXPECT_EQ(TfrmMenuProductie::entryOf("Articole"), nullptr);
     QSet<QString> ids;
     for (const MenuEntry& e : table) {
         EXPECT_FALSE(ids.contains(e.id)) << "twice: " << e.id.toStdString();

@@ -1,6 +1,9 @@
 // The private cluster of ./run.sh: started again on another port, it moves
 // to that port instead of failing with a socket error.
 #include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,6 +37,66 @@ TEST(PgClusterScript, AStartOnAnotherPortRestartsTheClusterThere) {
     EXPECT_EQ(out.count("restarting it on port"), 1) << out.toStdString(); // not for the same port
     EXPECT_TRUE(out.contains(QStringLiteral("runs on port %1; restarting it on port %2.").arg(a, b))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("\n%1\n").arg(b))) << out.toStdString(); // the server's own answer
+}
+
+// The test cluster's port is never one the system may hand to a client
+// connection: it lies outside the ephemeral range the kernel reports.
+TEST(PgClusterScript, FreePortsLieOutsideTheEphemeralRange) {
+    QTemporaryDir where;
+    ASSERT_TRUE(where.isValid());
+    const QString lib = QStringLiteral(QIR_SOURCE_DIR "/scripts/pgcluster.sh");
+    QFile range(where.filePath("range"));
+    ASSERT_TRUE(range.open(QIODevice::WriteOnly));
+    range.write("15000\t64000\n");
+    range.close();
+    int rc = 0;
+    const QString out = runBash(QStringLiteral("set -e; . '%1'; export PG_EPHEMERAL_RANGE_FILE='%2';"
+                                               "for i in $(seq 1 40); do pg_free_port; done")
+                                    .arg(lib, range.fileName()),
+                                &rc);
+    ASSERT_EQ(rc, 0) << out.toStdString();
+    const QStringList ports = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(ports.size(), 40) << out.toStdString();
+    bool below = false, above = false;
+    for (const QString& p : ports) {
+        const int port = p.toInt();
+        EXPECT_TRUE((port >= 10000 && port < 15000) || (port > 64000 && port <= 65535)) << port;
+        below = below || port < 15000;
+        above = above || port > 64000;
+    }
+    EXPECT_TRUE(below && above) << "both sides of the range are used";
+    // the machine's own range, as the kernel reports it
+    QFile sys("/proc/sys/net/ipv4/ip_local_port_range");
+    if (sys.open(QIODevice::ReadOnly)) {
+        const QStringList lh = QString::fromLatin1(sys.readAll()).simplified().split(' ');
+        const QString one = runBash(QStringLiteral(". '%1'; pg_free_port").arg(lib), &rc).trimmed();
+        EXPECT_TRUE(one.toInt() < lh.value(0).toInt() || one.toInt() > lh.value(1).toInt()) << one.toStdString();
+    }
+}
+
+// A port taken between the check and the server's bind: the start picks
+// another port and the cluster runs there.
+TEST(PgClusterScript, ABindFailureIsRetriedOnAnotherPort) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir where("/var/tmp/qirpgXXXXXX");
+    ASSERT_TRUE(where.isValid());
+    const QString lib = QStringLiteral(QIR_SOURCE_DIR "/scripts/pgcluster.sh");
+    int rc = 0;
+    // the first port handed out is the taken one, as if a client had just got it
+    const QString out = runBash(QStringLiteral(
+        "set -e; . '%1'; dir=$(pg_dir '%2/c'); pg_init \"$dir\";"
+        "eval \"real_$(declare -f pg_free_port)\";"
+        "pg_free_port() { if [ ! -e '%2/handed' ]; then : > '%2/handed'; echo %3; else real_pg_free_port; fi; };"
+        "pg_start_free \"$dir\"; echo PORT=$PG_PORT;"
+        "psql -X -h \"$dir/run\" -p $PG_PORT -U postgres -d postgres -tAc 'show port';"
+        "pg_stop \"$dir\"").arg(lib, where.path()).arg(taken.serverPort()), &rc);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    const QString port = out.section("PORT=", 1).section('\n', 0, 0);
+    ASSERT_FALSE(port.isEmpty()) << out.toStdString();
+    EXPECT_NE(port.toInt(), int(taken.serverPort()));
+    EXPECT_TRUE(out.contains(QStringLiteral("Port %1 is taken").arg(taken.serverPort()))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("\n%1\n").arg(port))) << out.toStdString(); // the server's own answer
 }
 
 // An operator without a password hash can never log in: db/set_password.sh

@@ -188,7 +188,10 @@ TEST_F(StartupTest, WrongPasswordOrUnknownOperatorIsRefused) {
         EXPECT_EQ(dlg.messages, QStringList{"Operator sau parola incorecta!"});
         EXPECT_EQ(startup->session()->profile().gMagazieSursaDefault, ""); // nothing cached
     }
-    EXPECT_EQ(db().scalar("select count(*) from super_login_log_apl").asInt(), 0);
+    // each refused attempt is in the log-in log under the name typed, and nothing else is
+    EXPECT_EQ(db().scalar("select string_agg(utiliz || ':' || aplic || ':' || actiune, ',' order by id) "
+                          "from super_login_log_apl").asString(),
+              "QIR:Rivizuvoz:refuzat,QIR:Rivizuvoz:refuzat,NIMENI:Rivizuvoz:refuzat");
 }
 
 TEST_F(StartupTest, CourierAddressFromTheAccounts) {

@@ -5,6 +5,9 @@
 #include "core/Dialogs.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
+#include <QHostAddress>
+#include <QTcpServer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -55,6 +58,70 @@ TEST_F(DbErrorTextsTest, ServerReportIsKeptAndMappedToOperatorText) {
         EXPECT_EQ(e.table(), c.table);
         EXPECT_EQ(e.column(), c.column);
         EXPECT_EQ(DbErrorTexts::instance().textFor(e), c.text);
+    }
+}
+
+TEST_F(DbErrorTextsTest, ServerConditionsWithoutAConstraintGetTheirGenericText) {
+    // raised by the server with its own state and English message, as a
+    // deadlock or a lock wait refused by NOWAIT would be
+    const struct {
+        const char* state;
+        const char* text;
+    } cases[] = {
+        {"40P01", "Inregistrarea este folosita de alt operator, reincercati!"},
+        {"55P03", "Inregistrarea este folosita de alt operator, reincercati!"},
+        {"42501", "Nu aveti drept pentru aceasta operatie!"},
+        {"22003", "Valoare prea mare!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const DbError e = failure(QStringLiteral("do $$ begin raise exception using errcode = '%1', "
+                                                 "message = 'server condition %1'; end $$")
+                                      .arg(QLatin1String(c.state)));
+        EXPECT_EQ(e.sqlState(), QLatin1String(c.state));
+        EXPECT_EQ(DbErrorTexts::instance().textFor(e), QString::fromUtf8(c.text));
+    }
+}
+
+// A server that is down, a wrong password, a database that is not there:
+// the operator reads why in Romanian, libpq's own text stays under "Detalii".
+TEST_F(DbErrorTextsTest, ConnectionFailuresReadInRomanianWithTheServerTextUnderDetalii) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe; // a port nothing listens on once the probe is gone
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    struct Case {
+        const char* name;
+        std::function<void(ConnectionSettings&)> change;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"server down", [&](ConnectionSettings& s) { s.port = closedPort; s.host = "127.0.0.1"; },
+         "Serverul de baze de date nu poate fi contactat. Verificati ca serverul este pornit si ca adresa si portul "
+         "lui sunt corecte, apoi reincercati."},
+        {"wrong password", [](ConnectionSettings& s) { s.password = "gresita"; },
+         "Utilizatorul sau parola de acces la baza de date nu sunt corecte."},
+        {"no such database", [](ConnectionSettings& s) { s.database = "nu_exista_baza"; },
+         "Baza de date ceruta nu exista pe server. Verificati numele bazei de date."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionSettings s = settings();
+        s.connectTimeoutSeconds = 10;
+        c.change(s);
+        Connection conn("proba");
+        conn.configure(s);
+        test::FakeDialogs dlg;
+        EXPECT_FALSE(runGuarded([&] { conn.open(); }));
+        ASSERT_EQ(dlg.errors.size(), 1);
+        const QString shown = dlg.errors[0];
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.text))) << shown.toStdString();
+        const int details = shown.indexOf("Detalii:");
+        ASSERT_GT(details, 0) << shown.toStdString();
+        EXPECT_FALSE(shown.left(details).contains("connection")) << shown.toStdString(); // no libpq English above
+        EXPECT_TRUE(shown.mid(details).contains("08001")) << shown.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -309,6 +310,53 @@ TEST_F(WindowTest, ModalShowWithoutHandlerNeverBlocksATest) {
     TfrmAltaProba& w = form<TfrmAltaProba>();
     EXPECT_THROW(w.showModal(), std::logic_error);
     EXPECT_FALSE(w.isShowingModal());
+}
+
+// The real modal loop (no test handler): a list already open from the menu,
+// then asked for by a picker, comes forward modal; a second "..." while it is
+// modal only brings it forward, and a "..." after it closed opens it again.
+namespace {
+QStringList g_qtMessages;
+void keepQtMessage(QtMsgType, const QMessageLogContext&, const QString& m) { g_qtMessages << m; }
+} // namespace
+
+TEST_F(WindowTest, AListOpenWithoutModalityComesForwardModalWhenPicked) {
+    const QByteArray noLoop = qgetenv("QIR_TEST_NO_MODAL_LOOP");
+    qunsetenv("QIR_TEST_NO_MODAL_LOOP");
+    g_qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepQtMessage);
+    struct Restore {
+        QByteArray v;
+        QtMessageHandler h;
+        ~Restore() {
+            qputenv("QIR_TEST_NO_MODAL_LOOP", v);
+            qInstallMessageHandler(h);
+        }
+    } restore{noLoop, previous};
+
+    TfrmAltaProba& caller = form<TfrmAltaProba>();
+    caller.showForm();
+    TfrmProba& list = form<TfrmProba>();
+    list.showForm(); // opened from the menu
+    ASSERT_TRUE(list.isVisible());
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        bool modalInFront = false;
+        int secondPick = -1;
+        QTimer::singleShot(0, &list, [&] {
+            modalInFront = list.isVisible() && QApplication::activeModalWidget() == &list;
+            secondPick = list.showModal(); // a second "..." while the list is modal
+            list.accept();
+        });
+        QTimer::singleShot(20000, &list, [&] { list.reject(); }); // never hang the run
+        EXPECT_EQ(list.showModal(), int(QDialog::Accepted));
+        EXPECT_TRUE(modalInFront);
+        EXPECT_EQ(secondPick, int(QDialog::Rejected));
+        EXPECT_FALSE(list.isShowingModal());
+    }
+    for (const QString& m : g_qtMessages) EXPECT_FALSE(m.contains("Recursive")) << m.toStdString();
 }
 
 // A window closing with a cell editor still open in its grid: the typed

@@ -12,6 +12,7 @@
 #include "masterdata/FrmArticol.h"
 #include "masterdata/FrmArticolForma.h"
 #include "support/FakeDialogs.h"
+#include "support/Screenshot.h"
 #include "support/TestDb.h"
 #include <QDir>
 #include <QImage>
@@ -181,6 +182,31 @@ TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
     ASSERT_FALSE(dlg.messages.isEmpty());
 }
 
+// Layout: the card's price, rate and markup boxes show a whole amount.
+TEST_F(ArticolTest, PriceBoxesAreWideEnoughForAnAmount) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    card.openOn(Value(QString()));
+    card.showForm();
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (const char* name : {"pret_intrare_lei", "pret_intrare_mon", "pret_fara_adaos_mon", "pret_vanz_lei",
+                             "pret_vanz_mon", "curs_de_schimb", "pret_amanunt", "pret_semifabricat"}) {
+        auto* e = card.findChild<QLineEdit*>(name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance("1.234.567,891234") + 8) << name;
+        ++checked;
+    }
+    for (const char* name : {"proc_adaos", "rotunjire_lei", "rotunjire_mon"}) {
+        auto* e = card.findChild<QLineEdit*>(name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance("-999,99") + 8) << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 11);
+    test::keepScreenshot(card, "articol_card");
+    card.hide();
+}
+
 TEST_F(ArticolTest, GridAndCardNewRowsGetTheSameDefaults) {
     TfrmArticol& w = form<TfrmArticol>();
     w.setSearch("zzz-nimic", "articol", P::Inceput, S::Active);
@@ -315,9 +341,11 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     EXPECT_TRUE(dlg.messages[0].contains("nu este inca disponibila")) << dlg.messages[0].toStdString();
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
     card.pick("brand");
-    EXPECT_TRUE(dlg.messages.value(1).contains("TfrmBrand"));
+    EXPECT_EQ(dlg.messages.value(1), "Fereastra \"brand\" nu este inca disponibila in aceasta versiune.");
     form<TfrmArticol>().runAlteFunctiuni("Articole Detalii Animale");
-    EXPECT_TRUE(dlg.messages.value(2).contains("TfrmArticoleDetaliiAnimale"));
+    EXPECT_EQ(dlg.messages.value(2),
+              "Fereastra \"Articole Detalii Animale\" nu este inca disponibila in aceasta versiune.");
+    for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     // a confirmed catalogue code is taken over once
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
                      "select min(partener), 'TCATW', 'Din catalog fereastra', 3 from partener");
@@ -514,27 +542,23 @@ protected:
 
 } // namespace
 
-TEST_F(ArticolMeniu, MenuOpensTheListWhoseCardWalksItsRowsAddsAndCopies) {
+// The menu has no entry of its own for the article list: the list is
+// reached as a picker (the structures window's "...", the documents'), and
+// from there its card walks the list's rows, adds and copies.
+TEST_F(ArticolMeniu, ListOpenedAsAPickerHasNoMenuEntryAndItsCardWalksItsRowsAddsAndCopies) {
     TfrmMenuProductie& menu = openMenu();
-    EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains("Articole"));
-    click(menu, "Articole");
-    TfrmArticol* w = existingForm<TfrmArticol>();
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
-
-    w->setSearch("Feronerie", "articol", P::Mijloc, S::Active);
-    w->cauta();
+    EXPECT_EQ(TfrmMenuProductie::entryOf("Articole"), nullptr);
+    for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it) {
+        EXPECT_NE(TfrmMenuProductie::idMenu(*it).ID, "Articole");
+        EXPECT_NE((*it)->text(0), "Articole");
+    }
+    TfrmArticol* w = &form<TfrmArticol>();
     QStringList rows;
-    for (int r = 0; r < w->grid().rowCount(); ++r)
-        rows << w->dsArticol.valueAt(w->grid().datasetRow(r), "articol").asString();
-    ASSERT_GE(rows.size(), 5);
-    const int n = int(rows.size());
-    w->grid().setFocusedRow(1);
-
-    QStringList seen, expected{rows[1], rows[0], rows[1], rows[n - 1], rows[n - 2]};
+    int n = 0;
+    bool listModal = false;
+    QStringList seen;
     bool firstOffAtTop = false, lastOffAtEnd = false, listFollows = false, editKept = false;
-    Form::setModalHandler([&](Form& f) {
+    auto cardSteps = [&](Form& f) {
         auto& card = dynamic_cast<TfrmArticolForma&>(f);
         using Nav = TfrmArticolForma::Nav;
         auto* prima = card.findChild<QPushButton*>("navPrima");
@@ -559,15 +583,32 @@ TEST_F(ArticolMeniu, MenuOpensTheListWhoseCardWalksItsRowsAddsAndCopies) {
         card.renunta();
         // a new article, then a copy of it
         card.adauga();
-        card.dsArticol.setValue("articol", Value("Balama din meniu"));
+        card.dsArticol.setValue("articol", Value("Balama din lista"));
         card.dsArticol.setValue("grupa_articol", Value("Feronerie"));
         card.salveaza();
         card.copiere();
-        card.dsArticol.setValue("articol", Value("Balama din meniu - copie"));
+        card.dsArticol.setValue("articol", Value("Balama din lista - copie"));
         card.salveaza();
         return int(QDialog::Accepted);
+    };
+    Form::setModalHandler([&](Form& f) {
+        if (&f != w) return cardSteps(f);
+        listModal = w->isVisible() && w->isShowingModal();
+        EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+        w->setSearch("Feronerie", "articol", P::Mijloc, S::Active);
+        w->cauta();
+        for (int r = 0; r < w->grid().rowCount(); ++r)
+            rows << w->dsArticol.valueAt(w->grid().datasetRow(r), "articol").asString();
+        n = int(rows.size());
+        if (n < 5) return int(QDialog::Rejected);
+        w->grid().setFocusedRow(1);
+        w->actualizareDetaliata();
+        return int(QDialog::Accepted);
     });
-    w->actualizareDetaliata();
+    EXPECT_TRUE(w->pickArticle());
+    EXPECT_TRUE(listModal);
+    ASSERT_GE(n, 5);
+    const QStringList expected{rows[1], rows[0], rows[1], rows[n - 1], rows[n - 2]};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(firstOffAtTop);
     EXPECT_TRUE(lastOffAtEnd);
@@ -576,7 +617,7 @@ TEST_F(ArticolMeniu, MenuOpensTheListWhoseCardWalksItsRowsAddsAndCopies) {
     EXPECT_TRUE(dlg.messages.contains("Articol copiat! Schimbati denumirea!"));
     // opened from elsewhere the card walks nothing
     EXPECT_EQ(form<TfrmArticolForma>().navigationSource(), nullptr);
-    EXPECT_EQ(db().scalar("select count(*) from articol where articol like 'Balama din meniu%' "
+    EXPECT_EQ(db().scalar("select count(*) from articol where articol like 'Balama din lista%' "
                           "and grupa_articol = 'Feronerie' and emitent = 'QIR'")
                   .asInt(),
               2);

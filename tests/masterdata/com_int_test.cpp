@@ -12,6 +12,10 @@
 #include "masterdata/FrmPartener.h"
 #include "masterdata/FrmToDoListAgTurismRezervare.h"
 #include "support/FakeDialogs.h"
+#include "support/Screenshot.h"
+#include "app/FrmExportGrid.h"
+#include <QCoreApplication>
+#include <QDir>
 #include "support/TestDb.h"
 #include <QComboBox>
 #include <QLabel>
@@ -139,6 +143,30 @@ TEST_F(ComIntTest, SearchPositionsQuotesAndRefusedFields) {
     sup.cauta();
     EXPECT_EQ(shown(sup), QStringList{"CI-2026-001"});
     EXPECT_THROW(ComIntSearch::searchSql("*", "partener", {"com_int", "den_comanda"}, true), UserError);
+}
+
+// Layout: the search box keeps its width when the name of the last exported
+// file, shown in the same row, is long.
+TEST_F(ComIntTest, SearchBoxKeepsItsWidthAfterAnExport) {
+    TfrmCom_int& w = form<TfrmCom_int>();
+    w.resize(1100, 600);
+    w.showForm();
+    QCoreApplication::processEvents();
+    const int before = w.search()->edCauta->width();
+    EXPECT_GE(before, w.search()->edCauta->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('M'))));
+    const QString longName = QDir::tempPath() + "/exporturi/comenzi interne/lista comenzilor interne deschise "
+                                                "la sfarsitul lunii pentru raportare.xlsx";
+    TCodeListWindow::setExportRunner([&](Tfrm_Export_Grid& d) {
+        d.sFileName = longName;
+        return int(QDialog::Accepted);
+    });
+    w.exportGrid();
+    TCodeListWindow::setExportRunner(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.findChild<QLabel*>("lblExportString")->text(), longName);
+    EXPECT_GE(w.search()->edCauta->width(), before);
+    test::keepScreenshot(w, "comenzi_interne_dupa_export");
+    w.hide();
 }
 
 // ---------------------------------------------------------------- picker

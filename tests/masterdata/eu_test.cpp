@@ -4,6 +4,7 @@
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
+#include "support/WindowStandIns.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/CodeListWindow.h"
 #include "masterdata/FrmCasa_asig_sanatate.h"
@@ -60,6 +61,7 @@ namespace {
 class EuTest : public qir::test::DbTest {
 protected:
     qir::test::TestSession ts; // first: outlives the windows
+    qir::test::WindowStandIns standIns;
     void SetUp() override {
         DbTest::SetUp();
         ts.session.pgConn.configure(settings());
@@ -67,9 +69,8 @@ protected:
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
-        WindowRegistry::remove("TfrmSIRUTA");
-        WindowRegistry::remove("TfrmEu_Banca");
         destroyAllForms();
+        standIns.restore();
         setTraducere(nullptr);
         ts.session.closeAll();
         DbTest::TearDown();
@@ -257,8 +258,8 @@ TEST_F(EuTest, PickListsFillTheFieldAndLeaveTheRowInEdit) {
         insert into test_siruta values ('040198', 'Brasov'), ('054975', 'Cluj-Napoca');
         create table test_eu_banca (banca varchar(100), cont_banca varchar(28) primary key);
         insert into test_eu_banca values ('Trezoreria Cluj', 'RO56TREZ2165069XXX000123');)");
-    WindowRegistry::add("TfrmSIRUTA", [] { return static_cast<Form*>(&form<TfrmTestSiruta>()); });
-    WindowRegistry::add("TfrmEu_Banca", [] { return static_cast<Form*>(&form<TfrmTestEuBanca>()); });
+    standIns.put<TfrmTestSiruta>("TfrmSIRUTA");
+    standIns.put<TfrmTestEuBanca>("TfrmEu_Banca");
 
     TfrmEu& w = form<TfrmEu>();
     w.showForm();

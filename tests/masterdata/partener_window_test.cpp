@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace qir;
 using qir::test::FakeDialogs;
@@ -327,6 +328,37 @@ TEST_F(PartenerTest, CardEditorsShowTheRow) {
     card.renunta();
 }
 
+// The operator's path through the card's own buttons: "Renunta" drops what
+// was typed, an emptied box saved with the post button is null in the table.
+TEST_F(PartenerTest, CardButtonsCancelTypedTextAndSaveAnEmptiedBoxAsNull) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    auto* telefon = qobject_cast<QLineEdit*>(card.editor("telefon"));
+    auto* email = qobject_cast<QLineEdit*>(card.editor("email_adr"));
+    auto* cancel = card.findChild<QPushButton*>("navCancel");
+    auto* post = card.findChild<QPushButton*>("navPost");
+    ASSERT_TRUE(telefon && email && cancel && post);
+    ASSERT_EQ(telefon->text(), "0268 410 111");
+
+    telefon->setText("0700 000 000");
+    emit telefon->textEdited(telefon->text());
+    ASSERT_TRUE(card.dsPartener.isEditing());
+    cancel->click();
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_EQ(telefon->text(), "0268 410 111");
+    EXPECT_EQ(card.dsPartener.asString("telefon"), "0268 410 111");
+
+    telefon->clear();
+    emit telefon->textEdited(QString());
+    email->clear();
+    emit email->textEdited(QString());
+    post->click();
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(db().exec("select count(*) from partener where partener = 'ALFA CONSTRUCT SRL' and telefon is null "
+                        "and email_adr is null").value(0, 0).asInt(), 1);
+}
+
 TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value());
@@ -435,8 +467,9 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     card.openDetail("Conturi Bancare");
     card.pick("tara");
     ASSERT_EQ(dlg.messages.size(), 2);
-    EXPECT_TRUE(dlg.messages[0].contains("TfrmPartener_Banca"));
-    EXPECT_TRUE(dlg.messages[1].contains("TfrmTara"));
+    EXPECT_TRUE(dlg.messages[0].contains("\"Conturi Bancare\"")) << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messages[1].contains("\"tara\"")) << dlg.messages[1].toStdString();
+    for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
 
     // the list's further functions belong to later windows too
@@ -446,8 +479,11 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     w.cauta();
     for (const QString& f : TfrmPartener::alteFunctiuni()) w.runAlteFunctiuni(f);
     ASSERT_EQ(dlg.messages.size(), 5);
-    EXPECT_TRUE(dlg.messages[1].contains("TfrmFisaClientS"));
-    for (const QString& m : dlg.messages) EXPECT_TRUE(m.contains("nu este inca disponibila")) << m.toStdString();
+    EXPECT_EQ(dlg.messages[1], "Fereastra \"FisaClient\" nu este inca disponibila in aceasta versiune.");
+    for (const QString& m : dlg.messages) {
+        EXPECT_TRUE(m.contains("nu este inca disponibila")) << m.toStdString();
+        EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString();
+    }
 
     // an available pick list copies its value into the card's row
     operate([&](Form& f) {

@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the loop is found three levels down and the rest of the walk goes on
         Case{"LoopThreeLevelsDownThenSiblings", "P: A X; A: B; B: C Y; C: A Z",
              "P|  A|    B|      C|        A|        Z|      Y|  X", {"Bucla la articolul A"}},
+        // loops of four articles, through the product and below it: found
+        // where the walk returns, never mistaken for a structure too deep
+        Case{"LoopOfFourThroughTheProduct", "P: A; A: B; B: C; C: P", "P|  A|    B|      C|        P",
+             {"Bucla la articolul P"}},
+        Case{"LoopOfFourBelowTheProduct", "P: X A; A: B; B: C; C: D; D: A Y",
+             "P|  X|  A|    B|      C|        D|          A|          Y", {"Bucla la articolul A"}},
         Case{"SharedSubAssemblyTwiceNoLoop", "P: A B; A: S; B: S; S: X Y",
              "P|  A|    S|      X|      Y|  B|    S|      X|      Y", {}},
         Case{"EachReturnItsOwnMessage", "P: A B; A: P; B: P", "P|  A|    P|  B|    P",
@@ -97,6 +103,18 @@ TEST(WalkLimits, HundredLevelsAreWalkedTheHundredFirstIsReported) {
     EXPECT_EQ(deep.issues[0].message(),
               "Structura are mai mult de 100 de niveluri: componentele articolului C99 nu au fost parcurse.");
     EXPECT_FALSE(deep.hasLoop());
+}
+
+TEST(WalkLimits, ALoopReturningOnTheLastLevelIsALoopNotTooDeep) {
+    // P -> C1 .. C98 -> C1: the return sits on the hundredth level
+    ComponentLists s = chain(99);
+    s["C98"] = {"C1"};
+    const WalkResult r = walkStructure("P", s);
+    EXPECT_EQ(r.nodes.size(), 100);
+    ASSERT_EQ(r.issues.size(), 1);
+    EXPECT_EQ(r.issues[0].kind, WalkIssueKind::Loop);
+    EXPECT_EQ(r.issues[0].article, "C1");
+    EXPECT_EQ(r.issues[0].node, 99);
 }
 
 TEST(WalkLimits, ThreeHundredComponentsAreWalkedMoreAreReportedAndTheRestGoesOn) {

@@ -11,6 +11,11 @@
 #include "production/FrmStructuri.h"
 #include "production/StructureWalk.h"
 #include "support/FakeDialogs.h"
+#include "support/Screenshot.h"
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -266,6 +271,41 @@ TEST_F(Structuri, NewProductWithPickersIsStampedByTheDatabaseAndReRead) {
               "R2QIR");
 }
 
+// An article may have a name of 300 characters: it becomes a product and
+// gets components like any other. Every column that refers to an article
+// (directly or through the product) is as wide as the article's name.
+TEST_F(Structuri, AnArticleWithTheLongestNameBecomesAProduct) {
+    const QString name = QString("Ansamblu ") + QString(291, QChar('x'));
+    ASSERT_EQ(name.size(), 300);
+    db().exec("insert into articol (articol, um, da_nu_produs_finit) values (:a, 'BUC', true)", {{"a", Value(name)}});
+    TfrmStructuri& w = open();
+    w.dsProdus->append();
+    w.dsProdus->setValue("produs", Value(name));
+    w.dsProdus->setValue("um", Value("BUC"));
+    EXPECT_TRUE(runGuarded([&] { w.dsProdus->post(); }));
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    ASSERT_EQ(w.dsProdus->asString("produs"), name);
+    w.dsStructura->append();
+    w.dsStructura->setValue("articol_component", Value("Manopera montaj"));
+    w.dsStructura->setValue("um", Value("ORA"));
+    w.dsStructura->setValue("cant", Value(Decimal(1)));
+    EXPECT_TRUE(runGuarded([&] { w.dsStructura->post(); }));
+    EXPECT_EQ(scalar("select count(*) from structura where produs = '" + name + "'").asInt(), 1);
+
+    const Result narrow = db().exec(R"(
+        select c.relname || '.' || a.attname
+          from pg_constraint k
+          join pg_class c on c.oid = k.conrelid
+          join pg_attribute a on a.attrelid = k.conrelid and a.attnum = k.conkey[1]
+         where k.contype = 'f' and array_length(k.conkey, 1) = 1
+           and k.confrelid in ('articol'::regclass, 'produs'::regclass)
+           and a.atttypmod <> -1 and a.atttypmod - 4 <> 300
+         order by 1)");
+    QStringList cols;
+    for (int r = 0; r < narrow.rowCount(); ++r) cols << narrow.value(r, 0).asString();
+    EXPECT_TRUE(cols.isEmpty()) << cols.join(", ").toStdString();
+}
+
 TEST_F(Structuri, CloseIsRefusedOverAProductEditAndTheFilterFindsByPrefix) {
     TfrmStructuri& w = open();
     w.findChild<QLineEdit*>("Edit1")->setText("  frig");
@@ -292,6 +332,7 @@ TEST_F(Structuri, CloseIsRefusedOverAProductEditAndTheFilterFindsByPrefix) {
     ASSERT_EQ(dlg.messages.size(), 2);
     EXPECT_EQ(dlg.messages[0], "Alegeti mai intai o magazie!");
     EXPECT_TRUE(dlg.messages[1].contains("nu este inca disponibila")) << dlg.messages[1].toStdString();
+    EXPECT_FALSE(dlg.messages[1].contains("Tfrm")) << dlg.messages[1].toStdString(); // no class names
 }
 
 TEST_F(Structuri, CopyStructureFromTheChosenProductToTheCurrentOne) {
@@ -343,6 +384,73 @@ TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {
     w.findChild<QPushButton*>("Button2")->click();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
     EXPECT_NE(existingForm<TfrmAnalizaStructura>(), nullptr);
+}
+
+
+// Layout: the names in the two grids are shown whole (not cut to the default
+// 80 pixels), and the analysis opens at a size that shows its columns.
+TEST_F(Structuri, NamesFitTheirColumnsAndTheAnalysisOpensShowingItsColumns) {
+    TfrmStructuri& w = open();
+    w.resize(1180, 720);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.dsProdus->locate("produs", Value("Frigider FR-200")));
+    QCoreApplication::processEvents();
+    for (auto [gridName, field, ds] : {std::tuple{"gridProdus", "produs", w.dsProdus},
+                                       std::tuple{"gridStructura", "articol_component", w.dsStructura}}) {
+        SCOPED_TRACE(gridName);
+        auto* g = w.findChild<grid::GridWidget*>(gridName);
+        ASSERT_NE(g, nullptr);
+        const int col = g->grid().columnIndex(field);
+        ASSERT_GE(col, 0);
+        const int mc = g->model().modelColumn(col);
+        const int shownWidth = g->view()->header()->sectionSize(mc);
+        const QFontMetrics fm(g->view()->font());
+        int widest = 0;
+        QString name;
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            const QString t = ds->valueAt(r, field).asString();
+            if (fm.horizontalAdvance(t) > widest) {
+                widest = fm.horizontalAdvance(t);
+                name = t;
+            }
+        }
+        ASSERT_GT(widest, 80);
+        EXPECT_GE(shownWidth, widest + 8) << name.toStdString();
+    }
+    test::keepScreenshot(w, "structuri");
+
+    int shownW = 0, shownH = 0, columnsW = 0;
+    bool captionsFit = true;
+    Form::setModalHandler([&](Form& f) {
+        auto& a = dynamic_cast<TfrmAnalizaStructura&>(f);
+        QCoreApplication::processEvents();
+        shownW = a.width();
+        shownH = a.height();
+        QHeaderView* h = a.gridWidget().view()->header();
+        const QFontMetrics fm(h->font());
+        const QFontMetrics cells(a.gridWidget().view()->font());
+        const QList<int> shown = a.grid().visibleColumns();
+        for (int c : shown) {
+            columnsW += a.grid().column(c).width;
+            const QString cap = a.grid().column(c).caption;
+            const int section = h->sectionSize(a.gridWidget().model().modelColumn(c));
+            if (section < fm.horizontalAdvance(cap)) captionsFit = false;
+            // the rows' texts too; the first column also holds the group indentation
+            const int indent = c == shown.first() ? 2 * a.gridWidget().view()->indentation() : 0;
+            for (int r = 0; r < a.grid().rowCount(); ++r)
+                if (section < cells.horizontalAdvance(a.grid().cellText(r, c)) + indent) {
+                    captionsFit = false;
+                    ADD_FAILURE() << "cut: " << a.grid().cellText(r, c).toStdString();
+                }
+        }
+        test::keepScreenshot(a, "analiza_structura");
+        return int(QDialog::Rejected);
+    });
+    w.findChild<QPushButton*>("Button2")->click();
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_GE(shownW, qMin(columnsW, avail.width() * 9 / 10 - 40)) << shownW << " for columns of " << columnsW;
+    EXPECT_GE(shownH, qMin(500, avail.height() * 9 / 10));
+    EXPECT_TRUE(captionsFit);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace qir;
@@ -678,17 +680,31 @@ TEST(ReportPreview, ShowsPagesZoomsPrintsAndSaves) {
 }
 
 TEST(ReportPreview, WorkRunsOffTheInterfaceThreadWhileEventsAreServed) {
+    // The work waits until the interface thread has served three timer
+    // events: it ends only if the interface thread keeps running meanwhile.
     std::thread::id worker;
+    std::mutex m;
+    std::condition_variable cv;
     int ticks = 0;
+    bool served = false;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            ++ticks;
+        }
+        cv.notify_all();
+    });
+    timer.start(1);
     runWithBusyBar([&] {
         worker = std::this_thread::get_id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::unique_lock<std::mutex> lock(m);
+        const int before = ticks;
+        served = cv.wait_for(lock, std::chrono::seconds(30), [&] { return ticks >= before + 3; });
     });
+    timer.stop();
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_GT(ticks, 5); // the interface thread kept running its events
+    EXPECT_TRUE(served); // the interface thread kept running its events
     EXPECT_THROW(runWithBusyBar([] { throw ReportError("x"); }), ReportError);
 }
 

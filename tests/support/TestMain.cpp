@@ -1,7 +1,46 @@
 // Test programs run with a QApplication on the offscreen platform.
+#include "app/WindowRegistry.h"
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <typeinfo>
+
+namespace {
+
+// Every test leaves the window registry as it found it: a test that puts a
+// stand-in under a class name (or removes a window) and does not put the
+// real one back would change what the next test of the same program opens.
+// A test that does is named and the program fails.
+class RegistryGuard : public ::testing::EmptyTestEventListener {
+public:
+    bool changed = false;
+
+private:
+    static QMap<QString, QString> snapshot() {
+        QMap<QString, QString> out;
+        for (const QString& name : qir::WindowRegistry::names())
+            out.insert(name, QString::fromLatin1(qir::WindowRegistry::factory(name).target_type().name()));
+        return out;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { m_before = snapshot(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const QMap<QString, QString> after = snapshot();
+        if (after == m_before) return;
+        changed = true;
+        QStringList names;
+        for (auto it = m_before.cbegin(); it != m_before.cend(); ++it)
+            if (after.value(it.key()) != it.value()) names << it.key();
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            if (!m_before.contains(it.key())) names << it.key();
+        std::fprintf(stderr, "[ REGISTRY ] %s.%s changed the window registry: %s\n", info.test_suite_name(),
+                     info.name(), names.join(QStringLiteral(", ")).toUtf8().constData());
+    }
+    QMap<QString, QString> m_before;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -10,5 +49,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName("Rivizuvoz");
-    return RUN_ALL_TESTS();
+    auto* guard = new RegistryGuard; // owned by the listener list
+    ::testing::UnitTest::GetInstance()->listeners().Append(guard);
+    const int rc = RUN_ALL_TESTS();
+    return rc != 0 ? rc : (guard->changed ? 1 : 0);
 }

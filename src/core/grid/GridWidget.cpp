@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -747,6 +748,34 @@ void GridWidget::applyExpansion() {
         m_view->setFirstColumnSpanned(i.row(), i.parent(), true);
         if (m_grid->isExpanded(g)) m_view->setExpanded(i, true);
     }
+}
+
+int GridWidget::fitColumnsToContents(const QStringList& columns, int maxWidth) {
+    const QFontMetrics text(m_view->font());
+    const QFontMetrics head(m_view->header()->font());
+    const int pad = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    const int rows = qMin(m_grid->rowCount(), 5000); // enough rows to judge, never a long wait
+    // the first column shown also holds the indentation of the group levels
+    const QList<int> shown = m_grid->visibleColumns();
+    const int indent = m_view->indentation() * (int(m_grid->groupColumns().size()) + 1);
+    bool changed = false;
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        GridColumn& col = m_grid->column(c);
+        if (!col.visible) continue;
+        if (!columns.isEmpty() && !columns.contains(col.fieldName, Qt::CaseInsensitive)) continue;
+        const int extra = !shown.isEmpty() && shown.first() == c && !m_grid->groupColumns().isEmpty() ? indent : 0;
+        int w = head.horizontalAdvance(col.caption.isEmpty() ? col.fieldName : col.caption) + pad + 16; // sort mark
+        for (int r = 0; r < rows; ++r) w = qMax(w, text.horizontalAdvance(m_grid->cellText(r, c)) + pad + extra);
+        w = qMin(w, maxWidth);
+        if (w > col.width) {
+            col.width = w;
+            changed = true;
+        }
+    }
+    if (changed) rebuildChrome();
+    int total = 0;
+    for (int c : m_grid->visibleColumns()) total += m_grid->column(c).width;
+    return total;
 }
 
 void GridWidget::rebuildChrome() {

@@ -87,6 +87,11 @@ public:
     // shown in the focused row of an editable "..." / drop-down column,
     // empty elsewhere. A click on it opens the list.
     QRect cellButtonRect(int row, int gridCol) const;
+    // Widens the named columns (every visible one when none is named) so that
+    // their caption and the texts of the rows now loaded fit, up to
+    // `maxWidth` pixels; a column is never made narrower. Returns the width
+    // the visible columns take together.
+    int fitColumnsToContents(const QStringList& columns = {}, int maxWidth = 420);
     // Prints the grid with a title: to the printer, or to a PDF file.
     void print(QPrinter& printer, const QString& title);
     void exportPdf(const QString& fileName, const QString& title);

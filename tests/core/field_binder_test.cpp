@@ -1,0 +1,75 @@
+// A data-entry card's editors over a table row: what the operator empties is
+// stored as null (never as an empty text), what the operator types is stored
+// as typed.
+#include "core/Dataset.h"
+#include "core/FieldBinder.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using qir::test::DbTest;
+
+namespace {
+
+// The operator's gesture: select everything in the box and press Backspace.
+void emptyByKeyboard(QLineEdit& e) {
+    e.setFocus();
+    e.selectAll();
+    QKeyEvent bs(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&e, &bs);
+}
+
+void typeText(QLineEdit& e, const QString& text) {
+    e.setFocus();
+    e.selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&e, &k);
+    }
+}
+
+} // namespace
+
+class FieldBinderTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execScript("create table card_test (cod varchar(5) primary key, den varchar(50), obs text);"
+                        "insert into card_test values ('A', 'Denumire', 'Observatii');");
+        ds.setConnection(&db());
+        ds.setSql("select * from card_test order by cod");
+        ds.setUpdateTable("card_test", {"cod"});
+        ds.open();
+    }
+    test::FakeDialogs dlg;
+    Dataset ds;
+};
+
+TEST_F(FieldBinderTest, EmptiedFieldsAreStoredAsNullTypedOnesAsTyped) {
+    QLineEdit den;
+    QPlainTextEdit obs;
+    FieldBinder binder(&ds);
+    binder.bind(&den, "den");
+    binder.bind(&obs, "obs");
+    ASSERT_EQ(den.text(), "Denumire");
+    ASSERT_EQ(obs.toPlainText(), "Observatii");
+
+    emptyByKeyboard(den);
+    obs.clear();
+    ASSERT_TRUE(ds.isEditing());
+    EXPECT_TRUE(ds.value("den").isNull());
+    EXPECT_TRUE(ds.value("obs").isNull());
+    ds.post();
+    EXPECT_EQ(db().scalar("select count(*) from card_test where cod = 'A' and den is null and obs is null").asInt(), 1);
+    EXPECT_TRUE(dlg.errors.isEmpty());
+
+    typeText(den, "Nou");
+    ds.post();
+    EXPECT_EQ(db().scalar("select den from card_test where cod = 'A'").asString(), "Nou");
+    EXPECT_EQ(den.text(), "Nou");
+}
