@@ -484,7 +484,7 @@ TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
 
 TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
     const auto& table = TfrmMenuProductie::dispatchTable();
-    EXPECT_EQ(table.size(), 44);
+    EXPECT_EQ(table.size(), 45);   // the 44 entries of the menu and "Bon de Consum"
     QSet<QString> ids;
     for (const MenuEntry& e : table) {
         EXPECT_FALSE(ids.contains(e.id)) << "twice: " << e.id.toStdString();
