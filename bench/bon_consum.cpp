@@ -99,7 +99,9 @@ void BM_OpenVoucher_Ours(benchmark::State& st) {
     TfrmBonConsum& w = editor();
     for (auto _ : st) {
         w.openFrom(kFrom);
-        if (!w.openDocument({kBig, "BC", "BBIG"}) || w.lines().recordCount() != 1000) st.SkipWithError("not opened");
+        if (!w.openDocument({kBig, "BC", "BBIG"}) || w.lines().recordCount() != 1000 ||
+            w.header().recordCount() < 10000)
+            st.SkipWithError("not opened");
         st.PauseTiming();
         w.header().close();   // the next opening reads everything again
         w.lines().close();

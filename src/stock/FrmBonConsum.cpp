@@ -235,6 +235,7 @@ DocEditorSpec bcSpec() {
         {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
         {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmBonConsum_Cauta>().showForm(); }},
+        {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow&) { form<TfrmComisieReceptieBC>().showModal(); }},
         {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
              if (!w.header().isEditing()) w.header().edit();
@@ -271,7 +272,10 @@ DocEditorSpec bcSpec() {
                  dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
                  return;
              }
-             throw UserError(QStringLiteral("Fereastra TfrmProduseAsociate nu este disponibila."));
+             auto& p = form<TfrmProduseAsociate>();
+             p.dsComInt().close();
+             p.dsComInt().setParam(QStringLiteral("pComInt"), w.header().value(QStringLiteral("com_int")));
+             p.showModal();
          }},
     };
 
@@ -590,6 +594,72 @@ void TfrmBonConsum_Cauta::applyFilter() {
 
 void TfrmBonConsum_Cauta::chooseCurrent() { form<TfrmBonConsum>().showForm(); }
 
+// ----------------------------------------------------------------- commission and associated products
+
+TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisieReceptieBC")) {
+    setWindowTitle(QStringLiteral("frmComisieReceptieBC"));
+    setCloseText(CloseText::ApasatiCommit);
+    TfrmBonConsum& editor = form<TfrmBonConsum>();
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
+                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
+    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
+                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                          QStringLiteral("scv")});
+    m_ds->setMaster(&editor.header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                       {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                       {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}},
+                    false);
+    m_ds->onNewRecord += [&editor](Dataset& d) {
+        if (!editor.hasDocument() || editor.header().isEditing()) throw AbortSilently();
+        const DocumentKey k = editor.key();
+        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+        int scv = 0;   // after the largest: a deleted member's number is not given again
+        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
+        d.setValue(QStringLiteral("scv"), scv + 1);
+    };
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridComisie"));
+    grid->setDataset(m_ds, false);
+    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
+    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
+    emit grid->grid().columnsChanged();
+    grid->setEnterMovesToNextCell(true);
+    root->addWidget(grid);
+    watchDataset(m_ds, grid);
+}
+
+void TfrmComisieReceptieBC::FormShow() {
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+}
+
+TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {
+    setWindowTitle(QStringLiteral("frmProduseAsociate"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
+select distinct scv, articol, um, cant, detaliu_articol as obs, data_doc, tip_doc, nr_doc
+  from doc_poz
+ where tip_doc = 'Cmd_C' and com_int = :pComInt
+ order by scv)"), this);
+    m_ds->setObjectName(QStringLiteral("dsComInt"));
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridProduseAsociate"));
+    grid->setDataset(m_ds, true);
+    grid->setReadOnly(true);
+    grid->setFilterRowVisible(true);
+    grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    root->addWidget(grid);
+}
+
+void TfrmProduseAsociate::FormShow() { m_ds->open(); }
+void TfrmProduseAsociate::FormClose() { m_ds->close(); }
+
 // ----------------------------------------------------------------- BSI
 
 static CodeListSpec bsiSpec() {
@@ -604,5 +674,7 @@ TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
 QIR_REGISTER_WINDOW(TfrmBonConsum)
 QIR_REGISTER_WINDOW(TfrmBonConsum_Cauta)
 QIR_REGISTER_WINDOW(TfrmBSI)
+QIR_REGISTER_WINDOW(TfrmComisieReceptieBC)
+QIR_REGISTER_WINDOW(TfrmProduseAsociate)
 
 } // namespace qir

@@ -89,6 +89,37 @@ private:
     int m_cond = 0;
 };
 
+// The reception commission of the editor's current voucher: its members in
+// order, typed by the operator; a new member takes the next number after the
+// largest.
+class TfrmComisieReceptieBC : public Form {
+    Q_OBJECT
+public:
+    TfrmComisieReceptieBC();
+    Dataset& dsComisiaReceptie() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// The client-order lines of the voucher's internal order (read-only).
+class TfrmProduseAsociate : public Form {
+    Q_OBJECT
+public:
+    TfrmProduseAsociate();
+    Dataset& dsComInt() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
 class TfrmBSI : public TCodeListWindow {
     Q_OBJECT
 public:

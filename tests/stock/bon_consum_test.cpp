@@ -486,3 +486,47 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'BCS3'"), "0");
 }
+
+// The reception commission follows the editor's voucher and numbers its
+// members after the largest; the associated products are the client-order
+// lines of the voucher's internal order.
+TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrdersLines)
+{
+    voucher("BCM2", {});
+    voucher("BCM1", {});
+    auto& c = form<TfrmComisieReceptieBC>();
+    lists["TfrmComisieReceptieBC"] = [](Form& f) {
+        Dataset& d = static_cast<TfrmComisieReceptieBC&>(f).dsComisiaReceptie();
+        for (const char* who : {"Ion", "Maria", "Ana"}) {
+            d.append();
+            d.setValue("nume_persoana", QString(who));
+            d.post();
+        }
+        EXPECT_TRUE(d.locate("nume_persoana", "Maria"));
+        d.remove();
+        d.append();
+        d.setValue("nume_persoana", QString("Dan"));
+        d.post();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(editor().runCommand("Comisia de Receptie"));
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || nume_persoana, ',' order by scv) from doc_comisie_receptie "
+                     "where nr_doc = 'BCM1'"),
+              "1 Ion,3 Ana,4 Dan");
+    ASSERT_TRUE(editor().openDocument({d3, "BC", "BCM2"}));
+    EXPECT_TRUE(c.dsComisiaReceptie().isEmpty());   // the other voucher's members: none
+
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 'Cmd_C', 'CMD1', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, com_int) values "
+                    "('2026-11-01', 'Cmd_C', 'CMD1', 1, 'A', 2, 5, 'CI1'), ('2026-11-01', 'Cmd_C', 'CMD1', 2, 'B', 1, 5, null);"
+                    "update doc set com_int = 'CI1' where nr_doc = 'BCM2';");
+    editor().refreshHeader();
+    QStringList shown;
+    lists["TfrmProduseAsociate"] = [&shown](Form& f) {
+        Dataset& d = static_cast<TfrmProduseAsociate&>(f).dsComInt();
+        for (int r = 0; r < d.recordCount(); ++r) shown << d.valueAt(r, "articol").asString();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(editor().runMenuItem("Produse asociate"));
+    EXPECT_EQ(shown, QStringList({"A"}));
+}
