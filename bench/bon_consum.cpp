@@ -59,8 +59,9 @@ values (date '2026-11-30', 'BC', 'BBIG', 'BMS', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 select date '2026-11-30', 'BC', 'BBIG', g, 'BART' || lpad(g::text, 4, '0'), 'BUC', 4, 0
   from generate_series(1, 1000) g;
-analyze;
 )");
+        // hint bits and statistics set before any side is timed
+        s->conQIR.execCommand("vacuum analyze");
         Form::setSessionForNewWindows(s);
         return s;
     }();
