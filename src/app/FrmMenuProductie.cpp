@@ -316,6 +316,8 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         one("Componente in Structuri Superioare", "TfrmComponenteInStructuri"),
         one("Analiza Pret de Cost pe Produse", "TfrmProductie_analiza_pret_cost"),
         one("Analiza Profitabilitate", "TfrmProductie_Analiza_Profitabilitate"),
+        two("Bon de Consum", K::Show, {"TfrmBonConsum", "TfrmBonConsum_Cauta"},
+            {"TfrmBonConsum", "TfrmBonConsum_Cauta"}),
         one("Emitere BC colectiv", "TfrmEmitBCLans"),
         one("Emitere Bon Consum din Note de Predare", "TfrmEmitBCdinNP"),
         one("Emitere Bon de Transfer din Plan", "TfrmEmitBTLans"),

@@ -524,6 +524,9 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         "Verificare Emitere NIR / BC", "Analiza Cantitativa Retete Produse",
         "Analiza Cantitativa Retete Produse - Cumulat", "Analiza Adaos pe Produse",
         "Componente in Structuri Superioare", "Analiza Pret de Cost pe Produse", "Analiza Profitabilitate",
+        // not an entry of the production menu: the voucher's way in until the windows
+        // that issue vouchers (launch plans, production notes, repair sheets) exist
+        "Bon de Consum",
         "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
         "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
         "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",

@@ -1,0 +1,193 @@
+// The consumption voucher editor at size: a list of 10,000 vouchers, one
+// voucher of 1,000 lines, 1,000 articles with two lots each.
+//   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
+//                               with its lines and lock state, against the
+//                               same three statements through bare libpq
+//   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
+//                               the same update ... returning * through libpq
+//   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
+//                               (discharge, header re-read, listing stamp)
+//                               against o_stoc_scad alone; each in a
+//                               transaction rolled back
+// Run through scripts/bench.sh (it starts a database).
+#include "BenchDb.h"
+#include "core/Connection.h"
+#include "core/Decimal.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/Window.h"
+#include "stock/FrmBonConsum.h"
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+using namespace qir;
+
+namespace {
+
+const QDate kFrom(2025, 1, 1);
+const QDate kBig(2026, 11, 30);
+
+Session& session() {
+    static Session* s = [] {
+        {
+            Connection admin("bench_admin");
+            admin.configure(bench::benchSettings("postgres"));
+            admin.execCommand("drop database if exists qir_bench_bc");
+            admin.execCommand("create database qir_bench_bc template " +
+                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+        }
+        auto* s = new Session;
+        ConnectionSettings cs = bench::benchSettings("qir_bench_bc");
+        cs.sessionSettings = {{"qir.emitent", "QIR"}};
+        s->configureAll(cs);
+        s->editProfile().gEmitent = "QIR";
+        s->editProfile().gNrZileCautare = 0;
+        s->conQIR.execScript(R"(
+insert into magazie (magazie, den_magazie) values ('BMS', 'Bench');
+insert into articol (articol, um) select 'BART' || lpad(g::text, 4, '0'), 'BUC' from generate_series(1, 1000) g;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2024-12-01' + g, 'NIR', 'BNIR' || g, 'BMS', localtimestamp, true from generate_series(1, 2) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2024-12-01' + d, 'NIR', 'BNIR' || d, l, 'BART' || lpad(l::text, 4, '0'), 3, 10 + d
+  from generate_series(1, 2) d, generate_series(1, 1000) l;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
+select date '2025-01-01' + (g % 540), 'BC', 'BB' || lpad(g::text, 6, '0'), 'BMS', 'Lei', 1
+  from generate_series(1, 10000) g;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
+values (date '2026-11-30', 'BC', 'BBIG', 'BMS', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+select date '2026-11-30', 'BC', 'BBIG', g, 'BART' || lpad(g::text, 4, '0'), 'BUC', 4, 0
+  from generate_series(1, 1000) g;
+)");
+        // hint bits and statistics set before any side is timed
+        s->conQIR.execCommand("vacuum analyze");
+        Form::setSessionForNewWindows(s);
+        return s;
+    }();
+    return *s;
+}
+
+const char* kList = "select * from doc where data_doc >= $1 and tip_doc='BC'  order by data_doc, tip_doc, nr_doc";
+const char* kLines = "select * from doc_poz\n where data_doc = $1 and tip_doc = $2 and nr_doc = $3\n order by scv";
+const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
+                    "where data_doc = $1 and tip_doc = $2 and nr_doc = $3";
+
+void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values) {
+    std::vector<const char*> v(values);
+    PGresult* r = PQexecParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    benchmark::DoNotOptimize(PQntuples(r));
+    PQclear(r);
+}
+
+void BM_OpenVoucher_Base(benchmark::State& st) {
+    PGconn* pg = session().conQIR.handle();
+    for (auto _ : st) {
+        exec(pg, kList, {"2025-01-01"});
+        exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
+        exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
+    }
+}
+
+TfrmBonConsum& editor() {
+    session();
+    return form<TfrmBonConsum>();
+}
+
+void BM_OpenVoucher_Ours(benchmark::State& st) {
+    TfrmBonConsum& w = editor();
+    for (auto _ : st) {
+        w.openFrom(kFrom);
+        if (!w.openDocument({kBig, "BC", "BBIG"}) || w.lines().recordCount() != 1000 ||
+            w.header().recordCount() < 10000)
+            st.SkipWithError("not opened");
+        st.PauseTiming();
+        w.header().close();   // the next opening reads everything again
+        w.lines().close();
+        w.lockStateDs().close();
+        st.ResumeTiming();
+    }
+}
+
+const char* kUpdate = "update doc_poz set cant = $1 where data_doc = $2 and tip_doc = $3 and nr_doc = $4 "
+                      "and scv = $5 returning *";
+
+void BM_SaveLine_Base(benchmark::State& st) {
+    PGconn* pg = session().conQIR.handle();
+    int i = 0;
+    for (auto _ : st) exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"});
+}
+
+void BM_SaveLine_Ours(benchmark::State& st) {
+    TfrmBonConsum& w = editor();
+    w.openFrom(kFrom);
+    w.openDocument({kBig, "BC", "BBIG"});
+    w.lines().locate("scv", 500);
+    int i = 0;
+    for (auto _ : st) {
+        w.lines().edit();
+        w.lines().setValue("cant", Decimal::parse((++i % 2) ? "5" : "4"));
+        w.saveLine();
+    }
+}
+
+void BM_Discharge_Base(benchmark::State& st) {
+    Connection& c = session().conQIR;
+    for (auto _ : st) {
+        st.PauseTiming();
+        c.begin();
+        st.ResumeTiming();
+        c.exec("select o_stoc_scad('2026-11-30', 'BC', 'BBIG')");
+        st.PauseTiming();
+        c.rollback();
+        st.ResumeTiming();
+    }
+}
+
+void BM_Discharge_Ours(benchmark::State& st) {
+    TfrmBonConsum& w = editor();
+    Connection& c = session().conQIR;
+    for (auto _ : st) {
+        st.PauseTiming();
+        w.openFrom(kBig);   // the voucher's day: the list re-read after the discharge is the voucher's
+        w.openDocument({kBig, "BC", "BBIG"});
+        c.begin();
+        st.ResumeTiming();
+        w.dischargeDirect();
+        st.PauseTiming();
+        if (w.header().isNull("data_stoc")) st.SkipWithError("not discharged");
+        c.rollback();
+        st.ResumeTiming();
+    }
+}
+
+// Messages of the editor (none expected) go nowhere.
+class QuietDialogs : public WidgetDialogs {
+public:
+    void message(const QString& text, MessageKind, const QString&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_OpenVoucher_Base)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenVoucher_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLine_Base)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLine_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Discharge_Base)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Discharge_Ours)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QuietDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
+    benchmark::Initialize(&argc, argv);
+    session();
+    benchmark::RunSpecifiedBenchmarks();
+    Dialogs::setInstance(nullptr);
+    return 0;
+}

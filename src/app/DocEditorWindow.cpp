@@ -1,0 +1,593 @@
+#include "app/DocEditorWindow.h"
+#include "core/Dialogs.h"
+#include "core/FieldBinder.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+
+QHash<QString, QString> keyMap() {
+    return {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+            {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+            {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}};
+}
+
+bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+} // namespace
+
+TDocEditorWindow::TDocEditorWindow(DocEditorSpec spec, QWidget* parent)
+    : Form(spec.name, parent), m_spec(std::move(spec)) {
+    setWindowTitle(m_spec.name);
+    setCloseText(m_spec.closeText);
+    buildDatasets();
+    buildWidgets();
+    // lines first: a pending line holds the window as a pending header does
+    if (m_spec.closeWatch == DocWatch::LinesAndHeader) watchDataset(m_lines, m_grid);
+    watchDataset(m_header, m_panel);
+}
+
+TDocEditorWindow::~TDocEditorWindow() = default;
+
+Connection& TDocEditorWindow::conn() const {
+    Connection* c = m_header->connection();
+    if (!c) throw UserError(QStringLiteral("Fereastra %1 nu are conexiune la baza de date.").arg(m_spec.name));
+    return *c;
+}
+
+DocumentKey TDocEditorWindow::key() const {
+    if (!hasDocument()) return {};
+    return {m_header->asDate(QStringLiteral("data_doc")), m_header->asString(QStringLiteral("tip_doc")),
+            m_header->asString(QStringLiteral("nr_doc"))};
+}
+
+// ----------------------------------------------------------------- datasets
+
+void TDocEditorWindow::buildDatasets() {
+    Connection* c = m_spec.connection ? m_spec.connection() : roleConnection(m_spec.role);
+    m_header = new Dataset(c, m_spec.headerSql, this);
+    m_header->setObjectName(QStringLiteral("dsDoc"));
+    m_header->setUpdateTable(QStringLiteral("doc"), kKey);
+
+    m_lines = new Dataset(c,
+                          QStringLiteral("select * from doc_poz\n where data_doc = :data_doc and tip_doc = :tip_doc "
+                                         "and nr_doc = :nr_doc\n order by scv"),
+                          this);
+    m_lines->setObjectName(QStringLiteral("dsDoc_Poz"));
+    m_lines->setUpdateTable(QStringLiteral("doc_poz"), kKey + QStringList{QStringLiteral("scv")});
+    m_lines->setMaster(m_header, keyMap(), false);
+
+    m_lock = new Dataset(c,
+                         QStringLiteral("select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
+                                        "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc"),
+                         this);
+    m_lock->setObjectName(QStringLiteral("dsActiuni_doc"));
+    m_lock->setMaster(m_header, keyMap(), false);
+
+    // New header: the kind, the operator's defaults, the kind's constants.
+    m_header->onNewRecord += [this](Dataset& h) {
+        const OperatorProfile& p = profile();
+        h.setValue(QStringLiteral("tip_doc"), m_spec.tipDoc);
+        h.setValue(QStringLiteral("emitent"), p.gEmitent);
+        h.setValue(QStringLiteral("operator"), p.gEmitent);
+        h.setValue(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
+        h.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
+        for (const auto& [field, value] : m_spec.newHeader) h.setValue(field, value);
+        if (m_spec.hooks.newHeader) m_spec.hooks.newHeader(*this, h);
+    };
+    // Saving: the kind's rules, then an empty number goes empty so that the
+    // database numbers it (never two documents with one number).
+    m_header->beforePost += [this](Dataset& h) {
+        if (m_spec.hooks.beforeHeaderPost) m_spec.hooks.beforeHeaderPost(*this, h);
+        if (h.state() == DsState::Insert && emptyValue(h.value(QStringLiteral("nr_doc"))))
+            h.setValue(QStringLiteral("nr_doc"), Value());
+    };
+    // New line: only on a saved header; the document's key, the next number
+    // (largest + 1), the kind's constants.
+    m_lines->onNewRecord += [this](Dataset& l) {
+        if (m_header->isEditing()) {
+            m_panel->setFocus();
+            dialogs().message(m_spec.guardText);
+            throw AbortSilently();
+        }
+        if (!hasDocument()) throw AbortSilently();
+        const DocumentKey k = key();
+        l.setValue(QStringLiteral("data_doc"), k.dataDoc);
+        l.setValue(QStringLiteral("tip_doc"), k.tipDoc);
+        l.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+        int scv = 0;
+        for (int r = 0; r < l.recordCount(); ++r) scv = std::max(scv, l.valueAt(r, QStringLiteral("scv")).asInt());
+        l.setValue(QStringLiteral("scv"), scv + 1);
+        for (const auto& [field, value] : m_spec.newLine) l.setValue(field, value);
+        if (m_spec.hooks.newLine) m_spec.hooks.newLine(*this, l);
+    };
+    m_lines->beforePost += [this](Dataset& l) {
+        if (m_spec.hooks.beforeLinePost) m_spec.hooks.beforeLinePost(*this, l);
+    };
+    // Every way of deleting a line (the grid's navigator too) meets the refusals.
+    m_lines->beforeDelete += [this](Dataset&) {
+        if (refused(m_spec.lineDeleteRefusals)) throw AbortSilently();
+    };
+}
+
+// ----------------------------------------------------------------- widgets
+
+void TDocEditorWindow::buildWidgets() {
+    auto* root = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    root->addLayout(left, 1);
+
+    auto* title = new QLabel(m_spec.caption, this);
+    title->setObjectName(QStringLiteral("lblTitlu"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; background: #000080; color: white;"));
+    left->addWidget(title);
+
+    // header navigator
+    auto* nav = new QHBoxLayout;
+    auto addNav = [&](const QString& caption, const QString& object, std::function<void()> f) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(object);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
+        nav->addWidget(b);
+    };
+    addNav(QStringLiteral("<"), QStringLiteral("btnPrior"), [this] { if (guard()) m_header->prior(); });
+    addNav(QStringLiteral(">"), QStringLiteral("btnNext"), [this] { if (guard()) m_header->next(); });
+    addNav(QStringLiteral("Nou"), QStringLiteral("btnNou"), [this] { newDocument(); });
+    addNav(QStringLiteral("Commit"), QStringLiteral("btnCommit"), [this] { saveHeader(); });
+    addNav(QStringLiteral("RollBack"), QStringLiteral("btnRollBack"), [this] { cancelHeader(); });
+    addNav(QStringLiteral("Sterge"), QStringLiteral("btnSterge"), [this] { deleteHeader(); });
+    nav->addStretch();
+    left->addLayout(nav);
+
+    // header panel: label, editor and "..." for each field, three to a row
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("pnlDoc"));
+    m_panel->setFocusPolicy(Qt::StrongFocus);
+    auto* g = new QGridLayout(m_panel);
+    g->setContentsMargins(2, 2, 2, 2);
+    m_binder = new FieldBinder(m_header, this);
+    int i = 0;
+    for (const DocField& f : m_spec.headerFields) {
+        const int row = i / 3, col = (i % 3) * 3;
+        ++i;
+        g->addWidget(new QLabel(f.caption, m_panel), row, col);
+        QWidget* ed = nullptr;
+        if (f.memo) ed = new QPlainTextEdit(m_panel);
+        else ed = new QLineEdit(m_panel);
+        ed->setObjectName(QStringLiteral("ed_") + f.field);
+        g->addWidget(ed, row, col + 1);
+        m_binder->bind(ed, f.field, f.readOnly);
+        m_editors.insert(f.field, ed);
+        if (picker(DocPart::Header, f.field)) {
+            auto* b = new QToolButton(m_panel);
+            b->setText(QStringLiteral("..."));
+            b->setObjectName(QStringLiteral("btn_") + f.field);
+            const QString field = f.field;
+            connect(b, &QToolButton::clicked, this,
+                    [this, field] { runGuarded([this, field] { runPicker(DocPart::Header, field); }); });
+            g->addWidget(b, row, col + 2);
+        }
+    }
+    left->addWidget(m_panel);
+
+    auto* linesTitle = new QLabel(m_spec.linesCaption, this);
+    linesTitle->setStyleSheet(QStringLiteral("font-weight: bold; background: #000080; color: white;"));
+    left->addWidget(linesTitle);
+
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridDoc_Poz"));
+    m_grid->setEnterMovesToNextCell(true);
+    m_grid->setAppendAllowed(true);
+    m_grid->setDataset(m_lines, m_spec.lineColumns.isEmpty());
+    grid::GridView& gv = m_grid->grid();
+    const QFontMetrics fm(font());
+    for (const DocColumn& c : m_spec.lineColumns) {
+        grid::GridColumn& col = gv.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
+        if (c.width > 0) col.width = std::max(fm.horizontalAdvance(QLatin1Char('0')) * c.width + 12, 40);
+        col.readOnly = c.readOnly;
+        if (picker(DocPart::Lines, c.field)) {
+            col.kind = grid::ColumnKind::Button;
+            const QString field = c.field;
+            col.onButton = [this, field](grid::GridView& v, int row) {
+                v.setFocusedRow(row);
+                runGuarded([this, field] { runPicker(DocPart::Lines, field); });
+            };
+        }
+    }
+    emit gv.columnsChanged();
+    left->addWidget(m_grid, 1);
+
+    // command column
+    auto* right = new QVBoxLayout;
+    root->addLayout(right);
+    m_commands = right;
+    auto addCommand = [&](const DocCommand& c) {
+        auto* b = new QPushButton(c.caption, this);
+        b->setObjectName(QStringLiteral("cmd_") + c.caption.trimmed());
+        b->setAutoDefault(false);
+        b->setStyleSheet(QStringLiteral("QPushButton { color: #000080; background: silver; }"
+                                        "QPushButton:hover { color: purple; background: #FFFBF0; }"));
+        const QString caption = c.caption;
+        connect(b, &QPushButton::clicked, this, [this, caption] { runCommand(caption); });
+        right->addWidget(b);
+    };
+    for (const QString& cap : {m_spec.stock.directCaption, m_spec.stock.offerCaption, m_spec.stock.cancelCaption})
+        if (!cap.isEmpty()) addCommand({cap, false, {}});
+    for (const DocCommand& c : m_spec.commands) addCommand(c);
+    if (!m_spec.menu.isEmpty()) {
+        auto* b = new QPushButton(m_spec.menuCaption, this);
+        b->setObjectName(QStringLiteral("btnMenu"));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            runGuarded([this, b] {
+                if (!guard()) return;
+                QMenu m(this);
+                for (const DocCommand& c : m_spec.menu) {
+                    const QString caption = c.caption;
+                    m.addAction(caption, this, [this, caption] { runMenuItem(caption); });
+                }
+                m.exec(b->mapToGlobal(QPoint(0, b->height())));
+            });
+        });
+        right->addWidget(b);
+    }
+    if (m_spec.lockState) {
+        auto* box = new QGroupBox(QStringLiteral("Stare"), this);
+        auto* v = new QVBoxLayout(box);
+        m_lockMemo = new QPlainTextEdit(box);
+        m_lockMemo->setObjectName(QStringLiteral("memStare"));
+        m_lockMemo->setReadOnly(true);
+        m_lockMemo->setMaximumHeight(60);
+        v->addWidget(m_lockMemo);
+        auto* bs = new QPushButton(QStringLiteral("SchimbaStare"), box);
+        auto* br = new QPushButton(QStringLiteral("Refresh"), box);
+        bs->setAutoDefault(false);
+        br->setAutoDefault(false);
+        connect(bs, &QPushButton::clicked, this, [this] { runGuarded([this] { toggleLock(); }); });
+        connect(br, &QPushButton::clicked, this, [this] { runGuarded([this] { refreshLock(); }); });
+        v->addWidget(bs);
+        v->addWidget(br);
+        right->addWidget(box);
+        auto show = [this] { m_lockMemo->setPlainText(lockText()); };
+        connect(m_lock, &Dataset::rowsReset, this, show);
+    }
+    right->addStretch();
+}
+
+QWidget* TDocEditorWindow::headerEditor(const QString& field) const { return m_editors.value(field); }
+
+// ----------------------------------------------------------------- opening
+
+void TDocEditorWindow::openFrom(const QDate& from) {
+    if (hasPendingEdits() && !guard()) return;
+    m_from = from;
+    const OperatorProfile& p = profile();
+    QString sql = m_spec.headerSql;
+    if (m_spec.workPointLimited && !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL) {
+        // the operator bound to a work point sees its documents only
+        const int at = sql.lastIndexOf(QStringLiteral(" order by"), -1, Qt::CaseInsensitive);
+        sql.insert(at < 0 ? sql.size() : at, QStringLiteral(" and eu_punct_lucru = :eu_punct_lucru"));
+        m_header->setParam(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
+    }
+    if (sql != m_header->sql()) {
+        m_header->close();
+        m_header->setSql(sql);
+    }
+    m_header->setParam(QStringLiteral("pDataS"), from);
+    BusyCursor busy;
+    if (m_header->isActive()) m_header->refresh();
+    else m_header->open();
+    m_header->last();
+    if (!m_lines->isActive()) m_lines->open();
+    if (m_spec.lockState && !m_lock->isActive()) m_lock->open();
+}
+
+bool TDocEditorWindow::openDocument(const DocumentKey& k) {
+    if (!guard()) return false;
+    const QList<Value> values{k.dataDoc, k.tipDoc, k.nrDoc};
+    if (m_spec.mode == DocHeaderMode::OneDocument) {
+        m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
+        m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+        m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        if (m_header->isActive()) m_header->refresh();
+        else m_header->open();
+        if (!m_lines->isActive()) m_lines->open();
+        return !m_header->isEmpty();
+    }
+    if (!m_header->isActive() || !m_from.isValid() || k.dataDoc < m_from)
+        openFrom(m_from.isValid() && m_from < k.dataDoc ? m_from : k.dataDoc);
+    if (m_header->locate(kKey, values, true)) return true;
+    m_header->refresh();   // saved by another operator since
+    return m_header->locate(kKey, values, true);
+}
+
+void TDocEditorWindow::refreshHeader() {
+    if (!m_header->isActive() || m_header->isEditing()) return;
+    BusyCursor busy;
+    const DocumentKey k = key();
+    m_header->refresh();
+    if (k.dataDoc.isValid()) m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
+}
+
+void TDocEditorWindow::FormShow() {
+    if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
+        openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
+}
+
+void TDocEditorWindow::FormClose() {
+    m_lock->close();
+    m_lines->close();
+    m_header->close();
+}
+
+// ----------------------------------------------------------------- editing
+
+void TDocEditorWindow::newDocument() {
+    if (!guard()) return;
+    if (!m_header->isActive()) openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    m_header->append();
+    if (QWidget* nr = headerEditor(QStringLiteral("nr_doc"))) nr->setFocus();
+    else m_panel->setFocus();
+}
+
+void TDocEditorWindow::saveHeader() {
+    if (m_lines->isEditing()) m_lines->post();
+    if (!m_header->isEditing()) return;
+    m_header->post();
+    // re-key: the stored row (its number given by the database) in the list
+    const DocumentKey k = key();
+    m_header->refresh();
+    m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
+    if (m_spec.hooks.afterHeaderPost) m_spec.hooks.afterHeaderPost(*this, *m_header);
+}
+
+void TDocEditorWindow::cancelHeader() {
+    if (m_lines->isEditing()) m_lines->cancel();
+    if (m_header->isEditing()) m_header->cancel();
+}
+
+void TDocEditorWindow::deleteHeader() {
+    if (!guard() || !hasDocument()) return;
+    if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
+    // the header only: the database refuses an operated document and takes
+    // the lines, links and log with a deletable one
+    m_header->remove();
+    m_lines->close();
+    m_lines->open();
+}
+
+void TDocEditorWindow::newLine() {
+    if (m_lines->isEditing()) m_lines->post();
+    m_lines->append();
+    m_grid->setFocus();
+}
+
+void TDocEditorWindow::saveLine() {
+    if (m_lines->isEditing()) m_lines->post();
+}
+
+void TDocEditorWindow::deleteLine() {
+    if (m_lines->isEditing()) m_lines->cancel();
+    if (m_lines->isEmpty()) return;
+    m_lines->remove();
+}
+
+void TDocEditorWindow::deleteAllLines() {
+    if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.deleteLinesRefusals)) return;
+    BusyCursor busy;
+    const DocumentKey k = key();
+    conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                                      "and nr_doc = :nr_doc"),
+                       {{QStringLiteral("data_doc"), k.dataDoc},
+                        {QStringLiteral("tip_doc"), k.tipDoc},
+                        {QStringLiteral("nr_doc"), k.nrDoc}});
+    m_lines->refresh();
+    refreshLock();
+}
+
+// ----------------------------------------------------------------- guards
+
+bool TDocEditorWindow::guard() {
+    if (m_lines->isEditing()) {
+        m_grid->setFocus();
+        dialogs().message(m_spec.guardText);
+        return false;
+    }
+    if (m_header->isEditing()) {
+        m_panel->setFocus();
+        dialogs().message(m_spec.guardText);
+        return false;
+    }
+    return true;
+}
+
+bool TDocEditorWindow::refused(const QList<DocRefusal>& refusals) {
+    for (const DocRefusal& r : refusals) {
+        if (r.when && r.when(*this)) {
+            dialogs().message(r.text);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ----------------------------------------------------------------- pickers
+
+const DocPicker* TDocEditorWindow::picker(DocPart part, const QString& field) const {
+    for (const DocPicker& p : m_spec.pickers)
+        if (p.part == part && p.field.compare(field, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
+    const DocPicker* p = picker(part, field);
+    if (!p || !p->source) return false;
+    if (p->refuse) {
+        const QString why = p->refuse(*this);
+        if (!why.isEmpty()) {
+            dialogs().message(why);
+            return false;
+        }
+    }
+    if (part == DocPart::Lines && !m_lines->isEditing() && m_lines->isEmpty()) return false;
+    if (part == DocPart::Header && !m_header->isEditing() && m_header->isEmpty()) return false;
+    return applyPicker(*p);
+}
+
+bool TDocEditorWindow::applyPicker(const DocPicker& p) {
+    const DocPickSource src = p.source(*this);
+    if (!src.pick || !src.pick()) return false;
+    Dataset& ds = p.part == DocPart::Header ? *m_header : *m_lines;
+    if (!ds.isEditing()) ds.edit();
+    for (const DocCopy& c : p.copy) {
+        const Value v = src.value(c.from);
+        if (c.when == CopyWhen::SourceNotEmpty && emptyValue(v)) continue;
+        if (c.when == CopyWhen::TargetEmpty && !emptyValue(ds.value(c.to))) continue;
+        ds.setValue(c.to, v);
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- lock state
+
+QString TDocEditorWindow::lockText() const {
+    return m_lock->isActive() && !m_lock->isEmpty() ? m_lock->asString(QStringLiteral("ce_cine")) : QString();
+}
+
+void TDocEditorWindow::refreshLock() {
+    if (!m_spec.lockState) return;
+    if (m_lock->isActive()) m_lock->refresh();
+    else m_lock->open();
+}
+
+void TDocEditorWindow::toggleLock() {
+    if (!hasDocument()) return;
+    try {
+        DocumentLock(conn()).toggle(key(), profile().gEmitent);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    refreshLock();
+}
+
+// ----------------------------------------------------------------- stock
+
+void TDocEditorWindow::dischargeDirect() {
+    if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.stock.directRefusals)) return;
+    const DocumentKey k = key();
+    bool ok = false;
+    {
+        BusyCursor busy;
+        try {
+            StoredProc(&conn(), QStringLiteral("o_stoc_scad"))
+                .positional()
+                .set(QStringLiteral("data_doc"), k.dataDoc)
+                .set(QStringLiteral("tip_doc"), k.tipDoc)
+                .set(QStringLiteral("nr_doc"), k.nrDoc)
+                .execute();
+            ok = true;
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+        refreshHeader();
+    }
+    if (m_spec.hooks.afterDirect) m_spec.hooks.afterDirect(*this, ok);
+}
+
+void TDocEditorWindow::dischargeOffer() {
+    if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.stock.offerRefusals)) return;
+    if (!m_spec.stock.offer) return;
+    BusyCursor busy;
+    std::exception_ptr failure;
+    try {
+        m_spec.stock.offer(*this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_spec.hooks.afterOffer) m_spec.hooks.afterOffer(*this);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TDocEditorWindow::cancelDischarge() {
+    if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.stock.cancelRefusals)) return;
+    const DocumentKey k = key();
+    {
+        BusyCursor busy;
+        try {
+            StoredProc(&conn(), QStringLiteral("o_stoc_scad_anul"))
+                .positional()
+                .set(QStringLiteral("pemitent"), profile().gEmitent)
+                .set(QStringLiteral("pdatadoc"), k.dataDoc)
+                .set(QStringLiteral("ptipdoc"), k.tipDoc)
+                .set(QStringLiteral("pnrdoc"), k.nrDoc)
+                .execute();
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+        refreshHeader();
+    }
+    if (m_spec.hooks.afterCancel) m_spec.hooks.afterCancel(*this);
+}
+
+// ----------------------------------------------------------------- commands
+
+void TDocEditorWindow::runGuardedCommand(const DocCommand& c) {
+    if (c.guarded && !guard()) return;
+    if (c.run) c.run(*this);
+}
+
+bool TDocEditorWindow::runCommand(const QString& caption) {
+    return runGuarded([this, caption] {
+        if (caption == m_spec.stock.directCaption) return dischargeDirect();
+        if (caption == m_spec.stock.offerCaption) return dischargeOffer();
+        if (caption == m_spec.stock.cancelCaption) return cancelDischarge();
+        for (const DocCommand& c : m_spec.commands)
+            if (c.caption == caption) return runGuardedCommand(c);
+        throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));
+    });
+}
+
+bool TDocEditorWindow::runMenuItem(const QString& caption) {
+    return runGuarded([this, caption] {
+        if (!guard()) return;   // the menu opens only over saved rows
+        for (const DocCommand& c : m_spec.menu)
+            if (c.caption == caption) return runGuardedCommand(c);
+        throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));
+    });
+}
+
+QStringList TDocEditorWindow::commandCaptions() const {
+    QStringList l;
+    for (const QString& cap : {m_spec.stock.directCaption, m_spec.stock.offerCaption, m_spec.stock.cancelCaption})
+        if (!cap.isEmpty()) l << cap;
+    for (const DocCommand& c : m_spec.commands) l << c.caption;
+    return l;
+}
+
+QStringList TDocEditorWindow::menuCaptions() const {
+    QStringList l;
+    for (const DocCommand& c : m_spec.menu) l << c.caption;
+    return l;
+}
+
+} // namespace qir

@@ -1,0 +1,256 @@
+#pragma once
+// The family of document editors: one header row of `doc` and its lines in
+// `doc_poz`, the lock state, the guards, the pickers, the stock entry points,
+// printing and the kind's menu.
+//
+// A document editor derives from TDocEditorWindow and fills a DocEditorSpec
+// in its constructor; what differs between kinds is a spec field or a hook,
+// never a copy of the base's code:
+//
+//   TfrmBonConsum::TfrmBonConsum() : TDocEditorWindow(bcSpec()) {
+//       hooks().afterDirect = [this](TDocEditorWindow&, bool ok) { ... };
+//   }
+//
+// What the base gives every kind:
+// - the datasets `dsDoc` (header; a list from a date, or one document) and
+//   `dsDoc_Poz` (lines, detail of the header on the key), on the kind's
+//   connection; `dsActiuni_doc` with the lock state ("blocatG"/"deblocatG");
+// - opening by key (refused while anything is pending), the new header with
+//   the operator's defaults and the kind's constants, numbering by the
+//   database (an empty number is sent empty; the stored row comes back) and
+//   the re-keying after the save;
+// - the command guard, the closing guard (lines and header) with the kind's
+//   texts, the focus put where the edit is;
+// - header and line pickers: the list is shown modally and only "Ok" puts
+//   the row in edit and copies; a refusal is shown and nothing opens;
+// - line numbers max + 1, the line delete and the all-lines delete with the
+//   kind's refusals;
+// - the stock entry points: the whole-document discharge (o_stoc_scad), the
+//   offer (the kind's hook opens the lot offer) and the cancellation
+//   (o_stoc_scad_anul), each after the guard and the kind's refusals, the
+//   header re-read afterwards and the busy cursor restored on every path;
+// - the command column and the " Menu" popup, each command guarded unless
+//   the kind says otherwise.
+#include "app/DocumentLock.h"
+#include "core/Dataset.h"
+#include "core/Session.h"
+#include "core/Value.h"
+#include "core/Window.h"
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace qir {
+class FieldBinder;
+namespace grid {
+class GridWidget;
+}
+
+class TDocEditorWindow;
+
+enum class DocPart { None, Header, Lines };
+enum class DocHeaderMode { OneDocument, ListFromDate };
+enum class DocWatch { LinesAndHeader, HeaderOnly };
+enum class CopyWhen { Always, SourceNotEmpty, TargetEmpty };
+
+// How a picker reaches its list: shows it modally (true on "Ok") and reads
+// a field of the chosen row.
+struct DocPickSource {
+    std::function<bool()> pick;
+    std::function<Value(const QString&)> value;
+};
+
+struct DocCopy {
+    DocCopy(QString from, QString to, CopyWhen when = CopyWhen::Always)
+        : from(std::move(from)), to(std::move(to)), when(when) {}
+    DocCopy(const char* from, const char* to, CopyWhen when = CopyWhen::Always)
+        : DocCopy(QString::fromLatin1(from), QString::fromLatin1(to), when) {}
+    QString from, to;
+    CopyWhen when = CopyWhen::Always;
+};
+
+struct DocPicker {
+    DocPart part = DocPart::Header;
+    QString field;                                             // editor / grid column with the "..."
+    std::function<DocPickSource(TDocEditorWindow&)> source;    // also sets the list's parameters
+    QList<DocCopy> copy;
+    std::function<QString(const TDocEditorWindow&)> refuse;    // non-empty: shown, nothing opens
+};
+
+// A refusal of a command: when `when` holds, `text` is shown and the command stops.
+struct DocRefusal {
+    std::function<bool(const TDocEditorWindow&)> when;
+    QString text;
+};
+
+// An editor of the header panel.
+struct DocField {
+    DocField(const char* field, const char* caption, bool readOnly = false, bool memo = false)
+        : field(QString::fromLatin1(field)), caption(QString::fromLatin1(caption)), readOnly(readOnly), memo(memo) {}
+    QString field, caption;
+    bool readOnly = false;
+    bool memo = false;
+};
+
+struct DocColumn {
+    DocColumn(const char* field, const char* caption, int width = 0, bool readOnly = false)
+        : field(QString::fromLatin1(field)), caption(QString::fromLatin1(caption)), width(width), readOnly(readOnly) {}
+    QString field, caption;
+    int width = 0;             // characters; 0: the grid's default
+    bool readOnly = false;
+};
+
+struct DocCommand {
+    QString caption;
+    bool guarded = true;       // refused while the header or a line is pending
+    std::function<void(TDocEditorWindow&)> run;
+};
+
+struct DocStock {
+    QString directCaption, offerCaption, cancelCaption;        // empty: no such entry point
+    QList<DocRefusal> directRefusals, offerRefusals, cancelRefusals;  // tested in order
+    // The offer itself (the kind's lot-offer window), after the refusals.
+    std::function<void(TDocEditorWindow&)> offer;
+};
+
+struct DocHooks {
+    std::function<void(TDocEditorWindow&, Dataset&)> newHeader, beforeHeaderPost, afterHeaderPost, newLine,
+        beforeLinePost;
+    std::function<void(TDocEditorWindow&)> opened, afterOffer, afterCancel;
+    std::function<void(TDocEditorWindow&, bool succeeded)> afterDirect;   // runs after a failure too
+};
+
+struct DocEditorSpec {
+    QString name, caption, linesCaption, tipDoc, helpPage;
+    ConnectionRole role = ConnectionRole::ConQIR;
+    std::function<Connection*()> connection;                   // a given connection instead (tools)
+    DocHeaderMode mode = DocHeaderMode::ListFromDate;
+    // ListFromDate: parameter :pDataS; OneDocument: :data_doc, :tip_doc, :nr_doc.
+    QString headerSql;
+    bool workPointLimited = false;   // "and eu_punct_lucru = :eu_punct_lucru" for operators bound to theirs
+    QList<DocField> headerFields;
+    QList<DocColumn> lineColumns;
+    QList<QPair<QString, Value>> newHeader, newLine;           // constants of the kind
+    QList<DocPicker> pickers;
+    bool lockState = false;
+    CloseText closeText = CloseText::TastatiCommit;
+    DocWatch closeWatch = DocWatch::LinesAndHeader;
+    QString guardText = QStringLiteral("Tastati Commit sau RollBack");
+    QList<DocRefusal> lineDeleteRefusals;
+    QString deleteLinesCaption;                                 // the all-lines delete of the menu
+    QList<DocRefusal> deleteLinesRefusals;
+    DocStock stock;
+    QList<DocCommand> commands;                                 // the command column
+    QString menuCaption = QStringLiteral("Menu");
+    QList<DocCommand> menu;                                     // the popup of menuCaption
+    DocHooks hooks;
+};
+
+class TDocEditorWindow : public Form {
+    Q_OBJECT
+public:
+    explicit TDocEditorWindow(DocEditorSpec spec, QWidget* parent = nullptr);
+    ~TDocEditorWindow() override;
+
+    const DocEditorSpec& spec() const { return m_spec; }
+    Dataset& header() { return *m_header; }
+    const Dataset& header() const { return *m_header; }
+    Dataset& lines() { return *m_lines; }
+    const Dataset& lines() const { return *m_lines; }
+    Dataset& lockStateDs() { return *m_lock; }
+    Connection& conn() const;
+    DocumentKey key() const;
+    bool hasDocument() const { return m_header->isActive() && !m_header->isEmpty(); }
+
+    // --- opening ---------------------------------------------------------------
+    // The list from a date (ListFromDate kinds), on its last row.
+    void openFrom(const QDate& from);
+    QDate listFrom() const { return m_from; }
+    // Moves to the document (list kinds move the list's date back when needed);
+    // false when refused (pending edits, with the guard's text) or not found.
+    bool openDocument(const DocumentKey& key);
+    void refreshHeader();      // the current header re-read
+
+    // --- editing ---------------------------------------------------------------
+    void newDocument();        // a new header with the defaults, the focus on the panel
+    void saveHeader();         // post; an empty number is numbered by the database
+    void cancelHeader();
+    void deleteHeader();
+    void newLine();
+    void saveLine();
+    void deleteLine();         // the current line, after the kind's refusals
+    void deleteAllLines();     // the kind's all-lines delete
+
+    // --- guards ------------------------------------------------------------------
+    // False after showing the guard's text with the focus where the edit is.
+    bool guard();
+    bool hasPendingEdits() const { return m_header->isEditing() || m_lines->isEditing(); }
+    // The first refusal that holds (shown), or false when none does.
+    bool refused(const QList<DocRefusal>& refusals);
+
+    // --- pickers -----------------------------------------------------------------
+    // False when refused or not answered with "Ok" (nothing changes then).
+    bool runPicker(DocPart part, const QString& field);
+
+    // --- lock state --------------------------------------------------------------
+    void toggleLock();         // "SchimbaStare"
+    void refreshLock();        // "Refresh"
+    QString lockText() const;  // the memo of "Stare"
+
+    // --- stock -------------------------------------------------------------------
+    void dischargeDirect();
+    void dischargeOffer();
+    void cancelDischarge();
+
+    // --- commands ----------------------------------------------------------------
+    // Runs a command of the column or the menu by its caption, as a click does.
+    bool runCommand(const QString& caption);
+    bool runMenuItem(const QString& caption);
+    QStringList commandCaptions() const;
+    QStringList menuCaptions() const;
+
+    QWidget* headerPanel() const { return m_panel; }
+    grid::GridWidget& linesGrid() { return *m_grid; }
+    QWidget* headerEditor(const QString& field) const;
+
+protected:
+    DocHooks& hooks() { return m_spec.hooks; }
+    QVBoxLayout* commandColumn() const { return m_commands; }
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void buildDatasets();
+    void buildWidgets();
+    void runGuardedCommand(const DocCommand& c);
+    const DocPicker* picker(DocPart part, const QString& field) const;
+    bool applyPicker(const DocPicker& p);
+
+    DocEditorSpec m_spec;
+    Dataset* m_header = nullptr;
+    Dataset* m_lines = nullptr;
+    Dataset* m_lock = nullptr;
+    QDate m_from;
+    QWidget* m_panel = nullptr;
+    FieldBinder* m_binder = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    QVBoxLayout* m_commands = nullptr;
+    QPlainTextEdit* m_lockMemo = nullptr;
+    QHash<QString, QWidget*> m_editors;
+};
+
+} // namespace qir

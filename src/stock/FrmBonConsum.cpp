@@ -1,0 +1,680 @@
+#include "stock/FrmBonConsum.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportPreview.h"
+#include "masterdata/FrmArticol.h"
+#include "masterdata/FrmArticolForma.h"
+#include "masterdata/FrmPartener.h"
+#include "masterdata/FrmPartenerForma.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "stock/StockService.h"
+#include "stock/StockWindows.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+TfrmBonConsum::ReportRunner& reportRunner() {
+    static TfrmBonConsum::ReportRunner r;
+    return r;
+}
+
+Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
+
+// A code list of master data reached by its class name.
+DocPickSource codeList(const QString& className) {
+    return {[className] { return registeredList(className).pick(); },
+            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+}
+
+bool isSet(const TDocEditorWindow& w, const char* field) {
+    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
+}
+
+
+void setKey(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
+    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+}
+
+void reopen(Dataset& ds) {
+    ds.close();
+    ds.open();
+}
+
+const QString kOperatTotal = QStringLiteral("Document operat total in stoc");
+const QString kAnulat = QStringLiteral("Document anulat, nu se opereaza in stoc");
+const QString kFaraMagazie = QStringLiteral("Magazie necompletata, nu se opereaza in stoc");
+const QString kStergere = QStringLiteral("Anulati operarea Bonului si apoi lansati functia de stergere!");
+
+TfrmBonConsum& bc(TDocEditorWindow& w) { return static_cast<TfrmBonConsum&>(w); }
+
+DocEditorSpec bcSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmBonConsum");
+    s.caption = QStringLiteral("  Bon de Consum");
+    s.linesCaption = QStringLiteral("  Pozitii Bon de Consum");
+    s.tipDoc = QStringLiteral("BC");
+    s.helpPage = QStringLiteral("frmStocBC.htm");
+    s.role = ConnectionRole::ConQIR;
+    s.mode = DocHeaderMode::ListFromDate;
+    s.headerSql = QStringLiteral(
+        "select * from doc where data_doc >= :pDataS and tip_doc='BC'  order by data_doc, tip_doc, nr_doc");
+    s.workPointLimited = true;
+    s.headerFields = {
+        {"data_doc", "*Data"}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
+        {"magazie_sursa", "*Mag"}, {"eu_punct_lucru", "*PL"}, {"com_int", "*Comanda"},
+        {"loc", "*Loc"}, {"nr_obiect", "*Obiect chelt"}, {"activitate", "*Activitate", true},
+        {"partener", "*Benef."}, {"jurnal", "*Jurnal", true}, {"bsi", "*SerieP"},
+        {"emitent", "*Emitent", true}, {"operator", "*Operator", true}, {"cine_preda", "Cine preda"},
+        {"cine_primeste", "Cine primeste"}, {"data_stoc", "OperareStoc", true}, {"data_anulare", "Anulare", true},
+        {"data_listare", "Listare", true}, {"data_sf", "Inchidere "}, {"data_expediere", "DataLansare"},
+        {"data_crono", "DataCrono", true}, {"da_nu_scazut_total_stoc", "ScazutTotalDinStoc", true},
+        {"da_nu_emis_calculator", "PeCalculator", true}, {"da_nu_contare", "DaNuContare"},
+        {"data_incepe_scanare", "dataIncep"}, {"data_sf_scanare", "dataSf"},
+        {"tip_doc_baza", "*Creat din", true}, {"nr_doc_baza", "", true}, {"obs_txt", "*Obs", false, true}};
+    s.lineColumns = {{"scv", "scv", 5},       {"articol", "articol", 30}, {"um", "um", 5},
+                     {"cant", "cant", 10},    {"pret", "pret", 10},       {"conts", "conts", 7},
+                     {"lot", "lot", 10},      {"conta", "A", 8},          {"com_int", "com_int", 12},
+                     {"loc", "loc", 12},      {"nr_obiect", "obiect", 10}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 12},
+                     {"detaliu_articol", "detaliu_articol", 15},
+                     {"data_doc_initial", "data_doc_initial", 10, true},
+                     {"tip_doc_initial", "tip_doc_initial", 7, true},
+                     {"nr_doc_initial", "nr_doc_initial", 10, true},
+                     {"scv_initial", "scv_initial", 5, true},
+                     {"detaliu_text", "detaliu_text", 20}, {"data_expirare", "data_expirare", 10}};
+    s.newHeader = {{"moneda", Value(QStringLiteral("Lei"))},
+                   {"da_nu_nevoi_firma", Value(false)},
+                   {"da_nu_contare", Value(true)}};
+    s.lockState = true;
+    s.closeText = CloseText::ApasatiCommit;
+    s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
+
+    using C = CopyWhen;
+    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p;
+        p.part = DocPart::Header;
+        p.field = QString::fromLatin1(field);
+        const QString cls = QString::fromLatin1(list);
+        p.source = [cls](TDocEditorWindow&) { return codeList(cls); };
+        p.copy = std::move(copy);
+        return p;
+    };
+    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p = header(field, list, std::move(copy));
+        p.part = DocPart::Lines;
+        return p;
+    };
+    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    pl.refuse = [](const TDocEditorWindow& w) {
+        return w.profile().gDaNuSchimbarePL
+                   ? QString()
+                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
+    };
+    DocPicker benef;
+    benef.part = DocPart::Header;
+    benef.field = QStringLiteral("partener");
+    benef.source = [](TDocEditorWindow&) {
+        return DocPickSource{[] { return form<TfrmPartener>().showModal() == QDialog::Accepted; },
+                             [](const QString& f) { return fieldOf(form<TfrmPartenerForma>().dsPartener, f); }};
+    };
+    benef.copy = {{"partener", "partener"}};
+    DocPicker bsi;
+    bsi.part = DocPart::Header;
+    bsi.field = QStringLiteral("bsi");
+    bsi.source = [](TDocEditorWindow&) {
+        return DocPickSource{[] { return form<TfrmBSI>().pick(); },
+                             [](const QString& f) { return fieldOf(form<TfrmBSI>().ds(), f); }};
+    };
+    bsi.copy = {{"bsi", "bsi"}};
+    // the stock row picker of the line: lots of the voucher's warehouses
+    DocPicker lot;
+    lot.part = DocPart::Lines;
+    lot.field = QStringLiteral("scv");
+    lot.source = [](TDocEditorWindow& w) {
+        auto& m = form<TfrmStoc_curent_map>();
+        const QString mag = w.header().asString(QStringLiteral("magazie_sursa"));
+        m.setWarehouses(w.profile().gLangParam, mag, mag, w.header().asString(QStringLiteral("magazie_dest")));
+        return DocPickSource{[&m] { return m.pick(); }, [&m](const QString& f) { return fieldOf(m.ds(), f); }};
+    };
+    lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
+                {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},
+                {"data_expirare", "data_expirare", C::SourceNotEmpty}};
+    DocPicker art;
+    art.part = DocPart::Lines;
+    art.field = QStringLiteral("articol");
+    art.source = [](TDocEditorWindow&) {
+        return DocPickSource{[] { return form<TfrmArticol>().pickArticle(); },
+                             [](const QString& f) { return fieldOf(form<TfrmArticolForma>().dsArticol, f); }};
+    };
+    art.copy = {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
+                {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
+                {"conta_chelt", "conta", C::SourceNotEmpty},
+                {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
+    s.pickers = {
+        header("magazie_sursa", "TfrmMagazie",
+               {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),
+        bsi,
+        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        header("nr_obiect", "TfrmObiect_urm_chelt",
+               {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+        header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
+        header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        benef,
+        pl,
+        header("cine_preda", "TfrmEmitent", {{"emitent", "cine_preda"}}),
+        header("cine_primeste", "TfrmEmitent", {{"emitent", "cine_primeste"}}),
+        lot,
+        art,
+        line("um", "TfrmUm", {{"um", "um"}}),
+        line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        line("loc", "TfrmLoc", {{"loc", "loc"}}),
+        line("nr_obiect", "TfrmObiect_urm_chelt",
+             {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+    };
+
+    s.stock.directCaption = QStringLiteral("Operare Stoc");
+    s.stock.offerCaption = QStringLiteral("Operare Stoc cu Oferta");
+    s.stock.cancelCaption = QStringLiteral("Anulare Operare Stoc");
+    s.stock.offerRefusals = {
+        {[](const TDocEditorWindow& w) {
+             return isSet(w, "data_stoc") && w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"));
+         },
+         kOperatTotal},
+        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kAnulat},
+        {[](const TDocEditorWindow& w) {
+             return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
+         },
+         kFaraMagazie}};
+    // the cancellation checks the operation's date against the accounting threshold
+    s.stock.cancelRefusals = {
+        {[](const TDocEditorWindow& w) { return !isSet(w, "data_stoc"); },
+         QStringLiteral("Operatiune refuzata! Bonul nu este operat)")},
+        {[](const TDocEditorWindow& w) {
+             const QDate prag = w.profile().gDataPragDoc;
+             return prag.isValid() && w.header().asDateTime(QStringLiteral("data_stoc")).date() <= prag;
+         },
+         QStringLiteral("Operatiune refuzata! Data operarii anterioara perioadei contabile")}};
+    s.stock.offer = [](TDocEditorWindow& w) {
+        auto& o = form<TfrmOfertaStocFIFO>();
+        o.vFrm = QStringLiteral("frmBonConsum");
+        o.v_dsdoc = &w.header();
+        o.scad_stoc_oferta();
+    };
+    const DocRefusal operated{[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); }, kStergere};
+    s.deleteLinesCaption = QStringLiteral("Stergere Pozitii Bon");
+    s.deleteLinesRefusals = {operated};
+    s.lineDeleteRefusals = {operated};
+    // the kind's menu and commands
+    s.commands = {
+        {QStringLiteral("Oferta Stoc"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             auto& o = form<TfrmOfertaStoc>();
+             const DocumentKey k = w.key();
+             o.setDocument({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("magazie_sursa")));
+             o.showModal();
+         }},
+        {QStringLiteral("Print"), true, [](TDocEditorWindow& w) { bc(w).printUnoperated(); }},
+        {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
+        {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
+        {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmBonConsum_Cauta>().showForm(); }},
+        {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow&) { form<TfrmComisieReceptieBC>().showModal(); }},
+        {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
+             if (!w.header().isEditing()) w.header().edit();
+             w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
+         }},
+    };
+    s.menu = {
+        {QStringLiteral("Verificare retur posibil"), true, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             auto& r = form<TfrmVerificareReturBC>();
+             const DocumentKey k = w.key();
+             r.setVoucher({k.dataDoc, k.tipDoc, k.nrDoc}, w.header().asString(QStringLiteral("com_int")));
+             r.showForm();
+         }},
+        {QStringLiteral("Copiere Bon"), false, [](TDocEditorWindow& w) { bc(w).copyVoucher(); }},
+        {QStringLiteral("Stergere Pozitii Bon"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
+        {QStringLiteral("SeriiProduse"), false, [](TDocEditorWindow&) {
+             if (!WindowRegistry::has(QStringLiteral("TfrmSeriiProduse")))
+                 throw UserError(QStringLiteral("Fereastra TfrmSeriiProduse nu este disponibila."));
+         }},
+        {QStringLiteral("Actualizare preturi pe NP"), false, [](TDocEditorWindow& w) {
+             bc(w).updateNpPrices();
+             dialogs().message(QStringLiteral("OK"));
+         }},
+        {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) {
+             if (!w.lines().isEmpty()) {
+                 dialogs().message(QStringLiteral("Pentru import, BC nu trebuie sa aiba deja pozitii!"));
+                 return;
+             }
+             StockService::requireFollowUp(QStringLiteral("Import din Excel Bon"));
+         }},
+        {QStringLiteral("Produse asociate"), false, [](TDocEditorWindow& w) {
+             if (w.header().asString(QStringLiteral("com_int")).trimmed().isEmpty()) {
+                 dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
+                 return;
+             }
+             auto& p = form<TfrmProduseAsociate>();
+             p.dsComInt().close();
+             p.dsComInt().setParam(QStringLiteral("pComInt"), w.header().value(QStringLiteral("com_int")));
+             p.showModal();
+         }},
+    };
+
+    s.hooks.beforeHeaderPost = [](TDocEditorWindow&, Dataset& h) {
+        if (h.isNull(QStringLiteral("data_doc"))) h.setValue(QStringLiteral("data_doc"), QDate::currentDate());
+    };
+    return s;
+}
+
+} // namespace
+
+void TfrmBonConsum::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+TfrmBonConsum::TfrmBonConsum(QWidget* parent) : TDocEditorWindow(bcSpec(), parent) {
+    Connection* c = header().connection();
+    m_docListare = new Dataset(c, QStringLiteral(R"(
+select d.*, c.den_comanda, m.gestionar
+  from doc d
+  left join com_int c on c.com_int = d.com_int
+  left join magazie m on m.magazie = d.magazie_sursa
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"), this);
+    m_docListare->setObjectName(QStringLiteral("dsDoc_listare"));
+    m_pozListare = new Dataset(c, QStringLiteral(R"(
+select p.*, a.cod_art, c.den_comanda
+  from doc_poz p
+  join articol a on a.articol = p.articol
+  left join com_int c on c.com_int = p.com_int
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv)"), this);
+    m_pozListare->setObjectName(QStringLiteral("dsDoc_poz_listare"));
+    m_pozListarePret = new Dataset(c, QStringLiteral(R"(
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
+       s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, s.cant as cant_nir, s.cant as cant_nir_castelvorina,
+       dp.pret as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
+       dp.conts as conts_cr, dp.conta as conta_cr, a.cod_art, s.cant * dp.pret as valoare_stoc,
+       p.detaliu_articol, dp.detaliu_articol as detaliu_nir
+  from doc_poz p
+  join doc_poz_stoc s on s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc and s.nr_doc_e = p.nr_doc
+                     and s.scv_e = p.scv
+  join doc_poz dp on dp.data_doc = s.data_doc_i and dp.tip_doc = s.tip_doc_i and dp.nr_doc = s.nr_doc_i
+                 and dp.scv = s.scv_i
+  join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc
+  left join articol a on a.articol = p.articol
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"), this);
+    m_pozListarePret->setObjectName(QStringLiteral("dsDoc_poz_listare_pret"));
+    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
+    m_eu->setObjectName(QStringLiteral("dseu"));
+    m_magazie = new Dataset(c, QStringLiteral("select magazie, den_magazie from magazie where magazie = :magazie"), this);
+    m_magazie->setObjectName(QStringLiteral("dsMagazie"));
+
+    DocHooks& h = hooks();
+    h.newHeader = [](TDocEditorWindow& w, Dataset& d) {
+        d.setValue(QStringLiteral("da_nu_emis_calculator"),
+                   w.conn().scalar(QStringLiteral("select coalesce(bool_or(da_nu_bon_pe_calc), false) from eu")));
+    };
+    // "Operare Stoc" stamps the listing date even when the discharge failed
+    h.afterDirect = [this](TDocEditorWindow&, bool ok) {
+        stampListing(QDate::currentDate());
+        if (ok) updateNpPrices();
+    };
+    h.afterOffer = [this](TDocEditorWindow&) { updateNpPrices(); };
+
+    // " BC (WebService) ": the report service's templates of the kind
+    auto* box = new QGroupBox(QStringLiteral(" BC (WebService) "), this);
+    auto* bl = new QVBoxLayout(box);
+    m_webTemplates = new QComboBox(box);
+    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
+    bl->addWidget(m_webTemplates);
+    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
+}
+
+void TfrmBonConsum::FormShow() {
+    TDocEditorWindow::FormShow();
+    // the web-print templates of the kind (lei)
+    m_webTemplates->clear();
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(QStringLiteral("BC"), false);
+    for (int r = 0; r < t.dsTipizat.recordCount(); ++r)
+        if (t.dsTipizat.valueAt(r, QStringLiteral("da_nu_r_java_service")).asBool())
+            m_webTemplates->addItem(t.dsTipizat.valueAt(r, QStringLiteral("r_java_service")).asString());
+    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
+    t.dsTipizat.close();
+}
+
+// ----------------------------------------------------------------- printing
+
+void TfrmBonConsum::stampListing(const Value& when) {
+    if (!hasDocument() || header().isEditing()) return;
+    header().edit();
+    header().setValue(QStringLiteral("data_listare"), when);
+    header().post();
+}
+
+void TfrmBonConsum::updateNpPrices() {
+    // the production-note prices follow the voucher's lines that came from a
+    // production note; a voucher without such lines has nothing to update
+    for (int r = 0; r < lines().recordCount(); ++r)
+        if (lines().valueAt(r, QStringLiteral("tip_doc_initial")).asString() == QLatin1String("NP"))
+            StockService::requireFollowUp(QStringLiteral("Actualizare preturi pe NP"));
+}
+
+report::ReportData TfrmBonConsum::printData() {
+    report::ReportData d;
+    d.bind(QStringLiteral("RvDSCDoc"), &header())
+        .bind(QStringLiteral("RvDSCDoc_poz"), &lines())
+        .bind(QStringLiteral("RvBCDsDoc_listare"), m_docListare)
+        .bind(QStringLiteral("RvBCDsDoc_poz_listare"), m_pozListare)
+        .bind(QStringLiteral("RvDsDoc_poz_listare_pret"), m_pozListarePret)
+        .bind(QStringLiteral("RDSCEu"), m_eu)
+        .bind(QStringLiteral("RvDSCMagazie"), m_magazie);
+    return d;
+}
+
+void TfrmBonConsum::runReport(const QString& name, const report::ReportData& data) {
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Bon_Consum"));
+    const report::Report& r = project.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+}
+
+void TfrmBonConsum::printUnoperated() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    struct Close {
+        TfrmBonConsum* w;
+        ~Close() {
+            w->m_pozListare->close();
+            w->m_docListare->close();
+        }
+    } closeAtEnd{this};
+    if (header().isNull(QStringLiteral("data_listare")))
+        stampListing(conn().scalar(QStringLiteral("select localtimestamp(0)")));
+    const DocumentKey k = key();
+    setKey(*m_docListare, k);
+    setKey(*m_pozListare, k);
+    reopen(*m_docListare);
+    reopen(*m_pozListare);
+    if (!m_eu->isActive()) m_eu->open();
+    m_magazie->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
+    reopen(*m_magazie);
+    runReport(QStringLiteral("BonConsumNeoperat"), printData());
+}
+
+void TfrmBonConsum::printOperated() {
+    if (!hasDocument()) return;
+    if (header().isNull(QStringLiteral("data_stoc"))) {
+        dialogs().message(QStringLiteral("Bon neoperat in stoc!"));
+        return;
+    }
+    BusyCursor busy;
+    struct Close {
+        TfrmBonConsum* w;
+        ~Close() {
+            w->m_pozListarePret->close();
+            w->m_docListare->close();
+            w->m_eu->close();
+            w->m_magazie->close();
+            // the first printing is remembered, also after a failure
+            try {
+                if (w->hasDocument() && w->header().isNull(QStringLiteral("data_listare")))
+                    w->stampListing(w->conn().scalar(QStringLiteral("select localtimestamp(0)")));
+            } catch (...) {
+            }
+        }
+    } closeAtEnd{this};
+    const DocumentKey k = key();
+    reopen(*m_eu);
+    setKey(*m_docListare, k);
+    reopen(*m_docListare);
+    conn().execCommand(QStringLiteral("update data_list set data_incep = :d, data_sf = :d"),
+                       {{QStringLiteral("d"), k.dataDoc}});
+    setKey(*m_pozListarePret, k);
+    reopen(*m_pozListarePret);
+    m_magazie->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
+    reopen(*m_magazie);
+    // one template of the kind: "BonOperat"; otherwise the operator chooses
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(QStringLiteral("BC"), false);
+    QString report;
+    if (t.dsTipizat.recordCount() == 1) report = QStringLiteral("BonOperat");
+    else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) report = t.randCurent().raport;
+    t.dsTipizat.close();
+    if (!report.isEmpty()) runReport(report, printData());
+}
+
+void TfrmBonConsum::printWebService() {
+    BusyCursor busy;
+    if (hasPendingEdits()) {
+        dialogs().message(closeTextOf(CloseText::TastatiComit));
+        return;
+    }
+    if (m_webTemplates->currentText().isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return;
+    }
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    const QString name = m_webTemplates->currentText();
+    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
+                                                                     QStringLiteral("Open"), 1);
+    Q_UNUSED(err);   // the service's answer is not read here
+}
+
+// ----------------------------------------------------------------- copy
+
+void TfrmBonConsum::copyVoucher() {
+    if (!hasDocument()) return;
+    const auto date = dialogs().inputText(QStringLiteral("Copiere Bon"), QStringLiteral("Data"),
+                                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (!date) return;
+    const QDate d = QDate::fromString(date->trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) throw UserError(QStringLiteral("Data gresita: %1").arg(*date));
+    const auto nr = dialogs().inputText(QStringLiteral("Copiere Bon"), QStringLiteral("Numar"), QString());
+    if (!nr) return;
+    BusyCursor busy;
+    const Dataset& h = header();
+    const DocumentKey src = key();
+    Result r = StoredProc(&conn(), QStringLiteral("o_gen_copiere_doc"))
+                   .positional()
+                   .set("data_doc", d)
+                   .set("tip_doc", QStringLiteral("BC"))
+                   .set("nr_doc", nr->trimmed())
+                   .set("emitent", h.value(QStringLiteral("emitent")))
+                   .set("operator", h.value(QStringLiteral("operator")))
+                   .set("eu_punct_lucru", h.value(QStringLiteral("eu_punct_lucru")))
+                   .set("mag", h.value(QStringLiteral("magazie_sursa")))
+                   .set("com_int", h.value(QStringLiteral("com_int")))
+                   .set("loc", h.value(QStringLiteral("loc")))
+                   .set("data_doc_sursa", src.dataDoc)
+                   .set("tip_doc_sursa", src.tipDoc)
+                   .set("nr_doc_sursa", src.nrDoc)
+                   .set("jurnal", h.value(QStringLiteral("jurnal")))
+                   .execute();
+    const QString nrCopy = r.value(0, 2).asString();
+    openDocument({d, QStringLiteral("BC"), nrCopy});
+}
+
+// ----------------------------------------------------------------- search
+
+TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : Form(QStringLiteral("frmBonConsum_Cauta")) {
+    setWindowTitle(QStringLiteral("frmBonConsum_Cauta"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
+    m_from = new QDateEdit(this);
+    m_from->setObjectName(QStringLiteral("deDeLa"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    top->addWidget(m_from);
+    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    bCauta->setAutoDefault(false);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    top->addWidget(bCauta);
+    auto* box = new QGroupBox(QStringLiteral(" Filtru "), this);
+    auto* bl = new QHBoxLayout(box);
+    m_column = new QComboBox(box);
+    m_column->addItems({QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("magazie_sursa")});
+    m_text = new QLineEdit(box);
+    m_text->setObjectName(QStringLiteral("edFiltru"));
+    bl->addWidget(m_column);
+    bl->addWidget(m_text);
+    top->addWidget(box, 1);
+    root->addLayout(top);
+    connect(m_text, &QLineEdit::textChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
+    connect(m_column, &QComboBox::currentTextChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
+
+    // the editor's own list, read-only
+    TfrmBonConsum& editor = form<TfrmBonConsum>();
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("BonConsum"));
+    m_grid->setDataset(&editor.header(), false);
+    grid::GridView& g = m_grid->grid();
+    for (const char* f : {"eu_punct_lucru", "data_doc", "nr_doc", "data_stoc", "magazie_sursa", "obs_txt", "com_int",
+                          "data_export", "data_import", "tip_doc"})
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    emit g.columnsChanged();
+    m_grid->setReadOnly(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+    root->addWidget(m_grid, 1);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+    root->addWidget(ok, 0, Qt::AlignRight);
+    if (auto* view = m_grid->findChild<QTreeView*>())
+        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+}
+
+void TfrmBonConsum_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+void TfrmBonConsum_Cauta::setFilterColumn(const QString& field) { m_column->setCurrentText(field); }
+void TfrmBonConsum_Cauta::setFilterText(const QString& text) { m_text->setText(text); }
+
+void TfrmBonConsum_Cauta::FormShow() {
+    setFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    cauta();
+    m_text->setFocus();
+}
+
+void TfrmBonConsum_Cauta::cauta() {
+    TfrmBonConsum& editor = form<TfrmBonConsum>();
+    editor.setEnabled(false);
+    struct Enable {
+        TfrmBonConsum& e;
+        ~Enable() { e.setEnabled(true); }
+    } enableAtEnd{editor};
+    editor.openFrom(m_from->date());
+}
+
+void TfrmBonConsum_Cauta::applyFilter() {
+    grid::GridView& g = m_grid->grid();
+    if (m_cond) g.filter().remove(m_cond);
+    m_cond = g.filter().add(m_column->currentText(), grid::FilterOp::Like, m_text->text().trimmed() + QLatin1Char('%'));
+    g.applyFilter();
+}
+
+void TfrmBonConsum_Cauta::chooseCurrent() { form<TfrmBonConsum>().showForm(); }
+
+// ----------------------------------------------------------------- commission and associated products
+
+TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisieReceptieBC")) {
+    setWindowTitle(QStringLiteral("frmComisieReceptieBC"));
+    setCloseText(CloseText::ApasatiCommit);
+    TfrmBonConsum& editor = form<TfrmBonConsum>();
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
+                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
+    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
+                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                          QStringLiteral("scv")});
+    m_ds->setMaster(&editor.header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                       {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                       {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}},
+                    false);
+    m_ds->onNewRecord += [&editor](Dataset& d) {
+        if (!editor.hasDocument() || editor.header().isEditing()) throw AbortSilently();
+        const DocumentKey k = editor.key();
+        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+        int scv = 0;   // after the largest: a deleted member's number is not given again
+        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
+        d.setValue(QStringLiteral("scv"), scv + 1);
+    };
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridComisie"));
+    grid->setDataset(m_ds, false);
+    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
+    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
+    emit grid->grid().columnsChanged();
+    grid->setEnterMovesToNextCell(true);
+    root->addWidget(grid);
+    watchDataset(m_ds, grid);
+}
+
+void TfrmComisieReceptieBC::FormShow() {
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+}
+
+TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {
+    setWindowTitle(QStringLiteral("frmProduseAsociate"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
+select distinct scv, articol, um, cant, detaliu_articol as obs, data_doc, tip_doc, nr_doc
+  from doc_poz
+ where tip_doc = 'Cmd_C' and com_int = :pComInt
+ order by scv)"), this);
+    m_ds->setObjectName(QStringLiteral("dsComInt"));
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridProduseAsociate"));
+    grid->setDataset(m_ds, true);
+    grid->setReadOnly(true);
+    grid->setFilterRowVisible(true);
+    grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    root->addWidget(grid);
+}
+
+void TfrmProduseAsociate::FormShow() { m_ds->open(); }
+void TfrmProduseAsociate::FormClose() { m_ds->close(); }
+
+// ----------------------------------------------------------------- BSI
+
+static CodeListSpec bsiSpec() {
+    CodeListSpec s("frmBSI", "BSI", "BSI", "bsi", {"bsi"});
+    s.columns = {{"bsi", "bsi", 10}, {"discontinued", "Inactiv"}};
+    s.newRow = {{"discontinued", Value(false)}};
+    return s;
+}
+
+TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmBonConsum)
+QIR_REGISTER_WINDOW(TfrmBonConsum_Cauta)
+QIR_REGISTER_WINDOW(TfrmBSI)
+QIR_REGISTER_WINDOW(TfrmComisieReceptieBC)
+QIR_REGISTER_WINDOW(TfrmProduseAsociate)
+
+} // namespace qir

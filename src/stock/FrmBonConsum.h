@@ -1,0 +1,129 @@
+#pragma once
+// The consumption voucher (document kind "BC"): a member of the document
+// editor family (app/DocEditorWindow.h). Its spec gives the header panel,
+// the lines, the eleven header and eight line pickers, the stock entry
+// points with their refusals, the commands and the " Menu"; its own code is
+// the printing (local report project Rv_Bon_Consum, report service), the
+// copy, the scanning start and the menu's items.
+//
+// TfrmBonConsum_Cauta is its search window: a read-only grid over the
+// editor's own header list, reloaded from a date; choosing a row positions
+// the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
+#include "app/DocEditorWindow.h"
+#include "core/report/ReportLayout.h"
+#include "masterdata/CodeListWindow.h"
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+namespace qir {
+
+class TfrmBonConsum : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBonConsum(QWidget* parent = nullptr);
+
+    // The printing datasets (filled by the two print commands).
+    Dataset& dsDoc_listare() { return *m_docListare; }
+    Dataset& dsDoc_poz_listare() { return *m_pozListare; }
+    Dataset& dsDoc_poz_listare_pret() { return *m_pozListarePret; }
+
+    // The web-print templates of " BC (WebService) ".
+    QComboBox* webTemplates() const { return m_webTemplates; }
+
+    // Local printing: the unoperated voucher ("Print") and the operated one
+    // ("Listare Bon Operat ").
+    void printUnoperated();
+    void printOperated();
+    void printWebService();
+    void copyVoucher();
+    // "Actualizare preturi pe NP" for the lines that came from a production note.
+    void updateNpPrices();
+
+    // Where a produced report goes: the preview by default; tests write it
+    // to a file. Receives the report and its data.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
+protected:
+    void FormShow() override;
+
+private:
+    void runReport(const QString& name, const report::ReportData& data);
+    void stampListing(const Value& when);
+    report::ReportData printData();
+
+    Dataset* m_docListare = nullptr;
+    Dataset* m_pozListare = nullptr;
+    Dataset* m_pozListarePret = nullptr;
+    Dataset* m_eu = nullptr;
+    Dataset* m_magazie = nullptr;
+    QComboBox* m_webTemplates = nullptr;
+};
+
+class TfrmBonConsum_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmBonConsum_Cauta();
+    // "cauta": the editor's list reloaded from the date of "De la:".
+    void cauta();
+    void setFrom(const QDate& d);
+    // " Filtru ": column and text (the text followed by "%").
+    void setFilterColumn(const QString& field);
+    void setFilterText(const QString& text);
+    grid::GridWidget& gridWidget() { return *m_grid; }
+    // Shows the editor on the chosen row.
+    void chooseCurrent();
+
+protected:
+    void FormShow() override;
+
+private:
+    void applyFilter();
+    QDateEdit* m_from = nullptr;
+    QComboBox* m_column = nullptr;
+    QLineEdit* m_text = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    int m_cond = 0;
+};
+
+// The reception commission of the editor's current voucher: its members in
+// order, typed by the operator; a new member takes the next number after the
+// largest.
+class TfrmComisieReceptieBC : public Form {
+    Q_OBJECT
+public:
+    TfrmComisieReceptieBC();
+    Dataset& dsComisiaReceptie() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// The client-order lines of the voucher's internal order (read-only).
+class TfrmProduseAsociate : public Form {
+    Q_OBJECT
+public:
+    TfrmProduseAsociate();
+    Dataset& dsComInt() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+class TfrmBSI : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmBSI(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,532 @@
+// The consumption voucher editor and, through it, the document-editor family:
+// the whole path of a voucher (create, lines by the pickers, save, discharge,
+// print, cancel, delete), the guards, pickers, lock state and refusals as
+// tables of cases, and discharge and cancellation against the ledger.
+#include "StockFixture.h"
+#include "app/FrmMenuProductie.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportEngine.h"
+#include "masterdata/CodeListWindow.h"
+#include "stock/FrmBonConsum.h"
+#include "stock/StockWindows.h"
+#include "support/FakeDialogs.h"
+#include "support/TestSession.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
+
+QString pdfText(const QString& path) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    if (!doc) return {};
+    QString out;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> p(doc->create_page(i));
+        const auto utf8 = p->text().to_utf8();
+        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
+    return out;
+}
+
+class BonConsumTest : public StockTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QStringList modalsShown;
+    // answers of the pick lists: class of the window -> what the operator does
+    QHash<QString, std::function<int(Form&)>> lists;
+
+    void SetUp() override {
+        StockTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gNrZileCautare = 3650;
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript("update magazie set gestionar = 'QIR', jurnal = 'Casa' where magazie = 'S1';"
+                        "insert into com_int (com_int, den_comanda, loc) values ('CI1', 'Comanda 1', 'ATELIER') "
+                        "on conflict do nothing;");
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = lists.find(cls);
+            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        TfrmBonConsum::setReportRunner(nullptr);
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        StockTest::TearDown();
+    }
+    TfrmBonConsum& editor() {
+        auto& w = form<TfrmBonConsum>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    // A code list answering "Ok" on the row whose field has the value.
+    std::function<int(Form&)> choose(const QString& field, const QString& value) {
+        return [field, value](Form& f) {
+            auto& l = dynamic_cast<TCodeListWindow&>(f);
+            if (!l.ds().isActive() || l.ds().isEmpty()) {   // lists that start empty: the operator's search
+                l.ds().close();
+                l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.spec().table)));
+                l.ds().open();
+            }
+            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+    // A saved voucher on S1 with the given lines, the editor on it.
+    test::DocKey voucher(const QString& nr, const std::vector<Linie>& linii, const QString& mag = "S1") {
+        test::DocKey k = doc("BC", d3, nr, mag, linii);
+        EXPECT_TRUE(editor().openDocument({k.data, k.tip, k.nr}));
+        return k;
+    }
+    QString headerValue(const test::DocKey& k, const QString& col) {
+        return scalar(QString("select %1::text from doc where data_doc = :d and tip_doc = 'BC' and nr_doc = :n")
+                          .arg(quoteIdent(col)),
+                      {{"d", k.data}, {"n", k.nr}});
+    }
+};
+} // namespace
+
+// An operator's whole path: from the menu's entry to a printed, cancelled and deleted voucher.
+TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
+{
+    receipt(d1, "R1", "S1", {{"A", "5", "10"}});
+    // reached from the menu: the entry opens the editor with its search window
+    const auto& table = TfrmMenuProductie::dispatchTable();
+    const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
+    ASSERT_NE(entry, table.end());
+    EXPECT_EQ(entry->show, QStringList({"TfrmBonConsum", "TfrmBonConsum_Cauta"}));
+    for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
+
+    TfrmBonConsum& w = editor();
+    w.newDocument();
+    Dataset& h = w.header();
+    EXPECT_EQ(h.asString("tip_doc"), "BC");
+    EXPECT_EQ(h.asString("emitent"), "QIR");
+    EXPECT_EQ(h.asString("moneda"), "Lei");
+    EXPECT_TRUE(h.asBool("da_nu_contare"));
+    EXPECT_FALSE(h.asBool("da_nu_nevoi_firma"));
+    h.setValue("data_doc", d3);
+    lists["TfrmMagazie"] = choose("magazie", "S1");
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
+    EXPECT_EQ(h.asString("cine_preda"), "QIR");   // the warehouse keeper
+    EXPECT_EQ(h.asString("jurnal"), "Casa");
+    w.saveHeader();                               // numbered by the database
+    const QString nr = h.asString("nr_doc");
+    ASSERT_FALSE(nr.isEmpty());
+    const test::DocKey k{d3, "BC", nr};
+
+    // a line from the stock picker: the lot's article, price and accounts
+    w.newLine();
+    lists["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        m.load();
+        return m.ds().locate("articol", "A") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Lines, "scv"));
+    w.lines().setValue("cant", Decimal::parse("3"));
+    w.saveLine();
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,2) || ' ' || "
+                     "pret::numeric(10,2), ';') from doc_poz where nr_doc = :n", {{"n", nr}}),
+              "1 A 3.00 10.00");
+
+    // discharge as a whole: the lot gives 3, the voucher is stamped
+    EXPECT_TRUE(w.runCommand("Operare Stoc"));
+    EXPECT_EQ(takes(k, 1), QStringList({"R1/1=3"}));
+    EXPECT_TRUE(total(k));
+    EXPECT_FALSE(headerValue(k, "data_listare").isEmpty());
+    EXPECT_FALSE(w.header().isNull("data_stoc"));  // the header re-read
+
+    // printed locally to PDF and read back
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("bc.pdf");
+    TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    EXPECT_TRUE(w.runCommand("Listare Bon Operat "));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("BON DE CONSUM")) << text.toStdString();
+    EXPECT_TRUE(text.contains(nr)) << text.toStdString();
+    EXPECT_TRUE(text.contains("30.00")) << text.toStdString();   // 3 x 10 from the lot
+    EXPECT_TRUE(text.contains("Sursa")) << text.toStdString();   // the warehouse's name
+
+    // the operated voucher cannot be deleted; cancelled, it can
+    dialogs.answers.enqueue(true);
+    EXPECT_FALSE(runGuarded([&] { w.deleteHeader(); }));
+    EXPECT_EQ(scalar("select count(*) from doc where nr_doc = :n", {{"n", nr}}), "1");
+    EXPECT_TRUE(w.runCommand("Anulare Operare Stoc"));
+    EXPECT_FALSE(operated(k));
+    EXPECT_TRUE(takes(k, 1).isEmpty());
+    EXPECT_EQ(sold("R1", 1), "5");
+    dialogs.answers.enqueue(true);
+    EXPECT_TRUE(runGuarded([&] { w.deleteHeader(); }));
+    EXPECT_EQ(scalar("select count(*) from doc where nr_doc = :n", {{"n", nr}}), "0");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = :n", {{"n", nr}}), "0");
+}
+
+// The unoperated voucher prints its lines and stamps the first printing once.
+TEST_F(BonConsumTest, UnoperatedPrintListsTheLinesAndStampsTheListingOnce)
+{
+    const test::DocKey k = voucher("BCP1", {{"A", "2"}, {"B", "7"}});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("neoperat.pdf");
+    TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        EXPECT_EQ(r.name, "BonConsumNeoperat");
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    EXPECT_TRUE(editor().runCommand("Print"));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains("NEOPERAT IN STOC")) << text.toStdString();
+    EXPECT_TRUE(text.contains("BCP1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Total pozitii: 2")) << text.toStdString();
+    const QString first = headerValue(k, "data_listare");
+    EXPECT_FALSE(first.isEmpty());
+    db().execCommand("update doc set data_listare = '2026-01-01' where nr_doc = 'BCP1'");
+    editor().refreshHeader();
+    EXPECT_TRUE(editor().runCommand("Print"));
+    EXPECT_EQ(headerValue(k, "data_listare"), "2026-01-01 00:00:00");   // kept: the first printing
+}
+
+// Commands, the menu, opening another voucher and closing, over a pending
+// header or line: refused with the kind's text, the edit kept.
+TEST_F(BonConsumTest, GuardsRefuseOverPendingEditsWithTheKindsTexts)
+{
+    voucher("BCG1", {{"A", "1"}});
+    doc("BC", d3, "BCG2", "S1", {});
+    struct Case {
+        const char* pending;   // "header" or "line"
+        const char* action;
+        QString text;
+    };
+    const QString guard = "Tastati Commit sau RollBack";
+    const QString closing = "Apasati Commit sau RollBack..";
+    const std::vector<Case> cases = {
+        {"header", "Operare Stoc", guard},   {"line", "Operare Stoc", guard},
+        {"header", "Print", guard},          {"line", "Cautare", guard},
+        {"header", "menu", guard},           {"line", "menu", guard},
+        {"header", "open", guard},           {"line", "open", guard},
+        {"header", "close", closing},        {"line", "close", closing},   // a pending line holds the window too
+        {"line", " BC (WebService) ", "Tastati Comit sau RollBack.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pending) + " / " + c.action);
+        TfrmBonConsum& w = editor();
+        ASSERT_TRUE(w.openDocument({d3, "BC", "BCG1"}));
+        if (QString(c.pending) == "header") {
+            w.header().edit();
+            w.header().setValue("obs_txt", "pending");
+        } else {
+            w.lines().edit();
+            w.lines().setValue("cant", Decimal::parse("9"));
+        }
+        dialogs.messages.clear();
+        const QString action = c.action;
+        if (action == "menu") w.runMenuItem("Stergere Pozitii Bon");
+        else if (action == "open") EXPECT_FALSE(w.openDocument({d3, "BC", "BCG2"}));
+        else if (action == "close") {
+            w.close();
+            EXPECT_TRUE(w.isVisible());
+        } else w.runCommand(action);
+        EXPECT_EQ(dialogs.messages, QStringList({c.text}));
+        EXPECT_EQ(w.header().asString("nr_doc"), "BCG1");
+        EXPECT_TRUE(w.hasPendingEdits());
+        w.cancelHeader();
+    }
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'BCG1'"), "1");   // nothing deleted
+    EXPECT_FALSE(operated({d3, "BC", "BCG1"}));
+}
+
+// The refusals of the voucher's commands, in the kind's order and texts;
+// nothing is written after a refusal.
+TEST_F(BonConsumTest, RefusalsOfTheCommands)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    struct Case {
+        const char* name;
+        std::function<void()> setup;   // the voucher BCR is current
+        const char* command;                          // "menu:" prefix for menu items
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"offer on a fully operated voucher", [this] { scad({d3, "BC", "BCR"}); },
+         "Operare Stoc cu Oferta", "Document operat total in stoc"},
+        {"offer on a cancelled voucher",
+         [this] { db().execCommand("update doc set data_anulare = now() where nr_doc = 'BCR'"); },
+         "Operare Stoc cu Oferta", "Document anulat, nu se opereaza in stoc"},
+        {"offer without a warehouse",
+         [this] { db().execCommand("update doc set magazie_sursa = null where nr_doc = 'BCR'"); },
+         "Operare Stoc cu Oferta", "Magazie necompletata, nu se opereaza in stoc"},
+        {"cancel of an unoperated voucher", [] {}, "Anulare Operare Stoc",
+         "Operatiune refuzata! Bonul nu este operat)"},
+        {"cancel before the accounting threshold",
+         [this] {
+             scad({d3, "BC", "BCR"});
+             ts.profile().gDataPragDoc = QDate::currentDate().addDays(1);
+         },
+         "Anulare Operare Stoc", "Operatiune refuzata! Data operarii anterioara perioadei contabile"},
+        {"delete of the lines of an operated voucher", [this] { scad({d3, "BC", "BCR"}); },
+         "menu:Stergere Pozitii Bon", "Anulati operarea Bonului si apoi lansati functia de stergere!"},
+        {"import into a voucher with lines", [] {}, "menu:Import din Excel Bon",
+         "Pentru import, BC nu trebuie sa aiba deja pozitii!"},
+        {"associated products without an internal order", [] {}, "menu:Produse asociate",
+         "Nu ati asociat com_int pe bonul de consum"},
+        {"operated listing of an unoperated voucher", [] {}, "Listare Bon Operat ",
+         "Bon neoperat in stoc!"},
+        {"web print without templates",
+         [this] { editor().webTemplates()->clear(); }, " BC (WebService) ",
+         "Nu aveti nici un tipizat pentru raport!"},
+        {"discharge past the stock", [this] {
+             db().execCommand("update doc_poz set cant = 25 where nr_doc = 'BCR'");
+         },
+         "Operare Stoc", "Stoc insuficient la pozitia 1 (A)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        voucher("BCR", {{"A", "4"}});
+        c.setup();
+        editor().refreshHeader();
+        const QString before = scalar("select count(*) || '/' || coalesce(sum(s.cant), 0) from doc_poz p "
+                                      "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
+                                      "where p.nr_doc = 'BCR'");
+        dialogs.messages.clear();
+        const QString cmd = c.command;
+        if (cmd.startsWith("menu:")) editor().runMenuItem(cmd.mid(5));
+        else editor().runCommand(cmd);
+        EXPECT_EQ(dialogs.messages, QStringList({c.text}));
+        EXPECT_EQ(scalar("select count(*) || '/' || coalesce(sum(s.cant), 0) from doc_poz p "
+                         "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
+                         "where p.nr_doc = 'BCR'"),
+                  before);
+        EXPECT_FALSE(modalsShown.contains("TfrmOfertaStocFIFO"));
+        ts.profile().gDataPragDoc = QDate();
+        destroyAllForms();
+        db().execScript("delete from doc_poz_stoc where nr_doc_e = 'BCR'; "
+                        "update doc set data_stoc = null where nr_doc = 'BCR'; delete from doc where nr_doc = 'BCR';");
+    }
+}
+
+// "Operare Stoc" stamps the listing date even when the discharge failed.
+TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
+{
+    const test::DocKey k = voucher("BCF", {{"A", "3"}});   // no stock at all
+    editor().runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1 (A)"}));
+    EXPECT_FALSE(operated(k));
+    EXPECT_TRUE(takes(k, 1).isEmpty());
+    EXPECT_EQ(headerValue(k, "data_listare").left(10), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+// A period closed by the lock dates: the database refuses, nothing is taken.
+TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    const test::DocKey k = voucher("BCL", {{"A", "3"}});
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
+    editor().runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Data document anterioara perioadei contabile!"}));
+    EXPECT_FALSE(operated(k));
+    EXPECT_EQ(sold("R1", 1), "10");
+}
+
+// Two operators discharge the same voucher: the second gets a clear message
+// and the ledger holds the voucher's quantity once.
+TEST_F(BonConsumTest, SecondDischargeOfTheSameVoucherIsRefused)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    const test::DocKey k = voucher("BCC", {{"A", "4"}});
+    auto other = newConnection();
+    EXPECT_FALSE(scad(k, other.get()));          // the other operator wins
+    editor().runCommand("Operare Stoc");         // this editor still shows it unoperated
+    EXPECT_EQ(dialogs.messages, QStringList({"Document operat total in stoc"}));
+    EXPECT_EQ(takes(k, 1), QStringList({"R1/1=4"}));
+    EXPECT_EQ(sold("R1", 1), "6");
+    EXPECT_FALSE(editor().header().isNull("data_stoc"));
+}
+
+// Header and line pickers: only "Ok" changes the row; refusals open nothing.
+TEST_F(BonConsumTest, PickersCopyOnOkOnly)
+{
+    voucher("BCK", {{"A", "1"}});
+    struct Case {
+        DocPart part;
+        const char* field;
+        const char* list;
+        bool ok;
+        QString expect;   // "field=value;..." of the row after the pick
+        QString message;
+        bool profileMayChangePL = true;
+    };
+    const std::vector<Case> cases = {
+        {DocPart::Header, "magazie_sursa", "TfrmMagazie", true, "magazie_sursa=S2;jurnal=;cine_preda="},
+        {DocPart::Header, "magazie_sursa", "TfrmMagazie", false, "magazie_sursa=S1"},
+        {DocPart::Header, "com_int", "TfrmCom_int", true, "com_int=CI1;loc=ATELIER"},
+        {DocPart::Header, "bsi", "TfrmBSI", true, "bsi=P1"},
+        {DocPart::Header, "eu_punct_lucru", "TfrmEu_punct_lucru", true, "eu_punct_lucru=",
+         "Nu sunteti un emitent cu drept de schimbare punct de lucru pe document", false},
+        {DocPart::Header, "activitate", "TfrmActivitate", true, "activitate=",
+         "Fereastra TfrmActivitate nu este disponibila."},
+        {DocPart::Lines, "com_int", "TfrmCom_int", true, "com_int=CI1;loc=ATELIER"},
+        {DocPart::Lines, "um", "TfrmUm", false, "um="},
+    };
+    const QHash<QString, std::pair<QString, QString>> rowOf = {
+        {"TfrmMagazie", {"magazie", "S2"}}, {"TfrmCom_int", {"com_int", "CI1"}},
+        {"TfrmBSI", {"bsi", "P1"}},         {"TfrmEu_punct_lucru", {"eu_punct_lucru", "x"}},
+        {"TfrmUm", {"um", "BUC"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
+        TfrmBonConsum& w = editor();
+        ts.profile().gDaNuSchimbarePL = c.profileMayChangePL;
+        modalsShown.clear();
+        dialogs.messages.clear();
+        const auto row = rowOf.value(c.list);
+        lists[c.list] = c.ok ? choose(row.first, row.second) : [](Form&) { return int(QDialog::Rejected); };
+        runGuarded([&] { w.runPicker(c.part, c.field); });
+        Dataset& ds = c.part == DocPart::Header ? w.header() : w.lines();
+        QStringList got;
+        for (const QString& pair : c.expect.split(';')) {
+            const QString f = pair.section('=', 0, 0);
+            got << f + "=" + ds.asString(f);
+        }
+        EXPECT_EQ(got.join(';'), c.expect);
+        EXPECT_EQ(ds.isEditing(), c.ok && c.message.isEmpty());
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList({c.message}));
+        if (c.message.startsWith("Nu sunteti")) EXPECT_TRUE(modalsShown.isEmpty());   // the list never opens
+        w.cancelHeader();
+    }
+}
+
+// The lock state: none, then "blocatG", then "deblocatG", each by the operator.
+TEST_F(BonConsumTest, LockStateTogglesThroughTheActionLog)
+{
+    voucher("BCB", {});
+    TfrmBonConsum& w = editor();
+    EXPECT_EQ(w.lockText(), "");
+    w.toggleLock();
+    EXPECT_TRUE(w.lockText().startsWith("blocatG QIR ")) << w.lockText().toStdString();
+    w.toggleLock();
+    EXPECT_TRUE(w.lockText().startsWith("deblocatG QIR ")) << w.lockText().toStdString();
+    EXPECT_EQ(scalar("select string_agg(ce, ',' order by actiuni_doc_id) from actiuni_doc where nr_doc = 'BCB'"),
+              "blocatG,deblocatG");
+    // the voucher deleted under the window: the function's own text, state re-read
+    db().execCommand("delete from doc where nr_doc = 'BCB'");
+    w.toggleLock();
+    EXPECT_EQ(dialogs.messages, QStringList({"Documentul BC BCB din 04.11.2026 nu exista."}));
+    EXPECT_EQ(w.lockText(), "");
+}
+
+// New lines are numbered after the largest number, also after a middle line
+// was deleted; a typed voucher number is kept, an empty one is numbered.
+TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers)
+{
+    voucher("BCN", {{"A", "1"}, {"A", "2"}, {"A", "3"}});
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    w.deleteLine();
+    w.newLine();
+    EXPECT_EQ(w.lines().asInt("scv"), 4);
+    w.lines().setValue("articol", "B");
+    w.lines().setValue("cant", Decimal::parse("1"));
+    w.saveLine();
+    EXPECT_EQ(scalar("select string_agg(scv::text, ',' order by scv) from doc_poz where nr_doc = 'BCN'"), "1,3,4");
+
+    for (const QString& typed : {QString("BC-TASTAT"), QString()}) {
+        w.newDocument();
+        w.header().setValue("nr_doc", typed);
+        w.header().setValue("magazie_sursa", "S1");
+        w.saveHeader();
+        const QString nr = w.header().asString("nr_doc");
+        if (!typed.isEmpty()) EXPECT_EQ(nr, typed);
+        else EXPECT_EQ(nr, scalar("select max(nr_doc) from doc where tip_doc = 'BC' and nr_doc like 'BC0%'"));
+        EXPECT_EQ(w.header().asDate("data_doc"), QDate::currentDate());   // an empty date is today
+        EXPECT_EQ(scalar("select count(*) from doc where nr_doc = :n", {{"n", nr}}), "1");
+    }
+}
+
+// The search window lists the editor's vouchers from a date, filters them and
+// positions the editor on the chosen one; "Copiere Bon" makes an unoperated copy.
+TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVoucher)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}});
+    doc("BC", d2, "BCS1", "S1", {{"A", "1"}});
+    doc("BC", d3, "BCS2", "S1", {{"A", "2"}});
+    scad({d3, "BC", "BCS2"});
+    auto& s = form<TfrmBonConsum_Cauta>();
+    s.showForm();
+    s.setFrom(d3);
+    s.cauta();
+    TfrmBonConsum& w = form<TfrmBonConsum>();
+    EXPECT_FALSE(w.header().locate("nr_doc", "BCS1"));   // before the date
+    EXPECT_TRUE(w.header().locate("nr_doc", "BCS2"));
+    s.setFrom(d1);
+    s.cauta();
+    s.setFilterText("BCS1");
+    EXPECT_EQ(s.gridWidget().grid().rowCount(), 1);
+    s.gridWidget().grid().setFocusedRow(0);
+    s.chooseCurrent();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.header().asString("nr_doc"), "BCS1");
+
+    ASSERT_TRUE(w.openDocument({d3, "BC", "BCS2"}));
+    dialogs.textAnswers.enqueue(d3.toString("dd.MM.yyyy"));
+    dialogs.textAnswers.enqueue(QString("BCS3"));
+    EXPECT_TRUE(w.runMenuItem("Copiere Bon"));
+    EXPECT_EQ(w.header().asString("nr_doc"), "BCS3");
+    EXPECT_TRUE(w.header().isNull("data_stoc"));
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'BCS3'"), "0");
+}
+
+// The reception commission follows the editor's voucher and numbers its
+// members after the largest; the associated products are the client-order
+// lines of the voucher's internal order.
+TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrdersLines)
+{
+    voucher("BCM2", {});
+    voucher("BCM1", {});
+    auto& c = form<TfrmComisieReceptieBC>();
+    lists["TfrmComisieReceptieBC"] = [](Form& f) {
+        Dataset& d = static_cast<TfrmComisieReceptieBC&>(f).dsComisiaReceptie();
+        for (const char* who : {"Ion", "Maria", "Ana"}) {
+            d.append();
+            d.setValue("nume_persoana", QString(who));
+            d.post();
+        }
+        EXPECT_TRUE(d.locate("nume_persoana", "Maria"));
+        d.remove();
+        d.append();
+        d.setValue("nume_persoana", QString("Dan"));
+        d.post();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(editor().runCommand("Comisia de Receptie"));
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || nume_persoana, ',' order by scv) from doc_comisie_receptie "
+                     "where nr_doc = 'BCM1'"),
+              "1 Ion,3 Ana,4 Dan");
+    ASSERT_TRUE(editor().openDocument({d3, "BC", "BCM2"}));
+    EXPECT_TRUE(c.dsComisiaReceptie().isEmpty());   // the other voucher's members: none
+
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 'Cmd_C', 'CMD1', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, com_int) values "
+                    "('2026-11-01', 'Cmd_C', 'CMD1', 1, 'A', 2, 5, 'CI1'), ('2026-11-01', 'Cmd_C', 'CMD1', 2, 'B', 1, 5, null);"
+                    "update doc set com_int = 'CI1' where nr_doc = 'BCM2';");
+    editor().refreshHeader();
+    QStringList shown;
+    lists["TfrmProduseAsociate"] = [&shown](Form& f) {
+        Dataset& d = static_cast<TfrmProduseAsociate&>(f).dsComInt();
+        for (int r = 0; r < d.recordCount(); ++r) shown << d.valueAt(r, "articol").asString();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(editor().runMenuItem("Produse asociate"));
+    EXPECT_EQ(shown, QStringList({"A"}));
+}
