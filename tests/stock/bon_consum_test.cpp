@@ -158,7 +158,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("BON DE CONSUM")) << text.toStdString();
     EXPECT_TRUE(text.contains(nr)) << text.toStdString();
-    EXPECT_TRUE(text.contains("30.00")) << text.toStdString();   // 3 x 10 from the lot
+    EXPECT_TRUE(text.contains("30,00")) << text.toStdString();   // 3 x 10 from the lot
     EXPECT_TRUE(text.contains("Sursa")) << text.toStdString();   // the warehouse's name
 
     // the operated voucher cannot be deleted; cancelled, it can
@@ -311,8 +311,8 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
         EXPECT_FALSE(modalsShown.contains("TfrmOfertaStocFIFO"));
         ts.profile().gDataPragDoc = QDate();
         destroyAllForms();
-        db().execScript("delete from doc_poz_stoc where nr_doc_e = 'BCR'; "
-                        "update doc set data_stoc = null where nr_doc = 'BCR'; delete from doc where nr_doc = 'BCR';");
+        db().execScript("select o_stoc_scad_anul(data_doc, tip_doc, nr_doc) from doc "
+                        "where nr_doc = 'BCR' and data_stoc is not null; delete from doc where nr_doc = 'BCR';");
     }
 }
 
