@@ -31,6 +31,14 @@ for n in "${names[@]}"; do
   [ "$n" = dataset_memory ] && r=1
   "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
     --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null
+  # a program whose benchmarks all fall outside the filter leaves an empty file
+  if [ ! -s "$out/$n.json" ]; then
+    rm -f "$out/$n.json"
+    echo "-- $n: no benchmark matches the filter" >&2
+  fi
 done
 echo "load after:  $(uptime)"
-python3 "$root/scripts/bench_table.py" "$out"/*.json
+shopt -s nullglob
+results=("$out"/*.json)
+[ ${#results[@]} -eq 0 ] && { echo "no benchmark matches the filter" >&2; exit 1; }
+python3 "$root/scripts/bench_table.py" "${results[@]}"

@@ -82,7 +82,7 @@ struct CodeListPicker {
     // Checked after the other list answered "Ok", before anything is copied;
     // false leaves the row as it was (the check shows its own message). It
     // reads the operator's rights from the window's profile.
-    std::function<bool(const OperatorProfile&)> allowed;
+    std::function<bool(const OperatorProfile&)> allowed = {};
 };
 
 // A list of another area reached by its registered class name, so that a
@@ -143,7 +143,9 @@ public:
     explicit TCodeListWindow(CodeListSpec spec, QWidget* parent = nullptr);
     ~TCodeListWindow() override;
 
-    const CodeListSpec& spec() const { return m_spec; }
+    // (not named spec(): a window's own builder of that name would be hidden by it
+    // in its constructor and read the base before it exists)
+    const CodeListSpec& codeListSpec() const { return m_spec; }
     Dataset& ds() { return *m_ds; }
     const Dataset& ds() const { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
