@@ -12,7 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIR_BENCH_BUILD:-$root/build-rel}
 reps=${QIR_BENCH_REPS:-5}
 filter=${QIR_BENCH_FILTER:-.}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# (-O3 brings GCC's false flow warnings inside libstdc++: warnings do not stop
+# this build; the build test.sh runs keeps our code free of them)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIR_WERROR=OFF -DQIR_HEADER_CHECK=OFF >/dev/null
 cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" >/dev/null
 "$root/scripts/testdb.sh" start "$build/benchpg" >/dev/null
 trap '"$root/scripts/testdb.sh" stop "$build/benchpg"' EXIT

@@ -28,11 +28,9 @@ QString ServerSearch::pattern(const QString& text, Potrivire p) {
 }
 
 QString ServerSearch::condition(const QString& expr, Index index, const QString& param) {
-    // the backslash is LIKE's escape character (also named, so that a
-    // server setting cannot change it)
-    if (index == Index::LowerPrefix)
-        return QStringLiteral("lower(%1) like lower(:%2) escape '\\'").arg(expr, param);
-    return QStringLiteral("(%1) ilike :%2 escape '\\'").arg(expr, param);
+    // the backslash, which the pattern doubles, is LIKE's own escape character
+    if (index == Index::LowerPrefix) return QStringLiteral("lower(%1) like lower(:%2)").arg(expr, param);
+    return QStringLiteral("(%1) ilike :%2").arg(expr, param);
 }
 
 QString ServerSearch::stareCondition(const QString& inactiveFlag, Stare s) {

@@ -42,7 +42,7 @@ QString objectOf(const DbError& e) {
 }
 
 // Every row into the program's table of database texts, at start.
-const bool registered = [] {
+[[maybe_unused]] const bool registered = [] {
     DbErrorTexts& t = DbErrorTexts::instance();
     for (const CodeListErrorText& r : codeListErrorTexts()) {
         const QString object = QString::fromUtf8(r.object), text = QString::fromUtf8(r.text);

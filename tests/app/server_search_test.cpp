@@ -32,9 +32,9 @@ TEST(ServerSearch, MatchBoxItemsAndStatementPieces) {
     EXPECT_EQ(ServerSearch::potrivireAt(-1), P::Niciuna);
     EXPECT_EQ(ServerSearch::potrivireAt(3), P::Niciuna);
     EXPECT_EQ(ServerSearch::condition("articol.\"cod_art\"", ServerSearch::Index::Trigram),
-              "(articol.\"cod_art\") ilike :pattern escape '\\'");
+              "(articol.\"cod_art\") ilike :pattern");
     EXPECT_EQ(ServerSearch::condition("\"partener\"", ServerSearch::Index::LowerPrefix, "p"),
-              "lower(\"partener\") like lower(:p) escape '\\'");
+              "lower(\"partener\") like lower(:p)");
     EXPECT_EQ(ServerSearch::stareCondition("discontinued", ServerSearch::Stare::Active), " and not discontinued");
     EXPECT_EQ(ServerSearch::stareCondition("discontinued", ServerSearch::Stare::Inactive), " and discontinued");
     EXPECT_EQ(ServerSearch::stareCondition("discontinued", ServerSearch::Stare::Toate), "");

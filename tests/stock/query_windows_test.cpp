@@ -11,6 +11,7 @@
 #include "support/TestSession.h"
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -92,17 +93,16 @@ TEST_F(QueryWindowsTest, LotPickerShowsTheCustodyStockOfTheCurrentArticle) {
     w.showForm();
     ASSERT_TRUE(w.edStocCustodie());
     EXPECT_TRUE(w.edStocCustodie()->isReadOnly());
-    ASSERT_TRUE(w.ds().locate({"articol"}, {"A"}));
+    ASSERT_TRUE(w.ds().locate("articol", Value("A")));
     // S2's own lot of A (1) and the custody of A held for S2 (4)
     EXPECT_EQ(w.edStocCustodie()->text(), "5");
-    ASSERT_TRUE(w.ds().locate({"articol"}, {"B"}));
+    ASSERT_TRUE(w.ds().locate("articol", Value("B")));
     EXPECT_EQ(w.edStocCustodie()->text(), "0");
     // without custody warehouses the box stays empty
     TfrmStoc_curent_map plain;
     plain.setWarehouses("", "S1", "S1", "S1");
     plain.showForm();
     EXPECT_EQ(plain.edStocCustodie()->text(), "");
-    db().execScript("update tip_doc set stoc_iesire = false where tip_doc = 'PVC'");
 }
 
 TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
@@ -111,7 +111,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
     auto voucher = [&](const QString& nr, const QDate& d, const char* comInt, const std::vector<Linie>& l, bool operate) {
         test::DocKey k = doc("BC", d, nr, "S1", l);
         db().exec("update doc set com_int = :c where tip_doc = 'BC' and nr_doc = :n",
-                  {{"c", comInt ? Value(comInt) : Value()}, {"n", nr}});
+                  {{"c", comInt ? Value(QString::fromLatin1(comInt)) : Value()}, {"n", nr}});
         if (operate) EXPECT_FALSE(scad(k));
         return k;
     };
@@ -147,9 +147,14 @@ TEST_F(QueryWindowsTest, FilterBoxPrintAndExportOfAQueryWindow) {
     ASSERT_EQ(shown(w, "articol"), (QStringList{"A", "AB", "BA"}));
 
     // " Filtru ": the typed text at the start of the column, as it is typed
-    auto* edit = w.findChild<QLineEdit*>();
-    auto* combo = w.findChild<QComboBox*>();
+    QGroupBox* box = nullptr;
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
+        if (g->title() == " Filtru ") box = g;
+    ASSERT_TRUE(box);
+    auto* edit = box->findChild<QLineEdit*>();
+    auto* combo = box->findChild<QComboBox*>();
     ASSERT_TRUE(edit && combo);
+    EXPECT_EQ(combo->currentText(), "articol");
     edit->setText("a");
     EXPECT_EQ(shown(w, "articol"), (QStringList{"A", "AB"}));
     edit->setText("ab");
