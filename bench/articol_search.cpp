@@ -67,7 +67,7 @@ const char* const kText[3][3] = {
 };
 
 QString pattern(int col, int mode) {
-    return TfrmArticol::pattern(QString::fromLatin1(kText[col][mode]), TfrmArticol::Potrivire(mode));
+    return ServerSearch::pattern(QString::fromLatin1(kText[col][mode]), ServerSearch::potrivireAt(mode));
 }
 
 void listSearch(benchmark::State& state, bool translated) {

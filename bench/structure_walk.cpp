@@ -1,10 +1,10 @@
 // The structure check at size: products of N component lines over 8 levels
 // (the root and 7 levels of components, each level twice as wide as the one
 // above it, every article a distinct one), N = 1,250 .. 20,000.
-//   BM_WalkStructure/N   the project's walk: one recursive query for the
+//   BM_WalkStructure_Ours/N  the project's walk: one recursive query for the
 //                        component lists, the walk in memory
-//   BM_WalkIntoTree/N    the same, then the window's tree view filled
-//   BM_RecursiveCteBaseline/N
+//   BM_WalkIntoTree_Ours/N   the same, then the window's tree view filled
+//   BM_WalkStructure_Base/N
 //                        what one would write without our code: one
 //                        recursive query that returns the whole tree in walk
 //                        order, with the path as an array for the loop check
@@ -64,7 +64,7 @@ select p.cod, row_number() over (partition by p.cod order by a.i), a.cod, 1, 'BU
     return *c;
 }
 
-void BM_WalkStructure(benchmark::State& st) {
+void BM_WalkStructure_Ours(benchmark::State& st) {
     const QString root = rootOf(int(st.range(0)));
     qsizetype nodes = 0;
     for (auto _ : st) {
@@ -75,7 +75,7 @@ void BM_WalkStructure(benchmark::State& st) {
     st.counters["nodes"] = double(nodes);
 }
 
-void BM_WalkIntoTree(benchmark::State& st) {
+void BM_WalkIntoTree_Ours(benchmark::State& st) {
     const QString root = rootOf(int(st.range(0)));
     QTreeWidget tree;
     for (auto _ : st) {
@@ -85,7 +85,7 @@ void BM_WalkIntoTree(benchmark::State& st) {
     st.counters["items"] = double(tree.topLevelItemCount());
 }
 
-void BM_RecursiveCteBaseline(benchmark::State& st) {
+void BM_WalkStructure_Base(benchmark::State& st) {
     const QString root = rootOf(int(st.range(0)));
     Params p;
     p.set("p", Value(root));
@@ -112,9 +112,9 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
-BENCHMARK(BM_WalkStructure)->Apply(sizes);
-BENCHMARK(BM_WalkIntoTree)->Apply(sizes);
-BENCHMARK(BM_RecursiveCteBaseline)->Apply(sizes);
+BENCHMARK(BM_WalkStructure_Ours)->Apply(sizes);
+BENCHMARK(BM_WalkIntoTree_Ours)->Apply(sizes);
+BENCHMARK(BM_WalkStructure_Base)->Apply(sizes);
 
 } // namespace
 

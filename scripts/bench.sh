@@ -12,7 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIR_BENCH_BUILD:-$root/build-rel}
 reps=${QIR_BENCH_REPS:-5}
 filter=${QIR_BENCH_FILTER:-.}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# (-O3 brings GCC's false flow warnings inside libstdc++: warnings do not stop
+# this build; the build test.sh runs keeps our code free of them)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIR_WERROR=OFF -DQIR_HEADER_CHECK=OFF >/dev/null
 cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" >/dev/null
 "$root/scripts/testdb.sh" start "$build/benchpg" >/dev/null
 trap '"$root/scripts/testdb.sh" stop "$build/benchpg"' EXIT
@@ -31,6 +33,14 @@ for n in "${names[@]}"; do
   [ "$n" = dataset_memory ] && r=1
   "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
     --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null
+  # a program whose benchmarks all fall outside the filter leaves an empty file
+  if [ ! -s "$out/$n.json" ]; then
+    rm -f "$out/$n.json"
+    echo "-- $n: no benchmark matches the filter" >&2
+  fi
 done
 echo "load after:  $(uptime)"
-python3 "$root/scripts/bench_table.py" "$out"/*.json
+shopt -s nullglob
+results=("$out"/*.json)
+[ ${#results[@]} -eq 0 ] && { echo "no benchmark matches the filter" >&2; exit 1; }
+python3 "$root/scripts/bench_table.py" "${results[@]}"

@@ -2,34 +2,47 @@
 """One table from Google Benchmark JSON files: benchmarks named
 BM_<Operation>_Ours/<rows> and BM_<Operation>_Base/<rows> pair up (medians of
 the repetitions, CPU time of the measuring thread: on a shared machine wall time mostly measures the other programs); BM_Mem<What>/<rows> are memory rows (counter
-`bytes`), each against BM_MemLibpq of the same size."""
-import json, re, sys
+`bytes`), each against BM_MemLibpq of the same size. Every other benchmark
+gets a row of its own under "other benchmarks", with its whole name (its
+arguments included). A program whose benchmarks all fall outside the filter
+writes no results (or an empty file): it is named, not an error."""
+import json, os, re, sys
 
-times, mem, peak = {}, {}, {}
+times, mem, peak, other = {}, {}, {}, {}
 for path in sys.argv[1:]:
-    for b in json.load(open(path))["benchmarks"]:
+    prog = os.path.splitext(os.path.basename(path))[0]
+    try:
+        with open(path) as f:
+            text = f.read()
+        data = json.loads(text) if text.strip() else {}
+    except (OSError, ValueError) as e:
+        print(f"!! {prog}: unreadable results ({e})")
+        continue
+    benchmarks = data.get("benchmarks", [])
+    if not benchmarks:
+        print(f"-- {prog}: no benchmark matches the filter")
+        continue
+    for b in benchmarks:
         if b.get("error_occurred"):
             print(f"!! {b['name']}: {b.get('error_message')}")
             continue
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
         parts = b["run_name"].split("/")
-        # the row count is the first argument (plain or named, `rows:N`);
-        # benchmarks without a numeric one are not in the table
+        # the row count is the first argument (plain or named, `rows:N`)
         arg = parts[1].split(":")[-1] if len(parts) > 1 else ""
-        if not arg.isdigit():
-            continue
-        name, size = parts[0], int(arg)
+        name = parts[0]
         m = re.match(r"BM_Mem(\w+)$", name)
-        if m:
-            mem[(m.group(1), size)] = b["bytes"]
-            peak[(m.group(1), size)] = b["peak"]
+        if m and arg.isdigit():
+            mem[(m.group(1), int(arg))] = b["bytes"]
+            peak[(m.group(1), int(arg))] = b["peak"]
             continue
         m = re.match(r"BM_(\w+)_(Ours|Base)$", name)
-        if not m:
+        if m and arg.isdigit():
+            times[(m.group(1), int(arg), m.group(2))] = (b["cpu_time"] * scale, b["real_time"] * scale)
             continue
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-        times[(m.group(1), size, m.group(2))] = (b["cpu_time"] * scale, b["real_time"] * scale)
+        other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale)
 
 ops = []
 for (op, _, _) in times:
@@ -59,6 +72,12 @@ if mem:
                 continue
             o, b = mem[(what, s)], mem[("Libpq", s)]
             print(f"{what:<22}{s:>9}{o / 2**20:>9.1f} MB{b / 2**20:>9.1f} MB{o / b:>8.2f}{peak[(what, s)] / 2**20:>9.1f} MB")
+if other:
+    print()
+    width = max(len(n) for n in other) + 2
+    print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}")
+    for n, (c, w) in other.items():
+        print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms")
 growth = [(op, times[(op, 1000000, "Ours")][0] / times[(op, 100000, "Ours")][0])
           for op in ops if (op, 1000000, "Ours") in times and (op, 100000, "Ours") in times]
 if growth:

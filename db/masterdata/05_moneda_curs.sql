@@ -58,10 +58,11 @@ declare
   n integer;
 begin
   if pdatacurs is null then
-    raise exception 'Data curs trebuie completata.';
+    raise exception using errcode = 'QR001', message = 'Data curs trebuie completata.';
   end if;
   if coalesce(cardinality(pmonede), 0) = 0 or cardinality(pmonede) <> coalesce(cardinality(pcursuri), 0) then
-    raise exception 'Pentru % nu exista curs valutar BNR.', to_char(pdatacurs, 'DD.MM.YYYY');
+    raise exception using errcode = 'QR001',
+      message = format('Pentru %s nu exista curs valutar BNR.', to_char(pdatacurs, 'DD.MM.YYYY'));
   end if;
   insert into curs_bnr_publicat as p (data_curs, moneda, curs_bnr, data_publicare)
   select pdatacurs, upper(m), c, pdatapublicare
@@ -93,15 +94,16 @@ declare
   cursuri numeric[];
 begin
   if pdatacurs is null then
-    raise exception 'Data curs trebuie completata.';
+    raise exception using errcode = 'QR001', message = 'Data curs trebuie completata.';
   end if;
   begin
     doc := xmlparse(document pfisierxml);
   exception when others then
-    raise exception 'Fisierul de curs BNR nu este un document XML valid.';
+    raise exception using errcode = 'QR001', message = 'Fisierul de curs BNR nu este un document XML valid.';
   end;
   if not xpath_exists('/*[local-name()=''DataSet'']/*[local-name()=''Body'']/*[local-name()=''Cube'']', doc) then
-    raise exception 'Fisierul nu are forma unui fisier de curs BNR (DataSet/Body/Cube).';
+    raise exception using errcode = 'QR001',
+      message = 'Fisierul nu are forma unui fisier de curs BNR (DataSet/Body/Cube).';
   end if;
 
   select max(d) into zi
@@ -109,7 +111,8 @@ begin
             from unnest(xpath('/*[local-name()=''DataSet'']/*[local-name()=''Body'']/*[local-name()=''Cube'']', doc)) c) t
    where d <= pdatacurs;
   if zi is null then
-    raise exception 'Pentru % nu exista curs valutar BNR.', to_char(pdatacurs, 'DD.MM.YYYY');
+    raise exception using errcode = 'QR001',
+      message = format('Pentru %s nu exista curs valutar BNR.', to_char(pdatacurs, 'DD.MM.YYYY'));
   end if;
 
   select array_agg(upper((xpath('/*/@currency', r))[1]::text)),

@@ -40,8 +40,8 @@ begin
     vkey, vsup, tg_table_schema, tg_table_name)
     into vciclu using vparinte, vcod;
   if vciclu then
-    raise exception 'Ierarhie circulara: "%" nu poate avea ca superior pe "%" (%)', vcod, vparinte, tg_table_name
-      using errcode = 'check_violation';
+    raise exception using errcode = 'QR001',
+      message = format('Ierarhie circulara: "%s" nu poate avea ca superior pe "%s" (%s)', vcod, vparinte, tg_table_name);
   end if;
   return new;
 end $$;

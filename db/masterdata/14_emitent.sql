@@ -16,14 +16,14 @@ create or replace function o_emitent_seteaza_parola_email(pemitent text, pparola
 returns void language plpgsql as $$
 begin
   if coalesce(pcheie, '') = '' then
-    raise exception 'Cheia de criptare a parolelor nu este configurata!';
+    raise exception using errcode = 'QR001', message = 'Cheia de criptare a parolelor nu este configurata!';
   end if;
   update emitent
      set em_outgoing_email_psw = case when coalesce(pparola, '') = '' then null
                                       else pgp_sym_encrypt(pparola, pcheie, 'cipher-algo=aes256') end
    where emitent = pemitent;
   if not found then
-    raise exception 'Emitent inexistent: %', pemitent;
+    raise exception using errcode = 'QR001', message = format('Emitent inexistent: %s', pemitent);
   end if;
 end $$;
 
@@ -41,6 +41,6 @@ begin
   begin
     return pgp_sym_decrypt(v, coalesce(pcheie, ''));
   exception when others then
-    raise exception 'Parola de e-mail nu poate fi citita cu cheia configurata!';
+    raise exception using errcode = 'QR001', message = 'Parola de e-mail nu poate fi citita cu cheia configurata!';
   end;
 end $$;

@@ -17,7 +17,7 @@ declare
 begin
   v_bare := case when left(v_cod, 2) = 'RO' then substr(v_cod, 3) else v_cod end;
   if v_bare = '' then
-    raise exception 'Cod fiscal necompletat.';
+    raise exception using errcode = 'QR001', message = 'Cod fiscal necompletat.';
   end if;
   if to_regclass('pg_temp.temp_anaf_cui') is not null then
     execute 'select bool_or(status_tva_incasare::text in (''true'', ''t'', ''1'')) from pg_temp.temp_anaf_cui '
@@ -38,7 +38,7 @@ begin
   do update set da_nu_tva_la_incasare = excluded.da_nu_tva_la_incasare;
   get diagnostics v_n = row_count;
   if v_n = 0 then
-    raise exception 'Nu exista partener cu codul fiscal %.', pcodcci;
+    raise exception using errcode = 'QR001', message = format('Nu exista partener cu codul fiscal %s.', pcodcci);
   end if;
   return true;
 end $$;

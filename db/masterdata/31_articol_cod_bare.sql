@@ -42,11 +42,11 @@ declare
 begin
   select cod_bare_nr_incep, cod_bare_nr_sf into vincep, vsf from config_qir;
   if vincep is null or vsf is null or vincep < 0 or vsf < vincep then
-    raise exception 'Domeniul de coduri de bare nu este configurat (cod_bare_nr_incep, cod_bare_nr_sf).'
-      using errcode = 'P0001';
+    raise exception using errcode = 'QR001',
+      message = 'Domeniul de coduri de bare nu este configurat (cod_bare_nr_incep, cod_bare_nr_sf).';
   end if;
   if vsf >= 10000000000000 then
-    raise exception 'Domeniul de coduri de bare depaseste 13 cifre.' using errcode = 'P0001';
+    raise exception using errcode = 'QR001', message = 'Domeniul de coduri de bare depaseste 13 cifre.';
   end if;
   if vsf >= 1000000000000 then
     vlo := vincep / 10;
@@ -71,7 +71,7 @@ begin
      and not exists (select from used where used.p = c.cand);
 
   if vnext is null then
-    raise exception 'Domeniul de coduri de bare este epuizat' using errcode = 'P0001',
+    raise exception using errcode = 'QR001', message = 'Domeniul de coduri de bare este epuizat',
       hint = format('Toate codurile de la %s la %s sunt folosite; marii domeniul in configurare.',
                     o_ean13(vlo), o_ean13(vhi));
   end if;

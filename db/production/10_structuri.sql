@@ -70,20 +70,22 @@ declare
   n integer;
 begin
   if coalesce(psursa, '') = '' or coalesce(pdestinatie, '') = '' then
-    raise exception 'Alegeti produsul sursa si produsul destinatie!';
+    raise exception using errcode = 'QR001', message = 'Alegeti produsul sursa si produsul destinatie!';
   end if;
   if psursa = pdestinatie then
-    raise exception 'Produsul sursa si produsul destinatie sunt acelasi: %', psursa;
+    raise exception using errcode = 'QR001',
+      message = format('Produsul sursa si produsul destinatie sunt acelasi: %s', psursa);
   end if;
   if not exists (select from structura where produs = psursa) then
-    raise exception 'Produsul % nu are structura.', psursa;
+    raise exception using errcode = 'QR001', message = format('Produsul %s nu are structura.', psursa);
   end if;
   if exists (select from structura where produs = pdestinatie) then
-    raise exception 'Produsul % are deja structura; stergeti-o inainte de copiere.', pdestinatie;
+    raise exception using errcode = 'QR001',
+      message = format('Produsul %s are deja structura; stergeti-o inainte de copiere.', pdestinatie);
   end if;
   if not exists (select from produs where produs = pdestinatie) then
     if not exists (select from articol where articol = pdestinatie) then
-      raise exception 'Articolul % nu exista.', pdestinatie;
+      raise exception using errcode = 'QR001', message = format('Articolul %s nu exista.', pdestinatie);
     end if;
     insert into produs (produs, um, loc, lot_structura, proc_profit, proc_adaos, emitent)
     select pdestinatie, a.um, p.loc, p.lot_structura, p.proc_profit, p.proc_adaos, pemitent

@@ -38,6 +38,8 @@ StartupArgs StartupArgs::fromArguments(const QStringList& args) {
 
 Startup::Startup() = default;
 
+TfrmMenuProductie* Startup::menu() const { return m_menu; }
+
 Startup::~Startup() {
     delete m_menu.data(); // its close handler points at this object
     Form::setSessionForNewWindows(nullptr);

@@ -46,7 +46,7 @@ public:
     // The run's session (null before start()); the only place that holds it.
     Session* session() const { return m_session.get(); }
     TdmQIR* dataModule() const { return m_dm.get(); }
-    TfrmMenuProductie* menu() const { return m_menu; }
+    TfrmMenuProductie* menu() const; // (out of line: the menu's class is only declared here)
     QString iconDirectory = QStringLiteral("."); // where <cod_cci>.ico is looked up
 
 private:

@@ -28,8 +28,28 @@ DbErrorTexts::DbErrorTexts() {
     };
 }
 
-void DbErrorTexts::registerConstraint(const QString& constraint, const QString& text) {
-    m_byConstraint.insert(constraint, text);
+QString DbErrorTexts::constraintKey(const QString& constraint, Side side) {
+    switch (side) {
+    case Side::Any: break;
+    case Side::Referencing: return constraint + QStringLiteral("#referencing");
+    case Side::Referenced: return constraint + QStringLiteral("#referenced");
+    }
+    return constraint;
+}
+
+void DbErrorTexts::registerConstraint(const QString& constraint, const QString& text, Side side) {
+    m_byConstraint.insert(constraintKey(constraint, side), text);
+}
+
+void DbErrorTexts::registerNotNull(const QString& table, const QString& column, const QString& text) {
+    // a missing value names no constraint: the key is the column
+    m_byConstraint.insert(QStringLiteral("%1.%2#notnull").arg(table, column), text);
+}
+
+bool DbErrorTexts::isReferencedSide(const DbError& e) {
+    // the server reports both sides under the referencing table; only its
+    // text tells a delete or key change of the referenced row
+    return e.sqlState() == QLatin1String("23503") && e.message().startsWith(QLatin1String("update or delete"));
 }
 
 void DbErrorTexts::registerSqlState(const QString& sqlState, const QString& text) {
@@ -54,7 +74,14 @@ QString DbErrorTexts::operatorText(const DbError& e) const {
     if (isOwnFunctionCode(e.sqlState())) return e.message();
     if (e.sqlState() == QLatin1String("08001")) return connectFailureText(e.message());
     QString text;
-    if (!e.constraint().isEmpty()) text = m_byConstraint.value(e.constraint());
+    if (e.sqlState() == QLatin1String("23502") && !e.column().isEmpty())
+        text = m_byConstraint.value(QStringLiteral("%1.%2#notnull").arg(e.table(), e.column()));
+    if (text.isEmpty() && !e.constraint().isEmpty()) {
+        if (e.sqlState() == QLatin1String("23503"))
+            text = m_byConstraint.value(
+                constraintKey(e.constraint(), isReferencedSide(e) ? Side::Referenced : Side::Referencing));
+        if (text.isEmpty()) text = m_byConstraint.value(e.constraint());
+    }
     if (text.isEmpty()) text = m_bySqlState.value(e.sqlState());
     if (text.isEmpty()) return {};
     text.replace(QLatin1String("%column"), e.column().isEmpty() ? QStringLiteral("campul") : e.column());

@@ -5,7 +5,10 @@
 // database error is looked up, in this order, by
 //   1. the function's own error code (SQLSTATE class "QR", see
 //      db/ERRORS.md): the function's message is already the operator's text;
-//   2. the constraint name (a table's own texts, registered by its area);
+//   2. the constraint name (a table's own texts, registered by its area;
+//      a foreign key may have one text for each side: a missing referenced
+//      row, and a change to a row that others still reference) or, for a
+//      missing value, the table and column;
 //   3. the SQLSTATE (the generic texts, for example a duplicate key of a code
 //      list: "Codul exista deja!"); a connection that cannot be opened
 //      (08001) is told apart by libpq's text: server not reachable, wrong
@@ -25,7 +28,15 @@ public:
     // add their constraints' texts with registerConstraint).
     static DbErrorTexts& instance();
 
-    void registerConstraint(const QString& constraint, const QString& text);
+    // The side of a foreign key a refusal (23503) comes from.
+    enum class Side {
+        Any,         // every refusal naming the constraint
+        Referencing, // a row points at a key that does not exist
+        Referenced,  // a row others point at is deleted or its key changed
+    };
+    void registerConstraint(const QString& constraint, const QString& text, Side side = Side::Any);
+    // A missing value (23502) of one column.
+    void registerNotNull(const QString& table, const QString& column, const QString& text);
     void registerSqlState(const QString& sqlState, const QString& text);
     // Texts may name the column with %column and the table with %table.
 
@@ -36,9 +47,12 @@ public:
 
     // SQLSTATE class of the errors raised by our own functions.
     static bool isOwnFunctionCode(const QString& sqlState) { return sqlState.startsWith(QLatin1String("QR")); }
+    // A foreign-key refusal raised by a change to the referenced row.
+    static bool isReferencedSide(const DbError& e);
 
 private:
     DbErrorTexts();
+    static QString constraintKey(const QString& constraint, Side side);
     QHash<QString, QString> m_byConstraint, m_bySqlState;
 };
 

@@ -1,5 +1,5 @@
 #include "masterdata/CodeListErrorTexts.h"
-#include <QRegularExpression>
+#include "core/DbErrorTexts.h"
 
 namespace qir {
 
@@ -33,23 +33,38 @@ const std::vector<CodeListErrorText>& codeListErrorTexts() {
     return rows;
 }
 
+namespace {
+
+// The object a row names: "table.column" for a missing value, else the constraint.
+QString objectOf(const DbError& e) {
+    if (e.sqlState() == QLatin1String("23502")) return e.table() + u'.' + e.column();
+    return e.constraint();
+}
+
+// Every row into the program's table of database texts, at start.
+[[maybe_unused]] const bool registered = [] {
+    DbErrorTexts& t = DbErrorTexts::instance();
+    for (const CodeListErrorText& r : codeListErrorTexts()) {
+        const QString object = QString::fromUtf8(r.object), text = QString::fromUtf8(r.text);
+        if (qstrcmp(r.sqlState, "23502") == 0) {
+            const qsizetype dot = object.indexOf(u'.');
+            t.registerNotNull(object.left(dot), object.mid(dot + 1), text);
+        } else if (qstrcmp(r.sqlState, "23503") == 0) {
+            t.registerConstraint(object, text,
+                                 r.referenced ? DbErrorTexts::Side::Referenced : DbErrorTexts::Side::Referencing);
+        } else {
+            t.registerConstraint(object, text);
+        }
+    }
+    return true;
+}();
+
+} // namespace
+
 QString codeListErrorText(const DbError& e) {
     const QString state = e.sqlState();
-    const QString msg = e.message();
-    QString object;
-    bool referenced = false;
-    if (state == QLatin1String("23502")) {
-        static const QRegularExpression re(QStringLiteral("column \"([^\"]+)\" of relation \"([^\"]+)\""));
-        const auto m = re.match(msg);
-        if (!m.hasMatch()) return {};
-        object = m.captured(2) + u'.' + m.captured(1);
-    } else {
-        static const QRegularExpression re(QStringLiteral("constraint \"([^\"]+)\""));
-        const auto m = re.match(msg);
-        if (!m.hasMatch()) return {};
-        object = m.captured(1);
-        referenced = state == QLatin1String("23503") && msg.startsWith(QLatin1String("update or delete"));
-    }
+    const QString object = objectOf(e);
+    const bool referenced = DbErrorTexts::isReferencedSide(e);
     for (const auto& r : codeListErrorTexts())
         if (state == QLatin1String(r.sqlState) && object == QLatin1String(r.object) && r.referenced == referenced)
             return QString::fromUtf8(r.text);

@@ -2,7 +2,8 @@
 // Operator texts for the database's refusals on the code lists (VAT rates,
 // units, guarantee and tax-beneficiary kinds, COR, job functions, tickets):
 // one row per constraint (or not-null column) the operator can run into,
-// instead of the server's English text.
+// instead of the server's English text. The rows are registered in
+// DbErrorTexts at program start, so the default error dialog shows them.
 #include "core/Connection.h"
 #include <QString>
 #include <vector>

@@ -149,7 +149,9 @@ public:
     explicit TCodeListWindow(CodeListSpec spec, QWidget* parent = nullptr);
     ~TCodeListWindow() override;
 
-    const CodeListSpec& spec() const { return m_spec; }
+    // (not named spec(): a window's own builder of that name would be hidden by it
+    // in its constructor and read the base before it exists)
+    const CodeListSpec& codeListSpec() const { return m_spec; }
     Dataset& ds() { return *m_ds; }
     const Dataset& ds() const { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }

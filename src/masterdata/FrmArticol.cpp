@@ -115,30 +115,19 @@ QString TfrmArticol::baseSql(bool translated) {
         .arg(lang, langJoin);
 }
 
-QString TfrmArticol::pattern(const QString& text, Potrivire mod) {
-    switch (mod) {
-    case Potrivire::Inceput: return text + QLatin1Char('%');
-    case Potrivire::Mijloc: return QLatin1Char('%') + text + QLatin1Char('%');
-    case Potrivire::Sfarsit: return QLatin1Char('%') + text;
-    case Potrivire::Niciuna: break;
-    }
-    return {};
-}
-
 QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {
     if (!criterii().contains(column))
         throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
+    // the columns have trigram indexes (db/masterdata/33_articol_cautare.sql)
     QString cond;
     if (column != QLatin1String("articol_lang"))
-        cond = QStringLiteral("(articol.%1) ilike :pattern").arg(quoteIdent(column));
+        cond = ServerSearch::condition(QStringLiteral("articol.") + quoteIdent(column), ServerSearch::Index::Trigram);
     else if (translated)
-        cond = QStringLiteral("(articol_lang.articol_lang) ilike :pattern");
+        cond = ServerSearch::condition(QStringLiteral("articol_lang.articol_lang"), ServerSearch::Index::Trigram);
     else
         cond = QStringLiteral("false"); // no language, no translated names: no article
-    QString stareClause = QStringLiteral(" ");
-    if (s == Stare::Active) stareClause = QStringLiteral(" and not articol.discontinued");
-    else if (s == Stare::Inactive) stareClause = QStringLiteral(" and articol.discontinued");
-    return baseSql(translated) + QStringLiteral("where ") + cond + stareClause +
+    return baseSql(translated) + QStringLiteral("where ") + cond +
+           ServerSearch::stareCondition(QStringLiteral("articol.discontinued"), s) +
            QStringLiteral(" order by articol.articol");
 }
 
@@ -154,7 +143,7 @@ void TfrmArticol::buildWidgets() {
     cxComboBox_Criteriu->addItems(criterii());
     cxComboBox_Cauta = new QComboBox(gbCauta);
     cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
-    cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
+    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
     cxTextEdit1 = new QLineEdit(gbCauta);
     cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
     searchOnEnter(cxTextEdit1);
@@ -265,7 +254,7 @@ void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivir
 void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
                             const QString& text, Potrivire mod) {
     ds.setSql(searchSql(column, stare, !lang.isEmpty()));
-    ds.setParam(QStringLiteral("pattern"), Value(pattern(text, mod)));
+    ds.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(text, mod)));
     if (!lang.isEmpty()) ds.setParam(QStringLiteral("pLang"), Value(lang));
     ds.setReusePlan(true);
 }
@@ -274,7 +263,7 @@ void TfrmArticol::cauta() {
     BusyCursor busy;
     dsArticol.close();
     const int idx = cxComboBox_Cauta->currentIndex();
-    const Potrivire mod = idx < 0 ? Potrivire::Niciuna : Potrivire(idx);
+    const Potrivire mod = ServerSearch::potrivireAt(idx);
     // the translated name in the operator's language
     const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
     setSearch(dsArticol, cxComboBox_Criteriu->currentText(), stare(), lang, cxTextEdit1->text(), mod);

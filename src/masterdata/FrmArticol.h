@@ -13,9 +13,9 @@
 // The search runs on the server: `<column> ilike <pattern>` on one of six
 // columns (the translated name in the operator's language for
 // "articol_lang"), the pattern being the typed text at the start, in the
-// middle or at the end; over active, inactive or all articles. The text is a
-// bound value: quotes are plain characters, "%" and "_" are ilike's
-// wildcards as typed.
+// middle or at the end; over active, inactive or all articles (ServerSearch:
+// the text is bound, "%" and "_" are wildcards as typed, a backslash is plain).
+#include "app/ServerSearch.h"
 #include "core/Dataset.h"
 #include "masterdata/CardListWindow.h"
 #include <QString>
@@ -39,15 +39,13 @@ class TfrmArticol : public TCardListWindow {
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
 
-    enum class Stare { Active, Inactive, Toate };
-    enum class Potrivire { Inceput, Mijloc, Sfarsit, Niciuna };
+    using Stare = ServerSearch::Stare;
+    using Potrivire = ServerSearch::Potrivire;
 
     Dataset dsArticol;
 
     // The columns of the column box, in order.
     static QStringList criterii();
-    // The pattern of a search ("" when the match box holds none of its items).
-    static QString pattern(const QString& text, Potrivire mod);
     // The statement of a search (parameters :pattern, and :pLang when
     // `translated`). Throws on a column outside the column box. Without
     // `translated` (an operator without a language) the translated name is

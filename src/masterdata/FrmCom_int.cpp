@@ -36,7 +36,7 @@ ComIntSearch::ComIntSearch(QStringList fields, QWidget* parent) : QObject(parent
     cbCamp->addItems(m_fields);
     cbPozitie = new QComboBox(m_box);
     cbPozitie->setObjectName(QStringLiteral("cbPozitie"));
-    cbPozitie->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
+    cbPozitie->addItems(ServerSearch::potriviri());
     edCauta = new QLineEdit(m_box);
     edCauta->setObjectName(QStringLiteral("edCauta"));
     edCauta->setMinimumWidth(edCauta->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('M'))));
@@ -62,30 +62,21 @@ ComIntSearch::ComIntSearch(QStringList fields, QWidget* parent) : QObject(parent
 
 void ComIntSearch::set(const QString& text, const QString& field, Potrivire p, bool deschise) {
     cbCamp->setCurrentText(field);
-    cbPozitie->setCurrentIndex(int(p));
+    cbPozitie->setCurrentIndex(p == Potrivire::Niciuna ? -1 : int(p));
     (deschise ? rbDeschise : rbToate)->setChecked(true);
     edCauta->setText(text);
 }
 
 bool ComIntSearch::doarDeschise() const { return rbDeschise->isChecked(); }
 
-QString ComIntSearch::pattern(const QString& text, Potrivire p) {
-    QString t = text.toLower();
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    switch (p) {
-    case Potrivire::Inceput: return t + QLatin1Char('%');
-    case Potrivire::Mijloc: return QLatin1Char('%') + t + QLatin1Char('%');
-    case Potrivire::Sfarsit: return QLatin1Char('%') + t;
-    }
-    return t;
-}
-
 QString ComIntSearch::searchSql(const QString& columns, const QString& field, const QStringList& allowed,
                                 bool doarDeschise) {
     if (!allowed.contains(field))
         throw UserError(QStringLiteral("Cautarea se face doar dupa: %1").arg(allowed.join(QStringLiteral(", "))));
-    QString sql = QStringLiteral("select %1 from com_int where lower(com_int.%2) like :pattern escape '\\'")
-                      .arg(columns, quoteIdent(field));
+    // a prefix index on lower(com_int) serves the order's code (db/masterdata/40_com_int.sql)
+    QString sql = QStringLiteral("select %1 from com_int where %2")
+                      .arg(columns, ServerSearch::condition(QStringLiteral("com_int.") + quoteIdent(field),
+                                                            ServerSearch::Index::LowerPrefix));
     if (doarDeschise) sql += QStringLiteral(" and ((data_sf is null) or (data_sf >= :data_co))");
     return sql + QStringLiteral(" order by com_int");
 }
@@ -101,8 +92,7 @@ void ComIntSearch::run(Dataset& ds, const QString& columns, const QDate& dataCO)
     const bool deschise = doarDeschise();
     // The field is checked before anything is sent.
     const QString sql = searchSql(columns, cbCamp->currentText().trimmed(), m_fields, deschise);
-    const int pos = cbPozitie->currentIndex();
-    const QString pat = pos < 0 ? QString() : pattern(edCauta->text(), Potrivire(pos));
+    const QString pat = ServerSearch::pattern(edCauta->text(), ServerSearch::potrivireAt(cbPozitie->currentIndex()));
     ds.setSql(sql);
     ds.setParam(QStringLiteral("pattern"), Value(pat));
     if (deschise) ds.setParam(QStringLiteral("data_co"), Value(closeDate(dataCO)));

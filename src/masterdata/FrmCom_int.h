@@ -17,6 +17,7 @@
 // refused); the text and the accounting close date are bound values. An order
 // is open when `data_sf` is null or not before the close date (no close date:
 // every order is open).
+#include "app/ServerSearch.h"
 #include "masterdata/CodeListWindow.h"
 #include <QDate>
 
@@ -29,7 +30,7 @@ namespace qir {
 class ComIntSearch : public QObject {
     Q_OBJECT
 public:
-    enum class Potrivire { Inceput, Mijloc, Sfarsit };
+    using Potrivire = ServerSearch::Potrivire;
 
     ComIntSearch(QStringList fields, QWidget* parent);
     QWidget* widget() const { return m_box; }
@@ -47,9 +48,6 @@ public:
              Potrivire p = Potrivire::Inceput, bool doarDeschise = true);
     bool doarDeschise() const;
 
-    // The pattern of a text: lower-cased, wildcards around it by position; a
-    // backslash is a plain character, "%" and "_" keep their meaning.
-    static QString pattern(const QString& text, Potrivire p);
     // The statement of a search over `columns` of com_int; `field` must be one
     // of `allowed` (otherwise UserError). Parameters :pattern and, for open
     // orders, :data_co.

@@ -62,7 +62,7 @@ TfrmEmitentForma::TfrmEmitentForma(QWidget* parent)
     m_ds->setUpdateTable(QStringLiteral("emitent"), {QStringLiteral("emitent")});
     // the secrets are written only by their own functions
     m_ds->afterOpen += [](Dataset& d) {
-        for (const QString f : {QStringLiteral("operator_parola"), QStringLiteral("em_outgoing_email_psw")})
+        for (const QString& f : {QStringLiteral("operator_parola"), QStringLiteral("em_outgoing_email_psw")})
             if (d.hasField(f)) d.fieldDef(f).readOnly = true;
     };
     m_ds->afterScroll += [this](Dataset&) { loadFields(); };

@@ -83,7 +83,7 @@ void TfrmPartener::buildWidgets() {
     cxComboBox_Partener->addItems({QStringLiteral("partener"), QStringLiteral("cod_cci")});
     cxComboBox_Cauta = new QComboBox(gbCauta);
     cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
-    cxComboBox_Cauta->addItems({QStringLiteral("Inceput"), QStringLiteral("Mijloc"), QStringLiteral("Sfarsit")});
+    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
     cxTextEdit_CautaPartener = new QLineEdit(gbCauta);
     cxTextEdit_CautaPartener->setObjectName(QStringLiteral("cxTextEdit_CautaPartener"));
     searchOnEnter(cxTextEdit_CautaPartener);
@@ -208,47 +208,34 @@ bool TfrmPartener::isValidCnp(const QString& code) {
 }
 
 TfrmPartener::Stare TfrmPartener::stare() const {
-    if (rbDiscontinued->isChecked()) return Stare::Discontinued;
+    if (rbDiscontinued->isChecked()) return Stare::Inactive;
     if (rbToate->isChecked()) return Stare::Toate;
-    return Stare::Activ;
+    return Stare::Active;
 }
 
 void TfrmPartener::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
     cxComboBox_Partener->setCurrentText(column);
-    cxComboBox_Cauta->setCurrentIndex(int(mod));
-    (s == Stare::Activ ? rbActiv : s == Stare::Discontinued ? rbDiscontinued : rbToate)->setChecked(true);
+    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
+    (s == Stare::Active ? rbActiv : s == Stare::Inactive ? rbDiscontinued : rbToate)->setChecked(true);
     cxTextEdit_CautaPartener->setText(text);
-}
-
-QString TfrmPartener::pattern(const QString& text, Potrivire mod) {
-    // A backslash is a plain character (the statement escapes with it);
-    // "%" and "_" keep their meaning.
-    QString t = text;
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    switch (mod) {
-    case Potrivire::Inceput: return t + QLatin1Char('%');
-    case Potrivire::Mijloc: return QLatin1Char('%') + t + QLatin1Char('%');
-    case Potrivire::Sfarsit: return QLatin1Char('%') + t;
-    }
-    return {};
 }
 
 QString TfrmPartener::searchSql(const QString& column, Stare s) {
     // Only the two columns of the column box can be searched.
     const QString col = column == QLatin1String("cod_cci") ? QStringLiteral("cod_cci") : QStringLiteral("partener");
-    QString stareClause;
-    if (s == Stare::Activ) stareClause = QStringLiteral(" and not discontinued");
-    else if (s == Stare::Discontinued) stareClause = QStringLiteral(" and discontinued");
-    return QStringLiteral("select %1 from partener where lower(%2) like lower(:pattern) escape '\\'%3 order by partener")
-        .arg(QLatin1String(kColumns), quoteIdent(col), stareClause);
+    // prefix indexes on lower() serve both columns (db/masterdata/20_partener.sql)
+    return QStringLiteral("select %1 from partener where %2%3 order by partener")
+        .arg(QLatin1String(kColumns), ServerSearch::condition(quoteIdent(col), ServerSearch::Index::LowerPrefix),
+             ServerSearch::stareCondition(QStringLiteral("discontinued"), s));
 }
 
 void TfrmPartener::cauta() {
     BusyCursor busy;
     dsPartener.close();
-    const Potrivire mod = Potrivire(std::max(0, cxComboBox_Cauta->currentIndex()));
+    // an empty match box searches from the start
+    const Potrivire mod = ServerSearch::potrivireAt(std::max(0, cxComboBox_Cauta->currentIndex()));
     dsPartener.setSql(searchSql(cxComboBox_Partener->currentText(), stare()));
-    dsPartener.setParam(QStringLiteral("pattern"), Value(pattern(cxTextEdit_CautaPartener->text(), mod)));
+    dsPartener.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(cxTextEdit_CautaPartener->text(), mod)));
     // a new search drops the local filter
     grid().filter().setActive(false);
     grid().applyFilter();

@@ -9,11 +9,11 @@
 // data as it was; in particular a failure to re-open the card's dataset
 // closes it and answers Rejected, never Accepted over a stale row.
 //
-// The search runs on the server: lower(<column>) like the typed text at the
-// start, in the middle or at the end of the column, over active,
-// discontinued or all partners. The text is a bound value: quotes are plain
-// characters, "%" and "_" are LIKE's wildcards as the operator typed them,
-// and a backslash is a plain character.
+// The search runs on the server: the typed text at the start, in the middle
+// or at the end of the column, over active, discontinued or all partners
+// (ServerSearch: the text is bound, "%" and "_" are wildcards as typed, a
+// backslash is plain).
+#include "app/ServerSearch.h"
 #include "core/Dataset.h"
 #include "masterdata/CardListWindow.h"
 #include <QString>
@@ -36,8 +36,8 @@ class TfrmPartener : public TCardListWindow {
 public:
     explicit TfrmPartener(QWidget* parent = nullptr);
 
-    enum class Stare { Activ, Discontinued, Toate };
-    enum class Potrivire { Inceput, Mijloc, Sfarsit };
+    using Stare = ServerSearch::Stare; // Inactive: "Discontinued"
+    using Potrivire = ServerSearch::Potrivire;
 
     Dataset dsPartener;
     Dataset dsIs_valid_cui; // select * from o_gen_is_valid_cui(:p_cui) as cui_corect
@@ -49,11 +49,10 @@ public:
 
     // --- the search box, as the operator uses it -----------------------------
     void setSearch(const QString& text, const QString& column = QStringLiteral("partener"),
-                   Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Activ);
+                   Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Active);
     // Enter in the search text: the server search.
     void cauta() override;
-    // The pattern and state clause of a search (exposed for tests).
-    static QString pattern(const QString& text, Potrivire mod);
+    // The statement of a search (exposed for tests).
     static QString searchSql(const QString& column, Stare stare);
     // "Query": refresh, or open with the current statement.
     void query();

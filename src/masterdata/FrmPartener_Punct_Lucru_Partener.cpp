@@ -63,7 +63,7 @@ TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* pa
             auto* list = qobject_cast<TCodeListWindow*>(f);
             if (!list || !list->pick()) return;
             if (!ds().isEditing()) ds().edit();
-            const QString src = list->spec().key.value(0);
+            const QString src = list->codeListSpec().key.value(0);
             ds().setValue(field, list->value(src));
         };
     }

@@ -28,7 +28,7 @@ class GridView;
 
 struct QueryColumn {
     QString field;
-    QString caption;   // empty: the field name
+    QString caption = {};   // empty: the field name
     bool hidden = false;
 };
 
@@ -63,7 +63,8 @@ public:
     explicit TQueryWindow(QueryWindowSpec spec, QWidget* parent = nullptr);
     ~TQueryWindow() override;
 
-    const QueryWindowSpec& spec() const { return m_spec; }
+    // (not named spec(): see TCodeListWindow::codeListSpec)
+    const QueryWindowSpec& querySpec() const { return m_spec; }
     Dataset& ds() { return *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     grid::GridView& grid();

@@ -1,6 +1,9 @@
 #include "stock/StockWindows.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace qir {
 
@@ -134,6 +137,25 @@ select coalesce((select sum(v.cant_sold) from view_stoc_curent_map v
      + coalesce((select sum(v.cant_sold) from view_stoc_curent_map_0 v
                   where v.articol = :articol and v.magazie_sursa = :magazie1), 0) as cant_sold)"), this);
     m_pl->setObjectName(QStringLiteral("dsview_stoc_curent_map_pl"));
+    auto* lbl = new QLabel(QStringLiteral("Stoc in custodie"), this);
+    m_edCustodie = new QLineEdit(this);
+    m_edCustodie->setObjectName(QStringLiteral("edStocCustodie"));
+    m_edCustodie->setReadOnly(true);
+    m_edCustodie->setAlignment(Qt::AlignRight);
+    lbl->setBuddy(m_edCustodie);
+    bottomBar()->insertWidget(0, lbl);
+    bottomBar()->insertWidget(1, m_edCustodie);
+    // the detail follows the current article
+    ds().afterScroll += [this](Dataset&) { showCustody(); };
+}
+
+void TfrmStoc_curent_map::showCustody() {
+    if (!m_pl->params().contains("magazie") || !ds().isActive()) {
+        m_edCustodie->clear();
+        return;
+    }
+    const Value v = custodyStock();
+    m_edCustodie->setText(v.isNull() ? QString() : v.asDecimal().normalized().toString());
 }
 
 void TfrmStoc_curent_map::setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1,
@@ -157,7 +179,7 @@ Value TfrmStoc_curent_map::custodyStock() {
     return m_pl->value("cant_sold");
 }
 
-void TfrmStoc_curent_map::afterLoad() { custodyStock(); }
+void TfrmStoc_curent_map::afterLoad() { showCustody(); }
 
 // ---------------------------------------------------------------- TfrmVerifScadStoc
 

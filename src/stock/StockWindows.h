@@ -7,6 +7,8 @@
 // with (TfrmVerificareReturBC). All read; none writes.
 #include "stock/QueryWindow.h"
 
+class QLineEdit;
+
 namespace qir {
 
 class TfrmOfertaStoc : public TQueryWindow {
@@ -33,16 +35,21 @@ public:
     // Lot query: language, source warehouse (and the parent of its
     // sub-warehouses), destination warehouse.
     void setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1, const QString& magazie2);
-    // Custody stock of the current article: warehouse of the lots and of the custody source.
+    // Custody stock of the current article: warehouse of the lots and of the
+    // custody source. Shown read-only under "Stoc in custodie", following the
+    // current row (empty while the opener set no custody warehouses).
     void setCustody(const QString& magazie, const QString& magazie1);
     Dataset& dsCustodie() { return *m_pl; }
     Value custodyStock();
+    QLineEdit* edStocCustodie() const { return m_edCustodie; }
 
 protected:
     void afterLoad() override;
 
 private:
+    void showCustody();
     Dataset* m_pl = nullptr;
+    QLineEdit* m_edCustodie = nullptr;
 };
 
 class TfrmVerifScadStoc : public TQueryWindow {

@@ -155,3 +155,25 @@ TEST_F(DbErrorTextsTest, DefaultErrorDialogShowsOperatorTextAndServerTextUnderDe
     EXPECT_TRUE(shown.mid(details).contains("t_cod_pkey")) << shown.toStdString();
     EXPECT_TRUE(shown.mid(details).contains("23505"));
 }
+
+TEST_F(DbErrorTextsTest, RefusalsOfTheSchemasFunctionsReachTheDialogAsWritten) {
+    // Real functions and triggers of the schema, each refused once: the
+    // operator reads the function's own text, whatever the refusal is about
+    // (a hierarchy cycle is a "check" in nature, a missing key a "not null").
+    db().execScript("insert into magazie (magazie, den_magazie, magazie_sup) values ('TA', 'A', null), ('TB', 'B', 'TA')");
+    struct Case {
+        QString sql, shown;
+    };
+    const QList<Case> cases = {
+        {"update magazie set magazie_sup = 'TB' where magazie = 'TA'",
+         "Ierarhie circulara: \"TA\" nu poate avea ca superior pe \"TB\" (magazie)"},
+        {"select o_emitent_seteaza_parola_email('QIR', 'x', '')", "Cheia de criptare a parolelor nu este configurata!"},
+        {"select o_productie_copiaza_produs('', 'B', 'QIR')", "Alegeti produsul sursa si produsul destinatie!"},
+        {"select o_curs_bnr_scrie('2026-06-10', null, '{}', '{}')", "Pentru 10.06.2026 nu exista curs valutar BNR."},
+    };
+    for (const Case& c : cases) {
+        FakeDialogs dlg;
+        EXPECT_FALSE(runGuarded([&] { db().execCommand(c.sql); })) << c.sql.toStdString();
+        EXPECT_EQ(dlg.errors, QStringList{c.shown}) << c.sql.toStdString();
+    }
+}

@@ -128,8 +128,8 @@ TEST_F(MasterDb, AParentThatIsTheRowItselfOrItsDescendantIsRefused) {
     };
     for (const TreeCase& c : cases) {
         const QString upd = QString("update %1 set %2 = '%4' where %3 = '%5'").arg(c.table, c.sup, c.key);
-        EXPECT_EQ(refusal(upd.arg(c.a, c.a)), "23514") << c.table << ": its own parent";
-        EXPECT_EQ(refusal(upd.arg(c.b, c.a)), "23514") << c.table << ": under its own descendant";
+        EXPECT_EQ(refusal(upd.arg(c.a, c.a)), "QR001") << c.table << ": its own parent";
+        EXPECT_EQ(refusal(upd.arg(c.b, c.a)), "QR001") << c.table << ": under its own descendant";
         EXPECT_TRUE(db().scalar(QString("select %1 is null from %2 where %3 = '%4'").arg(c.sup, c.table, c.key, c.a))
                         .asBool())
             << c.table << ": unchanged";
@@ -165,7 +165,7 @@ TEST_F(MasterDb, TwoSessionsCannotCloseACycleBetweenThem) {
         t.commit();
         other.join();
     }
-    EXPECT_EQ(second, "23514");
+    EXPECT_EQ(second, "QR001");
     EXPECT_TRUE(db().scalar("select magazie_sup is null from magazie where magazie = 'MP'").asBool());
     EXPECT_EQ(db().scalar("select magazie_sup from magazie where magazie = 'PF'").asString(), "MP");
 }

@@ -472,7 +472,8 @@ TEST_F(MasterWindows, DuplicateCodeOrOwnParentReachesTheErrorDialogWithTheRowPen
     m.ds().setValue("magazie_sup", "MAG1");
     navButton(m, grid::NavPost)->click();
     ASSERT_EQ(dlg.errors.size(), 2);
-    EXPECT_TRUE(dlg.errors.last().contains("Ierarhie circulara")) << dlg.errors.last().toStdString();
+    // the trigger's own text is what the operator reads, not a generic one
+    EXPECT_EQ(dlg.errors.last(), "Ierarhie circulara: \"MAG\" nu poate avea ca superior pe \"MAG1\" (magazie)");
     EXPECT_EQ(m.ds().state(), DsState::Edit);
     m.ds().cancel();
     // closing over a pending row is refused

@@ -144,6 +144,33 @@ TEST_F(ArticolTest, ServerSearchColumnsPositionsAndStates) {
     EXPECT_THROW(TfrmArticol::searchSql("articol; drop table articol", S::Toate), UserError);
 }
 
+TEST_F(ArticolTest, SearchTextEndingInABackslashAndWildcardsAsTyped) {
+    db().execScript(R"(
+        insert into articol (articol, cod_art) values
+          ('Cablu C:\', 'x\'), ('Cablu C:\TEMP', 'y'), ('Reducere 10% vara', 'r10'),
+          ('Reducere 10 vara', 'r10b'), ('Piesa A_B', 'pab'), ('Piesa AXB', 'paxb');)");
+    struct Case {
+        const char* text;
+        const char* column;
+        P mod;
+        std::set<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\", "articol", P::Sfarsit, {"Cablu C:\\"}},
+        {"\\", "cod_art", P::Sfarsit, {"Cablu C:\\"}},
+        {"c:\\", "articol", P::Mijloc, {"Cablu C:\\", "Cablu C:\\TEMP"}},
+        {"cablu c:\\", "articol", P::Inceput, {"Cablu C:\\", "Cablu C:\\TEMP"}},
+        // "%" and "_" are the operator's wildcards
+        {"10% vara", "articol", P::Sfarsit, {"Reducere 10% vara", "Reducere 10 vara"}},
+        {"piesa a_b", "articol", P::Inceput, {"Piesa A_B", "Piesa AXB"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.column);
+        EXPECT_EQ(search(c.text, c.column, c.mod, S::Toate), c.expected);
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
 TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
     addSearchFixture();
     TfrmArticol& w = form<TfrmArticol>();

@@ -214,7 +214,7 @@ TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
         EXPECT_GE(h->sectionSize(i), fm.horizontalAdvance(title) + 8) << title.toStdString();
         right = std::max(right, h->sectionViewportPosition(i) + h->sectionSize(i));
     }
-    EXPECT_EQ(shownColumns, w.spec().columns.size());
+    EXPECT_EQ(shownColumns, w.codeListSpec().columns.size());
     const int screenCap = w.screen()->availableGeometry().width() * 9 / 10;
     EXPECT_LE(w.width(), std::max(screenCap, w.minimumSizeHint().width()));
     if (w.width() < screenCap) EXPECT_LE(right, view->viewport()->width());
@@ -469,6 +469,40 @@ TEST_F(CodeListTest, DuplicateCodeReachesTheErrorDialogWithTheRowStillInEdit) {
     EXPECT_EQ(dlg.errors.size(), 3);
     EXPECT_EQ(w.ds().state(), DsState::Insert);
     EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 14);
+}
+
+TEST_F(CodeListTest, CodeListRefusalsReachTheDialogInTheirOwnWords) {
+    // Through the window's navigator: the code list's own text leads the
+    // dialog (the server's report stays under "Detalii").
+    auto& w = form<TfrmUm>();
+    w.showForm();
+    auto shown = [&] { return dlg.errors.isEmpty() ? QString() : dlg.errors.last().section("\n\nDetalii:", 0, 0); };
+    struct Case {
+        const char* um;
+        const char* umInf;
+        const char* text;
+    };
+    const Case inserts[] = {
+        {"KG", nullptr, "Unitatea de masura exista deja!"},
+        {"HG", "XX", "Unitatea de masura inferioara nu exista!"},
+        {nullptr, nullptr, "Completati unitatea de masura!"},
+    };
+    for (const Case& c : inserts) {
+        SCOPED_TRACE(c.text);
+        navButton(w, grid::NavInsert)->click();
+        w.ds().setValue("um", c.um ? Value(c.um) : Value());
+        if (c.umInf) w.ds().setValue("um_inf", c.umInf);
+        navButton(w, grid::NavPost)->click();
+        EXPECT_EQ(shown(), c.text);
+        EXPECT_EQ(w.ds().state(), DsState::Insert);
+        w.ds().cancel();
+    }
+    // deleting the smaller unit of another: the referenced side's own text
+    focusRow(w, "um", "MM");
+    dlg.answers.enqueue(true);
+    navButton(w, grid::NavDelete)->click();
+    EXPECT_EQ(shown(), "Unitatea de masura este unitatea inferioara a altei unitati de masura!");
+    EXPECT_EQ(db().scalar("select count(*) from um where um = 'MM'").asInt(), 1);
 }
 
 // ---------------------------------------------------------------- "..." pickers

@@ -439,7 +439,7 @@ TEST_P(CompanyList, OpensAndPicks) {
     for (int r = 0; r < w.grid().rowCount(); ++r)
         found = found || w.ds().valueAt(w.grid().datasetRow(r), c.key).asString() == c.first;
     EXPECT_TRUE(found) << c.first;
-    EXPECT_EQ(!w.spec().readOnly, c.editable);
+    EXPECT_EQ(!w.codeListSpec().readOnly, c.editable);
     w.close();
     operate([&](Form&) {
         ASSERT_TRUE(w.ds().locate(c.key, Value(c.first)));

@@ -57,7 +57,7 @@ protected:
         return out;
     }
     QStringList search(const QString& text, const QString& column, TfrmPartener::Potrivire mod,
-                       TfrmPartener::Stare stare = TfrmPartener::Stare::Activ) {
+                       TfrmPartener::Stare stare = TfrmPartener::Stare::Active) {
         TfrmPartener& w = form<TfrmPartener>();
         w.setSearch(text, column, mod, stare);
         w.cauta();
@@ -93,10 +93,10 @@ TEST_F(PartenerTest, SearchMatchesStartMiddleEndInAnyCaseByState) {
     EXPECT_EQ(search("ro10", "cod_cci", P::Inceput), QStringList{"ELECTRO SERVICE SRL"});
     // the discontinued partner: only under "Discontinued" or "Toate"
     EXPECT_EQ(search("vechi", "partener", P::Inceput), QStringList{});
-    EXPECT_EQ(search("vechi", "partener", P::Inceput, S::Discontinued), QStringList{"VECHI COMERT SRL"});
-    EXPECT_EQ(search("", "partener", P::Mijloc, S::Discontinued), QStringList{"VECHI COMERT SRL"});
+    EXPECT_EQ(search("vechi", "partener", P::Inceput, S::Inactive), QStringList{"VECHI COMERT SRL"});
+    EXPECT_EQ(search("", "partener", P::Mijloc, S::Inactive), QStringList{"VECHI COMERT SRL"});
     EXPECT_EQ(search("", "partener", P::Mijloc, S::Toate).size(), 20);
-    EXPECT_EQ(search("", "partener", P::Mijloc, S::Activ).size(), 19);
+    EXPECT_EQ(search("", "partener", P::Mijloc, S::Active).size(), 19);
     // switching the state without a new search leaves the rows as they are
     TfrmPartener& w = form<TfrmPartener>();
     w.rbDiscontinued->setChecked(true);

@@ -56,6 +56,8 @@ bool BusyBarPainter::eventFilter(QObject* o, QEvent* e) {
     return false;
 }
 
+void TAnimationThread::stop() { m_stop = true; }
+
 TAnimationThread::TAnimationThread(QWidget* paintsurface, const QRect& paintrect, const QColor& bkColor,
                                    const QColor& barColor, int interval)
     : FWnd(paintsurface), FPaintRect(paintrect), FbkColor(bkColor), FfgColor(barColor), FInterval(interval) {

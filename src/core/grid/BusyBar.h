@@ -61,7 +61,9 @@ public:
     TAnimationThread(QWidget* paintsurface, const QRect& paintrect, const QColor& bkColor,
                      const QColor& barColor, int interval);
     // Asks the thread to stop: it notices at the next frame.
-    void stop() { m_stop = true; }
+    // (out of line: an inlined store through a guarded pointer trips the
+    // compiler's overflow check)
+    void stop();
     // Rectangle inside the surface for a panel with a bevel.
     static QRect paintRectFor(QWidget* panel, int bevelWidth);
 

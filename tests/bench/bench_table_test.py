@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""scripts/bench_table.py over the results a filtered run leaves: a program
+that matched nothing (an empty file), paired rows, an operation with only our
+side, memory rows and benchmarks outside the naming pattern. Every benchmark
+must have its row; nothing may stop the table."""
+import json, os, subprocess, sys, tempfile
+
+script = sys.argv[1]
+
+def run(name, t, unit="ms", agg=True):
+    b = {"name": name, "run_name": name, "cpu_time": t, "real_time": t * 2, "time_unit": unit}
+    if agg:
+        b.update(run_type="aggregate", aggregate_name="median", name=name + "_median")
+    return b
+
+with tempfile.TemporaryDirectory() as d:
+    files = {
+        "stock_scad.json": "",  # nothing matched the filter
+        "structure_walk.json": json.dumps({"benchmarks": [
+            run("BM_WalkStructure_Ours/10000", 12.5), run("BM_WalkStructure_Base/10000", 25.0),
+            run("BM_WalkIntoTree_Ours/10000", 40.0),
+            dict(run("BM_WalkStructure_Ours/10000", 99.0), aggregate_name="mean", name="x_mean")]}),
+        "dataset_memory.json": json.dumps({"benchmarks": [
+            dict(run("BM_MemLibpq/10000", 1, agg=False), bytes=2**20, peak=2**21),
+            dict(run("BM_MemDbRead/10000", 1, agg=False), bytes=2**19, peak=2**20)]}),
+        "articol_search.json": json.dumps({"benchmarks": [
+            run("BM_ListSearch/0/2", 3.0), run("BM_ViewStocCurentMap", 1500, unit="us")]}),
+    }
+    paths = []
+    for n, text in files.items():
+        p = os.path.join(d, n)
+        open(p, "w").write(text)
+        paths.append(p)
+    r = subprocess.run([sys.executable, script] + paths, capture_output=True, text=True)
+    out = r.stdout
+    print(out, r.stderr)
+    lines = out.splitlines()
+    def row(prefix):
+        return [l for l in lines if l.startswith(prefix)]
+    checks = [
+        (r.returncode == 0, "the table is printed"),
+        ("-- stock_scad: no benchmark matches the filter" in out, "the empty result is named"),
+        (len(row("WalkStructure")) == 1 and "0.50" in row("WalkStructure")[0], "the walk pairs with its baseline"),
+        (len(row("WalkIntoTree")) == 1 and "40.00 ms" in row("WalkIntoTree")[0], "our side alone has its row"),
+        (len(row("DbRead")) == 1 and "0.50" in row("DbRead")[0], "memory row against libpq"),
+        (len(row("BM_ListSearch/0/2")) == 1, "a benchmark outside the pattern has its row, arguments included"),
+        (len(row("BM_ViewStocCurentMap")) == 1 and "1.50 ms" in row("BM_ViewStocCurentMap")[0],
+         "a benchmark without arguments has its row, in ms"),
+        ("99.00" not in out, "only the median of the repetitions"),
+    ]
+    failed = [what for ok, what in checks if not ok]
+    for what in failed:
+        print("FAILED:", what)
+    sys.exit(1 if failed else 0)
