@@ -10,6 +10,7 @@
 #include "masterdata/FrmArticolForma.h"
 #include "masterdata/FrmPartener.h"
 #include "masterdata/FrmPartenerForma.h"
+#include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/StockService.h"
 #include "stock/StockWindows.h"
@@ -260,13 +261,7 @@ DocEditorSpec bcSpec() {
              bc(w).updateNpPrices();
              dialogs().message(QStringLiteral("OK"));
          }},
-        {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) {
-             if (!w.lines().isEmpty()) {
-                 dialogs().message(QStringLiteral("Pentru import, BC nu trebuie sa aiba deja pozitii!"));
-                 return;
-             }
-             StockService::requireFollowUp(QStringLiteral("Import din Excel Bon"));
-         }},
+        {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) { bc(w).importLines(); }},
         {QStringLiteral("Produse asociate"), false, [](TDocEditorWindow& w) {
              if (w.header().asString(QStringLiteral("com_int")).trimmed().isEmpty()) {
                  dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
@@ -368,6 +363,35 @@ void TfrmBonConsum::stampListing(const Value& when) {
     header().edit();
     header().setValue(QStringLiteral("data_listare"), when);
     header().post();
+}
+
+void TfrmBonConsum::importLines() {
+    if (!hasDocument()) return;
+    if (!lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Pentru import, BC nu trebuie sa aiba deja pozitii!"));
+        return;
+    }
+    auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
+    if (imp.showModal() != QDialog::Accepted) return;
+    const DocumentKey k = key();
+    {
+        BusyCursor busy;
+        try {
+            // on the session holding the staged rows
+            const Value ok = StoredProc(imp.connection(), QStringLiteral("o_import_doc_poz_from_excel_bc_np"))
+                                 .positional()
+                                 .set(QStringLiteral("pemitent"), Value(profile().gEmitent))
+                                 .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
+                                 .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
+                                 .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
+                                 .scalar();
+            if (ok.asBool()) dialogs().message(QStringLiteral("Import realizat!"));
+        } catch (const DbError& e) {
+            dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
+        }
+    }
+    refreshHeader();
+    lines().refresh();
 }
 
 void TfrmBonConsum::updateNpPrices() {

@@ -41,6 +41,9 @@ public:
     void copyVoucher();
     // "Actualizare preturi pe NP" for the lines that came from a production note.
     void updateNpPrices();
+    // "Import din Excel Bon": lines staged by the import window written by the
+    // database into the voucher, which must have none yet.
+    void importLines();
 
     // Where a produced report goes: the preview by default; tests write it
     // to a file. Receives the report and its data.
