@@ -394,6 +394,32 @@ void TfrmBonConsum::importLines() {
     lines().refresh();
 }
 
+bool TfrmBonConsum::printLaunchList(Connection* conn, const QDateTime& launch, QWidget* parent) {
+    BusyCursor busy;
+    Dataset ds(conn, QStringLiteral(R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_int, doc.com_int) as com_int,
+       doc_poz.articol, doc_poz.um, doc_poz.cant, com_int.den_comanda, com_int.cant_lans
+  from doc_poz
+  left join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+  left join com_int on coalesce(doc_poz.com_int, doc.com_int) = com_int.com_int
+ where doc.data_expediere = :pdata_lansare and doc.tip_doc = 'BC'
+ order by doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv)"));
+    ds.setObjectName(QStringLiteral("dsListareBorderouBC"));
+    ds.setParam(QStringLiteral("pdata_lansare"), Value(launch));
+    ds.open();
+    if (ds.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu au fost emise bonuri pentru aceasta lansare"));
+        return false;
+    }
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareBorderouBC"));
+    const report::Report& r = project.report(QStringLiteral("BorderouBC"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, parent);
+    return true;
+}
+
 void TfrmBonConsum::updateNpPrices() {
     // the production-note prices follow the voucher's lines that came from a
     // production note; a voucher without such lines has nothing to update

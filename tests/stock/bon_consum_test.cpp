@@ -621,3 +621,40 @@ TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders)
     EXPECT_EQ(imp.nrCol, 2);
     EXPECT_EQ(imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel").asInt(), 0);
 }
+
+// " Listare Borderou BC": the vouchers of one launch, printed to PDF and read
+// back: each voucher a group with its lines, the order of the line or else of
+// the voucher with its launched quantity; vouchers of other launches left out.
+TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly)
+{
+    const QDateTime launch(d3, QTime(8, 30, 15));
+    db().execScript("insert into com_int (com_int, den_comanda, loc, cant_lans) values ('CI2', 'Comanda 2', 'ATELIER', 4) "
+                    "on conflict do nothing; update com_int set cant_lans = 12 where com_int = 'CI1';");
+    doc("BC", d3, "L1", "S1", {{"A", "2"}, {"B", "1.5"}});
+    doc("BC", d3, "L2", "S1", {{"B", "7"}});
+    doc("BC", d3, "ALTA", "S1", {{"A", "99"}});
+    db().execScript("update doc set com_int = 'CI1', data_expediere = '2026-11-04 08:30:15' where nr_doc in ('L1', 'L2');"
+                    "update doc set data_expediere = '2026-11-04 08:30:16' where nr_doc = 'ALTA';"
+                    "update doc_poz set com_int = 'CI2' where nr_doc = 'L2';");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("borderou.pdf");
+    int printed = 0;
+    TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        ++printed;
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    Connection* c = &ts.session.connection(ConnectionRole::ConQIR);
+    ASSERT_TRUE(TfrmBonConsum::printLaunchList(c, launch));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"BORDEROU BONURI DE CONSUM", "04.11.2026 08:30:15", "Bon de consum nr. L1 din 04.11.2026",
+                          "Bon de consum nr. L2 din 04.11.2026", "12.000", "4.000", "1.500", "7.000", "Total pozitii: 3"})
+        EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("ALTA")) << text.toStdString();
+    EXPECT_FALSE(text.contains("99.000")) << text.toStdString();
+    EXPECT_LT(text.indexOf("nr. L1"), text.indexOf("nr. L2"));
+
+    // a launch that issued no voucher: the message, nothing printed
+    EXPECT_FALSE(TfrmBonConsum::printLaunchList(c, launch.addSecs(60)));
+    EXPECT_EQ(dialogs.messages.last(), "Nu au fost emise bonuri pentru aceasta lansare");
+    EXPECT_EQ(printed, 1);
+}
