@@ -10,6 +10,7 @@
 #include "masterdata/FrmArticolForma.h"
 #include "masterdata/FrmPartener.h"
 #include "masterdata/FrmPartenerForma.h"
+#include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/StockService.h"
 #include "stock/StockWindows.h"
@@ -260,13 +261,7 @@ DocEditorSpec bcSpec() {
              bc(w).updateNpPrices();
              dialogs().message(QStringLiteral("OK"));
          }},
-        {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) {
-             if (!w.lines().isEmpty()) {
-                 dialogs().message(QStringLiteral("Pentru import, BC nu trebuie sa aiba deja pozitii!"));
-                 return;
-             }
-             StockService::requireFollowUp(QStringLiteral("Import din Excel Bon"));
-         }},
+        {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) { bc(w).importLines(); }},
         {QStringLiteral("Produse asociate"), false, [](TDocEditorWindow& w) {
              if (w.header().asString(QStringLiteral("com_int")).trimmed().isEmpty()) {
                  dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
@@ -368,6 +363,61 @@ void TfrmBonConsum::stampListing(const Value& when) {
     header().edit();
     header().setValue(QStringLiteral("data_listare"), when);
     header().post();
+}
+
+void TfrmBonConsum::importLines() {
+    if (!hasDocument()) return;
+    if (!lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Pentru import, BC nu trebuie sa aiba deja pozitii!"));
+        return;
+    }
+    auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
+    if (imp.showModal() != QDialog::Accepted) return;
+    const DocumentKey k = key();
+    {
+        BusyCursor busy;
+        try {
+            // on the session holding the staged rows
+            const Value ok = StoredProc(imp.connection(), QStringLiteral("o_import_doc_poz_from_excel_bc_np"))
+                                 .positional()
+                                 .set(QStringLiteral("pemitent"), Value(profile().gEmitent))
+                                 .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
+                                 .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
+                                 .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
+                                 .scalar();
+            if (ok.asBool()) dialogs().message(QStringLiteral("Import realizat!"));
+        } catch (const DbError& e) {
+            dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
+        }
+    }
+    refreshHeader();
+    lines().refresh();
+}
+
+bool TfrmBonConsum::printLaunchList(Connection* conn, const QDateTime& launch, QWidget* parent) {
+    BusyCursor busy;
+    Dataset ds(conn, QStringLiteral(R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_int, doc.com_int) as com_int,
+       doc_poz.articol, doc_poz.um, doc_poz.cant, com_int.den_comanda, com_int.cant_lans
+  from doc_poz
+  left join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+  left join com_int on coalesce(doc_poz.com_int, doc.com_int) = com_int.com_int
+ where doc.data_expediere = :pdata_lansare and doc.tip_doc = 'BC'
+ order by doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv)"));
+    ds.setObjectName(QStringLiteral("dsListareBorderouBC"));
+    ds.setParam(QStringLiteral("pdata_lansare"), Value(launch));
+    ds.open();
+    if (ds.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu au fost emise bonuri pentru aceasta lansare"));
+        return false;
+    }
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCListareBorderouBC"), &ds).param(QStringLiteral("pdata_lansare"), Value(launch));
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareBorderouBC"));
+    const report::Report& r = project.report(QStringLiteral("BorderouBC"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, parent);
+    return true;
 }
 
 void TfrmBonConsum::updateNpPrices() {

@@ -41,6 +41,14 @@ public:
     void copyVoucher();
     // "Actualizare preturi pe NP" for the lines that came from a production note.
     void updateNpPrices();
+    // "Import din Excel Bon": lines staged by the import window written by the
+    // database into the voucher, which must have none yet.
+    void importLines();
+    // " Listare Borderou BC" of a production launch: the lines of the vouchers
+    // it issued (data_expediere = the launch time), one group per voucher,
+    // through the report runner. False, after "Nu au fost emise bonuri pentru
+    // aceasta lansare", when it issued none.
+    static bool printLaunchList(Connection* conn, const QDateTime& launch, QWidget* parent = nullptr);
 
     // Where a produced report goes: the preview by default; tests write it
     // to a file. Receives the report and its data.

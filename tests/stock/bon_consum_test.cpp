@@ -10,6 +10,7 @@
 #include "core/report/ReportEngine.h"
 #include "masterdata/CodeListWindow.h"
 #include "stock/FrmBonConsum.h"
+#include "stock/FrmImportDocPozBC.h"
 #include "stock/StockWindows.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
@@ -529,4 +530,131 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
     };
     EXPECT_TRUE(editor().runMenuItem("Produse asociate"));
     EXPECT_EQ(shown, QStringList({"A"}));
+}
+
+// Lines imported from a pasted sheet: staged under the normalised headers in
+// the session's own table, written by the database in the sheet's order with
+// the article's unit and price where the sheet has none; a bad row writes
+// nothing and shows "Import nerealizat!" with the database's text.
+TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
+{
+    db().execCommand("update articol set pret_intrare_lei = 7.5, conts_chelt = '6028' where articol = 'B'");
+    const test::DocKey k = voucher("IMP1", {});
+    TfrmBonConsum& w = editor();
+    auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
+    QString sheet;
+    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form&) {
+        imp.load(sheet);
+        return imp.result();
+    };
+
+    // the header names as staged, one text column each
+    EXPECT_EQ(TfrmImportDocPoz_NP_BC_din_excel::columnName("Pret Unitar (%)"), "pret_unitar_");
+    EXPECT_EQ(TfrmImportDocPoz_NP_BC_din_excel::columnName("Data-Livrare"), "datalivrare");
+    EXPECT_EQ(TfrmImportDocPoz_NP_BC_din_excel::columnName("Cant,Buc"), "cant_buc");
+
+    // a quantity that is not a number: nothing written, the database's text
+    sheet = "Articol\tCant\tPret\nA\t2\t10\nB\tdoi\t\n";
+    EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+    EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret"}));
+    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2: doi");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
+
+    // a retired article, a zero quantity on a voucher: refused the same way
+    for (const auto& [rows, text] : std::vector<std::pair<QString, QString>>{
+             {"articol\tcant\nSRV\t1\n", "Import nerealizat!Articol inexistent sau inactiv pe randul 1: SRV"},
+             {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 1: 0"},
+             {"articol\tpret\nA\t1\n", "Import nerealizat!Fisierul trebuie sa aiba coloanele articol si cant"}}) {
+        if (rows.startsWith("articol\tcant\nSRV")) db().execCommand("update articol set discontinued = true where articol = 'SRV'");
+        sheet = rows;
+        EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+        EXPECT_EQ(dialogs.messages.last(), text);
+        EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
+    }
+
+    // a good sheet: lines in the sheet's order, empty cells staged as NULL
+    sheet = "Articol\tCant\tPret\tDetaliu Articol\r\nB\t1.5\t\tvopsit\r\nA\t2\t10\t\r\n\t\t\t\r\n";
+    EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    // staged in the importing session only, empty cells as NULL
+    EXPECT_EQ(imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel where pret is null").asInt(), 1);
+    EXPECT_EQ(scalar("select (to_regclass('pg_temp.temp_importdocpozexcel') is null)::text"), "true");
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || um || ' ' || cant::numeric(10,2) || ' ' || "
+                     "pret::numeric(10,2) || ' ' || coalesce(conts, '-') || ' ' || coalesce(detaliu_articol, '-'), ';' "
+                     "order by scv) from doc_poz where nr_doc = 'IMP1'"),
+              "1 B BUC 1.50 7.50 6028 vopsit;2 A BUC 2.00 10.00 - -");
+    EXPECT_EQ(w.lines().recordCount(), 2);   // the editor re-read its lines
+
+    // a voucher with lines refuses a second import before the window opens
+    modalsShown.clear();
+    EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+    EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
+    EXPECT_FALSE(modalsShown.contains("TfrmImportDocPoz_NP_BC_din_excel"));
+    (void)k;
+}
+
+// The import window: an empty paste or a bad header refuses, the window's
+// result stays Cancel and nothing is staged.
+TEST_F(BonConsumTest, ImportWindowRefusesAnEmptyPasteAndBadHeaders)
+{
+    auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
+    const struct { QString text; QString refusal; } cases[] = {
+        {"", "Nu s-a ales nici un fisier..."},
+        {"\r\n\r\n", "Nu s-a ales nici un fisier..."},
+        {"articol\t\tcant\nA\t\t1\n", "Coloana 2 nu are nume in primul rand"},
+        {"Cant\tcant\n1\t2\n", "Nume de coloana invalid: cant"},
+        {"1articol\tcant\nA\t1\n", "Nume de coloana invalid: 1articol"},
+        {"art.cod\tcant\nA\t1\n", "Nume de coloana invalid: art.cod"},
+    };
+    for (const auto& c : cases) {
+        try {
+            imp.load(c.text);
+            ADD_FAILURE() << "accepted: " << c.text.toStdString();
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.refusal);
+        }
+        EXPECT_EQ(imp.result(), int(QDialog::Rejected));
+    }
+    // a header row alone stages an empty table
+    imp.load("articol\tcant\n");
+    EXPECT_EQ(imp.result(), int(QDialog::Accepted));
+    EXPECT_EQ(imp.nrCol, 2);
+    EXPECT_EQ(imp.connection()->scalar("select count(*) from pg_temp.temp_importdocpozexcel").asInt(), 0);
+}
+
+// " Listare Borderou BC": the vouchers of one launch, printed to PDF and read
+// back: each voucher a group with its lines, the order of the line or else of
+// the voucher with its launched quantity; vouchers of other launches left out.
+TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly)
+{
+    const QDateTime launch(d3, QTime(8, 30, 15));
+    db().execScript("insert into com_int (com_int, den_comanda, loc, cant_lans) values ('CI2', 'Comanda 2', 'ATELIER', 4) "
+                    "on conflict do nothing; update com_int set cant_lans = 12 where com_int = 'CI1';");
+    doc("BC", d3, "L1", "S1", {{"A", "2"}, {"B", "1.5"}});
+    doc("BC", d3, "L2", "S1", {{"B", "7"}});
+    doc("BC", d3, "ALTA", "S1", {{"A", "99"}});
+    db().execScript("update doc set com_int = 'CI1', data_expediere = '2026-11-04 08:30:15' where nr_doc in ('L1', 'L2');"
+                    "update doc set data_expediere = '2026-11-04 08:30:16' where nr_doc = 'ALTA';"
+                    "update doc_poz set com_int = 'CI2' where nr_doc = 'L2';");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("borderou.pdf");
+    int printed = 0;
+    TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        ++printed;
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    Connection* c = &ts.session.connection(ConnectionRole::ConQIR);
+    ASSERT_TRUE(TfrmBonConsum::printLaunchList(c, launch));
+    const QString text = pdfText(pdf);
+    for (const char* s : {"BORDEROU BONURI DE CONSUM", "04.11.2026 08:30:15", "Bon de consum nr. L1 din 04.11.2026",
+                          "Bon de consum nr. L2 din 04.11.2026", "12.000", "4.000", "1.500", "7.000", "Total pozitii: 3"})
+        EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("ALTA")) << text.toStdString();
+    EXPECT_FALSE(text.contains("99.000")) << text.toStdString();
+    EXPECT_LT(text.indexOf("nr. L1"), text.indexOf("nr. L2"));
+
+    // a launch that issued no voucher: the message, nothing printed
+    EXPECT_FALSE(TfrmBonConsum::printLaunchList(c, launch.addSecs(60)));
+    EXPECT_EQ(dialogs.messages.last(), "Nu au fost emise bonuri pentru aceasta lansare");
+    EXPECT_EQ(printed, 1);
 }

@@ -1,0 +1,91 @@
+-- Lines of a consumption voucher (BC), a production note (NP) or a stock
+-- difference note (PVC) imported from the rows the import window staged in
+-- the caller's temporary table temp_importdocpozexcel (one text column per
+-- header of the pasted sheet).
+--
+-- Layout of the sheet (header names as the window normalises them):
+--   articol          required, an active article
+--   cant             required, a number; above 0 on a BC, not 0 elsewhere
+--   pret             optional, a number; empty: the article's entry price
+--   detaliu_articol  optional, text
+--   lot              optional, text
+-- Other columns are ignored. Lines are numbered after the document's last
+-- one, in the order of the staged rows; unit, expense account and cost group
+-- come from the article. All rows are written or none.
+-- Refusals (QR001): the document does not exist; it already has lines; a
+-- required column is missing; a row names no active article; a quantity or
+-- price is not a number or the quantity is not allowed.
+create function o_import_doc_poz_from_excel_bc_np(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+declare
+  cols text[];
+  r record;
+  n integer := 0;
+  vscv integer;
+  vcant numeric;
+  vpret numeric;
+  a articol;
+begin
+  if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
+    raise exception using errcode = 'QR001', message = 'Documentul nu exista',
+      detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if exists (select from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
+    raise exception using errcode = 'QR001',
+      message = format('Pentru import, %s nu trebuie sa aiba deja pozitii!', ptipdoc);
+  end if;
+  if to_regclass('pg_temp.temp_importdocpozexcel') is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(attname::text) into cols
+    from pg_attribute
+   where attrelid = to_regclass('pg_temp.temp_importdocpozexcel') and attnum > 0 and not attisdropped;
+  if not (cols @> array['articol', 'cant']) then
+    raise exception using errcode = 'QR001',
+      message = 'Fisierul trebuie sa aiba coloanele articol si cant',
+      detail = array_to_string(cols, ', ');
+  end if;
+  select coalesce(max(scv), 0) into vscv
+    from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+
+  for r in execute format(
+      'select row_number() over (order by ctid) as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
+      '%s as detaliu_articol, %s as lot from pg_temp.temp_importdocpozexcel',
+      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
+      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
+      case when 'lot' = any(cols) then 'lot' else 'null::text' end)
+  loop
+    -- a row left wholly empty in the sheet is skipped
+    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+    select * into a from articol where articol = r.articol and not discontinued;
+    if not found then
+      raise exception using errcode = 'QR001',
+        message = format('Articol inexistent sau inactiv pe randul %s: %s', r.rand, coalesce(r.articol, ''));
+    end if;
+    if r.cant is null or r.cant !~ '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
+    end if;
+    vcant := r.cant::numeric;
+    if vcant = 0 or (ptipdoc = 'BC' and vcant < 0) then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s: %s', r.rand, r.cant);
+    end if;
+    if coalesce(r.pret, '') = '' then
+      vpret := a.pret_intrare_lei;
+    elsif r.pret ~ '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' then
+      vpret := r.pret::numeric;
+    else
+      raise exception using errcode = 'QR001',
+        message = format('Pret invalid pe randul %s: %s', r.rand, r.pret);
+    end if;
+    vscv := vscv + 1;
+    n := n + 1;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, conts, conta,
+                         gr_chelt_ven_postc, detaliu_articol, lot)
+    values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.conts_chelt, a.conta_chelt,
+            a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''), nullif(trim(r.lot), ''));
+  end loop;
+  return n > 0;
+end $$;

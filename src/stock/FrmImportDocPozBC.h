@@ -1,0 +1,52 @@
+#pragma once
+// Lines of a consumption voucher (or a production note) brought in from a
+// spreadsheet: the operator copies the sheet's cells (the first row names the
+// columns) and the window stages them, one text column per header, in the
+// temporary table temp_importdocpozexcel of the session's pgConn. The editor
+// that opened it then calls the import function on the same session, which
+// reads that table and writes the document's lines.
+//
+// The pasted text is the spreadsheet's clipboard form: rows by line breaks,
+// cells by TAB. Workbook files are not read here.
+#include "core/Window.h"
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qir {
+
+class TfrmImportDocPoz_NP_BC_din_excel : public Form {
+    Q_OBJECT
+public:
+    TfrmImportDocPoz_NP_BC_din_excel();
+
+    static QString stagingTable() { return QStringLiteral("temp_importdocpozexcel"); }
+    // The column name of a header cell: " " and "," become "_", "-", "(",
+    // ")" and "%" are removed, the rest lower-cased.
+    static QString columnName(const QString& header);
+
+    // Stages the text (the load button runs it with the clipboard's text):
+    // the staging table made anew with the header's columns and every
+    // following row loaded, empty cells as NULL. The window's result becomes
+    // Accepted only when everything was loaded; an error is raised otherwise.
+    void load(const QString& text);
+    // The load button, as the operator presses it: the clipboard's text is
+    // staged, the success text shown and the window closed with its result.
+    void pressLoad();
+
+    int nrCol = 0;                     // header cells of the last load
+    QStringList columns() const { return m_columns; }
+    Connection* connection() const;
+
+protected:
+    void FormShow() override;
+
+private:
+    QPlainTextEdit* m_text = nullptr;
+    QPushButton* m_load = nullptr;
+    QStringList m_columns;
+};
+
+} // namespace qir

@@ -1,0 +1,70 @@
+#include "stock/FrmListeDocumente.h"
+#include "app/WindowRegistry.h"
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace qir {
+
+namespace {
+
+CodeListSpec mifAutoSpec() {
+    CodeListSpec s("frmMifAuto", "frmMifAuto", "MifAuto", "mifauto", {"nr_inv"});
+    s.sql = QStringLiteral("select * from mifauto order by nr_auto");
+    s.columns = {{"nr_inv", "nr_inv", 10},          {"nr_auto", "nr_auto", 10},
+                 {"marca", "marca", 15},            {"model", "model", 15},
+                 {"tip_motor", "tip_motor", 12},    {"tip_caroserie", "tip_caroserie", 12},
+                 {"serie_caroserie", "serie_caroserie", 18}, {"serie_motor", "serie_motor", 18}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    s.translate = true;
+    return s;
+}
+
+CodeListSpec alegLangSpec() {
+    CodeListSpec s("frmAleg_Lang", "frmAleg_Lang", "Lang", "lang", {"lang"});
+    s.sql = QStringLiteral("select * from lang where da_nu_traducere_articol");
+    s.columns = {{"lang", "lang", 15}};
+    s.newRow = {{"da_nu_traducere_articol", Value(true)}, {"discontinued", Value(false)}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    return s;
+}
+
+CodeListSpec detaliuArticolSpec() {
+    CodeListSpec s("frmDetaliu_articol", "frmDetaliuArticol", "Detaliu_articol", "detaliu_articol",
+                   {"detaliu_articol"});
+    s.columns = {{"detaliu_articol", "detaliu_articol", 50}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    s.filterRow = true;
+    return s;
+}
+
+} // namespace
+
+TfrmMifAuto::TfrmMifAuto(QWidget* parent) : TCodeListWindow(mifAutoSpec(), parent) {}
+
+TfrmAleg_Lang::TfrmAleg_Lang(QWidget* parent) : TCodeListWindow(alegLangSpec(), parent) {
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // beside "Ok", in the button row under the grid
+    const auto rows = layout()->findChildren<QBoxLayout*>();
+    for (QBoxLayout* row : rows) {
+        if (row->indexOf(okButton()) >= 0) {
+            row->addWidget(m_cancel);
+            return;
+        }
+    }
+    topBar()->addWidget(m_cancel);
+}
+
+TfrmDetaliu_articol::TfrmDetaliu_articol(QWidget* parent) : TCodeListWindow(detaliuArticolSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmMifAuto)
+QIR_REGISTER_WINDOW(TfrmAleg_Lang)
+QIR_REGISTER_WINDOW(TfrmDetaliu_articol)
+
+} // namespace qir

@@ -1,0 +1,41 @@
+#pragma once
+// Pick lists the document editors open for one value of a header or a line:
+// the vehicles (TfrmMifAuto), the languages with article translations
+// (TfrmAleg_Lang) and the standard line details (TfrmDetaliu_articol). Each
+// is a code list: shown modally by pick(), the opener reads the current row
+// after "Ok". The BSI series list lives beside the consumption voucher.
+#include "masterdata/CodeListWindow.h"
+
+class QPushButton;
+
+namespace qir {
+
+// Vehicles, ordered by their number plate; editable, rows may be appended.
+// Refuses to close over a pending row and is translated on activation.
+class TfrmMifAuto : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMifAuto(QWidget* parent = nullptr);
+};
+
+// The languages that have article translations. Rows added here are such
+// languages. "Ok" answers OK, "Cancel" answers Cancel and closes.
+class TfrmAleg_Lang : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmAleg_Lang(QWidget* parent = nullptr);
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QPushButton* m_cancel = nullptr;
+};
+
+// The standard details of a line; editable, with the filter row applied as
+// typed, re-read at each showing.
+class TfrmDetaliu_articol : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDetaliu_articol(QWidget* parent = nullptr);
+};
+
+} // namespace qir
