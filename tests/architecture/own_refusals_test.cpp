@@ -10,9 +10,6 @@
 
 namespace {
 
-// Every folder of db/ is under this rule but these two, which are brought to
-// it in their own change; remove them from here when it lands.
-const QStringList kNotYet = {QStringLiteral("stock"), QStringLiteral("documents")};
 
 // Each `raise exception ...;` statement of a SQL text (comments removed).
 QStringList raiseStatements(QString sql) {
@@ -52,7 +49,6 @@ TEST(OwnRefusals, EveryRaiseOfTheSchemaUsesTheQrClass) {
     int checked = 0;
     const QDir db(QStringLiteral(QIR_SOURCE_DIR "/db"));
     for (const QString& folder : db.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (kNotYet.contains(folder)) continue;
         QDirIterator it(db.filePath(folder), {QStringLiteral("*.sql")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
