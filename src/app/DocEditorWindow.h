@@ -166,7 +166,7 @@ public:
     explicit TDocEditorWindow(DocEditorSpec spec, QWidget* parent = nullptr);
     ~TDocEditorWindow() override;
 
-    const DocEditorSpec& spec() const { return m_spec; }
+    const DocEditorSpec& docSpec() const { return m_spec; }
     Dataset& header() { return *m_header; }
     const Dataset& header() const { return *m_header; }
     Dataset& lines() { return *m_lines; }

@@ -79,7 +79,7 @@ protected:
             auto& l = dynamic_cast<TCodeListWindow&>(f);
             if (!l.ds().isActive() || l.ds().isEmpty()) {   // lists that start empty: the operator's search
                 l.ds().close();
-                l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.spec().table)));
+                l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.codeListSpec().table)));
                 l.ds().open();
             }
             return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
