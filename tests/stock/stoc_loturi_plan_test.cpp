@@ -76,5 +76,6 @@ TEST_F(StockTest, LotLookupAndLocksReadTheArticleNotTheWarehousesAfterGrowth)
     // the discharge after the growth takes FIFO as before: the 60 of each line
     // from the article's two oldest lots
     ASSERT_FALSE(scad({QDate(2026, 11, 4), "FactCI", "BX"}));
-    EXPECT_EQ(scalar("select count(*) || '/' || sum(cant) from doc_poz_stoc where nr_doc_e = 'BX'"), "40/1200");
+    EXPECT_EQ(scalar("select count(*) || '/' || trim_scale(sum(cant)) from doc_poz_stoc where nr_doc_e = 'BX'"), "40/1200");
+    EXPECT_EQ(takes({QDate(2026, 11, 4), "FactCI", "BX"}, 1), QStringList({"BN1/5=50", "BN1/505=10"}));
 }
