@@ -175,6 +175,8 @@ void setBased(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
         c.begin();
+        // it writes the stock state itself, as the stock functions do
+        c.execCommand("set local qir.stoc_operare = 'da'");
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
         c.execCommand(kBaseline);
