@@ -71,7 +71,8 @@ select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, 
  where e.tip_doc = 'FactCI' and e.nr_doc like 'BF%';
 reset qir.stoc_operare;
 )");
-        c->execCommand("analyze");
+        // the state autovacuum leaves after loading: visibility map and statistics
+        c->execCommand("vacuum analyze doc, doc_poz, doc_poz_stoc, tip_doc, magazie, articol");
         return c;
     }();
     return *c;
