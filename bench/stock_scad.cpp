@@ -1,12 +1,19 @@
 // Stock discharge at size: 200,000 lots of 5,000 articles in twenty
 // warehouses under one parent, 1,000,000 lot links.
-//   BM_O_stoc_scad/N          the project's o_stoc_scad on an N-line invoice
-//   BM_SetBasedBaseline/N     one SQL statement doing the same FIFO allocation
+//   BM_StocScad_Ours/N        the project's o_stoc_scad on an N-line invoice
+//   BM_StocScad_Base/N        one SQL statement doing the same FIFO allocation
 //                             (running balances with window functions)
+//   BM_StocScadGrown_*/N      the same two after the tables grew by 20% past
+//                             their last analyse (as between two autovacuum
+//                             analyses in production): a plan chosen on the
+//                             statistics shows its cliff here
 //   BM_OfertaStoc/N           preparing the lot offer for the same invoice
 //   BM_ViewStocCurentMap      view_stoc_curent_map of one warehouse
 // Each discharge runs in a transaction that is rolled back, so every
-// iteration sees the same stock. Run through scripts/bench.sh.
+// iteration sees the same stock. Autovacuum is off for the stock tables, so
+// the statistics are those of the analyse after loading until the growth.
+// The work is the server's: read the wall time (real_time) of these rows.
+// Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
@@ -32,6 +39,12 @@ Connection& conn() {
         c->configure(settings("qir_bench_stock"));
         c->execScript(R"(
 set qir.emitent = 'QIR';
+-- the data is loaded as the stock functions would write it (the stock guard
+-- lets only them write an operated document)
+set qir.stoc_operare = 'da';
+alter table doc set (autovacuum_enabled = false);
+alter table doc_poz set (autovacuum_enabled = false);
+alter table doc_poz_stoc set (autovacuum_enabled = false);
 insert into magazie (magazie, den_magazie) values ('BM', 'Bench');
 insert into magazie (magazie, den_magazie, magazie_sup)
 select 'W' || lpad(g::text, 2, '0'), 'Bench ' || g, 'BM' from generate_series(1, 20) g;
@@ -56,8 +69,10 @@ select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, 
                        where p.articol = e.articol and p.tip_doc = 'NIR'
                        order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
  where e.tip_doc = 'FactCI' and e.nr_doc like 'BF%';
+reset qir.stoc_operare;
 )");
-        c->execCommand("analyze");
+        // the state autovacuum leaves after loading: visibility map and statistics
+        c->execCommand("vacuum analyze doc, doc_poz, doc_poz_stoc, tip_doc, magazie, articol");
         return c;
     }();
     return *c;
@@ -72,12 +87,45 @@ void newInvoice(Connection& c, int n) {
                   {{"n", n}});
 }
 
+// Grows doc, doc_poz and doc_poz_stoc by 20% in the shape of the load (40
+// receipts of 1,000 lines, 200 invoices of 200 lines taking from five lots
+// each), without analysing again. Once, before the first grown measurement.
+Connection& grown() {
+    static Connection* c = []() {
+        Connection& c = conn();
+        c.execScript(R"(
+set qir.stoc_operare = 'da';
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-01-01' + g, 'NIR', 'BN' || g, 'W' || lpad((g % 20 + 1)::text, 2, '0'), localtimestamp, true
+  from generate_series(201, 240) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 5000 + 1)::text, 5, '0'), 50, 10 + d % 7
+  from generate_series(201, 240) d, generate_series(1, 1000) l;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from generate_series(1001, 1200) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
+  from generate_series(1001, 1200) f, generate_series(1, 200) l;
+insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
+  from doc_poz e
+  cross join lateral (select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
+                       where p.articol = e.articol and p.tip_doc = 'NIR'
+                       order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
+ where e.data_doc = date '2025-12-01' and e.tip_doc = 'FactCI'
+   and e.nr_doc in (select 'BF' || g from generate_series(1001, 1200) g);
+reset qir.stoc_operare;
+)");
+        return &c;
+    }();
+    return *c;
+}
+
 long long links(Connection& c) {
     return c.exec("select count(*) from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asString().toLongLong();
 }
 
-void BM_O_stoc_scad(benchmark::State& st) {
-    Connection& c = conn();
+void discharge(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
         c.begin();
@@ -124,11 +172,12 @@ select '2026-12-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.
  where least(r.r1, l.l1) > greatest(r.r0, l.l0)
 )";
 
-void BM_SetBasedBaseline(benchmark::State& st) {
-    Connection& c = conn();
+void setBased(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
         c.begin();
+        // it writes the stock state itself, as the stock functions do
+        c.execCommand("set local qir.stoc_operare = 'da'");
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
         c.execCommand(kBaseline);
@@ -141,6 +190,11 @@ void BM_SetBasedBaseline(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * st.range(0));
 }
+
+void BM_StocScad_Ours(benchmark::State& st) { discharge(st, conn()); }
+void BM_StocScad_Base(benchmark::State& st) { setBased(st, conn()); }
+void BM_StocScadGrown_Ours(benchmark::State& st) { discharge(st, grown()); }
+void BM_StocScadGrown_Base(benchmark::State& st) { setBased(st, grown()); }
 
 void BM_OfertaStoc(benchmark::State& st) {
     Connection& c = conn();
@@ -173,10 +227,14 @@ void BM_ViewStocCurentMap(benchmark::State& st) {
     st.counters["lots"] = double(rows);
 }
 
-BENCHMARK(BM_O_stoc_scad)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SetBasedBaseline)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// In this order: the grown rows come last, every other row sees the
+// analysed tables.
+BENCHMARK(BM_StocScad_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScad_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StocScadGrown_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

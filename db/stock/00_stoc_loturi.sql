@@ -122,21 +122,35 @@ language sql stable as $$
 $$;
 
 -- The lots of one article in a set of warehouses, with their balances: the
--- lookup behind the proposal and the locks, driven by doc_poz_articol.
+-- lookup behind the proposal and the locks. It is article-first by its shape,
+-- whatever the statistics say: the article's lines come from doc_poz_articol
+-- and each line looks up its own header (a LATERAL ... LIMIT 1 on the key,
+-- which the planner cannot turn into a scan of the warehouses' documents).
+-- Planned from the warehouse side, the lookup reads every receipt line of
+-- the warehouses for each article as soon as doc_poz outgrows its statistics.
+-- plpgsql, so that it is never inlined into a join over many articles.
 create function o_stoc_loturi(particol text, pmagazii varchar[])
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, scv integer, articol varchar,
                magazie_sursa varchar, cant_sold numeric, data_doc_initial date)
-language sql stable as $$
+language plpgsql stable as $$
+#variable_conflict use_column
+declare
+  -- the kinds that enter stock: tested in doc_poz_articol, before a line is read
+  vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
+begin
+  return query
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
          p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
                              where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
                                and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0),
          coalesce(p.data_doc_initial, p.data_doc)
     from doc_poz p
-    join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-    join tip_doc t on t.tip_doc = d.tip_doc
-   where p.articol = particol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
-     and d.magazie_sursa = any (pmagazii)
+    cross join lateral (
+      select d.magazie_sursa from doc d
+       where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+         and d.data_stoc is not null and d.magazie_sursa = any (pmagazii)
+       limit 1) d
+   where p.articol = particol and p.tip_doc = any (vtipuri) and p.cant > 0
      and coalesce((select a.da_nu_stocabil from articol a where a.articol = particol), true)
   union all
   -- lots made by returns: few, found through their own link (doc_poz_stoc_lot_propriu)
@@ -149,8 +163,8 @@ language sql stable as $$
     join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e and p.scv = r.scv_e
     join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
    where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i
-     and p.articol = particol and d.magazie_sursa = any (pmagazii)
-$$;
+     and p.articol = particol and d.magazie_sursa = any (pmagazii);
+end $$;
 
 -- The stock price a return line's own lot gets (see above).
 create function o_stoc_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric

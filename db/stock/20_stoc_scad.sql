@@ -32,26 +32,32 @@ $$;
 -- links free and still excludes a second taker.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql set jit = off as $$
+declare
+  vmag varchar[];
+  vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
 begin
+  select array_agg(m) into vmag from o_stoc_magazii((select d.magazie_sursa from doc d
+    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m;
   -- (perform: every row is fetched, so every lot is locked)
   perform 1 from (
-  with mag as (
-    select m from o_stoc_magazii((select d.magazie_sursa from doc d
-      where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m
-  ), art as (
+  with art as (
     select distinct c.articol from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c order by 1
   )
   -- article by article (in article order), the lots by key: every session
   -- takes the locks in the same order. Balances are read after the locks.
+  -- Article-first as o_stoc_loturi: the article's lines (doc_poz_articol),
+  -- each with its own header looked up by key.
   select 1
     from art a
     cross join lateral (
       select 1 from doc_poz p
-        join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-        join tip_doc t on t.tip_doc = d.tip_doc
-       where p.articol = a.articol and p.cant > 0 and t.stoc_intrare and d.data_stoc is not null
+        cross join lateral (
+          select from doc d
+           where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+             and d.data_stoc is not null and d.magazie_sursa = any (vmag)
+           limit 1) d
+       where p.articol = a.articol and p.tip_doc = any (vtipuri) and p.cant > 0
          and coalesce((select x.da_nu_stocabil from articol x where x.articol = a.articol), true)
-         and d.magazie_sursa in (select mag.m from mag)
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
        for no key update of p) l
   union all
@@ -63,7 +69,7 @@ begin
                       and p.scv = r.scv_e
         join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
        where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i
-         and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa in (select mag.m from mag)
+         and r.scv_e = r.scv_i and p.articol = a.articol and d.magazie_sursa = any (vmag)
        order by p.data_doc, p.tip_doc, p.nr_doc, p.scv
        for no key update of p) l
   ) x;
