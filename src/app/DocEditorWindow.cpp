@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,7 +171,11 @@ void TDocEditorWindow::buildWidgets() {
         if (f.memo) ed = new QPlainTextEdit(m_panel);
         else ed = new QLineEdit(m_panel);
         ed->setObjectName(QStringLiteral("ed_") + f.field);
+        // wide enough for a date, a document number or a code as typed
+        ed->setMinimumWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 14);
+        if (f.memo) ed->setMaximumHeight(ed->fontMetrics().height() * 3);
         g->addWidget(ed, row, col + 1);
+        g->setColumnStretch(col + 1, 1);
         m_binder->bind(ed, f.field, f.readOnly);
         m_editors.insert(f.field, ed);
         if (picker(DocPart::Header, f.field)) {
@@ -328,6 +333,13 @@ void TDocEditorWindow::FormShow() {
     if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
         openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
     if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
+    if (!m_sizedToContent) {
+        // the first showing opens at a size that shows the whole header panel
+        m_sizedToContent = true;
+        const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+        const QSize want = sizeHint().expandedTo(size());
+        resize(qMin(want.width(), avail.width() * 95 / 100), qMin(want.height(), avail.height() * 9 / 10));
+    }
 }
 
 void TDocEditorWindow::FormClose() {

@@ -241,6 +241,7 @@ private:
     bool applyPicker(const DocPicker& p);
 
     DocEditorSpec m_spec;
+    bool m_sizedToContent = false;
     Dataset* m_header = nullptr;
     Dataset* m_lines = nullptr;
     Dataset* m_lock = nullptr;

@@ -647,10 +647,10 @@ TEST_F(BonConsumTest, LaunchListPrintsTheVouchersOfTheLaunchOnly)
     ASSERT_TRUE(TfrmBonConsum::printLaunchList(c, launch));
     const QString text = pdfText(pdf);
     for (const char* s : {"BORDEROU BONURI DE CONSUM", "04.11.2026 08:30:15", "Bon de consum nr. L1 din 04.11.2026",
-                          "Bon de consum nr. L2 din 04.11.2026", "12.000", "4.000", "1.500", "7.000", "Total pozitii: 3"})
+                          "Bon de consum nr. L2 din 04.11.2026", "12,000", "4,000", "1,500", "7,000", "Total pozitii: 3"})
         EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("ALTA")) << text.toStdString();
-    EXPECT_FALSE(text.contains("99.000")) << text.toStdString();
+    EXPECT_FALSE(text.contains("99,000")) << text.toStdString();
     EXPECT_LT(text.indexOf("nr. L1"), text.indexOf("nr. L2"));
 
     // a launch that issued no voucher: the message, nothing printed
