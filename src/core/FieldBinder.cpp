@@ -38,7 +38,17 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
         });
     };
     if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-        connect(e, &QLineEdit::textEdited, this, changed);
+        // a date is read when the operator leaves the box, not at every keystroke
+        // (half a date is no date)
+        connect(e, &QLineEdit::textEdited, this, [this, e, changed] {
+            if (isDateField(fieldOf(e))) e->setProperty("qir_date_typed", true);
+            else changed();
+        });
+        connect(e, &QLineEdit::editingFinished, this, [e, changed] {
+            if (!e->property("qir_date_typed").toBool()) return;
+            e->setProperty("qir_date_typed", false);
+            changed();
+        });
     } else if (auto* c = qobject_cast<QCheckBox*>(editor)) {
         connect(c, &QCheckBox::clicked, this, changed);
     } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
@@ -51,6 +61,12 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
     }
     applyReadOnly(b);
     show(b);
+}
+
+bool FieldBinder::isDateField(const QString& field) const {
+    if (!m_ds->isActive() || !m_ds->hasField(field)) return false;
+    const FieldType t = m_ds->fieldDef(field).type;
+    return t == FieldType::Date || t == FieldType::Timestamp;
 }
 
 void FieldBinder::setReadOnly(bool on) {
@@ -89,7 +105,14 @@ void FieldBinder::show(const Binding& b) {
     const bool has = m_ds->isActive() && !m_ds->isEmpty() && m_ds->hasField(b.field);
     const Value v = has || (m_ds->isEditing() && m_ds->hasField(b.field)) ? m_ds->value(b.field) : Value();
     if (auto* e = qobject_cast<QLineEdit*>(b.w)) {
-        const QString t = v.isNull() ? QString() : v.asString();
+        QString t;
+        if (!v.isNull()) {
+            const FieldType ft = has || m_ds->isEditing() ? m_ds->fieldDef(b.field).type : FieldType::Text;
+            if (ft == FieldType::Date) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
+            else if (ft == FieldType::Timestamp) t = v.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            else t = v.asString();
+        }
+        e->setProperty("qir_date_typed", false);
         if (e->text() != t) e->setText(t);
     } else if (auto* c = qobject_cast<QCheckBox*>(b.w)) {
         c->setChecked(!v.isNull() && v.asBool());
@@ -107,7 +130,19 @@ void FieldBinder::store(const Binding& b) {
     // read the editor first: entering edit state shows the row again
     Value v;
     if (auto* e = qobject_cast<QLineEdit*>(b.w)) {
-        if (!e->text().isEmpty()) v = Value(e->text());
+        if (!e->text().trimmed().isEmpty()) v = Value(e->text());
+        if (!v.isNull() && isDateField(b.field)) {
+            const FieldType ft = m_ds->fieldDef(b.field).type;
+            try {
+                v = Value::fromText(e->text().trimmed(), ft);
+            } catch (const std::exception&) {
+                dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
+                                               "(de exemplu 20.12.2026).")
+                                    .arg(e->text()));
+                show(b);
+                return;
+            }
+        }
     } else if (auto* c = qobject_cast<QCheckBox*>(b.w)) {
         v = Value(c->isChecked());
     } else if (auto* d = qobject_cast<QDateEdit*>(b.w)) {

@@ -73,3 +73,47 @@ TEST_F(FieldBinderTest, EmptiedFieldsAreStoredAsNullTypedOnesAsTyped) {
     EXPECT_EQ(db().scalar("select den from card_test where cod = 'A'").asString(), "Nou");
     EXPECT_EQ(den.text(), "Nou");
 }
+
+// A date typed into a plain box is read when the operator leaves the box, in
+// the operator's format; half a date is never read, an unreadable one is
+// refused with a message and the stored date stays.
+class FieldBinderDateTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db().execScript("create table card_date (cod varchar(5) primary key, zi date, clipa timestamp);"
+                        "insert into card_date values ('A', '2026-12-13', '2026-12-13 08:30:15');");
+        ds.setConnection(&db());
+        ds.setSql("select * from card_date order by cod");
+        ds.setUpdateTable("card_date", {"cod"});
+        ds.open();
+    }
+    void leave(QLineEdit& e) { emit e.editingFinished(); }
+    test::FakeDialogs dlg;
+    Dataset ds;
+};
+
+TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
+    QLineEdit zi, clipa;
+    FieldBinder binder(&ds);
+    binder.bind(&zi, "zi");
+    binder.bind(&clipa, "clipa");
+    EXPECT_EQ(zi.text(), "13.12.2026");
+    EXPECT_EQ(clipa.text(), "13.12.2026 08:30:15");
+
+    typeText(zi, "20.12.2026");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();   // nothing read mid-typing
+    leave(zi);
+    ASSERT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+    ds.post();
+    EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-12-20");
+    EXPECT_EQ(zi.text(), "20.12.2026");
+
+    typeText(zi, "31.02.2026");
+    leave(zi);
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors.first().contains("31.02.2026")) << dlg.errors.first().toStdString();
+    EXPECT_EQ(zi.text(), "20.12.2026");   // the stored date is shown again
+    if (ds.isEditing()) ds.post();
+    EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-12-20");
+}
