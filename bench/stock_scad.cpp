@@ -26,6 +26,34 @@ namespace {
 
 ConnectionSettings settings(const QString& db) { return bench::benchSettings(db); }
 
+// Receipts first..last of 1,000 lines (every article gets lots in the twenty
+// warehouses) and invoices first..last of 200 lines, each line having taken
+// 1 from five lots of its article: the shape of the load and of its growth.
+QString receiptsAndInvoices(int r0, int r1, int f0, int f1) {
+    return QStringLiteral(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-01-01' + g, 'NIR', 'BN' || g, 'W' || lpad((g % 20 + 1)::text, 2, '0'), localtimestamp, true
+  from generate_series(%1) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 5000 + 1)::text, 5, '0'), 50, 10 + d % 7
+  from generate_series(%1) d, generate_series(1, 1000) l;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
+select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from generate_series(%2) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
+  from generate_series(%2) f, generate_series(1, 200) l;
+insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
+  from doc_poz e
+  cross join lateral (select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
+                       where p.articol = e.articol and p.tip_doc = 'NIR'
+                       order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
+ where e.data_doc = date '2025-12-01' and e.tip_doc = 'FactCI'
+   and e.nr_doc in (select 'BF' || g from generate_series(%2) g);
+)")
+        .arg(QStringLiteral("%1, %2").arg(r0).arg(r1), QStringLiteral("%1, %2").arg(f0).arg(f1));
+}
+
 Connection& conn() {
     static Connection* c = []() {
         {
@@ -49,26 +77,7 @@ insert into magazie (magazie, den_magazie) values ('BM', 'Bench');
 insert into magazie (magazie, den_magazie, magazie_sup)
 select 'W' || lpad(g::text, 2, '0'), 'Bench ' || g, 'BM' from generate_series(1, 20) g;
 insert into articol (articol, um) select 'ART' || lpad(g::text, 5, '0'), 'BUC' from generate_series(1, 5000) g;
--- 200 receipts of 1,000 lines: every article gets 40 lots, ten per warehouse
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
-select date '2025-01-01' + g, 'NIR', 'BN' || g, 'W' || lpad((g % 20 + 1)::text, 2, '0'), localtimestamp, true
-  from generate_series(1, 200) g;
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
-select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 5000 + 1)::text, 5, '0'), 50, 10 + d % 7
-  from generate_series(1, 200) d, generate_series(1, 1000) l;
--- 1,000 older invoices of 200 lines, each line took 1 from five lots of its article
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
-select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from generate_series(1, 1000) g;
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
-select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
-  from generate_series(1, 1000) f, generate_series(1, 200) l;
-insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
-select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
-  from doc_poz e
-  cross join lateral (select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
-                       where p.articol = e.articol and p.tip_doc = 'NIR'
-                       order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
- where e.tip_doc = 'FactCI' and e.nr_doc like 'BF%';
+)" + receiptsAndInvoices(1, 200, 1, 1000) + R"(
 reset qir.stoc_operare;
 )");
         // the state autovacuum leaves after loading: visibility map and statistics
@@ -95,25 +104,7 @@ Connection& grown() {
         Connection& c = conn();
         c.execScript(R"(
 set qir.stoc_operare = 'da';
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
-select date '2025-01-01' + g, 'NIR', 'BN' || g, 'W' || lpad((g % 20 + 1)::text, 2, '0'), localtimestamp, true
-  from generate_series(201, 240) g;
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
-select date '2025-01-01' + d, 'NIR', 'BN' || d, l, 'ART' || lpad(((d * 1000 + l) % 5000 + 1)::text, 5, '0'), 50, 10 + d % 7
-  from generate_series(201, 240) d, generate_series(1, 1000) l;
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
-select date '2025-12-01', 'FactCI', 'BF' || g, 'BM', localtimestamp, true from generate_series(1001, 1200) g;
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
-select date '2025-12-01', 'FactCI', 'BF' || f, l, 'ART' || lpad(((f * 200 + l) % 5000 + 1)::text, 5, '0'), 5, 20
-  from generate_series(1001, 1200) f, generate_series(1, 200) l;
-insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
-select e.data_doc, e.tip_doc, e.nr_doc, e.scv, i.data_doc, i.tip_doc, i.nr_doc, i.scv, 1
-  from doc_poz e
-  cross join lateral (select p.data_doc, p.tip_doc, p.nr_doc, p.scv from doc_poz p
-                       where p.articol = e.articol and p.tip_doc = 'NIR'
-                       order by p.data_doc, p.scv offset (e.scv % 8) limit 5) i
- where e.data_doc = date '2025-12-01' and e.tip_doc = 'FactCI'
-   and e.nr_doc in (select 'BF' || g from generate_series(1001, 1200) g);
+)" + receiptsAndInvoices(201, 240, 1001, 1200) + R"(
 reset qir.stoc_operare;
 )");
         return &c;
