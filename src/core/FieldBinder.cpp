@@ -38,15 +38,15 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
         });
     };
     if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-        // a date is read when the operator leaves the box, not at every keystroke
-        // (half a date is no date)
+        // a date or a yes/no is read when the operator leaves the box, not at
+        // every keystroke (half a date is no date)
         connect(e, &QLineEdit::textEdited, this, [this, e, changed] {
-            if (isDateField(fieldOf(e))) e->setProperty("qir_date_typed", true);
+            if (isReadOnLeave(fieldOf(e))) e->setProperty("qir_typed_whole", true);
             else changed();
         });
         connect(e, &QLineEdit::editingFinished, this, [e, changed] {
-            if (!e->property("qir_date_typed").toBool()) return;
-            e->setProperty("qir_date_typed", false);
+            if (!e->property("qir_typed_whole").toBool()) return;
+            e->setProperty("qir_typed_whole", false);
             changed();
         });
     } else if (auto* c = qobject_cast<QCheckBox*>(editor)) {
@@ -63,10 +63,10 @@ void FieldBinder::bind(QWidget* editor, const QString& field, bool readOnly) {
     show(b);
 }
 
-bool FieldBinder::isDateField(const QString& field) const {
+bool FieldBinder::isReadOnLeave(const QString& field) const {
     if (!m_ds->isActive() || !m_ds->hasField(field)) return false;
     const FieldType t = m_ds->fieldDef(field).type;
-    return t == FieldType::Date || t == FieldType::Timestamp;
+    return t == FieldType::Date || t == FieldType::Timestamp || t == FieldType::Bool;
 }
 
 void FieldBinder::setReadOnly(bool on) {
@@ -110,9 +110,10 @@ void FieldBinder::show(const Binding& b) {
             const FieldType ft = has || m_ds->isEditing() ? m_ds->fieldDef(b.field).type : FieldType::Text;
             if (ft == FieldType::Date) t = v.asDate().toString(QStringLiteral("dd.MM.yyyy"));
             else if (ft == FieldType::Timestamp) t = v.asDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            else if (ft == FieldType::Bool) t = v.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu");
             else t = v.asString();
         }
-        e->setProperty("qir_date_typed", false);
+        e->setProperty("qir_typed_whole", false);
         if (e->text() != t) e->setText(t);
     } else if (auto* c = qobject_cast<QCheckBox*>(b.w)) {
         c->setChecked(!v.isNull() && v.asBool());
@@ -131,16 +132,29 @@ void FieldBinder::store(const Binding& b) {
     Value v;
     if (auto* e = qobject_cast<QLineEdit*>(b.w)) {
         if (!e->text().trimmed().isEmpty()) v = Value(e->text());
-        if (!v.isNull() && isDateField(b.field)) {
+        if (!v.isNull() && isReadOnLeave(b.field)) {
             const FieldType ft = m_ds->fieldDef(b.field).type;
-            try {
-                v = Value::fromText(e->text().trimmed(), ft);
-            } catch (const std::exception&) {
-                dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
-                                               "(de exemplu 20.12.2026).")
-                                    .arg(e->text()));
-                show(b);
-                return;
+            if (ft == FieldType::Bool) {
+                const QString t = e->text().trimmed().toLower();
+                if (t == QLatin1String("da") || t == QLatin1String("true") || t == QLatin1String("1")) {
+                    v = Value(true);
+                } else if (t == QLatin1String("nu") || t == QLatin1String("false") || t == QLatin1String("0")) {
+                    v = Value(false);
+                } else {
+                    dialogs().error(QStringLiteral("Valoare incorecta: \"%1\". Scrieti Da sau Nu.").arg(e->text()));
+                    show(b);
+                    return;
+                }
+            } else {
+                try {
+                    v = Value::fromText(e->text().trimmed(), ft);
+                } catch (const std::exception&) {
+                    dialogs().error(QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti data ca zz.ll.aaaa "
+                                                   "(de exemplu 20.12.2026).")
+                                        .arg(e->text()));
+                    show(b);
+                    return;
+                }
             }
         }
     } else if (auto* c = qobject_cast<QCheckBox*>(b.w)) {

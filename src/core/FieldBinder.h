@@ -48,7 +48,7 @@ private:
         bool readOnly = false;
     };
     void show(const Binding& b);
-    bool isDateField(const QString& field) const;
+    bool isReadOnLeave(const QString& field) const;
     void store(const Binding& b);
     void applyReadOnly(const Binding& b);
 

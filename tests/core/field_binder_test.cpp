@@ -117,3 +117,30 @@ TEST_F(FieldBinderDateTest, DatesShowAndAreReadAsDdMmYyyyWhenTheBoxIsLeft) {
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select zi::text from card_date where cod = 'A'").asString(), "2026-12-20");
 }
+
+// A yes/no column in a plain box reads "Da" / "Nu", is read when the box is
+// left, and anything else is refused with the stored value kept.
+TEST_F(FieldBinderDateTest, YesNoColumnsReadDaAndNu) {
+    db().execScript("alter table card_date add column da_nu_activ boolean; update card_date set da_nu_activ = true;");
+    ds.close();
+    ds.open();
+    QLineEdit activ;
+    FieldBinder binder(&ds);
+    binder.bind(&activ, "da_nu_activ");
+    EXPECT_EQ(activ.text(), "Da");
+
+    typeText(activ, "Nu");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();   // "N" is not read
+    leave(activ);
+    ds.post();
+    EXPECT_EQ(db().scalar("select da_nu_activ::text from card_date").asString(), "false");
+    EXPECT_EQ(activ.text(), "Nu");
+
+    typeText(activ, "poate");
+    leave(activ);
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors.first().contains("Da sau Nu")) << dlg.errors.first().toStdString();
+    EXPECT_EQ(activ.text(), "Nu");
+    if (ds.isEditing()) ds.post();
+    EXPECT_EQ(db().scalar("select da_nu_activ::text from card_date").asString(), "false");
+}
