@@ -13,6 +13,7 @@
 //   };
 //   contractOf<WorkPlanWindow>("TfrmUP").setFollowUpMode(FollowUpMode::Executie);
 #include "core/Dialogs.h"
+#include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
 #include <QString>
@@ -33,6 +34,18 @@ template <class Contract> Contract& contractOf(const QString& className) {
     if (auto* c = dynamic_cast<Contract*>(&f)) return *c;
     throw UserError(QStringLiteral("Fereastra %1 nu ofera legatura ceruta.").arg(className));
 }
+
+// --- lists that hand a row over through their card: TfrmArticol, TfrmPartener
+
+// Shown modally for a choice; the chosen row's fields are then read from the
+// list's card (the hand-over dataset), a field the card lacks as null.
+class CardPickWindow {
+public:
+    virtual ~CardPickWindow() = default;
+    // true when the operator chose a row with "Ok"
+    virtual bool pickRow() = 0;
+    virtual Value pickedValue(const QString& field) = 0;
+};
 
 // --- work plans: TfrmUP ---------------------------------------------------
 

@@ -101,4 +101,11 @@ bool TCardListWindow::eventFilter(QObject* o, QEvent* e) {
     return Form::eventFilter(o, e);
 }
 
+bool TCardListWindow::pickRow() { return showModal() == QDialog::Accepted; }
+
+Value TCardListWindow::pickedValue(const QString& field) {
+    const Dataset& card = m_card.dataset();
+    return card.hasField(field) ? card.value(field) : Value();
+}
+
 } // namespace qir

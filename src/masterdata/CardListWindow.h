@@ -13,6 +13,7 @@
 //   operator's right, and the list is read again when it closes;
 // - the clickable label " Meniu Alte Functiuni" pops up the list's other
 //   commands (runAlteFunctiuni by caption) at the list's left + 500.
+#include "app/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include <QString>
@@ -26,7 +27,7 @@ class QMenu;
 
 namespace qir {
 
-class TCardListWindow : public Form {
+class TCardListWindow : public Form, public CardPickWindow {
     Q_OBJECT
 public:
     // How the list reaches its card (created on first use, kept).
@@ -44,6 +45,10 @@ public:
     void pressOk();
     // The local filter of the " Filtru " box (as typed).
     virtual void setFiltru(const QString& text) = 0;
+
+    // The choice through the list, read from the card.
+    bool pickRow() override;
+    Value pickedValue(const QString& field) override;
 
 protected:
     TCardListWindow(const QString& name, QWidget* parent);

@@ -76,6 +76,7 @@ public:
     // the answer). True when the operator answered Ok on an article: the
     // caller then reads it from TfrmArticolForma::dsArticol.
     bool pickArticle(Dataset::RowPredicate onlyRows = {});
+    bool pickRow() override { return pickArticle(); }
     // A restriction for pickArticle: finished products only.
     static bool finishedProducts(const Dataset& d, int sourceRow);
     // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").

@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "app/WindowContracts.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
@@ -6,10 +7,6 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
-#include "masterdata/FrmArticol.h"
-#include "masterdata/FrmArticolForma.h"
-#include "masterdata/FrmPartener.h"
-#include "masterdata/FrmPartenerForma.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/StockService.h"
@@ -39,6 +36,12 @@ Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.
 DocPickSource codeList(const QString& className) {
     return {[className] { return registeredList(className).pick(); },
             [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+}
+
+// A list that hands its choice over through its card (articles, partners).
+DocPickSource cardPick(const QString& className) {
+    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
+            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
 }
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
@@ -130,8 +133,7 @@ DocEditorSpec bcSpec() {
     benef.part = DocPart::Header;
     benef.field = QStringLiteral("partener");
     benef.source = [](TDocEditorWindow&) {
-        return DocPickSource{[] { return form<TfrmPartener>().showModal() == QDialog::Accepted; },
-                             [](const QString& f) { return fieldOf(form<TfrmPartenerForma>().dsPartener, f); }};
+        return cardPick(QStringLiteral("TfrmPartener"));
     };
     benef.copy = {{"partener", "partener"}};
     DocPicker bsi;
@@ -159,8 +161,7 @@ DocEditorSpec bcSpec() {
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
     art.source = [](TDocEditorWindow&) {
-        return DocPickSource{[] { return form<TfrmArticol>().pickArticle(); },
-                             [](const QString& f) { return fieldOf(form<TfrmArticolForma>().dsArticol, f); }};
+        return cardPick(QStringLiteral("TfrmArticol"));
     };
     art.copy = {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
                 {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
