@@ -1,0 +1,626 @@
+-- Goods receipts (kind "NIR"): the cost shares of their lines, the lines
+-- generated from the associated source documents, the documents generated
+-- from an operated receipt (consumption voucher, transfer notes), black and
+-- red copies, the unit transformation and the delivery-price update.
+-- Every generation is one function and therefore one transaction: it writes
+-- all or nothing. Refusals follow db/ERRORS.md.
+
+-- Share of the goods value of a source line in a receipt line.
+create table nir_poz_doc_sursa_poz (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  data_doc_sursa date not null,
+  tip_doc_sursa varchar(7) not null,
+  nr_doc_sursa varchar(15) not null,
+  scv_sursa integer not null,
+  valoare numeric(18,2) not null default 0,
+  val_mon numeric(18,2) not null default 0,
+  constraint nir_poz_doc_sursa_poz_pk primary key (data_doc, tip_doc, nr_doc, scv,
+                                                   data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa),
+  constraint nir_poz_doc_sursa_poz_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+create index nir_poz_doc_sursa_poz_sursa on nir_poz_doc_sursa_poz (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa);
+
+-- Share of a service or other cost carried by a source document.
+create table nir_poz_alte_chelt (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  data_doc_sursa date not null,
+  tip_doc_sursa varchar(7) not null,
+  nr_doc_sursa varchar(15) not null,
+  valoare numeric(18,2) not null default 0,
+  val_mon numeric(18,2) not null default 0,
+  constraint nir_poz_alte_chelt_pk primary key (data_doc, tip_doc, nr_doc, scv,
+                                                data_doc_sursa, tip_doc_sursa, nr_doc_sursa),
+  constraint nir_poz_alte_chelt_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+
+-- A customs tax or commission included in a receipt line.
+create table nir_poz_imp_taxa (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  imp_taxa varchar(50) not null,
+  valoare numeric(18,2) not null default 0,
+  constraint nir_poz_imp_taxa_pk primary key (data_doc, tip_doc, nr_doc, scv, imp_taxa),
+  constraint nir_poz_imp_taxa_poz_fk foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+
+-- The customs costs of a receipt (printed with it), one row per tax.
+create table dvi_chelt (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  imp_taxa varchar(50) not null,
+  val_baza_impozitare_dvi numeric(18,2),
+  da_nu_repartiz_transp_greutate boolean not null default false,
+  valoare numeric(18,2) not null default 0,
+  constraint dvi_chelt_pk primary key (data_doc, tip_doc, nr_doc, imp_taxa),
+  constraint dvi_chelt_doc_fk foreign key (data_doc, tip_doc, nr_doc)
+    references doc on update cascade on delete cascade
+);
+
+-- Spreading an amount over weights to the ban. Each share is the amount times
+-- its weight over the sum of the weights, cut down to the ban; the bani left
+-- over (fewer than the number of weights) go one each to the shares with the
+-- largest cut-off fractions, the earlier position first on a tie. The shares
+-- therefore add up to the amount exactly, and no share is more than one ban
+-- away from its exact value. A negative amount is spread as its opposite and
+-- negated. Weights must be >= 0; when they are all 0 the amount is spread in
+-- equal parts (the same rule).
+create function o_nir_repartizare(psuma numeric, pponderi numeric[]) returns numeric[]
+language plpgsql immutable as $$
+declare
+  n integer := coalesce(cardinality(pponderi), 0);
+  vsemn numeric := case when psuma < 0 then -1 else 1 end;
+  vsuma numeric := abs(round(psuma, 2));
+  vtotal numeric := 0;
+  vexact numeric;
+  vcote numeric[] := '{}';
+  vfractii numeric[] := '{}';
+  vrest integer;
+  i integer;
+  r record;
+begin
+  if n = 0 then
+    return '{}';
+  end if;
+  for i in 1 .. n loop
+    if pponderi[i] is null or pponderi[i] < 0 then
+      raise exception using errcode = 'QR001', message = 'Repartizare imposibila: ponderi negative sau necompletate',
+        detail = format('pozitia %s', i);
+    end if;
+    vtotal := vtotal + pponderi[i];
+  end loop;
+  for i in 1 .. n loop
+    vexact := case when vtotal = 0 then vsuma / n else vsuma * pponderi[i] / vtotal end;
+    vcote[i] := trunc(vexact, 2);
+    vfractii[i] := vexact - vcote[i];
+  end loop;
+  vrest := ((vsuma - (select sum(x) from unnest(vcote) x)) * 100)::integer;
+  for r in select t.i from unnest(vfractii) with ordinality t(f, i) order by t.f desc, t.i limit vrest loop
+    vcote[r.i] := vcote[r.i] + 0.01;
+  end loop;
+  return array(select vsemn * x from unnest(vcote) x);
+end $$;
+
+-- The rate of a document in lei: its own rate, else the bank rate of its
+-- currency on its date; lei documents 1. Refused when a currency document has
+-- neither.
+create function o_nir_curs_doc(pdoc doc) returns numeric
+language plpgsql stable as $$
+declare
+  vcurs numeric;
+begin
+  if coalesce(upper(pdoc.moneda), 'LEI') in ('LEI', 'RON', '') then
+    return 1;
+  end if;
+  vcurs := nullif(pdoc.curs, 0);
+  if vcurs is null then
+    select c.curs_bnr into vcurs from curs c where c.moneda = pdoc.moneda and c.data_curs = pdoc.data_doc;
+  end if;
+  if vcurs is null then
+    raise exception using errcode = 'QR001',
+      message = format('Completati cursul monedei %s la data %s (%s %s)!', pdoc.moneda,
+                       to_char(pdoc.data_doc, 'DD.MM.YYYY'), pdoc.tip_doc, pdoc.nr_doc);
+  end if;
+  return vcurs;
+end $$;
+
+-- A source document is associated with one receipt only: a supplier invoice,
+-- delivery note or customs declaration already associated with another
+-- receipt is refused. Association is possible only while the receipt has no
+-- lines.
+create function o_nir_asociere_verif() returns trigger
+language plpgsql as $$
+declare
+  r record;
+begin
+  if new.tip_doc <> 'NIR' or new.tip_doc_sursa not in ('FactFI', 'FactFE', 'AVZ_F', 'DVI') then
+    return new;
+  end if;
+  select c.data_doc, c.nr_doc into r from doc_creare c
+   where c.tip_doc = 'NIR' and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
+                              = (new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa)
+     and (c.data_doc, c.nr_doc) <> (new.data_doc, new.nr_doc)
+   limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s a fost deja asociat NIR-ului %s din %s!', new.tip_doc_sursa,
+                       new.nr_doc_sursa, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
+  end if;
+  if exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (new.data_doc, new.tip_doc, new.nr_doc)) then
+    raise exception using errcode = 'QR001', message = 'Aveti deja pozitii pe NIR !';
+  end if;
+  return new;
+end $$;
+
+create trigger doc_creare_nir_asociere before insert on doc_creare
+  for each row execute function o_nir_asociere_verif();
+
+-- The receipt header for a generation: locked, not operated, not in a closed period.
+create function o_nir_antet_generare(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  return d;
+end $$;
+
+-- Lines of a receipt from its associated documents (doc_creare), with their
+-- cost shares:
+--  * every line of a stockable article of a goods source (supplier invoices
+--    "FactFI"/"FactFE", supplier delivery notes "AVZ_F", transfer notes "BT",
+--    client delivery notes "AVZ_C") becomes a receipt line, numbered 1..n in
+--    the order of the sources (date, kind, number) and their lines; its goods
+--    value cant x pret x rate, to the ban, is its nir_poz_doc_sursa_poz row;
+--  * the lines of non-stockable articles (transport, services) of a source
+--    are that source's other costs: their value in lei is spread over all the
+--    receipt lines by goods value, or by net weight (articol.greutate_neta x
+--    cant) when the receipt has da_nu_repartiz_transp_greutate and every
+--    article has a weight, one nir_poz_alte_chelt row per line and source;
+--  * each line of a customs declaration ("DVI") is a customs tax named by its
+--    article (its value in lei); it is spread by goods value into
+--    nir_poz_imp_taxa and summed per tax in dvi_chelt (the customs base is
+--    the goods value).
+-- Every spread is o_nir_repartizare: the shares of one cost add up to it to
+-- the ban. The unit cost of a line is its goods value plus its shares over its
+-- quantity (6 decimals). Refused: a receipt with lines, operated, in a closed
+-- period, a currency source without a rate; false when there is no goods
+-- line to make.
+create function o_gen_nir_din_doc_creare(pdata_doc date, ptip_doc text, pnr_doc text, poperator text)
+returns boolean
+language plpgsql as $$
+declare
+  d doc;
+  c record;
+  n integer;
+  vgreutate boolean;
+  vponderi numeric[];
+  vcote numeric[];
+  vscv integer[];
+begin
+  d := o_nir_antet_generare(pdata_doc, ptip_doc, pnr_doc);
+  if d.data_stoc is not null then
+    raise exception using errcode = 'QR001', message = 'Anulati operarea NIR-ului si apoi lansati functia de stergere!';
+  end if;
+  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Aveti deja pozitii pe NIR !';
+  end if;
+
+  create temp table if not exists tmp_nir_sursa (
+    scv integer, data_doc_sursa date, tip_doc_sursa varchar, nr_doc_sursa varchar, scv_sursa integer,
+    articol varchar, um varchar, cant numeric, proc_tva numeric, valoare numeric, val_mon numeric,
+    greutate numeric) on commit drop;
+  truncate tmp_nir_sursa;
+  -- the rate of each source (refuses a currency source without one)
+  perform o_nir_curs_doc(x)
+     from doc_creare k
+     join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+
+  insert into tmp_nir_sursa
+  select row_number() over (order by x.data_doc, x.tip_doc, x.nr_doc, p.scv)::integer,
+         x.data_doc, x.tip_doc, x.nr_doc, p.scv, p.articol, coalesce(p.um, a.um), p.cant, p.proc_tva,
+         round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2),
+         round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2),
+         coalesce(p.cant, 0) * a.greutate_neta
+    from doc_creare k
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+    left join articol a on a.articol = p.articol
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+     and x.tip_doc in ('FactFI', 'FactFE', 'AVZ_F', 'BT', 'AVZ_C')
+     and coalesce(a.da_nu_stocabil, true) and coalesce(p.cant, 0) <> 0;
+  select count(*) into n from tmp_nir_sursa;
+  if n = 0 then
+    return false;
+  end if;
+
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta)
+  select pdata_doc, ptip_doc, pnr_doc, t.scv, t.articol, t.um, t.cant, 0, t.proc_tva, a.conts_cump, a.conta_cump
+    from tmp_nir_sursa t left join articol a on a.articol = t.articol
+   order by t.scv;
+  insert into nir_poz_doc_sursa_poz (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                                     scv_sursa, valoare, val_mon)
+  select pdata_doc, ptip_doc, pnr_doc, t.scv, t.data_doc_sursa, t.tip_doc_sursa, t.nr_doc_sursa, t.scv_sursa,
+         t.valoare, t.val_mon
+    from tmp_nir_sursa t order by t.scv;
+
+  vscv := array(select t.scv from tmp_nir_sursa t order by t.scv);
+  vgreutate := d.da_nu_repartiz_transp_greutate
+               and not exists (select from tmp_nir_sursa t where coalesce(t.greutate, 0) <= 0);
+  -- other costs of each source, by goods value (or weight)
+  vponderi := array(select case when vgreutate then t.greutate else abs(t.valoare) end
+                      from tmp_nir_sursa t order by t.scv);
+  for c in
+    select x.data_doc, x.tip_doc, x.nr_doc,
+           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2)) as valoare,
+           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2)) as val_mon
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+      join articol a on a.articol = p.articol
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+       and x.tip_doc <> 'DVI' and not a.da_nu_stocabil
+     group by x.data_doc, x.tip_doc, x.nr_doc
+     order by x.data_doc, x.tip_doc, x.nr_doc
+  loop
+    vcote := o_nir_repartizare(c.valoare, vponderi);
+    insert into nir_poz_alte_chelt (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
+                                    valoare, val_mon)
+    select pdata_doc, ptip_doc, pnr_doc, vscv[i], c.data_doc, c.tip_doc, c.nr_doc, vcote[i],
+           (o_nir_repartizare(c.val_mon, vponderi))[i]
+      from generate_series(1, n) i;
+  end loop;
+  -- customs taxes, by goods value
+  vponderi := array(select abs(t.valoare) from tmp_nir_sursa t order by t.scv);
+  for c in
+    select p.articol as imp_taxa,
+           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2)) as valoare
+      from doc_creare k
+      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and x.tip_doc = 'DVI'
+     group by p.articol
+     order by p.articol
+  loop
+    vcote := o_nir_repartizare(c.valoare, vponderi);
+    insert into nir_poz_imp_taxa (data_doc, tip_doc, nr_doc, scv, imp_taxa, valoare)
+    select pdata_doc, ptip_doc, pnr_doc, vscv[i], left(c.imp_taxa, 50), vcote[i] from generate_series(1, n) i;
+    insert into dvi_chelt (data_doc, tip_doc, nr_doc, imp_taxa, val_baza_impozitare_dvi,
+                           da_nu_repartiz_transp_greutate, valoare)
+    values (pdata_doc, ptip_doc, pnr_doc, left(c.imp_taxa, 50), (select sum(t.valoare) from tmp_nir_sursa t),
+            d.da_nu_repartiz_transp_greutate, c.valoare)
+    on conflict on constraint dvi_chelt_pk do update set valoare = dvi_chelt.valoare + excluded.valoare;
+  end loop;
+
+  -- unit cost: goods value and shares over the quantity
+  update doc_poz p
+     set pret = round((t.valoare
+                       + coalesce((select sum(a.valoare) from nir_poz_alte_chelt a
+                                    where (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0)
+                       + coalesce((select sum(i.valoare) from nir_poz_imp_taxa i
+                                    where (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)), 0))
+                      / t.cant, 6)
+    from tmp_nir_sursa t
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, t.scv);
+  update doc set operator = coalesce(poperator, operator)
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+  return true;
+end $$;
+
+-- Rescale of a line's cost shares when its quantity goes from pcant_veche to
+-- pcant_noua: the goods shares, the customs taxes and the costs that follow
+-- the quantity (foreign invoices, intra-community domestic invoices) scale by
+-- new / old (four decimals, half to even, stored with two); the other costs
+-- are kept. The unit cost becomes
+--   (kept + (pret x old - kept) x new / old) / new
+-- so that the line keeps the costs that do not follow the quantity. Nothing
+-- happens when old is 0 or NULL or equal to new. Returns the new unit cost.
+create function o_nir_recalculare_pozitie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                          pcant_veche numeric, pcant_noua numeric) returns numeric
+language plpgsql as $$
+declare
+  vpastrat numeric := 0;
+  vpret numeric;
+  vf numeric;
+begin
+  select p.pret into vpret from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv) for update;
+  if coalesce(pcant_veche, 0) = 0 or pcant_noua is null or pcant_veche = pcant_noua then
+    return vpret;
+  end if;
+  if pcant_noua = 0 then
+    raise exception using errcode = 'QR001', message = 'nu s-a putut modifica detaliul si pretul!',
+      detail = 'cantitatea noua este 0';
+  end if;
+  vf := pcant_noua / pcant_veche;
+  update nir_poz_doc_sursa_poz s
+     set valoare = o_round_half_even(s.valoare * vf, 4), val_mon = o_round_half_even(s.val_mon * vf, 4)
+   where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  update nir_poz_imp_taxa s
+     set valoare = o_round_half_even(s.valoare * vf, 4)
+   where (s.data_doc, s.tip_doc, s.nr_doc, s.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  select coalesce(sum(a.valoare), 0) into vpastrat
+    from nir_poz_alte_chelt a
+    left join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (a.data_doc_sursa, a.tip_doc_sursa, a.nr_doc_sursa)
+   where (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and not (a.tip_doc_sursa = 'FactFE' or (a.tip_doc_sursa = 'FactFI' and coalesce(x.da_nu_ue, false)));
+  update nir_poz_alte_chelt a
+     set valoare = o_round_half_even(a.valoare * vf, 4), val_mon = o_round_half_even(a.val_mon * vf, 4)
+    from doc x
+   where (a.data_doc, a.tip_doc, a.nr_doc, a.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and (x.data_doc, x.tip_doc, x.nr_doc) = (a.data_doc_sursa, a.tip_doc_sursa, a.nr_doc_sursa)
+     and (a.tip_doc_sursa = 'FactFE' or (a.tip_doc_sursa = 'FactFI' and x.da_nu_ue));
+  vpret := round((vpastrat + (coalesce(vpret, 0) * pcant_veche - vpastrat) * vf) / pcant_noua, 6);
+  update doc_poz p set pret = vpret
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  return vpret;
+end $$;
+
+-- A document issued from the lots of an operated receipt and operated at
+-- once: one line per receipt line of a stockable article with a balance (of
+-- the lines whose warehouse is pmagazie_linii, when given), for the lot's
+-- balance, taken from that very lot. The new header is written by the caller;
+-- returns the number of lines.
+create function o_nir_emite_din_loturi(pnir doc, pdata_doc date, ptip_doc text, pnr_doc text, pmagazie_linii text)
+returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  perform set_config('qir.stoc_operare', 'da', true);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta, lot,
+                       data_expirare, com_int, magazie, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
+  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by p.scv), p.articol, p.um,
+         o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv), p.pret, p.proc_tva, p.conts, p.conta, p.lot,
+         p.data_expirare, p.com_int, p.magazie, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc)
+     and (pmagazie_linii is null or p.magazie = pmagazie_linii)
+     and o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv) > 0
+   order by p.scv;
+  get diagnostics n = row_count;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'NIR-ul nu mai are stoc disponibil!',
+      detail = format('NIR %s din %s', pnir.nr_doc, to_char(pnir.data_doc, 'DD.MM.YYYY'));
+  end if;
+  -- the lots, as every stock writer takes them, then the takes
+  perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);
+  update doc set data_stoc = localtimestamp
+   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+  insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+         p.scv_initial, p.cant
+    from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
+  perform o_stoc_verifica_loturi(pdata_doc, ptip_doc, pnr_doc);
+  perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
+  perform set_config('qir.stoc_operare', '', true);
+  return n;
+end $$;
+
+-- The source receipt of a generation: it exists, is operated and is not cancelled.
+create function o_nir_sursa_operata(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+declare
+  s doc;
+begin
+  select * into s from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul sursa %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if s.data_stoc is null then
+    raise exception using errcode = 'QR001', message = 'NIR-ul neoperat in stoc!';
+  end if;
+  if not exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)) then
+    raise exception using errcode = 'QR001', message = 'NIR-ul nu are pozitii!';
+  end if;
+  return s;
+end $$;
+
+-- A new header issued from a source document by an operator (the numbering
+-- trigger numbers an empty nr_doc); returns its number.
+create function o_nir_antet_nou(pdata_doc date, ptip_doc text, pnr_doc text, pmag text, pmag_dest text,
+                                pemitent text, poperator text, pcom_int text, ploc text, peu_punct_lucru text,
+                                psursa doc) returns text
+language plpgsql as $$
+declare
+  vnr text;
+begin
+  if coalesce(btrim(pnr_doc), '') <> '' and exists (select from doc d where d.data_doc = pdata_doc
+                                                       and d.tip_doc = ptip_doc and d.nr_doc = btrim(pnr_doc)) then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s exista deja', ptip_doc, btrim(pnr_doc), to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if o_stoc_perioada_blocata(pdata_doc, ptip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, magazie_dest, emitent, operator, com_int, loc,
+                   eu_punct_lucru, moneda, curs, partener, jurnal, da_nu_contare)
+  values (pdata_doc, ptip_doc, nullif(btrim(coalesce(pnr_doc, '')), ''), pmag, pmag_dest, pemitent, poperator,
+          pcom_int, ploc, peu_punct_lucru, 'Lei', 1, psursa.partener, psursa.jurnal, true)
+  returning nr_doc into vnr;
+  perform o_gen_link(pdata_doc, ptip_doc, vnr, psursa.data_doc, psursa.tip_doc, psursa.nr_doc);
+  return vnr;
+end $$;
+
+-- The consumption voucher of an operated receipt: every lot of the receipt
+-- with a balance, consumed in full from that lot; linked to the receipt. With
+-- operarestoc false the voucher is written without the takes.
+create function o_gen_generare_bc(data_doc date, tip_doc text, nr_doc text, mag text, emitent text, operator text,
+                                  com_int text, loc text, eu_punct_lucru text, data_doc_sursa date,
+                                  tip_doc_sursa text, nr_doc_sursa text, operarestoc boolean) returns text
+language plpgsql as $$
+declare
+  s doc;
+  vnr text;
+begin
+  s := o_nir_sursa_operata($10, $11, $12);
+  vnr := o_nir_antet_nou($1, coalesce($2, 'BC'), $3, coalesce($4, s.magazie_sursa), null, $5, $6, $7, $8, $9, s);
+  perform o_nir_emite_din_loturi(s, $1, coalesce($2, 'BC'), vnr, null);
+  if not coalesce($13, true) then
+    perform o_stoc_scad_anul($5, $1, coalesce($2, 'BC'), vnr);
+  end if;
+  return vnr;
+end $$;
+
+-- The transfer note of an operated receipt to one warehouse of its lines:
+-- the receipt named in the session's temp_nir_bt, its lines whose warehouse
+-- is pmagazie_dest, taken from their lots and operated. Refused when that
+-- warehouse already has its transfer note.
+create function o_stoc_generare_bt_din_nir(pmagazie_dest text, pemitent text) returns boolean
+language plpgsql as $$
+declare
+  t record;
+  s doc;
+  vnr text;
+begin
+  if pmagazie_dest is null or pmagazie_dest = '' then
+    raise exception using errcode = 'QR001', message = 'Pozitiile NIR-ului nu au magazie de destinatie!';
+  end if;
+  select * into t from temp_nir_bt b where b.magazie = pmagazie_dest limit 1;
+  if not found then
+    raise exception using errcode = 'QR001', message = format('NIR-ul nu are pozitii pentru magazia %s!', pmagazie_dest);
+  end if;
+  s := o_nir_sursa_operata(t.data_doc, t.tip_doc, t.nr_doc);
+  if exists (select from doc d where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = (s.data_doc, s.tip_doc, s.nr_doc)
+                and d.tip_doc = 'BT' and d.magazie_dest = pmagazie_dest) then
+    raise exception using errcode = 'QR001',
+      message = format('Bonul de transfer pentru magazia %s a fost deja emis', pmagazie_dest);
+  end if;
+  vnr := o_nir_antet_nou(s.data_doc, 'BT', null, s.magazie_sursa, pmagazie_dest, pemitent, pemitent, null, null,
+                         s.eu_punct_lucru, s);
+  perform o_nir_emite_din_loturi(s, s.data_doc, 'BT', vnr, pmagazie_dest);
+  return true;
+end $$;
+
+-- Black and red copies: the document under the new key (header and lines,
+-- lines keep their scv), issued by emitent for the work point, its state
+-- cleared (stock, printing, cancelling, closing), data_crono now; a red copy
+-- negates the quantities and points to its source through the base document.
+-- Refused when the new key exists, and for a red copy of a receipt whose lots
+-- other documents took (the goods are no longer there to send back).
+create function o_fact_copiere_doc_rosu_negru(data_doc date, tip_doc text, nr_doc text, data_doc_sursa date,
+                                              tip_doc_sursa text, nr_doc_sursa text, emitent text,
+                                              eu_punct_lucru text, da_nu_rosu boolean) returns boolean
+language plpgsql as $$
+declare
+  s doc;
+  n doc;
+  vcols text;
+begin
+  select * into s from doc d where d.data_doc = $4 and d.tip_doc = $5 and d.nr_doc = $6;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul sursa %s %s din %s nu exista.', $5, $6, to_char($4, 'DD.MM.YYYY'));
+  end if;
+  if exists (select from doc d where d.data_doc = $1 and d.tip_doc = $2 and d.nr_doc = $3) then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s exista deja', $2, $3, to_char($1, 'DD.MM.YYYY'));
+  end if;
+  if coalesce($9, false) and exists (select from tip_doc t where t.tip_doc = $5 and t.stoc_intrare)
+     and exists (select from doc_poz_stoc x where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i) = ($4, $5, $6)
+                    and (x.data_doc_e, x.tip_doc_e, x.nr_doc_e) <> ($4, $5, $6)) then
+    raise exception using errcode = 'QR001',
+      message = 'Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
+  end if;
+  if o_stoc_perioada_blocata($1, $2) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
+  n := s;
+  n.data_doc := $1; n.tip_doc := $2; n.nr_doc := $3;
+  n.emitent := $7; n.operator := $7; n.eu_punct_lucru := $8;
+  n.doc_id := null;
+  n.data_stoc := null; n.da_nu_scazut_total_stoc := false; n.data_listare := null;
+  n.data_anulare := null; n.data_edi := null; n.data_inchidere := null;
+  n.data_crono := localtimestamp;
+  n.data_doc_baza := null; n.tip_doc_baza := null; n.nr_doc_baza := null;
+  select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into vcols
+    from pg_attribute a
+   where a.attrelid = 'doc'::regclass and a.attnum > 0 and not a.attisdropped and a.attname <> 'doc_id';
+  execute format('insert into doc (%s) select %s from (select ($1).*) r', vcols, vcols) using n;
+  select string_agg(quote_ident(a.attname), ', ' order by a.attnum) into vcols
+    from pg_attribute a
+   where a.attrelid = 'doc_poz'::regclass and a.attnum > 0 and not a.attisdropped
+     and a.attname not in ('data_doc', 'tip_doc', 'nr_doc', 'cant') and a.attidentity = '' and a.attgenerated = '';
+  execute format('insert into doc_poz (data_doc, tip_doc, nr_doc, cant, %s) select $1, $2, $3, '
+                 'case when $7 then -p.cant else p.cant end, %s from doc_poz p '
+                 'where p.data_doc = $4 and p.tip_doc = $5 and p.nr_doc = $6 order by p.scv', vcols, vcols)
+    using $1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc, coalesce($9, false);
+  if coalesce($9, false) then
+    perform o_gen_link($1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc);
+  end if;
+  return true;
+end $$;
+
+-- A receipt's lines rewritten into our units: a line in the article's
+-- corresponding unit (articol.um_coresp, coef_um_coresp of ours in one of
+-- it) gets our unit, the quantity times the coefficient and the unit cost
+-- over it (6 decimals). Refused on an operated receipt.
+create function o_transformare_nir(data_doc date, tip_doc text, nr_doc text) returns boolean
+language plpgsql as $$
+declare
+  d doc;
+begin
+  d := o_nir_antet_generare($1, $2, $3);
+  if d.data_stoc is not null then
+    raise exception using errcode = 'QR001', message = 'Anulati operarea in stoc';
+  end if;
+  update doc_poz p
+     set um = a.um, cant = p.cant * a.coef_um_coresp, pret = round(p.pret / a.coef_um_coresp, 6)
+    from articol a
+   where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3) and a.articol = p.articol
+     and a.um_coresp is not null and coalesce(a.coef_um_coresp, 0) > 0
+     and upper(p.um) = upper(a.um_coresp) and upper(p.um) <> upper(coalesce(a.um, ''));
+  return true;
+end $$;
+
+-- The delivery prices of an operated receipt's lines (doc_poz.adaos, the
+-- editor's "pret_livrare") become the articles' sale prices, dated with the
+-- receipt. Lines without a delivery price change nothing.
+create function o_actualizare_plivrare(data_doc date, tip_doc text, nr_doc text) returns boolean
+language plpgsql as $$
+declare
+  d doc;
+begin
+  select * into d from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = ($1, $2, $3);
+  if not found or d.data_stoc is null then
+    raise exception using errcode = 'QR001', message = 'Operati in stoc NIR-ul';
+  end if;
+  update articol a set pret_vanz_lei = p.adaos, data_pret = d.data_doc
+    from (select distinct on (x.articol) x.articol, x.adaos from doc_poz x
+           where (x.data_doc, x.tip_doc, x.nr_doc) = ($1, $2, $3) and x.adaos is not null
+           order by x.articol, x.scv desc) p
+   where a.articol = p.articol;
+  return true;
+end $$;
+
+-- The postings of receipts: stock debit (line account) against the supplier
+-- (the receipt's transfer account, else 401), by line value.
+create view view_contab_nir as
+select d.data_doc, d.tip_doc, d.nr_doc, p.scv,
+       coalesce(p.conts, '371') as conts_db, coalesce(p.conta, '') as conta_db,
+       coalesce(d.conts_doc, '401') as conts_cr, coalesce(d.conta_doc, '') as conta_cr,
+       o_doc_poz_val(p.cant, p.pret) as val_poz_lei,
+       left('NIR ' || d.nr_doc || ' ' || p.articol, 50) as explicatie, d.partener, d.eu_punct_lucru
+  from doc d
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+ where d.tip_doc = 'NIR';
