@@ -624,3 +624,34 @@ select d.data_doc, d.tip_doc, d.nr_doc, p.scv,
   from doc d
   join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
  where d.tip_doc = 'NIR';
+
+-- Receipt lines with their trade markup: the sale price is the line's retail
+-- price (pret_mon), else the article's; the markup is the sale price without
+-- VAT minus the unit cost.
+create view view_nir_adaos_comercial as
+select d.partener, d.magazie_sursa, d.eu_punct_lucru, d.tip_doc_fel, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+       p.articol, a.cod_art, p.um, p.cant, p.pret, v.pret_vanzare, p.proc_tva,
+       (v.pret_fara_tva - coalesce(p.pret, 0))::numeric(18,2) as adaos_pret,
+       case when coalesce(p.pret, 0) <> 0 then ((v.pret_fara_tva - p.pret) * 100 / p.pret)::numeric(18,2) end
+         as proc_adaos_pret,
+       ((v.pret_fara_tva - coalesce(p.pret, 0)) * coalesce(p.proc_tva, 0) / 100)::numeric(18,2) as tva_adaos_pret,
+       (v.pret_vanzare - v.pret_fara_tva)::numeric(18,2) as tva_tot,
+       (coalesce(p.cant, 0) * v.pret_fara_tva)::numeric(18,2) as val_fara_tva,
+       (coalesce(p.cant, 0) * v.pret_vanzare)::numeric(18,2) as val_cu_tva,
+       (coalesce(p.cant, 0) * (v.pret_fara_tva - coalesce(p.pret, 0)))::numeric(18,2) as val_adaos,
+       (coalesce(p.cant, 0) * (v.pret_fara_tva - coalesce(p.pret, 0)) * coalesce(p.proc_tva, 0) / 100)::numeric(18,2)
+         as val_tva_adaos,
+       (coalesce(p.cant, 0) * v.pret_vanzare)::numeric(18,2) as val_pret_vanzare
+  from doc d
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+  left join articol a on a.articol = p.articol
+  cross join lateral (
+    select coalesce(p.pret_mon, a.pret_amanunt, 0) as pret_vanzare,
+           coalesce(p.pret_mon, a.pret_amanunt, 0) * 100 / (100 + coalesce(p.proc_tva, 0)) as pret_fara_tva) v
+ where d.tip_doc = 'NIR';
+
+-- Warehouse locations of receipt lines (doc_poz.locatie_magazie).
+create table locatie_magazie (
+  locatie_magazie varchar(50) not null,
+  constraint locatie_magazie_pkey primary key (locatie_magazie)
+);

@@ -131,6 +131,7 @@ void TDocEditorWindow::buildWidgets() {
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     root->addLayout(left, 1);
+    m_main = left;
 
     auto* title = new QLabel(m_spec.caption, this);
     title->setObjectName(QStringLiteral("lblTitlu"));

@@ -230,6 +230,9 @@ public:
 protected:
     DocHooks& hooks() { return m_spec.hooks; }
     QVBoxLayout* commandColumn() const { return m_commands; }
+    // The column of the header panel and the lines: a kind adds its detail
+    // lists or boxes below the lines.
+    QVBoxLayout* mainColumn() const { return m_main; }
     void FormShow() override;
     void FormClose() override;
 
@@ -250,6 +253,7 @@ private:
     FieldBinder* m_binder = nullptr;
     grid::GridWidget* m_grid = nullptr;
     QVBoxLayout* m_commands = nullptr;
+    QVBoxLayout* m_main = nullptr;
     QPlainTextEdit* m_lockMemo = nullptr;
     QHash<QString, QWidget*> m_editors;
 };

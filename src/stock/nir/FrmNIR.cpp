@@ -1,0 +1,1266 @@
+#include "stock/nir/FrmNIR.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportPreview.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+TfrmNIR::ReportRunner& reportRunner() {
+    static TfrmNIR::ReportRunner r;
+    return r;
+}
+
+const QString kTipNir = QStringLiteral("NIR");
+const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
+
+Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
+
+DocPickSource codeList(const QString& className) {
+    return {[className] { return registeredList(className).pick(); },
+            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+}
+
+DocPickSource cardPick(const QString& className) {
+    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
+            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
+}
+
+bool isSet(const TDocEditorWindow& w, const char* field) {
+    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
+}
+
+Params keyParams(const DocumentKey& k) {
+    return {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
+            {QStringLiteral("nr_doc"), k.nrDoc}};
+}
+
+void setKey(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
+    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+}
+
+void reopen(Dataset& ds) {
+    ds.close();
+    ds.open();
+}
+
+void refreshOrOpen(Dataset& ds) {
+    if (ds.isActive()) ds.refresh();
+    else ds.open();
+}
+
+QHash<QString, QString> headerKey() {
+    return {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+            {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+            {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}};
+}
+
+QHash<QString, QString> lineKey() {
+    QHash<QString, QString> k = headerKey();
+    k.insert(QStringLiteral("scv"), QStringLiteral("scv"));
+    return k;
+}
+
+TfrmNIR& nir(TDocEditorWindow& w) { return static_cast<TfrmNIR&>(w); }
+
+// The commands that the editor's guard covers run only over saved rows.
+DocCommand guarded(const char* caption, std::function<void(TfrmNIR&)> f) {
+    return {QString::fromLatin1(caption), true, [f](TDocEditorWindow& w) { f(nir(w)); }};
+}
+DocCommand unguarded(const char* caption, std::function<void(TfrmNIR&)> f) {
+    return {QString::fromLatin1(caption), false, [f](TDocEditorWindow& w) { f(nir(w)); }};
+}
+
+DocEditorSpec nirSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmNIR");
+    s.caption = QStringLiteral("NIR");
+    s.linesCaption = QStringLiteral("Pozitii NIR");
+    s.tipDoc = kTipNir;
+    s.helpPage = QStringLiteral("frmStocNIR.htm");
+    s.role = ConnectionRole::ConQIR;
+    s.mode = DocHeaderMode::ListFromDate;
+    s.headerSql = QStringLiteral(
+        "select * from doc where data_doc >= :pDataS and tip_doc = 'NIR' and (tip_doc_fel is null or "
+        "tip_doc_fel <> 'Adaos Comercial') order by data_doc, tip_doc, nr_doc");
+    s.workPointLimited = true;   // an operator bound to a work point sees its receipts only
+    s.headerFields = {
+        {"data_doc", "*Data"}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
+        {"partener", "*Furn"}, {"magazie_sursa", "*Mag"}, {"tip_doc_fel", "Fel", true},
+        {"emitent", "*Emitent"}, {"operator", "*Operator"}, {"eu_punct_lucru", "PunctLucru"},
+        {"moneda", "Moneda"}, {"curs", "Curs"}, {"cod_obs", "CodObs"},
+        {"data_doc_baza", "InBaza"}, {"tip_doc_baza", "", true}, {"nr_doc_baza", ""},
+        {"jurnal", "Jurnal", true}, {"conts_doc", "ContTranfer"}, {"conta_doc", "ContTransfer"},
+        {"transport_nr", "Week"}, {"cod_bare_doc", "CodBare", true}, {"val_mon_marfa", "ValoareNIR", true},
+        {"data_listare", "Listare"}, {"data_stoc", "OperareStoc", true}, {"data_anulare", "Anulare"},
+        {"da_nu_nevoi_firma", "NevoiFirma"}, {"da_nu_contare", "DaNuContare"}, {"data_crono", "DataCrono", true},
+        {"data_incepe_scanare", "dataIncep"}, {"data_sf_scanare", "dataSf"}, {"obs_txt", "*Observ.", false, true}};
+    s.lineColumns = {{"scv", "scv", 4},
+                     {"articol", "articol", 30},
+                     {"um", "um", 5},
+                     {"cant", "cant", 10},
+                     {"pret", "pret", 10},
+                     {"conts", "conts", 7},
+                     {"conta", "conta", 8},
+                     {"lot", "lot", 10},
+                     {"data_expirare", "data_expirare", 10},
+                     {"adaos", "pret_livrare", 10},
+                     {"pret_mon", "pret_amanunt", 10},
+                     {"proc_tva", "proc_tva", 6},
+                     {"inf_aq", "certificat", 12},
+                     {"detaliu_articol", "detaliu_articol", 15},
+                     {"data_doc_initial", "data_doc_initial", 10, true},
+                     {"proc_discont_emitent", "rabat", 6},
+                     {"tip_doc_initial", "tip_doc_initial", 7, true},
+                     {"nr_doc_initial", "nr_doc_initial", 10, true},
+                     {"scv_initial", "scv_initial", 5, true},
+                     {"nr_pachete", "nr_colete", 6},
+                     {"locatie_magazie", "loc_colet", 10},
+                     {"com_int", "com_int", 12},
+                     {"magazie", "magazie", 6},
+                     {"detaliu_text", "detaliu_text", 20}};
+    s.newHeader = {{"moneda", Value(QStringLiteral("Lei"))},
+                   {"da_nu_nevoi_firma", Value(false)},
+                   {"da_nu_contare", Value(true)}};
+    s.lockState = true;
+    s.closeText = CloseText::ApasatiCommit;
+    s.closeWatch = DocWatch::HeaderOnly;
+    s.guardText = kGuard;
+
+    using C = CopyWhen;
+    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p;
+        p.part = DocPart::Header;
+        p.field = QString::fromLatin1(field);
+        const QString cls = QString::fromLatin1(list);
+        p.source = [cls](TDocEditorWindow&) { return codeList(cls); };
+        p.copy = std::move(copy);
+        return p;
+    };
+    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p = header(field, list, std::move(copy));
+        p.part = DocPart::Lines;
+        return p;
+    };
+    DocPicker furn;
+    furn.field = QStringLiteral("partener");
+    furn.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmPartener")); };
+    furn.copy = {{"partener", "partener"}};
+    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    pl.refuse = [](const TDocEditorWindow& w) {
+        return w.profile().gDaNuSchimbarePL
+                   ? QString()
+                   : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
+    };
+    DocPicker art;
+    art.part = DocPart::Lines;
+    art.field = QStringLiteral("articol");
+    art.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmArticol")); };
+    art.copy = {{"articol", "articol", C::SourceNotEmpty},         {"pret_intrare_lei", "pret", C::SourceNotEmpty},
+                {"proc_tva", "proc_tva", C::SourceNotEmpty},       {"um", "um", C::SourceNotEmpty},
+                {"conts_cump", "conts", C::SourceNotEmpty},        {"conta_cump", "conta", C::SourceNotEmpty}};
+    DocPicker locatie = line("locatie_magazie", "TfrmLocatie_magazie", {{"locatie_magazie", "locatie_magazie"}});
+    locatie.source = [](TDocEditorWindow&) {
+        return DocPickSource{[] { return form<TfrmLocatie_magazie>().pick(); },
+                             [](const QString& f) { return fieldOf(form<TfrmLocatie_magazie>().ds(), f); }};
+    };
+    s.pickers = {
+        furn,
+        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
+        header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
+        header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        pl,
+        art,
+        line("um", "TfrmUm", {{"um", "um"}}),
+        line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}}),
+        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        locatie,
+        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        line("magazie", "TfrmMagazie", {{"magazie", "magazie"}}),
+    };
+
+    // stock: the database refuses what it must (consumed lots, closed periods,
+    // a receipt reserved by a client order); the window checks what it can see
+    s.stock.directCaption = QStringLiteral(" Operare Stoc");
+    s.stock.offerCaption = QStringLiteral(" Operare Stoc cu Oferta");
+    s.stock.cancelCaption = QStringLiteral(" Anulare Operare Stoc");
+    s.stock.directRefusals = {
+        {[](const TDocEditorWindow& w) {
+             // generated from sources, but the current line has no source share
+             const auto& n = static_cast<const TfrmNIR&>(w);
+             const Dataset& cr = n.dsDoc_creare();
+             if (!cr.isActive() || cr.isEmpty() || n.lines().isEmpty()) return false;
+             if (cr.asString(QStringLiteral("tip_doc_sursa")) == QLatin1String("RepServ")) return false;
+             const Dataset& sp = n.dsNIR_poz_doc_sursa_poz();
+             return sp.isActive() && sp.isEmpty();
+         },
+         QStringLiteral("NIR generat incorect! Reluati generarea !")}};
+    s.stock.offerRefusals = {
+        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); },
+         QStringLiteral("Document anulat, nu se opereaza in stoc")},
+        {[](const TDocEditorWindow& w) {
+             return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty();
+         },
+         QStringLiteral("Magazie necompletata, nu se opereaza in stoc")},
+        {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); },
+         QStringLiteral("Document operat total in stoc")}};
+    s.stock.cancelRefusals = {
+        {[](const TDocEditorWindow& w) {
+             return w.header().asString(QStringLiteral("tip_doc_baza")) == QLatin1String("Cmd_C");
+         },
+         QStringLiteral("Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!")}};
+    s.stock.offer = [](TDocEditorWindow& w) { nir(w).offerWithNegativeLines(); };
+
+    const DocRefusal operated{[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); },
+                              QStringLiteral("Anulati operarea NIR-ului si apoi lansati functia de stergere!")};
+    s.deleteLinesCaption = QStringLiteral(" Stergere pozitii NIR");
+    s.deleteLinesRefusals = {operated};
+
+    s.commands = {
+        guarded(" Cautare", [](TfrmNIR&) { form<TfrmNir_Cauta>().showForm(); }),
+        guarded(" Asociere documente", [](TfrmNIR& w) { w.associateDocument(); }),
+        unguarded(" Generare pozitii NIR", [](TfrmNIR& w) { w.generateLines(); }),
+        unguarded(" Stergere pozitii NIR", [](TfrmNIR& w) { w.deleteAllReceiptLines(); }),
+        guarded(" Listare iesiri", [](TfrmNIR& w) { w.printExits(); }),
+        unguarded(" Comisia de Receptie", [](TfrmNIR& w) {
+            if (w.hasDocument()) form<TfrmComisiaReceptie>().showModal();
+        }),
+        unguarded(" Contare", [](TfrmNIR& w) {
+            if (w.hasDocument()) form<TfrmContareNIR>().showForm();
+        }),
+        guarded("Print", [](TfrmNIR& w) { w.printLocal(); }),
+        unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
+        unguarded("Oferta Stoc Minus", [](TfrmNIR& w) {
+            if (!w.hasDocument()) return;
+            // the lots the note's negative lines may go back to
+            Dataset ds(&w.conn(), QStringLiteral(R"(
+select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret, v.data_doc_initial,
+       v.nr_doc_initial, v.tip_doc_initial, v.data_doc, v.tip_doc, v.nr_doc, v.scv as scv_1, v.magazie_sursa
+  from doc a
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (a.data_doc, a.tip_doc, a.nr_doc)
+  join articol x on x.articol = p.articol and x.da_nu_stocabil
+  join view_stoc_curent_map v on v.articol = p.articol and v.magazie_sursa = :magazie_sursa and v.pret = p.pret
+  join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (v.data_doc_initial, v.tip_doc_initial, v.nr_doc_initial)
+ where (a.data_doc, a.tip_doc, a.nr_doc) = (:data_doc, :tip_doc, :nr_doc) and p.cant < 0
+   and a.partener = b.partener
+ order by p.scv)"));
+            ds.setObjectName(QStringLiteral("dsStocCantMinus"));
+            setKey(ds, w.key());
+            ds.setParam(QStringLiteral("magazie_sursa"), w.header().value(QStringLiteral("magazie_sursa")));
+            ds.open();
+            QStringList rows;
+            for (int r = 0; r < ds.recordCount(); ++r)
+                rows << QStringLiteral("%1 %2: %3 %4/%5").arg(ds.valueAt(r, QStringLiteral("scv")).asString(),
+                                                               ds.valueAt(r, QStringLiteral("articol")).asString(),
+                                                               ds.valueAt(r, QStringLiteral("cant_sold")).asString(),
+                                                               ds.valueAt(r, QStringLiteral("tip_doc")).asString(),
+                                                               ds.valueAt(r, QStringLiteral("nr_doc")).asString());
+            dialogs().message(rows.isEmpty() ? QStringLiteral("frmStocMinus: nu sunt loturi") : rows.join('\n'));
+        }),
+    };
+    s.menuCaption = QStringLiteral(" Menu");
+    s.menu = {
+        unguarded("Generare Bon de Consum", [](TfrmNIR& w) { w.generateConsumptionVoucher(); }),
+        unguarded("Generare Bon de Transfer", [](TfrmNIR& w) { w.generateTransferNotes(); }),
+        guarded("Transformare NIR in UM,cant si denumiri corespondente", [](TfrmNIR& w) { w.transformUnits(); }),
+        guarded("Actualizare Pret Livrare in Nomenclator", [](TfrmNIR& w) { w.updateDeliveryPrices(); }),
+        unguarded("Copiere NIR", [](TfrmNIR& w) { w.copyReceipt(false); }),
+        unguarded("Copiere NIR Rosu", [](TfrmNIR& w) { w.copyReceipt(true); }),
+        unguarded("Anulare generare NIR", [](TfrmNIR& w) { w.cancelGeneration(); }),
+    };
+    return s;
+}
+
+} // namespace
+
+void TfrmNIR::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
+    Connection* c = header().connection();
+    auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
+        auto* ds = new Dataset(c, sql, this);
+        ds->setObjectName(QString::fromLatin1(name));
+        ds->setMaster(master, key, false);
+        return ds;
+    };
+    m_creare = detail("dsDoc_creare",
+                      QStringLiteral("select * from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
+                                     "and nr_doc = :nr_doc order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa"),
+                      &header(), headerKey());
+    m_creare->setUpdateTable(QStringLiteral("doc_creare"),
+                             {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                              QStringLiteral("data_doc_sursa"), QStringLiteral("tip_doc_sursa"),
+                              QStringLiteral("nr_doc_sursa")});
+    m_creare->onNewRecord += [this](Dataset& d) {
+        if (!hasDocument()) throw AbortSilently();
+        const DocumentKey k = key();
+        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+    };
+    const QString lineWhere = QStringLiteral(
+        " where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv");
+    m_sursaPoz = detail("dsNIR_poz_doc_sursa_poz",
+                        QStringLiteral("select * from nir_poz_doc_sursa_poz") + lineWhere +
+                            QStringLiteral(" order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa, scv_sursa"),
+                        &lines(), lineKey());
+    m_alteChelt = detail("dsNIR_poz_alte_chelt",
+                         QStringLiteral("select * from nir_poz_alte_chelt") + lineWhere +
+                             QStringLiteral(" order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa"),
+                         &lines(), lineKey());
+    m_impTaxa = detail("dsNIR_poz_imp_taxa",
+                       QStringLiteral("select * from nir_poz_imp_taxa") + lineWhere + QStringLiteral(" order by imp_taxa"),
+                       &lines(), lineKey());
+    m_dvi = detail("dsDVI_chelt", QStringLiteral(R"(
+select d.data_doc, d.tip_doc, d.nr_doc, c.val_baza_impozitare_dvi, d.da_nu_repartiz_transp_greutate, c.imp_taxa, c.valoare
+  from doc d
+  left join dvi_chelt c on (c.data_doc, c.tip_doc, c.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc
+ order by c.imp_taxa)"),
+                   &header(), headerKey());
+
+    // printing
+    m_pozList = new Dataset(c, QStringLiteral(R"(
+select p.*, a.cod_art, a.cod_bare,
+       (coalesce(p.cant, 0) * coalesce(p.pret, 0))::numeric(18,2) as valoare,
+       (coalesce(p.cant, 0) * coalesce(p.pret_mon, a.pret_amanunt, 0))::numeric(18,2) as valoare_vanzare,
+       (coalesce(p.cant, 0) * coalesce(a.pret_amanunt, 0))::numeric(18,2) as valoare_cu_tva,
+       (coalesce(p.cant, 0) * coalesce(p.pret, 0) * coalesce(p.proc_tva, 0) / 100)::numeric(18,2) as valoare_tva,
+       coalesce(p.pret_mon, a.pret_amanunt) as pret_vanzare, a.pret_amanunt, p.cant as nr_bucati,
+       p.cant as cant_fara_zecimale,
+       concat_ws(' ', 'Lot:' || p.lot, 'DataExpirare:' || to_char(p.data_expirare, 'DD.MM.YYYY'),
+                 'Buletin analiza:' || p.inf_aq) as inf_sorintexa
+  from doc_poz p
+  left join articol a on a.articol = p.articol
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv)"),
+                            this);
+    m_pozList->setObjectName(QStringLiteral("dsDoc_poz_list"));
+    m_obs = new Dataset(c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"), this);
+    m_obs->setObjectName(QStringLiteral("dsObs"));
+    m_comisie = new Dataset(c, QStringLiteral(R"(
+select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.nume_persoana,
+       case when c.scv = 1 then m.gestionar end as gestionar
+  from doc_comisie_receptie c
+  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+  left join magazie m on m.magazie = d.magazie_sursa
+ where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc
+ order by c.scv limit 3)"),
+                            this);
+    m_comisie->setObjectName(QStringLiteral("dsComisiaReceptie"));
+    m_comisieText = new Dataset(c, QStringLiteral(R"(
+select string_agg(c.nume_persoana, ', ' order by c.scv) as membri
+  from (select * from doc_comisie_receptie
+         where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv limit 3) c)"),
+                                this);
+    m_comisieText->setObjectName(QStringLiteral("dsComisiaText"));
+    m_denMag = new Dataset(c, QStringLiteral("select den_magazie from magazie where magazie = :magazie"), this);
+    m_denMag->setObjectName(QStringLiteral("dsDen_Mag"));
+    m_eu = new Dataset(c, QStringLiteral("select * from eu"), this);
+    m_eu->setObjectName(QStringLiteral("dsEu"));
+    m_pozStoc = new Dataset(c, QStringLiteral(R"(
+select s.*, d.partener, p.articol, p.um
+  from doc_poz_stoc s
+  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e)
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)
+ where s.data_doc_i = :pdata_nir and s.tip_doc_i = 'NIR' and s.nr_doc_i = :pnr_nir
+   and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
+ order by s.scv_i, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e)"),
+                            this);
+    m_pozStoc->setObjectName(QStringLiteral("dsDoc_poz_stoc"));
+    m_adaos = new Dataset(c, QStringLiteral("select * from view_nir_adaos_comercial where data_doc = :data_doc "
+                                            "and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv"),
+                          this);
+    m_adaos->setObjectName(QStringLiteral("dsview_nir_adaos_comercial"));
+
+    // the rescale of the cost shares: the quantity before the edit, and the
+    // database's rescale after the save
+    lines().onNewRecord += [this](Dataset&) { m_cantVeche = Value(); };
+    lines().beforeEdit += [this](Dataset& l) {
+        if (!m_rescaling) m_cantVeche = l.value(QStringLiteral("cant"));
+    };
+    lines().afterPost += [this](Dataset&) { rescaleAfterPost(); };
+
+    // the widgets of a receipt: the article-code box, the cost shares of the
+    // current line and the associated documents below the lines
+    auto* codBox = new QHBoxLayout;
+    codBox->addWidget(new QLabel(QStringLiteral("cod_art"), this));
+    m_codArt = new QLineEdit(this);
+    m_codArt->setObjectName(QStringLiteral("edCod_art"));
+    codBox->addWidget(m_codArt, 1);
+    mainColumn()->insertLayout(mainColumn()->count() - 1, codBox);
+    connect(m_codArt, &QLineEdit::editingFinished, this, [this] {
+        const QString code = m_codArt->text();
+        runGuarded([this, code] { articleCode(code); });
+    });
+    connect(m_codArt, &QLineEdit::returnPressed, this, [this] { linesGrid().setFocus(); });
+
+    auto* details = new QHBoxLayout;
+    auto addList = [&](const QString& caption, Dataset* ds, const QStringList& cols, const char* object) {
+        auto* box = new QGroupBox(caption, this);
+        auto* v = new QVBoxLayout(box);
+        auto* g = new grid::GridWidget(box);
+        g->setObjectName(QString::fromLatin1(object));
+        g->setDataset(ds, false);
+        for (const QString& f : cols) {
+            grid::GridColumn& col = g->grid().addColumn(f, f);
+            if (f == QLatin1String("valoare") || f == QLatin1String("val_mon")) col.displayFormat = QStringLiteral("##,###.##");
+        }
+        emit g->grid().columnsChanged();
+        g->setReadOnly(true);
+        g->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+        v->addWidget(g);
+        details->addWidget(box);
+    };
+    addList(QStringLiteral("Valoare marfa"), m_sursaPoz,
+            {"scv", "data_doc_sursa", "tip_doc_sursa", "nr_doc_sursa", "scv_sursa", "valoare", "val_mon"},
+            "gridSursaPoz");
+    addList(QStringLiteral("Valoare Servicii  in marfa"), m_alteChelt,
+            {"scv", "data_doc_sursa", "tip_doc_sursa", "nr_doc_sursa", "valoare", "val_mon"}, "gridAlteChelt");
+    addList(QStringLiteral("Taxe si comisioane vamale in marfa"), m_impTaxa, {"scv", "imp_taxa", "valoare"},
+            "gridImpTaxa");
+    addList(QStringLiteral("Documente Asociate"), m_creare, {"data_doc_sursa", "tip_doc_sursa", "nr_doc_sursa"},
+            "gridDoc_creare");
+    mainColumn()->addLayout(details);
+
+    auto* box = new QGroupBox(QStringLiteral(" NIR (WebService) "), this);
+    auto* bl = new QVBoxLayout(box);
+    m_webTemplates = new QComboBox(box);
+    m_webTemplates->setObjectName(QStringLiteral("cbTipizatWeb"));
+    bl->addWidget(m_webTemplates);
+    commandColumn()->insertWidget(commandColumn()->count() - 1, box);
+}
+
+void TfrmNIR::reopenDetails() {
+    for (Dataset* d : {m_creare, m_sursaPoz, m_alteChelt, m_impTaxa, m_dvi}) refreshOrOpen(*d);
+}
+
+void TfrmNIR::FormShow() {
+    TDocEditorWindow::FormShow();
+    reopenDetails();
+    m_webTemplates->clear();
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(kTipNir, false);
+    for (int r = 0; r < t.dsTipizat.recordCount(); ++r)
+        if (t.dsTipizat.valueAt(r, QStringLiteral("da_nu_r_java_service")).asBool())
+            m_webTemplates->addItem(t.dsTipizat.valueAt(r, QStringLiteral("r_java_service")).asString());
+    if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
+    t.dsTipizat.close();
+}
+
+void TfrmNIR::FormClose() {
+    if (auto* c = existingForm<TfrmNir_Cauta>()) c->close();
+    for (Dataset* d : {m_creare, m_sursaPoz, m_alteChelt, m_impTaxa, m_dvi}) d->close();
+    TDocEditorWindow::FormClose();
+}
+
+// ----------------------------------------------------------------- lines
+
+void TfrmNIR::rescaleAfterPost() {
+    if (m_rescaling) return;
+    const Value veche = m_cantVeche;
+    const Value noua = lines().value(QStringLiteral("cant"));
+    m_cantVeche = noua;
+    if (veche.isNull() || veche.asDecimal().isZero() || noua.isNull() || veche.asDecimal() == noua.asDecimal())
+        return;
+    m_rescaling = true;
+    struct Clear {
+        bool& f;
+        ~Clear() { f = false; }
+    } clearAtEnd{m_rescaling};
+    try {
+        StoredProc(&conn(), QStringLiteral("o_nir_recalculare_pozitie"))
+            .positional()
+            .set(QStringLiteral("pdata_doc"), lines().value(QStringLiteral("data_doc")))
+            .set(QStringLiteral("ptip_doc"), lines().value(QStringLiteral("tip_doc")))
+            .set(QStringLiteral("pnr_doc"), lines().value(QStringLiteral("nr_doc")))
+            .set(QStringLiteral("pscv"), lines().value(QStringLiteral("scv")))
+            .set(QStringLiteral("pcant_veche"), veche)
+            .set(QStringLiteral("pcant_noua"), noua)
+            .execute();
+    } catch (const DbError&) {
+        dialogs().message(QStringLiteral("nu s-a putut modifica detaliul si pretul!"), MessageKind::Error);
+        return;
+    }
+    lines().refresh();
+    for (Dataset* d : {m_sursaPoz, m_alteChelt, m_impTaxa}) refreshOrOpen(*d);
+}
+
+void TfrmNIR::articleCode(const QString& code) {
+    const QString cod = code.trimmed();
+    if (cod.isEmpty()) return;
+    BusyCursor busy;
+    Dataset a(&conn(), QStringLiteral("select articol, pret_intrare_lei, um, proc_tva, conts_cump, conta_cump "
+                                      "from articol where cod_art = :pCod_Art"));
+    a.setObjectName(QStringLiteral("dsArticol"));
+    a.setParam(QStringLiteral("pCod_Art"), cod);
+    a.open();
+    if (!lines().isEditing()) newLine();
+    if (a.isEmpty()) return;   // an unknown code leaves the new line for the operator
+    try {
+        const QList<QPair<QString, QString>> copy = {{"articol", "articol"}, {"pret_intrare_lei", "pret"},
+                                                     {"proc_tva", "proc_tva"}, {"um", "um"},
+                                                     {"conts_cump", "conts"}, {"conta_cump", "conta"}};
+        for (const auto& [from, to] : copy)
+            if (!a.isNull(from)) lines().setValue(to, a.value(from));
+    } catch (const std::exception&) {
+        lines().cancel();
+        dialogs().message(QStringLiteral("Cod incorect!"));
+    }
+}
+
+void TfrmNIR::deleteAllReceiptLines() {
+    if (!guard() || !hasDocument()) return;
+    if (refused(docSpec().deleteLinesRefusals)) return;
+    BusyCursor busy;
+    // the cost shares go with their lines; the associations after them
+    deleteAllLines();
+    conn().execCommand(QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
+                                      "and nr_doc = :nr_doc"),
+                       keyParams(key()));
+    reopenDetails();
+}
+
+// ----------------------------------------------------------------- sources
+
+void TfrmNIR::associateDocument() {
+    if (!hasDocument()) return;
+    if (!lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Aveti deja pozitii pe NIR !"));
+        return;
+    }
+    auto& a = form<TfrmAsociere_Doc>();
+    if (a.showModal() != QDialog::Accepted || !a.dsAsociere_Doc().isActive() || a.dsAsociere_Doc().isEmpty())
+        return;
+    Dataset& src = a.dsAsociere_Doc();
+    if (!m_creare->isActive()) m_creare->open();
+    m_creare->append();
+    m_creare->setValue(QStringLiteral("data_doc_sursa"), src.value(QStringLiteral("data_doc")));
+    m_creare->setValue(QStringLiteral("tip_doc_sursa"), src.value(QStringLiteral("tip_doc")));
+    m_creare->setValue(QStringLiteral("nr_doc_sursa"), src.value(QStringLiteral("nr_doc")));
+    try {
+        m_creare->post();
+    } catch (const DbError& e) {
+        m_creare->cancel();
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmNIR::generateLines() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    bool ok = false;
+    {
+        BusyCursor busy;
+        try {
+            ok = StoredProc(&conn(), QStringLiteral("o_gen_nir_din_doc_creare"))
+                     .positional()
+                     .set(QStringLiteral("pdata_doc"), k.dataDoc)
+                     .set(QStringLiteral("ptip_doc"), k.tipDoc)
+                     .set(QStringLiteral("pnr_doc"), k.nrDoc)
+                     .set(QStringLiteral("poperator"), profile().gEmitent)
+                     .scalar()
+                     .asBool();
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            dialogs().message(QStringLiteral("Nu s-au generat pozitii NIR din doc_creare!"));
+            return;
+        }
+    }
+    if (ok) {
+        refreshHeader();
+        lines().refresh();
+        reopenDetails();
+    }
+}
+
+void TfrmNIR::cancelGeneration() {
+    if (!guard() || !hasDocument()) return;
+    if (!m_creare->isActive()) m_creare->open();
+    if (m_creare->isEmpty()) {
+        dialogs().message(QStringLiteral("Pozitiile acestui NIR nu au fost create prin generare"));
+        return;
+    }
+    if (refused(docSpec().deleteLinesRefusals)) return;
+    const Params p = keyParams(key());
+    conn().execCommand(QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
+                                      "and nr_doc = :nr_doc"),
+                       p);
+    m_creare->refresh();
+    conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                                      "and nr_doc = :nr_doc"),
+                       p);
+    lines().refresh();
+    reopenDetails();
+}
+
+// ----------------------------------------------------------------- stock and generated documents
+
+void TfrmNIR::offerWithNegativeLines() {
+    Dataset& l = lines();
+    for (l.first(); !l.eof() && !l.isEmpty(); l.next())
+        if (!l.isNull(QStringLiteral("cant")) && l.asDecimal(QStringLiteral("cant")).sign() < 0) break;
+    if (l.isEmpty() || l.eof()) {
+        throw UserError(QStringLiteral(
+            "Operarea in stoc cu oferta se aplica numai in cazul NIR-urilor cu cel putin o cantitate negativa"));
+    }
+    auto& o = form<TfrmOfertaStocFIFO>();
+    o.v_dsdoc = &header();
+    o.scad_stoc_oferta();
+}
+
+namespace {
+// Saves a pending header and checks that the note is operated and has lines.
+bool operatedWithLines(TfrmNIR& w) {
+    if (w.header().isEditing()) w.saveHeader();
+    if (!w.hasDocument()) return false;
+    if (w.header().isNull(QStringLiteral("data_stoc"))) {
+        dialogs().message(QStringLiteral("NIR-ul neoperat in stoc!"));
+        return false;
+    }
+    if (w.lines().isEmpty()) {
+        dialogs().message(QStringLiteral("NIR-ul nu are pozitii!"));
+        return false;
+    }
+    return true;
+}
+
+QString nextNumber(Connection& c, const QString& tip, const QString& emitent, const Value& mag, const QDate& d) {
+    return c.scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)"),
+                    {{QStringLiteral("tip_doc"), tip},
+                     {QStringLiteral("emitent"), emitent},
+                     {QStringLiteral("magazie"), mag},
+                     {QStringLiteral("data_doc"), d}})
+        .asString();
+}
+} // namespace
+
+void TfrmNIR::generateConsumptionVoucher() {
+    if (!operatedWithLines(*this)) return;
+    const DocumentKey k = key();
+    const Value mag = header().value(QStringLiteral("magazie_sursa"));
+    auto& d = form<TfrmEmitBCNIR>();
+    d.nrDoc->setText(nextNumber(conn(), QStringLiteral("BC"), profile().gEmitent, mag, k.dataDoc));
+    d.comInt->clear();
+    d.loc->clear();
+    if (d.showModal() != QDialog::Accepted) return;
+    auto text = [](QLineEdit* e) { return e->text().trimmed().isEmpty() ? Value() : Value(e->text().trimmed()); };
+    BusyCursor busy;
+    StoredProc(&conn(), QStringLiteral("o_gen_generare_bc"))
+        .positional()
+        .set("data_doc", k.dataDoc)
+        .set("tip_doc", QStringLiteral("BC"))
+        .set("nr_doc", text(d.nrDoc))
+        .set("mag", mag)
+        .set("emitent", profile().gEmitent)
+        .set("operator", profile().gEmitent)
+        .set("com_int", text(d.comInt))
+        .set("loc", text(d.loc))
+        .set("eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru")))
+        .set("data_doc_sursa", k.dataDoc)
+        .set("tip_doc_sursa", kTipNir)
+        .set("nr_doc_sursa", k.nrDoc)
+        .set("operarestoc", true)
+        .execute();
+    dialogs().message(QStringLiteral("Bonul de Consum s-a generat si operat in stoc "));
+}
+
+void TfrmNIR::generateTransferNotes() {
+    if (!operatedWithLines(*this)) return;
+    Connection* pg = roleConnection(ConnectionRole::PgConn);
+    try {
+        pg->execCommand(QStringLiteral("drop table if exists temp_NIR_BT;"));
+    } catch (const DbError&) {
+    }
+    pg->execCommand(QStringLiteral(R"(CREATE temp TABLE temp_NIR_BT as
+select l.data_doc, l.tip_doc, l.nr_doc, l.magazie, b.data_doc as data_doc_BT, b.tip_doc as tip_doc_BT,
+       b.nr_doc as nr_doc_BT, b.magazie_dest as magazie_dest_BT
+  from (select distinct data_doc, tip_doc, nr_doc, magazie from doc_poz
+         where data_doc = :pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc) l
+  left join doc b on (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (l.data_doc, l.tip_doc, l.nr_doc)
+                 and b.magazie_dest = l.magazie and b.tip_doc = 'BT'
+ order by l.magazie)"),
+                    {{QStringLiteral("pdata_doc"), key().dataDoc},
+                     {QStringLiteral("ptip_doc"), key().tipDoc},
+                     {QStringLiteral("pnr_doc"), key().nrDoc}});
+    form<TfrmEmitBtMag>().showModal();
+}
+
+void TfrmNIR::copyReceipt(bool red) {
+    if (header().isEditing()) saveHeader();
+    if (!hasDocument()) return;
+    if (lines().isEmpty()) {
+        dialogs().message(QStringLiteral("NIR-ul nu are pozitii!"));
+        return;
+    }
+    const DocumentKey k = key();
+    auto& d = form<TfrmCopiereNIR>();
+    d.nrDoc->setText(nextNumber(conn(), kTipNir, profile().gEmitent, header().value(QStringLiteral("magazie_sursa")),
+                                k.dataDoc));
+    d.dataDoc->setDate(k.dataDoc);
+    if (d.showModal() != QDialog::Accepted) return;
+    const QString nr = d.nrDoc->text().trimmed();
+    const QDate data = d.dataDoc->date();
+    std::exception_ptr failure;
+    {
+        BusyCursor busy;
+        try {
+            StoredProc(&conn(), QStringLiteral("o_fact_copiere_doc_rosu_negru"))
+                .positional()
+                .set("data_doc", data)
+                .set("tip_doc", kTipNir)
+                .set("nr_doc", nr)
+                .set("data_doc_sursa", k.dataDoc)
+                .set("tip_doc_sursa", kTipNir)
+                .set("nr_doc_sursa", k.nrDoc)
+                .set("emitent", profile().gEmitent)
+                .set("eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru")))
+                .set("danuRosu", red)
+                .execute();
+            dialogs().message(QStringLiteral("S-a copiat NIR-ul ") + nr);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // the list re-read and on the copy, also when the copy failed
+    refreshHeader();
+    openDocument({data, kTipNir, nr});
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TfrmNIR::transformUnits() {
+    if (!hasDocument()) return;
+    if (!header().isNull(QStringLiteral("data_stoc"))) {
+        headerPanel()->setFocus();
+        dialogs().message(QStringLiteral("Anulati operarea in stoc"));
+        return;
+    }
+    BusyCursor busy;
+    conn().scalar(QStringLiteral("select o_transformare_nir(:data_doc, :tip_doc, :nr_doc)"), keyParams(key()));
+    lines().refresh();
+}
+
+void TfrmNIR::updateDeliveryPrices() {
+    if (!hasDocument()) return;
+    if (header().isNull(QStringLiteral("data_stoc"))) {
+        headerPanel()->setFocus();
+        dialogs().message(QStringLiteral("Operati in stoc NIR-ul"));
+        return;
+    }
+    {
+        BusyCursor busy;
+        conn().scalar(QStringLiteral("select o_actualizare_PLivrare(:data_doc, :tip_doc, :nr_doc)"), keyParams(key()));
+    }
+    dialogs().message(QStringLiteral("S-au actualizat preturile de vinzare in nomenclator"));
+}
+
+// ----------------------------------------------------------------- printing
+
+void TfrmNIR::runReport(const QString& project, const QString& name, const report::ReportData& data) {
+    const report::ReportProject p = report::loadProject(project);
+    const report::Report& r = p.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+}
+
+void TfrmNIR::stampListing() {
+    if (!hasDocument() || header().isEditing() || !header().isNull(QStringLiteral("data_listare"))) return;
+    header().edit();
+    header().setValue(QStringLiteral("data_listare"), QDate::currentDate());
+    header().post();
+}
+
+void TfrmNIR::ensureCommission() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    setKey(*m_comisie, k);
+    reopen(*m_comisie);
+    if (!m_comisie->isEmpty()) return;
+    // the members of the latest commission of the same warehouse
+    conn().execCommand(QStringLiteral(R"(
+insert into doc_comisie_receptie (data_doc, tip_doc, nr_doc, scv, nume_persoana)
+select :data_doc, :tip_doc, :nr_doc, c.scv, c.nume_persoana
+  from doc_comisie_receptie c
+ where (c.data_doc, c.tip_doc, c.nr_doc) =
+       (select c2.data_doc, c2.tip_doc, c2.nr_doc from doc_comisie_receptie c2
+          join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c2.data_doc, c2.tip_doc, c2.nr_doc)
+         where d.magazie_sursa = :magazie
+         order by c2.data_doc desc, c2.nr_doc desc limit 1)
+ order by c.scv)"),
+                       {{QStringLiteral("data_doc"), k.dataDoc},
+                        {QStringLiteral("tip_doc"), k.tipDoc},
+                        {QStringLiteral("nr_doc"), k.nrDoc},
+                        {QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa"))}});
+    reopen(*m_comisie);
+}
+
+void TfrmNIR::printLocal() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    struct Close {
+        TfrmNIR* w;
+        ~Close() {
+            for (Dataset* d : {w->m_obs, w->m_pozList, w->m_comisie, w->m_comisieText, w->m_denMag, w->m_adaos})
+                d->close();
+        }
+    } closeAtEnd{this};
+    stampListing();
+    const DocumentKey k = key();
+    reopen(*m_eu);
+    refreshOrOpen(*m_creare);
+    m_obs->setParam(QStringLiteral("cod_obs"), header().value(QStringLiteral("cod_obs")));
+    m_obs->setParam(QStringLiteral("tip_doc"), kTipNir);
+    reopen(*m_obs);
+    ensureCommission();
+    setKey(*m_comisieText, k);
+    reopen(*m_comisieText);
+    m_denMag->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
+    reopen(*m_denMag);
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCDoc"), &header())
+        .bind(QStringLiteral("RvDSCDoc_poz"), &lines())
+        .bind(QStringLiteral("RvDSCDoc_poz_list"), m_pozList)
+        .bind(QStringLiteral("RvDSCdoc_creare"), m_creare)
+        .bind(QStringLiteral("RvDSCObs"), m_obs)
+        .bind(QStringLiteral("RvDSCComisiaReceptie"), m_comisie)
+        .bind(QStringLiteral("RvDSCComisiaText"), m_comisieText)
+        .bind(QStringLiteral("RvDScEu"), m_eu)
+        .bind(QStringLiteral("RvDSCview_nir_adaos_comercial"), m_adaos)
+        .param(QStringLiteral("Pden_mag"), m_denMag->isEmpty() ? Value() : m_denMag->value(QStringLiteral("den_magazie")));
+    if (header().isNull(QStringLiteral("tip_doc_fel"))) {
+        setKey(*m_pozList, k);
+        reopen(*m_pozList);
+        // the kind's templates: none -> "NirNormal", one -> that one, more -> the operator's choice
+        auto& t = form<TfrmAlegeTipizat>();
+        QString name;
+        try {
+            t.deschide(kTipNir, false);
+            if (t.dsTipizat.isEmpty()) name = QStringLiteral("NirNormal");
+            else if (t.dsTipizat.recordCount() == 1) name = t.dsTipizat.asString(QStringLiteral("raport"));
+            else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) name = t.randCurent().raport;
+        } catch (...) {
+            t.dsTipizat.close();
+            throw;
+        }
+        t.dsTipizat.close();
+        if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
+    } else {
+        setKey(*m_adaos, k);
+        conn().execCommand(QStringLiteral("update data_list set data_incep = :d, data_sf = :d"),
+                           {{QStringLiteral("d"), k.dataDoc}});
+        reopen(*m_adaos);
+        runReport(QStringLiteral("RvNir"), QStringLiteral("NirAdaosComercial"), data);
+    }
+}
+
+void TfrmNIR::printWebService() {
+    BusyCursor busy;
+    if (header().isEditing()) {
+        dialogs().message(closeTextOf(CloseText::TastatiComit));
+        return;
+    }
+    if (m_webTemplates->currentText().isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return;
+    }
+    if (!hasDocument()) return;
+    ensureCommission();
+    const DocumentKey k = key();
+    const QString name = m_webTemplates->currentText();
+    const QString err = ensureFrmProcedures(session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, name, name,
+                                                                     QStringLiteral("Open"), 1);
+    Q_UNUSED(err);   // the procedures window shows its own failures
+}
+
+void TfrmNIR::printExits() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    reopen(*m_eu);
+    m_pozStoc->setParam(QStringLiteral("pdata_nir"), k.dataDoc);
+    m_pozStoc->setParam(QStringLiteral("pnr_nir"), k.nrDoc);
+    reopen(*m_pozStoc);
+    struct Close {
+        Dataset* d;
+        ~Close() { d->close(); }
+    } closeAtEnd{m_pozStoc};
+    if (m_pozStoc->isEmpty()) {
+        dialogs().message(QStringLiteral("Nu sunt iesiri asociate acestui nir!"));
+        return;
+    }
+    report::ReportData data;
+    data.bind(QStringLiteral("RVdsDoc_poz_stoc"), m_pozStoc).bind(QStringLiteral("RvDScEu"), m_eu).bind(
+        QStringLiteral("RvDSCDoc"), &header());
+    runReport(QStringLiteral("RvIesiri"), QStringLiteral("Iesiri_Nir"), data);
+}
+
+// ----------------------------------------------------------------- search
+
+TfrmNir_Cauta::TfrmNir_Cauta() : Form(QStringLiteral("frmNir_Cauta")) {
+    setWindowTitle(QStringLiteral("frmNir_Cauta"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
+    m_from = new QDateEdit(this);
+    m_from->setObjectName(QStringLiteral("deDeLa"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    top->addWidget(m_from);
+    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    bCauta->setAutoDefault(false);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    top->addWidget(bCauta);
+    m_column = new QComboBox(this);
+    m_column->setObjectName(QStringLiteral("cbColoana"));
+    m_column->addItems({QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("partener"),
+                        QStringLiteral("magazie_sursa"), QString()});
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("edFiltru"));
+    top->addWidget(m_column);
+    top->addWidget(m_text, 1);
+    root->addLayout(top);
+    connect(m_text, &QLineEdit::textChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
+    connect(m_column, &QComboBox::currentTextChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
+
+    TfrmNIR& editor = form<TfrmNIR>();
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridNir"));
+    m_grid->setDataset(&editor.header(), true);
+    m_grid->setReadOnly(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+    root->addWidget(m_grid, 1);
+    if (auto* view = m_grid->findChild<QTreeView*>())
+        connect(view, &QTreeView::doubleClicked, this, [] { runGuarded([] { form<TfrmNIR>().showForm(); }); });
+}
+
+void TfrmNir_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+void TfrmNir_Cauta::setFilterColumn(const QString& field) { m_column->setCurrentText(field); }
+void TfrmNir_Cauta::setFilterText(const QString& text) { m_text->setText(text); }
+
+void TfrmNir_Cauta::FormShow() {
+    setFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    // the list stays closed until the first search
+    TfrmNIR& editor = form<TfrmNIR>();
+    if (!editor.hasPendingEdits()) editor.header().close();
+    m_text->setFocus();
+}
+
+void TfrmNir_Cauta::cauta() {
+    TfrmNIR& editor = form<TfrmNIR>();
+    BusyCursor busy;
+    editor.openFrom(m_from->date());
+    if (m_cond) applyFilter();
+}
+
+void TfrmNir_Cauta::applyFilter() {
+    grid::GridView& g = m_grid->grid();
+    if (m_cond) g.filter().remove(m_cond);
+    m_cond = 0;
+    const QString column = m_column->currentText();
+    if (!column.isEmpty())   // the empty item: no filter
+        m_cond = g.filter().add(column, grid::FilterOp::Like, m_text->text().trimmed() + QLatin1Char('%'));
+    g.applyFilter();
+}
+
+// ----------------------------------------------------------------- association
+
+TfrmAsociere_Doc::TfrmAsociere_Doc() : Form(QStringLiteral("frmAsociere_Doc")) {
+    setWindowTitle(QStringLiteral("frmAsociere_Doc"));
+    m_ds = new Dataset(form<TfrmNIR>().header().connection(), QStringLiteral(R"(
+select data_doc, tip_doc, nr_doc, partener from doc
+ where (tip_doc_fel = 'In Curs' or data_doc between :data_incep and :data_sf)
+   and tip_doc in (:tip_doc_asoc1, :tip_doc_asoc2)
+   and (partener like :partener or partener is null)
+ order by data_doc desc)"), this);
+    m_ds->setObjectName(QStringLiteral("dsAsociere_Doc"));
+    auto* root = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral(" Cautare documente "), this);
+    auto* bl = new QVBoxLayout(box);
+    m_kinds = new QButtonGroup(this);
+    const QStringList items = {QStringLiteral("Facturi Interne - Furnizorul NIR-ului"),
+                               QStringLiteral("Facturi Interne - Toti Furnizorii"), QStringLiteral("DVI"),
+                               QStringLiteral("Avize Furnizori"), QStringLiteral("Bonuri de transfer/Avize Clienti")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], box);
+        m_kinds->addButton(r, i);
+        bl->addWidget(r);
+    }
+    auto* bCauta = new QPushButton(QStringLiteral("Cauta"), box);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    bl->addWidget(bCauta);
+    root->addWidget(box);
+    auto* g = new grid::GridWidget(this);
+    g->setObjectName(QStringLiteral("gridDocumente"));
+    g->setDataset(m_ds, true);
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    root->addLayout(buttons);
+}
+
+void TfrmAsociere_Doc::setKind(int index) {
+    if (auto* b = m_kinds->button(index)) b->setChecked(true);
+}
+
+void TfrmAsociere_Doc::cauta() {
+    BusyCursor busy;
+    TfrmNIR& editor = form<TfrmNIR>();
+    const QDate d = editor.hasDocument() ? editor.header().asDate(QStringLiteral("data_doc")) : QDate::currentDate();
+    m_ds->setParam(QStringLiteral("data_incep"), QDate(d.year(), d.month(), 1));
+    m_ds->setParam(QStringLiteral("data_sf"), QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1));
+    struct Kind {
+        const char *t1, *t2;
+        bool ownPartner;
+    };
+    static const Kind kinds[] = {{"FactFI", "FactFI", true},
+                                 {"FactFI", "FactFI", false},
+                                 {"DVI", "DVI", false},
+                                 {"AVZ_F", "AVZ_F", false},
+                                 {"BT", "AVZ_C", false}};
+    const int i = m_kinds->checkedId();
+    if (i >= 0 && i < 5) {   // with no item chosen the previous values stay
+        m_ds->setParam(QStringLiteral("tip_doc_asoc1"), QString::fromLatin1(kinds[i].t1));
+        m_ds->setParam(QStringLiteral("tip_doc_asoc2"), QString::fromLatin1(kinds[i].t2));
+        m_ds->setParam(QStringLiteral("partener"), kinds[i].ownPartner
+                                                       ? editor.header().value(QStringLiteral("partener"))
+                                                       : Value(QStringLiteral("%")));
+    }
+    refreshOrOpen(*m_ds);
+}
+
+// ----------------------------------------------------------------- small dialogs
+
+namespace {
+void okCancel(Form* f, QVBoxLayout* root, const QString& okText = QStringLiteral("Ok")) {
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(okText, f);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, f, &QDialog::accept);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    root->addLayout(buttons);
+}
+} // namespace
+
+TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
+    setWindowTitle(QStringLiteral("frmEmitBCNIR"));
+    auto* root = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    nrDoc = new QLineEdit(this);
+    comInt = new QLineEdit(this);
+    loc = new QLineEdit(this);
+    g->addWidget(new QLabel(QStringLiteral("Numar BC"), this), 0, 0);
+    g->addWidget(nrDoc, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Comanda"), this), 1, 0);
+    g->addWidget(comInt, 1, 1);
+    auto* bCom = new QPushButton(QStringLiteral("..."), this);
+    g->addWidget(bCom, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Loc"), this), 2, 0);
+    g->addWidget(loc, 2, 1);
+    auto* bLoc = new QPushButton(QStringLiteral("..."), this);
+    g->addWidget(bLoc, 2, 2);
+    connect(bCom, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            TCodeListWindow& l = registeredList(QStringLiteral("TfrmCom_int"));
+            if (!l.pick()) return;
+            comInt->setText(fieldOf(l.ds(), QStringLiteral("com_int")).asString());
+            loc->setText(fieldOf(l.ds(), QStringLiteral("loc")).asString());
+        });
+    });
+    connect(bLoc, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            TCodeListWindow& l = registeredList(QStringLiteral("TfrmLoc"));
+            if (l.pick()) loc->setText(fieldOf(l.ds(), QStringLiteral("loc")).asString());
+        });
+    });
+    root->addLayout(g);
+    okCancel(this, root);
+}
+
+TfrmCopiereNIR::TfrmCopiereNIR() : Form(QStringLiteral("frmCopiereNIR")) {
+    setWindowTitle(QStringLiteral("frmCopiereNIR"));
+    auto* root = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    nrDoc = new QLineEdit(this);
+    dataDoc = new QDateEdit(this);
+    dataDoc->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dataDoc->setCalendarPopup(true);
+    g->addWidget(new QLabel(QStringLiteral("Numar NIR"), this), 0, 0);
+    g->addWidget(nrDoc, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Data NIR"), this), 1, 0);
+    g->addWidget(dataDoc, 1, 1);
+    root->addLayout(g);
+    okCancel(this, root);
+}
+
+TfrmEmitBtMag::TfrmEmitBtMag() : Form(QStringLiteral("frmEmitBtMag")) {
+    setWindowTitle(QStringLiteral("frmEmitBtMag"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select data_doc, tip_doc, nr_doc, magazie, data_doc_bt, tip_doc_bt, nr_doc_bt, "
+                                      "magazie_dest_bt from temp_NIR_BT order by magazie"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsNirBt"));
+    auto* root = new QVBoxLayout(this);
+    auto* g = new grid::GridWidget(this);
+    g->setObjectName(QStringLiteral("gridNirBt"));
+    g->setDataset(m_ds, true);
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    auto* b = new QPushButton(QStringLiteral("Emite Bon de Transfer pentru magazia selectata"), this);
+    b->setObjectName(QStringLiteral("btnEmiteBT"));
+    b->setDefault(true);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { emite(); }); });
+    root->addWidget(b);
+}
+
+void TfrmEmitBtMag::FormShow() { reopen(*m_ds); }
+
+void TfrmEmitBtMag::emite() {
+    if (!m_ds->isActive() || m_ds->isEmpty()) return;
+    const QString mag = m_ds->asString(QStringLiteral("magazie"));
+    bool ok = false;
+    try {
+        ok = StoredProc(m_ds->connection(), QStringLiteral("o_stoc_generare_bt_din_nir"))
+                 .positional()
+                 .set(QStringLiteral("pmagazie_dest"), m_ds->value(QStringLiteral("magazie")))
+                 .set(QStringLiteral("pemitent"), profile().gEmitent)
+                 .scalar()
+                 .asBool();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    if (!ok) return;
+    dialogs().message(QStringLiteral("S-a generat Bon de Transfer pentru magazie ") + mag);
+    // the issued transfer shown on its warehouse's row
+    m_ds->connection()->execCommand(QStringLiteral(R"(
+update temp_NIR_BT t set data_doc_bt = b.data_doc, tip_doc_bt = b.tip_doc, nr_doc_bt = b.nr_doc,
+       magazie_dest_bt = b.magazie_dest
+  from doc b
+ where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (t.data_doc, t.tip_doc, t.nr_doc)
+   and b.tip_doc = 'BT' and b.magazie_dest = t.magazie)"));
+    m_ds->refresh();
+}
+
+TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaReceptie")) {
+    setWindowTitle(QStringLiteral("frmComisiaReceptie"));
+    TfrmNIR& editor = form<TfrmNIR>();
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
+                                      "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsComisiaReceptie"));
+    m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
+                         {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                          QStringLiteral("scv")});
+    m_ds->setMaster(&editor.header(), headerKey(), false);
+    m_ds->onNewRecord += [&editor](Dataset& d) {
+        if (!editor.hasDocument() || editor.header().isEditing()) throw AbortSilently();
+        const DocumentKey k = editor.key();
+        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+        int scv = 0;
+        for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
+        d.setValue(QStringLiteral("scv"), scv + 1);
+    };
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridComisie"));
+    grid->setDataset(m_ds, false);
+    grid->grid().addColumn(QStringLiteral("scv"), QStringLiteral("scv"));
+    grid->grid().addColumn(QStringLiteral("nume_persoana"), QStringLiteral("nume_persoana")).width = 300;
+    emit grid->grid().columnsChanged();
+    grid->setEnterMovesToNextCell(true);
+    grid->setAppendAllowed(true);
+    root->addWidget(grid);
+    watchDataset(m_ds, grid);
+}
+
+void TfrmComisiaReceptie::FormShow() { refreshOrOpen(*m_ds); }
+
+TfrmContareNIR::TfrmContareNIR() : Form(QStringLiteral("frmContareNIR")) {
+    setWindowTitle(QStringLiteral("frmContareNIR"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
+select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei)::numeric(18,2) as valoare_lei,
+       explicatie, partener, eu_punct_lucru
+  from view_contab_nir
+ where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc
+ group by data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, explicatie, partener, eu_punct_lucru
+ order by conts_cr, conts_db)"), this);
+    m_ds->setObjectName(QStringLiteral("dsNota"));
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridNota"));
+    grid->setDataset(m_ds, true);
+    grid->setReadOnly(true);
+    root->addWidget(grid);
+}
+
+void TfrmContareNIR::FormShow() {
+    TfrmNIR& editor = form<TfrmNIR>();
+    m_ds->close();
+    if (!editor.hasDocument()) return;
+    const DocumentKey k = editor.key();
+    setKey(*m_ds, k);
+    m_ds->open();
+}
+
+void TfrmContareNIR::FormClose() { m_ds->close(); }
+
+// ----------------------------------------------------------------- warehouse locations
+
+static CodeListSpec locatieSpec() {
+    CodeListSpec s("frmLocatieMagazie", "frmLocatieMagazie", "Locatie_magazie", "locatie_magazie",
+                   {"locatie_magazie"});
+    s.columns = {{"locatie_magazie", "LocatieMagazie", 25}};
+    s.inactiv = InactivFilter::None;
+    return s;
+}
+
+TfrmLocatie_magazie::TfrmLocatie_magazie(QWidget* parent) : TCodeListWindow(locatieSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmNIR)
+QIR_REGISTER_WINDOW(TfrmNir_Cauta)
+QIR_REGISTER_WINDOW(TfrmAsociere_Doc)
+QIR_REGISTER_WINDOW(TfrmEmitBCNIR)
+QIR_REGISTER_WINDOW(TfrmCopiereNIR)
+QIR_REGISTER_WINDOW(TfrmEmitBtMag)
+QIR_REGISTER_WINDOW(TfrmComisiaReceptie)
+QIR_REGISTER_WINDOW(TfrmContareNIR)
+QIR_REGISTER_WINDOW(TfrmLocatie_magazie)
+
+} // namespace qir

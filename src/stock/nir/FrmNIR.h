@@ -1,0 +1,218 @@
+#pragma once
+// The goods receipt (document kind "NIR"): a member of the document-editor
+// family (app/DocEditorWindow.h). Its spec gives the header panel, the lines,
+// the pickers, the stock entry points with their refusals, the command column
+// and the " Menu"; its own code is what only a receipt has:
+//  - the cost shares of the current line (goods value from source lines,
+//    other costs, customs taxes), rescaled by the database when the line's
+//    quantity changes (o_nir_recalculare_pozitie);
+//  - the associated source documents (doc_creare) and the lines generated
+//    from them (o_gen_nir_din_doc_creare);
+//  - the article-code box;
+//  - the documents generated from an operated receipt: the consumption
+//    voucher, the transfer notes per line warehouse, black and red copies,
+//    the unit transformation and the delivery-price update;
+//  - local printing (report project RvNir: "NirNormal", "NirAdaosComercial";
+//    RvIesiri: "Iesiri_Nir"), the report-service print, the reception
+//    commission and the postings.
+//
+// TfrmNir_Cauta is its search window: the editor's own header list, re-read
+// from a date and filtered by a column.
+#include "app/DocEditorWindow.h"
+#include "core/report/ReportLayout.h"
+#include "masterdata/CodeListWindow.h"
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace qir {
+
+class TfrmNIR : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmNIR(QWidget* parent = nullptr);
+
+    // Cost shares of the current line and the associated documents.
+    Dataset& dsNIR_poz_doc_sursa_poz() { return *m_sursaPoz; }
+    const Dataset& dsNIR_poz_doc_sursa_poz() const { return *m_sursaPoz; }
+    const Dataset& dsDoc_creare() const { return *m_creare; }
+    Dataset& dsNIR_poz_alte_chelt() { return *m_alteChelt; }
+    Dataset& dsNIR_poz_imp_taxa() { return *m_impTaxa; }
+    Dataset& dsDoc_creare() { return *m_creare; }
+    Dataset& dsDVI_chelt() { return *m_dvi; }
+    QComboBox* webTemplates() const { return m_webTemplates; }
+
+    // "cod_art": the article of the code into the current (or a new) line.
+    void articleCode(const QString& code);
+
+    // Sources (association and generation).
+    void associateDocument();          // " Asociere documente"
+    void generateLines();              // " Generare pozitii NIR"
+    void cancelGeneration();           // "Anulare generare NIR"
+    void deleteAllReceiptLines();      // " Stergere pozitii NIR"
+
+    // Generated documents.
+    void generateConsumptionVoucher(); // "Generare Bon de Consum"
+    void generateTransferNotes();      // "Generare Bon de Transfer"
+    void copyReceipt(bool red);        // "Copiere NIR" / "Copiere NIR Rosu"
+    void transformUnits();             // "Transformare NIR in UM,cant si denumiri corespondente"
+    void updateDeliveryPrices();       // "Actualizare Pret Livrare in Nomenclator"
+    void offerWithNegativeLines();     // " Operare Stoc cu Oferta"
+
+    // Printing and postings.
+    void printLocal();                 // the print image
+    void printWebService();            // "Print" of " NIR (WebService) "
+    void printExits();                 // " Listare iesiri"
+    // Copies the latest commission of the receipt's warehouse when the
+    // receipt has none (before each print).
+    void ensureCommission();
+
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void rescaleAfterPost();
+    void runReport(const QString& project, const QString& name, const report::ReportData& data);
+    void stampListing();
+    void reopenDetails();
+
+    Dataset* m_creare = nullptr;
+    Dataset* m_sursaPoz = nullptr;
+    Dataset* m_alteChelt = nullptr;
+    Dataset* m_impTaxa = nullptr;
+    Dataset* m_dvi = nullptr;
+    Dataset* m_pozList = nullptr;
+    Dataset* m_obs = nullptr;
+    Dataset* m_comisie = nullptr;
+    Dataset* m_comisieText = nullptr;
+    Dataset* m_denMag = nullptr;
+    Dataset* m_eu = nullptr;
+    Dataset* m_pozStoc = nullptr;
+    Dataset* m_adaos = nullptr;
+    QComboBox* m_webTemplates = nullptr;
+    QLineEdit* m_codArt = nullptr;
+    // the rescale of a line: its quantity when it entered edit, and the flag
+    // that keeps the rescale's own save from starting another one
+    Value m_cantVeche;
+    bool m_rescaling = false;
+};
+
+// "frmNir_Cauta": the editor's header list from a date ("De la:"), filtered
+// by a column; the chosen row is the editor's current note.
+class TfrmNir_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmNir_Cauta();
+    void cauta();
+    void setFrom(const QDate& d);
+    void setFilterColumn(const QString& field);
+    void setFilterText(const QString& text);
+    grid::GridWidget& gridWidget() { return *m_grid; }
+
+protected:
+    void FormShow() override;
+
+private:
+    void applyFilter();
+    QDateEdit* m_from = nullptr;
+    QComboBox* m_column = nullptr;
+    QLineEdit* m_text = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    int m_cond = 0;
+};
+
+// "frmAsociere_Doc": a source document to associate with the receipt, by kind.
+class TfrmAsociere_Doc : public Form {
+    Q_OBJECT
+public:
+    TfrmAsociere_Doc();
+    Dataset& dsAsociere_Doc() { return *m_ds; }
+    // " Cautare documente ": the kind (0..4) and "Cauta".
+    void setKind(int index);
+    void cauta();
+
+private:
+    Dataset* m_ds = nullptr;
+    QButtonGroup* m_kinds = nullptr;
+};
+
+// "frmEmitBCNIR": the number, internal order and location of the voucher.
+class TfrmEmitBCNIR : public Form {
+    Q_OBJECT
+public:
+    TfrmEmitBCNIR();
+    QLineEdit* nrDoc = nullptr;
+    QLineEdit* comInt = nullptr;
+    QLineEdit* loc = nullptr;
+};
+
+// "frmCopiereNIR": the number and date of the copy.
+class TfrmCopiereNIR : public Form {
+    Q_OBJECT
+public:
+    TfrmCopiereNIR();
+    QLineEdit* nrDoc = nullptr;
+    QDateEdit* dataDoc = nullptr;
+};
+
+// "frmEmitBtMag": the warehouses of the receipt's lines with the transfer
+// note each already has; the default button issues the selected one's.
+class TfrmEmitBtMag : public Form {
+    Q_OBJECT
+public:
+    TfrmEmitBtMag();
+    Dataset& dsNirBt() { return *m_ds; }
+    void emite();   // "Emite Bon de Transfer pentru magazia selectata"
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// "frmComisiaReceptie": the receipt's reception commission, edited in place.
+class TfrmComisiaReceptie : public Form {
+    Q_OBJECT
+public:
+    TfrmComisiaReceptie();
+    Dataset& dsComisiaReceptie() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// "frmContareNIR": the postings of the receipt (supplier and stock).
+class TfrmContareNIR : public Form {
+    Q_OBJECT
+public:
+    TfrmContareNIR();
+    Dataset& dsNota() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// "frmLocatieMagazie": the warehouse locations of the lines.
+class TfrmLocatie_magazie : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmLocatie_magazie(QWidget* parent = nullptr);
+};
+
+} // namespace qir
