@@ -16,3 +16,6 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 values (current_date, 'FactFI', 'TP-7781', 1, 'Termostat frigider', 'BUC', 6, 61.25, 21),
        (current_date, 'FactFI', 'TP-7781', 2, 'Freon R600a 420 g', 'BUC', 12, 38.9, 21),
        (current_date, 'FactFI', 'TP-7781', 3, 'Manopera montaj', 'ORA', 1, 100, 21);
+
+-- The receipt's local print: the template of the kind names the report of RvNir.
+update raport_tipizate set raport = 'NirNormal' where tipizat = 'NIR' and raport = 'NIR';

@@ -14,6 +14,7 @@
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <poppler/cpp/poppler-document.h>
@@ -49,6 +50,7 @@ protected:
         ts.profile().gEmitent = "QIR";
         ts.profile().gNrZileCautare = 3650;
         ts.profile().gDaNuSchimbarePL = true;
+        db().execScript("insert into partener (partener, da_nu_furnizor) values ('FURN', true) on conflict do nothing;");
         Form::setModalHandler([this](Form& f) {
             const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
             auto it = lists.find(cls);
@@ -428,6 +430,7 @@ TEST_F(NirTest, RefusalsOfTheCommands)
         db().execScript("select o_stoc_scad_anul(data_doc, tip_doc, nr_doc) from doc "
                         " where tip_doc = 'BC' and data_stoc is not null;"
                         "delete from doc where tip_doc = 'BC';"
+                        "update doc set tip_doc_baza = null where tip_doc = 'NIR' and nr_doc = 'NX';"
                         "select o_stoc_scad_anul('2026-11-03', 'NIR', 'NX') from doc "
                         " where tip_doc = 'NIR' and nr_doc = 'NX' and data_stoc is not null;"
                         "delete from doc where tip_doc = 'NIR' and nr_doc = 'NX';"
@@ -460,7 +463,7 @@ TEST_F(NirTest, RefusalsOfTheCommands)
 // receipt in full; the transfer notes, one per line warehouse, each once.
 TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
 {
-    receipt(d0, "R0", "S1", {{"A", "100"}});   // an older lot of A that FIFO would take first
+    receipt(d1, "R0", "S1", {{"A", "100"}});   // an older lot of A that FIFO would take first
     doc("NIR", d2, "NG", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
     db().execCommand("update doc_poz set magazie = case scv when 1 then 'S2' else 'S1A' end where nr_doc = 'NG'");
     const DocKey k{d2, "NIR", "NG"};
@@ -631,7 +634,7 @@ TEST_F(NirTest, ExitsOfTheReceiptArePrinted)
 // The print copies the latest commission of the warehouse to a note without one.
 TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
 {
-    db().execScript("update magazie set gestionar = 'GESTIONAR S1' where magazie = 'S1';");
+    db().execScript("update magazie set gestionar = 'QIR' where magazie = 'S1';");
     doc("NIR", d1, "NK1", "S1", {{"A", "1"}});
     doc("NIR", d2, "NK2", "S1", {{"A", "1"}});
     db().execScript("insert into doc_comisie_receptie (data_doc, tip_doc, nr_doc, scv, nume_persoana) values "
@@ -649,7 +652,7 @@ TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
               "1Ion,2Ana");
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Ion, Ana")) << text.toStdString();
-    EXPECT_TRUE(text.contains("GESTIONAR S1")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Gestionar: QIR")) << text.toStdString();
 }
 
 // ----------------------------------------------------------------- search
@@ -657,11 +660,12 @@ TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
 TEST_F(NirTest, SearchModes)
 {
     db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL1'), ('PL2') on conflict do nothing;");
-    for (const char* nr : {"120", "12a", "A12", "130"}) doc("NIR", d2, nr, "S1", {});
-    doc("NIR", d1, "129", "S1", {});
+    const QDate s1(2027, 1, 9), s2(2027, 1, 10);   // later than every demo document
+    for (const char* nr : {"120", "12a", "A12", "130"}) doc("NIR", s2, nr, "S1", {});
+    doc("NIR", s1, "129", "S1", {});
     db().execScript("update doc set eu_punct_lucru = case when nr_doc in ('12a', '130') then 'PL2' else 'PL1' end "
                     "where tip_doc = 'NIR';");
-    doc("NIR", d2, "12ADAOS", "S1", {});
+    doc("NIR", s2, "12ADAOS", "S1", {});
     db().execCommand("update doc set tip_doc_fel = 'Adaos Comercial' where nr_doc = '12ADAOS'");
     auto shown = [](TfrmNir_Cauta& s) {
         grid::GridView& g = s.gridWidget().grid();
@@ -685,13 +689,13 @@ TEST_F(NirTest, SearchModes)
         const char* rows;
     };
     const std::vector<Case> cases = {
-        {"from a date, every note but the markup ones", d2, Value(), true, "nr_doc", "", "12a,120,130,A12"},
-        {"earlier date", d1, Value(), true, "nr_doc", "", "129,12a,120,130,A12"},
-        {"number beginning, any case", d1, Value(), true, "nr_doc", "12", "129,12a,120"},
-        {"bound to a work point", d1, Value(QStringLiteral("PL1")), false, "nr_doc", "", "129,120,A12"},
-        {"a work point with the right to change it", d1, Value(QStringLiteral("PL1")), true, "nr_doc", "1",
+        {"from a date, every note but the markup ones", s2, Value(), true, "nr_doc", "", "12a,120,130,A12"},
+        {"earlier date", s1, Value(), true, "nr_doc", "", "129,12a,120,130,A12"},
+        {"number beginning, any case", s1, Value(), true, "nr_doc", "12", "129,12a,120"},
+        {"bound to a work point", s1, Value(QStringLiteral("PL1")), false, "nr_doc", "", "129,120,A12"},
+        {"a work point with the right to change it", s1, Value(QStringLiteral("PL1")), true, "nr_doc", "1",
          "129,12a,120,130"},
-        {"the empty column: no filter", d2, Value(), true, "", "zzz", "12a,120,130,A12"},
+        {"the empty column: no filter", s2, Value(), true, "", "zzz", "12a,120,130,A12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -304,7 +304,7 @@ TfrmNIR::TfrmNIR(QWidget* parent) : TDocEditorWindow(nirSpec(), parent) {
     auto detail = [&](const char* name, const QString& sql, Dataset* master, const QHash<QString, QString>& key) {
         auto* ds = new Dataset(c, sql, this);
         ds->setObjectName(QString::fromLatin1(name));
-        ds->setMaster(master, key, false);
+        ds->setMaster(master, key, true);   // follows the note and its current line
         return ds;
     };
     m_creare = detail("dsDoc_creare",
