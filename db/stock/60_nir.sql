@@ -82,34 +82,27 @@ declare
   n integer := coalesce(cardinality(pponderi), 0);
   vsemn numeric := case when psuma < 0 then -1 else 1 end;
   vsuma numeric := abs(round(psuma, 2));
-  vtotal numeric := 0;
-  vexact numeric;
-  vcote numeric[] := '{}';
-  vfractii numeric[] := '{}';
-  vrest integer;
-  i integer;
-  r record;
+  vtotal numeric;
 begin
   if n = 0 then
     return '{}';
   end if;
-  for i in 1 .. n loop
-    if pponderi[i] is null or pponderi[i] < 0 then
-      raise exception using errcode = 'QR001', message = 'Repartizare imposibila: ponderi negative sau necompletate',
-        detail = format('pozitia %s', i);
-    end if;
-    vtotal := vtotal + pponderi[i];
-  end loop;
-  for i in 1 .. n loop
-    vexact := case when vtotal = 0 then vsuma / n else vsuma * pponderi[i] / vtotal end;
-    vcote[i] := trunc(vexact, 2);
-    vfractii[i] := vexact - vcote[i];
-  end loop;
-  vrest := ((vsuma - (select sum(x) from unnest(vcote) x)) * 100)::integer;
-  for r in select t.i from unnest(vfractii) with ordinality t(f, i) order by t.f desc, t.i limit vrest loop
-    vcote[r.i] := vcote[r.i] + 0.01;
-  end loop;
-  return array(select vsemn * x from unnest(vcote) x);
+  if exists (select from unnest(pponderi) x where x is null or x < 0) then
+    raise exception using errcode = 'QR001', message = 'Repartizare imposibila: ponderi negative sau necompletate';
+  end if;
+  select sum(x) into vtotal from unnest(pponderi) x;
+  return array(
+    with exact as (
+      select t.i, case when vtotal = 0 then vsuma / n else vsuma * t.p / vtotal end as v
+        from unnest(pponderi) with ordinality t(p, i)
+    ), cut as (
+      select x.i, trunc(x.v, 2) as cota, x.v - trunc(x.v, 2) as fractie from exact x
+    ), rang as (
+      select c.i, c.cota, row_number() over (order by c.fractie desc, c.i) as r,
+             ((vsuma - sum(c.cota) over ()) * 100)::integer as rest
+        from cut c
+    )
+    select vsemn * (r.cota + case when r.r <= r.rest then 0.01 else 0 end) from rang r order by r.i);
 end $$;
 
 -- The rate of a document in lei: its own rate, else the bank rate of its
@@ -213,7 +206,6 @@ declare
   n integer;
   vgreutate boolean;
   vponderi numeric[];
-  vcote numeric[];
   vscv integer[];
 begin
   d := o_nir_antet_generare(pdata_doc, ptip_doc, pnr_doc);
@@ -282,12 +274,11 @@ begin
      group by x.data_doc, x.tip_doc, x.nr_doc
      order by x.data_doc, x.tip_doc, x.nr_doc
   loop
-    vcote := o_nir_repartizare(c.valoare, vponderi);
     insert into nir_poz_alte_chelt (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
                                     valoare, val_mon)
-    select pdata_doc, ptip_doc, pnr_doc, vscv[i], c.data_doc, c.tip_doc, c.nr_doc, vcote[i],
-           (o_nir_repartizare(c.val_mon, vponderi))[i]
-      from generate_series(1, n) i;
+    select pdata_doc, ptip_doc, pnr_doc, x.scv, c.data_doc, c.tip_doc, c.nr_doc, x.valoare, x.val_mon
+      from unnest(vscv, o_nir_repartizare(c.valoare, vponderi), o_nir_repartizare(c.val_mon, vponderi))
+           x(scv, valoare, val_mon);
   end loop;
   -- customs taxes, by goods value
   vponderi := array(select abs(t.valoare) from tmp_nir_sursa t order by t.scv);
@@ -301,9 +292,9 @@ begin
      group by p.articol
      order by p.articol
   loop
-    vcote := o_nir_repartizare(c.valoare, vponderi);
     insert into nir_poz_imp_taxa (data_doc, tip_doc, nr_doc, scv, imp_taxa, valoare)
-    select pdata_doc, ptip_doc, pnr_doc, vscv[i], left(c.imp_taxa, 50), vcote[i] from generate_series(1, n) i;
+    select pdata_doc, ptip_doc, pnr_doc, x.scv, left(c.imp_taxa, 50), x.valoare
+      from unnest(vscv, o_nir_repartizare(c.valoare, vponderi)) x(scv, valoare);
     insert into dvi_chelt (data_doc, tip_doc, nr_doc, imp_taxa, val_baza_impozitare_dvi,
                            da_nu_repartiz_transp_greutate, valoare)
     values (pdata_doc, ptip_doc, pnr_doc, left(c.imp_taxa, 50), (select sum(t.valoare) from tmp_nir_sursa t),
