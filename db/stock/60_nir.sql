@@ -376,17 +376,24 @@ returns integer
 language plpgsql as $$
 declare
   n integer;
+  r record;
 begin
   perform set_config('qir.stoc_operare', 'da', true);
+  -- the receipt's lines are its lots (an operated receipt, positive lines of
+  -- stockable articles): their balance is read from the takes directly
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta, lot,
                        data_expirare, com_int, magazie, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
-  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by p.scv), p.articol, p.um,
-         o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv), p.pret, p.proc_tva, p.conts, p.conta, p.lot,
-         p.data_expirare, p.com_int, p.magazie, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by p.scv), p.articol, p.um, p.cant - l.luat, p.pret,
+         p.proc_tva, p.conts, p.conta, p.lot, p.data_expirare, p.com_int, p.magazie,
+         p.data_doc, p.tip_doc, p.nr_doc, p.scv
     from doc_poz p
+    left join articol a on a.articol = p.articol
+    cross join lateral (
+      select coalesce(sum(s.cant), 0) as luat from doc_poz_stoc s
+       where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc)
      and (pmagazie_linii is null or p.magazie = pmagazie_linii)
-     and o_stoc_lot_sold(p.data_doc, p.tip_doc, p.nr_doc, p.scv) > 0
+     and p.cant > 0 and coalesce(a.da_nu_stocabil, true) and p.cant - l.luat > 0
    order by p.scv;
   get diagnostics n = row_count;
   if n = 0 then
@@ -401,7 +408,16 @@ begin
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
          p.scv_initial, p.cant
     from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
-  perform o_stoc_verifica_loturi(pdata_doc, ptip_doc, pnr_doc);
+  -- under the locks: no lot of the receipt under 0
+  select p.scv, p.articol into r
+    from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc) and p.cant > 0
+     and p.cant < (select coalesce(sum(s.cant), 0) from doc_poz_stoc s
+                    where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
+  end if;
   perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
   perform set_config('qir.stoc_operare', '', true);
   return n;

@@ -527,6 +527,8 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         // not an entry of the production menu: the voucher's way in until the windows
         // that issue vouchers (launch plans, production notes, repair sheets) exist
         "Bon de Consum",
+        // likewise the goods receipt's, until the purchasing menu exists
+        "NIR",
         "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
         "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
         "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",

@@ -1,0 +1,137 @@
+// Goods receipts at size: a receipt of 1,000 lines (1,000 articles), in a
+// warehouse that already holds 2,000 lots of the same articles.
+//   BM_NirStockEntry_Ours/1000   the receipt's lines written into doc_poz and the
+//                                receipt operated in stock (o_stoc_scad)
+//   BM_NirStockEntry_Base/1000   the same line inserts and header stamp into
+//                                copies of doc_poz and doc without triggers
+//   BM_NirVoucher_Ours/1000      the consumption voucher of the operated receipt
+//                                (o_gen_generare_bc: header, 1,000 lines, 1,000
+//                                takes, stamp)
+//   BM_NirVoucher_Base/1000      the same header, lines and takes inserted into
+//                                copies without triggers
+//   BM_NirSpread/1000            one cost spread to the ban over 1,000 lines
+//                                (o_nir_repartizare)
+// Each in a transaction rolled back. Run through scripts/bench.sh.
+#include "BenchDb.h"
+#include "core/Connection.h"
+#include <benchmark/benchmark.h>
+
+using namespace qir;
+
+namespace {
+
+Connection& conn() {
+    static Connection* c = [] {
+        {
+            Connection admin("bench_admin");
+            admin.configure(bench::benchSettings("postgres"));
+            admin.execCommand("drop database if exists qir_bench_nir");
+            admin.execCommand("create database qir_bench_nir template " +
+                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+        }
+        auto* c = new Connection("bench_nir");
+        ConnectionSettings cs = bench::benchSettings("qir_bench_nir");
+        cs.sessionSettings = {{"qir.emitent", "QIR"}};
+        c->configure(cs);
+        c->execScript(R"(
+insert into magazie (magazie, den_magazie) values ('BMN', 'Bench');
+insert into articol (articol, um) select 'NART' || lpad(g::text, 4, '0'), 'BUC' from generate_series(1, 1000) g;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa)
+select date '2026-11-01' + g, 'NIR', 'BNOLD' || g, 'BMN' from generate_series(1, 2) g;
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2026-11-01' + d, 'NIR', 'BNOLD' || d, l, 'NART' || lpad(l::text, 4, '0'), 3, 10 + d
+  from generate_series(1, 2) d, generate_series(1, 1000) l;
+select o_stoc_scad(date '2026-11-01' + g, 'NIR', 'BNOLD' || g) from generate_series(1, 2) g;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
+values (date '2026-11-30', 'NIR', 'BNBIG', 'BMN', 'Lei', 1);
+-- the operated receipt of the voucher
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
+values (date '2026-11-29', 'NIR', 'BNOP', 'BMN', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
+select date '2026-11-29', 'NIR', 'BNOP', g, 'NART' || lpad(g::text, 4, '0'), 4, 12.5 from generate_series(1, 1000) g;
+select o_stoc_scad('2026-11-29', 'NIR', 'BNOP');
+-- copies without triggers for the baselines
+create table bench_doc (like doc including defaults);
+create table bench_doc_poz (like doc_poz including defaults);
+create table bench_doc_poz_stoc (like doc_poz_stoc including defaults);
+insert into bench_doc select * from doc where nr_doc = 'BNBIG';
+)");
+        c->execCommand("vacuum analyze");
+        return c;
+    }();
+    return *c;
+}
+
+const char* kLines = R"(
+insert into %1 (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+select date '2026-11-30', 'NIR', 'BNBIG', g, 'NART' || lpad(g::text, 4, '0'), 'BUC', 5, 11.25
+  from generate_series(1, 1000) g)";
+
+template <class F> void rolledBack(benchmark::State& st, F f) {
+    Connection& c = conn();
+    for (auto _ : st) {
+        st.PauseTiming();
+        c.begin();
+        st.ResumeTiming();
+        f(c);
+        st.PauseTiming();
+        c.rollback();
+        st.ResumeTiming();
+    }
+}
+
+void BM_NirStockEntry_Ours(benchmark::State& st) {
+    rolledBack(st, [](Connection& c) {
+        c.execCommand(QString::fromLatin1(kLines).arg("doc_poz"));
+        c.exec("select o_stoc_scad('2026-11-30', 'NIR', 'BNBIG')");
+    });
+}
+
+void BM_NirStockEntry_Base(benchmark::State& st) {
+    rolledBack(st, [](Connection& c) {
+        c.execCommand(QString::fromLatin1(kLines).arg("bench_doc_poz"));
+        c.execCommand("update bench_doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
+                      "where nr_doc = 'BNBIG'");
+    });
+}
+
+void BM_NirVoucher_Ours(benchmark::State& st) {
+    rolledBack(st, [](Connection& c) {
+        c.exec("select o_gen_generare_bc('2026-11-30', 'BC', 'BNBC', 'BMN', 'QIR', 'QIR', null, null, null, "
+               "'2026-11-29', 'NIR', 'BNOP', true)");
+    });
+}
+
+void BM_NirVoucher_Base(benchmark::State& st) {
+    rolledBack(st, [](Connection& c) {
+        c.execScript(R"(
+insert into bench_doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, operator, moneda, curs, data_stoc,
+                       da_nu_scazut_total_stoc, data_doc_baza, tip_doc_baza, nr_doc_baza)
+values ('2026-11-30', 'BC', 'BNBC', 'BMN', 'QIR', 'QIR', 'Lei', 1, localtimestamp, true, '2026-11-29', 'NIR', 'BNOP');
+insert into bench_doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, data_doc_initial,
+                           tip_doc_initial, nr_doc_initial, scv_initial)
+select '2026-11-30', 'BC', 'BNBC', p.scv, p.articol, p.um, p.cant, p.pret, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+  from doc_poz p where p.data_doc = '2026-11-29' and p.tip_doc = 'NIR' and p.nr_doc = 'BNOP';
+insert into bench_doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+select '2026-11-30', 'BC', 'BNBC', p.scv, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant
+  from doc_poz p where p.data_doc = '2026-11-29' and p.tip_doc = 'NIR' and p.nr_doc = 'BNOP';
+)");
+    });
+}
+
+void BM_NirSpread(benchmark::State& st) {
+    Connection& c = conn();
+    c.execCommand("create temp table if not exists bench_ponderi as "
+                  "select array(select (10 + g % 97)::numeric(12,2) from generate_series(1, 1000) g) as p");
+    for (auto _ : st) c.exec("select o_nir_repartizare(12345.67, p) from bench_ponderi");
+}
+
+} // namespace
+
+BENCHMARK(BM_NirStockEntry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirStockEntry_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirVoucher_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirVoucher_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirSpread)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
