@@ -712,3 +712,37 @@ TEST_F(NirTest, SearchModes)
         EXPECT_EQ(got, want);
     }
 }
+
+// " Stergere pozitii NIR" and the cancelled generation: the lines go with
+// their cost shares; the first also drops the associations, both leave the
+// note ready for a new association.
+TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations)
+{
+    const DocKey f = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
+    struct Case {
+        const char* command;   // "menu:" prefix for menu items
+        const char* links;     // doc_creare rows left
+    };
+    for (const Case& c : {Case{" Stergere pozitii NIR", "0"}, Case{"menu:Anulare generare NIR", "0"}}) {
+        SCOPED_TRACE(c.command);
+        db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'ND'");
+        const DocKey n = receiptHeader("ND");
+        associate(n, f);
+        ASSERT_EQ(generate(n), std::nullopt);
+        TfrmNIR& w = editor();
+        w.refreshHeader();
+        ASSERT_TRUE(w.openDocument({n.data, "NIR", "ND"}));
+        ASSERT_EQ(w.lines().recordCount(), 1);
+        const QString cmd = c.command;
+        if (cmd.startsWith("menu:")) EXPECT_TRUE(w.runMenuItem(cmd.mid(5)));
+        else EXPECT_TRUE(w.runCommand(cmd));
+        EXPECT_EQ(scalar("select concat_ws('|', (select count(*) from doc_poz where nr_doc = 'ND'), "
+                         "(select count(*) from nir_poz_doc_sursa_poz where nr_doc = 'ND'), "
+                         "(select count(*) from nir_poz_alte_chelt where nr_doc = 'ND'), "
+                         "(select count(*) from doc_creare where nr_doc = 'ND'))"),
+                  QString("0|0|0|") + c.links);
+        EXPECT_EQ(w.lines().recordCount(), 0);
+        EXPECT_EQ(w.dsDoc_creare().recordCount(), 0);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
