@@ -51,7 +51,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
 select date '2026-11-29', 'NIR', 'BNOP', g, 'NART' || lpad(g::text, 4, '0'), 4, 12.5 from generate_series(1, 1000) g;
 select o_stoc_scad('2026-11-29', 'NIR', 'BNOP');
 -- copies without triggers for the baselines
-create table bench_doc (like doc including defaults);
+create table bench_doc (like doc including defaults including identity);
 create table bench_doc_poz (like doc_poz including defaults);
 create table bench_doc_poz_stoc (like doc_poz_stoc including defaults);
 insert into bench_doc select * from doc where nr_doc = 'BNBIG';
