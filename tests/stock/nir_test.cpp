@@ -589,6 +589,15 @@ TEST_F(NirTest, TransformationPriceUpdateAndArticleCode)
     ASSERT_EQ(anul({d2, "NIR", "NT"}), std::nullopt);
     w.refreshHeader();
 
+    // the date picker: today on showing; a changed date puts the header into edit with it
+    EXPECT_EQ(w.datePicker()->date(), QDate::currentDate());
+    EXPECT_FALSE(w.header().isEditing());
+    w.datePicker()->setDate(d3);
+    EXPECT_TRUE(w.header().isEditing());
+    EXPECT_EQ(w.header().asDate("data_doc"), d3);
+    w.cancelHeader();
+    EXPECT_EQ(w.header().asDate("data_doc"), d2);
+
     // the article-code box: a known code fills a new line, an unknown one leaves it empty
     dialogs.messages.clear();
     w.articleCode("  CB ");

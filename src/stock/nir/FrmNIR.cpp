@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -412,6 +413,22 @@ select s.*, d.partener, p.articol, p.um
     m_codArt = new QLineEdit(this);
     m_codArt->setObjectName(QStringLiteral("edCod_art"));
     codBox->addWidget(m_codArt, 1);
+    // the date picker: its date becomes the note's date
+    m_datePicker = new QDateEdit(this);
+    m_datePicker->setObjectName(QStringLiteral("dtpData"));
+    m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_datePicker->setCalendarPopup(true);
+    codBox->addWidget(m_datePicker);
+    connect(m_datePicker, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+        runGuarded([this, d] {
+            if (!header().isActive()) return;
+            if (!header().isEditing()) {
+                if (header().isEmpty()) return;
+                header().edit();
+            }
+            header().setValue(QStringLiteral("data_doc"), d);
+        });
+    });
     mainColumn()->insertLayout(mainColumn()->count() - 1, codBox);
     connect(m_codArt, &QLineEdit::editingFinished, this, [this] {
         const QString code = m_codArt->text();
@@ -462,6 +479,10 @@ void TfrmNIR::reopenDetails() {
 void TfrmNIR::FormShow() {
     TDocEditorWindow::FormShow();
     reopenDetails();
+    {
+        const QSignalBlocker quiet(m_datePicker);   // setting it is not the operator's change
+        m_datePicker->setDate(QDate::currentDate());
+    }
     m_webTemplates->clear();
     auto& t = form<TfrmAlegeTipizat>();
     t.deschide(kTipNir, false);

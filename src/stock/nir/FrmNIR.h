@@ -1,6 +1,6 @@
 #pragma once
 // The goods receipt (document kind "NIR"): a member of the document-editor
-// family (app/DocEditorWindow.h). Its spec gives the header panel, the lines,
+// family (app/DocEditorWindow.h). Its DocEditorSpec gives the header panel, the lines,
 // the pickers, the stock entry points with their refusals, the command column
 // and the " Menu"; its own code is what only a receipt has:
 //  - the cost shares of the current line (goods value from source lines,
@@ -45,6 +45,8 @@ public:
     Dataset& dsDoc_creare() { return *m_creare; }
     Dataset& dsDVI_chelt() { return *m_dvi; }
     QComboBox* webTemplates() const { return m_webTemplates; }
+    // The date picker: a changed date goes into the header's data_doc.
+    QDateEdit* datePicker() const { return m_datePicker; }
 
     // "cod_art": the article of the code into the current (or a new) line.
     void articleCode(const QString& code);
@@ -99,6 +101,7 @@ private:
     Dataset* m_adaos = nullptr;
     QComboBox* m_webTemplates = nullptr;
     QLineEdit* m_codArt = nullptr;
+    QDateEdit* m_datePicker = nullptr;
     // the rescale of a line: its quantity when it entered edit, and the flag
     // that keeps the rescale's own save from starting another one
     Value m_cantVeche;
