@@ -1,0 +1,238 @@
+-- Costing: the cost tree of a product before production (stock prices), the
+-- price sheet, the cost of the semi-finished products, and the
+-- post-calculation of the handover notes (NP) from the vouchers issued.
+--
+-- Prices are never silently 0: a stockable material without a price is
+-- refused, naming every such component.
+
+-- The supply price of a stockable article: the average price of its current
+-- stock (all warehouses), else the price of its latest receipt line.
+create function o_productie_pret_aproviz(particol text) returns numeric
+language sql stable as $$
+  select coalesce(
+    (select round(sum(l.cant_sold * l.pret) / nullif(sum(l.cant_sold), 0), 6)
+       from view_stoc_lot l where l.articol = particol and l.cant_sold > 0 and l.pret is not null),
+    (select p.pret from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc and t.stoc_intrare
+      where p.articol = particol and p.cant > 0 and p.pret is not null
+      order by p.data_doc desc, p.nr_doc desc, p.scv desc limit 1))
+$$;
+
+-- Refuses when stockable leaves have no price: "Lipseste pretul pentru
+-- componentele: a, b".
+create function o_productie_refuz_fara_pret(particole text[]) returns void
+language plpgsql as $$
+begin
+  if cardinality(particole) > 0 then
+    raise exception using errcode = 'QR001',
+      message = 'Lipseste pretul pentru componentele: ' || array_to_string(particole, ', ');
+  end if;
+end $$;
+
+-- Every node of a product's tree (per unit) with its cost: a stockable leaf
+-- at its supply price, a non-stockable leaf (an operation) at its sale price
+-- (its tariff; 1 when it has none), every node with components at the sum
+-- of its components' costs (pret_aproviz = cost / quantity). A stockable
+-- leaf without stock or receipts takes the preliminary price of its
+-- structure line. Semi-finished
+-- components are exploded down to their materials.
+create function o_productie_cost_produs(pprodus text)
+returns table (root varchar, articol_component varchar, produs varchar, nivel varchar, cantitate numeric,
+               pret_aproviz numeric, cost numeric)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  vlipsa text[];
+begin
+  create temp table if not exists tmp_cost_nod (cale bigint[], produs varchar, articol_component varchar,
+                                                nivel integer, cantitate numeric, frunza boolean,
+                                                pret numeric, cost numeric);
+  delete from tmp_cost_nod;
+  insert into tmp_cost_nod
+  select e.cale, e.produs, e.articol_component, e.nivel, e.cantitate, e.frunza,
+         case when not e.frunza then null
+              when coalesce(a.da_nu_stocabil, true)
+                then coalesce(o_productie_pret_aproviz(e.articol_component), s.pret_preliminat)
+              else coalesce(a.pret_vanz_lei, 1) end, null
+    from o_productie_explozie(pprodus, 1, false) e
+    join structura s on s.structura_id = e.cale[cardinality(e.cale)]
+    left join articol a on a.articol = e.articol_component;
+  select array_agg(distinct t.articol_component order by t.articol_component) into vlipsa
+    from tmp_cost_nod t where t.frunza and t.pret is null;
+  perform o_productie_refuz_fara_pret(coalesce(vlipsa, '{}'));
+  update tmp_cost_nod set cost = cantitate * pret where frunza;
+  -- each leaf's cost added to every node on its path
+  update tmp_cost_nod n set cost = s.cost, pret = round(s.cost / nullif(n.cantitate, 0), 6)
+    from (select f.cale[1:i] as cale, sum(f.cost) as cost
+            from tmp_cost_nod f cross join generate_series(1, cardinality(f.cale) - 1) i
+           where f.frunza
+           group by f.cale[1:i]) s
+   where not n.frunza and s.cale = n.cale;
+  return query
+  select pprodus::varchar, t.articol_component, t.produs, t.nivel::varchar, t.cantitate, t.pret, t.cost
+    from tmp_cost_nod t order by t.cale;
+end $$;
+
+-- The price sheet of a product, per session: one row per component of its
+-- first level with its estimated value (the cost tree's cost), then the
+-- material total, the profit and the mark-up of the product and the price.
+create table aantecalc (
+  session_key text not null default qir_session_key(),
+  produs varchar(300),
+  articol_calculatie varchar(300),
+  valoare_estimata numeric(20,6),
+  proc_profit numeric(12,6),
+  proc_adaos numeric(12,6),
+  scv integer,
+  um varchar(5),
+  da_nu_stocabil boolean,
+  da_nu_semifabricat boolean,
+  cant numeric(20,6),
+  pret_preliminat numeric(20,6),
+  loc varchar(25)
+);
+create index aantecalc_sesiune on aantecalc (session_key, produs);
+
+create function o_generare_ivoset_calculatie_pret(pprodus text, pemitent text, out mesaj text)
+language plpgsql as $$
+declare
+  p produs;
+  vcost numeric;
+  n integer;
+begin
+  select * into p from produs x where x.produs = pprodus;
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Produsul %s nu are structura.', pprodus);
+  end if;
+  delete from aantecalc where session_key = qir_session_key();
+  insert into aantecalc (produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, scv, um,
+                         da_nu_stocabil, da_nu_semifabricat, cant, pret_preliminat, loc)
+  select pprodus, c.articol_component, round(c.cost, 4), p.proc_profit, p.proc_adaos,
+         row_number() over (order by c.ord), a.um, a.da_nu_stocabil, a.da_nu_semifabricat, c.cantitate,
+         c.pret_aproviz, p.loc
+    from (select x.*, row_number() over () as ord from o_productie_cost_produs(pprodus) x) c
+    left join articol a on a.articol = c.articol_component
+   where c.nivel = '1';
+  get diagnostics n = row_count;
+  select sum(valoare_estimata) into vcost from aantecalc where session_key = qir_session_key() and produs = pprodus;
+  insert into aantecalc (produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, scv, loc)
+  values (pprodus, 'Total materiale si manopera', vcost, p.proc_profit, p.proc_adaos, n + 1, p.loc),
+         (pprodus, 'Profit', round(vcost * coalesce(p.proc_profit, 0) / 100, 4), p.proc_profit, p.proc_adaos,
+          n + 2, p.loc),
+         (pprodus, 'Pret calculat', round(vcost * (1 + coalesce(p.proc_profit, 0) / 100)
+                                              * (1 + coalesce(p.proc_adaos, 0) / 100), 4),
+          p.proc_profit, p.proc_adaos, n + 3, p.loc);
+  mesaj := format('Calculatia de pret a produsului %s a fost generata.', pprodus);
+end $$;
+
+-- The cost of every semi-finished product that has a structure, per
+-- component of its first level, with and without VAT, into the session's
+-- temp_cost_semifabricat.
+create function o_productie_calcul_pret_semifabricat() returns boolean
+language plpgsql as $$
+declare
+  s record;
+begin
+  create temp table if not exists temp_cost_semifabricat (produs varchar(300), articol_component varchar(300),
+    cantitate numeric, pret_aproviz numeric, pret_aproviz_tva numeric, um varchar(5), cost numeric, cost_tva numeric);
+  delete from temp_cost_semifabricat;
+  for s in select p.produs from produs p join articol a on a.articol = p.produs
+            where a.da_nu_semifabricat and exists (select from structura x where x.produs = p.produs)
+            order by p.produs
+  loop
+    insert into temp_cost_semifabricat
+    select s.produs, c.articol_component, c.cantitate, c.pret_aproviz,
+           round(c.pret_aproviz * (1 + coalesce(a.proc_tva, 0) / 100), 6), a.um, round(c.cost, 4),
+           round(c.cost * (1 + coalesce(a.proc_tva, 0) / 100), 4)
+      from o_productie_cost_produs(s.produs) c
+      left join articol a on a.articol = c.articol_component
+     where c.nivel = '1';
+  end loop;
+  return true;
+end $$;
+
+-- Post-calculation of the report period (data_list): the materials of the
+-- handover notes of the period (their norm for the quantity handed over,
+-- semi-finished components as the launch vouchers consume them),
+-- priced at what the period's operated vouchers actually paid for them
+-- (pret_mediu), else at the latest receipt (pret_aproviz); operations at
+-- their tariff.
+create view view_prod_calc_pret_produs_4 as
+with per as (select o_data_list() as dl),
+mat as (
+  select q.articol, sum(x.cant) as cant, sum(x.cant * coalesce(i.pret, 0)) as val
+    from per, doc b
+    join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
+    join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
+                       and x.scv_e = q.scv
+    join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i and i.nr_doc = x.nr_doc_i
+                  and i.scv = x.scv_i
+   where b.tip_doc = 'BC' and b.data_stoc is not null and b.data_doc between (per.dl).data_incep and (per.dl).data_sf
+   group by q.articol
+), folosite as (
+  select distinct m.articol
+    from per, doc d
+    join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+    cross join lateral o_productie_materiale(p.articol, 1, true) m
+   where d.tip_doc = 'NP' and d.data_doc between (per.dl).data_incep and (per.dl).data_sf
+     and exists (select from structura s where s.produs = p.articol)
+)
+select f.articol, (per.dl).data_incep, (per.dl).data_sf, mat.cant,
+       round(mat.val / nullif(mat.cant, 0), 6) as pret_mediu,
+       ult.data_doc as data_aproviz, ult.pret as pret_aproviz,
+       case when not coalesce(a.da_nu_stocabil, true) then coalesce(a.pret_vanz_lei, 1) end as tarif
+  from per, folosite f
+  left join mat on mat.articol = f.articol
+  left join articol a on a.articol = f.articol
+  left join lateral (select p.data_doc, p.pret from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc and t.stoc_intrare
+                      where p.articol = f.articol and p.cant > 0 and p.pret is not null
+                      order by p.data_doc desc, p.nr_doc desc, p.scv desc limit 1) ult on true;
+
+create view view_prod_calc_pret_produs as
+with per as (select o_data_list() as dl),
+np as (
+  select p.articol as produs, sum(p.cant) as cant
+    from per, doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+   where d.tip_doc = 'NP' and d.data_doc between (per.dl).data_incep and (per.dl).data_sf
+     and exists (select from structura s where s.produs = p.articol)
+   group by p.articol
+)
+select np.produs, m.articol as articol_component, m.cantitate as cant,
+       round(m.cantitate * coalesce(v.tarif, v.pret_mediu, v.pret_aproviz), 4) as val,
+       v.data_incep, v.data_sf, v.pret_mediu, v.data_aproviz, v.pret_aproviz, v.tarif
+  from np
+  cross join lateral o_productie_materiale(np.produs, np.cant, true) m
+  left join view_prod_calc_pret_produs_4 v on v.articol = m.articol;
+
+-- Sets the unit price of the handover-note lines of the period [d1, d2]
+-- from the post-calculation: per product, the sum of its materials' values
+-- per unit (6 decimals). Refused, naming them, when materials have no price.
+-- Returns the number of products priced.
+create function o_productie_actualiz_pret_in_np(d1 date, d2 date) returns integer
+language plpgsql as $$
+declare
+  vlipsa text[];
+  n integer;
+begin
+  update data_list set data_incep = d1, data_sf = d2;
+  select array_agg(distinct v.articol_component order by v.articol_component) into vlipsa
+    from view_prod_calc_pret_produs v where v.val is null;
+  perform o_productie_refuz_fara_pret(coalesce(vlipsa, '{}'));
+  with pret as (
+    select v.produs, round(sum(v.val) / max(distinct_np.cant), 6) as pret
+      from view_prod_calc_pret_produs v
+      join (select p.articol, sum(p.cant) as cant
+              from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+             where d.tip_doc = 'NP' and d.data_doc between d1 and d2 group by p.articol) distinct_np
+        on distinct_np.articol = v.produs
+     group by v.produs
+  ), upd as (
+    update doc_poz p set pret = pret.pret
+      from pret, doc d
+     where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+       and p.tip_doc = 'NP' and p.data_doc between d1 and d2 and p.articol = pret.produs
+       and d.data_stoc is null
+    returning p.articol
+  )
+  select count(distinct articol) into n from upd;
+  return n;
+end $$;
