@@ -236,3 +236,68 @@ begin
   select count(distinct articol) into n from upd;
   return n;
 end $$;
+
+-- The costs of the report period per internal order: the value of what the
+-- operated consumption vouchers took (at the lots' prices), per account.
+create view view_postc_rulaj_det as
+with per as (select o_data_list() as dl)
+select coalesce(q.com_int, b.com_int) as com_int, q.conts, 'Cheltuieli'::varchar as chelt_ven,
+       b.data_doc, b.tip_doc, b.nr_doc, q.scv, q.articol,
+       sum(x.cant * coalesce(i.pret, 0)) as cheltuieli_lei
+  from per, doc b
+  join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
+  join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
+                     and x.scv_e = q.scv
+  join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i and i.nr_doc = x.nr_doc_i and i.scv = x.scv_i
+ where b.tip_doc = 'BC' and b.data_stoc is not null and b.data_doc between (per.dl).data_incep and (per.dl).data_sf
+ group by coalesce(q.com_int, b.com_int), q.conts, b.data_doc, b.tip_doc, b.nr_doc, q.scv, q.articol;
+
+-- Prices the handover-note lines of the period from the costs of their
+-- internal orders: an order's cost is shared over its note lines by
+-- quantity times weight (proc_dealer_init, "pondere"; 1 when empty). The
+-- price a line had first is kept in pret_vanz_lei_initial (once, so a second
+-- run keeps the true initial price) for the restore below. Operated notes
+-- are left as they are. Returns the number of lines priced.
+create function o_productie_actualiz_pret_in_np_din_postcalcul(pdata_incep date, pdata_sf date)
+returns table (vrow_count integer)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  n integer;
+begin
+  update data_list set data_incep = pdata_incep, data_sf = pdata_sf;
+  with cost as (
+    select v.com_int, sum(v.cheltuieli_lei) as cost from view_postc_rulaj_det v
+     where v.conts is distinct from '711' and v.com_int is not null group by v.com_int
+  ), np as (
+    select p.data_doc, p.tip_doc, p.nr_doc, p.scv, coalesce(p.com_int, d.com_int) as com_int, p.cant,
+           coalesce(nullif(p.proc_dealer_init, 0), 1) as w
+      from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+     where d.tip_doc = 'NP' and d.data_doc between pdata_incep and pdata_sf and d.data_stoc is null
+       and coalesce(p.cant, 0) > 0
+  ), pret as (
+    select np.*, round(cost.cost * np.w / sum(np.w * np.cant) over (partition by np.com_int), 6) as pret
+      from np join cost on cost.com_int = np.com_int
+  )
+  update doc_poz p set pret_vanz_lei_initial = coalesce(p.pret_vanz_lei_initial, p.pret, 0), pret = pret.pret
+    from pret
+   where p.data_doc = pret.data_doc and p.tip_doc = pret.tip_doc and p.nr_doc = pret.nr_doc and p.scv = pret.scv;
+  get diagnostics n = row_count;
+  return query select n;
+end $$;
+
+create function o_productie_revenire_pret_in_np_din_postcalcul(pdata_incep date, pdata_sf date)
+returns table (vrow_count integer)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  n integer;
+begin
+  update doc_poz p set pret = nullif(p.pret_vanz_lei_initial, 0), pret_vanz_lei_initial = null
+    from doc d
+   where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc and d.tip_doc = 'NP'
+     and d.data_doc between pdata_incep and pdata_sf and d.data_stoc is null
+     and p.pret_vanz_lei_initial is not null;
+  get diagnostics n = row_count;
+  return query select n;
+end $$;

@@ -278,5 +278,26 @@ TEST_F(ProductieDb, CostTreeRollsUpAndPostCalculationPricesTheNote) {
     EXPECT_EQ(stock("P", "P1"), "2");
 }
 
+TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) {
+    db().execCommand("insert into com_int (com_int) values ('C1')");
+    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
+                     "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
+    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
+                     "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
+    db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
+    const QString np =
+        scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
+    db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+    // C1's vouchers: 15 M1 x 2.5 + 1 M2 x 8 = 45.5 over 2 units
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
+                         "'2026-12-31')"), "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"),
+              "P1=22.75/40");
+    EXPECT_EQ(scalar("select vrow_count from o_productie_revenire_pret_in_np_din_postcalcul('2026-12-01', "
+                     "'2026-12-31')"), "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
+}
+
 } // namespace
 } // namespace qir::test
