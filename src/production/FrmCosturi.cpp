@@ -2,6 +2,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/grid/GridView.h"
