@@ -16,6 +16,8 @@
 -- With psemifabricat_frunza, a semi-finished component (articol.
 -- da_nu_semifabricat) that is not the root stays a leaf: it is taken from
 -- stock as it is and made by its own launch (the launch checks treat it so).
+-- Without JIT: the planner's estimates of a recursive query are far above
+-- what it reads, and compiling it costs more than running it.
 -- A quantity of a structure written for a lot of plot units, per unit of the
 -- product (a lot of 1, 0 or none leaves it as it is, without a division).
 create function o_productie_pe_lot(pcant numeric, plot numeric) returns numeric
@@ -26,7 +28,7 @@ $$;
 create function o_productie_explozie(pprodus text, pcant numeric, psemifabricat_frunza boolean)
 returns table (root varchar, produs varchar, articol_component varchar, nivel integer,
                cantitate numeric, frunza boolean, cale bigint[])
-language plpgsql stable as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
 declare
   r record;

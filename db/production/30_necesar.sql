@@ -28,7 +28,7 @@ create table doc_necesar_produse (
 -- has no products, or a product has no quantity, no structure or a loop.
 create function o_productie_calcul_necesar(vdata_doc date, vtip_doc text, vnr_doc text, vemitent text)
 returns boolean
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   r record;
 begin

@@ -77,7 +77,7 @@ end $$;
 -- are stamped. Returns the vouchers issued.
 create function o_productie_lansare(arg1 timestamp, arg2 text, arg3 boolean, arg4 date)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar)
-language plpgsql as $$
+language plpgsql set jit = off as $$
 #variable_conflict use_column
 declare
   vdata timestamp(0) := date_trunc('second', arg1);

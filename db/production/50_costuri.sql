@@ -5,27 +5,43 @@
 -- Prices are never silently 0: a stockable material without a price is
 -- refused, naming every such component.
 
--- The supply price of a stockable article: the average price of its current
--- stock (all warehouses), else the price of its latest receipt line.
-create function o_productie_pret_aproviz(particol text) returns numeric
+-- The supply prices of a set of stockable articles: the average price of
+-- each one's current stock (its receipt lots in every warehouse, by their
+-- balances), else the price of its latest receipt line. Article first: the
+-- receipt lines of the articles, each with its header looked up by key.
+create function o_productie_preturi_aproviz(particole text[])
+returns table (articol varchar, pret numeric)
 language sql stable as $$
-  select coalesce(
-    (select round(sum(l.cant_sold * l.pret) / nullif(sum(l.cant_sold), 0), 6)
-       from view_stoc_lot l where l.articol = particol and l.cant_sold > 0 and l.pret is not null),
-    (select p.pret from doc_poz p join tip_doc t on t.tip_doc = p.tip_doc and t.stoc_intrare
-      where p.articol = particol and p.cant > 0 and p.pret is not null
-      order by p.data_doc desc, p.nr_doc desc, p.scv desc limit 1))
+  with lin as (
+    select p.articol, p.pret, p.data_doc, p.nr_doc, p.scv,
+           p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                               where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
+                                 and s.nr_doc_i = p.nr_doc and s.scv_i = p.scv), 0) as sold
+      from unnest(particole) a(articol)
+      join doc_poz p on p.articol = a.articol
+     where p.tip_doc in (select t.tip_doc from tip_doc t where t.stoc_intrare)
+       and p.cant > 0 and p.pret is not null
+       and exists (select from doc d where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc
+                      and d.nr_doc = p.nr_doc and d.data_stoc is not null)
+  )
+  select x.articol,
+         coalesce((select round(sum(l.sold * l.pret) / sum(l.sold), 6) from lin l
+                    where l.articol = x.articol and l.sold > 0),
+                  (select l.pret from lin l where l.articol = x.articol
+                    order by l.data_doc desc, l.nr_doc desc, l.scv desc limit 1))
+    from (select distinct l.articol from lin l) x
 $$;
 
 -- Refuses when stockable leaves have no price: "Lipseste pretul pentru
--- componentele: a, b".
-create function o_productie_refuz_fara_pret(particole text[]) returns void
+-- componentele: a, b"; true otherwise.
+create function o_productie_refuz_fara_pret(particole text[]) returns boolean
 language plpgsql as $$
 begin
   if cardinality(particole) > 0 then
     raise exception using errcode = 'QR001',
       message = 'Lipseste pretul pentru componentele: ' || array_to_string(particole, ', ');
   end if;
+  return true;
 end $$;
 
 -- Every node of a product's tree (per unit) with its cost: a stockable leaf
@@ -33,43 +49,45 @@ end $$;
 -- (its tariff; 1 when it has none), every node with components at the sum
 -- of its components' costs (pret_aproviz = cost / quantity). A stockable
 -- leaf without stock or receipts takes the preliminary price of its
--- structure line. Semi-finished
--- components are exploded down to their materials.
+-- structure line. Semi-finished components are exploded down to their
+-- materials. One query: each leaf's cost is added to every node on its path
+-- (the prefixes of its path of structure lines).
 create function o_productie_cost_produs(pprodus text)
 returns table (root varchar, articol_component varchar, produs varchar, nivel varchar, cantitate numeric,
                pret_aproviz numeric, cost numeric)
-language plpgsql as $$
+language plpgsql stable set jit = off as $$
 #variable_conflict use_column
-declare
-  vlipsa text[];
 begin
-  create temp table if not exists tmp_cost_nod (cale bigint[], produs varchar, articol_component varchar,
-                                                nivel integer, cantitate numeric, frunza boolean,
-                                                pret numeric, cost numeric);
-  delete from tmp_cost_nod;
-  insert into tmp_cost_nod
-  select e.cale, e.produs, e.articol_component, e.nivel, e.cantitate, e.frunza,
-         case when not e.frunza then null
-              when coalesce(a.da_nu_stocabil, true)
-                then coalesce(o_productie_pret_aproviz(e.articol_component), s.pret_preliminat)
-              else coalesce(a.pret_vanz_lei, 1) end, null
-    from o_productie_explozie(pprodus, 1, false) e
-    join structura s on s.structura_id = e.cale[cardinality(e.cale)]
-    left join articol a on a.articol = e.articol_component;
-  select array_agg(distinct t.articol_component order by t.articol_component) into vlipsa
-    from tmp_cost_nod t where t.frunza and t.pret is null;
-  perform o_productie_refuz_fara_pret(coalesce(vlipsa, '{}'));
-  update tmp_cost_nod set cost = cantitate * pret where frunza;
-  -- each leaf's cost added to every node on its path
-  update tmp_cost_nod n set cost = s.cost, pret = round(s.cost / nullif(n.cantitate, 0), 6)
-    from (select f.cale[1:i] as cale, sum(f.cost) as cost
-            from tmp_cost_nod f cross join generate_series(1, cardinality(f.cale) - 1) i
-           where f.frunza
-           group by f.cale[1:i]) s
-   where not n.frunza and s.cale = n.cale;
   return query
-  select pprodus::varchar, t.articol_component, t.produs, t.nivel::varchar, t.cantitate, t.pret, t.cost
-    from tmp_cost_nod t order by t.cale;
+  with x0 as materialized (
+    select x.cale, x.produs, x.articol_component, x.nivel, x.cantitate, x.frunza,
+           s.pret_preliminat, a.da_nu_stocabil, a.pret_vanz_lei
+      from o_productie_explozie(pprodus, 1, false) x
+      join structura s on s.structura_id = x.cale[cardinality(x.cale)]
+      left join articol a on a.articol = x.articol_component
+  ), pa as (
+    select * from o_productie_preturi_aproviz(array(select distinct x.articol_component::text from x0 x
+                                                     where x.frunza and coalesce(x.da_nu_stocabil, true)))
+  ), e as materialized (
+    select x.cale, x.produs, x.articol_component, x.nivel, x.cantitate, x.frunza,
+           case when not x.frunza then null
+                when coalesce(x.da_nu_stocabil, true) then coalesce(pa.pret, x.pret_preliminat)
+                else coalesce(x.pret_vanz_lei, 1) end as pret
+      from x0 x left join pa on pa.articol = x.articol_component
+  ), sus as (
+    select f.cale[1:i] as cale, sum(f.cantitate * f.pret) as cost
+      from e f cross join lateral generate_series(1, cardinality(f.cale) - 1) i
+     where f.frunza
+     group by f.cale[1:i]
+  )
+  select pprodus::varchar, e.articol_component, e.produs, e.nivel::varchar, e.cantitate,
+         case when e.frunza then e.pret else round(sus.cost / nullif(e.cantitate, 0), 6) end,
+         case when e.frunza then e.cantitate * e.pret else sus.cost end
+    from e left join sus on not e.frunza and sus.cale = e.cale
+   where (select o_productie_refuz_fara_pret(coalesce(array_agg(distinct m.articol_component::text
+                                                                 order by m.articol_component::text), '{}'))
+            from e m where m.frunza and m.pret is null)
+   order by e.cale;
 end $$;
 
 -- The price sheet of a product, per session: one row per component of its
@@ -128,7 +146,7 @@ end $$;
 -- component of its first level, with and without VAT, into the session's
 -- temp_cost_semifabricat.
 create function o_productie_calcul_pret_semifabricat() returns boolean
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   s record;
 begin
@@ -208,7 +226,7 @@ select np.produs, m.articol as articol_component, m.cantitate as cant,
 -- per unit (6 decimals). Refused, naming them, when materials have no price.
 -- Returns the number of products priced.
 create function o_productie_actualiz_pret_in_np(d1 date, d2 date) returns integer
-language plpgsql as $$
+language plpgsql set jit = off as $$
 declare
   vlipsa text[];
   n integer;

@@ -212,7 +212,7 @@ select doc_poz.articol as produs, doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_
    and coalesce(doc_poz.com_int, doc.com_int) = :com_int
  order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)"), this);
     m_np->setObjectName(QStringLiteral("dspoz_NP"));
-    m_np->setMaster(m_cost, {{QStringLiteral("com_int"), QStringLiteral("com_int")}}, false);
+    m_np->setMaster(m_cost, {{QStringLiteral("com_int"), QStringLiteral("com_int")}});
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), this));

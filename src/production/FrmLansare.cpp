@@ -72,7 +72,7 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
                          this);
     m_prod->setObjectName(QStringLiteral("dsLans_Prod"));
     m_prod->setUpdateTable(QStringLiteral("lans_prod"), {QStringLiteral("data_lansare"), QStringLiteral("scv")});
-    m_prod->setMaster(m_lans, {{QStringLiteral("data_lansare"), QStringLiteral("data_lansare")}}, false);
+    m_prod->setMaster(m_lans, {{QStringLiteral("data_lansare"), QStringLiteral("data_lansare")}});
     m_prod->onNewRecord += [this](Dataset& d) {
         if (m_lans->isEditing() || m_lans->isEmpty()) {
             dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
