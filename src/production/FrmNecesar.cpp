@@ -91,10 +91,9 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
         {QStringLiteral("Anulare Rezervare"), true, [](TDocEditorWindow& w) { nec(w).anulareRezervare(); }},
         {QStringLiteral("Documente Emise"), false, [](TDocEditorWindow&) { form<TfrmNecDocEmise>().showForm(); }},
     };
-    // the analysis of the internal order, when its window is built
-    if (WindowRegistry::has(QStringLiteral("TfrmAnalizaNecCom")))
-        s.menu.append({QStringLiteral("Analiza Necesar"), false,
-                       [](TDocEditorWindow&) { WindowRegistry::instance(QStringLiteral("TfrmAnalizaNecCom"))->showModal(); }});
+    // the internal order last loaded by the search, or an empty grid
+    s.menu.append({QStringLiteral("Analiza Necesar"), false,
+                   [](TDocEditorWindow&) { form<TfrmAnalizaNecCom>().showModal(); }});
     s.commands = {
         {QStringLiteral("Cautare"), false, [](TDocEditorWindow&) { form<TfrmNecesarCauta>().showForm(); }},
         {QStringLiteral("Produse"), false, [](TDocEditorWindow&) { form<TfrmNecesarProduse>().showForm(); }},
@@ -229,8 +228,10 @@ select data_doc, tip_doc, nr_doc, partener, magazie_sursa, com_int, emitent, dat
     auto* bCauta = button(this, QStringLiteral("Cauta"), QStringLiteral("btnCauta"));
     auto* bEdit = button(this, QStringLiteral("Editeaza"), QStringLiteral("btnEditeaza"));
     auto* bNou = button(this, QStringLiteral("Document nou"), QStringLiteral("btnNou"));
+    auto* bAnaliza = button(this, QStringLiteral("Analiza Necesar"), QStringLiteral("btnAnaliza"));
     top->addWidget(bCauta);
     top->addWidget(bEdit);
+    top->addWidget(bAnaliza);
     top->addWidget(bNou);
     top->addStretch(1);
     root->addLayout(top);
@@ -242,6 +243,7 @@ select data_doc, tip_doc, nr_doc, partener, magazie_sursa, com_int, emitent, dat
     root->addWidget(grid, 1);
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     connect(bEdit, &QPushButton::clicked, this, [this] { runGuarded([this] { editeaza(); }); });
+    connect(bAnaliza, &QPushButton::clicked, this, [this] { runGuarded([this] { analiza(); }); });
     connect(bNou, &QPushButton::clicked, this, [] {
         runGuarded([] {
             auto& ed = form<TfrmNecesarComanda>();
@@ -274,6 +276,76 @@ void TfrmNecesarCauta::editeaza() {
     auto& ed = form<TfrmNecesarComanda>();
     ed.Sync();
     ed.showForm();
+}
+
+void TfrmNecesarCauta::analiza() {
+    if (!m_ds->isActive() || m_ds->isEmpty()) return;
+    TfrmAnalizaNecCom& a = form<TfrmAnalizaNecCom>();
+    a.setComInt(m_ds->asString(QStringLiteral("com_int")));
+    a.showModal();
+}
+
+// ----------------------------------------------------------------- analysis
+
+TfrmAnalizaNecCom::TfrmAnalizaNecCom() : Form(QStringLiteral("frmAnalizaNecCom")) {
+    setWindowTitle(QStringLiteral("Analiza Necesar"));
+    // every x stands for coalesce(x, 0) but the need itself
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConnGrid), QStringLiteral(R"(
+select d.com_int, d.articol, d.cod_art, d.um, d.producator, d.cod_la_producator, d.grupa_articol,
+       d.cant_sold, d.cant as cant_nec, d.cant_rez, alt.cant_rez_altele, d.cant_consumata,
+       coalesce(d.cant_rez, 0) - coalesce(d.cant_consumata, 0) as rest_de_consumat,
+       case when coalesce(d.cant_sold, 0) - (d.cant - coalesce(d.cant_rez, 0)) > 0
+            then d.cant - coalesce(d.cant_rez, 0) else coalesce(d.cant_sold, 0) end as rest,
+       d.cant_comandata,
+       case when coalesce(d.cant_sold, 0) - (d.cant - coalesce(d.cant_rez, 0)) + coalesce(d.cant_comandata, 0) > 0
+            then null
+            else -(coalesce(d.cant_sold, 0) - (d.cant - coalesce(d.cant_rez, 0)) + coalesce(d.cant_comandata, 0))
+       end as cantdecomandat,
+       alt.cant_consumata_altele
+  from view_productie_necesar_de_comandat_det d
+  left join (select o.articol, sum(coalesce(o.cant_rez, 0)) as cant_rez_altele,
+                    sum(coalesce(o.cant_consumata, 0)) as cant_consumata_altele
+               from view_productie_necesar_de_comandat_det o
+              where o.com_int is distinct from :com_int1 and o.cant - coalesce(o.cant_rez, 0) > 0
+              group by o.articol) alt on alt.articol = d.articol
+ where d.com_int = :com_int
+ order by d.articol)"), this);
+    m_ds->setObjectName(QStringLiteral("dsanaliza_necesar_comandat_det"));
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridAnalizaNecCom"));
+    grid->setDataset(m_ds, false);
+    grid::GridView& g = grid->grid();
+    g.addColumn(QStringLiteral("articol"), QStringLiteral("articol"));
+    g.addColumn(QStringLiteral("um"), QStringLiteral("um"));
+    const QList<QPair<const char*, const char*>> cols = {
+        {"cant_sold", "        Stoc                 1 "},
+        {"cant_nec", "      Necesar                2"},
+        {"cant_rez", "      Rezervat              3"},
+        {"cant_rez_altele", "    Alte Rez               4"},
+        {"cant_consumata", "   Consumat              5"},
+        {"rest_de_consumat", "  RestDeCons        6 = 3-5"},
+        {"rest", "  RestDeRez        7 = 1-(2 -3)"},
+        {"cant_comandata", "       Comandat           8"},
+        {"cantdecomandat", "  DeComandat           9 =     1-(2-3)-8 <0"}};
+    for (const auto& [f, c] : cols)
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(c)).displayFormat = QStringLiteral(",0.00;-,0.00;''");
+    for (const char* f : {"cod_art", "producator", "cod_la_producator", "grupa_articol"})
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    emit g.columnsChanged();
+    grid->setReadOnly(true);
+    root->addWidget(grid, 1);
+    resize(1100, 500);
+}
+
+void TfrmAnalizaNecCom::setComInt(const QString& comInt) {
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("com_int"), Value(comInt));
+    m_ds->setParam(QStringLiteral("com_int1"), Value(comInt));
+}
+
+void TfrmAnalizaNecCom::FormShow() {
+    if (!m_ds->isActive() && !m_ds->param(QStringLiteral("com_int")).isNull()) m_ds->open();
 }
 
 // ----------------------------------------------------------------- products
@@ -448,5 +520,6 @@ QIR_REGISTER_WINDOW(TfrmNecesarCauta)
 QIR_REGISTER_WINDOW(TfrmNecesarComanda)
 QIR_REGISTER_WINDOW(TfrmNecesarProduse)
 QIR_REGISTER_WINDOW(TfrmNecDocEmise)
+QIR_REGISTER_WINDOW(TfrmAnalizaNecCom)
 
 } // namespace qir

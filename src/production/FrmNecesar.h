@@ -44,6 +44,7 @@ public:
     void setPeriod(const QDate& from, const QDate& to);
     void cauta();
     void editeaza();   // the editor on the current row
+    void analiza();    // "Analiza Necesar" of the current row's internal order
     Dataset& dsDocCauta() { return *m_ds; }
 
 protected:
@@ -86,6 +87,22 @@ public:
 private:
     QDateEdit* m_date = nullptr;
     QLineEdit* m_nr = nullptr;
+};
+
+// Needs, reservations, consumption and what is left to order for one
+// internal order, with what the other orders reserved and consumed.
+class TfrmAnalizaNecCom : public Form {
+    Q_OBJECT
+public:
+    TfrmAnalizaNecCom();
+    void setComInt(const QString& comInt);
+    Dataset& dsanaliza_necesar_comandat_det() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
 };
 
 class TfrmNecDocEmise : public Form {

@@ -147,6 +147,17 @@ TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
     ASSERT_TRUE(ed.runMenuItem("Anulare Rezervare"));
     EXPECT_EQ(dlg.messages.value(4), "Rezervarea a fost consumata partial; anulati intai documentele emise");
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'NEC1'"), "1");
+
+    // the analysis of the internal order: all reserved, nothing consumed yet
+    // (the voucher is not operated), nothing left to reserve or to order
+    QString analysis;
+    Form::setModalHandler([&](Form& f) {
+        analysis = linesOf(dynamic_cast<TfrmAnalizaNecCom&>(f).dsanaliza_necesar_comandat_det(),
+                           {"articol", "cant_nec", "cant_rez", "rest_de_consumat", "rest", "cantdecomandat"});
+        return int(QDialog::Rejected);
+    });
+    runGuarded([&] { cauta->analiza(); });
+    EXPECT_EQ(analysis, "Agregat frigorific AF-1/2/2/2/0/;Cablu alimentare 3x1.5/3/3/3/0/");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
