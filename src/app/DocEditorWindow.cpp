@@ -65,8 +65,10 @@ void TDocEditorWindow::buildDatasets() {
     m_header->setUpdateTable(QStringLiteral("doc"), kKey);
 
     m_lines = new Dataset(c,
-                          QStringLiteral("select * from doc_poz\n where data_doc = :data_doc and tip_doc = :tip_doc "
-                                         "and nr_doc = :nr_doc\n order by scv"),
+                          !m_spec.linesSql.isEmpty()
+                              ? m_spec.linesSql
+                              : QStringLiteral("select * from doc_poz\n where data_doc = :data_doc and tip_doc = :tip_doc "
+                                               "and nr_doc = :nr_doc\n order by scv"),
                           this);
     m_lines->setObjectName(QStringLiteral("dsDoc_Poz"));
     m_lines->setUpdateTable(QStringLiteral("doc_poz"), kKey + QStringList{QStringLiteral("scv")});

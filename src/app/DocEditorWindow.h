@@ -141,6 +141,10 @@ struct DocEditorSpec {
     DocHeaderMode mode = DocHeaderMode::ListFromDate;
     // ListFromDate: parameter :pDataS; OneDocument: :data_doc, :tip_doc, :nr_doc.
     QString headerSql;
+    // The lines' query (parameters :data_doc, :tip_doc, :nr_doc); empty: every
+    // column of the document's doc_poz rows by scv. Computed columns it adds
+    // are shown read-only and never written.
+    QString linesSql;
     bool workPointLimited = false;   // "and eu_punct_lucru = :eu_punct_lucru" for operators bound to theirs
     QList<DocField> headerFields;
     QList<DocColumn> lineColumns;

@@ -1,0 +1,187 @@
+-- Production launches: a dated plan of products to make (lans, lans_prod),
+-- generated from operated handover notes (NP) or typed; the consumption
+-- vouchers (BC) of its lines and the handover note of the launch.
+--
+-- The vouchers of a launch carry the launch time in doc.data_expediere (the
+-- launch's voucher list finds them by it); the launch's handover note does
+-- too, so the post-calculation finds the vouchers that made it.
+
+create table lans (
+  data_lansare timestamp(0) primary key,
+  data_pentru_care_se_lanseaza date,
+  data_emitere_bon timestamp(0),
+  emitent varchar(100) default qir_emitent(),
+  eu_punct_lucru varchar(50) references eu_punct_lucru on update cascade
+);
+
+create table lans_prod (
+  data_lansare timestamp(0) not null references lans on update cascade on delete cascade,
+  scv integer not null,
+  produs varchar(300) references articol on update cascade,
+  cant_lans numeric(20,6),
+  com_int varchar(25) references com_int on update cascade,
+  obs_txt varchar(200),
+  emitent varchar(100) default qir_emitent(),
+  data_emitere_bon timestamp(0),
+  constraint lans_prod_pk primary key (data_lansare, scv)
+);
+
+-- A launch from the operated handover notes of a period: one launch at
+-- arg4 (for its date), one line per product and internal order with the
+-- quantities handed over. Refused when the launch exists or the period has
+-- no operated note lines.
+create function o_productie_generare_din_np(arg1_data_incep date, arg2_data_sf date, arg3_emitent text,
+                                            arg4_data_lans timestamp)
+returns table (nr_linii integer)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  n integer;
+  vdata timestamp(0) := date_trunc('second', arg4_data_lans);
+begin
+  if arg4_data_lans is null then
+    raise exception using errcode = 'QR001', message = 'Completati data lansarii!';
+  end if;
+  if exists (select from lans l where l.data_lansare = vdata) then
+    raise exception using errcode = 'QR001',
+      message = format('Exista deja o lansare la %s', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
+  end if;
+  if not exists (select from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc
+                                                 and p.nr_doc = d.nr_doc
+                  where d.tip_doc = 'NP' and d.data_stoc is not null
+                    and d.data_doc between arg1_data_incep and arg2_data_sf) then
+    raise exception using errcode = 'QR001', message = 'Nu exista note de predare operate in perioada aleasa';
+  end if;
+  insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent, eu_punct_lucru)
+  values (vdata, vdata::date, arg3_emitent, (select e.eu_punct_lucru from emitent e where e.emitent = arg3_emitent));
+  insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int, emitent)
+  select vdata, row_number() over (order by p.articol, coalesce(p.com_int, d.com_int)), p.articol, sum(p.cant),
+         coalesce(p.com_int, d.com_int), arg3_emitent
+    from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+   where d.tip_doc = 'NP' and d.data_stoc is not null and d.data_doc between arg1_data_incep and arg2_data_sf
+   group by p.articol, coalesce(p.com_int, d.com_int);
+  get diagnostics n = row_count;
+  return query select n;
+end $$;
+
+-- Issues and operates the consumption vouchers of a launch's lines that have
+-- none yet. Each line's product is exploded for its quantity (semi-finished
+-- components are consumed as they are; non-stockable leaves are no
+-- material). Each material is taken from its launch warehouse (articol.
+-- magazie_implicita_lansare), else from the operator's source warehouse.
+-- Collective (arg3 true): one voucher per warehouse for all the lines, a line
+-- per material and internal order; individual: one voucher per launch line
+-- and warehouse, on the line's internal order. The vouchers are dated arg4,
+-- numbered by the database, carry the launch time in data_expediere, and are
+-- operated in stock at once (a shortage refuses the whole launch); the lines
+-- are stamped. Returns the vouchers issued.
+create function o_productie_lansare(arg1 timestamp, arg2 text, arg3 boolean, arg4 date)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar)
+language plpgsql set jit = off as $$
+#variable_conflict use_column
+declare
+  vdata timestamp(0) := date_trunc('second', arg1);
+  vmag_emitent varchar;
+  vpl varchar;
+  r record;
+  g record;
+  vnr varchar;
+begin
+  perform 1 from lans l where l.data_lansare = vdata for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Lansarea din %s nu exista.', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
+  end if;
+  if not exists (select from lans_prod lp where lp.data_lansare = vdata and lp.data_emitere_bon is null) then
+    raise exception using errcode = 'QR001', message = 'Toate produsele sunt lansate in productie!';
+  end if;
+  select e.magazie_sursa_default, e.eu_punct_lucru into vmag_emitent, vpl from emitent e where e.emitent = arg2;
+  select lp.scv, lp.produs into r from lans_prod lp
+   where lp.data_lansare = vdata and lp.data_emitere_bon is null and coalesce(lp.cant_lans, 0) <= 0
+   order by lp.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitate necompletata la produsul %s (pozitia %s)', r.produs, r.scv);
+  end if;
+  create temp table if not exists tmp_lans_mat (scv integer, com_int varchar, articol varchar, um varchar,
+                                                magazie varchar, cant numeric) on commit drop;
+  delete from tmp_lans_mat;
+  insert into tmp_lans_mat
+  select lp.scv, lp.com_int, m.articol, a.um, coalesce(a.magazie_implicita_lansare, vmag_emitent), m.cantitate
+    from lans_prod lp
+    cross join lateral o_productie_materiale(lp.produs, lp.cant_lans, true) m
+    join articol a on a.articol = m.articol
+   where lp.data_lansare = vdata and lp.data_emitere_bon is null and a.da_nu_stocabil;
+  select t.articol into r from tmp_lans_mat t where t.magazie is null order by t.articol limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Nu este definita magazia de lansare pentru articolul %s', r.articol);
+  end if;
+  create temp table if not exists tmp_lans_bc (data_doc date, tip_doc varchar, nr_doc varchar) on commit drop;
+  delete from tmp_lans_bc;
+  for g in
+    select t.magazie, case when arg3 then null else t.scv end as scv,
+           case when arg3 then null else min(t.com_int) end as com_int
+      from tmp_lans_mat t
+     group by t.magazie, case when arg3 then null else t.scv end
+     order by 2 nulls first, 1
+  loop
+    insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, eu_punct_lucru,
+                     com_int, data_expediere, da_nu_contare, obs_txt)
+    values (arg4, 'BC', '', arg2, arg2, g.magazie, 'Lei', 1, vpl, g.com_int, vdata, true,
+            'Lansare ' || to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'))
+    returning doc.nr_doc into vnr;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, com_int)
+    select arg4, 'BC', vnr, row_number() over (order by t.articol, t.com_int), t.articol, t.um, sum(t.cant), t.com_int
+      from tmp_lans_mat t
+     where t.magazie = g.magazie and (arg3 or t.scv = g.scv)
+     group by t.articol, t.um, t.com_int;
+    perform o_stoc_scad(arg4, 'BC', vnr);
+    insert into tmp_lans_bc values (arg4, 'BC', vnr);
+  end loop;
+  update lans_prod lp set data_emitere_bon = localtimestamp(0)
+   where lp.data_lansare = vdata and lp.data_emitere_bon is null;
+  return query select b.data_doc, b.tip_doc, b.nr_doc from tmp_lans_bc b order by b.nr_doc;
+end $$;
+
+-- Issues the handover note (NP) of a launch: the launched products into the
+-- operator's destination warehouse (else the source one), one line per
+-- launch line, dated pdata_np, numbered by the database, with the launch
+-- time in data_expediere; not operated and without prices (the
+-- post-calculation prices it from the vouchers). Stamps the launch.
+create function o_productie_genereaza_np(pdata_lansare timestamp, pemitent text, pdata_np date)
+returns table (ve_nr text, ve_data date)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  l lans;
+  vmag varchar;
+  vnr varchar;
+begin
+  select * into l from lans x where x.data_lansare = date_trunc('second', pdata_lansare) for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Lansarea din %s nu exista.', to_char(pdata_lansare, 'DD.MM.YYYY HH24:MI:SS'));
+  end if;
+  if l.data_emitere_bon is not null then
+    raise exception using errcode = 'QR001', message = 'Nota de predare a lansarii a fost deja emisa';
+  end if;
+  if not exists (select from lans_prod lp where lp.data_lansare = l.data_lansare) then
+    raise exception using errcode = 'QR001', message = 'Lansarea nu are produse';
+  end if;
+  select coalesce(e.magazie_dest_default, e.magazie_sursa_default) into vmag from emitent e where e.emitent = pemitent;
+  if vmag is null then
+    raise exception using errcode = 'QR001', message = 'Emitentul nu are magazie implicita, nu se emite nota de predare';
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, eu_punct_lucru,
+                   data_expediere, obs_txt)
+  values (pdata_np, 'NP', '', pemitent, pemitent, vmag, 'Lei', 1, l.eu_punct_lucru, l.data_lansare,
+          'Lansare ' || to_char(l.data_lansare, 'DD.MM.YYYY HH24:MI:SS'))
+  returning doc.nr_doc into vnr;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, com_int)
+  select pdata_np, 'NP', vnr, lp.scv, lp.produs, a.um, lp.cant_lans, lp.com_int
+    from lans_prod lp join articol a on a.articol = lp.produs
+   where lp.data_lansare = l.data_lansare order by lp.scv;
+  update lans set data_emitere_bon = localtimestamp(0) where data_lansare = l.data_lansare;
+  return query select vnr::text, pdata_np;
+end $$;

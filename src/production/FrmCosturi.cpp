@@ -1,0 +1,270 @@
+#include "production/FrmCosturi.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name) {
+    auto* g = new grid::GridWidget(parent);
+    g->setObjectName(name);
+    g->setDataset(ds, true);
+    g->setReadOnly(true);
+    g->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+    return g;
+}
+
+QDateEdit* monthEdit(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QStringLiteral("DateTimePicker1"));
+    d->setDisplayFormat(QStringLiteral("MM.yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QDate firstDay(const QDate& d) { return QDate(d.year(), d.month(), 1); }
+QDate lastDay(const QDate& d) { return firstDay(d).addMonths(1).addDays(-1); }
+
+// The report period of the operator (data_list) set to the month of `d`.
+void setPeriod(Connection& c, const QDate& d) {
+    Params p;
+    p.set(QStringLiteral("a"), Value(firstDay(d)));
+    p.set(QStringLiteral("b"), Value(lastDay(d)));
+    c.exec(QStringLiteral("update data_list set data_incep = :a, data_sf = :b"), p);
+}
+
+void reopen(Dataset& ds) {
+    ds.close();
+    ds.open();
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- ante-calculation
+
+TfrmAntecalculatie::TfrmAntecalculatie() : Form(QStringLiteral("frmAntecalculatie")) {
+    setWindowTitle(QStringLiteral("Antecalculatie Pret"));
+    Connection* c = roleConnection(ConnectionRole::PgConnGrid);
+    m_semi = new Dataset(c, QStringLiteral(R"(
+select produs, articol_component, sum(cantitate) as cantitate, pret_aproviz as pret, pret_aproviz_tva as pret_tva, um,
+       sum(cost) as cost, sum(cost_tva) as cost_tva
+  from temp_cost_semifabricat
+ group by produs, articol_component, pret_aproviz, pret_aproviz_tva, um
+ order by produs, articol_component)"), this);
+    m_semi->setObjectName(QStringLiteral("dsAntecalculatie"));
+    // stockable components at the function's cost; the others at their sale
+    // price (1 without one); VAT and mass per row
+    m_cost = new Dataset(c, QStringLiteral(R"(
+select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitate, articol.um,
+       articol.greutate_neta as masa_um, cost.cantitate * coalesce(articol.greutate_neta, 0) as masa,
+       case when articol.da_nu_stocabil then cost.pret_aproviz else coalesce(articol.pret_vanz_lei, 1) end as pret,
+       case when articol.da_nu_stocabil then cost.cost else cost.cantitate * coalesce(articol.pret_vanz_lei, 1) end as cost,
+       round(case when articol.da_nu_stocabil then cost.pret_aproviz else coalesce(articol.pret_vanz_lei, 1) end
+             * (1 + articol.proc_tva / 100), 4) as pret_tva,
+       round(case when articol.da_nu_stocabil then cost.cost else cost.cantitate * coalesce(articol.pret_vanz_lei, 1) end
+             * (1 + articol.proc_tva / 100), 4) as cost_tva
+  from o_productie_cost_produs(:pprodus) as cost
+  join articol on cost.articol_component = articol.articol)"), this);
+    m_cost->setObjectName(QStringLiteral("dscost"));
+    auto* root = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    auto* semi = new QWidget(tabs);
+    auto* sl = new QVBoxLayout(semi);
+    auto* bCauta = button(semi, QStringLiteral("Cautare"), QStringLiteral("cxButton1"));
+    sl->addWidget(bCauta, 0, Qt::AlignLeft);
+    sl->addWidget(readOnlyGrid(semi, m_semi, QStringLiteral("gridAntecalculatie")), 1);
+    tabs->addTab(semi, QStringLiteral("Semifabricate"));
+    auto* tree = new QWidget(tabs);
+    auto* tl = new QVBoxLayout(tree);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Produs"), tree));
+    m_produs = new QLineEdit(tree);
+    m_produs->setObjectName(QStringLiteral("edProdus"));
+    row->addWidget(m_produs, 1);
+    auto* bArbore = button(tree, QStringLiteral("AntecalculatieProdus"), QStringLiteral("btnArbore"));
+    row->addWidget(bArbore);
+    tl->addLayout(row);
+    tl->addWidget(readOnlyGrid(tree, m_cost, QStringLiteral("gridCost")), 1);
+    tabs->addTab(tree, QStringLiteral("Arbore cost produs"));
+    root->addWidget(tabs);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    connect(bArbore, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { arboreCost(m_produs->text().trimmed()); }); });
+    resize(1000, 600);
+}
+
+void TfrmAntecalculatie::cauta() {
+    BusyCursor busy;
+    m_semi->close();
+    m_semi->connection()->exec(QStringLiteral("select * from o_productie_calcul_pret_semifabricat()"));
+    m_semi->open();
+}
+
+void TfrmAntecalculatie::arboreCost(const QString& produs) {
+    BusyCursor busy;
+    m_produs->setText(produs);
+    m_cost->close();
+    m_cost->setParam(QStringLiteral("pprodus"), Value(produs));
+    try {
+        m_cost->open();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+// ----------------------------------------------------------------- post-calculation per product
+
+TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculatie")) {
+    setWindowTitle(QStringLiteral("Calcul Pret pe Produs"));
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    m_prod = new Dataset(c, QStringLiteral("select * from view_prod_calc_pret_produs order by produs, articol_component"),
+                         this);
+    m_prod->setObjectName(QStringLiteral("sdsProduse"));
+    m_mat = new Dataset(c, QStringLiteral("select * from view_prod_calc_pret_produs_4 order by articol"), this);
+    m_mat->setObjectName(QStringLiteral("sdsMateriale"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), this));
+    m_month = monthEdit(this);
+    top->addWidget(m_month);
+    auto* bCauta = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    auto* bUpd = button(this, QStringLiteral("Actualizare preturi pe Notele de Predare"), QStringLiteral("Button1"));
+    top->addWidget(bCauta);
+    top->addWidget(bUpd);
+    top->addStretch(1);
+    root->addLayout(top);
+    root->addWidget(readOnlyGrid(this, m_prod, QStringLiteral("gridProduse")), 2);
+    root->addWidget(readOnlyGrid(this, m_mat, QStringLiteral("gridMateriale")), 1);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    connect(bUpd, &QPushButton::clicked, this, [this] { runGuarded([this] { actualizarePreturi(); }); });
+    resize(1000, 650);
+}
+
+void TfrmPostcalculatie::FormShow() {
+    m_month->setDate(profile().gDataIncepPerioadaImplicita.isValid() ? profile().gDataIncepPerioadaImplicita
+                                                                     : QDate::currentDate());
+}
+
+void TfrmPostcalculatie::setMonth(const QDate& anyDay) { m_month->setDate(anyDay); }
+
+void TfrmPostcalculatie::cauta() {
+    BusyCursor busy;
+    setPeriod(*m_prod->connection(), m_month->date());
+    reopen(*m_prod);
+    reopen(*m_mat);
+}
+
+void TfrmPostcalculatie::actualizarePreturi() {
+    if (!m_prod->isActive()) {
+        dialogs().message(QStringLiteral("Apasati mai intii pe butonul de cautare !"));
+        return;
+    }
+    BusyCursor busy;
+    // the month last searched
+    const QDate d = m_prod->isEmpty() ? m_month->date() : m_prod->asDate(QStringLiteral("data_incep"));
+    Params p;
+    p.set(QStringLiteral("d1"), Value(firstDay(d)));
+    p.set(QStringLiteral("d2"), Value(lastDay(d)));
+    const Value n = m_prod->connection()->scalar(QStringLiteral("select o_productie_actualiz_pret_in_np(:d1, :d2)"), p);
+    dialogs().message(QStringLiteral("S-au actualizat preturile la ") + n.asString() + QStringLiteral(" produse"));
+}
+
+// ----------------------------------------------------------------- costs per order
+
+TfrmPostcalculatie_Comanda::TfrmPostcalculatie_Comanda() : Form(QStringLiteral("frmPostcalculatie_Comanda")) {
+    setWindowTitle(QStringLiteral("Calcul Pret pe Comanda"));
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    m_cost = new Dataset(c, QStringLiteral(R"(
+select com_int, sum(cheltuieli_lei) as cheltuieli
+  from view_postc_rulaj_det
+ where conts is distinct from '711' and chelt_ven = 'Cheltuieli' and com_int is not null
+ group by com_int
+ order by com_int)"), this);
+    m_cost->setObjectName(QStringLiteral("dsPostcalcul"));
+    m_np = new Dataset(c, QStringLiteral(R"(
+select doc_poz.articol as produs, doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.cant,
+       doc_poz.pret, doc_poz.proc_dealer_init as pondere, coalesce(doc_poz.com_int, doc.com_int) as com_int
+  from doc_poz
+  left join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc,
+       data_list
+ where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between data_list.data_incep and data_list.data_sf
+   and coalesce(doc_poz.com_int, doc.com_int) = :com_int
+ order by doc_poz.data_doc, doc_poz.nr_doc, doc_poz.scv)"), this);
+    m_np->setObjectName(QStringLiteral("dspoz_NP"));
+    m_np->setMaster(m_cost, {{QStringLiteral("com_int"), QStringLiteral("com_int")}});
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Luna de calcul"), this));
+    m_month = monthEdit(this);
+    top->addWidget(m_month);
+    auto* bCauta = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    auto* bCalc = button(this, QStringLiteral("Calcul Pret pe NP"), QStringLiteral("Button1"));
+    auto* bRev = button(this, QStringLiteral("Revenire la Pret initial"), QStringLiteral("Button2"));
+    top->addWidget(bCauta);
+    top->addWidget(bCalc);
+    top->addWidget(bRev);
+    top->addStretch(1);
+    root->addLayout(top);
+    root->addWidget(readOnlyGrid(this, m_cost, QStringLiteral("gridPostcalcul")), 1);
+    root->addWidget(readOnlyGrid(this, m_np, QStringLiteral("gridPozNP")), 2);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    connect(bCalc, &QPushButton::clicked, this, [this] { runGuarded([this] { calculPretPeNP(); }); });
+    connect(bRev, &QPushButton::clicked, this, [this] { runGuarded([this] { revenireLaPretInitial(); }); });
+    resize(900, 650);
+}
+
+void TfrmPostcalculatie_Comanda::FormShow() {
+    m_month->setDate(profile().gDataCOContabilitate.isValid() ? profile().gDataCOContabilitate : QDate::currentDate());
+}
+
+void TfrmPostcalculatie_Comanda::setMonth(const QDate& anyDay) { m_month->setDate(anyDay); }
+
+void TfrmPostcalculatie_Comanda::cauta() {
+    BusyCursor busy;
+    setPeriod(*m_cost->connection(), m_month->date());
+    reopen(*m_cost);
+    if (m_np->isActive()) m_np->refresh();
+}
+
+void TfrmPostcalculatie_Comanda::run(const QString& function) {
+    BusyCursor busy;
+    Params p;
+    p.set(QStringLiteral("a"), Value(firstDay(m_month->date())));
+    p.set(QStringLiteral("b"), Value(lastDay(m_month->date())));
+    const Value n = m_cost->connection()->scalar(
+        QStringLiteral("select vrow_count from %1(:a, :b)").arg(function), p);
+    dialogs().message(QStringLiteral("S-au actualizat ") + n.asString() + QStringLiteral(" pozitii de NP"));
+    if (m_np->isActive()) m_np->refresh();
+}
+
+void TfrmPostcalculatie_Comanda::calculPretPeNP() { run(QStringLiteral("o_productie_actualiz_pret_in_np_din_postcalcul")); }
+void TfrmPostcalculatie_Comanda::revenireLaPretInitial() {
+    run(QStringLiteral("o_productie_revenire_pret_in_np_din_postcalcul"));
+}
+
+QIR_REGISTER_WINDOW(TfrmAntecalculatie)
+QIR_REGISTER_WINDOW(TfrmPostcalculatie)
+QIR_REGISTER_WINDOW(TfrmPostcalculatie_Comanda)
+
+} // namespace qir

@@ -1,0 +1,376 @@
+#include "production/FrmLansare.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "stock/FrmBonConsum.h"
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const QString& name) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, const QStringList& cols) {
+    auto* g = new grid::GridWidget(parent);
+    g->setObjectName(name);
+    g->setDataset(ds, false);
+    for (const QString& c : cols) g->grid().addColumn(c, c);
+    emit g->grid().columnsChanged();
+    return g;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- launch window
+
+TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
+    setWindowTitle(QStringLiteral(" Lansare"));
+    Connection* c = roleConnection(ConnectionRole::ConQIR);
+    m_lans = new Dataset(c, QStringLiteral("select * from lans where data_pentru_care_se_lanseaza >= :pDataS "
+                                           "order by data_pentru_care_se_lanseaza, data_lansare"),
+                         this);
+    m_lans->setObjectName(QStringLiteral("dsLans"));
+    m_lans->setUpdateTable(QStringLiteral("lans"), {QStringLiteral("data_lansare")});
+    m_lans->onNewRecord += [this](Dataset& d) {
+        const QDateTime now = QDateTime::currentDateTime();
+        d.setValue(QStringLiteral("data_lansare"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                                                                now.time().second())));
+        d.setValue(QStringLiteral("data_pentru_care_se_lanseaza"), QDate::currentDate());
+        d.setValue(QStringLiteral("emitent"), profile().gEmitent);
+        d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru);
+    };
+    m_prod = new Dataset(c, QStringLiteral("select * from lans_prod where data_lansare = :data_lansare order by scv"),
+                         this);
+    m_prod->setObjectName(QStringLiteral("dsLans_Prod"));
+    m_prod->setUpdateTable(QStringLiteral("lans_prod"), {QStringLiteral("data_lansare"), QStringLiteral("scv")});
+    m_prod->setMaster(m_lans, {{QStringLiteral("data_lansare"), QStringLiteral("data_lansare")}});
+    m_prod->onNewRecord += [this](Dataset& d) {
+        if (m_lans->isEditing() || m_lans->isEmpty()) {
+            dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+            throw AbortSilently();
+        }
+        const Value launch = m_lans->value(QStringLiteral("data_lansare"));
+        Params p;
+        p.set(QStringLiteral("l"), launch);
+        d.setValue(QStringLiteral("data_lansare"), launch);
+        d.setValue(QStringLiteral("scv"),
+                   m_prod->connection()
+                           ->scalar(QStringLiteral("select coalesce(max(scv), 0) from lans_prod where data_lansare = :l"), p)
+                           .asInt() +
+                       1);
+        d.setValue(QStringLiteral("emitent"), profile().gEmitent);
+        if (!profile().gComIntDefault.isEmpty()) d.setValue(QStringLiteral("com_int"), profile().gComIntDefault);
+    };
+
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* bCauta = button(this, QStringLiteral(" Cautare"), QStringLiteral("btnCautare"));
+    top->addWidget(bCauta);
+    m_counter = new QLabel(this);
+    top->addWidget(m_counter);
+    top->addStretch(1);
+    root->addLayout(top);
+    auto* gl = gridOver(this, m_lans, QStringLiteral("gridLans"),
+                        {"data_lansare", "data_pentru_care_se_lanseaza", "emitent", "eu_punct_lucru", "data_emitere_bon"});
+    root->addWidget(gl, 1);
+    auto* gp = gridOver(this, m_prod, QStringLiteral("gridLansProd"),
+                        {"scv", "produs", "cant_lans", "com_int", "obs_txt", "emitent", "data_emitere_bon"});
+    root->addWidget(gp, 2);
+
+    auto* gen = new QGroupBox(QStringLiteral("Generare plan din Np operate"), this);
+    auto* genL = new QHBoxLayout(gen);
+    m_npFrom = dateEdit(gen, QStringLiteral("DateTimePicker2"));
+    m_npTo = dateEdit(gen, QStringLiteral("DateTimePicker3"));
+    m_launchAt = new QDateTimeEdit(QDateTime::currentDateTime(), gen);
+    m_launchAt->setObjectName(QStringLiteral("cxDateEdit1"));
+    m_launchAt->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    genL->addWidget(new QLabel(QStringLiteral("Data_Incep NP"), gen));
+    genL->addWidget(m_npFrom);
+    genL->addWidget(new QLabel(QStringLiteral("Data_Sf NP"), gen));
+    genL->addWidget(m_npTo);
+    genL->addWidget(new QLabel(QStringLiteral("Data_Lans"), gen));
+    genL->addWidget(m_launchAt);
+    auto* bGen = button(gen, QStringLiteral("Genereaza din NP"), QStringLiteral("Button1"));
+    genL->addWidget(bGen);
+    root->addWidget(gen);
+
+    auto* bcBox = new QGroupBox(QStringLiteral(" Lansare Bon de Consum "), this);
+    auto* bcL = new QHBoxLayout(bcBox);
+    m_colectiv = new QRadioButton(QStringLiteral("Colectiv"), bcBox);
+    m_individual = new QRadioButton(QStringLiteral("Individual"), bcBox);
+    m_colectiv->setChecked(true);
+    m_dataBC = dateEdit(bcBox, QStringLiteral("DateTimePicker4"));
+    bcL->addWidget(m_colectiv);
+    bcL->addWidget(m_individual);
+    bcL->addWidget(new QLabel(QStringLiteral("Data BC"), bcBox));
+    bcL->addWidget(m_dataBC);
+    auto* bLans = button(bcBox, QStringLiteral(" Lanseaza BC"), QStringLiteral("BitBtn1"));
+    auto* bList = button(bcBox, QStringLiteral(" Listare Borderou BC"), QStringLiteral("BitBtn3"));
+    bcL->addWidget(bLans);
+    bcL->addWidget(bList);
+    root->addWidget(bcBox);
+    auto* bNP = button(this, QStringLiteral("Lanseaza Nota de Predare"), QStringLiteral("BitBtn2"));
+    root->addWidget(bNP, 0, Qt::AlignLeft);
+
+    connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmLansare_Cauta>().showForm(); }); });
+    connect(bGen, &QPushButton::clicked, this, [this] {
+        runGuarded([this] { genereazaDinNP(m_npFrom->date(), m_npTo->date(), m_launchAt->dateTime()); });
+    });
+    connect(bLans, &QPushButton::clicked, this, [this] { runGuarded([this] { lanseazaBC(); }); });
+    connect(bList, &QPushButton::clicked, this, [this] { runGuarded([this] { listareBorderouBC(); }); });
+    connect(bNP, &QPushButton::clicked, this, [this] { runGuarded([this] { lanseazaNP(); }); });
+    m_lans->afterScroll += [this](Dataset& d) {
+        m_counter->setText(QStringLiteral("Inreg. %1 din %2").arg(d.recNo() + 1).arg(d.recordCount()));
+        if (!d.isEmpty()) m_dataBC->setDate(d.asDate(QStringLiteral("data_pentru_care_se_lanseaza")));
+    };
+    watchDataset(m_prod, gp);
+    watchDataset(m_lans, gl);
+    resize(1000, 700);
+}
+
+QDateTime TfrmLansare::currentLaunch() const {
+    if (!m_lans->isActive() || m_lans->isEmpty()) return {};
+    return m_lans->asDateTime(QStringLiteral("data_lansare"));
+}
+
+bool TfrmLansare::collective() const { return m_colectiv->isChecked(); }
+void TfrmLansare::setCollective(bool on) { (on ? m_colectiv : m_individual)->setChecked(true); }
+QDate TfrmLansare::voucherDate() const { return m_dataBC->date(); }
+void TfrmLansare::setVoucherDate(const QDate& d) { m_dataBC->setDate(d); }
+
+void TfrmLansare::cauta(const QDate& from) {
+    BusyCursor busy;
+    m_lans->close();
+    m_lans->setParam(QStringLiteral("pDataS"), Value(from));
+    m_lans->open();
+}
+
+void TfrmLansare::genereazaDinNP(const QDate& from, const QDate& to, const QDateTime& launch) {
+    BusyCursor busy;
+    Connection& c = *m_lans->connection();
+    Params p;
+    p.set(QStringLiteral("d1"), Value(from));
+    p.set(QStringLiteral("d2"), Value(to));
+    const Result err = c.exec(QStringLiteral(R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
+  from doc_poz
+  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+             and doc.data_stoc is not null
+  left join produs on produs.produs = doc_poz.articol
+ where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between :d1 and :d2 and produs.produs is null
+ order by 1, 3, 4)"),
+                              p);
+    if (err.rowCount() > 0) {
+        QStringList l;
+        for (int i = 0; i < err.rowCount(); ++i)
+            l << err.value(i, 2).asString() + " / " + err.value(i, 3).asString() + ": " + err.value(i, 4).asString();
+        dialogs().message(QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:\n") +
+                          l.join('\n'));
+        return;
+    }
+    p.set(QStringLiteral("e"), Value(profile().gEmitent));
+    p.set(QStringLiteral("l"), Value(launch));
+    c.exec(QStringLiteral("select * from o_productie_generare_din_np(:d1, :d2, :e, :l)"), p);
+    if (m_lans->isEditing()) m_lans->cancel();
+    if (!m_lans->isActive()) cauta(launch.date());
+    else m_lans->refresh();
+    m_lans->last();
+    dialogs().message(QStringLiteral("S-a generat planul de lansare cnf. notelor de predare!"));
+}
+
+void TfrmLansare::lanseazaBC() {
+    if (currentLaunch().isNull()) return;
+    BusyCursor busy;
+    Params p;
+    p.set(QStringLiteral("l"), Value(currentLaunch()));
+    const bool left = m_lans->connection()
+                          ->scalar(QStringLiteral("select exists (select from lans_prod where data_lansare = :l "
+                                                  "and data_emitere_bon is null)"),
+                                   p)
+                          .asBool();
+    if (!left) {
+        dialogs().message(QStringLiteral("Toate produsele sunt lansate in productie!"));
+        return;
+    }
+    form<TfrmVerificareLansare>().showForm();
+    m_prod->refresh();
+}
+
+void TfrmLansare::listareBorderouBC() {
+    if (currentLaunch().isNull()) return;
+    TfrmBonConsum::printLaunchList(m_lans->connection(), currentLaunch(), this);
+}
+
+void TfrmLansare::lanseazaNP() {
+    if (currentLaunch().isNull()) return;
+    if (!m_lans->isNull(QStringLiteral("data_emitere_bon"))) {
+        dialogs().message(QStringLiteral("Lansarea are deja generata NP !"));
+        return;
+    }
+    BusyCursor busy;
+    Params p;
+    p.set(QStringLiteral("l"), Value(currentLaunch()));
+    p.set(QStringLiteral("e"), m_lans->value(QStringLiteral("emitent")));
+    p.set(QStringLiteral("d"), m_lans->value(QStringLiteral("data_pentru_care_se_lanseaza")));
+    QString text;
+    try {
+        const Result r = m_lans->connection()->exec(
+            QStringLiteral("select ve_nr, ve_data from o_productie_genereaza_np(:l, :e, :d)"), p);
+        text = QStringLiteral("S-a generat NP cu numarul : ") + r.value(0, 0).asString() +
+               QStringLiteral(" din data : ") + r.value(0, 1).asDate().toString(QStringLiteral("dd.MM.yyyy"));
+    } catch (...) {
+        m_lans->refresh();
+        throw;
+    }
+    dialogs().message(text);
+    m_lans->refresh();
+}
+
+// ----------------------------------------------------------------- search
+
+TfrmLansare_Cauta::TfrmLansare_Cauta() : Form(QStringLiteral("frmLansare_Cauta")) {
+    setWindowTitle(QStringLiteral("Cautare Lansare"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la data pentru care se lanseaza:"), this));
+    m_from = dateEdit(this, QStringLiteral("DateTimePicker1"));
+    top->addWidget(m_from);
+    auto* b = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    top->addWidget(b);
+    top->addStretch(1);
+    root->addLayout(top);
+    TfrmLansare& l = form<TfrmLansare>();
+    auto* g = gridOver(this, &l.dsLans(), QStringLiteral("gridLansCauta"),
+                       {"data_pentru_care_se_lanseaza", "data_lansare", "emitent", "eu_punct_lucru"});
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    resize(600, 400);
+}
+
+void TfrmLansare_Cauta::FormShow() {
+    m_from->setDate(QDate::currentDate());
+    cauta();
+}
+
+void TfrmLansare_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+void TfrmLansare_Cauta::cauta() { form<TfrmLansare>().cauta(m_from->date()); }
+
+// ----------------------------------------------------------------- per-launch check
+
+TfrmVerificareLansare::TfrmVerificareLansare() : Form(QStringLiteral("frmVerificareLansare")) {
+    setWindowTitle(QStringLiteral("Verificare Lansare"));
+    auto* root = new QHBoxLayout(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TreeView2"));
+    m_tree->setHeaderLabel(QStringLiteral("Arbore MATERIALE"));
+    root->addWidget(m_tree, 1);
+    auto* right = new QVBoxLayout;
+    m_erori = new QLabel(QStringLiteral("ERORI:"), this);
+    m_erori->setObjectName(QStringLiteral("Label1"));
+    right->addWidget(m_erori);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setReadOnly(true);
+    right->addWidget(m_memo, 1);
+    auto* b = button(this, QStringLiteral("&Continua"), QStringLiteral("Button1"));
+    right->addWidget(b);
+    root->addLayout(right, 1);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { continua(); }); });
+    resize(800, 500);
+}
+
+void TfrmVerificareLansare::FormShow() { runCheck(); }
+
+QString TfrmVerificareLansare::memo() const { return m_memo->toPlainText(); }
+
+void TfrmVerificareLansare::runCheck() {
+    BusyCursor busy;
+    m_memo->clear();
+    m_tree->clear();
+    TfrmLansare& l = form<TfrmLansare>();
+    Connection& c = *l.dsLans().connection();
+    Params p;
+    p.set(QStringLiteral("l"), Value(l.currentLaunch()));
+    const Result r = c.exec(QStringLiteral("select produs from lans_prod where data_lansare = :l "
+                                           "and data_emitere_bon is null order by scv"),
+                            p);
+    QStringList roots;
+    for (int i = 0; i < r.rowCount(); ++i) roots << r.value(i, 0).asString();
+    const production::ComponentLists comp = production::loadStructures(c, roots);
+    m_result = production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), false);
+    for (const production::WalkResult& t : m_result.trees) {
+        QList<QTreeWidgetItem*> items;
+        for (const production::TreeNode& n : t.nodes) {
+            auto* it = n.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(items[n.parent]);
+            it->setText(0, n.article);
+            items << it;
+        }
+    }
+    m_tree->expandAll();
+    QPalette pal = m_erori->palette();
+    if (m_result.ok()) {
+        m_memo->setPlainText(QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
+        pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    } else {
+        m_memo->setPlainText(m_result.errors.join('\n'));
+        pal.setColor(QPalette::WindowText, Qt::red);
+    }
+    m_erori->setPalette(pal);
+}
+
+void TfrmVerificareLansare::continua() {
+    if (!m_result.ok()) {
+        dialogs().message(QStringLiteral("Rezolvati mai intai erorile si apoi reincercati!"));
+        close();
+        return;
+    }
+    TfrmLansare& l = form<TfrmLansare>();
+    {
+        BusyCursor busy;
+        Params p;
+        p.set(QStringLiteral("l"), Value(l.currentLaunch()));
+        p.set(QStringLiteral("e"), Value(profile().gEmitent));
+        p.set(QStringLiteral("c"), Value(l.collective()));
+        p.set(QStringLiteral("d"), Value(l.voucherDate()));
+        l.dsLans().connection()->exec(QStringLiteral("select * from o_productie_lansare(:l, :e, :c, :d)"), p);
+    }
+    l.dsLans_Prod().refresh();
+    dialogs().message(QStringLiteral("Bonurile au fost create!"));
+    close();
+}
+
+QIR_REGISTER_WINDOW(TfrmLansare)
+QIR_REGISTER_WINDOW(TfrmLansare_Cauta)
+QIR_REGISTER_WINDOW(TfrmVerificareLansare)
+
+} // namespace qir

@@ -1,0 +1,95 @@
+#pragma once
+// Production launches: TfrmLansare edits the launch plans (lans) and their
+// product lines (lans_prod), generates a plan from the operated handover
+// notes of a period, issues the consumption vouchers of the lines not yet
+// launched through the per-launch check (TfrmVerificareLansare, the gate of
+// o_productie_lansare), prints the launch's voucher list and issues the
+// launch's handover note. TfrmLansare_Cauta finds launches by target date;
+// TfrmVerificareLansare_Perioada checks the structures of a period's launches.
+#include "core/Window.h"
+#include "production/LaunchCheck.h"
+#include <QDate>
+#include <QDateTime>
+
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QTreeWidget;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+class TfrmLansare : public Form {
+    Q_OBJECT
+public:
+    TfrmLansare();
+    Dataset& dsLans() { return *m_lans; }
+    Dataset& dsLans_Prod() { return *m_prod; }
+
+    // The launches whose target date is from `from` on.
+    void cauta(const QDate& from);
+    // "Genereaza din NP": a plan from the operated handover notes of the period.
+    void genereazaDinNP(const QDate& from, const QDate& to, const QDateTime& launch);
+    // " Lanseaza BC": the check of the lines not yet launched, which issues the vouchers.
+    void lanseazaBC();
+    void listareBorderouBC();
+    void lanseazaNP();
+
+    bool collective() const;
+    void setCollective(bool on);
+    QDate voucherDate() const;
+    void setVoucherDate(const QDate& d);
+    QDateTime currentLaunch() const;
+
+private:
+    Dataset* m_lans = nullptr;
+    Dataset* m_prod = nullptr;
+    QDateEdit* m_npFrom = nullptr;
+    QDateEdit* m_npTo = nullptr;
+    QDateTimeEdit* m_launchAt = nullptr;
+    QRadioButton* m_colectiv = nullptr;
+    QRadioButton* m_individual = nullptr;
+    QDateEdit* m_dataBC = nullptr;
+    QLabel* m_counter = nullptr;
+};
+
+class TfrmLansare_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmLansare_Cauta();
+    void cauta();
+    void setFrom(const QDate& d);
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+};
+
+// The per-launch check: the tree of the lines not yet launched and the
+// errors; "&Continua" issues the vouchers when there are none.
+class TfrmVerificareLansare : public Form {
+    Q_OBJECT
+public:
+    TfrmVerificareLansare();
+    void runCheck();
+    void continua();
+    QString memo() const;
+    const production::LaunchCheckResult& result() const { return m_result; }
+
+protected:
+    void FormShow() override;
+
+private:
+    QTreeWidget* m_tree = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QLabel* m_erori = nullptr;
+    production::LaunchCheckResult m_result;
+};
+
+} // namespace qir

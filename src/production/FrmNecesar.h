@@ -1,0 +1,121 @@
+#pragma once
+// Material needs per internal order (document kind "NecCom").
+//
+// TfrmNecesarCauta lists the needs documents of a period and opens the
+// editor; TfrmNecesarComanda is the editor, a member of the document-editor
+// family (one document at a time), whose " Menu" generates the needs from the
+// products' structures, reserves the materials (the document discharged from
+// its source warehouse, a receipt generated from what it took and entered
+// into the reservation warehouse, in one transaction), issues consumption
+// vouchers against the reservation and cancels it. TfrmNecesarProduse holds
+// the finished products, TfrmENIR proposes the date and number of the
+// document to issue, TfrmNecDocEmise lists what the document issued. The
+// quantities are the database's (db/production/30_necesar.sql).
+#include "app/DocEditorWindow.h"
+#include "core/Window.h"
+#include <QDate>
+
+class QDateEdit;
+class QLineEdit;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+class TfrmNecesarComanda : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmNecesarComanda(QWidget* parent = nullptr);
+    // Loads the search window's current document.
+    void Sync();
+
+    // The menu's actions (also reachable by runMenuItem with their captions).
+    void generareNecesar();
+    void rezervareMateriale();
+    void emitereBonConsum();
+    void anulareRezervare();
+};
+
+class TfrmNecesarCauta : public Form {
+    Q_OBJECT
+public:
+    TfrmNecesarCauta();
+    void setPeriod(const QDate& from, const QDate& to);
+    void cauta();
+    void editeaza();   // the editor on the current row
+    void analiza();    // "Analiza Necesar" of the current row's internal order
+    Dataset& dsDocCauta() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    Dataset* m_ds = nullptr;
+};
+
+class TfrmNecesarProduse : public Form {
+    Q_OBJECT
+public:
+    TfrmNecesarProduse();
+    Dataset& dsProduse() { return *m_ds; }
+    // "Incarcare Produse din Comanda Client"
+    void incarcaDinComenzi();
+
+protected:
+    void FormShow() override;
+
+private:
+    bool hasNeeds() const;
+    Dataset* m_ds = nullptr;
+};
+
+// The date and number of the receipt or voucher to issue, proposed by the
+// numbering of the needs document's operator and reservation warehouse.
+class TfrmENIR : public Form {
+    Q_OBJECT
+public:
+    TfrmENIR();
+    // Shows the dialog for a document of kind tipDoc; false unless confirmed.
+    bool ask(const QString& tipDoc);
+    QDate dataNir() const;
+    QString nrNir() const;
+    void setAnswer(const QDate& d, const QString& nr);
+
+private:
+    QDateEdit* m_date = nullptr;
+    QLineEdit* m_nr = nullptr;
+};
+
+// Needs, reservations, consumption and what is left to order for one
+// internal order, with what the other orders reserved and consumed.
+class TfrmAnalizaNecCom : public Form {
+    Q_OBJECT
+public:
+    TfrmAnalizaNecCom();
+    void setComInt(const QString& comInt);
+    Dataset& dsanaliza_necesar_comandat_det() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+class TfrmNecDocEmise : public Form {
+    Q_OBJECT
+public:
+    TfrmNecDocEmise();
+    Dataset& dsDocEmise() { return *m_ds; }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+} // namespace qir

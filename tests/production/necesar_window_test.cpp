@@ -1,0 +1,206 @@
+// The needs of an internal order from the menu to the voucher: the search
+// window opened by its menu entry, the editor's products loaded from the
+// client orders, the needs generated, the materials reserved (the issue
+// dialog answered), a voucher issued and the cancellation refused while it
+// exists; then the launch of the same order checked and issued, the note
+// handed over and post-calculated. Ends with the ledger check.
+#include "app/MenuFixture.h"
+#include "app/WindowRegistry.h"
+#include "core/Result.h"
+#include "production/FrmCosturi.h"
+#include "production/FrmLansare.h"
+#include "production/FrmNecesar.h"
+#include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+class NecesarWindows : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        dm->pgConn.configure(settings());
+        profile().gMagazieSursaDefault = "MP";
+        profile().gMagazieDestDefault = "REZ";
+        // a client order of the internal order, the aggregates in stock
+        db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, com_int)
+values ('2026-12-01', 'Cmd_C', 'CT1', 'QIR', 'QIR', 'MP', 'Lei', 1, 'CI-2026-003');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+values ('2026-12-01', 'Cmd_C', 'CT1', 1, 'Frigider FR-200', 'BUC', 2, 2000);
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-01', 'NIR', 'NT1', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+values ('2026-12-01', 'NIR', 'NT1', 1, 'Agregat frigorific AF-1', 'BUC', 5, 400);
+select o_stoc_scad('2026-12-01', 'NIR', 'NT1');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, magazie_dest, moneda, curs, com_int)
+values ('2026-12-02', 'NecCom', 'NEC1', 'QIR', 'QIR', 'MP', 'REZ', 'Lei', 1, 'CI-2026-003');
+)");
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
+    }
+    void clickMenu(TfrmMenuProductie& menu, const QString& id) {
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+            if (TfrmMenuProductie::idMenu(*it).ID == id) item = *it;
+        ASSERT_NE(item, nullptr) << id.toStdString();
+        menu.TreeView1->setCurrentItem(item);
+        const QPoint p = menu.TreeView1->visualItemRect(item).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
+    }
+    QString scalar(const QString& sql) { return db().exec(sql).value(0, 0).asString(); }
+    QString linesOf(Dataset& ds, const QStringList& cols) {
+        QStringList out;
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            QStringList row;
+            for (const QString& c : cols) {
+                QString v = ds.valueAt(i, c).asString();
+                // decimals without their trailing zeros
+                if (QRegularExpression("^-?\\d+\\.\\d+$").match(v).hasMatch()) {
+                    while (v.endsWith('0')) v.chop(1);
+                    if (v.endsWith('.')) v.chop(1);
+                }
+                row << v;
+            }
+            out << row.join('/');
+        }
+        return out.join(';');
+    }
+    // The issue dialog answered with Ok on its proposal, or cancelled.
+    void answerIssue(bool ok, QString* proposed = nullptr) {
+        Form::setModalHandler([=](Form& f) {
+            auto& d = dynamic_cast<TfrmENIR&>(f);
+            if (proposed) *proposed = d.nrNir();
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    }
+    test::FakeDialogs dlg;
+};
+
+TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
+    for (const char* e : {"Necesar de Materiale pe Comanda", "Plan Lansare", "Antecalculatie Pret",
+                          "Calcul Pret pe Produs", "Calcul Pret pe Comanda"})
+        EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(e)) << e;
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Necesar de Materiale pe Comanda");
+    auto* cauta = existingForm<TfrmNecesarCauta>();
+    ASSERT_NE(cauta, nullptr);
+    ASSERT_TRUE(cauta->isVisible());
+    cauta->setPeriod(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    cauta->cauta();
+    ASSERT_EQ(cauta->dsDocCauta().recordCount(), 1);
+    cauta->editeaza();
+    TfrmNecesarComanda& ed = form<TfrmNecesarComanda>();
+    ASSERT_TRUE(ed.hasDocument());
+    EXPECT_EQ(ed.key().nrDoc, "NEC1");
+
+    // products from the client orders of the internal order
+    TfrmNecesarProduse& prod = form<TfrmNecesarProduse>();
+    prod.showForm();
+    runGuarded([&] { prod.incarcaDinComenzi(); });
+    EXPECT_EQ(linesOf(prod.dsProduse(), {"produs", "cant"}), "Frigider FR-200/2");
+    runGuarded([&] { prod.incarcaDinComenzi(); });
+    EXPECT_EQ(dlg.messages.value(0), "Exista deja produse pentru calcul necesar ");
+
+    // the needs: the semi-finished aggregate as it is, the cable; no labour
+    ASSERT_TRUE(ed.runMenuItem("Generare Necesar"));
+    EXPECT_EQ(linesOf(ed.lines(), {"articol", "cant"}), "Agregat frigorific AF-1/2;Cablu alimentare 3x1.5/3");
+    ASSERT_TRUE(ed.runMenuItem("Generare Necesar"));
+    EXPECT_EQ(dlg.messages.value(1), "S-a generat deja Necesarul");
+
+    // a cancelled issue dialog reserves nothing
+    answerIssue(false);
+    ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
+    EXPECT_TRUE(ed.header().isNull("data_stoc"));
+    QString proposed;
+    answerIssue(true, &proposed);
+    ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
+    EXPECT_FALSE(proposed.isEmpty());
+    EXPECT_EQ(dlg.messages.value(2), "S-a generat si operat NIR-ul " + proposed);
+    EXPECT_FALSE(ed.header().isNull("data_stoc"));
+    EXPECT_TRUE(ed.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_EQ(linesOf(ed.lines(), {"articol", "cant_rez", "cant_bc"}),
+              "Agregat frigorific AF-1/2/;Cablu alimentare 3x1.5/3/");
+    // reserved in full: a second reservation does nothing and says nothing
+    ASSERT_TRUE(ed.runMenuItem("Rezervare Materiale"));
+    EXPECT_EQ(dlg.messages.size(), 3);
+
+    answerIssue(true);
+    ASSERT_TRUE(ed.runMenuItem("Emitere Bon de Consum"));
+    EXPECT_TRUE(dlg.messages.value(3).startsWith("S-a generat BC ")) << dlg.messages.value(3).toStdString();
+    EXPECT_EQ(linesOf(ed.lines(), {"articol", "cant_bc"}), "Agregat frigorific AF-1/2;Cablu alimentare 3x1.5/3");
+    ASSERT_TRUE(ed.runMenuItem("Anulare Rezervare"));
+    EXPECT_EQ(dlg.messages.value(4), "Rezervarea a fost consumata partial; anulati intai documentele emise");
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = 'NEC1'"), "1");
+
+    // the analysis of the internal order: all reserved, nothing consumed yet
+    // (the voucher is not operated), nothing left to reserve or to order
+    QString analysis;
+    Form::setModalHandler([&](Form& f) {
+        analysis = linesOf(dynamic_cast<TfrmAnalizaNecCom&>(f).dsanaliza_necesar_comandat_det(),
+                           {"articol", "cant_nec", "cant_rez", "rest_de_consumat", "rest", "cantdecomandat"});
+        return int(QDialog::Rejected);
+    });
+    runGuarded([&] { cauta->analiza(); });
+    EXPECT_EQ(analysis, "Agregat frigorific AF-1/2/2/2/0/;Cablu alimentare 3x1.5/3/3/3/0/");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+TEST_F(NecesarWindows, LaunchCheckedIssuedHandedOverAndPostCalculated) {
+    db().execScript(R"(
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values ('2026-12-03 09:00:00', '2026-12-03', 'QIR');
+insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int)
+values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Plan Lansare");
+    TfrmLansare& l = form<TfrmLansare>();
+    ASSERT_TRUE(l.isVisible());
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_EQ(l.dsLans().recordCount(), 1);
+    l.setVoucherDate(QDate(2026, 12, 3));
+    runGuarded([&] { l.lanseazaBC(); });
+    TfrmVerificareLansare& chk = form<TfrmVerificareLansare>();
+    EXPECT_EQ(chk.memo(), "NU aveti erori. Puteti continua lansarea in productie!");
+    runGuarded([&] { chk.continua(); });
+    EXPECT_EQ(dlg.messages.value(0), "Bonurile au fost create!");
+    EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';' order by p.scv) from doc d "
+                     "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' "
+                     "and d.data_expediere = '2026-12-03 09:00:00' and d.da_nu_scazut_total_stoc"),
+              "Agregat frigorific AF-1=2;Cablu alimentare 3x1.5=3");
+    runGuarded([&] { l.lanseazaBC(); });
+    EXPECT_EQ(dlg.messages.value(1), "Toate produsele sunt lansate in productie!");
+    runGuarded([&] { l.lanseazaNP(); });
+    EXPECT_TRUE(dlg.messages.value(2).startsWith("S-a generat NP cu numarul : ")) << dlg.messages.value(2).toStdString();
+    runGuarded([&] { l.lanseazaNP(); });
+    EXPECT_EQ(dlg.messages.value(3), "Lansarea are deja generata NP !");
+
+    // post-calculated from what the vouchers paid: 400 + 1.5 x 4.35 + 2 x 120 per fridge
+    clickMenu(menu, "Calcul Pret pe Produs");
+    TfrmPostcalculatie& pc = form<TfrmPostcalculatie>();
+    runGuarded([&] { pc.actualizarePreturi(); });
+    EXPECT_EQ(dlg.messages.value(4), "Apasati mai intii pe butonul de cautare !");
+    pc.setMonth(QDate(2026, 12, 17));
+    runGuarded([&] { pc.cauta(); });
+    runGuarded([&] { pc.actualizarePreturi(); });
+    EXPECT_EQ(dlg.messages.value(5), "S-au actualizat preturile la 1 produse");
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where tip_doc = 'NP'"), "646.525");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+} // namespace
