@@ -304,9 +304,29 @@ void Dataset::dropSourceRows() {
     m_returned.clear();
 }
 
+const PackedColumn* Dataset::packedColumn(int col) const {
+    if (col < 0 || col >= int(m_fields.size())) return nullptr;
+    if (size_t(col) < m_converted.size() && m_converted[col]) return m_converted[col].get();
+    if (m_packed && col < m_packed->columnCount()) return &m_packed->column(col);
+    return nullptr;
+}
+
+void Dataset::packedRows(std::vector<int>& out) const {
+    out.resize(m_visible.size());
+    const int editing = isEditing() ? m_editRow : -1;
+    for (size_t v = 0; v < m_visible.size(); ++v) {
+        const Row& r = m_rows[size_t(m_visible[v])];
+        out[v] = r.vals.empty() && int(v) != editing ? r.src : -1;
+    }
+}
+
 void Dataset::keepConverted(const std::vector<int>& fields) {
     if (m_packed || !m_result.isValid()) {
         m_converted.clear();
+        // the case-folded texts of the fields no longer read go too
+        if (m_packed)
+            for (int c = 0; c < m_packed->columnCount(); ++c)
+                if (std::find(fields.begin(), fields.end(), c) == fields.end()) m_packed->column(c).dropFolded();
         return;
     }
     std::vector<char> keep(m_fields.size(), 0);
@@ -802,6 +822,41 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
     m_packed = std::make_unique<PackedRows>(types, rows);
     m_rows.assign(n, Row());
     for (size_t i = 0; i < n; ++i) m_rows[i].src = int(i);
+    m_state = DsState::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0, false);
+}
+
+void Dataset::loadFromQuery(Connection* conn, const QString& sql, const Params& params) {
+    close();
+    m_result = Result();
+    dropSourceRows();
+    std::vector<FieldType> types;
+    std::vector<PackedColumn> cols;
+    int n = 0;
+    conn->execRows(sql, params, [&](const Result& r) {
+        if (types.empty() && r.columnCount() > 0) {
+            setFieldsFromResult(r);
+            for (int c = 0; c < r.columnCount(); ++c) {
+                types.push_back(r.columnType(c));
+                cols.emplace_back(types.back());
+            }
+        }
+        if (r.rowCount() == 0) return;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const int len = r.rawLength(0, int(c)); // 0 for null
+            cols[c].appendPgText(r.rawText(0, int(c)), len, len == 0 && r.isNull(0, int(c)), types[c]);
+        }
+        ++n;
+    });
+    for (PackedColumn& c : cols) c.shrink();
+    m_conn = nullptr;
+    emit aboutToResetRows();
+    m_packed = std::make_unique<PackedRows>(std::move(cols), n);
+    m_rows.assign(size_t(n), Row());
+    for (int i = 0; i < n; ++i) m_rows[size_t(i)].src = i;
     m_state = DsState::Browse;
     rebuildVisible();
     emit rowsReset();
