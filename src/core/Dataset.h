@@ -146,9 +146,10 @@ public:
     // given to loadRows, or a field kept by keepConverted); null when there
     // is none. `packedRows` gives, for each visible row, its row in that
     // column, or -1 for a row that holds its own values (edited, inserted,
-    // or the edit buffer's).
+    // or the edit buffer's); when every visible row r is packed row r it
+    // returns true (and may leave `out` empty).
     const PackedColumn* packedColumn(int col) const;
-    void packedRows(std::vector<int>& out) const;
+    bool packedRows(std::vector<int>& out) const;
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
     long long asInt64(const QString& f) const { return value(f).asInt64(); }
@@ -273,6 +274,7 @@ private:
     std::unique_ptr<PackedRows> m_packed; // rows given to loadRows (src indexes them)
     std::vector<std::unique_ptr<PackedColumn>> m_converted; // per field: every result row converted, or null
     std::vector<Row> m_rows;
+    bool m_ownRows = false;           // some row of m_rows may hold its own values
     std::vector<int> m_visible;
     int m_cur = -1;
     bool m_eof = true, m_bof = true;

@@ -193,7 +193,7 @@ TEST(GridDisplayFormat, DatePictures) {
 // and the row being edited.
 namespace {
 
-std::unique_ptr<Dataset> mixedRows() {
+std::unique_ptr<Dataset> mixedRows(bool edited) {
     auto ds = std::make_unique<Dataset>();
     ds->addField("t", FieldType::Text);
     ds->addField("i", FieldType::Int);
@@ -229,6 +229,7 @@ std::unique_ptr<Dataset> mixedRows() {
         rows.push_back(std::move(row));
     }
     ds->loadRows(std::move(rows));
+    if (!edited) return ds;
     // rows edited after loading hold their own values
     for (int r : {3, 50, 100}) {
         ds->moveTo(r);
@@ -296,31 +297,37 @@ TEST(GridFilterSemantics, PackedScanKeepsThePerCellMatchTableOfCases) {
         {"ts", FilterOp::IsNull, Value()},          {"nu_exista", FilterOp::NotEqual, Value("x")},
         {"nu_exista", FilterOp::IsNull, Value()},
     };
-    auto ds = mixedRows();
+    // as loaded (every row packed), and with rows edited after loading
+    const auto loaded = mixedRows(false);
+    const auto ds = mixedRows(true);
     GridView g;
-    g.setDataset(ds.get());
     auto rowsOf = [&] {
         std::vector<int> out;
         for (int r = 0; r < g.rowCount(); ++r) out.push_back(g.datasetRow(r));
         return out;
     };
     int kept = 0;
-    for (bool ci : {true, false})
-        for (const ScanCase& c : cases) {
-            const QString what = QStringLiteral("%1 %2 %3 ci=%4")
-                                     .arg(c.field, filterOpName(c.op), c.value.asString()).arg(ci);
-            // alone, and after a condition that keeps some rows
-            for (bool second : {false, true}) {
-                g.filter().clear();
-                g.filter().setCaseInsensitive(ci);
-                if (second) g.filter().add("i", FilterOp::NotEqual, Value(1));
-                g.filter().add(c.field, c.op, c.value);
-                g.applyFilter();
-                const std::vector<int> want = perCellRows(g.filter(), *ds, -1);
-                EXPECT_EQ(rowsOf(), want) << qPrintable(what) << (second ? " (second)" : "");
-                kept += int(want.size());
+    for (Dataset* d : {loaded.get(), ds.get()}) {
+        g.setDataset(d);
+        for (bool ci : {true, false})
+            for (const ScanCase& c : cases) {
+                const QString what = QStringLiteral("%1 %2 %3 ci=%4 edited=%5")
+                                         .arg(c.field, filterOpName(c.op), c.value.asString())
+                                         .arg(ci)
+                                         .arg(d == ds.get());
+                // alone, and after a condition that keeps some rows
+                for (bool second : {false, true}) {
+                    g.filter().clear();
+                    g.filter().setCaseInsensitive(ci);
+                    if (second) g.filter().add("i", FilterOp::NotEqual, Value(1));
+                    g.filter().add(c.field, c.op, c.value);
+                    g.applyFilter();
+                    const std::vector<int> want = perCellRows(g.filter(), *d, -1);
+                    EXPECT_EQ(rowsOf(), want) << qPrintable(what) << (second ? " (second)" : "");
+                    kept += int(want.size());
+                }
             }
-        }
+    }
     EXPECT_GT(kept, 0);
     // the row being edited stays, whatever its values
     ds->moveTo(7);

@@ -44,7 +44,7 @@ inline bool startsFolded(std::u16string_view t, std::u16string_view k) {
 inline int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
 template <class T> inline int cmp3(T x, T y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
-inline bool holds(FilterOp op, int r) {
+bool holds(FilterOp op, int r) {
     switch (op) {
     case FilterOp::Equal: return r == 0;
     case FilterOp::NotEqual: return r != 0;
@@ -55,6 +55,13 @@ inline bool holds(FilterOp op, int r) {
     default: return false;
     }
 }
+
+// What a comparison's sign (-1, 0, 1) gives, looked up as ok[sign + 1].
+struct Outcome {
+    bool ok[3];
+    explicit Outcome(FilterOp op) : ok{holds(op, -1), holds(op, 0), holds(op, 1)} {}
+    bool operator()(int sign) const { return ok[sign + 1]; }
+};
 
 std::u16string folded(const QString& s) {
     std::u16string out;
@@ -68,23 +75,42 @@ std::u16string_view units(const QString& s) {
 class Scan {
 public:
     Scan(const GridFilter::Compiled& f, const Dataset& ds) : m_f(f), m_ds(ds) {
-        ds.packedRows(m_src);
-        m_n = int(m_src.size());
+        m_identity = ds.packedRows(m_src);
+        m_n = m_identity ? ds.recordCount() : int(m_src.size());
     }
 
     // Keeps the candidate rows for which keep(visibleRow, packedRow) holds.
     template <class Keep> void narrow(Keep&& keep) {
         if (!m_started) {
-            m_rows.reserve(size_t(m_n));
-            for (int r = 0; r < m_n; ++r)
-                if (keep(r, m_src[size_t(r)])) m_rows.push_back(r);
+            m_rows.resize(size_t(m_n));
+            int* o = m_rows.data();
+            if (m_identity)
+                for (int r = 0; r < m_n; ++r) {
+                    *o = r;
+                    o += keep(r, r) ? 1 : 0;
+                }
+            else
+                for (int r = 0; r < m_n; ++r) {
+                    *o = r;
+                    o += keep(r, m_src[size_t(r)]) ? 1 : 0;
+                }
+            m_rows.resize(size_t(o - m_rows.data()));
             m_started = true;
         } else {
-            size_t o = 0;
-            for (int r : m_rows)
-                if (keep(r, m_src[size_t(r)])) m_rows[o++] = r;
-            m_rows.resize(o);
+            int* o = m_rows.data();
+            for (int r : m_rows) {
+                *o = r;
+                o += keep(r, m_identity ? r : m_src[size_t(r)]) ? 1 : 0;
+            }
+            m_rows.resize(size_t(o - m_rows.data()));
         }
+    }
+
+    // The per-cell match of a row that holds its own values, or of a cell
+    // of another kind than its column's.
+    [[gnu::noinline]] bool generic(const Cond& c, int r) const {
+        Value tmp;
+        return m_f.matchOne(c, m_ds.valueRefAt(r, c.col, tmp));
     }
 
     void condition(const Cond& c) {
@@ -95,24 +121,22 @@ public:
             return;
         }
         const PackedColumn* col = m_ds.packedColumn(c.col);
-        auto generic = [&](int r) {
-            Value tmp;
-            return m_f.matchOne(c, m_ds.valueRefAt(r, c.col, tmp));
-        };
-        if (!col) return narrow([&](int r, int) { return generic(r); });
+        if (!col) return narrow([&](int r, int) { return generic(c, r); });
         const bool odd = col->hasOdd();
         // `test(packedRow)` for the column's own non-null cells
         auto typed = [&](auto&& test) {
-            narrow([&](int r, int s) {
-                if (s < 0 || (odd && col->isOdd(size_t(s)))) return generic(r);
+            narrow([this, &c, &test, col, odd, onNull](int r, int s) {
+                if (s < 0 || (odd && col->isOdd(size_t(s)))) [[unlikely]]
+                    return generic(c, r);
                 if (col->isNull(size_t(s))) return onNull;
                 return bool(test(size_t(s)));
             });
         };
         const FilterOp op = c.op;
+        const Outcome holds(op);
         if (op == FilterOp::IsNull || op == FilterOp::NotNull) return typed([&](size_t) { return op == FilterOp::NotNull; });
         if (op == FilterOp::Like || op == FilterOp::NotLike) {
-            if (col->rep() != Rep::Text) return narrow([&](int r, int) { return generic(r); });
+            if (col->rep() != Rep::Text) return narrow([&](int r, int) { return generic(c, r); });
             return like(c, *col, typed);
         }
         // comparisons
@@ -125,7 +149,7 @@ public:
             const QString k = vt == FieldType::Text ? std::get<QString>(v.storage()) : v.asString();
             if (!m_f.ci) {
                 const std::u16string_view ku = units(k);
-                return typed([&](size_t s) { return holds(op, sign(col->text(s).compare(ku))); });
+                return typed([&](size_t s) { return holds(sign(col->text(s).compare(ku))); });
             }
             const std::u16string kf = folded(k);
             if (op == FilterOp::Equal || op == FilterOp::NotEqual) {
@@ -135,29 +159,29 @@ public:
                     return (t.size() == kf.size() && startsFolded(t, kf)) == eq;
                 });
             }
-            return typed([&](size_t s) { return holds(op, compareFolded(col->text(s), kf)); });
+            return typed([&](size_t s) { return holds(compareFolded(col->text(s), kf)); });
         }
         case Rep::Int:
             if (vt != FieldType::Int) break;
-            return typed([&, k = v.asInt()](size_t s) { return holds(op, cmp3(col->int32At(s), int32_t(k))); });
+            return typed([&, k = v.asInt()](size_t s) { return holds(cmp3(col->int32At(s), int32_t(k))); });
         case Rep::BigInt:
             if (vt != FieldType::BigInt) break;
-            return typed([&, k = int64_t(v.asInt64())](size_t s) { return holds(op, cmp3(col->int64At(s), k)); });
+            return typed([&, k = int64_t(v.asInt64())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
         case Rep::Real:
             if (vt != FieldType::Double) break;
-            return typed([&, k = v.asDouble()](size_t s) { return holds(op, cmp3(col->realAt(s), k)); });
+            return typed([&, k = v.asDouble()](size_t s) { return holds(cmp3(col->realAt(s), k)); });
         case Rep::Bool:
             if (vt != FieldType::Bool) break;
-            return typed([&, k = int(v.asBool())](size_t s) { return holds(op, int(col->flagAt(s)) - k); });
+            return typed([&, k = int(v.asBool())](size_t s) { return holds(int(col->flagAt(s)) - k); });
         case Rep::Date:
             if (vt != FieldType::Date) break;
-            return typed([&, k = int64_t(v.asDate().toJulianDay())](size_t s) { return holds(op, cmp3(col->int64At(s), k)); });
+            return typed([&, k = int64_t(v.asDate().toJulianDay())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
         case Rep::Dec:
             if (vt != FieldType::Decimal) break;
-            return typed([&, &k = std::get<Decimal>(v.storage())](size_t s) { return holds(op, sign(compare(col->decAt(s), k))); });
+            return typed([&, &k = std::get<Decimal>(v.storage())](size_t s) { return holds(sign(compare(col->decAt(s), k))); });
         default: break;
         }
-        narrow([&](int r, int) { return generic(r); });
+        narrow([&](int r, int) { return generic(c, r); });
     }
 
     template <class Typed> void like(const Cond& c, const PackedColumn& col, Typed&& typed) {
@@ -167,15 +191,26 @@ public:
         case Shape::Exact:
         case Shape::Prefix:
         case Shape::Suffix: {
-            const Shape sh = c.shape;
             const std::u16string k = ci ? folded(c.literal) : std::u16string(units(c.literal));
-            return typed([&](size_t s) {
-                std::u16string_view t = col.text(s);
-                if (t.size() < k.size() || (sh == Shape::Exact && t.size() != k.size())) return !want;
-                // QString::endsWith compares the text's last units as a text of their own
-                if (sh == Shape::Suffix) t.remove_prefix(t.size() - k.size());
-                const bool m = ci ? startsFolded(t, k) : t.substr(0, k.size()) == std::u16string_view(k);
-                return m == want;
+            const std::u16string_view kv(k);
+            // the cell's first (last) units as a text of their own, as
+            // QString::startsWith (endsWith) compares them
+            auto same = [ci, kv](std::u16string_view t) { return ci ? startsFolded(t, kv) : t == kv; };
+            const PackedColumn* pc = &col;
+            if (c.shape == Shape::Prefix)
+                return typed([pc, kv, same, want](size_t s) {
+                    const std::u16string_view t = pc->text(s);
+                    return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
+                });
+            if (c.shape == Shape::Suffix)
+                return typed([pc, kv, same, want](size_t s) {
+                    const std::u16string_view t = pc->text(s);
+                    return (t.size() >= kv.size() &&
+                            same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
+                });
+            return typed([pc, kv, same, want](size_t s) {
+                const std::u16string_view t = pc->text(s);
+                return (t.size() == kv.size() && same(t)) == want;
             });
         }
         case Shape::Contains: {
@@ -219,6 +254,7 @@ private:
     std::vector<int> m_src;
     std::vector<int> m_rows;
     int m_n = 0;
+    bool m_identity = false; // visible row r is packed row r, for every row
     bool m_started = false;
 };
 
