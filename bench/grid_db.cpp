@@ -66,13 +66,13 @@ std::vector<int> baseFilter(const PGresult* r) {
 std::vector<int> baseSort(const PGresult* r) {
     const int um = column(r, "um"), cant = column(r, "cant");
     const int n = PQntuples(r);
-    std::vector<QString> unit(size_t(n));
-    std::vector<double> qty(size_t(n)); // numeric(18,3) of whole numbers here: exact as double
+    std::vector<QString> unit(static_cast<size_t>(n));
+    std::vector<double> qty(static_cast<size_t>(n)); // numeric(18,3) of whole numbers here: exact as double
     for (int i = 0; i < n; ++i) {
         unit[size_t(i)] = QString::fromUtf8(PQgetvalue(r, i, um), PQgetlength(r, i, um)).toCaseFolded();
         qty[size_t(i)] = std::strtod(PQgetvalue(r, i, cant), nullptr);
     }
-    std::vector<int> idx(size_t(n));
+    std::vector<int> idx(static_cast<size_t>(n));
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
         if (const int c = unit[size_t(a)].compare(unit[size_t(b)])) return c < 0;
