@@ -1,18 +1,19 @@
 // Memory of 10,000 / 100,000 / 1,000,000 rows of 10 columns, each measured
 // in a process of its own (forked, with its own connection): resident
-// memory after the work, less before it, with freed memory given back to
-// the system first (malloc_trim), and the peak during it.
+// memory after the work, less before it, and the peak during it.
 //   Libpq        the libpq result alone (the reference: `_Base` of every row)
 //   DbDataset    a database-backed dataset open on the query
 //   DbRead       ... after reading every cell once (what stays: should be nothing)
-//   MemDataset   the in-memory dataset of the same rows (loadRows), the
-//                result and the loaded rows freed
+//   MemDataset   the in-memory dataset of the query's rows (loadFromQuery)
 //   MemRead      ... after reading every cell once
-// Counters: `bytes` what stays, `peak` the highest resident memory above
-// the start (for MemDataset it includes making the rows to load). Each
-// process opens one small dataset before measuring, so that what a
-// process sets up once is not counted as memory of the rows. Run through
-// scripts/bench.sh (it starts a database).
+//   MemRows      an in-memory dataset given its rows as values (loadRows),
+//                the rows made from the libpq result, both freed
+// Counters: `bytes` what stays as the program holds it (no malloc_trim:
+// freed memory the heap keeps counts), `trimmed` what stays after
+// malloc_trim gave freed memory back, `peak` the highest resident memory
+// above the start. Each process opens one small dataset before measuring,
+// so that what a process sets up once is not counted as memory of the
+// rows. Run through scripts/bench.sh (it starts a database).
 #include "core/Dataset.h"
 #include "db_fixture.h"
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void resetPeak() {
     f << "5"; // resets VmHWM to the current resident size
 }
 
-enum class What { Libpq, DbDataset, DbRead, MemDataset, MemRead };
+enum class What { Libpq, DbDataset, DbRead, MemDataset, MemRead, MemRows };
 
 void readAll(const Dataset& ds) {
     long long n = 0;
@@ -49,8 +50,13 @@ void readAll(const Dataset& ds) {
     benchmark::DoNotOptimize(n);
 }
 
-// In the child: the work, then (bytes kept, peak) above the start.
-std::pair<long long, long long> measure(What what, int n) {
+struct Measured {
+    long long bytes = 0, trimmed = 0, peak = 0;
+};
+
+// In the child: the work, then what stays (before and after malloc_trim)
+// and the peak, above the start.
+Measured measure(What what, int n) {
     Connection* conn = bench::newBenchConnection("memory");
     conn->exec(QStringLiteral("select 1"));
     {
@@ -82,6 +88,13 @@ std::pair<long long, long long> measure(What what, int n) {
     case What::MemDataset:
     case What::MemRead: {
         auto* ds = new Dataset;
+        ds->loadFromQuery(conn, q);
+        if (what == What::MemRead) readAll(*ds);
+        keep.push_back(ds);
+        break;
+    }
+    case What::MemRows: {
+        auto* ds = new Dataset;
         {
             Result r = conn->exec(q);
             for (int c = 0; c < r.columnCount(); ++c) ds->addField(r.columnName(c), r.columnType(c));
@@ -90,42 +103,39 @@ std::pair<long long, long long> measure(What what, int n) {
                 for (int c = 0; c < r.columnCount(); ++c) rows[size_t(i)].push_back(r.value(i, c));
             ds->loadRows(std::move(rows));
         }
-        if (what == What::MemRead) readAll(*ds);
         keep.push_back(ds);
         break;
     }
     }
+    const long long kept = statusKb("VmRSS");
     malloc_trim(0);
-    const long long after = statusKb("VmRSS"), peak = statusKb("VmHWM");
+    const long long trimmed = statusKb("VmRSS"), peak = statusKb("VmHWM");
     benchmark::DoNotOptimize(raw);
-    return {(after - before) * 1024, (peak - before) * 1024};
+    return {(kept - before) * 1024, (trimmed - before) * 1024, (peak - before) * 1024};
 }
 
 void run(benchmark::State& st, What what) {
     const int n = int(st.range(0));
-    long long bytes = 0, peak = 0;
+    Measured m;
     for (auto _ : st) {
         int fd[2];
         if (pipe(fd) != 0) { st.SkipWithError("pipe"); return; }
         const pid_t pid = fork();
         if (pid == 0) {
             close(fd[0]);
-            const auto [b, p] = measure(what, n);
-            const long long out[2] = {b, p};
-            (void)!write(fd[1], out, sizeof out);
+            const Measured out = measure(what, n);
+            (void)!write(fd[1], &out, sizeof out);
             _exit(0);
         }
         close(fd[1]);
-        long long in[2] = {0, 0};
-        const bool ok = read(fd[0], in, sizeof in) == sizeof in;
+        const bool ok = read(fd[0], &m, sizeof m) == sizeof m;
         close(fd[0]);
         waitpid(pid, nullptr, 0);
         if (!ok) { st.SkipWithError("the measuring process failed"); return; }
-        bytes = in[0];
-        peak = in[1];
     }
-    st.counters["bytes"] = double(bytes);
-    st.counters["peak"] = double(peak);
+    st.counters["bytes"] = double(m.bytes);
+    st.counters["trimmed"] = double(m.trimmed);
+    st.counters["peak"] = double(m.peak);
 }
 
 } // namespace
@@ -135,6 +145,7 @@ static void BM_MemDbDataset(benchmark::State& st) { run(st, What::DbDataset); }
 static void BM_MemDbRead(benchmark::State& st) { run(st, What::DbRead); }
 static void BM_MemMemDataset(benchmark::State& st) { run(st, What::MemDataset); }
 static void BM_MemMemRead(benchmark::State& st) { run(st, What::MemRead); }
+static void BM_MemMemRows(benchmark::State& st) { run(st, What::MemRows); }
 
 #define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)
 SIZED(BM_MemLibpq);
@@ -142,6 +153,7 @@ SIZED(BM_MemDbDataset);
 SIZED(BM_MemDbRead);
 SIZED(BM_MemMemDataset);
 SIZED(BM_MemMemRead);
+SIZED(BM_MemMemRows);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

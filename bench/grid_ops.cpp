@@ -173,12 +173,14 @@ static void BM_Sort_Ours(benchmark::State& st) {
 
 // --- sort by a text column of distinct values (the article), descending ----------------
 
+// Texts (nearly all distinct) folded once and sorted as they are: ranking
+// them through a hash first would only add work.
 static std::vector<int> baseSortText(const PlainArticles& t) {
-    int d = 0;
-    const std::vector<int> a = rankTexts(t.articol, d);
+    std::vector<QString> folded(t.size());
+    for (size_t i = 0; i < t.size(); ++i) folded[i] = t.articol[i].toCaseFolded();
     std::vector<int> idx(t.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int x, int y) { return a[x] > a[y]; });
+    std::stable_sort(idx.begin(), idx.end(), [&](int x, int y) { return folded[size_t(y)] < folded[size_t(x)]; });
     return idx;
 }
 static void BM_SortText_Base(benchmark::State& st) {

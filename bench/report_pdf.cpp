@@ -1,7 +1,8 @@
-// A long report to PDF: 50 detail lines a page (page header with the
-// column titles, "Pagina n din m" at the foot), against printing the same
-// rows with Qt's own text document (one paragraph a row with tab stops,
-// QTextDocument::print to a QPdfWriter). Counters: pages, pages per second,
+// A long report to PDF (`_Ours`): 50 detail lines a page (page header with
+// the column titles, "Pagina n din m" at the foot), against printing the
+// same rows with Qt's own text document (`_Base`: one paragraph a row with
+// tab stops, QTextDocument::print to a QPdfWriter; its pages are counted
+// after the timed work). Counters: pages, pages per second,
 // and how much the resident memory grew while the pages were written.
 #include "core/Dataset.h"
 #include "core/report/ReportEngine.h"
@@ -94,7 +95,7 @@ QTemporaryDir& tmp() {
 
 } // namespace
 
-static void BM_Report_Pdf(benchmark::State& st) {
+static void BM_ReportPdf_Ours(benchmark::State& st) {
     const int pages = int(st.range(0));
     const Dataset& ds = rows(pages * kLinesPerPage);
     ReportData data;
@@ -114,48 +115,64 @@ static void BM_Report_Pdf(benchmark::State& st) {
     st.counters["rss_growth_MB"] = double(growth) / 1024.0;
 }
 
-static void BM_QTextDocument_Pdf(benchmark::State& st) {
+namespace {
+
+// The rows as Qt's text document: a paragraph a row, tab stops at the columns.
+void fillDocument(QTextDocument& doc, const Dataset& ds) {
+    doc.setDefaultFont(QFont("DejaVu Sans", 9));
+    QTextCursor c(&doc);
+    QTextBlockFormat bf;
+    QList<QTextOption::Tab> tabs;
+    const double mmToPt = 72.0 / 25.4;
+    for (double at : {15.0, 40.0, 120.0, 140.0, 165.0}) tabs << QTextOption::Tab(at * mmToPt, QTextOption::LeftTab);
+    bf.setTabPositions(tabs);
+    c.setBlockFormat(bf);
+    c.insertText("Nr\tData\tArticol\tCant\tPret\tValoare");
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        c.insertBlock(bf);
+        const Decimal cant = ds.valueAt(r, 3).asDecimal(), pret = ds.valueAt(r, 4).asDecimal();
+        c.insertText(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                         .arg(ds.valueAt(r, 0).asInt())
+                         .arg(ds.valueAt(r, 1).asDate().toString("dd.MM.yyyy"))
+                         .arg(ds.valueAt(r, 2).asString())
+                         .arg(cant.toString())
+                         .arg(pret.toString())
+                         .arg((cant * pret).rounded(2).toString()));
+    }
+}
+
+void setUpWriter(QPdfWriter& w) {
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+static void BM_ReportPdf_Base(benchmark::State& st) {
     const int pages = int(st.range(0));
     const Dataset& ds = rows(pages * kLinesPerPage);
-    int n = 0;
     for (auto _ : st) {
         QTextDocument doc;
-        doc.setDefaultFont(QFont("DejaVu Sans", 9));
-        QTextCursor c(&doc);
-        QTextBlockFormat bf;
-        QList<QTextOption::Tab> tabs;
-        const double mmToPt = 72.0 / 25.4;
-        for (double at : {15.0, 40.0, 120.0, 140.0, 165.0}) tabs << QTextOption::Tab(at * mmToPt, QTextOption::LeftTab);
-        bf.setTabPositions(tabs);
-        c.setBlockFormat(bf);
-        c.insertText("Nr\tData\tArticol\tCant\tPret\tValoare");
-        for (int r = 0; r < ds.recordCount(); ++r) {
-            c.insertBlock(bf);
-            const Decimal cant = ds.valueAt(r, 3).asDecimal(), pret = ds.valueAt(r, 4).asDecimal();
-            c.insertText(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
-                             .arg(ds.valueAt(r, 0).asInt())
-                             .arg(ds.valueAt(r, 1).asDate().toString("dd.MM.yyyy"))
-                             .arg(ds.valueAt(r, 2).asString())
-                             .arg(cant.toString())
-                             .arg(pret.toString())
-                             .arg((cant * pret).rounded(2).toString()));
-        }
+        fillDocument(doc, ds);
         QPdfWriter w(tmp().filePath("qtextdocument.pdf"));
-        w.setPageSize(QPageSize(QPageSize::A4));
-        w.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        setUpWriter(w);
         doc.print(&w);
-        if (n == 0) { // the pages print() made: the document laid out on the writer's page
-            doc.documentLayout()->setPaintDevice(&w);
-            doc.setPageSize(w.pageLayout().paintRectPixels(w.resolution()).size());
-            n = doc.pageCount();
-        }
     }
+    // the pages print() made, counted outside the timed work: the same
+    // document laid out on the writer's page
+    QTextDocument doc;
+    fillDocument(doc, ds);
+    QPdfWriter w(tmp().filePath("qtextdocument-pages.pdf"));
+    setUpWriter(w);
+    doc.documentLayout()->setPaintDevice(&w);
+    doc.setPageSize(w.pageLayout().paintRectPixels(w.resolution()).size());
+    const int n = doc.pageCount();
     st.counters["pages"] = n;
     st.counters["pages_per_s"] = benchmark::Counter(double(n) * double(st.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Report_Pdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_QTextDocument_Pdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportPdf_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportPdf_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

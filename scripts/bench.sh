@@ -6,7 +6,10 @@
 #   scripts/bench.sh [benchmark-program ...]   (default: all)
 # Settings: QIR_BENCH_BUILD (build folder, default build-rel),
 #   QIR_BENCH_REPS (repetitions, default 5), QIR_BENCH_FILTER (a
-#   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M).
+#   --benchmark_filter regular expression, e.g. '/(10000|100000)/' without 1M),
+#   QIR_BENCH_CPUS (the cores the benchmarks are pinned to with taskset,
+#   default the last two; "none" leaves them unpinned).
+# Programs named on the command line are the only ones built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QIR_BENCH_BUILD:-$root/build-rel}
@@ -15,7 +18,12 @@ filter=${QIR_BENCH_FILTER:-.}
 # (-O3 brings GCC's false flow warnings inside libstdc++: warnings do not stop
 # this build; the build test.sh runs keeps our code free of them)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQIR_WERROR=OFF -DQIR_HEADER_CHECK=OFF >/dev/null
-cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" >/dev/null
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$build" -j"${QIR_BENCH_JOBS:-4}" "${targets[@]}" >/dev/null
+cpus=${QIR_BENCH_CPUS:-$(( $(nproc) - 2 )),$(( $(nproc) - 1 ))}
+pin=()
+[ "$cpus" != none ] && pin=(taskset -c "$cpus")
 "$root/scripts/testdb.sh" start "$build/benchpg" >/dev/null
 trap '"$root/scripts/testdb.sh" stop "$build/benchpg"' EXIT
 export QIR_BENCH_PORT=$(sed -n 's/^port=//p' "$build/benchpg/env")
@@ -27,11 +35,12 @@ mkdir -p "$out"
 # a run of some programs replaces their results; the table shows every program's last run
 for n in "${names[@]}"; do rm -f "$out/$n.json"; done
 echo "load before: $(uptime)"
+echo "pinned to: ${cpus}"
 for n in "${names[@]}"; do
   echo "== $n" >&2
   r=$reps
   [ "$n" = dataset_memory ] && r=1
-  "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
+  "${pin[@]}" "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
     --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null
   # a program whose benchmarks all fall outside the filter leaves an empty file
   if [ ! -s "$out/$n.json" ]; then

@@ -8,7 +8,7 @@ arguments included). A program whose benchmarks all fall outside the filter
 writes no results (or an empty file): it is named, not an error."""
 import json, os, re, sys
 
-times, mem, peak, other = {}, {}, {}, {}
+times, mem, trimmed, peak, other = {}, {}, {}, {}, {}
 for path in sys.argv[1:]:
     prog = os.path.splitext(os.path.basename(path))[0]
     try:
@@ -36,6 +36,7 @@ for path in sys.argv[1:]:
         m = re.match(r"BM_Mem(\w+)$", name)
         if m and arg.isdigit():
             mem[(m.group(1), int(arg))] = b["bytes"]
+            trimmed[(m.group(1), int(arg))] = b.get("trimmed", b["bytes"])
             peak[(m.group(1), int(arg))] = b["peak"]
             continue
         m = re.match(r"BM_(\w+)_(Ours|Base)$", name)
@@ -64,14 +65,18 @@ for op in ops:
         rw = f"{ow / bw:.2f}" if ow is not None and bw else "-"
         print(f"{op:<20}{s:>8}{ms(oc):>11}{ms(bc):>11}{rc:>7}   | {ms(ow):>15}{ms(bw):>11}{rw:>7}")
 if mem:
+    # what stays as the program holds it (and after malloc_trim), the peak;
+    # ratios against what the libpq result alone keeps
     print()
-    print(f"{'memory (what stays)':<22}{'rows':>9}{'ours':>12}{'libpq':>12}{'ratio':>8}{'peak':>12}")
-    for what in ["DbDataset", "DbRead", "MemDataset", "MemRead"]:
+    print(f"{'memory':<14}{'rows':>9}{'stays':>12}{'trimmed':>12}{'libpq':>12}{'ratio':>8}{'peak':>12}{'peak/libpq':>12}")
+    for what in ["Libpq", "DbDataset", "DbRead", "MemDataset", "MemRead", "MemRows"]:
         for s in sizes:
             if (what, s) not in mem or ("Libpq", s) not in mem:
                 continue
             o, b = mem[(what, s)], mem[("Libpq", s)]
-            print(f"{what:<22}{s:>9}{o / 2**20:>9.1f} MB{b / 2**20:>9.1f} MB{o / b:>8.2f}{peak[(what, s)] / 2**20:>9.1f} MB")
+            p = peak[(what, s)]
+            print(f"{what:<14}{s:>9}{o / 2**20:>9.1f} MB{trimmed[(what, s)] / 2**20:>9.1f} MB{b / 2**20:>9.1f} MB"
+                  f"{o / b:>8.2f}{p / 2**20:>9.1f} MB{p / b:>12.2f}")
 if other:
     print()
     width = max(len(n) for n in other) + 2

@@ -1,4 +1,5 @@
 #include "core/Connection.h"
+#include <exception>
 #include <libpq-fe.h>
 #include <QByteArrayList>
 #include <QTimeZone>
@@ -295,6 +296,35 @@ Result Connection::exec(const QString& sql, const Params& params) {
     ensureOpen();
     const auto p = parsed(sql);
     return run(p->sql, valuesInOrder(*p, params));
+}
+
+void Connection::execRows(const QString& sql, const Params& params,
+                          const std::function<void(const Result& row)>& onRow) {
+    ensureOpen();
+    const auto p = parsed(sql);
+    const std::vector<Value> values = valuesInOrder(*p, params);
+    const BoundParams b(values);
+    if (!PQsendQueryParams(m_conn, p->sql.constData(), b.count(), b.types.data(), b.ptrs.data(), b.lengths.data(),
+                           b.formats.data(), 0))
+        throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
+    PQsetSingleRowMode(m_conn);
+    // every result is read, whatever happens, so that the session is free again
+    std::exception_ptr failed;
+    while (PGresult* res = PQgetResult(m_conn)) {
+        if (failed) {
+            PQclear(res);
+            continue;
+        }
+        try {
+            const ExecStatusType st = PQresultStatus(res);
+            if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) onRow(Result(res)); // the last: no row, the columns
+            else checked(res);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    if (failed) std::rethrow_exception(failed);
+    if (PQstatus(m_conn) != CONNECTION_OK) throwConnError(QStringLiteral("Conexiunea la baza de date a fost intrerupta"));
 }
 
 Result Connection::execReusingPlan(const QString& sql, const Params& params) {

@@ -99,6 +99,11 @@ public:
     // belong to the session and are made again after a reconnection; one
     // whose result shape changed under it (a table re-created) is made again.
     Result execReusingPlan(const QString& sql, const Params& params = {});
+    // Runs one statement and hands its rows over one at a time, each as a
+    // result of one row (libpq's single-row mode), so that the whole result
+    // is never held at once. `onRow` may throw: the rest of the rows are
+    // then read and dropped, and the exception goes on.
+    void execRows(const QString& sql, const Params& params, const std::function<void(const Result& row)>& onRow);
     // Runs one statement; returns the affected row count.
     long long execCommand(const QString& sql, const Params& params = {});
     // First column of the first row, or null when no row.

@@ -93,6 +93,7 @@ void Dataset::open() {
     if (isActive()) return;
     emit aboutToResetRows();
     m_rows.clear();
+    m_ownRows = false;
     m_visible.clear();
     m_buffer.clear();
     m_editRow = -1;
@@ -129,6 +130,7 @@ void Dataset::close() {
     if (beforeClose) beforeClose(*this);
     emit aboutToResetRows();
     m_rows.clear();
+    m_ownRows = false;
     m_visible.clear();
     m_buffer.clear();
     m_editRow = -1;
@@ -166,6 +168,7 @@ void Dataset::refresh() {
     m_result = r;
     setFieldsFromResult(m_result);
     m_rows.assign(m_result.rowCount(), Row());
+    m_ownRows = false;
     for (int i = 0; i < int(m_rows.size()); ++i) m_rows[i].src = i;
     rebuildVisible();
     emit rowsReset();
@@ -304,9 +307,37 @@ void Dataset::dropSourceRows() {
     m_returned.clear();
 }
 
+const PackedColumn* Dataset::packedColumn(int col) const {
+    if (col < 0 || col >= int(m_fields.size())) return nullptr;
+    if (size_t(col) < m_converted.size() && m_converted[col]) return m_converted[col].get();
+    if (m_packed && col < m_packed->columnCount()) return &m_packed->column(col);
+    return nullptr;
+}
+
+bool Dataset::packedRows(std::vector<int>& out) const {
+    // every row as loaded and visible (rows are visible in their order)
+    if (!m_ownRows && !isEditing() && m_visible.size() == m_rows.size()) {
+        out.clear();
+        return true;
+    }
+    out.resize(m_visible.size());
+    const int editing = isEditing() ? m_editRow : -1;
+    bool identity = true;
+    for (size_t v = 0; v < m_visible.size(); ++v) {
+        const Row& r = m_rows[size_t(m_visible[v])];
+        out[v] = r.vals.empty() && int(v) != editing ? r.src : -1;
+        identity = identity && out[v] == int(v);
+    }
+    return identity;
+}
+
 void Dataset::keepConverted(const std::vector<int>& fields) {
     if (m_packed || !m_result.isValid()) {
         m_converted.clear();
+        // the case-folded texts of the fields no longer read go too
+        if (m_packed)
+            for (int c = 0; c < m_packed->columnCount(); ++c)
+                if (std::find(fields.begin(), fields.end(), c) == fields.end()) m_packed->column(c).dropFolded();
         return;
     }
     std::vector<char> keep(m_fields.size(), 0);
@@ -458,6 +489,7 @@ void Dataset::startInsert(int at) {
     Row r;
     r.src = -1;
     r.vals.assign(m_fields.size(), Value());
+    m_ownRows = true;
     // the new row sits in the source list at the end; its visible place is `at`
     m_rows.push_back(r);
     emit aboutToInsertRow(at);
@@ -659,6 +691,7 @@ void Dataset::post() {
     Row& r = m_rows[src];
     r.vals = std::move(vals);
     r.src = -1;
+    m_ownRows = true;
     const int row = m_editRow;
     m_buffer.clear();
     m_editRow = -1;
@@ -801,7 +834,44 @@ void Dataset::loadRows(std::vector<std::vector<Value>> rows) {
     const size_t n = rows.size();
     m_packed = std::make_unique<PackedRows>(types, rows);
     m_rows.assign(n, Row());
+    m_ownRows = false;
     for (size_t i = 0; i < n; ++i) m_rows[i].src = int(i);
+    m_state = DsState::Browse;
+    rebuildVisible();
+    emit rowsReset();
+    emit stateChanged(m_state);
+    setCurrent(m_visible.empty() ? -1 : 0, false);
+}
+
+void Dataset::loadFromQuery(Connection* conn, const QString& sql, const Params& params) {
+    close();
+    m_result = Result();
+    dropSourceRows();
+    std::vector<FieldType> types;
+    std::vector<PackedColumn> cols;
+    int n = 0;
+    conn->execRows(sql, params, [&](const Result& r) {
+        if (types.empty() && r.columnCount() > 0) {
+            setFieldsFromResult(r);
+            for (int c = 0; c < r.columnCount(); ++c) {
+                types.push_back(r.columnType(c));
+                cols.emplace_back(types.back());
+            }
+        }
+        if (r.rowCount() == 0) return;
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const int len = r.rawLength(0, int(c)); // 0 for null
+            cols[c].appendPgText(r.rawText(0, int(c)), len, len == 0 && r.isNull(0, int(c)), types[c]);
+        }
+        ++n;
+    });
+    for (PackedColumn& c : cols) c.shrink();
+    m_conn = nullptr;
+    emit aboutToResetRows();
+    m_packed = std::make_unique<PackedRows>(std::move(cols), n);
+    m_rows.assign(size_t(n), Row());
+    m_ownRows = false;
+    for (int i = 0; i < n; ++i) m_rows[size_t(i)].src = i;
     m_state = DsState::Browse;
     rebuildVisible();
     emit rowsReset();
@@ -817,6 +887,7 @@ void Dataset::loadFromResult(const Result& r) {
     m_conn = nullptr;
     emit aboutToResetRows();
     m_rows.assign(r.rowCount(), Row());
+    m_ownRows = false;
     for (int i = 0; i < int(m_rows.size()); ++i) m_rows[i].src = i;
     m_state = DsState::Browse;
     rebuildVisible();

@@ -142,6 +142,14 @@ public:
     // then not parsed again); the fields not named are released. Rows given
     // to loadRows are kept packed already: for them this does nothing.
     void keepConverted(const std::vector<int>& fields);
+    // The packed column a field's unedited rows are read from (the rows
+    // given to loadRows, or a field kept by keepConverted); null when there
+    // is none. `packedRows` gives, for each visible row, its row in that
+    // column, or -1 for a row that holds its own values (edited, inserted,
+    // or the edit buffer's); when every visible row r is packed row r it
+    // returns true (and may leave `out` empty).
+    const PackedColumn* packedColumn(int col) const;
+    bool packedRows(std::vector<int>& out) const;
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
     long long asInt64(const QString& f) const { return value(f).asInt64(); }
@@ -202,6 +210,10 @@ public:
 
     // Loads the rows of a result into a memory dataset (fields taken from it).
     void loadFromResult(const Result& r);
+    // Loads the rows of a query into a memory dataset (fields taken from
+    // the query), each row packed as it arrives: neither libpq's whole
+    // result nor a row of values is held while loading.
+    void loadFromQuery(Connection* conn, const QString& sql, const Params& params = {});
     // Replaces the rows of a memory dataset at once (fields declared before;
     // each row holds one value per field). The dataset is open afterwards.
     void loadRows(std::vector<std::vector<Value>> rows);
@@ -262,6 +274,7 @@ private:
     std::unique_ptr<PackedRows> m_packed; // rows given to loadRows (src indexes them)
     std::vector<std::unique_ptr<PackedColumn>> m_converted; // per field: every result row converted, or null
     std::vector<Row> m_rows;
+    bool m_ownRows = false;           // some row of m_rows may hold its own values
     std::vector<int> m_visible;
     int m_cur = -1;
     bool m_eof = true, m_bof = true;

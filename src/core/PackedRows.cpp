@@ -137,6 +137,46 @@ Value PackedColumn::value(size_t r) const {
     return {};
 }
 
+void appendCaseFolded(QStringView s, std::u16string& out) {
+    // Code unit by code unit, as QString's case-insensitive comparison folds:
+    // a low surrogate after a high one folds as the whole code point and
+    // keeps the low half of the folded one.
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
+    const size_t at = out.size();
+    out.resize(at + size_t(n));
+    char16_t* o = out.data() + at;
+    char16_t last = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = p[i];
+        if (ch < 0x80) {
+            o[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
+        } else {
+            char32_t u = ch;
+            if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last)) u = QChar::surrogateToUcs4(last, ch);
+            const char32_t f = QChar::toCaseFolded(u);
+            o[i] = QChar::requiresSurrogates(f) ? QChar::lowSurrogate(f) : char16_t(f);
+        }
+        last = ch;
+    }
+}
+
+std::u16string_view PackedColumn::folded(size_t r) const {
+    if (!m_foldedMade) {
+        // each cell on its own: a cell's first unit has no unit before it
+        m_folded.clear();
+        m_folded.reserve(m_chars.size());
+        uint64_t b = 0;
+        for (uint64_t e : m_end) {
+            appendCaseFolded(QStringView(m_chars.data() + b, qsizetype(e - b)), m_folded);
+            b = e;
+        }
+        m_foldedMade = true;
+    }
+    const uint64_t b = r == 0 ? 0 : m_end[r - 1];
+    return {m_folded.data() + b, size_t(m_end[r] - b)};
+}
+
 PackedRows::PackedRows(const std::vector<FieldType>& types, std::vector<std::vector<Value>>& rows) {
     m_rowCount = int(rows.size());
     const size_t n = rows.size();

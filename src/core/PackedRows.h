@@ -5,7 +5,9 @@
 // rows. A cell becomes a Value only when it is read.
 #include "core/Value.h"
 #include <cstdint>
+#include <QStringView>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,9 +28,34 @@ public:
     size_t size() const { return m_null.size(); }
     Value value(size_t row) const;
 
-private:
+    // Typed reading of the cells (filters read a column this way, without a
+    // Value per cell). A cell of another kind than the column's ("odd") is
+    // read only through value().
     enum class Rep { Text, Int, BigInt, Real, Bool, Date, Stamp, Dec, Other };
+    Rep rep() const { return m_rep; }
+    bool isNull(size_t r) const { return m_null[r]; }
+    bool hasOdd() const { return !m_odd.empty(); }
+    bool isOdd(size_t r) const { return m_odd.count(r) != 0; }
+    std::u16string_view text(size_t r) const {
+        const uint64_t b = r == 0 ? 0 : m_end[r - 1];
+        return {m_chars.data() + b, size_t(m_end[r] - b)};
+    }
+    int32_t int32At(size_t r) const { return m_num32[r]; }
+    int64_t int64At(size_t r) const { return m_num[r]; } // BigInt; Date: julian day
+    double realAt(size_t r) const { return m_real[r]; }
+    bool flagAt(size_t r) const { return m_flag[r] != 0; }
+    const Decimal& decAt(size_t r) const { return m_dec[r]; }
+    // A text column's cells case-folded (appendCaseFolded), at the same
+    // positions as text(r): made on the first call and kept until
+    // dropFolded().
+    std::u16string_view folded(size_t r) const;
+    bool hasFolded() const { return m_foldedMade; }
+    void dropFolded() const { std::u16string().swap(m_folded); m_foldedMade = false; }
+
+private:
     Rep m_rep = Rep::Other;
+    mutable std::u16string m_folded; // see folded()
+    mutable bool m_foldedMade = false;
     std::vector<bool> m_null;
     std::u16string m_chars;          // Text: every cell's units, one after the other
     std::vector<uint64_t> m_end;     // Text: end of each cell in `m_chars`
@@ -41,14 +68,22 @@ private:
     std::unordered_map<size_t, Value> m_odd; // cells of another kind than the column's
 };
 
+// Appends the case-folded code units of `s` (one unit for each unit):
+// comparing two folded texts code unit by code unit gives the order of
+// QString::compare(a, b, Qt::CaseInsensitive).
+void appendCaseFolded(QStringView s, std::u16string& out);
+
 class PackedRows {
 public:
     // Packs `rows` (one value per column; missing values are null), freeing
     // each source row as it goes. Values of another kind than the column's
     // type are kept as they are.
     PackedRows(const std::vector<FieldType>& types, std::vector<std::vector<Value>>& rows);
+    // Columns filled already, each of `rowCount` cells.
+    PackedRows(std::vector<PackedColumn> cols, int rowCount) : m_cols(std::move(cols)), m_rowCount(rowCount) {}
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_cols.size()); }
+    const PackedColumn& column(int col) const { return m_cols[size_t(col)]; }
     Value value(int row, int col) const {
         if (row < 0 || row >= m_rowCount || col < 0 || col >= int(m_cols.size())) return {};
         return m_cols[size_t(col)].value(size_t(row));

@@ -43,6 +43,7 @@ with tempfile.TemporaryDirectory() as d:
         (len(row("WalkStructure")) == 1 and "0.50" in row("WalkStructure")[0], "the walk pairs with its baseline"),
         (len(row("WalkIntoTree")) == 1 and "40.00 ms" in row("WalkIntoTree")[0], "our side alone has its row"),
         (len(row("DbRead")) == 1 and "0.50" in row("DbRead")[0], "memory row against libpq"),
+        (row("DbRead") and row("DbRead")[0].split()[-1] == "1.00", "the peak against what libpq keeps"),
         (len(row("BM_ListSearch/0/2")) == 1, "a benchmark outside the pattern has its row, arguments included"),
         (len(row("BM_ViewStocCurentMap")) == 1 and "1.50 ms" in row("BM_ViewStocCurentMap")[0],
          "a benchmark without arguments has its row, in ms"),

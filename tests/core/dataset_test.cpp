@@ -617,3 +617,47 @@ TEST_F(DatasetTest, EditingValuesHeldLessExactlyThanStoredIsNoConflict) {
         EXPECT_EQ(stored(c.field), QString()) << c.field;
     }
 }
+
+// A memory dataset loaded from a query row by row holds the values a
+// database-backed dataset shows for every cell; a query of no rows gives
+// its fields; a failing query or a failure while loading leaves the session
+// usable.
+TEST_F(DatasetTest, LoadFromQueryPacksEveryRowAsTheDatabaseShowsIt) {
+    const QString q = QStringLiteral(
+        "select g as nr, case when g % 3 = 0 then null else 'Țiglă ' || g end as den, "
+        "(g * 1.25)::numeric(18,3) as pret, g % 2 = 0 as flag, date '2026-01-01' + g as zi, "
+        "timestamp '2026-01-01 10:00' + g * interval '90 minutes' as moment, g::bigint * 10000000000 as mare, "
+        "g / 7.0::float8 as real from generate_series(1, 50) g order by g");
+    Dataset db(&DbTest::db(), q);
+    db.open();
+    Dataset mem;
+    mem.loadFromQuery(&DbTest::db(), q);
+    ASSERT_TRUE(mem.isActive());
+    ASSERT_EQ(mem.recordCount(), 50);
+    ASSERT_EQ(mem.fieldCount(), db.fieldCount());
+    for (int c = 0; c < db.fieldCount(); ++c) {
+        EXPECT_EQ(mem.fieldDef(c).name, db.fieldDef(c).name);
+        EXPECT_EQ(mem.fieldDef(c).type, db.fieldDef(c).type);
+    }
+    for (int r = 0; r < 50; ++r)
+        for (int c = 0; c < db.fieldCount(); ++c)
+            EXPECT_EQ(mem.valueAt(r, c), db.valueAt(r, c)) << r << " " << c;
+    // no rows: the fields, open and empty
+    Dataset none;
+    none.loadFromQuery(&DbTest::db(), "select 1 as a, 'x'::text as b where false");
+    EXPECT_TRUE(none.isActive());
+    EXPECT_EQ(none.recordCount(), 0);
+    EXPECT_EQ(none.fieldNames(), (QStringList{"a", "b"}));
+    // a failing query, then a failure while the rows are read
+    Dataset bad;
+    EXPECT_THROW(bad.loadFromQuery(&DbTest::db(), "select 1/0 as x from generate_series(1, 3)"), DbError);
+    EXPECT_EQ(DbTest::db().scalar("select 42").asInt(), 42);
+    int seen = 0;
+    EXPECT_THROW(DbTest::db().execRows("select g from generate_series(1, 1000) g", {},
+                                       [&](const Result& row) {
+                                           if (row.rowCount() && ++seen == 3) throw std::runtime_error("stop");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(DbTest::db().scalar("select 43").asInt(), 43);
+}

@@ -1,6 +1,8 @@
 #include "core/grid/DisplayFormat.h"
 #include "core/grid/GridFilter.h"
 #include "grid_fixture.h"
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -181,4 +183,162 @@ TEST(GridDisplayFormat, DatePictures) {
     EXPECT_EQ(formatDateTime(QDateTime(d, QTime(14, 7, 9)), "dd.mm.yyyy hh:mm"), "05.03.2024 14:07");
     EXPECT_EQ(formatDateTime(QDateTime(d, QTime(14, 7, 9)), "hh:nn:ss"), "14:07:09");
     EXPECT_EQ(formatValue(Value(d), "dd.mm.yy"), "05.03.24");
+}
+
+// The grid filters a dataset over its packed columns; the rows it keeps are
+// those of the filter's per-cell match (Compiled::matchOne, the filter's
+// semantics) over every row. A table of conditions over every column kind,
+// with nulls, texts in several cases and scripts (supplementary letters
+// too), cells of another kind than the column's, rows edited after loading
+// and the row being edited.
+namespace {
+
+std::unique_ptr<Dataset> mixedRows(bool edited) {
+    auto ds = std::make_unique<Dataset>();
+    ds->addField("t", FieldType::Text);
+    ds->addField("i", FieldType::Int);
+    ds->addField("b", FieldType::BigInt);
+    ds->addField("d", FieldType::Decimal);
+    ds->addField("r", FieldType::Double);
+    ds->addField("f", FieldType::Bool);
+    ds->addField("dt", FieldType::Date);
+    ds->addField("ts", FieldType::Timestamp);
+    const QStringList texts = {
+        "Surub M6", "surub m8", "SURUB", "", "Piulita_M6", "Vopsea 10%", "ăîșț", "ĂÎȘȚ x", "straße", "STRASSE",
+        QString::fromUtf8("\xF0\x90\x90\x80" "bc"),  // DESERET CAPITAL LONG I + "bc"
+        QString::fromUtf8("\xF0\x90\x90\xA8" "BC"),  // its small letter + "BC"
+        QString::fromUtf8("a\xF0\x90\x90\x80"),      // ends with the capital
+        "diluant", "Diluant", "banda", "Ab", "aB", "ab", "abc", "s", "S", "%", "_"};
+    std::vector<std::vector<Value>> rows;
+    for (int k = 0; k < 240; ++k) {
+        const bool nul = k % 11 == 5;
+        std::vector<Value> row = {
+            nul ? Value() : Value(texts[k % texts.size()]),
+            k % 7 == 3 ? Value() : Value(k % 13 - 6),
+            k % 9 == 4 ? Value() : Value(static_cast<long long>(k % 17) * 1000000000LL - 8000000000LL),
+            k % 8 == 2 ? Value() : Value(Decimal::divide(Decimal(k % 19 - 9), Decimal(4), 2)),
+            k % 10 == 1 ? Value() : Value(k % 23 == 0 ? std::nan("") : double(k % 15) / 3.0 - 2.0),
+            k % 6 == 0 ? Value() : Value(k % 4 == 1),
+            k % 5 == 3 ? Value() : Value(QDate(2024, 1, 1).addDays(k % 40 - 20)),
+            k % 12 == 7 ? Value() : Value(QDateTime(QDate(2024, 3, 1 + k % 9), QTime(k % 24, 30)))};
+        // cells of another kind than their column's
+        if (k == 17) row[0] = Value(42);
+        if (k == 29) row[1] = Value("abc");
+        if (k == 31) row[3] = Value(2.5);
+        if (k == 37) row[6] = Value("2024-01-05");
+        rows.push_back(std::move(row));
+    }
+    ds->loadRows(std::move(rows));
+    if (!edited) return ds;
+    // rows edited after loading hold their own values
+    for (int r : {3, 50, 100}) {
+        ds->moveTo(r);
+        ds->edit();
+        ds->setValue("t", Value(r == 50 ? QString() : QStringLiteral("sUrub edited")));
+        ds->setValue("i", Value(r == 3 ? Value() : Value(5)));
+        ds->post();
+    }
+    return ds;
+}
+
+struct ScanCase {
+    const char* field;
+    FilterOp op;
+    Value value;
+};
+
+std::vector<int> perCellRows(const GridFilter& filter, const Dataset& ds, int editing) {
+    const GridFilter::Compiled f = filter.compile([&](const QString& n) { return ds.fieldIndex(n); },
+                                                  [&](int c) { return ds.fieldDef(c).type; });
+    std::vector<int> out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (r == editing || f.matches([&](int c, Value& tmp) -> const Value& { return ds.valueRefAt(r, c, tmp); }))
+            out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+TEST(GridFilterSemantics, PackedScanKeepsThePerCellMatchTableOfCases) {
+    const QString deseretSmall = QString::fromUtf8("\xF0\x90\x90\xA8");
+    const QString lowHalf = QString(QChar(deseretSmall.at(1))); // a lone low surrogate
+    const std::vector<ScanCase> cases = {
+        {"t", FilterOp::Like, Value("sur%")},       {"t", FilterOp::Like, Value("%m6")},
+        {"t", FilterOp::Like, Value("%ub%")},       {"t", FilterOp::Like, Value("surub")},
+        {"t", FilterOp::Like, Value("")},           {"t", FilterOp::Like, Value("%")},
+        {"t", FilterOp::Like, Value("s_r%")},       {"t", FilterOp::NotLike, Value("s%")},
+        {"t", FilterOp::NotLike, Value("%a%")},     {"t", FilterOp::Like, Value("ĂÎ%")},
+        {"t", FilterOp::Like, Value("%STRASSE%")},  {"t", FilterOp::Like, Value("%ß%")},
+        {"t", FilterOp::Like, Value(deseretSmall + "%")}, {"t", FilterOp::Like, Value("%" + deseretSmall)},
+        {"t", FilterOp::Like, Value("%" + deseretSmall + "%")}, {"t", FilterOp::Like, Value("%" + lowHalf + "%")},
+        {"t", FilterOp::Like, Value("%" + lowHalf)}, {"t", FilterOp::Like, Value("%\\%%")},
+        {"t", FilterOp::Like, Value("4%")},         {"t", FilterOp::Equal, Value("SURUB M6")},
+        {"t", FilterOp::Equal, Value("ab")},        {"t", FilterOp::NotEqual, Value("ab")},
+        {"t", FilterOp::Less, Value("d")},          {"t", FilterOp::GreaterEqual, Value("Ab")},
+        {"t", FilterOp::Greater, Value(deseretSmall)}, {"t", FilterOp::LessEqual, Value(42)},
+        {"t", FilterOp::Equal, Value()},            {"t", FilterOp::NotEqual, Value()},
+        {"t", FilterOp::Less, Value()},             {"t", FilterOp::IsNull, Value()},
+        {"t", FilterOp::NotNull, Value()},          {"i", FilterOp::Equal, Value(0)},
+        {"i", FilterOp::Greater, Value("2")},       {"i", FilterOp::LessEqual, Value(-3)},
+        {"i", FilterOp::NotEqual, Value(5)},        {"i", FilterOp::Equal, Value("abc")},
+        {"i", FilterOp::Less, Value(2.5)},          {"i", FilterOp::Like, Value("-%")},
+        {"i", FilterOp::IsNull, Value()},           {"b", FilterOp::Greater, Value("0")},
+        {"b", FilterOp::Equal, Value(static_cast<long long>(-8000000000LL))},
+        {"d", FilterOp::GreaterEqual, Value("0.5")}, {"d", FilterOp::Equal, Value(Decimal::parse("-2.25"))},
+        {"d", FilterOp::Less, Value(1)},            {"d", FilterOp::NotLike, Value("%5")},
+        {"r", FilterOp::Greater, Value("1")},       {"r", FilterOp::Equal, Value(0.0)},
+        {"r", FilterOp::NotEqual, Value(2.0)},      {"r", FilterOp::LessEqual, Value(std::nan(""))},
+        {"f", FilterOp::Equal, Value("False")},     {"f", FilterOp::Equal, Value(true)},
+        {"f", FilterOp::NotEqual, Value(false)},    {"f", FilterOp::Greater, Value(false)},
+        {"f", FilterOp::Equal, Value("nu e boolean")}, {"dt", FilterOp::Less, Value(QDate(2024, 1, 1))},
+        {"dt", FilterOp::GreaterEqual, Value("2024-01-05")}, {"dt", FilterOp::Equal, Value(QDate(2024, 1, 5))},
+        {"dt", FilterOp::NotEqual, Value()},        {"dt", FilterOp::Like, Value("2024-01%")},
+        {"ts", FilterOp::Greater, Value(QDateTime(QDate(2024, 3, 4), QTime(12, 0)))},
+        {"ts", FilterOp::IsNull, Value()},          {"nu_exista", FilterOp::NotEqual, Value("x")},
+        {"nu_exista", FilterOp::IsNull, Value()},
+    };
+    // as loaded (every row packed), and with rows edited after loading
+    const auto loaded = mixedRows(false);
+    const auto ds = mixedRows(true);
+    GridView g;
+    auto rowsOf = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < g.rowCount(); ++r) out.push_back(g.datasetRow(r));
+        return out;
+    };
+    int kept = 0;
+    for (Dataset* d : {loaded.get(), ds.get()}) {
+        g.setDataset(d);
+        for (bool ci : {true, false})
+            for (const ScanCase& c : cases) {
+                const QString what = QStringLiteral("%1 %2 %3 ci=%4 edited=%5")
+                                         .arg(c.field, filterOpName(c.op), c.value.asString())
+                                         .arg(ci)
+                                         .arg(d == ds.get());
+                // alone, and after a condition that keeps some rows
+                for (bool second : {false, true}) {
+                    g.filter().clear();
+                    g.filter().setCaseInsensitive(ci);
+                    if (second) g.filter().add("i", FilterOp::NotEqual, Value(1));
+                    g.filter().add(c.field, c.op, c.value);
+                    g.applyFilter();
+                    const std::vector<int> want = perCellRows(g.filter(), *d, -1);
+                    EXPECT_EQ(rowsOf(), want) << qPrintable(what) << (second ? " (second)" : "");
+                    kept += int(want.size());
+                }
+            }
+    }
+    EXPECT_GT(kept, 0);
+    // the row being edited stays, whatever its values
+    ds->moveTo(7);
+    ds->edit();
+    ds->setValue("t", Value("zzz nu se potriveste"));
+    g.filter().clear();
+    g.filter().setCaseInsensitive(true);
+    g.filter().add("t", FilterOp::Like, Value("sur%"));
+    g.applyFilter();
+    const std::vector<int> want = perCellRows(g.filter(), *ds, 7);
+    EXPECT_EQ(rowsOf(), want);
+    EXPECT_TRUE(std::find(want.begin(), want.end(), 7) != want.end());
+    ds->cancel();
 }

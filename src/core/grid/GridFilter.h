@@ -19,6 +19,10 @@
 #include <functional>
 #include <vector>
 
+namespace qir {
+class Dataset;
+}
+
 namespace qir::grid {
 
 enum class FilterOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, NotLike, IsNull, NotNull };
@@ -100,5 +104,15 @@ private:
     bool m_active = true;
     bool m_ci = true;
 };
+
+// The visible rows of `ds` a compiled filter keeps, in ascending order; the
+// visible row `editing` (the one being edited, or -1) is kept whatever its
+// values. The same rows as Compiled::matches over every row, read without a
+// Value per cell: each condition is one pass over its packed column (texts
+// compared case-folded on the fly, CONTAINS patterns in the column's folded
+// texts, made once and kept while the column is filtered on); rows holding
+// their own values and cells of another kind than the column's go through
+// matchOne.
+std::vector<int> filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing);
 
 } // namespace qir::grid

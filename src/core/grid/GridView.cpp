@@ -615,14 +615,11 @@ void GridView::rebuild() {
         m_ds->keepConverted(used);
     }
     const int editing = ds.isEditing() ? ds.recNo() : -1;
-    m_rows.reserve(n);
     if (f.alwaysTrue()) {
         m_rows.resize(n);
         std::iota(m_rows.begin(), m_rows.end(), 0);
     } else {
-        for (int r = 0; r < n; ++r)
-            if (r == editing || f.matches([&](int c, Value& tmp) -> const Value& { return ds.valueRefAt(r, c, tmp); }))
-                m_rows.push_back(r);
+        m_rows = filterRows(f, ds, editing);
     }
 
     // order: grouping columns first, then the sorted columns; each key is

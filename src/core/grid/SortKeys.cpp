@@ -8,30 +8,6 @@
 
 namespace qir::grid {
 
-void appendCaseFolded(QStringView s, std::u16string& out) {
-    // Code unit by code unit, as QString's case-insensitive comparison folds:
-    // a low surrogate after a high one folds as the whole code point and
-    // keeps the low half of the folded one.
-    const char16_t* p = s.utf16();
-    const qsizetype n = s.size();
-    const size_t at = out.size();
-    out.resize(at + size_t(n));
-    char16_t* o = out.data() + at;
-    char16_t last = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ch = p[i];
-        if (ch < 0x80) {
-            o[i] = ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
-        } else {
-            char32_t u = ch;
-            if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(last)) u = QChar::surrogateToUcs4(last, ch);
-            const char32_t f = QChar::toCaseFolded(u);
-            o[i] = QChar::requiresSurrogates(f) ? QChar::lowSurrogate(f) : char16_t(f);
-        }
-        last = ch;
-    }
-}
-
 namespace {
 
 enum class Kind { Text, Dec, Real, Int, Generic };

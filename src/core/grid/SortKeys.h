@@ -18,10 +18,10 @@
 
 namespace qir::grid {
 
-// Appends the case-folded code units of `s`: comparing two folded texts
-// code unit by code unit gives the order of QString::compare(a, b,
-// Qt::CaseInsensitive).
-void appendCaseFolded(QStringView s, std::u16string& out);
+// The case folding of the sort keys (core/PackedRows.h): comparing two
+// folded texts code unit by code unit gives the order of
+// QString::compare(a, b, Qt::CaseInsensitive).
+using qir::appendCaseFolded;
 
 struct RankedKey {
     std::vector<uint32_t> rank; // one per row given to rankColumn

@@ -1,0 +1,269 @@
+// filterRows: a compiled grid filter run over a dataset's packed columns.
+#include "core/Dataset.h"
+#include "core/grid/GridFilter.h"
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
+namespace qir::grid {
+
+namespace {
+
+using Cond = GridFilter::Compiled::Cond;
+using Rep = PackedColumn::Rep;
+using Shape = Cond::Shape;
+
+// The unit at `i` of a text case-folded as QString's case-insensitive
+// comparison folds it: a low surrogate after a high one (within the text)
+// as the whole code point, keeping the low half of the folded one.
+inline char16_t foldAt(const char16_t* p, size_t i) {
+    const char16_t ch = p[i];
+    if (ch < 0x80) return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
+    char32_t u = ch;
+    if (i > 0 && QChar::isLowSurrogate(u) && QChar::isHighSurrogate(p[i - 1])) u = QChar::surrogateToUcs4(p[i - 1], ch);
+    const char32_t f = QChar::toCaseFolded(u);
+    return QChar::requiresSurrogates(f) ? QChar::lowSurrogate(f) : char16_t(f);
+}
+
+// QString::compare(t, folded-text-of-k, Qt::CaseInsensitive) for a
+// pre-folded `k`: folded units first, then the lengths.
+inline int compareFolded(std::u16string_view t, std::u16string_view k) {
+    const size_t m = std::min(t.size(), k.size());
+    for (size_t i = 0; i < m; ++i) {
+        const char16_t a = foldAt(t.data(), i);
+        if (a != k[i]) return a < k[i] ? -1 : 1;
+    }
+    return t.size() < k.size() ? -1 : (t.size() > k.size() ? 1 : 0);
+}
+inline bool startsFolded(std::u16string_view t, std::u16string_view k) {
+    if (t.size() < k.size()) return false;
+    for (size_t i = 0; i < k.size(); ++i)
+        if (foldAt(t.data(), i) != k[i]) return false;
+    return true;
+}
+inline int sign(int x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
+template <class T> inline int cmp3(T x, T y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+bool holds(FilterOp op, int r) {
+    switch (op) {
+    case FilterOp::Equal: return r == 0;
+    case FilterOp::NotEqual: return r != 0;
+    case FilterOp::Less: return r < 0;
+    case FilterOp::LessEqual: return r <= 0;
+    case FilterOp::Greater: return r > 0;
+    case FilterOp::GreaterEqual: return r >= 0;
+    default: return false;
+    }
+}
+
+// What a comparison's sign (-1, 0, 1) gives, looked up as ok[sign + 1].
+struct Outcome {
+    bool ok[3];
+    explicit Outcome(FilterOp op) : ok{holds(op, -1), holds(op, 0), holds(op, 1)} {}
+    bool operator()(int sign) const { return ok[sign + 1]; }
+};
+
+std::u16string folded(const QString& s) {
+    std::u16string out;
+    appendCaseFolded(s, out);
+    return out;
+}
+std::u16string_view units(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())};
+}
+
+class Scan {
+public:
+    Scan(const GridFilter::Compiled& f, const Dataset& ds) : m_f(f), m_ds(ds) {
+        m_identity = ds.packedRows(m_src);
+        m_n = m_identity ? ds.recordCount() : int(m_src.size());
+    }
+
+    // Keeps the candidate rows for which keep(visibleRow, packedRow) holds.
+    template <class Keep> void narrow(Keep&& keep) {
+        if (!m_started) {
+            m_rows.resize(size_t(m_n));
+            int* o = m_rows.data();
+            if (m_identity)
+                for (int r = 0; r < m_n; ++r) {
+                    *o = r;
+                    o += keep(r, r) ? 1 : 0;
+                }
+            else
+                for (int r = 0; r < m_n; ++r) {
+                    *o = r;
+                    o += keep(r, m_src[size_t(r)]) ? 1 : 0;
+                }
+            m_rows.resize(size_t(o - m_rows.data()));
+            m_started = true;
+        } else {
+            int* o = m_rows.data();
+            for (int r : m_rows) {
+                *o = r;
+                o += keep(r, m_identity ? r : m_src[size_t(r)]) ? 1 : 0;
+            }
+            m_rows.resize(size_t(o - m_rows.data()));
+        }
+    }
+
+    // The per-cell match of a row that holds its own values, or of a cell
+    // of another kind than its column's.
+    [[gnu::noinline]] bool generic(const Cond& c, int r) const {
+        Value tmp;
+        return m_f.matchOne(c, m_ds.valueRefAt(r, c.col, tmp));
+    }
+
+    void condition(const Cond& c) {
+        const Value none;
+        const bool onNull = m_f.matchOne(c, none); // a null cell (and a missing column) gives the same
+        if (c.col < 0) {
+            if (!onNull) narrow([](int, int) { return false; });
+            return;
+        }
+        const PackedColumn* col = m_ds.packedColumn(c.col);
+        if (!col) return narrow([&](int r, int) { return generic(c, r); });
+        const bool odd = col->hasOdd();
+        // `test(packedRow)` for the column's own non-null cells
+        auto typed = [&](auto&& test) {
+            narrow([this, &c, &test, col, odd, onNull](int r, int s) {
+                if (s < 0 || (odd && col->isOdd(size_t(s)))) [[unlikely]]
+                    return generic(c, r);
+                if (col->isNull(size_t(s))) return onNull;
+                return bool(test(size_t(s)));
+            });
+        };
+        const FilterOp op = c.op;
+        const Outcome holds(op);
+        if (op == FilterOp::IsNull || op == FilterOp::NotNull) return typed([&](size_t) { return op == FilterOp::NotNull; });
+        if (op == FilterOp::Like || op == FilterOp::NotLike) {
+            if (col->rep() != Rep::Text) return narrow([&](int r, int) { return generic(c, r); });
+            return like(c, *col, typed);
+        }
+        // comparisons
+        if (c.null) return typed([&](size_t) { return op == FilterOp::NotEqual; });
+        const Value& v = c.value;
+        const FieldType vt = v.type();
+        switch (col->rep()) {
+        case Rep::Text: {
+            // other kinds of value compare by their text
+            const QString k = vt == FieldType::Text ? std::get<QString>(v.storage()) : v.asString();
+            if (!m_f.ci) {
+                const std::u16string_view ku = units(k);
+                return typed([&](size_t s) { return holds(sign(col->text(s).compare(ku))); });
+            }
+            const std::u16string kf = folded(k);
+            if (op == FilterOp::Equal || op == FilterOp::NotEqual) {
+                const bool eq = op == FilterOp::Equal;
+                return typed([&](size_t s) {
+                    const std::u16string_view t = col->text(s);
+                    return (t.size() == kf.size() && startsFolded(t, kf)) == eq;
+                });
+            }
+            return typed([&](size_t s) { return holds(compareFolded(col->text(s), kf)); });
+        }
+        case Rep::Int:
+            if (vt != FieldType::Int) break;
+            return typed([&, k = v.asInt()](size_t s) { return holds(cmp3(col->int32At(s), int32_t(k))); });
+        case Rep::BigInt:
+            if (vt != FieldType::BigInt) break;
+            return typed([&, k = int64_t(v.asInt64())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
+        case Rep::Real:
+            if (vt != FieldType::Double) break;
+            return typed([&, k = v.asDouble()](size_t s) { return holds(cmp3(col->realAt(s), k)); });
+        case Rep::Bool:
+            if (vt != FieldType::Bool) break;
+            return typed([&, k = int(v.asBool())](size_t s) { return holds(int(col->flagAt(s)) - k); });
+        case Rep::Date:
+            if (vt != FieldType::Date) break;
+            return typed([&, k = int64_t(v.asDate().toJulianDay())](size_t s) { return holds(cmp3(col->int64At(s), k)); });
+        case Rep::Dec:
+            if (vt != FieldType::Decimal) break;
+            return typed([&, &k = std::get<Decimal>(v.storage())](size_t s) { return holds(sign(compare(col->decAt(s), k))); });
+        default: break;
+        }
+        narrow([&](int r, int) { return generic(c, r); });
+    }
+
+    template <class Typed> void like(const Cond& c, const PackedColumn& col, Typed&& typed) {
+        const bool want = c.op == FilterOp::Like;
+        const bool ci = m_f.ci;
+        switch (c.shape) {
+        case Shape::Exact:
+        case Shape::Prefix:
+        case Shape::Suffix: {
+            const std::u16string k = ci ? folded(c.literal) : std::u16string(units(c.literal));
+            const std::u16string_view kv(k);
+            // the cell's first (last) units as a text of their own, as
+            // QString::startsWith (endsWith) compares them
+            auto same = [ci, kv](std::u16string_view t) { return ci ? startsFolded(t, kv) : t == kv; };
+            const PackedColumn* pc = &col;
+            if (c.shape == Shape::Prefix)
+                return typed([pc, kv, same, want](size_t s) {
+                    const std::u16string_view t = pc->text(s);
+                    return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
+                });
+            if (c.shape == Shape::Suffix)
+                return typed([pc, kv, same, want](size_t s) {
+                    const std::u16string_view t = pc->text(s);
+                    return (t.size() >= kv.size() &&
+                            same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
+                });
+            return typed([pc, kv, same, want](size_t s) {
+                const std::u16string_view t = pc->text(s);
+                return (t.size() == kv.size() && same(t)) == want;
+            });
+        }
+        case Shape::Contains: {
+            const std::u16string_view lit = units(c.literal);
+            if (!ci) return typed([&](size_t s) { return (col.text(s).find(lit) != std::u16string_view::npos) == want; });
+            // a literal starting with a low surrogate would be folded without
+            // the high one before it in QString's search: left to matchOne
+            if (!lit.empty() && QChar::isLowSurrogate(lit[0])) break;
+            const std::u16string k = folded(c.literal);
+            return typed([&](size_t s) { return (col.folded(s).find(k) != std::u16string_view::npos) == want; });
+        }
+        case Shape::General: {
+            const QString& p = c.text;
+            return typed([&](size_t s) {
+                const std::u16string_view t = col.text(s);
+                return likeMatch(QStringView(t.data(), qsizetype(t.size())), p, ci) == want;
+            });
+        }
+        }
+        narrow([&](int r, int) {
+            Value tmp;
+            return m_f.matchOne(c, m_ds.valueRefAt(r, c.col, tmp));
+        });
+    }
+
+    std::vector<int> rows(int editing) {
+        if (!m_started) {
+            m_rows.resize(size_t(m_n));
+            std::iota(m_rows.begin(), m_rows.end(), 0);
+        }
+        if (editing >= 0 && editing < m_n) {
+            auto it = std::lower_bound(m_rows.begin(), m_rows.end(), editing);
+            if (it == m_rows.end() || *it != editing) m_rows.insert(it, editing);
+        }
+        return std::move(m_rows);
+    }
+
+private:
+    const GridFilter::Compiled& m_f;
+    const Dataset& m_ds;
+    std::vector<int> m_src;
+    std::vector<int> m_rows;
+    int m_n = 0;
+    bool m_identity = false; // visible row r is packed row r, for every row
+    bool m_started = false;
+};
+
+} // namespace
+
+std::vector<int> filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing) {
+    Scan scan(f, ds);
+    for (const Cond& c : f.conds) scan.condition(c);
+    return scan.rows(editing);
+}
+
+} // namespace qir::grid
