@@ -16,7 +16,7 @@ static CodeListSpec contactSpec() {
                  {QStringLiteral("functie"), QStringLiteral("Functie"), 15},
                  {QStringLiteral("email_adr"), QStringLiteral("Email"), 25},
                  {QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 20},
-                 {QStringLiteral("data_ins"), QStringLiteral("DataIns"), 10, true},
+                 {QStringLiteral("data_ins"), QStringLiteral("DataIns"), 10},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.inactiv = InactivFilter::OnEachShow;

@@ -124,6 +124,7 @@ TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     b.ds().setValue("cont_banca", "RO61RNCB0141000123450001");
     EXPECT_EQ(dlg.messages.size(), 2);
     b.ds().cancel();
+    b.close();
     // the picker of a partner without accounts answers Ok with no row
     b.vPartener = "DELTA ASIGURARI SA";
     Form::setModalHandler([](Form& f) {
