@@ -141,7 +141,7 @@ QStringList liniiAnaf(const QByteArray& answer, QString* message) {
 }
 
 AnafTvaClient::AnafTvaClient()
-    : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_TVA_URL", "QIR_ANAF_TIMEOUT") {}
+    : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_URL", "QIR_ANAF_TIMEOUT") {}
 
 QByteArray AnafTvaClient::verifAnaf(const QString& typed, const QDate& data) {
     const QString d = cuiDeVerificat(typed);

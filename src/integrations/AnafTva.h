@@ -42,7 +42,7 @@ QStringList liniiAnaf(const QByteArray& answer, QString* message);
 
 class AnafTvaClient {
 public:
-    // The address: setting QIR_ANAF_TVA_URL, else the register's public
+    // The address: setting QIR_ANAF_URL (as proc_VerifANAF of TfrmProc), else the register's public
     // address; time-out: QIR_ANAF_TIMEOUT seconds, else 30.
     AnafTvaClient();
     static QString defaultAddress() {
