@@ -23,6 +23,8 @@ WebServiceClient::WebServiceClient(QString service, const QString& defaultAddres
     bool ok = false;
     const int s = qEnvironmentVariableIntValue(timeoutSetting, &ok);
     m_timeoutMs = ok && s > 0 ? s * 1000 : 30000;
+    const QString caFile = qEnvironmentVariable("QIR_WEB_CA_FILE").trimmed();
+    if (!caFile.isEmpty()) m_extraCa += QSslCertificate::fromPath(caFile, QSsl::Pem);
 }
 
 WebServiceClient::~WebServiceClient() = default;

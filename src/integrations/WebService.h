@@ -39,7 +39,9 @@ class WebServiceClient {
 public:
     // `service` names the service in the operator's texts ("ANAF");
     // `addressSetting` / `timeoutSetting` are the environment settings of
-    // its address and of its time-out in seconds (default 30 s).
+    // its address and of its time-out in seconds (default 30 s). The
+    // setting QIR_WEB_CA_FILE names a PEM file of certificate authorities
+    // trusted besides the system's (a company proxy, a test register).
     WebServiceClient(QString service, const QString& defaultAddress, const char* addressSetting,
                      const char* timeoutSetting);
     ~WebServiceClient();

@@ -253,6 +253,12 @@ TEST_F(AnafTest, TheCertificateIsVerified) {
     } catch (const WebServiceError& e) {
         EXPECT_EQ(e.kind(), WebServiceError::Kind::Network) << e.text().toStdString();
     }
+    // the certificate authorities of the setting are trusted
+    qputenv("QIR_WEB_CA_FILE", QIR_SOURCE_DIR "/tests/support/fake_report_server.crt");
+    AnafTvaClient trusting;
+    qunsetenv("QIR_WEB_CA_FILE");
+    trusting.http().setAddress(server.address());
+    EXPECT_TRUE(trusting.verifAnaf("12345674").contains("X SRL"));
     // plain HTTP is not an address of the service
     untrusting.http().setAddress("http://127.0.0.1:1/tva");
     EXPECT_THROW(untrusting.verifAnaf("12345674"), WebServiceError);
