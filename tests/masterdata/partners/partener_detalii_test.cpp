@@ -10,6 +10,7 @@
 #include "masterdata/partners/FrmPartenerContact.h"
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartener_delegat.h"
+#include "masterdata/partners/FrmListePartener.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QPushButton>
@@ -257,6 +258,73 @@ TEST_F(PartenerDetalii, NewRowsOfTheOwnAccountsAndFtpBelongToTheCardsPartner) {
     f.ds().post();
     EXPECT_EQ(db().scalar("select partener from partener_ftp_user where user_name = 'beta-ftp'").asString(),
               "BETA METAL SA");
+}
+
+TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
+    auto& r = form<TfrmRuta>();
+    r.showForm();
+    ASSERT_EQ(shown(r, "ruta"), QStringList{"BV-NORD"});
+    struct Case {
+        bool drept;
+        bool picked;
+        QStringList messages;
+    };
+    const QList<Case> cases = {
+        {false, false, {"Nu sunteti un emitent cu drept de schimbare punct de lucru pe document"}},
+        {true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drept);
+        ts.profile().gDaNuSchimbarePL = c.drept;
+        dlg.messages.clear();
+        Form::setModalHandler([](Form& f) {
+            auto& w = static_cast<TCodeListWindow&>(f);
+            w.ds().locate("eu_punct_lucru", Value("ATELIER SERVICE"));
+            w.grid().setFocusedRow(w.ds().recNo());
+            w.pressOk();
+            return f.result();
+        });
+        EXPECT_EQ(r.runPicker("eu_punct_lucru"), c.picked);
+        EXPECT_EQ(dlg.messages, c.messages);
+        EXPECT_EQ(r.ds().asString("eu_punct_lucru"), c.picked ? "ATELIER SERVICE" : "SEDIUL CENTRAL");
+    }
+    r.ds().post();
+    EXPECT_EQ(db().scalar("select eu_punct_lucru from ruta where ruta = 'BV-NORD'").asString(), "ATELIER SERVICE");
+}
+
+TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
+    auto& card = form<TfrmPartenerForma>();
+    card.openOn(Value("BETA METAL SA"));
+    card.showForm();
+    struct Case {
+        const char* field;
+        const char* keyField;
+        const char* value;
+        QStringList listed;
+    };
+    const QList<Case> cases = {
+        {"mod_livrare_marfa_default", "mod_livrare_marfa", "Curier", {"Curier", "Ridicare de la sediu", "Transport propriu"}},
+        {"tip_transfer_marfa", "tip_transfer_marfa", "UE ART.143a-d", {"Export", "Intern", "UE ART.143a-d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QStringList listed;
+        Form::setModalHandler([&](Form& f) {
+            auto& w = static_cast<TCodeListWindow&>(f);
+            listed = shown(w, c.keyField);
+            w.ds().locate(c.keyField, Value(c.value));
+            w.grid().setFocusedRow(w.ds().recNo());
+            w.pressOk();
+            return f.result();
+        });
+        card.pick(c.field);
+        EXPECT_EQ(listed, c.listed) << "inactive rows hidden";
+        EXPECT_EQ(card.dsPartener.asString(c.field), c.value);
+    }
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select mod_livrare_marfa_default || '/' || tip_transfer_marfa from partener "
+                          "where partener = 'BETA METAL SA'").asString(), "Curier/UE ART.143a-d");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
 }
 
 } // namespace
