@@ -97,7 +97,8 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (out.status >= 400)
         throw WebServiceError(WebServiceError::Kind::Http,
-                              QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(out.status));
+                              QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(out.status),
+                              out.status);
     if (reply->error() != QNetworkReply::NoError)
         throw WebServiceError(WebServiceError::Kind::Network,
                               QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")

@@ -19,14 +19,16 @@ namespace qir {
 class WebServiceError : public std::runtime_error {
 public:
     enum class Kind { Address, Network, Timeout, Http, TooLarge, Answer, Refused };
-    WebServiceError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text) {}
+    WebServiceError(Kind kind, const QString& text, int status = 0)
+        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text), m_status(status) {}
     Kind kind() const { return m_kind; }
+    int status() const { return m_status; } // the HTTP status of an Http error
     const QString& text() const { return m_text; }
 
 private:
     Kind m_kind;
     QString m_text;
+    int m_status = 0;
 };
 
 struct WebServiceReply {

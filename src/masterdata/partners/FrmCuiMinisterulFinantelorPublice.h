@@ -1,50 +1,23 @@
 #pragma once
 // The partner card's look-up on the Ministry of Finance's company page
-// ("M. FinanteVechi"): shown by the card, it reads the card's fiscal code,
-// asks the page, shows the values found beside a tick box each, and on "OK"
-// copies the ticked ones into the card, left in edit for the operator to
-// save. A code without digits, a page that cannot be reached or read, a
-// code the ministry does not know: the message, the card unchanged.
-#include "core/Window.h"
+// ("M. FinanteVechi"). A code without digits, a page that cannot be reached
+// or read, a code the ministry does not know: the message, the card
+// unchanged. On "OK" the VAT payer box is always taken; "NrAutorizatie" and
+// "Judet" have no effect on this path.
 #include "integrations/MfinPage.h"
-#include <QDate>
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
+#include "masterdata/partners/FrmCuiPreluare.h"
 
 namespace qir {
 
-class TfrmPartenerForma;
-
 MfinClient& mfinClient();
 
-class TfrmCuiMinisterulFinantelorPublice : public Form {
+class TfrmCuiMinisterulFinantelorPublice : public TCuiPreluareWindow {
     Q_OBJECT
-    Q_PROPERTY(QString frm MEMBER frm)
 public:
     explicit TfrmCuiMinisterulFinantelorPublice(QWidget* parent = nullptr);
-    QString frm; // the caller's name; only "frmPartenerForma" fills the dialog
-
-    // Looks the card's code up and fills the values (the show does it).
-    // False, after the message, when nothing was found.
-    bool cauta(TfrmPartenerForma& card, MfinClient& client = mfinClient());
-    // "OK": copies the ticked values into the card.
-    void aplica(TfrmPartenerForma& card);
-
-    QCheckBox *cxCheckBox4Nume, *cxCheckBox2Adresa, *cxCheckBox5Telefon, *cxCheckBox6NrInmatriculare,
-        *cxCheckBox7NrAutorizatie, *cxCheckBox8Judet, *cxCheckBox9PlatitoareTVA, *cxCheckBox10CodPostal;
-    QCheckBox* cxCheckBox9DaNuPlatitoareTVA;
-    QLineEdit *cxTextEdit1Cui, *cxTextEdit4Nume, *cxTextEdit2Adresa, *cxTextEdit5Telefon, *cxTextEdit6NrInmatriculare,
-        *cxTextEdit6_1J, *cxTextEdit6_2Nr, *cxTextEdit7NrAutorizatie, *cxTextEdit8Judet, *cxTextEdit10CodPostal;
-    QDate data6_3; // the registration date (1 January of the number's year)
-    QPushButton* btnOk;
-
-protected:
-    void FormShow() override;
-
-private:
-    void goleste();
+    bool cauta(TfrmPartenerForma& card, MfinClient& client);
+    bool cautaPentruCard(TfrmPartenerForma& card) override { return cauta(card, mfinClient()); }
+    void aplica(TfrmPartenerForma& card) override;
 };
 
 } // namespace qir

@@ -1,10 +1,12 @@
-// The Ministry of Finance's company page: the answer table read by the HTML
-// parser, and the card's "M. FinanteVechi" dialog against a fake site.
+// The Ministry of Finance's company page (the answer table read by the HTML
+// parser) and the open company-data service (XML), and the card's dialogs
+// "M. FinanteVechi" and "OpenApi" against fake sites.
 #include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "integrations/MfinPage.h"
 #include "masterdata/FrmPartenerForma.h"
 #include "masterdata/partners/FrmCuiMinisterulFinantelorPublice.h"
+#include "masterdata/partners/FrmCuiOpenApi.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeHttpsServer.h"
 #include "support/TestDb.h"
@@ -154,6 +156,91 @@ TEST_F(MfinDialog, FailuresLeaveTheCardUnchanged) {
         EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
         EXPECT_EQ(card.dsPartener.asString("partener"), "Neatins");
     }
+}
+
+QByteArray companie(const QString& vat, const QString& reg = "J08/1234/2010") {
+    return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><company><cif>12345674</cif>"
+            "<name>CONSTRUCȚII ȘTEFAN SRL</name><address>Str. Lungă 10</address><city>Brașov</city>"
+            "<state>Brașov</state><phone>0268123456</phone><registration-id>" + reg + "</registration-id>"
+            "<authorization-number>AUT-7</authorization-number><zip>500035</zip><vat>" + vat + "</vat>"
+            "<meta><name>alt nume</name></meta></company>").toUtf8();
+}
+
+TEST(OpenApi, TheFirstElementOfEachNameIsRead) {
+    const OpenApiFirma f = parseOpenApi(companie("true"));
+    EXPECT_EQ(f.cui, "12345674");
+    EXPECT_EQ(f.nume, "CONSTRUCTII STEFAN SRL") << "the first name, folded";
+    EXPECT_EQ(f.adresa, "Str. Lunga 10");
+    EXPECT_EQ(f.localitate, "Brasov");
+    EXPECT_EQ(f.j, "J08");
+    EXPECT_EQ(f.nr, "1234");
+    EXPECT_EQ(f.data, QDate(2010, 1, 1));
+    EXPECT_EQ(f.platitoareTva, std::optional<bool>(true));
+    struct Case {
+        QByteArray xml;
+        const char* j;
+        const char* nr;
+        QDate data;
+    };
+    const QList<Case> regs = {{companie("false", "J40/77"), "J40", "77", QDate()},
+                              {companie("false", "J40"), "J40", "", QDate()}};
+    for (const Case& c : regs) {
+        const OpenApiFirma r = parseOpenApi(c.xml);
+        EXPECT_EQ(r.j, c.j);
+        EXPECT_EQ(r.nr, c.nr);
+        EXPECT_EQ(r.data, c.data);
+        EXPECT_EQ(r.platitoareTva, std::optional<bool>(false));
+    }
+    EXPECT_THROW(parseOpenApi(companie("poate")), WebServiceError) << "a vat that is no Boolean";
+    EXPECT_THROW(parseOpenApi("<company><cif>1</company>"), WebServiceError) << "not XML";
+}
+
+TEST_F(MfinDialog, OpenApiFillsTheCardOrSaysTheCodeIsUnknown) {
+    db().exec("insert into partener (partener, cod_cci) values ('Din OpenApi', '12345674')");
+    OpenApiClient api;
+    api.http().setAddress(server.address());
+    api.http().addCaCertificates(FakeHttpsServer::trusted());
+    auto& card = form<TfrmPartenerForma>();
+    card.openOn(Value("Din OpenApi"));
+    card.showForm();
+    auto& d = form<TfrmCuiOpenApi>();
+
+    struct Failure {
+        FakeHttpsServer::Reply reply;
+        QString message;
+    };
+    const QList<Failure> failures = {
+        {{404, "text/html", "nu"}, "CUI 12345674 negasit!"},
+        {{200, "application/xml", companie("poate")}, "'poate' is not a valid boolean value"},
+        {{200, "application/xml", "<html><body>"}, "Raspunsul serviciului OpenApi nu este un document XML valid"},
+    };
+    for (const Failure& f : failures) {
+        server.answer = [&](const FakeHttpsServer::Request&) { return f.reply; };
+        dlg.messages.clear();
+        runGuarded([&] { d.cauta(card, api); });
+        ASSERT_EQ(dlg.messages.size(), 1);
+        EXPECT_TRUE(dlg.messages[0].startsWith(f.message)) << dlg.messages[0].toStdString();
+        EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
+    }
+    EXPECT_EQ(server.requests.value(0).path, "/api/companies/12345674.xml");
+
+    server.answer = [](const FakeHttpsServer::Request&) {
+        return FakeHttpsServer::Reply{200, "application/xml", companie("true")};
+    };
+    ASSERT_TRUE(d.cauta(card, api));
+    d.cxCheckBox3Localitate->setChecked(true);
+    d.cxCheckBox8Judet->setChecked(true);
+    d.aplica(card);
+    EXPECT_EQ(card.dsPartener.state(), DsState::Edit);
+    EXPECT_EQ(card.dsPartener.asString("partener"), "CONSTRUCTII STEFAN SRL");
+    EXPECT_EQ(card.dsPartener.asString("cod_cci"), "RO12345674");
+    EXPECT_EQ(card.dsPartener.asString("localit"), "Brasov");
+    EXPECT_EQ(card.dsPartener.asString("judet_ro"), "Brasov");
+    EXPECT_TRUE(card.dsPartener.value("nr_autorizatie_alcool").isNull()) << "not ticked";
+    EXPECT_EQ(card.dsPartener.value("reg_comert_data").asDate(), QDate(2010, 1, 1));
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select da_nu_platitor_tva from partener where partener = 'CONSTRUCTII STEFAN SRL'").asBool(),
+              true);
 }
 
 } // namespace
