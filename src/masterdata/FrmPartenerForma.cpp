@@ -1,4 +1,5 @@
 #include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/PartenerAnaf.h"
 #include "masterdata/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"
 
@@ -185,10 +186,7 @@ TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
             if (cap == QLatin1String(d.caption))
                 connect(b, &QPushButton::clicked, this, [this, cap] { runGuarded([&] { openDetail(cap); }); });
     }
-    connect(ui->btnANAF, &QPushButton::clicked, this, [] {
-        dialogs().message(QStringLiteral("Functia \"ANAF\" nu este inca disponibila in aceasta versiune."),
-                          MessageKind::Information);
-    });
+    connect(ui->btnANAF, &QPushButton::clicked, this, [this] { runGuarded([this] { preluareAnaf(*this); }); });
     // web links
     const QList<QPair<QPushButton*, QString>> links = {
         {ui->lnkMFinante, "mFinante"},        {ui->lnkONRC, "ONRC"},

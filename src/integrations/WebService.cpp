@@ -1,0 +1,115 @@
+#include "integrations/WebService.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace qir {
+
+namespace {
+constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
+}
+
+WebServiceClient::WebServiceClient(QString service, const QString& defaultAddress, const char* addressSetting,
+                                   const char* timeoutSetting)
+    : m_service(std::move(service)), m_nam(std::make_unique<QNetworkAccessManager>()) {
+    const QString a = qEnvironmentVariable(addressSetting).trimmed();
+    m_address = a.isEmpty() ? defaultAddress : a;
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue(timeoutSetting, &ok);
+    m_timeoutMs = ok && s > 0 ? s * 1000 : 30000;
+    const QString caFile = qEnvironmentVariable("QIR_WEB_CA_FILE").trimmed();
+    if (!caFile.isEmpty()) m_extraCa += QSslCertificate::fromPath(caFile, QSsl::Pem);
+}
+
+WebServiceClient::~WebServiceClient() = default;
+
+QUrl WebServiceClient::url(const QString& pathAndQuery) const {
+    QString base = m_address.trimmed();
+    if (!pathAndQuery.isEmpty())
+        while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return QUrl(base + pathAndQuery);
+}
+
+WebServiceReply WebServiceClient::get(const QString& pathAndQuery) { return send("GET", pathAndQuery, {}, {}); }
+
+WebServiceReply WebServiceClient::post(const QByteArray& body, const QByteArray& contentType,
+                                       const QString& pathAndQuery) {
+    return send("POST", pathAndQuery, body, contentType);
+}
+
+WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+                                       const QByteArray& contentType) {
+    const QUrl u = url(pathAndQuery);
+    // only HTTPS: company data is never asked over an unencrypted channel
+    if (!u.isValid() || u.host().isEmpty() || u.scheme().toLower() != QLatin1String("https"))
+        throw WebServiceError(WebServiceError::Kind::Address,
+                              QStringLiteral("Adresa serviciului %1 nu este valida (https://...): %2")
+                                  .arg(m_service, m_address));
+    ++m_requests;
+    QNetworkRequest req(u);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_extraCa.isEmpty()) conf.addCaCertificates(m_extraCa);
+    req.setSslConfiguration(conf);
+    if (!contentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+
+    QPointer<QNetworkReply> reply = verb == "POST" ? m_nam->post(req, body) : m_nam->get(req);
+    struct Release {
+        QPointer<QNetworkReply>& r;
+        ~Release() { if (r) r->deleteLater(); }
+    } release{reply};
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false, tooLarge = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        if (reply) reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
+        if (got > kMaxAnswerBytes && reply) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (m_timeoutMs > 0) timer.start(m_timeoutMs);
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    if (timedOut)
+        throw WebServiceError(WebServiceError::Kind::Timeout,
+                              QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
+                                  .arg(m_service).arg((m_timeoutMs + 999) / 1000));
+    if (tooLarge)
+        throw WebServiceError(WebServiceError::Kind::TooLarge,
+                              QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
+    WebServiceReply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (out.status >= 400)
+        throw WebServiceError(WebServiceError::Kind::Http,
+                              QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(out.status),
+                              out.status);
+    if (reply->error() != QNetworkReply::NoError)
+        throw WebServiceError(WebServiceError::Kind::Network,
+                              QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")
+                                  .arg(m_service, u.host(), reply->errorString()));
+    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    out.contentType = out.contentType.left(out.contentType.indexOf(';') < 0 ? out.contentType.size()
+                                                                            : out.contentType.indexOf(';'))
+                          .trimmed()
+                          .toLower();
+    out.body = reply->readAll();
+    return out;
+}
+
+} // namespace qir

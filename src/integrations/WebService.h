@@ -1,0 +1,80 @@
+#pragma once
+// One HTTPS exchange with an outside service, as every look-up of company
+// data does it: the address is a setting, the certificate is verified
+// (system roots plus, in tests, the certificates added here), every request
+// has a time-out, and every failure is a WebServiceError with a text for the
+// operator that names the service.
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace qir {
+
+class WebServiceError : public std::runtime_error {
+public:
+    enum class Kind { Address, Network, Timeout, Http, TooLarge, Answer, Refused };
+    WebServiceError(Kind kind, const QString& text, int status = 0)
+        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text), m_status(status) {}
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; } // the HTTP status of an Http error
+    const QString& text() const { return m_text; }
+
+private:
+    Kind m_kind;
+    QString m_text;
+    int m_status = 0;
+};
+
+struct WebServiceReply {
+    int status = 0;
+    QByteArray contentType; // without parameters, lower case ("application/json")
+    QByteArray body;
+};
+
+class WebServiceClient {
+public:
+    // `service` names the service in the operator's texts ("ANAF");
+    // `addressSetting` / `timeoutSetting` are the environment settings of
+    // its address and of its time-out in seconds (default 30 s). The
+    // setting QIR_WEB_CA_FILE names a PEM file of certificate authorities
+    // trusted besides the system's (a company proxy, a test register).
+    WebServiceClient(QString service, const QString& defaultAddress, const char* addressSetting,
+                     const char* timeoutSetting);
+    ~WebServiceClient();
+    WebServiceClient(const WebServiceClient&) = delete;
+    WebServiceClient& operator=(const WebServiceClient&) = delete;
+
+    void setAddress(const QString& a) { m_address = a; }
+    const QString& address() const { return m_address; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    int timeoutMs() const { return m_timeoutMs; }
+    // Certificates trusted besides the system's (tests: a self-signed server).
+    void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
+    int requestCount() const { return m_requests; }
+
+    // The address with `pathAndQuery` appended (empty: the address itself).
+    QUrl url(const QString& pathAndQuery = {}) const;
+    // GET / POST. An HTTP error status (>= 400) is a WebServiceError(Http);
+    // other statuses are returned.
+    WebServiceReply get(const QString& pathAndQuery = {});
+    WebServiceReply post(const QByteArray& body, const QByteArray& contentType, const QString& pathAndQuery = {});
+
+private:
+    WebServiceReply send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+                         const QByteArray& contentType);
+
+    QString m_service;
+    QString m_address;
+    int m_timeoutMs;
+    QList<QSslCertificate> m_extraCa;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    int m_requests = 0;
+};
+
+} // namespace qir

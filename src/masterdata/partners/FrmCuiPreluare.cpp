@@ -1,0 +1,122 @@
+#include "masterdata/partners/FrmCuiPreluare.h"
+
+#include "core/Dialogs.h"
+#include "masterdata/FrmPartenerForma.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qir {
+
+TCuiPreluareWindow::TCuiPreluareWindow(const QString& name, const QString& title, bool localitate, QWidget* parent)
+    : Form(name, parent) {
+    setWindowTitle(title);
+    auto* g = new QGridLayout(this);
+    auto value = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        return e;
+    };
+    auto box = [this](const char* name, const char* caption, bool on) {
+        auto* b = new QCheckBox(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setChecked(on);
+        return b;
+    };
+    cxTextEdit1Cui = value("cxTextEdit1Cui");
+    g->addWidget(new QLabel(QStringLiteral("CUI"), this), 0, 0);
+    g->addWidget(cxTextEdit1Cui, 0, 1);
+    cxCheckBox4Nume = box("cxCheckBox4Nume", "Nume", true);
+    cxTextEdit4Nume = value("cxTextEdit4Nume");
+    cxCheckBox2Adresa = box("cxCheckBox2Adresa", "Adresa", true);
+    cxTextEdit2Adresa = value("cxTextEdit2Adresa");
+    if (localitate) {
+        cxCheckBox3Localitate = box("cxCheckBox3Localitate", "Localitate", false);
+        cxTextEdit3Localitate = value("cxTextEdit3Localitate");
+    }
+    cxCheckBox5Telefon = box("cxCheckBox5Telefon", "Telefon", true);
+    cxTextEdit5Telefon = value("cxTextEdit5Telefon");
+    cxCheckBox6NrInmatriculare = box("cxCheckBox6NrInmatriculare", "NrInmatriculare", true);
+    cxTextEdit6NrInmatriculare = value("cxTextEdit6NrInmatriculare");
+    cxTextEdit6_1J = value("cxTextEdit6_1J");
+    cxTextEdit6_2Nr = value("cxTextEdit6_2Nr");
+    cxCheckBox7NrAutorizatie = box("cxCheckBox7NrAutorizatie", "NrAutorizatie", false);
+    cxTextEdit7NrAutorizatie = value("cxTextEdit7NrAutorizatie");
+    cxCheckBox8Judet = box("cxCheckBox8Judet", "Judet", false);
+    cxTextEdit8Judet = value("cxTextEdit8Judet");
+    cxCheckBox9PlatitoareTVA = box("cxCheckBox9PlatitoareTVA", "PlatitoareTVA", true);
+    cxCheckBox9DaNuPlatitoareTVA = box("cxCheckBox9DaNuPlatitoareTVA", "PlatitoareTVA", false);
+    cxCheckBox9DaNuPlatitoareTVA->setEnabled(false);
+    cxCheckBox10CodPostal = box("cxCheckBox10CodPostal", "CodPostal", true);
+    cxTextEdit10CodPostal = value("cxTextEdit10CodPostal");
+    int row = 1;
+    for (auto [b, e] : QList<QPair<QCheckBox*, QWidget*>>{{cxCheckBox4Nume, cxTextEdit4Nume},
+                                                          {cxCheckBox2Adresa, cxTextEdit2Adresa},
+                                                          {cxCheckBox3Localitate, cxTextEdit3Localitate},
+                                                          {cxCheckBox5Telefon, cxTextEdit5Telefon},
+                                                          {cxCheckBox6NrInmatriculare, cxTextEdit6NrInmatriculare},
+                                                          {cxCheckBox7NrAutorizatie, cxTextEdit7NrAutorizatie},
+                                                          {cxCheckBox8Judet, cxTextEdit8Judet},
+                                                          {cxCheckBox9PlatitoareTVA, cxCheckBox9DaNuPlatitoareTVA},
+                                                          {cxCheckBox10CodPostal, cxTextEdit10CodPostal}}) {
+        if (!b) continue;
+        g->addWidget(b, row, 0);
+        g->addWidget(e, row++, 1);
+        if (b == cxCheckBox6NrInmatriculare) {
+            auto* parts = new QHBoxLayout;
+            parts->addWidget(cxTextEdit6_1J);
+            parts->addWidget(cxTextEdit6_2Nr);
+            g->addLayout(parts, row++, 1);
+        }
+    }
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    g->addWidget(btnOk, row, 1, Qt::AlignRight);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            if (auto* card = existingForm<TfrmPartenerForma>()) aplica(*card);
+            accept();
+        });
+    });
+}
+
+void TCuiPreluareWindow::goleste() {
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
+    cxCheckBox9DaNuPlatitoareTVA->setChecked(false);
+    data6_3 = QDate();
+    btnOk->setEnabled(false);
+}
+
+void TCuiPreluareWindow::FormShow() {
+    goleste();
+    if (frm != QLatin1String("frmPartenerForma")) return;
+    auto* card = existingForm<TfrmPartenerForma>();
+    bool found = false;
+    if (card) runGuarded([&] { found = cautaPentruCard(*card); });
+    // nothing to choose from: the dialog closes by itself
+    if (!found) QTimer::singleShot(0, this, [this] { reject(); });
+}
+
+QString TCuiPreluareWindow::codCard(TfrmPartenerForma& card) {
+    const Dataset& ds = card.dsPartener;
+    const Value cod = ds.isActive() && (ds.isEditing() || !ds.isEmpty()) ? ds.value(QStringLiteral("cod_cci")) : Value();
+    if (cod.isNull() || cod.asString().trimmed().isEmpty()) throw UserError(QStringLiteral("Completati CUI-ul!"));
+    return card.cuiAtributFiscal(cod.asString().toUpper()).second.asString();
+}
+
+void TCuiPreluareWindow::nrInmatriculare(const QString& whole) {
+    cxTextEdit6NrInmatriculare->setText(whole);
+    const QStringList parts = whole.split(QLatin1Char('/'));
+    cxTextEdit6_1J->setText(parts.value(0).trimmed());
+    cxTextEdit6_2Nr->setText(parts.value(1).trimmed());
+    bool ok = false;
+    const int year = parts.value(2).trimmed().toInt(&ok);
+    data6_3 = ok && year > 1900 ? QDate(year, 1, 1) : QDate();
+}
+
+} // namespace qir

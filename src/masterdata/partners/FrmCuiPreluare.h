@@ -1,0 +1,51 @@
+#pragma once
+// The twin dialogs with which the partner card copies a company's data
+// found by its fiscal code in a public register: for each datum a tick box
+// and the value found; on "OK" the ticked values go into the card, left in
+// edit for the operator to save. The ticks survive between uses.
+// TfrmCuiMinisterulFinantelorPublice (the ministry's page) and
+// TfrmCuiOpenApi (the open company-data service) differ in the look-up and
+// in which ticks take effect.
+#include "core/Window.h"
+#include <QDate>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qir {
+
+class TfrmPartenerForma;
+
+class TCuiPreluareWindow : public Form {
+    Q_OBJECT
+    Q_PROPERTY(QString frm MEMBER frm)
+public:
+    TCuiPreluareWindow(const QString& name, const QString& title, bool localitate, QWidget* parent = nullptr);
+    QString frm; // the caller's name; only "frmPartenerForma" fills the dialog
+
+    // Looks the card's code up and fills the values (the show does it).
+    virtual bool cautaPentruCard(TfrmPartenerForma& card) = 0;
+    // "OK": copies the ticked values into the card.
+    virtual void aplica(TfrmPartenerForma& card) = 0;
+
+    QCheckBox *cxCheckBox4Nume, *cxCheckBox2Adresa, *cxCheckBox3Localitate = nullptr, *cxCheckBox5Telefon,
+        *cxCheckBox6NrInmatriculare, *cxCheckBox7NrAutorizatie, *cxCheckBox8Judet, *cxCheckBox9PlatitoareTVA,
+        *cxCheckBox10CodPostal;
+    QCheckBox* cxCheckBox9DaNuPlatitoareTVA;
+    QLineEdit *cxTextEdit1Cui, *cxTextEdit4Nume, *cxTextEdit2Adresa, *cxTextEdit3Localitate = nullptr,
+        *cxTextEdit5Telefon, *cxTextEdit6NrInmatriculare, *cxTextEdit6_1J, *cxTextEdit6_2Nr, *cxTextEdit7NrAutorizatie,
+        *cxTextEdit8Judet, *cxTextEdit10CodPostal;
+    QDate data6_3; // the registration date (1 January of the number's year)
+    QPushButton* btnOk;
+
+protected:
+    void FormShow() override;
+    void goleste();
+    // The card's code without its fiscal attribute; "Completati CUI-ul!" when none.
+    static QString codCard(TfrmPartenerForma& card);
+    // Fills the registration number and its parts ("J08/1234/2010").
+    void nrInmatriculare(const QString& whole);
+};
+
+} // namespace qir

@@ -1,0 +1,80 @@
+#include "masterdata/partners/FrmListePartener.h"
+
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+
+namespace qir {
+
+bool dreptPunctLucruRuta(const OperatorProfile& profile) {
+    if (profile.gDaNuSchimbarePL) return true;
+    dialogs().message(QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document"),
+                      MessageKind::Warning);
+    return false;
+}
+
+TfrmRuta::TfrmRuta(QWidget* parent)
+    : TCodeListWindow(
+          [] {
+              CodeListSpec s(QStringLiteral("frmRuta"), QStringLiteral("Rute"), QStringLiteral("Ruta"),
+                             QStringLiteral("ruta"), {QStringLiteral("ruta")});
+              s.columns = {{QStringLiteral("ruta"), QStringLiteral("Ruta"), 20},
+                           {QStringLiteral("den_ruta"), QStringLiteral("DenumireRuta"), 40},
+                           {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 25},
+                           {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+              s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+              s.closing = ClosingCheck::ApasatiCommit;
+              s.pickers = {{QStringLiteral("eu_punct_lucru"),
+                            []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmEu_punct_lucru")); },
+                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}},
+                            dreptPunctLucruRuta}};
+              return s;
+          }(),
+          parent) {}
+
+TfrmModLivrareMarfa::TfrmModLivrareMarfa(QWidget* parent)
+    : TCodeListWindow(
+          [] {
+              CodeListSpec s(QStringLiteral("frmModLivrareMarfa"), QStringLiteral("Moduri de livrare"),
+                             QStringLiteral("ModLivrareMarfa"), QStringLiteral("mod_livrare_marfa"),
+                             {QStringLiteral("mod_livrare_marfa")});
+              s.columns = {{QStringLiteral("mod_livrare_marfa"), QStringLiteral("ModLivrareMarfa"), 25},
+                           {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+              s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+              return s;
+          }(),
+          parent) {}
+
+TfrmTip_transfer_marfa::TfrmTip_transfer_marfa(QWidget* parent)
+    : TCodeListWindow(
+          [] {
+              CodeListSpec s(QStringLiteral("frmTip_transfer_marfa"), QStringLiteral("Tipuri transfer marfa"),
+                             QStringLiteral("Tip_transfer_marfa"), QString(), {QStringLiteral("tip_transfer_marfa")});
+              s.sql = QStringLiteral("select * from tip_transfer_marfa order by tip_transfer_marfa");
+              s.columns = {{QStringLiteral("tip_transfer_marfa"), QStringLiteral("TipTransferMarfa"), 25},
+                           {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+              s.readOnly = true;
+              s.closing = ClosingCheck::None;
+              return s;
+          }(),
+          parent) {}
+
+TfrmStrada::TfrmStrada(QWidget* parent)
+    : TCodeListWindow(
+          [] {
+              CodeListSpec s(QStringLiteral("frmStrada"), QStringLiteral("Strazi"), QStringLiteral("strada"),
+                             QStringLiteral("strada"), {QStringLiteral("localit"), QStringLiteral("strada")});
+              s.role = ConnectionRole::ConQIR;
+              s.columns = {{QStringLiteral("localit"), QStringLiteral("Localitate"), 30},
+                           {QStringLiteral("strada"), QStringLiteral("Strada"), 50}};
+              s.inactiv = InactivFilter::None;
+              s.closing = ClosingCheck::ApasatiCommit;
+              return s;
+          }(),
+          parent) {}
+
+QIR_REGISTER_WINDOW(TfrmRuta)
+QIR_REGISTER_WINDOW(TfrmModLivrareMarfa)
+QIR_REGISTER_WINDOW(TfrmTip_transfer_marfa)
+QIR_REGISTER_WINDOW(TfrmStrada)
+
+} // namespace qir

@@ -1,0 +1,63 @@
+#include "masterdata/partners/FrmPartenerContact.h"
+
+#include "app/WindowRegistry.h"
+#include <QDate>
+
+namespace qir {
+
+static CodeListSpec contactSpec() {
+    CodeListSpec s(QStringLiteral("frmPartenerContact"), QStringLiteral("Persoane de contact"),
+                   QStringLiteral("PartenerContact"), QStringLiteral("partener_contact"),
+                   {QStringLiteral("partener"), QStringLiteral("scv")});
+    s.sql = QStringLiteral("select * from partener_contact where partener = :partener order by scv");
+    s.columns = {{QStringLiteral("scv"), QStringLiteral("Nr"), 4},
+                 {QStringLiteral("persoana_contact"), QStringLiteral("PersoanaContact"), 30},
+                 {QStringLiteral("telefon"), QStringLiteral("Telefon"), 15},
+                 {QStringLiteral("functie"), QStringLiteral("Functie"), 15},
+                 {QStringLiteral("email_adr"), QStringLiteral("Email"), 25},
+                 {QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 20},
+                 {QStringLiteral("data_ins"), QStringLiteral("DataIns"), 10},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+    s.inactiv = InactivFilter::OnEachShow;
+    s.closing = ClosingCheck::ApasatiCommit;
+    return s;
+}
+
+TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(contactSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        // the number is the count of rows loaded plus one (the new row among them)
+        d.setValue(QStringLiteral("scv"), Value(qint64(d.recordCount())));
+        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
+        d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
+    };
+}
+
+void TfrmPartenerContact::reopen() {
+    if (ds().isEditing()) return;
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
+}
+
+static CodeListSpec ftpSpec() {
+    CodeListSpec s(QStringLiteral("frmPartenerFtpUser"), QStringLiteral("Adrese FTP partener"),
+                   QStringLiteral("PartenerFtpUser"), QStringLiteral("partener_ftp_user"),
+                   {QStringLiteral("partener"), QStringLiteral("user_name")});
+    s.sql = QStringLiteral("select * from partener_ftp_user where partener = :partener order by user_name");
+    s.columns = {{QStringLiteral("user_name"), QStringLiteral("User"), 30},
+                 {QStringLiteral("user_pass"), QStringLiteral("Parola"), 20}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    return s;
+}
+
+TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
+    };
+}
+
+QIR_REGISTER_WINDOW(TfrmPartenerContact)
+QIR_REGISTER_WINDOW(TfrmPartenerFtpUser)
+
+} // namespace qir

@@ -1,0 +1,81 @@
+#include "masterdata/partners/FrmPartener_Banca.h"
+
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+
+namespace qir {
+
+void verificaIban(Connection& conn, const Value& iban) {
+    if (iban.isNull()) return;
+    const Value ok = conn.scalar(QStringLiteral("select o_verif_iban(:piban)"), {{QStringLiteral("piban"), iban}});
+    if (!ok.asBool()) dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
+}
+
+static void ibanLaSchimbare(Dataset& ds) {
+    ds.onFieldChange += [](Dataset& d, const QString& field) {
+        if (field.compare(QStringLiteral("cont_banca"), Qt::CaseInsensitive) != 0) return;
+        verificaIban(*d.connection(), d.value(QStringLiteral("cont_banca")));
+    };
+}
+
+static CodeListSpec bancaSpec() {
+    CodeListSpec s(QStringLiteral("frmPartener_Banca"), QStringLiteral("Conturi bancare partener"),
+                   QStringLiteral("PartenerBanca"), QStringLiteral("partener_banca"),
+                   {QStringLiteral("partener"), QStringLiteral("banca"), QStringLiteral("cont_banca")});
+    s.sql = QStringLiteral("select * from partener_banca where partener = :ppartener order by partener");
+    s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28},
+                 {QStringLiteral("moneda"), QStringLiteral("Moneda"), 4},
+                 {QStringLiteral("da_nu_implicit"), QStringLiteral("Implicit")},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.newRow = {{QStringLiteral("discontinued"), Value(false)}, {QStringLiteral("da_nu_implicit"), Value(false)}};
+    s.filterRow = true;
+    s.closing = ClosingCheck::Shared;
+    s.pickers = {
+        {QStringLiteral("banca"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmBanca")); },
+         {{QStringLiteral("banca"), QStringLiteral("banca")}}},
+        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}}};
+    return s;
+}
+
+TfrmPartener_Banca::TfrmPartener_Banca(QWidget* parent) : TCodeListWindow(bancaSpec(), parent) {
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    };
+    ibanLaSchimbare(ds());
+}
+
+void TfrmPartener_Banca::reopen() {
+    if (ds().isEditing()) return; // a pending row survives a refused close
+    ds().close();
+    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().open();
+}
+
+static CodeListSpec euBancaSpec() {
+    CodeListSpec s(QStringLiteral("frmPartener_Eu_Banca"), QStringLiteral("Banca mea la partener"),
+                   QStringLiteral("Partener_Eu_Banca"), QStringLiteral("partener_eu_banca"),
+                   {QStringLiteral("partener"), QStringLiteral("banca"), QStringLiteral("cont_banca")});
+    s.sql = QStringLiteral("select * from partener_eu_banca where partener = :partener order by partener");
+    s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    auto euBanca = []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmEu_Banca")); };
+    const QList<QPair<QString, QString>> both = {{QStringLiteral("banca"), QStringLiteral("banca")},
+                                                 {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}};
+    s.pickers = {{QStringLiteral("banca"), euBanca, both}, {QStringLiteral("cont_banca"), euBanca, both}};
+    return s;
+}
+
+TfrmPartener_Eu_Banca::TfrmPartener_Eu_Banca(QWidget* parent) : TCodeListWindow(euBancaSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
+    };
+}
+
+QIR_REGISTER_WINDOW(TfrmPartener_Banca)
+QIR_REGISTER_WINDOW(TfrmPartener_Eu_Banca)
+
+} // namespace qir

@@ -1,0 +1,116 @@
+#include "masterdata/partners/FrmPartener_delegat.h"
+
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace qir {
+
+static CodeListSpec delegatSpec() {
+    CodeListSpec s(QStringLiteral("frmPartener_delegat_Partener"), QStringLiteral("Delegati partener"),
+                   QStringLiteral("Partener_delegat"), QStringLiteral("partener_delegat"),
+                   {QStringLiteral("partener"), QStringLiteral("nume")});
+    s.sql = QStringLiteral("select d.*, d.parola is not null as are_parola from partener_delegat d "
+                           "where d.partener = :partener order by d.nume");
+    s.columns = {{QStringLiteral("nume"), QStringLiteral("Nume"), 25},
+                 {QStringLiteral("ci_serie"), QStringLiteral("CI Serie"), 3},
+                 {QStringLiteral("ci_nr"), QStringLiteral("CI Nr"), 12},
+                 {QStringLiteral("ci_elib"), QStringLiteral("CI Eliberat"), 15},
+                 {QStringLiteral("transport_mijloc"), QStringLiteral("MijlocTransport"), 15},
+                 {QStringLiteral("transport_nr"), QStringLiteral("NrTransport"), 12},
+                 {QStringLiteral("are_parola"), QStringLiteral("Parola"), 0, true}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    return s;
+}
+
+TfrmPartener_delegat_Partener::TfrmPartener_delegat_Partener(QWidget* parent)
+    : TCodeListWindow(delegatSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
+    };
+    m_btnParola = new QPushButton(QStringLiteral("Parola"), this);
+    m_btnParola->setObjectName(QStringLiteral("btnParola"));
+    topBar()->addWidget(m_btnParola);
+    topBar()->addStretch();
+    connect(m_btnParola, &QPushButton::clicked, this, [this] { runGuarded([this] { schimbaParola(); }); });
+}
+
+void TfrmPartener_delegat_Partener::schimbaParola() {
+    if (!ds().isActive() || ds().isEmpty()) throw UserError(QStringLiteral("Alegeti delegatul."));
+    if (ds().isEditing()) throw UserError(closeTextOf(CloseText::ApasatiCommit));
+    const auto text = dialogs().inputPassword(QStringLiteral("Parola delegat"), QStringLiteral("Dati Parola"));
+    if (!text) return;
+    // the database keeps only the hash of what is written here
+    ds().connection()->exec(QStringLiteral("update partener_delegat set parola = :pparola "
+                                           "where partener = :ppartener and nume = :pnume"),
+                            {{QStringLiteral("pparola"), text->isEmpty() ? Value() : Value(*text)},
+                             {QStringLiteral("ppartener"), ds().value(QStringLiteral("partener"))},
+                             {QStringLiteral("pnume"), ds().value(QStringLiteral("nume"))}});
+    const Value nume = ds().value(QStringLiteral("nume"));
+    ds().refresh();
+    ds().locate(QStringLiteral("nume"), nume);
+}
+
+void TfrmPartener_delegat_Partener::reopen() {
+    if (ds().isEditing()) return;
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
+}
+
+static CodeListSpec delegatListaSpec() {
+    CodeListSpec s(QStringLiteral("frmDelegat"), QStringLiteral("Delegati"), QStringLiteral("Delegat"), QString(),
+                   {QStringLiteral("cine"), QStringLiteral("nume")});
+    s.sql = QStringLiteral(
+        "select * from ("
+        " select 'eu'::text as cine, ci_nume::text as nume, ci_serie::text as ci_serie, ci_nr::text as ci_nr,"
+        "  ci_elib::text as ci_elib, null::text as transport_nr, null::text as transport_mijloc"
+        "  from emitent where ci_nume is not null and este_sofer and not discontinued"
+        " union all"
+        " select 'el', nume, ci_serie, ci_nr, ci_elib, transport_nr, transport_mijloc"
+        "  from partener_delegat where partener = :ppartener"
+        " union all"
+        " select 'el_default', delegat_nume_default, delegat_ci_serie_default, delegat_ci_nr_default,"
+        "  delegat_ci_elib_default, transport_nr_default, transport_mijloc_default"
+        "  from partener where delegat_nume_default is not null and partener = :ppartener"
+        ") d order by cine, nume, ci_serie, ci_nr");
+    s.columns = {{QStringLiteral("cine"), QStringLiteral("Cine"), 10},
+                 {QStringLiteral("nume"), QStringLiteral("Nume"), 25},
+                 {QStringLiteral("ci_serie"), QStringLiteral("CI Serie"), 3},
+                 {QStringLiteral("ci_nr"), QStringLiteral("CI Nr"), 12},
+                 {QStringLiteral("ci_elib"), QStringLiteral("CI Eliberat"), 15},
+                 {QStringLiteral("transport_nr"), QStringLiteral("NrTransport"), 12},
+                 {QStringLiteral("transport_mijloc"), QStringLiteral("MijlocTransport"), 25}};
+    s.readOnly = true;
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    return s;
+}
+
+TfrmDelegat::TfrmDelegat(QWidget* parent) : TCodeListWindow(delegatListaSpec(), parent) {}
+
+void TfrmDelegat::reopen() {
+    ds().close();
+    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().open();
+}
+
+bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value& nume) {
+    if (partener.isNull() || nume.isNull()) return true;
+    const Params p{{QStringLiteral("ppartener"), partener}, {QStringLiteral("pnume"), nume}};
+    if (!conn.scalar(QStringLiteral("select o_partener_delegat_are_parola(:ppartener, :pnume)"), p).asBool())
+        return true;
+    const auto text = dialogs().inputPassword(QStringLiteral("Parola delegat"), QStringLiteral("Dati Parola"));
+    if (!text) throw AbortSilently();
+    Params q = p;
+    q.set(QStringLiteral("pparola"), Value(*text));
+    if (!conn.scalar(QStringLiteral("select o_partener_delegat_parola_ok(:ppartener, :pnume, :pparola)"), q).asBool())
+        throw UserError(QStringLiteral("Parola gresita !"));
+    return true;
+}
+
+QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)
+QIR_REGISTER_WINDOW(TfrmDelegat)
+
+} // namespace qir

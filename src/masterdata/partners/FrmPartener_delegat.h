@@ -1,0 +1,56 @@
+#pragma once
+// Delegates of a partner and the delegate picker of the documents.
+//
+// TfrmPartener_delegat_Partener (card button "Delegati"): the partner's
+// delegates (`partener_delegat`) with their identity cards and transport.
+// A delegate's password is set with "Parola" (typed masked, twice not
+// needed: an empty answer clears it) and kept by the database as a salted
+// hash only; the grid shows whether a delegate has one.
+//
+// TfrmDelegat: read-only union of the own drivers ('eu'), the partner's
+// delegates ('el') and the partner's default delegate ('el_default'); the
+// caller names the partner in `vPartener` and on "Ok" reads `nume`,
+// `ci_serie`, `ci_nr`, `ci_elib`, `transport_mijloc`, `transport_nr`.
+//
+// delegatParolaAcceptata(): the check of a document on which a delegate is
+// typed: a delegate of the partner with a password asks for it ("Dati
+// Parola"); a wrong one is refused with "Parola gresita !".
+#include "masterdata/CodeListWindow.h"
+
+class QPushButton;
+
+namespace qir {
+
+class TfrmPartener_delegat_Partener : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartener_delegat_Partener(QWidget* parent = nullptr);
+    // "Parola": asks the current delegate's new password (masked) and saves it.
+    void schimbaParola();
+    QPushButton* btnParola() const { return m_btnParola; }
+
+protected:
+    void reopen() override;
+
+private:
+    QPushButton* m_btnParola = nullptr;
+};
+
+class TfrmDelegat : public TCodeListWindow {
+    Q_OBJECT
+    Q_PROPERTY(QString vPartener MEMBER vPartener)
+public:
+    explicit TfrmDelegat(QWidget* parent = nullptr);
+    QString vPartener;
+
+protected:
+    void reopen() override;
+};
+
+// True when `nume` may be used as the partner's delegate on a document: no
+// delegate of that name with a password, or the operator typed it. Throws
+// UserError("Parola gresita !") on a wrong password; a cancelled question
+// is a refusal too (AbortSilently).
+bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value& nume);
+
+} // namespace qir

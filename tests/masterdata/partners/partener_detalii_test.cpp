@@ -1,0 +1,330 @@
+// The partner's detail windows reached from the card: bank accounts (IBAN
+// warning, picker contract), the own accounts registered with the partner,
+// contacts, delegates (password kept as a hash) and the delegate picker of
+// the documents, FTP accounts.
+#include "support/TestSession.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerContact.h"
+#include "masterdata/partners/FrmPartener_Banca.h"
+#include "masterdata/partners/FrmPartener_delegat.h"
+#include "masterdata/partners/FrmListePartener.h"
+#include "support/FakeDialogs.h"
+#include "support/TestDb.h"
+#include <QPushButton>
+
+using namespace qir;
+using qir::test::FakeDialogs;
+
+namespace {
+
+class PartenerDetalii : public qir::test::DbTest {
+protected:
+    qir::test::TestSession ts; // first: outlives the windows
+    void SetUp() override {
+        DbTest::SetUp();
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gDaNuAdaugarePartener = true;
+        ts.profile().gDaNuLimitaCreditareDelegati = true;
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        ts.session.closeAll();
+        DbTest::TearDown();
+    }
+    static QStringList shown(TCodeListWindow& w, const QString& field) {
+        QStringList out;
+        const int col = w.ds().fieldIndex(field);
+        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.ds().valueAt(w.grid().datasetRow(r), col).asString();
+        return out;
+    }
+    // The card on a partner, its detail button pressed; `act` runs on the
+    // detail window while it is shown modally. Returns that window's name.
+    QString openFromCard(const QString& partener, const QString& caption, std::function<void(Form&)> act) {
+        auto& card = form<TfrmPartenerForma>();
+        card.openOn(Value(partener));
+        card.showForm();
+        QString seen;
+        Form::setModalHandler([&](Form& f) {
+            seen = f.metaObject()->className();
+            act(f);
+            return int(QDialog::Rejected);
+        });
+        QPushButton* button = nullptr;
+        for (QPushButton* b : card.findChildren<QPushButton*>())
+            if (b->text() == caption) button = b;
+        if (!button) {
+            ADD_FAILURE() << "no button " << caption.toStdString();
+            return {};
+        }
+        button->click();
+        Form::setModalHandler(nullptr);
+        return seen;
+    }
+    FakeDialogs dlg;
+};
+
+TEST_F(PartenerDetalii, TheCardOpensEachDetailOnItsPartner) {
+    struct Case {
+        const char* caption;
+        const char* window;
+        const char* field;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"Conturi Bancare", "qir::TfrmPartener_Banca", "cont_banca",
+         {"RO24BTRL0080123456789012", "RO61RNCB0141000123450001"}},
+        {"Banca mea la Partener", "qir::TfrmPartener_Eu_Banca", "cont_banca", {"RO89BTRL01301202A12345XX"}},
+        {"Persoane de Contact", "qir::TfrmPartenerContact", "persoana_contact", {"Vasile Marin", "Ana Pop"}},
+        {"Delegati", "qir::TfrmPartener_delegat_Partener", "nume", {"Marin Vasile"}},
+        {"Adrese FTP", "qir::TfrmPartenerFtpUser", "user_name", {"alfa"}},
+    };
+    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', 'x'), ('BETA METAL SA', 'beta', 'y')");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QStringList rows;
+        const QString win = openFromCard("ALFA CONSTRUCT SRL", c.caption, [&](Form& f) {
+            auto& w = static_cast<TCodeListWindow&>(f);
+            QStringList got = shown(w, c.field);
+            got.sort();
+            rows = got;
+        });
+        EXPECT_EQ(win, c.window);
+        QStringList want = c.expected;
+        want.sort();
+        EXPECT_EQ(rows, want);
+    }
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+}
+
+TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
+    auto& b = form<TfrmPartener_Banca>();
+    b.vPartener = "BETA METAL SA";
+    b.showForm();
+    EXPECT_EQ(shown(b, "banca"), QStringList{"BRD"});
+    b.ds().append();
+    EXPECT_EQ(b.ds().asString("partener"), "BETA METAL SA");
+    EXPECT_FALSE(b.ds().value("da_nu_implicit").asBool());
+    EXPECT_FALSE(b.ds().value("discontinued").asBool());
+    b.ds().setValue("banca", "BCR");
+    // a wrong length and a wrong check digit: one warning per change
+    b.ds().setValue("cont_banca", "RO61RNCB01410001234500");
+    b.ds().setValue("cont_banca", "RO62RNCB0141000123450001");
+    EXPECT_EQ(dlg.messages, QStringList({"IBAN-ul introdus este incorect!", "IBAN-ul introdus este incorect!"}));
+    b.ds().post();
+    EXPECT_EQ(db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' "
+                          "and cont_banca = 'RO62RNCB0141000123450001'").asInt(), 1);
+    // a valid one is silent
+    b.ds().append();
+    b.ds().setValue("banca", "BCR");
+    b.ds().setValue("cont_banca", "RO61RNCB0141000123450001");
+    EXPECT_EQ(dlg.messages.size(), 2);
+    b.ds().cancel();
+    b.close();
+    // the picker of a partner without accounts answers Ok with no row
+    b.vPartener = "DELTA ASIGURARI SA";
+    Form::setModalHandler([](Form& f) {
+        static_cast<TCodeListWindow&>(f).pressOk();
+        return f.result();
+    });
+    ASSERT_TRUE(b.pick());
+    EXPECT_TRUE(b.ds().isEmpty());
+    EXPECT_TRUE(b.value("cont_banca").isNull());
+}
+
+TEST_F(PartenerDetalii, ContactsAreNumberedByTheRowsLoaded) {
+    auto& c = form<TfrmPartenerContact>();
+    c.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
+    c.showForm();
+    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL' and scv = 1");
+    c.ds().refresh();
+    c.ds().append();
+    // one row left, so the new one is 2 again: the key refuses it
+    EXPECT_EQ(c.ds().value("scv").asInt(), 2);
+    EXPECT_EQ(c.ds().asString("partener"), "ALFA CONSTRUCT SRL");
+    EXPECT_EQ(c.ds().value("data_ins").asDate(), QDate::currentDate());
+    c.ds().setValue("persoana_contact", "Ion Noul");
+    EXPECT_ANY_THROW(c.ds().post());
+    c.ds().cancel();
+    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL'");
+    c.ds().refresh();
+    c.ds().append();
+    c.ds().setValue("persoana_contact", "Ion Noul");
+    c.ds().post();
+    EXPECT_EQ(db().scalar("select scv from partener_contact where persoana_contact = 'Ion Noul'").asInt(), 1);
+}
+
+TEST_F(PartenerDetalii, ADelegatePasswordIsKeptOnlyAsAHashAndChecked) {
+    auto& d = form<TfrmPartener_delegat_Partener>();
+    d.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
+    d.showForm();
+    ASSERT_EQ(shown(d, "nume"), QStringList{"Marin Vasile"});
+    EXPECT_FALSE(d.ds().value("are_parola").asBool());
+    dlg.textAnswers.enqueue(QString("taina-123"));
+    d.btnParola()->click();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+    const QString stored =
+        db().scalar("select parola from partener_delegat where partener = 'ALFA CONSTRUCT SRL' and nume = 'Marin Vasile'")
+            .asString();
+    EXPECT_NE(stored, "taina-123");
+    EXPECT_FALSE(stored.contains("taina"));
+    EXPECT_TRUE(stored.startsWith("$2a$")) << stored.toStdString();
+    EXPECT_TRUE(d.ds().value("are_parola").asBool());
+
+    // an edit of the other columns keeps the hash (it is not hashed again)
+    d.ds().edit();
+    d.ds().setValue("transport_nr", "BV-99-ALF");
+    d.ds().post();
+    EXPECT_EQ(db().scalar("select parola from partener_delegat where nume = 'Marin Vasile'").asString(), stored);
+
+    // the document's check: right, wrong, cancelled; a delegate without one passes unasked
+    Connection& conn = db();
+    struct Case {
+        const char* nume;
+        std::optional<QString> typed;
+        const char* outcome; // "ok", "Parola gresita !", "abort"
+    };
+    const QList<Case> cases = {{"Marin Vasile", QString("taina-123"), "ok"},
+                               {"Marin Vasile", QString("taina-124"), "Parola gresita !"},
+                               {"Marin Vasile", QString(""), "Parola gresita !"},
+                               {"Marin Vasile", std::nullopt, "abort"},
+                               {"Alt Delegat", std::nullopt, "ok"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nume);
+        dlg.questions.clear();
+        if (QString(c.nume) == "Marin Vasile") dlg.textAnswers.enqueue(c.typed);
+        QString outcome = "ok";
+        try {
+            delegatParolaAcceptata(conn, Value("ALFA CONSTRUCT SRL"), Value(c.nume));
+        } catch (const UserError& e) {
+            outcome = e.text();
+        } catch (const AbortSilently&) {
+            outcome = "abort";
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(dlg.questions, QString(c.nume) == "Marin Vasile" ? QStringList{"Dati Parola"} : QStringList{});
+    }
+    // an empty new password clears it
+    dlg.textAnswers.enqueue(QString(""));
+    d.btnParola()->click();
+    EXPECT_TRUE(db().scalar("select parola is null from partener_delegat where nume = 'Marin Vasile'").asBool());
+}
+
+TEST_F(PartenerDetalii, TheDelegatePickerListsOwnDriversPartnerDelegatesAndDefault) {
+    db().exec("update partener set delegat_nume_default = 'Default Ion', delegat_ci_serie_default = 'BV', "
+              "transport_nr_default = 'BV-01-XYZ' where partener = 'ALFA CONSTRUCT SRL'");
+    auto& w = form<TfrmDelegat>();
+    struct Case {
+        const char* partener;
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        {"ALFA CONSTRUCT SRL", {"el:Marin Vasile", "el_default:Default Ion", "eu:Marin Dan"}},
+        {"DELTA ASIGURARI SA", {"eu:Marin Dan"}}, // without delegates: the own drivers still
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partener);
+        w.vPartener = c.partener;
+        Form::setModalHandler([](Form& f) {
+            static_cast<TCodeListWindow&>(f).pressOk();
+            return f.result();
+        });
+        ASSERT_TRUE(w.pick());
+        QStringList rows;
+        const QStringList cine = shown(w, "cine"), nume = shown(w, "nume");
+        for (int i = 0; i < cine.size(); ++i) rows << cine[i] + ":" + nume[i];
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_EQ(w.value("ci_nr").asString(), "456789");
+}
+
+TEST_F(PartenerDetalii, NewRowsOfTheOwnAccountsAndFtpBelongToTheCardsPartner) {
+    auto& e = form<TfrmPartener_Eu_Banca>();
+    e.ds().setParam("partener", Value("BETA METAL SA"));
+    e.showForm();
+    e.ds().append();
+    EXPECT_EQ(e.ds().asString("partener"), "BETA METAL SA");
+    e.ds().cancel();
+    auto& f = form<TfrmPartenerFtpUser>();
+    f.ds().setParam("partener", Value("BETA METAL SA"));
+    f.showForm();
+    f.ds().append();
+    f.ds().setValue("user_name", "beta-ftp");
+    f.ds().post();
+    EXPECT_EQ(db().scalar("select partener from partener_ftp_user where user_name = 'beta-ftp'").asString(),
+              "BETA METAL SA");
+}
+
+TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
+    auto& r = form<TfrmRuta>();
+    r.showForm();
+    ASSERT_EQ(shown(r, "ruta"), QStringList{"BV-NORD"});
+    struct Case {
+        bool drept;
+        bool picked;
+        QStringList messages;
+    };
+    const QList<Case> cases = {
+        {false, false, {"Nu sunteti un emitent cu drept de schimbare punct de lucru pe document"}},
+        {true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drept);
+        ts.profile().gDaNuSchimbarePL = c.drept;
+        dlg.messages.clear();
+        Form::setModalHandler([](Form& f) {
+            auto& w = static_cast<TCodeListWindow&>(f);
+            w.ds().locate("eu_punct_lucru", Value("ATELIER SERVICE"));
+            w.grid().setFocusedRow(w.ds().recNo());
+            w.pressOk();
+            return f.result();
+        });
+        EXPECT_EQ(r.runPicker("eu_punct_lucru"), c.picked);
+        EXPECT_EQ(dlg.messages, c.messages);
+        EXPECT_EQ(r.ds().asString("eu_punct_lucru"), c.picked ? "ATELIER SERVICE" : "SEDIUL CENTRAL");
+    }
+    r.ds().post();
+    EXPECT_EQ(db().scalar("select eu_punct_lucru from ruta where ruta = 'BV-NORD'").asString(), "ATELIER SERVICE");
+}
+
+TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
+    auto& card = form<TfrmPartenerForma>();
+    card.openOn(Value("BETA METAL SA"));
+    card.showForm();
+    struct Case {
+        const char* field;
+        const char* keyField;
+        const char* value;
+        QStringList listed;
+    };
+    const QList<Case> cases = {
+        {"mod_livrare_marfa_default", "mod_livrare_marfa", "Curier", {"Curier", "Ridicare de la sediu", "Transport propriu"}},
+        {"tip_transfer_marfa", "tip_transfer_marfa", "UE ART.143a-d", {"Export", "Intern", "UE ART.143a-d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QStringList listed;
+        Form::setModalHandler([&](Form& f) {
+            auto& w = static_cast<TCodeListWindow&>(f);
+            listed = shown(w, c.keyField);
+            w.ds().locate(c.keyField, Value(c.value));
+            w.grid().setFocusedRow(w.ds().recNo());
+            w.pressOk();
+            return f.result();
+        });
+        card.pick(c.field);
+        EXPECT_EQ(listed, c.listed) << "inactive rows hidden";
+        EXPECT_EQ(card.dsPartener.asString(c.field), c.value);
+    }
+    card.salveaza();
+    EXPECT_EQ(db().scalar("select mod_livrare_marfa_default || '/' || tip_transfer_marfa from partener "
+                          "where partener = 'BETA METAL SA'").asString(), "Curier/UE ART.143a-d");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+
+} // namespace
