@@ -3,10 +3,12 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,6 +191,19 @@ void TDocEditorWindow::buildWidgets() {
             connect(b, &QToolButton::clicked, this,
                     [this, field] { runGuarded([this, field] { runPicker(DocPart::Header, field); }); });
             g->addWidget(b, row, col + 2);
+        } else if (f.datePicker) {
+            // shows today until the operator picks a date
+            auto* dp = new QDateEdit(QDate::currentDate(), m_panel);
+            dp->setObjectName(QStringLiteral("dp_") + f.field);
+            dp->setCalendarPopup(true);
+            dp->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            dp->setFocusPolicy(Qt::ClickFocus);
+            const QString field = f.field;
+            connect(dp, &QDateEdit::dateChanged, this, [this, field](const QDate& d) {
+                runGuarded([this, field, d] { pickDate(field, d); });
+            });
+            m_datePickers.insert(f.field, dp);
+            g->addWidget(dp, row, col + 2);
         }
     }
     left->addWidget(m_panel);
@@ -279,6 +294,17 @@ void TDocEditorWindow::buildWidgets() {
 
 QWidget* TDocEditorWindow::headerEditor(const QString& field) const { return m_editors.value(field); }
 
+bool TDocEditorWindow::pickDate(const QString& field, const QDate& date) {
+    if (!date.isValid() || (!m_header->isEditing() && !hasDocument())) return false;
+    if (QDateEdit* dp = m_datePickers.value(field); dp && dp->date() != date) {
+        const QSignalBlocker quiet(dp);
+        dp->setDate(date);
+    }
+    if (!m_header->isEditing()) m_header->edit();
+    m_header->setValue(field, date);
+    return true;
+}
+
 // ----------------------------------------------------------------- opening
 
 void TDocEditorWindow::openFrom(const QDate& from) {
@@ -365,8 +391,13 @@ void TDocEditorWindow::saveHeader() {
     if (m_lines->isEditing()) m_lines->post();
     if (!m_header->isEditing()) return;
     m_header->post();
-    // re-key: the stored row (its number given by the database) in the list
+    // re-key: the stored row (its number given by the database) in the list,
+    // which moves back to the row's date when it was dated before the list
     const DocumentKey k = key();
+    if (m_spec.mode == DocHeaderMode::ListFromDate && m_from.isValid() && k.dataDoc.isValid() && k.dataDoc < m_from) {
+        m_from = k.dataDoc;
+        m_header->setParam(QStringLiteral("pDataS"), m_from);
+    }
     m_header->refresh();
     m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     if (m_spec.hooks.afterHeaderPost) m_spec.hooks.afterHeaderPost(*this, *m_header);

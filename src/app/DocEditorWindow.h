@@ -45,6 +45,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -97,13 +98,17 @@ struct DocRefusal {
     QString text;
 };
 
-// An editor of the header panel.
+// An editor of the header panel; a date field may have a date picker beside
+// it (a calendar: the picked date puts the header in edit and is copied).
 struct DocField {
-    DocField(const char* field, const char* caption, bool readOnly = false, bool memo = false)
-        : field(QString::fromLatin1(field)), caption(QString::fromLatin1(caption)), readOnly(readOnly), memo(memo) {}
+    DocField(const char* field, const char* caption, bool readOnly = false, bool memo = false,
+             bool datePicker = false)
+        : field(QString::fromLatin1(field)), caption(QString::fromLatin1(caption)), readOnly(readOnly), memo(memo),
+          datePicker(datePicker) {}
     QString field, caption;
     bool readOnly = false;
     bool memo = false;
+    bool datePicker = false;
 };
 
 struct DocColumn {
@@ -230,6 +235,11 @@ public:
     QWidget* headerPanel() const { return m_panel; }
     grid::GridWidget& linesGrid() { return *m_grid; }
     QWidget* headerEditor(const QString& field) const;
+    // The date picker beside a header field (nullptr when it has none), and
+    // the operator's pick: the header put in edit, the date copied; false
+    // when there is no header row to take it.
+    QDateEdit* datePicker(const QString& field) const { return m_datePickers.value(field); }
+    bool pickDate(const QString& field, const QDate& date);
 
 protected:
     DocHooks& hooks() { return m_spec.hooks; }
@@ -260,6 +270,7 @@ private:
     QVBoxLayout* m_main = nullptr;
     QPlainTextEdit* m_lockMemo = nullptr;
     QHash<QString, QWidget*> m_editors;
+    QHash<QString, QDateEdit*> m_datePickers;
 };
 
 } // namespace qir

@@ -106,4 +106,22 @@ public:
     static void runAnalysis(Session& s, GanttPeriodDialog& perioada, GanttChartWindow& chart);
 };
 
+// --- windows opened on one document or one of its lines --------------------
+// TfrmVerifStocTerminaleMobile ("Scanari", on the document), TfrmSeriiProduse
+// (serial numbers of a line): the document editor sets the key, then shows
+// the window modally.
+
+struct DocumentLineRef {
+    QDate dataDoc;
+    QString tipDoc, nrDoc;
+    int scv = 0;          // 0: the whole document
+    QString articol;      // the line's article (lines only)
+};
+
+class DocumentSideWindow {
+public:
+    virtual ~DocumentSideWindow() = default;
+    virtual void openOn(const DocumentLineRef& ref) = 0;
+};
+
 } // namespace qir

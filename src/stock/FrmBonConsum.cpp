@@ -7,6 +7,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
+#include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/StockService.h"
@@ -65,6 +66,12 @@ const QString kAnulat = QStringLiteral("Document anulat, nu se opereaza in stoc"
 const QString kFaraMagazie = QStringLiteral("Magazie necompletata, nu se opereaza in stoc");
 const QString kStergere = QStringLiteral("Anulati operarea Bonului si apoi lansati functia de stergere!");
 
+// A side window of the document (or of its current line), shown modally.
+void openSideWindow(const QString& className, const DocumentLineRef& ref) {
+    contractOf<DocumentSideWindow>(className).openOn(ref);
+    registeredWindow(className).showModal();
+}
+
 TfrmBonConsum& bc(TDocEditorWindow& w) { return static_cast<TfrmBonConsum&>(w); }
 
 DocEditorSpec bcSpec() {
@@ -80,13 +87,13 @@ DocEditorSpec bcSpec() {
         "select * from doc where data_doc >= :pDataS and tip_doc='BC'  order by data_doc, tip_doc, nr_doc");
     s.workPointLimited = true;
     s.headerFields = {
-        {"data_doc", "*Data"}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
+        {"data_doc", "*Data", false, false, true}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},
         {"magazie_sursa", "*Mag"}, {"eu_punct_lucru", "*PL"}, {"com_int", "*Comanda"},
         {"loc", "*Loc"}, {"nr_obiect", "*Obiect chelt"}, {"activitate", "*Activitate", true},
         {"partener", "*Benef."}, {"jurnal", "*Jurnal", true}, {"bsi", "*SerieP"},
         {"emitent", "*Emitent", true}, {"operator", "*Operator", true}, {"cine_preda", "Cine preda"},
         {"cine_primeste", "Cine primeste"}, {"data_stoc", "OperareStoc", true}, {"data_anulare", "Anulare", true},
-        {"data_listare", "Listare", true}, {"data_sf", "Inchidere "}, {"data_expediere", "DataLansare"},
+        {"data_listare", "Listare", true}, {"data_sf", "Inchidere ", false, false, true}, {"data_expediere", "DataLansare"},
         {"data_crono", "DataCrono", true}, {"da_nu_scazut_total_stoc", "ScazutTotalDinStoc", true},
         {"da_nu_emis_calculator", "PeCalculator", true}, {"da_nu_contare", "DaNuContare"},
         {"data_incepe_scanare", "dataIncep"}, {"data_sf_scanare", "dataSf"},
@@ -238,6 +245,17 @@ DocEditorSpec bcSpec() {
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
         {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmBonConsum_Cauta>().showForm(); }},
         {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow&) { form<TfrmComisieReceptieBC>().showModal(); }},
+        {QStringLiteral("Scanari"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             openSideWindow(QStringLiteral("TfrmVerifStocTerminaleMobile"), {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
+         }},
+        {QStringLiteral("Propunere Contare"), false, [](TDocEditorWindow& w) {
+             if (w.hasDocument()) form<TfrmPropunere_ContareBC>().showModal();
+         }},
+        {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) {
+             if (w.hasDocument()) form<TfrmPostcalcul_BC>().showModal();
+         }},
         {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
              if (!w.header().isEditing()) w.header().edit();
@@ -254,9 +272,12 @@ DocEditorSpec bcSpec() {
          }},
         {QStringLiteral("Copiere Bon"), false, [](TDocEditorWindow& w) { bc(w).copyVoucher(); }},
         {QStringLiteral("Stergere Pozitii Bon"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
-        {QStringLiteral("SeriiProduse"), false, [](TDocEditorWindow&) {
-             if (!WindowRegistry::has(QStringLiteral("TfrmSeriiProduse")))
-                 throw UserError(QStringLiteral("Fereastra TfrmSeriiProduse nu este disponibila."));
+        {QStringLiteral("SeriiProduse"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || w.lines().isEmpty()) return;
+             const DocumentKey k = w.key();
+             openSideWindow(QStringLiteral("TfrmSeriiProduse"),
+                            {k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
+                             w.lines().asString(QStringLiteral("articol"))});
          }},
         {QStringLiteral("Actualizare preturi pe NP"), false, [](TDocEditorWindow& w) {
              bc(w).updateNpPrices();

@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/XlsxReader.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -38,8 +39,12 @@ TfrmImportDocPoz_NP_BC_din_excel::TfrmImportDocPoz_NP_BC_din_excel()
     m_text->setObjectName(QStringLiteral("memoDate"));
     m_text->setReadOnly(true);
     root->addWidget(m_text, 1);
+    m_loadFile = new QPushButton(QStringLiteral("Importa Fisier Excel"), this);
+    m_loadFile->setObjectName(QStringLiteral("cxButton1"));
+    root->addWidget(m_loadFile);
+    connect(m_loadFile, &QPushButton::clicked, this, [this] { runGuarded([this] { pressLoadFile(); }); });
     m_load = new QPushButton(QStringLiteral("Importa din ClipBoard"), this);
-    m_load->setObjectName(QStringLiteral("cxButton1"));
+    m_load->setObjectName(QStringLiteral("btnClipboard"));
     root->addWidget(m_load);
     connect(m_load, &QPushButton::clicked, this, [this] { runGuarded([this] { pressLoad(); }); });
 }
@@ -62,13 +67,26 @@ QString TfrmImportDocPoz_NP_BC_din_excel::columnName(const QString& header) {
 }
 
 void TfrmImportDocPoz_NP_BC_din_excel::load(const QString& text) {
+    QList<QStringList> rows;
+    for (const QString& line : text.split(QLatin1Char('\n'))) rows << cellsOf(line);
+    loadRows(std::move(rows));
+}
+
+void TfrmImportDocPoz_NP_BC_din_excel::loadFile(const QString& path) {
+    BusyCursor busy;
+    loadRows(xlsx::readActiveSheet(path).rows);
+}
+
+void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
     setResult(QDialog::Rejected);
-    QStringList rows = text.split(QLatin1Char('\n'));
-    // the clipboard ends its last row with a line break
-    while (!rows.isEmpty() && cellsOf(rows.last()).join(QString()).isEmpty()) rows.removeLast();
+    // the clipboard ends its last row with a line break; a sheet may end in empty rows
+    while (!rows.isEmpty() && rows.last().join(QString()).isEmpty()) rows.removeLast();
     if (rows.isEmpty()) throw UserError(kNoFile);
 
-    const QStringList header = cellsOf(rows.first());
+    QStringList header = rows.first();
+    // the header's cells up to its last named one (nrCol)
+    while (!header.isEmpty() && header.last().trimmed().isEmpty()) header.removeLast();
+    if (header.isEmpty()) throw UserError(kNoFile);
     static const QRegularExpression valid(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
     QStringList names;
     QSet<QString> seen;
@@ -85,7 +103,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::load(const QString& text) {
     std::vector<CopyRow> data;
     data.reserve(size_t(rows.size() - 1));
     for (int r = 1; r < rows.size(); ++r) {
-        const QStringList cells = cellsOf(rows.at(r));
+        const QStringList& cells = rows.at(r);
         CopyRow row(size_t(names.size()));
         for (int c = 0; c < names.size() && c < cells.size(); ++c)
             if (!cells.at(c).isEmpty()) row[size_t(c)] = cells.at(c);
@@ -103,9 +121,21 @@ void TfrmImportDocPoz_NP_BC_din_excel::load(const QString& text) {
 
     nrCol = names.size();
     m_columns = names;
-    rows[0] = names.join(QLatin1Char('\t'));   // the header shown with the staged names
-    m_text->setPlainText(rows.join(QLatin1Char('\n')));
+    rows[0] = names;   // the header shown with the staged names
+    QStringList shown;
+    for (const QStringList& r : rows) shown << r.join(QLatin1Char('\t'));
+    m_text->setPlainText(shown.join(QLatin1Char('\n')));
     setResult(QDialog::Accepted);
+}
+
+void TfrmImportDocPoz_NP_BC_din_excel::pressLoadFile() {
+    setResult(QDialog::Rejected);
+    const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(),
+                                                QStringLiteral("Excel (*.xlsx)"));
+    if (path.isEmpty()) throw UserError(kNoFile);
+    loadFile(path);   // a refusal leaves the window open, its result Cancel
+    dialogs().message(kLoaded);
+    done(QDialog::Accepted);
 }
 
 void TfrmImportDocPoz_NP_BC_din_excel::pressLoad() {

@@ -1,13 +1,14 @@
 #pragma once
 // Lines of a consumption voucher (or a production note) brought in from a
-// spreadsheet: the operator copies the sheet's cells (the first row names the
-// columns) and the window stages them, one text column per header, in the
+// spreadsheet: the operator chooses a workbook (.xlsx; its active sheet is
+// read, core/XlsxReader.h) or copies the sheet's cells, the first row naming
+// the columns, and the window stages them, one text column per header, in the
 // temporary table temp_importdocpozexcel of the session's pgConn. The editor
 // that opened it then calls the import function on the same session, which
 // reads that table and writes the document's lines.
 //
 // The pasted text is the spreadsheet's clipboard form: rows by line breaks,
-// cells by TAB. Workbook files are not read here.
+// cells by TAB.
 #include "core/Window.h"
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,15 @@ public:
     // following row loaded, empty cells as NULL. The window's result becomes
     // Accepted only when everything was loaded; an error is raised otherwise.
     void load(const QString& text);
-    // The load button, as the operator presses it: the clipboard's text is
-    // staged, the success text shown and the window closed with its result.
+    // The same from the rows of a sheet (rows[0] is the header row).
+    void loadRows(QList<QStringList> rows);
+    // The active sheet of a workbook file.
+    void loadFile(const QString& path);
+    // "Importa Fisier Excel", as the operator presses it: the file chosen
+    // ("Nu s-a ales nici un fisier..." when none), staged, the success text
+    // shown and the window closed with its result.
+    void pressLoadFile();
+    // The clipboard button: the clipboard's text staged, then as above.
     void pressLoad();
 
     int nrCol = 0;                     // header cells of the last load
@@ -46,6 +54,7 @@ protected:
 private:
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_load = nullptr;
+    QPushButton* m_loadFile = nullptr;
     QStringList m_columns;
 };
 

@@ -10,15 +10,21 @@
 #include "core/report/ReportEngine.h"
 #include "masterdata/CodeListWindow.h"
 #include "stock/FrmBonConsum.h"
+#include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "masterdata/FrmConta.h"
+#include "app/WindowContracts.h"
+#include <QDateEdit>
 #include "stock/StockWindows.h"
 #include "support/FakeDialogs.h"
+#include "support/WindowStandIns.h"
 #include "support/TestSession.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
+#include <xlsxwriter.h>
 
 using namespace qir;
 using namespace qir::test;
@@ -407,6 +413,137 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
     }
 }
 
+// The date pickers beside "*Data" and "Inchidere ": they show today until
+// used; a pick puts the header in edit with the date (a saved voucher and a
+// new one alike); without a voucher nothing changes. Other dates have none.
+TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
+{
+    TfrmBonConsum& w = editor();
+    for (const char* f : {"data_doc", "data_sf"}) {
+        ASSERT_NE(w.datePicker(f), nullptr) << f;
+        EXPECT_EQ(w.datePicker(f)->date(), QDate::currentDate());
+    }
+    for (const char* f : {"data_stoc", "data_listare", "nr_doc"}) EXPECT_EQ(w.datePicker(f), nullptr) << f;
+
+    w.openFrom(QDate(2099, 1, 1));   // an empty list: no voucher to take the date
+    EXPECT_FALSE(w.pickDate("data_sf", d2));
+    EXPECT_FALSE(w.header().isEditing());
+
+    const test::DocKey k = voucher("BCD", {});
+    const struct { const char* field; QDate date; } picks[] = {{"data_sf", d2}, {"data_doc", d1}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.field);
+        w.datePicker(p.field)->setDate(p.date);      // as the operator's calendar does
+        EXPECT_TRUE(w.header().isEditing());
+        EXPECT_EQ(w.header().asDate(p.field), p.date);
+        EXPECT_EQ(w.datePicker(p.field)->date(), p.date);
+    }
+    w.saveHeader();
+    EXPECT_EQ(scalar("select data_doc || ' ' || data_sf from doc where nr_doc = 'BCD'"), "2026-11-02 2026-11-03");
+    EXPECT_EQ(w.header().asString("nr_doc"), "BCD");   // re-keyed on the new date
+    (void)k;
+
+    w.newDocument();                                   // a new voucher takes it as well
+    ASSERT_TRUE(w.pickDate("data_doc", d3));
+    EXPECT_EQ(w.header().asDate("data_doc"), d3);
+    w.cancelHeader();
+}
+
+// The posting proposal: the "..." of `conts` offers the expense accounts only
+// and copies the account pair into the current line; the filter goes away
+// whatever the answer. The post-calculation window uses the editor's own
+// pickers: the header's order and location, each line's order, location and
+// cost group.
+TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
+{
+    voucher("BCX", {{"A", "1"}, {"B", "2"}});
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    QStringList offered;
+    bool accept = false;
+    lists["TfrmConta"] = [&](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        offered.clear();
+        const int n = l.grid().rowCount();
+        for (int r = 0; r < n; ++r) offered << l.ds().valueAt(l.grid().datasetRow(r), "conts").asString();
+        return accept && l.ds().locate("conta", "602.01") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    modalsShown.clear();
+    EXPECT_TRUE(w.runCommand("Propunere Contare"));
+    EXPECT_EQ(modalsShown, QStringList({"TfrmPropunere_ContareBC"}));
+    auto& p = form<TfrmPropunere_ContareBC>();
+    EXPECT_FALSE(p.pickAccount());                     // cancelled: nothing changes
+    EXPECT_FALSE(w.lines().isEditing());
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString& c : offered) EXPECT_TRUE(c.startsWith("60")) << c.toStdString();
+    EXPECT_EQ(form<TfrmConta>().vContsCondition(), 0);  // the filter taken off
+    accept = true;
+    EXPECT_TRUE(p.pickAccount());
+    EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01");
+    EXPECT_EQ(w.lines().asInt("scv"), 2);
+    w.saveLine();
+    EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
+                     "where nr_doc = 'BCX' order by scv desc limit 1"),
+              "2:602/602.01");
+
+    lists["TfrmCom_int"] = choose("com_int", "CI1");
+    lists["TfrmGr_Chelt_Ven_Postc"] = choose("gr_chelt_ven_postc", "MATERIALE");
+    auto& pc = form<TfrmPostcalcul_BC>();
+    ASSERT_TRUE(pc.pickHeader("com_int"));
+    EXPECT_EQ(w.header().asString("com_int") + "/" + w.header().asString("loc"), "CI1/ATELIER");
+    w.saveHeader();
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    ASSERT_TRUE(pc.pickLine("com_int"));
+    ASSERT_TRUE(pc.pickLine("gr_chelt_ven_postc"));
+    w.saveLine();
+    EXPECT_EQ(scalar("select com_int || '/' || loc from doc where nr_doc = 'BCX'"), "CI1/ATELIER");
+    EXPECT_EQ(scalar("select scv || ':' || com_int || '/' || loc || '/' || coalesce(gr_chelt_ven_postc, '-') "
+                     "from doc_poz where nr_doc = 'BCX' and scv = 1"),
+              "1:CI1/ATELIER/MATERIALE");
+}
+
+// "Scanari" and "SeriiProduse" open their window, modally, on the voucher
+// (and on the current line with its article) through its contract; a window
+// that is not there is named in the error.
+namespace {
+class SideWindowStandIn : public Form, public DocumentSideWindow {
+public:
+    SideWindowStandIn() : Form("frmSideStandIn") {}
+    void openOn(const DocumentLineRef& r) override { ref = r; }
+    DocumentLineRef ref;
+};
+} // namespace
+
+TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
+{
+    voucher("BCS", {{"A", "1"}, {"B", "2"}});
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    const struct { const char* cls; bool menu; int scv; const char* articol; } cases[] = {
+        {"TfrmVerifStocTerminaleMobile", false, 0, ""}, {"TfrmSeriiProduse", true, 2, "B"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        test::WindowStandIns standIns;
+        standIns.remove(c.cls);
+        dialogs.errors.clear();
+        if (c.menu) w.runMenuItem("SeriiProduse");
+        else w.runCommand("Scanari");
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors.first().contains(c.cls)) << dialogs.errors.first().toStdString();
+
+        SideWindowStandIn standIn;
+        standIns.put(c.cls, [&standIn] { return static_cast<Form*>(&standIn); });
+        modalsShown.clear();
+        if (c.menu) EXPECT_TRUE(w.runMenuItem("SeriiProduse"));
+        else EXPECT_TRUE(w.runCommand("Scanari"));
+        EXPECT_EQ(modalsShown, QStringList({"Form"}));   // the stand-in (a plain Form), shown modally
+        EXPECT_EQ(standIn.ref.dataDoc, d3);
+        EXPECT_EQ(standIn.ref.tipDoc + " " + standIn.ref.nrDoc, "BC BCS");
+        EXPECT_EQ(standIn.ref.scv, c.scv);
+        EXPECT_EQ(standIn.ref.articol, c.articol);
+    }
+}
+
 // The lock state: none, then "blocatG", then "deblocatG", each by the operator.
 TEST_F(BonConsumTest, LockStateTogglesThroughTheActionLog)
 {
@@ -591,6 +728,52 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
     EXPECT_FALSE(modalsShown.contains("TfrmImportDocPoz_NP_BC_din_excel"));
     (void)k;
+}
+
+// Lines imported from a workbook file ("Importa Fisier Excel"): the active
+// sheet's cells staged as the pasted ones are, numbers as the sheet shows
+// them; no file chosen refuses with the window's text and stages nothing.
+TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
+{
+    db().execCommand("update articol set pret_intrare_lei = 7.5 where articol = 'B'");
+    voucher("IMPX", {});
+    TfrmBonConsum& w = editor();
+    auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
+    QTemporaryDir dir;
+    const QString book = dir.filePath("pozitii.xlsx");
+    {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(book).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        const char* head[] = {"Articol", "Cant", "Pret", "Detaliu Articol"};
+        for (int c = 0; c < 4; ++c) worksheet_write_string(ws, 0, lxw_col_t(c), head[c], nullptr);
+        worksheet_write_string(ws, 1, 0, "B", nullptr);
+        worksheet_write_number(ws, 1, 1, 0.1 + 0.2, nullptr);     // shown as 0.3
+        worksheet_write_string(ws, 1, 3, "vopsit", nullptr);
+        worksheet_write_string(ws, 2, 0, "A", nullptr);
+        worksheet_write_number(ws, 2, 1, 2, nullptr);
+        worksheet_write_number(ws, 2, 2, 49.699999999999996, nullptr);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    }
+    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form&) {
+        runGuarded([&] { imp.pressLoadFile(); });   // the button, as clicked
+        return imp.result();                        // then the window closes
+    };
+    // no file chosen: the refusal, the window's result Cancel, no import called
+    dialogs.fileAnswers.enqueue("");
+    EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+    EXPECT_EQ(dialogs.errors.last(), "Nu s-a ales nici un fisier...");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMPX'"), "0");
+
+    dialogs.fileAnswers.enqueue(book);
+    EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
+    EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret", "detaliu_articol"}));
+    EXPECT_TRUE(dialogs.messages.contains("Fisierul Excel a fost importat!"));
+    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,3) || ' ' || "
+                     "pret::numeric(10,3) || ' ' || coalesce(detaliu_articol, '-'), ';' order by scv) "
+                     "from doc_poz where nr_doc = 'IMPX'"),
+              "1 B 0.300 7.500 vopsit;2 A 2.000 49.700 -");
+    EXPECT_EQ(w.lines().recordCount(), 2);
 }
 
 // The import window: an empty paste or a bad header refuses, the window's

@@ -1,0 +1,31 @@
+#pragma once
+// Reads the cells of a workbook (.xlsx, Office Open XML) as the operator sees
+// them: the active sheet, row by row, each cell as text. The archive is read
+// with minizip and the parts with Qt's XML stream reader; nothing is written.
+//
+// A cell's text: shared and inline strings as stored, a number in plain
+// decimal notation with at most 15 significant digits (what the sheet shows
+// for a general number: 0.1 + 0.2 is "0.3"), a number formatted as a date
+// as yyyy-MM-dd (with " hh:mm:ss" when it has a time of day), a boolean as
+// "TRUE" / "FALSE", an error as its code (#N/A). An empty cell is an empty
+// string.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qir::xlsx {
+
+struct Sheet {
+    QString name;
+    QList<QStringList> rows;   // rows[r][c]; missing cells are empty, rows keep their sheet index
+};
+
+// The workbook's active sheet (the first when none is marked). Raises
+// UserError with the file name when the file is not a readable workbook.
+Sheet readActiveSheet(const QString& path);
+
+// The text of a number cell: plain decimal notation, at most 15 significant
+// digits, no trailing zeros ("12.5", "-0.003", "120000000").
+QString numberText(double v);
+
+} // namespace qir::xlsx

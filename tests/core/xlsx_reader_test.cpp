@@ -1,0 +1,93 @@
+// Reading a workbook's active sheet: workbooks written by libxlsxwriter (shared
+// strings, and inline strings in its constant-memory mode), numbers as the
+// sheet shows them, dates, booleans, gaps, and files that are no workbook.
+#include "core/Dialogs.h"
+#include "core/XlsxReader.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+using namespace qir;
+
+namespace {
+
+// Two sheets, the second active: its cells are the ones read.
+void writeBook(const QString& path, bool constantMemory) {
+    lxw_workbook_options opt{};
+    opt.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
+    lxw_worksheet* first = workbook_add_worksheet(wb, "Altele");
+    worksheet_write_string(first, 0, 0, "nu", nullptr);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Pozitii");
+    lxw_format* date = workbook_add_format(wb);
+    format_set_num_format(date, "dd.mm.yyyy");
+    lxw_format* stamp = workbook_add_format(wb);
+    format_set_num_format(stamp, "yyyy-mm-dd hh:mm");
+    lxw_format* money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00 \"lei\"");
+    worksheet_write_string(ws, 0, 0, "Articol", nullptr);
+    worksheet_write_string(ws, 0, 1, "Cant", nullptr);
+    worksheet_write_string(ws, 0, 2, "Pret (lei)", nullptr);
+    worksheet_write_string(ws, 0, 4, "Data Expirare", nullptr);   // column D left empty
+    worksheet_write_string(ws, 1, 0, "Șurub M8", nullptr);
+    worksheet_write_number(ws, 1, 1, 0.1 + 0.2, nullptr);
+    worksheet_write_number(ws, 1, 2, 49.699999999999996, money);
+    lxw_datetime d{2026, 11, 30, 0, 0, 0};
+    worksheet_write_datetime(ws, 1, 4, &d, date);
+    worksheet_write_string(ws, 2, 0, "Piulita", nullptr);
+    worksheet_write_number(ws, 2, 1, 120000000, nullptr);
+    worksheet_write_number(ws, 2, 2, 1e-7, nullptr);
+    lxw_datetime t{2026, 3, 1, 14, 30, 0};
+    worksheet_write_datetime(ws, 2, 4, &t, stamp);
+    worksheet_write_boolean(ws, 4, 0, 1, nullptr);                 // row 4 (index 3) left empty
+    worksheet_write_number(ws, 4, 1, -2.5, nullptr);
+    worksheet_activate(ws);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+}
+
+} // namespace
+
+TEST(XlsxReader, ReadsTheActiveSheetAsShown)
+{
+    QTemporaryDir dir;
+    for (bool constantMemory : {false, true}) {
+        SCOPED_TRACE(constantMemory ? "inline strings" : "shared strings");
+        const QString path = dir.filePath(constantMemory ? "inline.xlsx" : "shared.xlsx");
+        writeBook(path, constantMemory);
+        const xlsx::Sheet s = xlsx::readActiveSheet(path);
+        EXPECT_EQ(s.name, "Pozitii");
+        ASSERT_EQ(s.rows.size(), 5);
+        EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
+        EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
+        EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
+        EXPECT_TRUE(s.rows[3].isEmpty());
+        EXPECT_EQ(s.rows[4], QStringList({"TRUE", "-2.5"}));
+    }
+}
+
+TEST(XlsxReader, NumberTextIsPlainWithFifteenDigits)
+{
+    const struct { double v; const char* text; } cases[] = {
+        {0.1 + 0.2, "0.3"}, {49.699999999999996, "49.7"}, {2.0, "2"}, {-0.0, "0"}, {1e-7, "0.0000001"},
+        {1.5e20, "150000000000000000000"}, {123456.789012345678, "123456.789012346"}, {-3.25, "-3.25"}};
+    for (const auto& c : cases) EXPECT_EQ(xlsx::numberText(c.v), c.text) << c.v;
+}
+
+TEST(XlsxReader, RefusesWhatIsNoWorkbook)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath("text.xlsx");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("articol\tcant\nA\t1\n");
+    f.close();
+    for (const QString& path : {text, dir.filePath("missing.xlsx")}) {
+        try {
+            xlsx::readActiveSheet(path);
+            ADD_FAILURE() << "read: " << path.toStdString();
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QString("Fisierul %1 nu este un fisier Excel (.xlsx) citibil").arg(path));
+        }
+    }
+}
