@@ -89,6 +89,9 @@ struct DocPicker {
     std::function<DocPickSource(TDocEditorWindow&)> source;    // also sets the list's parameters
     QList<DocCopy> copy;
     std::function<QString(const TDocEditorWindow&)> refuse;    // non-empty: shown, nothing opens
+    // After the copy (the row in edit): what the pick does beyond copying
+    // (partner defaults, the exchange rate, the line's price).
+    std::function<void(TDocEditorWindow&, const DocPickSource&)> after;
 };
 
 // A refusal of a command: when `when` holds, `text` is shown and the command stops.
@@ -129,7 +132,7 @@ struct DocStock {
 
 struct DocHooks {
     std::function<void(TDocEditorWindow&, Dataset&)> newHeader, beforeHeaderPost, afterHeaderPost, newLine,
-        beforeLinePost;
+        beforeLinePost, afterHeaderDelete;
     std::function<void(TDocEditorWindow&)> opened, afterOffer, afterCancel;
     std::function<void(TDocEditorWindow&, bool succeeded)> afterDirect;   // runs after a failure too
 };
@@ -141,6 +144,9 @@ struct DocEditorSpec {
     DocHeaderMode mode = DocHeaderMode::ListFromDate;
     // ListFromDate: parameter :pDataS; OneDocument: :data_doc, :tip_doc, :nr_doc.
     QString headerSql;
+    // The lines (:data_doc, :tip_doc, :nr_doc; doc_poz's columns written,
+    // joined read-only columns kept); empty: every column of doc_poz.
+    QString linesSql;
     bool workPointLimited = false;   // "and eu_punct_lucru = :eu_punct_lucru" for operators bound to theirs
     QList<DocField> headerFields;
     QList<DocColumn> lineColumns;
@@ -151,6 +157,13 @@ struct DocEditorSpec {
     DocWatch closeWatch = DocWatch::LinesAndHeader;
     QString guardText = QStringLiteral("Tastati Commit sau RollBack");
     QList<DocRefusal> lineDeleteRefusals;
+    // The header delete: refusals in order, then the delete and, when set,
+    // one row of the action log (actiuni_baza_date) in one transaction.
+    QList<DocRefusal> headerDeleteRefusals;
+    QString deleteLogAction;
+    std::function<QString(const TDocEditorWindow&)> deleteLogRemark;
+    // The header re-read after a line is saved or deleted (database totals).
+    bool refreshHeaderAfterLine = false;
     QString deleteLinesCaption;                                 // the all-lines delete of the menu
     QList<DocRefusal> deleteLinesRefusals;
     DocStock stock;
