@@ -6,9 +6,9 @@
 -- documents/20_valori.sql (4 decimals, half to even, VAT per line); the
 -- header's totals are the sums of the rounded line values, so the invoice's
 -- VAT total is the sum of its lines' VAT exactly (no difference to place).
--- Every price these functions compute is rounded half to even: policy and
--- discounted prices to the article's rounding (rotunjire_lei / rotunjire_mon,
--- 2 decimals when not set), discount and rebate amounts to 2 decimals, prices
+-- Every price these functions compute is rounded half to even: discounted
+-- and converted prices to the article's rounding (rotunjire_lei /
+-- rotunjire_mon, 2 decimals when not set; a list price is taken as listed), discount and rebate amounts to 2 decimals, prices
 -- taken out of VAT to 4 decimals.
 --
 -- Refusals (class QR, db/ERRORS.md), all QR001:
@@ -219,10 +219,11 @@ language sql stable as $$
       from a cross join c left join p on true left join neg on true
   ), fin as (
     select b.pret as pret_baza, b.politica, b.discount, b.curs,
-           o_round_half_even(
-             b.pret * (1 - case when b.politica = 'pretdiscpl' then coalesce(b.discount, 0) else 0 end / 100)
-                    * (1 - coalesce(b.disc_ambalare, 0) / 100), b.rot) as pret
+           case when f.factor = 1 then b.pret else o_round_half_even(b.pret * f.factor, b.rot) end as pret
       from baza b
+     cross join lateral (
+       select (1 - case when b.politica = 'pretdiscpl' then coalesce(b.discount, 0) else 0 end / 100)
+            * (1 - coalesce(b.disc_ambalare, 0) / 100) as factor) f
   )
   select fin.pret, case when fin.curs = 1 then fin.pret else o_round_half_even(fin.pret * fin.curs, 4) end,
          fin.pret_baza, fin.politica, fin.discount

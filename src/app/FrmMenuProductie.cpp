@@ -318,6 +318,7 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         one("Analiza Profitabilitate", "TfrmProductie_Analiza_Profitabilitate"),
         two("Bon de Consum", K::Show, {"TfrmBonConsum", "TfrmBonConsum_Cauta"},
             {"TfrmBonConsum", "TfrmBonConsum_Cauta"}),
+        one("Factura Client", "TfrmClientFacturiInterne_pg"),
         one("Emitere BC colectiv", "TfrmEmitBCLans"),
         one("Emitere Bon Consum din Note de Predare", "TfrmEmitBCdinNP"),
         one("Emitere Bon de Transfer din Plan", "TfrmEmitBTLans"),

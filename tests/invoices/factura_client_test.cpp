@@ -86,14 +86,14 @@ protected:
         db().execScript(R"(
 insert into articol (articol, um, proc_tva, pret_vanz_lei, pret_vanz_mon, moneda, gr_articol_pret, cod_bare, cod_ean,
                      conts_venit, conta_venit)
-values ('Fac A', 'BUC', 19, 100, null, null, 'GR1', '5940000000017', null, '707', '707.01'),
-       ('Fac B', 'BUC', 9, 12.345, 3.10, 'EUR', 'GR2', null, '5940000000024', '707', '707.01'),
+values ('Fac A', 'BUC', 19, 100, null, null, 'GR1', '5940000000017', null, '707', '707'),
+       ('Fac B', 'BUC', 9, 12.345, 3.10, 'EUR', 'GR2', null, '5940000000024', '707', '707'),
        ('Fac C', 'BUC', 19, 10, null, null, 'GR1', 'DUBLU', null, null, null),
-       ('Fac D', 'BUC', 19, 20, null, null, 'GR1', 'DUBLU', null, null, null),
+       ('Fac D', 'BUC', 19, 20, null, null, 'GR1', null, 'DUBLU', null, null),
        ('Fac MP', 'MP', 19, 30, null, null, null, null, null, null, null),
-       ('Disc 19', 'BUC', 19, 0, null, null, null, null, null, '709', '709'),
-       ('Disc 9', 'BUC', 9, 0, null, null, null, null, null, '709', '709'),
-       ('RABAT', 'BUC', 19, 0, null, null, null, null, null, '709', '709')
+       ('Disc 19', 'BUC', 19, 0, null, null, null, null, null, '707', '707'),
+       ('Disc 9', 'BUC', 9, 0, null, null, null, null, null, '707', '707'),
+       ('RABAT', 'BUC', 19, 0, null, null, null, null, null, '707', '707')
 on conflict do nothing;
 update articol set da_nu_discount = true where articol in ('Disc 19', 'Disc 9');
 update articol set um_coresp = 'CUT', coef_um_coresp = 1.44 where articol = 'Fac MP';
@@ -110,7 +110,7 @@ insert into gr_partener_discount (gr_partener, gr_articol_pret, data_incep, proc
   ('G1', 'GR1', '2026-01-01', 7.5), ('G1', 'GR1', '2027-01-01', 50);
 insert into tip_dealer (tip_dealer, proc_dealer) values ('D1', 4);
 insert into articol_tip_dealer (articol, tip_dealer, proc_dealer) values ('Fac A', 'D1', 12);
-insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3);
+insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3) on conflict (nr_um_ambalare) do update set proc_discount = 3;
 insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.9750) on conflict do nothing;
 )");
     }
@@ -165,7 +165,7 @@ TEST_F(InvoiceDbTest, PricePoliciesAsATableOfCases) {
         // negotiated list: lei price, the currency's own price, the lei price converted
         {"Client Negociat", "Fac A", "Lei", "", "88.5", "client", "", "88.5"},
         {"Client Negociat", "Fac A", "EUR", "", "17.25", "client", "", "85.8188"},
-        {"Client Negociat", "Fac B", "EUR", "", "2.23", "client", "", "11.0943"},   // 11.111 / 4.975 = 2.2334
+        {"Client Negociat", "Fac B", "EUR", "", "2.23", "client", "", "11.0942"},   // 11.111 / 4.975 = 2.2334; 2.23 * 4.975 = 11.09425
         {"Client Negociat", "Fac C", "Lei", "", "10", "general", "", "10"},          // not negotiated: the list
         // partner group: the discount told (separate lines) or taken off the price
         {"Client GrDisc", "Fac A", "Lei", "", "100", "pretdisc", "7.5", "100"},
@@ -262,7 +262,7 @@ TEST_F(InvoiceDbTest, VatExtractionAndReversalRoundTrip) {
     EXPECT_EQ(headFci("V1", "val_mon_tva"),
               db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::text from doc_poz where nr_doc = 'V1'")
                   .asString());
-    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3514");   // 57 + 6.3520 + 0.0016 (rounded per line)
+    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3536");   // 57 + 6.3520 + 0.0016 (rounded per line)
     // a second extraction is refused with the date it was done
     const QString again = call("o_extragere_tva", "V1");
     EXPECT_TRUE(again.startsWith("TVA extras deja la data ")) << again.toStdString();
