@@ -242,34 +242,22 @@ returns table (scv integer, articol varchar, detaliu_articol varchar, um varchar
                pret_vanz_lei numeric, proc_tva numeric, conts_venit varchar, conta_venit varchar,
                conts_chelt varchar, conta_chelt varchar, da_nu_avans boolean, discount numeric,
                politica varchar, gr_art_contare varchar)
-language plpgsql stable as $$
-#variable_conflict use_column
-declare
-  d record;
-  v_curs numeric;
-  v_articol text := particol;
-begin
-  if coalesce(v_articol, '') = '' and coalesce(pcod_art, '') <> '' then
-    select a.articol into v_articol from articol a where a.cod_art = pcod_art limit 1;
-  end if;
-  select x.moneda, x.curs, x.data_doc into d from doc x
-   where x.data_doc = pdata_doc and x.tip_doc = ptip_doc
-     and x.nr_doc = pnr_doc;
-  v_curs := o_curs_doc(d.moneda, d.curs, coalesce(d.data_doc, pdata_doc));
-  return query
+language sql stable as $$
+  -- one query (inlined into a set of lines); the document's rate checked once per call
   select (select coalesce(max(p.scv), 0) + 1 from doc_poz p
-           where p.data_doc = pdata_doc and p.tip_doc = ptip_doc
-             and p.nr_doc = pnr_doc),
+           where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc)::integer,
          a.articol, a.detaliu_articol, a.um,
          case when coalesce(d.moneda, 'Lei') = 'Lei' then pp.pret_baza
-              else o_round_half_even(pp.pret_baza * v_curs, 4) end,
+              else o_round_half_even(pp.pret_baza * k.curs, 4) end,
          coalesce(pp.pret, 0), a.proc_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
          a.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
     from articol a
-    cross join lateral o_pret_politica(a.articol, ppartener, pdata_doc,
-                                       d.moneda, v_curs, pnr_um_ambalare) pp
-   where a.articol = v_articol;
-end $$;
+    left join doc d on d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+   cross join lateral (select o_curs_doc(d.moneda, d.curs, coalesce(d.data_doc, pdata_doc)) as curs) k
+   cross join lateral o_pret_politica(a.articol, ppartener, pdata_doc, d.moneda, k.curs, pnr_um_ambalare) pp
+   where a.articol = coalesce(nullif(particol, ''),
+                              (select x.articol from articol x where x.cod_art = pcod_art order by x.articol limit 1))
+$$;
 
 -- The policy price of an article for a partner in lei, without VAT, for the
 -- price checks (the same engine); an article without a price gives its text

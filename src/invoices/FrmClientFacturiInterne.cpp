@@ -278,7 +278,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     const QList<DocCopy> obiect{{"nr_obiect", "nr_obiect"}, {"loc", "loc", C::TargetEmpty},
                                 {"com_int", "com_int", C::TargetEmpty},
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
-    s.pickers += {
+    s.pickers += QList<DocPicker>{
         art,
         line("um", "TfrmUm", {{"um", "um"}}),
         line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),

@@ -51,7 +51,6 @@ public:
     // --- scratch row and partner --------------------------------------------------
     Dataset& dsCalcule() { return *m_calcule; }
     Dataset& dsPartener() { return *m_partener; }
-    Dataset& dsDoc_poz_sum() { return *m_pozSum; }
 
     // --- due days -------------------------------------------------------------------
     // Leaving the due-days box: data_scadenta := data_doc + zile_scadenta.
@@ -90,6 +89,12 @@ public:
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
+    // --- pick steps (the spec's pickers call them, the row in edit) ----------------
+    void afterPartnerPick(const DocPickSource& src);    // defaults and the default bank account
+    void afterCurrencyPick(const DocPickSource& src);   // "Lei" -> 1, else the rate at the invoice's date
+    void afterArticlePick(const DocPickSource& src);    // the article list: its prices, then CalcPret
+    void afterPartnerArticlePick(const DocPickSource& src);   // the negotiated list ("client", "clfurn")
+
 protected:
     void FormShow() override;
 
@@ -98,10 +103,6 @@ private:
     void applyDefaultAccounts(Dataset& h);
     void newHeaderDefaults(Dataset& h);
     void linesToBoxes(Dataset& l);
-    void afterPartnerPick(const DocPickSource& src);
-    void afterCurrencyPick(const DocPickSource& src);
-    void afterArticlePick(const DocPickSource& src);
-    void afterPartnerArticlePick(const DocPickSource& src);
     // A database function of the invoice's key; its refusal shown as a message when asked.
     bool callInvoiceFunction(const QString& name, bool showError = true);
     void rereadAll();
@@ -112,7 +113,6 @@ private:
 
     Dataset* m_calcule = nullptr;
     Dataset* m_partener = nullptr;
-    Dataset* m_pozSum = nullptr;
     QLineEdit* m_barcode = nullptr;
     QLineEdit* m_dueDays = nullptr;
     QWidget* m_discountPanel = nullptr;

@@ -390,6 +390,12 @@ insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', '
         if (!w.isVisible()) w.showForm();
         return w;
     }
+    // Header stamps written as the stock functions write them (past the stock guard).
+    void stamp(const QString& nr, const QString& set) {
+        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                                "commit;").arg(set, nr));
+    }
     void open(const QString& nr) {
         auto& w = editor();
         w.SyncDataDoc = kData;
@@ -437,8 +443,9 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
     lists["TfrmMoneda"] = [](Form& f) {
-        return dynamic_cast<TCodeListWindow&>(f).ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted)
-                                                                                      : int(QDialog::Rejected);
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return l.ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda"));
     EXPECT_EQ(h.value("curs").asDecimal(), D("4.975"));
@@ -528,15 +535,14 @@ TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
     int n = 0;
     for (const Case& c : cases) {
         const QString nr = invoice(QString("S%1").arg(++n), "Client General");
-        // the stamps as the other work leaves them (the stock stamp without a stock operation here)
-        db().execCommand(QString("update doc set %1 where nr_doc = :nr").arg(c.set), {{"nr", Value(nr)}});
+        // the stamps as the other work leaves them (the stock stamp as the stock functions write it)
+        stamp(nr, c.set);
         open(nr);
         dialogs.messages.clear();
         editor().deleteHeader();
         EXPECT_EQ(dialogs.messages, QStringList({c.text}));
         EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(nr)), 1);
-        db().execCommand("update doc set data_stoc = null, data_listare = null, data_anulare = null where nr_doc = :nr",
-                         {{"nr", Value(nr)}});
+        stamp(nr, "data_stoc = null, data_listare = null, data_anulare = null");
     }
     EXPECT_EQ(count("select count(*) from actiuni_baza_date where actiune = 'Sterg Doc'"), 0);
     invoice("S9", "Client General");
