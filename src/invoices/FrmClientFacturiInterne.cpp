@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
+#include "app/CodeListPick.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -67,10 +68,15 @@ bool isSet(const TDocEditorWindow& w, const char* field) {
 bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
-// A pick list of any area, by its registered class name.
+// A pick list of any area, by its registered class name: a list handing its
+// row over through a card (articles, partners, the negotiated articles), or a
+// code list.
 DocPickSource pickList(const QString& className) {
-    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
+    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className)))
+        return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
+                [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
+    const CodeListPick p = codeListPick(className);
+    return {p.pick, p.value};
 }
 
 QString policyOf(const TDocEditorWindow& w) {

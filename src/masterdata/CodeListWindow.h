@@ -35,7 +35,6 @@
 // - the "..." buttons of code columns, which open another list and copy the
 //   chosen fields into the current row, left in edit state;
 // - "ExportGrid" / "Deschide" and the help label.
-#include "app/WindowContracts.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -144,9 +143,7 @@ struct CodeListSpec {
     QString okCaption = QStringLiteral("Ok");
 };
 
-// A code list is also a pick list of the application's contract
-// (CardPickWindow), so that editors of other areas reach it by class name.
-class TCodeListWindow : public Form, public CardPickWindow {
+class TCodeListWindow : public Form {
     Q_OBJECT
 public:
     explicit TCodeListWindow(CodeListSpec spec, QWidget* parent = nullptr);
@@ -165,9 +162,6 @@ public:
     bool pick();
     // A field of the current row.
     Value value(const QString& field) const { return m_ds->value(field); }
-    // The contract: pick() and a field of the chosen row (null when absent).
-    bool pickRow() override { return pick(); }
-    Value pickedValue(const QString& field) override { return m_ds->hasField(field) ? m_ds->value(field) : Value(); }
     // The "Ok" button, as the operator presses it (refused over a pending edit).
     void pressOk();
     QPushButton* okButton() const { return m_ok; }
