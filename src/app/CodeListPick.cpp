@@ -4,13 +4,13 @@
 namespace qir {
 
 namespace {
-CodeListPicker& installed() {
-    static CodeListPicker p;
+CodeListPickAdapter& installed() {
+    static CodeListPickAdapter p;
     return p;
 }
 } // namespace
 
-void setCodeListPicker(CodeListPicker picker) { installed() = std::move(picker); }
+void setCodeListPickAdapter(CodeListPickAdapter picker) { installed() = std::move(picker); }
 
 CodeListPick codeListPick(const QString& className) {
     if (!installed()) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));

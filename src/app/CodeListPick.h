@@ -16,10 +16,10 @@ struct CodeListPick {
     std::function<bool()> pick;                       // shown modally; true on "Ok"
     std::function<Value(const QString&)> value;       // a field of the chosen row (null when absent)
 };
-using CodeListPicker = std::function<CodeListPick(const QString& className)>;
+using CodeListPickAdapter = std::function<CodeListPick(const QString& className)>;
 
 // Installed by the master-data area.
-void setCodeListPicker(CodeListPicker picker);
+void setCodeListPickAdapter(CodeListPickAdapter picker);
 // The list of that class; raises with the operator's text when none is installed
 // or no such list is registered.
 CodeListPick codeListPick(const QString& className);

@@ -368,7 +368,7 @@ TCodeListWindow& registeredList(const QString& className) {
 namespace {
 // The code lists as the application's pick lists (app/CodeListPick.h).
 [[maybe_unused]] const bool codeListPickerInstalled = [] {
-    setCodeListPicker([](const QString& className) {
+    setCodeListPickAdapter([](const QString& className) {
         TCodeListWindow* l = &registeredList(className);
         return CodeListPick{[l] { return l->pick(); },
                             [l](const QString& f) { return l->ds().hasField(f) ? l->value(f) : Value(); }};

@@ -428,7 +428,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     h.setValue("moneda", "Lei");
     db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
                     "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
-                    "values ('Client UE', 'BT', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
+                    "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
     lists["TfrmPartener"] = [](Form& f) {
         auto& list = dynamic_cast<TCardListWindow&>(f);
         static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
