@@ -127,6 +127,18 @@ void TDocEditorWindow::buildDatasets() {
     m_lines->beforeDelete += [this](Dataset&) {
         if (refused(m_spec.lineDeleteRefusals)) throw AbortSilently();
     };
+    if (m_spec.refreshHeaderAfterLine) {
+        // the database recomputed the totals: the header re-read, the line kept
+        auto reread = [this](Dataset& l) {
+            const Value scv = l.isEmpty() ? Value() : l.value(QStringLiteral("scv"));
+            refreshHeader();
+            if (!m_lines->isActive()) return;
+            if (!m_lines->isEditing()) m_lines->refresh();
+            if (!scv.isNull()) m_lines->locate(QStringLiteral("scv"), scv);
+        };
+        m_lines->afterPost += reread;
+        m_lines->afterDelete += reread;
+    }
 }
 
 // ----------------------------------------------------------------- widgets
@@ -392,11 +404,16 @@ void TDocEditorWindow::saveHeader() {
     if (!m_header->isEditing()) return;
     m_header->post();
     // re-key: the stored row (its number given by the database) in the list,
-    // which moves back to the row's date when it was dated before the list
+    // which moves back to the row's date when it was dated before the list;
+    // a one-document window follows a changed key
     const DocumentKey k = key();
     if (m_spec.mode == DocHeaderMode::ListFromDate && m_from.isValid() && k.dataDoc.isValid() && k.dataDoc < m_from) {
         m_from = k.dataDoc;
         m_header->setParam(QStringLiteral("pDataS"), m_from);
+    } else if (m_spec.mode == DocHeaderMode::OneDocument) {
+        m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
+        m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+        m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
     }
     m_header->refresh();
     m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
@@ -410,10 +427,32 @@ void TDocEditorWindow::cancelHeader() {
 
 void TDocEditorWindow::deleteHeader() {
     if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.headerDeleteRefusals)) return;
     if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
     // the header only: the database refuses an operated document and takes
-    // the lines, links and log with a deletable one
-    m_header->remove();
+    // the lines, links and log with a deletable one; the kind's log row goes
+    // in the same transaction, so a refused delete leaves none
+    const DocumentKey k = key();
+    const QString remark = m_spec.deleteLogRemark ? m_spec.deleteLogRemark(*this) : QString();
+    const Value workPoint = m_header->value(QStringLiteral("eu_punct_lucru"));
+    {
+        Transaction t(conn());
+        m_header->remove();
+        if (!m_spec.deleteLogAction.isEmpty())
+            conn().execCommand(
+                QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
+                               "tip_doc, nr_doc) values (:actiune, :emitent, :pl, left(:obs, 50), :data_doc, "
+                               ":tip_doc, :nr_doc)"),
+                {{QStringLiteral("actiune"), m_spec.deleteLogAction},
+                 {QStringLiteral("emitent"), profile().gEmitent},
+                 {QStringLiteral("pl"), workPoint},
+                 {QStringLiteral("obs"), remark},
+                 {QStringLiteral("data_doc"), k.dataDoc},
+                 {QStringLiteral("tip_doc"), k.tipDoc},
+                 {QStringLiteral("nr_doc"), k.nrDoc}});
+        t.commit();
+    }
+    if (m_spec.hooks.afterHeaderDelete) m_spec.hooks.afterHeaderDelete(*this, *m_header);
     m_lines->close();
     m_lines->open();
 }
@@ -508,6 +547,7 @@ bool TDocEditorWindow::applyPicker(const DocPicker& p) {
         if (c.when == CopyWhen::TargetEmpty && !emptyValue(ds.value(c.to))) continue;
         ds.setValue(c.to, v);
     }
+    if (p.after) p.after(*this, src);
     return true;
 }
 

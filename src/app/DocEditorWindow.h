@@ -90,6 +90,9 @@ struct DocPicker {
     std::function<DocPickSource(TDocEditorWindow&)> source;    // also sets the list's parameters
     QList<DocCopy> copy;
     std::function<QString(const TDocEditorWindow&)> refuse;    // non-empty: shown, nothing opens
+    // After the copy (the row in edit): what the pick does beyond copying
+    // (partner defaults, the exchange rate, the line's price).
+    std::function<void(TDocEditorWindow&, const DocPickSource&)> after;
 };
 
 // A refusal of a command: when `when` holds, `text` is shown and the command stops.
@@ -134,7 +137,7 @@ struct DocStock {
 
 struct DocHooks {
     std::function<void(TDocEditorWindow&, Dataset&)> newHeader, beforeHeaderPost, afterHeaderPost, newLine,
-        beforeLinePost;
+        beforeLinePost, afterHeaderDelete;
     std::function<void(TDocEditorWindow&)> opened, afterOffer, afterCancel;
     std::function<void(TDocEditorWindow&, bool succeeded)> afterDirect;   // runs after a failure too
 };
@@ -160,6 +163,13 @@ struct DocEditorSpec {
     DocWatch closeWatch = DocWatch::LinesAndHeader;
     QString guardText = QStringLiteral("Tastati Commit sau RollBack");
     QList<DocRefusal> lineDeleteRefusals;
+    // The header delete: refusals in order, then the delete and, when set,
+    // one row of the action log (actiuni_baza_date) in one transaction.
+    QList<DocRefusal> headerDeleteRefusals;
+    QString deleteLogAction;
+    std::function<QString(const TDocEditorWindow&)> deleteLogRemark;
+    // The header re-read after a line is saved or deleted (database totals).
+    bool refreshHeaderAfterLine = false;
     QString deleteLinesCaption;                                 // the all-lines delete of the menu
     QList<DocRefusal> deleteLinesRefusals;
     DocStock stock;

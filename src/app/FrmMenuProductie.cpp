@@ -319,6 +319,7 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         two("Bon de Consum", K::Show, {"TfrmBonConsum", "TfrmBonConsum_Cauta"},
             {"TfrmBonConsum", "TfrmBonConsum_Cauta"}),
         two("NIR", K::Show, {"TfrmNIR", "TfrmNir_Cauta"}, {"TfrmNIR", "TfrmNir_Cauta"}),
+        one("Factura Client", "TfrmClientFacturiInterne_pg"),
         one("Emitere BC colectiv", "TfrmEmitBCLans"),
         one("Emitere Bon Consum din Note de Predare", "TfrmEmitBCdinNP"),
         one("Emitere Bon de Transfer din Plan", "TfrmEmitBTLans"),

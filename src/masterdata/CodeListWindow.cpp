@@ -1,6 +1,7 @@
 #include "masterdata/CodeListWindow.h"
 
 #include "core/Session.h"
+#include "app/CodeListPick.h"
 #include "app/FrmExportGrid.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -363,6 +364,18 @@ TCodeListWindow& registeredList(const QString& className) {
     if (!w) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
     return *w;
 }
+
+namespace {
+// The code lists as the application's pick lists (app/CodeListPick.h).
+[[maybe_unused]] const bool codeListPickerInstalled = [] {
+    setCodeListPickAdapter([](const QString& className) {
+        TCodeListWindow* l = &registeredList(className);
+        return CodeListPick{[l] { return l->pick(); },
+                            [l](const QString& f) { return l->ds().hasField(f) ? l->value(f) : Value(); }};
+    });
+    return true;
+}();
+} // namespace
 
 // ---------------------------------------------------------------- export and open
 

@@ -1,0 +1,1062 @@
+#include "invoices/FrmClientFacturiInterne.h"
+#include "app/CodeListPick.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/FieldBinder.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/InvoiceRules.h"
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+using invoices::InvoiceLine;
+
+const QString kTip = QStringLiteral("FactCI");
+const QString kLei = QStringLiteral("Lei");
+
+// texts of the editor
+const QString kTastatiCommit = QStringLiteral("Tastati Commit sau RollBack");
+const QString kStergeListate = QStringLiteral("Nu se pot sterge Facturi Emise pe Calculator si Listate ");
+const QString kStergeOperate = QStringLiteral("Nu se pot sterge facturi Operate in Stoc");
+const QString kStergeAnulate = QStringLiteral("Nu se pot sterge facturi Anulate");
+const QString kFaraDrept =
+    QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
+const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
+const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
+                                            "preturi. Va rugam sa remediati situatia!");
+const QString kInterzis = QStringLiteral("Operatiune interzisa pe Facturi Emise pe calculator si Listate sau "
+                                         "Facturi Operate in Stoc sau Facturi Anulate");
+const QString kArePolitica = QStringLiteral("Acest partener are politica de pret.\rSigur doriti modificare pretului?");
+const QString kDiscountDinPozitii =
+    QStringLiteral("Exista discount aplicat din pozitii %disc ! Folositi functia de anulare aplicare discount!");
+const QString kFaraProcent = QStringLiteral("Completati procentul de discount, sau folositi \"Cancel\"");
+const QString kProcentGresit = QStringLiteral("Procentul de discount trebuie sa fie intre 0 si 100!");
+const QString kScadenta = QStringLiteral("Data Scadentei trebuie sa fie ulterioara Datei Facturii");
+
+// the price menu
+const QString kMenuPanel = QStringLiteral("Modificare pret (fara pozitie separata de discount)");
+const QString kMenuPerVat = QStringLiteral("Pozitii separate discount pentru fiecare proc_tva");
+const QString kMenuOneLine = QStringLiteral("Pozitie separata de discount pentru proc_tva unic ");
+const QString kMenuRabat = QStringLiteral(
+    "Genereaza pozitii separate de rabat conform %disc de pe pozitie factura grupate pe cote de TVA");
+const QString kMenuGrDisc = QStringLiteral("Genereaza pozitii separate de discount  conform gr_art (valabil pt "
+                                           "politici de pret:pretdisc,pretdiscpl)");
+const QString kMenuProcDisc = QStringLiteral(
+    "Genereaza pozitii separate de discount conform %disc de pe pozitie factura grupate pe proc discount");
+const QString kMenuCalcDisc = QStringLiteral("Modificare pret pe baza %disc de pe pozitie factura ");
+const QString kMenuExtragTva = QStringLiteral("Extragere TVA din pret");
+const QString kMenuAdaugTva = QStringLiteral("Adaugare TVA in pret");
+const QString kMenuRevenire = QStringLiteral("Revenire la pret (conform politicii de pret)");
+
+const Decimal kMarkerDinPozitii = Decimal::parse(QStringLiteral("0.0011"));
+
+TfrmClientFacturiInterne_pg& fci(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiInterne_pg&>(w); }
+
+bool isSet(const TDocEditorWindow& w, const char* field) {
+    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
+}
+bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
+
+// A pick list of any area, by its registered class name: a list handing its
+// row over through a card (articles, partners, the negotiated articles), or a
+// code list.
+DocPickSource pickList(const QString& className) {
+    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className)))
+        return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
+                [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
+    const CodeListPick p = codeListPick(className);
+    return {p.pick, p.value};
+}
+
+QString policyOf(const TDocEditorWindow& w) {
+    const QString partener = w.header().asString(QStringLiteral("partener"));
+    if (partener.isEmpty()) return {};
+    return w.conn()
+        .scalar(QStringLiteral("select politica_pret from partener where partener = :p"),
+                {{QStringLiteral("p"), partener}})
+        .asString();
+}
+bool negotiatedPolicy(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
+
+QString percentText(const Decimal& d) { return d.normalized().toString(); }
+
+DocEditorSpec fciSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmClientFacturiInterne_pg");
+    s.caption = QStringLiteral("  Factura Client");
+    s.linesCaption = QStringLiteral("  Pozitii Factura");
+    s.tipDoc = kTip;
+    s.role = ConnectionRole::PgConn;
+    s.mode = DocHeaderMode::OneDocument;
+    // the calculated totals come with the row: collected, reduced, still to collect
+    s.headerSql = QStringLiteral(R"(
+select doc.*, partener.politica_pret as politica_pret_1, partener.email_adr,
+       i.incasari, i.diminuari,
+       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa, i.incasari, i.diminuari) as rest_de_incasat
+  from doc
+  left join partener on doc.partener = partener.partener
+ cross join lateral (select doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz as incasari,
+                            doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu as diminuari) i
+ where doc.data_doc = :data_doc and doc.tip_doc = :tip_doc and doc.nr_doc = :nr_doc)");
+    s.linesSql = QStringLiteral(R"(
+select doc_poz.*, articol.cod_art, articol.cod_ean
+  from doc_poz left join articol on doc_poz.articol = articol.articol
+ where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
+ order by doc_poz.scv)");
+    s.headerFields = {
+        {"data_doc", "*Data"}, {"tip_doc", "Tip", true}, {"nr_doc", "*Numar"},
+        {"partener", "*Client"}, {"partener_punct_lucru", "PL client"}, {"email_adr", "Email", true},
+        {"moneda", "*Moneda"}, {"curs", "Curs"}, {"tip_doc_fel", "Fel"},
+        {"val_mon_marfa", "Valoare", true}, {"val_mon_tva", "TVA", true}, {"val_mon", "Total", true},
+        {"incasari", "Incasari", true}, {"diminuari", "Diminuari", true}, {"rest_de_incasat", "Rest", true},
+        {"data_scadenta", "Scadenta"}, {"data_emitere", "Emitere", true}, {"data_livrare", "Livrare"},
+        {"banca", "Banca"}, {"cont_banca", "Cont banca"}, {"eu_punct_lucru", "*PL"},
+        {"banca_eu", "Banca eu"}, {"cont_banca_eu", "Cont banca eu"}, {"conta_doc", "Cont client"},
+        {"conts_doc", "Cont sintetic", true}, {"jurnal", "Jurnal", true}, {"col_jurnal_v", "Col. jurnal"},
+        {"delegat_nume", "Delegat"}, {"delegat_ci_serie", "CI serie"}, {"delegat_ci_nr", "CI nr"},
+        {"delegat_ci_eliberat", "CI eliberat"}, {"transport_mijloc", "Mijloc transport"}, {"transport_nr", "Nr. auto"},
+        {"data_expediere", "Expediere"}, {"magazie_sursa", "Magazie"}, {"magazie_dest", "Custodie"},
+        {"com_int", "Comanda"}, {"loc", "Loc"}, {"nr_obiect", "Obiect"},
+        {"activitate", "Activitate"}, {"cod_obs", "Obs"}, {"gr_doc", "Gr. doc"},
+        {"mod_livrare_marfa", "Livrare marfa"}, {"transport", "Transportator"}, {"ruta", "Ruta"},
+        {"data_doc_baza", "Data baza", true}, {"tip_doc_baza", "Tip baza", true}, {"nr_doc_baza", "Doc. baza"},
+        {"comisionar", "Comisionar"}, {"emitent", "Emitent"}, {"cine_preda", "Gestionar"},
+        {"operator", "Operator", true}, {"doc_la_partener", "Doc la partener"}, {"proc_penaliz_intirziere", "%Penalizare"},
+        {"conditii_plata", "Conditii plata"}, {"purchase_order_no", "Purchase order"},
+        {"da_nu_tva_la_incasare", "da_nu_tva_la_incasare"},
+        {"da_nu_emis_calculator", "PeCalculator", true}, {"da_nu_scazut_total_stoc", "ScazutComplet", true},
+        {"data_listare", "Listare", true}, {"data_stoc", "Stoc", true}, {"data_anulare", "Anulare", true},
+        {"data_extragere_tva", "Extragere TVA", true}, {"proc_discount_aplicat", "%Discount", true},
+        {"obs_txt", "Obs", false, true}};
+    s.lineColumns = {
+        {"scv", "scv", 4},
+        {"articol", "articol", 26},
+        {"cant", "cant", 9},
+        {"pret", "pret", 10},
+        {"um", "um", 5},
+        {"proc_tva", "proc_tva", 6},
+        {"detaliu_articol", "detaliu_articol", 16},
+        {"conts_venit", "conts_venit", 7},
+        {"conta_venit", "conta_venit", 8},
+        {"conts", "conts", 7},
+        {"conta", "conta", 8},
+        {"com_int", "com_int", 10},
+        {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 10},
+        {"nr_obiect", "nr_obiect", 8},
+        {"loc", "loc", 8},
+        {"tip_tratare_tva", "tip_tratare_tva", 8},
+        {"nr_um_ambalare", "nr_um_ambalare", 6},
+        {"proc_discont_emitent", "%disc", 6},
+        {"activitate", "activitate", 10},
+        {"lot", "lot", 8},
+        {"data_expirare", "data_expirare", 10},
+        {"detaliu_text", "detaliu_text", 16},
+        {"nr_doc_initial", "nr_doc_initial", 10},
+        {"data_doc_initial", "data_doc_initial", 10},
+        {"tip_doc_initial", "tip_doc_initial", 7},
+        {"scv_initial", "scv_initial", 4},
+        {"nr_pachete", "nr_pachete", 5},
+        {"locatie_magazie", "locatie_magazie", 8},
+        {"da_nu_avans", "da_nu_avans", 4},
+        {"proc_adaos", "proc_adaos", 6},
+        {"acciza_id", "acciza_id", 5},
+        {"canal_vanzare", "canal_vanzare", 8},
+        {"tara_vanzare", "tara_vanzare", 4},
+        {"cod_caen", "cod_caen", 6},
+        {"politica_pret_init", "politica_pret_init", 8, true},
+        {"pret_vanz_lei_initial", "pret_vanz_lei_initial", 10, true},
+        {"proc_discount_init", "proc_discount_init", 6, true},
+        {"pret_fara_adaos_lei_init", "pret_end_user_initial", 10},
+        {"cod_art", "cod_art", 10, true},
+        {"cod_ean", "cod_ean", 13, true}};
+    s.newLine = {{"da_nu_nevoi_firma", Value(false)}, {"da_nu_avans", Value(false)}};
+    s.lockState = true;
+    s.closeText = CloseText::TastatiComit;
+    s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
+    s.guardText = kTastatiCommit;
+    s.refreshHeaderAfterLine = true;
+
+    // --- delete: the state refusals in order, the deletion logged
+    s.headerDeleteRefusals = {
+        {[](const TDocEditorWindow& w) {
+             return w.header().asBool(QStringLiteral("da_nu_emis_calculator")) && isSet(w, "data_listare");
+         },
+         kStergeListate},
+        {[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); }, kStergeOperate},
+        {[](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); }, kStergeAnulate}};
+    s.deleteLogAction = QStringLiteral("Sterg Doc");
+    s.deleteLogRemark = [](const TDocEditorWindow& w) {
+        const Dataset& h = w.header();
+        return h.asString(QStringLiteral("partener")) + QStringLiteral(", moneda=") + h.asString(QStringLiteral("moneda")) +
+               QStringLiteral(", ValMon=") + h.value(QStringLiteral("val_mon")).asString();
+    };
+
+    // --- header pickers
+    using C = CopyWhen;
+    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p;
+        p.part = DocPart::Header;
+        p.field = QString::fromLatin1(field);
+        const QString cls = QString::fromLatin1(list);
+        p.source = [cls](TDocEditorWindow&) { return pickList(cls); };
+        p.copy = std::move(copy);
+        return p;
+    };
+    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p = header(field, list, std::move(copy));
+        p.part = DocPart::Lines;
+        return p;
+    };
+    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener"}});
+    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterPartnerPick(src); };
+    DocPicker moneda = header("moneda", "TfrmMoneda", {});
+    moneda.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterCurrencyPick(src); };
+    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
+    s.pickers = {
+        partner,
+        header("partener_punct_lucru", "TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
+        moneda,
+        header("nr_doc_baza", "TfrmComanda_Contract",
+               {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
+        header("delegat_nume", "TfrmDelegat",
+               {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
+                {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
+                {"transport_nr", "transport_nr"}}),
+        pl,
+        header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+        header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
+        header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+    };
+
+    // --- line pickers: the article by the partner's policy, the codes by their lists
+    DocPicker art;
+    art.part = DocPart::Lines;
+    art.field = QStringLiteral("articol");
+    art.refuse = [](const TDocEditorWindow& w) {
+        if (!negotiatedPolicy(policyOf(w))) return QString();
+        const bool any = w.conn()
+                             .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                                     {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
+                             .asBool();
+        return any ? QString() : kFaraPreturi;
+    };
+    art.source = [](TDocEditorWindow& w) {
+        if (!negotiatedPolicy(policyOf(w))) return pickList(QStringLiteral("TfrmArticol"));
+        form<TfrmArticolPartener_articol>().setPartener(w.header().asString(QStringLiteral("partener")));
+        return pickList(QStringLiteral("TfrmArticolPartener_articol"));
+    };
+    art.after = [](TDocEditorWindow& w, const DocPickSource& src) {
+        if (negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
+        else fci(w).afterArticlePick(src);
+    };
+    const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"},
+                              {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
+    const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"},
+                                   {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
+    const QList<DocCopy> obiect{{"nr_obiect", "nr_obiect"}, {"loc", "loc", C::TargetEmpty},
+                                {"com_int", "com_int", C::TargetEmpty},
+                                {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
+    s.pickers += QList<DocPicker>{
+        art,
+        line("um", "TfrmUm", {{"um", "um"}}),
+        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        line("conts", "TfrmConta", cont),
+        line("conta", "TfrmConta", cont),
+        line("conts_venit", "TfrmConta", contVenit),
+        line("conta_venit", "TfrmConta", contVenit),
+        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        line("loc", "TfrmLoc", {{"loc", "loc"}}),
+        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        line("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        line("nr_obiect", "TfrmObiect_urm_chelt", obiect),
+        line("lot", "TfrmBilete", {{"ticket", "lot"}}),
+        line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
+        line("canal_vanzare", "TfrmCanal_vanzare", {{"canal_vanzare", "canal_vanzare"}}),
+        line("cod_caen", "TfrmEu_caen", {{"cod_caen", "cod_caen"}}),
+        line("tara_vanzare", "TfrmTara", {{"tara", "tara_vanzare"}}),
+        line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+    };
+
+    // --- commands and the invoice menu
+    s.commands = {
+        {QStringLiteral("Modificare Pret"), true, [](TDocEditorWindow&) {}},   // the price menu (below)
+        {QStringLiteral("&DuplicarePozitieFactura"), false, [](TDocEditorWindow& w) { fci(w).duplicateLine(); }},
+        {QStringLiteral("ExtragTVA"), true, [](TDocEditorWindow& w) { fci(w).extragTva(); }},
+        {QStringLiteral("ExtragPret"), true, [](TDocEditorWindow& w) { fci(w).extragPret(); }},
+    };
+    s.menuCaption = QStringLiteral("Menu Factura");
+    s.menu = {
+        {QStringLiteral("Transformare valuta - lei"), true, [](TDocEditorWindow& w) { fci(w).valutaInLei(); }},
+        {QStringLiteral("Verificare totaluri"), true, [](TDocEditorWindow& w) { fci(w).CalcValFact(); }},
+    };
+    return s;
+}
+
+} // namespace
+
+QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_pg)
+QIR_REGISTER_WINDOW(TfrmArticolPartener_articol)
+
+TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(QWidget* parent) : TDocEditorWindow(fciSpec(), parent) {
+    Connection* c = header().connection();
+    // the scratch row: the totals check and the due days, never stored
+    m_calcule = new Dataset(nullptr, this);
+    m_calcule->setObjectName(QStringLiteral("dsCalcule"));
+    for (const char* f : {"val_doc_calc", "val_doc_rest", "dif_doc_calc", "dif_marfa_calc", "dif_tva_calc", "val_dimin",
+                          "val_incpl", "val_rest"})
+        m_calcule->addField(QString::fromLatin1(f), FieldType::Decimal);
+    m_calcule->addField(QStringLiteral("zile_scadenta"), FieldType::Int);
+    m_calcule->addField(QStringLiteral("zile_scadenta_gar"), FieldType::Int);
+    m_calcule->open();
+    m_calcule->append();
+    for (const QString& f : m_calcule->fieldNames()) m_calcule->setValue(f, f.startsWith(QLatin1String("zile")) ? Value(0) : Value(Decimal(0)));
+    m_calcule->post();
+
+    m_partener = new Dataset(c, QStringLiteral("select * from partener where partener = :partener"), this);
+    m_partener->setObjectName(QStringLiteral("dsPartener"));
+
+    DocHooks& h = hooks();
+    h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
+    h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
+    h.afterHeaderPost = [this](TDocEditorWindow&, Dataset&) {
+        m_calcule->edit();
+        m_calcule->setValue(QStringLiteral("zile_scadenta"), dueDays());
+        m_calcule->post();
+        if (invoiceChanged) invoiceChanged(*this);
+    };
+    h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
+
+    // the due date and the due days follow each other
+    connect(&header(), &Dataset::fieldChanged, this, [this](const QString& f) {
+        if (f != QLatin1String("data_scadenta") && f != QLatin1String("data_doc")) return;
+        const QDate doc = header().asDate(QStringLiteral("data_doc"));
+        const QDate due = header().asDate(QStringLiteral("data_scadenta"));
+        if (f == QLatin1String("data_scadenta") && doc.isValid() && due.isValid() && doc > due) {
+            dialogs().message(kScadenta);
+            m_calcule->edit();
+            m_calcule->setValue(QStringLiteral("zile_scadenta"), -int(due.daysTo(doc)));
+            m_calcule->post();
+            return;
+        }
+        m_calcule->edit();
+        m_calcule->setValue(QStringLiteral("zile_scadenta"), invoices::dueDays(doc, due));
+        m_calcule->post();
+        if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
+    });
+    buildPanels();
+}
+
+// ----------------------------------------------------------------- widgets
+
+void TfrmClientFacturiInterne_pg::buildPanels() {
+    QVBoxLayout* col = commandColumn();
+    const int at = col->count() - 1;   // before the stretch
+    auto* box = new QFrame(this);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Cod bare"), box), 0, 0);
+    m_barcode = new QLineEdit(box);
+    m_barcode->setObjectName(QStringLiteral("cxTextEdit_CodBare"));
+    g->addWidget(m_barcode, 0, 1);
+    connect(m_barcode, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { addBarcode(m_barcode->text()); }); });
+    g->addWidget(new QLabel(QStringLiteral("Zile scadenta"), box), 1, 0);
+    m_dueDays = new QLineEdit(box);
+    m_dueDays->setObjectName(QStringLiteral("cxDBTextEdit_ZileScadenta"));
+    g->addWidget(m_dueDays, 1, 1);
+    connect(m_dueDays, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int d = m_dueDays->text().trimmed().toInt(&ok);
+        if (ok && d != dueDays()) runGuarded([this, d] { setDueDays(d); });
+    });
+    col->insertWidget(at, box);
+
+    // the discount panel (hidden until the price menu brings it)
+    m_discountPanel = new QFrame(this);
+    m_discountPanel->setObjectName(QStringLiteral("Panel1"));
+    static_cast<QFrame*>(m_discountPanel)->setFrameShape(QFrame::Box);
+    auto* pg = new QGridLayout(m_discountPanel);
+    auto* binder = new FieldBinder(&header(), m_discountPanel);
+    pg->addWidget(new QLabel(QStringLiteral("Discount initial %"), m_discountPanel), 0, 0);
+    m_discountInitial = new QLineEdit(m_discountPanel);
+    binder->bind(m_discountInitial, QStringLiteral("proc_discount_initial"), true);
+    pg->addWidget(m_discountInitial, 0, 1);
+    pg->addWidget(new QLabel(QStringLiteral("Discount aplicat %"), m_discountPanel), 1, 0);
+    m_discountApplied = new QLineEdit(m_discountPanel);
+    m_discountApplied->setObjectName(QStringLiteral("ed_proc_discount_aplicat_panel"));
+    binder->bind(m_discountApplied, QStringLiteral("proc_discount_aplicat"));
+    pg->addWidget(m_discountApplied, 1, 1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), m_discountPanel);
+    ok->setObjectName(QStringLiteral("cxButton11"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_discountPanel);
+    cancel->setObjectName(QStringLiteral("cxButton12"));
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { discountPanelOk(); }); });
+    connect(cancel, &QPushButton::clicked, this, [this] { runGuarded([this] { discountPanelCancel(); }); });
+    pg->addWidget(ok, 2, 0);
+    pg->addWidget(cancel, 2, 1);
+    m_discountPanel->hide();
+    col->insertWidget(at + 1, m_discountPanel);
+
+    // "Modificare Pret" opens the price menu under the button
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmd_Modificare Pret"))) {
+        disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            runGuarded([this, b] {
+                QMenu m(this);
+                for (const QString& item : priceMenuCaptions())
+                    m.addAction(item, this, [this, item] { runGuarded([this, item] { modificarePret(item); }); });
+                m.exec(b->mapToGlobal(QPoint(0, b->height())));
+            });
+        });
+    }
+}
+
+void TfrmClientFacturiInterne_pg::FormShow() {
+    TDocEditorWindow::FormShow();
+    if (m_partener->isActive()) m_partener->close();
+    m_partener->setParam(QStringLiteral("partener"), header().isActive() ? header().value(QStringLiteral("partener")) : Value());
+    m_partener->open();
+}
+
+// ----------------------------------------------------------------- opening
+
+void TfrmClientFacturiInterne_pg::Sync() {
+    if (!openDocument({SyncDataDoc, kTip, SyncNrDoc})) {
+        if (hasPendingEdits()) return;   // refused: the edit is kept
+        header().append();               // no such invoice: a new one, its number typed
+    }
+    refreshLock();
+    m_calcule->edit();
+    m_calcule->setValue(QStringLiteral("zile_scadenta"), dueDays());
+    m_calcule->post();
+    if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
+}
+
+void TfrmClientFacturiInterne_pg::RefreshDoc() {
+    try {
+        refreshHeader();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+int TfrmClientFacturiInterne_pg::dueDays() const {
+    if (!header().isActive() || header().isEmpty()) return 0;
+    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")), header().asDate(QStringLiteral("data_scadenta")));
+}
+
+void TfrmClientFacturiInterne_pg::setDueDays(int days) {
+    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
+    if (!header().isEditing()) header().edit();
+    header().setValue(QStringLiteral("data_scadenta"), invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+}
+
+// ----------------------------------------------------------------- new invoice and save rules
+
+void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
+    const OperatorProfile& p = profile();
+    const QDate today = QDate::currentDate();
+    d.setValue(QStringLiteral("tip_doc_fel"), QStringLiteral("Intern"));
+    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+    for (const char* f : {"da_nu_jurnal_tva", "da_nu_contare", "da_nu_nevoi_firma", "da_nu_dvi"})
+        d.setValue(QString::fromLatin1(f), true);
+    d.setValue(QStringLiteral("da_nu_emis_calculator"), false);
+    d.setValue(QStringLiteral("cine_preda"), p.gEmitent);
+    d.setValue(QStringLiteral("com_int"), orNull(p.gComIntDefault));
+    d.setValue(QStringLiteral("loc"), orNull(p.gLocDefault));
+    d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
+    d.setValue(QStringLiteral("banca_eu"), Value());
+    d.setValue(QStringLiteral("cont_banca_eu"), Value());
+    d.setValue(QStringLiteral("nr_doc"), Value());
+}
+
+void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
+    Connection& c = conn();
+    // 1. the processing work point of the own work point (none for the registered office)
+    h.setValue(QStringLiteral("eu_punct_lucru_procesare"),
+               c.scalar(QStringLiteral("select eu_punct_lucru_procesare from eu_punct_lucru "
+                                       "where eu_punct_lucru = :pl and tip_punct_lucru is distinct from 'Sediu Social'"),
+                        {{QStringLiteral("pl"), h.value(QStringLiteral("eu_punct_lucru"))}}));
+    // 3. a delivery to the EU under article 143a-d goes to column 14 of the sales journal
+    const bool ue = c.scalar(QStringLiteral("select coalesce(t.da_nu_ue, false) and p.tip_transfer_marfa = 'UE ART.143a-d' "
+                                            "from partener p left join tara t on p.tara = t.tara where p.partener = :p"),
+                             {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}})
+                        .asBool();
+    if (ue) h.setValue(QStringLiteral("col_jurnal_v"), 14);
+    // 5. an invoice not issued by computer counts as printed on its date
+    if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
+        h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
+    // 6. the accounts
+    applyDefaultAccounts(h);
+}
+
+void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
+    Connection& c = conn();
+    const Value moneda = h.value(QStringLiteral("moneda"));
+    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva"))) &&
+                      emptyValue(h.value(QStringLiteral("conts_gar")));
+    if (!none) {
+        const Value monedaCont = c.scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
+                                          {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
+                                           {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
+        if (monedaCont.asString() == moneda.asString()) return;   // the account is of the invoice's currency
+    }
+    const Result rule = c.exec(QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
+                                              "where t.tip_doc = 'FactCI' and r.moneda = :moneda"),
+                               {{QStringLiteral("moneda"), moneda}});
+    if (rule.rowCount() > 0) {
+        for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
+                              "conts_gar_tva", "conta_gar_tva", "jurnal"})
+            h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
+    }
+    const Result part = c.exec(QStringLiteral("select m.conts_client, m.conta_client from part_mon_conta m "
+                                              "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
+                                              "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null"),
+                               {{QStringLiteral("moneda"), moneda}, {QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+    if (part.rowCount() > 0) {
+        h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
+        h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
+    }
+}
+
+// ----------------------------------------------------------------- header pick steps
+
+void TfrmClientFacturiInterne_pg::afterPartnerPick(const DocPickSource& src) {
+    Dataset& h = header();
+    h.setValue(QStringLiteral("partener_punct_lucru"), Value());
+    const QList<QPair<const char*, const char*>> defaults = {
+        {"moneda_default", "moneda"},
+        {"delegat_nume_default", "delegat_nume"},
+        {"delegat_ci_serie_default", "delegat_ci_serie"},
+        {"delegat_ci_nr_default", "delegat_ci_nr"},
+        {"delegat_ci_elib_default", "delegat_ci_eliberat"},
+        {"transport_mijloc_default", "transport_mijloc"},
+        {"transport_nr_default", "transport_nr"}};
+    for (const auto& [from, to] : defaults) {
+        const Value v = src.value(QString::fromLatin1(from));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+    }
+    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
+    if (!zile.isNull())
+        h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+    for (const auto& [from, to] : QList<QPair<const char*, const char*>>{
+             {"proc_penaliz_intirziere_default", "proc_penaliz_intirziere"},
+             {"mod_livrare_marfa_default", "mod_livrare_marfa"},
+             {"comisionar_default", "comisionar"}}) {
+        const Value v = src.value(QString::fromLatin1(from));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+    }
+    // the partner's default bank account, or none
+    const Result b = conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
+                                                "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1"),
+                                 {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+    h.setValue(QStringLiteral("banca"), b.rowCount() ? b.value(0, QStringLiteral("banca")) : Value());
+    h.setValue(QStringLiteral("cont_banca"), b.rowCount() ? b.value(0, QStringLiteral("cont_banca")) : Value());
+    if (m_partener->isActive()) m_partener->close();
+    m_partener->setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
+    m_partener->open();
+}
+
+void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
+    Dataset& h = header();
+    const QString moneda = src.value(QStringLiteral("moneda")).asString();
+    if (moneda == kLei) {
+        h.setValue(QStringLiteral("moneda"), kLei);
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+        return;
+    }
+    // the rate of the currency at the invoice's date (the rate window's query)
+    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
+                                                    "order by data_curs desc limit 1"),
+                                     {{QStringLiteral("moneda"), moneda},
+                                      {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+    if (!curs.isNull()) {
+        h.setValue(QStringLiteral("moneda"), moneda);
+        h.setValue(QStringLiteral("curs"), curs);
+        return;
+    }
+    h.setValue(QStringLiteral("curs"), Decimal(1));
+    dialogs().message(kFaraCurs);
+}
+
+// ----------------------------------------------------------------- lines
+
+void TfrmClientFacturiInterne_pg::afterArticlePick(const DocPickSource& src) {
+    Dataset& l = lines();
+    const Dataset& h = header();
+    l.setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
+    auto copyIf = [&](const char* from, const char* to) {
+        const Value v = src.value(QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    if (h.asString(QStringLiteral("moneda")) == kLei || h.isNull(QStringLiteral("moneda"))) {
+        copyIf("pret_vanz_lei", "pret_vanz_lei_initial");
+        copyIf("pret_fara_adaos_lei", "pret_fara_adaos_lei_init");
+        copyIf("pret_vanz_lei", "pret");
+        copyIf("pret_amanunt", "pret_mon");
+    } else if (src.value(QStringLiteral("moneda")).asString() == h.asString(QStringLiteral("moneda"))) {
+        copyIf("pret_vanz_mon", "pret_vanz_lei_initial");
+        copyIf("pret_vanz_mon", "pret");
+    }
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "activitate", "detaliu_articol", "cod_caen",
+                          "gr_chelt_ven_postc", "conts_venit", "conta_venit"})
+        copyIf(f, f);
+    copyIf("conts_chelt", "conts");
+    copyIf("conta_chelt", "conta");
+    const Value avans = src.value(QStringLiteral("da_nu_avans"));
+    l.setValue(QStringLiteral("da_nu_avans"), avans.isNull() ? Value(false) : avans);
+    CalcPret();
+}
+
+void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const DocPickSource& src) {
+    Dataset& l = lines();
+    const bool lei = header().asString(QStringLiteral("moneda")) == kLei || header().isNull(QStringLiteral("moneda"));
+    l.setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
+    if (lei) {
+        l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client_lei")));
+        l.setValue(QStringLiteral("pret_vanz_lei_initial"), src.value(QStringLiteral("pret_la_client_lei")));
+    } else {
+        l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client")));
+    }
+    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"),
+                                 {{QStringLiteral("a"), src.value(QStringLiteral("articol"))}});
+    auto fromArticle = [&](const char* from, const char* to) {
+        if (a.rowCount() == 0) return;
+        const Value v = a.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
+    // the partner's own code of the article, with its bar code
+    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
+    if (!cod.isEmpty()) {
+        QString det = l.asString(QStringLiteral("detaliu_articol")) + cod;
+        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
+        if (!bare.isEmpty()) det += QStringLiteral(" (") + bare + QLatin1Char(')');
+        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
+    }
+    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
+    fromArticle("conts_chelt", "conts");
+    fromArticle("conta_chelt", "conta");
+    if (a.rowCount()) l.setValue(QStringLiteral("da_nu_avans"), a.value(0, QStringLiteral("da_nu_avans")));
+}
+
+bool TfrmClientFacturiInterne_pg::CalcPret() {
+    Dataset& l = lines();
+    const Dataset& h = header();
+    if (l.isNull(QStringLiteral("articol"))) return false;
+    Result r;
+    {
+        BusyCursor busy;
+        try {
+            r = conn().exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "
+                                           ":data_doc, :nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
+                            {{QStringLiteral("cod_art"), QString()},
+                             {QStringLiteral("articol"), l.value(QStringLiteral("articol"))},
+                             {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
+                             {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
+                             {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
+                             {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
+                             {QStringLiteral("tip_doc"), kTip},
+                             {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
+                             {QStringLiteral("nr_um_ambalare"), l.value(QStringLiteral("nr_um_ambalare"))}});
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return false;
+        }
+    }
+    if (r.rowCount() == 0) return false;
+    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
+    if (pret.isNull() || pret.asDecimal().isZero()) return false;
+    if (!l.isEditing()) l.edit();
+    l.setValue(QStringLiteral("pret"), pret);
+    l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
+    auto copyIf = [&](const char* from, const char* to) {
+        const Value v = r.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    copyIf("cant", "pret_fara_adaos_lei_init");
+    copyIf("conts_venit", "conts_venit");
+    copyIf("conta_venit", "conta_venit");
+    copyIf("conts_chelt", "conts");
+    copyIf("conta_chelt", "conta");
+    copyIf("proc_tva", "proc_tva");
+    copyIf("discount", "proc_discount_init");
+    copyIf("politica", "politica_pret_init");
+    if (r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+        copyIf("discount", "proc_discont_emitent");
+    return true;
+}
+
+void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) {
+    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
+    const Result a = conn().exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
+                                                "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
+                                 {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
+    if (a.rowCount() == 0) return;
+    const auto boxes = invoices::roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(),
+                                              a.value(0, 0).asDecimal());
+    if (!boxes) return;
+    l.setValue(QStringLiteral("cant"), boxes->cant);
+    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
+}
+
+void TfrmClientFacturiInterne_pg::addBarcode(const QString& code) {
+    std::exception_ptr failure;
+    if (!code.trimmed().isEmpty() && hasDocument()) {
+        const DocumentKey k = key();
+        try {
+            StoredProc(&conn(), QStringLiteral("o_doc_poz_ins_din_cod_bare"))
+                .positional()
+                .set(QStringLiteral("pcod_bare"), code.trimmed())
+                .set(QStringLiteral("pdata_doc"), k.dataDoc)
+                .set(QStringLiteral("ptip_doc"), k.tipDoc)
+                .set(QStringLiteral("pnr_doc"), k.nrDoc)
+                .execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // always: the field cleared, the lines, the lock state and the header re-read
+    m_barcode->clear();
+    rereadAll();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TfrmClientFacturiInterne_pg::duplicateLine() {
+    Dataset& l = lines();
+    if (!hasDocument() || l.isEmpty()) return;
+    if (l.isEditing()) l.post();
+    QList<QPair<QString, Value>> values;
+    for (const QString& f : l.fieldNames()) {
+        if (f == QLatin1String("scv") || f == QLatin1String("cod_art") || f == QLatin1String("cod_ean") ||
+            f == QLatin1String("ultima_modif_data") || f == QLatin1String("ultima_modif_emitent"))
+            continue;
+        values.append({f, l.value(f)});
+    }
+    l.append();   // the key and the next number (largest + 1)
+    for (const auto& [f, v] : values)
+        if (!v.isNull()) l.setValue(f, v);
+}
+
+// ----------------------------------------------------------------- prices, discounts and VAT
+
+QStringList TfrmClientFacturiInterne_pg::priceMenuCaptions() const {
+    return {kMenuPanel, kMenuPerVat, kMenuOneLine, kMenuRabat, kMenuGrDisc, kMenuProcDisc, kMenuCalcDisc,
+            kMenuExtragTva, kMenuAdaugTva, kMenuRevenire};
+}
+
+bool TfrmClientFacturiInterne_pg::stateForbidsPriceChange() const {
+    return (header().asBool(QStringLiteral("da_nu_emis_calculator")) && isSet(*this, "data_listare")) ||
+           isSet(*this, "data_stoc") || isSet(*this, "data_anulare");
+}
+
+bool TfrmClientFacturiInterne_pg::modificarePret(const QString& item) {
+    if (!guard() || !hasDocument()) return false;
+    if (stateForbidsPriceChange()) {
+        dialogs().message(kInterzis);
+        return false;
+    }
+    if (!header().asString(QStringLiteral("politica_pret_1")).isEmpty() && !dialogs().question(kArePolitica))
+        return false;
+    if (item == kMenuPanel) openDiscountPanel();
+    else if (item == kMenuPerVat) discountLinesPerVat();
+    else if (item == kMenuOneLine) singleDiscountLine();
+    else if (item == kMenuRabat || item == kMenuGrDisc || item == kMenuProcDisc) {
+        const QString fn = item == kMenuRabat     ? QStringLiteral("o_generare_pozitii_rabat")
+                           : item == kMenuGrDisc  ? QStringLiteral("o_pol_pret_pretdisc_ins_discount")
+                                                  : QStringLiteral("o_generare_pozitii_discount");
+        callInvoiceFunction(fn, false);
+        rereadAll();
+    } else if (item == kMenuCalcDisc) {
+        callInvoiceFunction(QStringLiteral("o_calc_pret_pozitii_discount"), false);
+        dialogs().message(QStringLiteral("Ati aplicat discount pe document"));
+        rereadAll();
+    } else if (item == kMenuExtragTva || item == kMenuAdaugTva || item == kMenuRevenire) {
+        const QString fn = item == kMenuExtragTva  ? QStringLiteral("o_extragere_tva")
+                           : item == kMenuAdaugTva ? QStringLiteral("o_extragere_tva_anulare")
+                                                   : QStringLiteral("o_revenire_pret_initial");
+        callInvoiceFunction(fn, true);
+        rereadAll();
+    } else {
+        throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(item));
+    }
+    return true;
+}
+
+bool TfrmClientFacturiInterne_pg::callInvoiceFunction(const QString& name, bool showError) {
+    const DocumentKey k = key();
+    BusyCursor busy;
+    try {
+        StoredProc(&conn(), name)
+            .positional()
+            .set(QStringLiteral("data_doc"), k.dataDoc)
+            .set(QStringLiteral("tip_doc"), k.tipDoc)
+            .set(QStringLiteral("nr_doc"), k.nrDoc)
+            .execute();
+        return true;
+    } catch (const DbError& e) {
+        if (!showError) throw;
+        dialogs().message(e.message(), MessageKind::Error);
+        return false;
+    }
+}
+
+void TfrmClientFacturiInterne_pg::rereadAll() {
+    RefreshDoc();
+    if (lines().isActive() && !lines().isEditing()) {
+        lines().close();
+        lines().open();
+    }
+    refreshLock();
+    if (invoiceChanged) invoiceChanged(*this);
+}
+
+void TfrmClientFacturiInterne_pg::openDiscountPanel() {
+    const Value applied = header().value(QStringLiteral("proc_discount_aplicat"));
+    if (!applied.isNull() && !applied.asDecimal().isZero()) {
+        const Decimal d = applied.asDecimal();
+        dialogs().message(d == kMarkerDinPozitii ? kDiscountDinPozitii
+                                                 : QStringLiteral("Exista discount aplicat de ") + percentText(d) +
+                                                       QStringLiteral(" % ") +
+                                                       QStringLiteral("! Folositi functia de anulare aplicare discount!"));
+        return;
+    }
+    m_discountPanel->show();
+    m_discountPanel->raise();
+    m_discountApplied->setFocus();
+}
+
+void TfrmClientFacturiInterne_pg::discountPanelOk() {
+    Dataset& h = header();
+    const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
+    if (v.isNull()) {
+        dialogs().message(kFaraProcent);
+        return;
+    }
+    const Decimal proc = v.asDecimal();
+    if (proc.sign() < 0 || proc > Decimal(100)) {
+        dialogs().message(kProcentGresit);
+        return;
+    }
+    saveHeader();
+    // every price lowered by the percentage, all lines or none
+    const DocumentKey k = key();
+    QList<QPair<Value, Decimal>> prices;
+    for (int r = 0; r < lines().recordCount(); ++r) {
+        const Value pret = lines().valueAt(r, QStringLiteral("pret"));
+        if (pret.isNull()) continue;
+        prices.append({lines().valueAt(r, QStringLiteral("scv")), invoices::discountedPrice(pret.asDecimal(), proc)});
+    }
+    {
+        Transaction t(conn());
+        for (const auto& [scv, pret] : prices)
+            conn().execCommand(QStringLiteral("update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t "
+                                              "and nr_doc = :n and scv = :scv"),
+                               {{QStringLiteral("pret"), pret}, {QStringLiteral("d"), k.dataDoc},
+                                {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
+                                {QStringLiteral("scv"), scv}});
+        t.commit();
+    }
+    m_discountPanel->hide();
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::discountPanelCancel() { m_discountPanel->hide(); }
+
+namespace {
+// The percentage of the client discount, asked from the operator; nothing when cancelled.
+std::optional<Decimal> askPercent(const Dataset& h) {
+    const Value cur = h.value(QStringLiteral("proc_discount_aplicat"));
+    const auto t = dialogs().inputText(QStringLiteral("Discount client"), QStringLiteral("Procent discount"),
+                                       cur.isNull() ? QString() : percentText(cur.asDecimal()));
+    if (!t) return std::nullopt;
+    const auto d = Decimal::tryParse(t->trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+    if (!d || d->sign() <= 0 || *d > Decimal(100)) throw UserError(kProcentGresit);
+    return d;
+}
+} // namespace
+
+void TfrmClientFacturiInterne_pg::discountLinesPerVat() {
+    if (header().isEditing()) saveHeader();
+    const auto proc = askPercent(header());
+    if (!proc) return;
+    header().edit();
+    header().setValue(QStringLiteral("proc_discount_aplicat"), *proc);
+    saveHeader();
+    const DocumentKey k = key();
+    {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_gen_discount_poz_separate"))
+            .positional()
+            .set(QStringLiteral("pdatadoc"), k.dataDoc)
+            .set(QStringLiteral("ptipdoc"), k.tipDoc)
+            .set(QStringLiteral("pnrdoc"), k.nrDoc)
+            .set(QStringLiteral("pdiscount"), *proc)
+            .set(QStringLiteral("puser"), profile().gEmitent)
+            .execute();
+    }
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::singleDiscountLine() {
+    const Value applied = header().value(QStringLiteral("proc_discount_aplicat"));
+    if (!applied.isNull() && !applied.asDecimal().isZero()) {
+        dialogs().message(QStringLiteral("Exista discount aplicat de ") + percentText(applied.asDecimal()) +
+                          QStringLiteral(" % ") + QStringLiteral("! Folositi functia de anulare aplicare discount!"));
+        return;
+    }
+    if (header().isEditing()) saveHeader();
+    const auto proc = askPercent(header());
+    if (!proc || lines().isEmpty()) return;
+    QList<InvoiceLine> ls;
+    for (int r = 0; r < lines().recordCount(); ++r)
+        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(), lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
+                   lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
+    const invoices::DiscountLine d =
+        invoices::singleDiscountLine(ls, *proc, header().value(QStringLiteral("val_mon")).asDecimal());
+    // the discount article of the last line's VAT rate
+    const Value tva = lines().valueAt(lines().recordCount() - 1, QStringLiteral("proc_tva"));
+    const Result a = conn().exec(QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
+                                                "not discontinued and not da_nu_discount_off_invoice order by articol limit 1"),
+                                 {{QStringLiteral("proc_tva"), tva}});
+    if (a.rowCount() == 0)
+        throw UserError(QStringLiteral("Nu exista articol de discount pentru cota de TVA ") + percentText(tva.asDecimal()));
+    Dataset& l = lines();
+    l.append();
+    l.setValue(QStringLiteral("pret"), d.pret);
+    l.setValue(QStringLiteral("cant"), d.cant);
+    for (const char* f : {"articol", "proc_tva", "um", "conts_venit", "conta_venit"})
+        l.setValue(QString::fromLatin1(f), a.value(0, QString::fromLatin1(f)));
+    l.post();
+}
+
+void TfrmClientFacturiInterne_pg::extragTva() {
+    RefreshDoc();
+    const Value when = header().value(QStringLiteral("data_extragere_tva"));
+    if (!when.isNull()) {
+        dialogs().message(QStringLiteral("TVA extras deja la data ") + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        return;
+    }
+    callInvoiceFunction(QStringLiteral("o_extragere_tva"), true);
+    rereadAll();
+    CalcValFact();
+}
+
+void TfrmClientFacturiInterne_pg::extragPret() {
+    RefreshDoc();
+    const Value when = header().value(QStringLiteral("data_extragere_tva"));
+    if (!when.isNull()) {
+        dialogs().message(QStringLiteral("Pret extras deja la data ") + when.asDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+        return;
+    }
+    callInvoiceFunction(QStringLiteral("o_extragere_pret"), true);
+    rereadAll();
+    CalcValFact();
+}
+
+void TfrmClientFacturiInterne_pg::valutaInLei() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_doc_valuta_in_lei"))
+            .positional()
+            .set(QStringLiteral("pdatadoc"), k.dataDoc)
+            .set(QStringLiteral("ptipdoc"), k.tipDoc)
+            .set(QStringLiteral("pnrdoc"), k.nrDoc)
+            .execute();
+    }
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::CalcValFact() {
+    if (!hasDocument()) return;
+    QList<InvoiceLine> ls;
+    for (int r = 0; r < lines().recordCount(); ++r)
+        ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(), lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
+                   lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
+    const Dataset& h = header();
+    const bool denominated =
+        conn().scalar(QStringLiteral("select coalesce(bool_or(data_denominare is not null), false) from eu")).asBool();
+    const invoices::TotalsCheck t = invoices::calcValFact(
+        {h.value(QStringLiteral("val_mon")).asDecimal(), h.value(QStringLiteral("val_mon_marfa")).asDecimal(),
+         h.value(QStringLiteral("val_mon_tva")).asDecimal()},
+        ls, h.asDate(QStringLiteral("data_doc")), denominated);
+    m_calcule->edit();
+    m_calcule->setValue(QStringLiteral("dif_doc_calc"), t.difDoc);
+    m_calcule->setValue(QStringLiteral("dif_marfa_calc"), t.difMarfa);
+    m_calcule->setValue(QStringLiteral("dif_tva_calc"), t.difTva);
+    m_calcule->setValue(QStringLiteral("val_doc_calc"), t.docSum);
+    m_calcule->post();
+}
+
+// ----------------------------------------------------------------- partner articles
+
+TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral("frmArticolPartener_articol")) {
+    setWindowTitle(QStringLiteral("Articole client"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select pa.*, a.um, a.proc_tva, a.cod_art, a.detaliu_articol as detaliu_articol_art "
+                                      "from partener_articol pa join articol a on a.articol = pa.articol "
+                                      "where pa.partener = :partener order by pa.articol, pa.moneda"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsArticolPartener"));
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridArticolPartener"));
+    grid->setDataset(m_ds, true);
+    v->addWidget(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+}
+
+void TfrmArticolPartener_articol::setPartener(const QString& partener) {
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("partener"), partener);
+    m_ds->open();
+}
+
+bool TfrmArticolPartener_articol::pickRow() { return showModal() == QDialog::Accepted && !m_ds->isEmpty(); }
+
+Value TfrmArticolPartener_articol::pickedValue(const QString& field) {
+    return m_ds->hasField(field) ? m_ds->value(field) : Value();
+}
+
+} // namespace qir

@@ -1,0 +1,139 @@
+#pragma once
+// The client invoice (document kind "FactCI"): a member of the document
+// editor family (app/DocEditorWindow.h), one invoice at a time.
+//
+// Its spec gives the header panel, the lines, the header and line pickers
+// (the partner with its defaults and bank, the currency with its rate at
+// the invoice's date, the own work point under its right, the article priced
+// by the partner's policy), the delete refusals with the "Sterg Doc" log and
+// the menus. Its own code:
+// - Sync(): the invoice of SyncDataDoc / SyncNrDoc, a new invoice with the
+//   kind's defaults when there is none;
+// - the save rules: processing work point, EU journal column, listing date
+//   of an invoice not issued by computer, default accounts of the posting
+//   rule and the partner's account for the currency;
+// - the lines: price of the article through o_pos_proceseaza_pret
+//   (CalcPret), the square-metre lines in whole boxes, a line by bar code
+//   (o_doc_poz_ins_din_cod_bare), duplication;
+// - the price menu: discount panel, discount and rebate lines, VAT and price
+//   extraction and its reversal, back to the policy prices, the currency
+//   invoice into lei; the totals check (CalcValFact) and the due days.
+//
+// Hooks for the kinds of work that build on the editor (stock discharge,
+// printing, e-invoice): the family's stock entry points and commands are
+// configured by spec, and `invoiceChanged` runs after every change of the
+// invoice made through a database function (so their views follow).
+#include "app/DocEditorWindow.h"
+#include "app/WindowContracts.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace qir {
+
+class TfrmClientFacturiInterne_pg : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmClientFacturiInterne_pg(QWidget* parent = nullptr);
+
+    // --- opening ----------------------------------------------------------------
+    QDate SyncDataDoc;
+    QString SyncNrDoc;
+    // Opens the invoice SyncDataDoc / SyncNrDoc; a new invoice when there is none.
+    void Sync();
+    // The header re-read under the busy cursor; an error shown with its text.
+    void RefreshDoc();
+
+    // --- scratch row and partner --------------------------------------------------
+    Dataset& dsCalcule() { return *m_calcule; }
+    Dataset& dsPartener() { return *m_partener; }
+
+    // --- due days -------------------------------------------------------------------
+    // Leaving the due-days box: data_scadenta := data_doc + zile_scadenta.
+    void setDueDays(int days);
+    int dueDays() const;
+
+    // --- lines ------------------------------------------------------------------------
+    // The current line priced by the partner's policy (the database engine);
+    // false when the engine gave no price (the line keeps what it has).
+    bool CalcPret();
+    // The bar-code field: the scanned article added by the database; the field
+    // cleared and the lines and the header re-read in every case.
+    void addBarcode(const QString& code);
+    QLineEdit* barcodeEdit() const { return m_barcode; }
+    // "&DuplicarePozitieFactura": the current line copied into a new one (left in insert).
+    void duplicateLine();
+
+    // --- prices, discounts and VAT -----------------------------------------------------
+    // "Modificare Pret": the guard, the state refusal, the policy question,
+    // then the item of the price menu (by its caption).
+    bool modificarePret(const QString& item);
+    QStringList priceMenuCaptions() const;
+    // The discount panel (Panel1).
+    void openDiscountPanel();
+    void discountPanelOk();
+    void discountPanelCancel();
+    QWidget* discountPanel() const { return m_discountPanel; }
+    // The buttons "ExtragTVA" and "ExtragPret".
+    void extragTva();
+    void extragPret();
+    // "Transformare valuta - lei".
+    void valutaInLei();
+    // The totals check into dsCalcule (dif_doc_calc, dif_marfa_calc, dif_tva_calc).
+    void CalcValFact();
+
+    // Runs after every change of the invoice by a database function and after a save.
+    std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
+
+    // --- pick steps (the spec's pickers call them, the row in edit) ----------------
+    void afterPartnerPick(const DocPickSource& src);    // defaults and the default bank account
+    void afterCurrencyPick(const DocPickSource& src);   // "Lei" -> 1, else the rate at the invoice's date
+    void afterArticlePick(const DocPickSource& src);    // the article list: its prices, then CalcPret
+    void afterPartnerArticlePick(const DocPickSource& src);   // the negotiated list ("client", "clfurn")
+
+protected:
+    void FormShow() override;
+
+private:
+    void beforeHeaderPost(Dataset& h);
+    void applyDefaultAccounts(Dataset& h);
+    void newHeaderDefaults(Dataset& h);
+    void linesToBoxes(Dataset& l);
+    // A database function of the invoice's key; its refusal shown as a message when asked.
+    bool callInvoiceFunction(const QString& name, bool showError = true);
+    void rereadAll();
+    void singleDiscountLine();
+    void discountLinesPerVat();
+    void buildPanels();
+    bool stateForbidsPriceChange() const;
+
+    Dataset* m_calcule = nullptr;
+    Dataset* m_partener = nullptr;
+    QLineEdit* m_barcode = nullptr;
+    QLineEdit* m_dueDays = nullptr;
+    QWidget* m_discountPanel = nullptr;
+    QLineEdit* m_discountInitial = nullptr;
+    QLineEdit* m_discountApplied = nullptr;
+};
+
+// The partner's negotiated articles (policies "client" and "clfurn"): a
+// pick list over partener_articol with the article's row, for one partner.
+class TfrmArticolPartener_articol : public Form, public CardPickWindow {
+    Q_OBJECT
+public:
+    TfrmArticolPartener_articol();
+    Dataset& dsArticolPartener() { return *m_ds; }
+    // Reopened for the partner.
+    void setPartener(const QString& partener);
+    bool pickRow() override;
+    Value pickedValue(const QString& field) override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+} // namespace qir

@@ -1,0 +1,58 @@
+#include "invoices/InvoiceRules.h"
+#include <cstdlib>
+
+namespace qir::invoices {
+
+namespace {
+const Decimal kHundred(100);
+Decimal pct(const Decimal& v, const Decimal& proc) { return Decimal::divide(v * proc, kHundred, 12); }
+} // namespace
+
+Decimal discountedPrice(const Decimal& pret, const Decimal& proc) {
+    return (pret - pct(pret, proc)).rounded(2, Decimal::Rounding::HalfEven);
+}
+
+DiscountLine singleDiscountLine(const QList<InvoiceLine>& lines, const Decimal& proc, const Decimal& valMon) {
+    Decimal sum;
+    for (const InvoiceLine& l : lines) sum += pct(l.cant * l.pret, proc);
+    sum = sum.rounded(2, Decimal::Rounding::HalfEven);
+    if (valMon.sign() > 0) return {sum, Decimal(-1)};
+    return {-sum, Decimal(1)};
+}
+
+std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef) {
+    if (!coef || coef->isZero()) return std::nullopt;
+    // numeric(18,2) of the division rounds half away from zero
+    const Decimal perBox = Decimal::divide(cant, *coef, 2, Decimal::Rounding::HalfUp);
+    long long boxes = perBox.toLongLong();
+    if (perBox > Decimal(boxes)) ++boxes;
+    return Boxes{(Decimal(boxes) * *coef).rounded(4, Decimal::Rounding::HalfUp), boxes};
+}
+
+int dueDays(const QDate& dataDoc, const QDate& dataScadenta) {
+    if (!dataDoc.isValid() || !dataScadenta.isValid()) return 0;
+    return int(std::llabs(dataDoc.daysTo(dataScadenta)));
+}
+
+QDate dueDate(const QDate& dataDoc, int days) { return dataDoc.isValid() ? dataDoc.addDays(days) : QDate(); }
+
+TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& lines, const QDate& dataDoc,
+                        bool denominated) {
+    const int scale = (dataDoc < QDate(2005, 7, 1) && !denominated) ? 0 : 2;
+    TotalsCheck t;
+    for (const InvoiceLine& l : lines) {
+        const Decimal val = l.cant * l.pret;
+        // as the cast to numeric(18,2) of the lines' sums: halves away from zero
+        const Decimal marfa = val.rounded(scale, Decimal::Rounding::HalfUp);
+        const Decimal tva = pct(val, l.procTva).rounded(scale, Decimal::Rounding::HalfUp);
+        t.marfaSum += marfa;
+        t.tvaSum += tva;
+        t.docSum += marfa + tva;
+    }
+    t.difDoc = header.valMon - t.docSum;
+    t.difMarfa = header.valMonMarfa - t.marfaSum;
+    t.difTva = header.valMonTva - t.tvaSum;
+    return t;
+}
+
+} // namespace qir::invoices

@@ -1,0 +1,59 @@
+#pragma once
+// The invoice's own arithmetic, as pure functions (exact decimals): the
+// discount on every price, the single discount line, the square-metre to
+// whole-box rounding of a line, the due days and the totals check.
+#include "core/Decimal.h"
+#include <QDate>
+#include <QList>
+#include <optional>
+
+namespace qir::invoices {
+
+// A price lowered by a percentage: pret * (1 - proc / 100), 2 decimals, half to even.
+Decimal discountedPrice(const Decimal& pret, const Decimal& proc);
+
+// One line of an invoice as the discount and the totals check read it.
+struct InvoiceLine {
+    Decimal cant, pret, procTva;
+};
+
+// The single discount line for a percentage: the sum over the lines of
+// cant * pret * proc / 100 (2 decimals, half to even); priced at the sum with
+// quantity -1 when the invoice's value is positive, else at minus the sum
+// with quantity 1.
+struct DiscountLine {
+    Decimal pret, cant;
+};
+DiscountLine singleDiscountLine(const QList<InvoiceLine>& lines, const Decimal& proc, const Decimal& valMon);
+
+// A quantity in square metres rounded up to whole boxes of `coef` square
+// metres: boxes = ceil(cant / coef rounded to 2 decimals), quantity = boxes *
+// coef (4 decimals). Nothing when there is no coefficient (or it is 0).
+struct Boxes {
+    Decimal cant;
+    long long boxes = 0;
+};
+std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef);
+
+// The whole days between the invoice's date and its due date (absolute),
+// and the due date that many days after the invoice's date.
+int dueDays(const QDate& dataDoc, const QDate& dataScadenta);
+QDate dueDate(const QDate& dataDoc, int days);
+
+// The totals check: the header's values less the sums of the lines, each
+// line's value cant * pret and VAT cant * pret * proc_tva / 100 rounded to
+// 2 decimals (to whole lei for a document dated before 2005-07-01 of a
+// company without the denomination date) as a cast to numeric does (halves
+// away from zero), then summed. The database keeps the header at 4 decimals
+// per line, so a line priced to more than 2 decimals shows its difference.
+struct TotalsCheck {
+    Decimal docSum, marfaSum, tvaSum;        // from the lines
+    Decimal difDoc, difMarfa, difTva;        // header - lines
+};
+struct HeaderTotals {
+    Decimal valMon, valMonMarfa, valMonTva;
+};
+TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& lines, const QDate& dataDoc,
+                        bool denominated = true);
+
+} // namespace qir::invoices

@@ -1,0 +1,649 @@
+// The client invoice: the price-policy engine and the invoice's database
+// functions as tables of cases with exact amounts, the invoice's own
+// arithmetic, and the editor's path (new invoice, save rules, lines by
+// article and bar code, prices, discounts, VAT, delete) under its refusals.
+// Every database test ends with the ledger check (DocDbTest).
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceRules.h"
+#include "masterdata/CodeListWindow.h"
+#include "masterdata/FrmArticol.h"
+#include "masterdata/FrmPartener.h"
+#include "support/FakeDialogs.h"
+#include "support/TestSession.h"
+#include <QDialog>
+#include <QLineEdit>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+// ----------------------------------------------------------------- pure arithmetic
+
+TEST(InvoiceRules, DiscountedPricesHalfToEvenAtTwoDecimals) {
+    struct Case { const char *pret, *proc, *want; };
+    for (const Case& c : std::vector<Case>{{"19.99", "10", "17.99"},   // 17.991
+                                           {"5.00", "10", "4.50"},
+                                           {"0.125", "0", "0.12"},    // half to even
+                                           {"0.135", "0", "0.14"},
+                                           {"100", "100", "0.00"},
+                                           {"33.33", "12.5", "29.16"}}) {   // 29.163750
+        EXPECT_EQ(invoices::discountedPrice(D(c.pret), D(c.proc)), D(c.want)) << c.pret << " " << c.proc;
+    }
+}
+
+TEST(InvoiceRules, SingleDiscountLineSignFollowsTheInvoice) {
+    const QList<invoices::InvoiceLine> lines{{D("2"), D("100"), D("19")}, {D("1"), D("50"), D("19")}};
+    struct Case { const char *valMon, *pret, *cant; };
+    for (const Case& c : std::vector<Case>{{"297.50", "25", "-1"}, {"0", "-25", "1"}, {"-10", "-25", "1"}}) {
+        const auto d = invoices::singleDiscountLine(lines, D("10"), D(c.valMon));
+        EXPECT_EQ(d.pret, D(c.pret)) << c.valMon;
+        EXPECT_EQ(d.cant, D(c.cant)) << c.valMon;
+    }
+}
+
+TEST(InvoiceRules, SquareMetresInWholeBoxes) {
+    struct Case { const char *cant; const char* coef; const char* want; long long boxes; };
+    for (const Case& c : std::vector<Case>{{"10", "1.44", "10.08", 7},
+                                           {"8.64", "1.44", "8.64", 6},
+                                           {"7.201", "1.44", "7.2", 5},     // 5.0007 -> 5.00 -> 5 boxes
+                                           {"7.21", "1.44", "8.64", 6}}) {  // 5.0069 -> 5.01 -> 6 boxes
+        const auto b = invoices::roundToBoxes(D(c.cant), D(c.coef));
+        ASSERT_TRUE(b.has_value()) << c.cant;
+        EXPECT_EQ(b->cant, D(c.want)) << c.cant;
+        EXPECT_EQ(b->boxes, c.boxes) << c.cant;
+    }
+    EXPECT_FALSE(invoices::roundToBoxes(D("10"), std::nullopt).has_value());
+    EXPECT_FALSE(invoices::roundToBoxes(D("10"), D("0")).has_value());
+}
+
+TEST(InvoiceRules, DueDaysAndTotalsCheck) {
+    EXPECT_EQ(invoices::dueDate(QDate(2024, 1, 31), 30), QDate(2024, 3, 1));
+    EXPECT_EQ(invoices::dueDays(QDate(2024, 3, 1), QDate(2024, 1, 31)), 30);
+    // lines 3 x 3.335 (10.005 -> 10.01) at 19 % (1.90095 -> 1.90) and 1 x 2 at 9 %
+    const QList<invoices::InvoiceLine> lines{{D("3"), D("3.335"), D("19")}, {D("1"), D("2"), D("9")}};
+    const auto t = invoices::calcValFact({D("14.0906"), D("12.005"), D("2.0856")}, lines, QDate(2026, 1, 5));
+    EXPECT_EQ(t.marfaSum, D("12.01"));
+    EXPECT_EQ(t.tvaSum, D("2.08"));
+    EXPECT_EQ(t.docSum, D("14.09"));
+    EXPECT_EQ(t.difMarfa, D("-0.005"));
+    EXPECT_EQ(t.difTva, D("0.0056"));
+    // before the denomination, whole lei
+    const auto old = invoices::calcValFact({D("0"), D("0"), D("0")}, lines, QDate(2004, 1, 5), false);
+    EXPECT_EQ(old.marfaSum, D("12"));
+}
+
+// ----------------------------------------------------------------- database fixture
+
+class InvoiceDbTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, proc_tva, pret_vanz_lei, pret_vanz_mon, moneda, gr_articol_pret, cod_bare, cod_ean,
+                     conts_venit, conta_venit)
+values ('Fac A', 'BUC', 19, 100, null, null, 'GR1', '5940000000017', null, '707', '707'),
+       ('Fac B', 'BUC', 9, 12.345, 3.10, 'EUR', 'GR2', null, '5940000000024', '707', '707'),
+       ('Fac C', 'BUC', 19, 10, null, null, 'GR1', 'DUBLU', null, null, null),
+       ('Fac D', 'BUC', 19, 20, null, null, 'GR1', null, 'DUBLU', null, null),
+       ('Fac MP', 'MP', 19, 30, null, null, null, null, null, null, null),
+       ('Disc 19', 'BUC', 19, 0, null, null, null, null, null, '707', '707'),
+       ('Disc 9', 'BUC', 9, 0, null, null, null, null, null, '707', '707'),
+       ('RABAT', 'BUC', 19, 0, null, null, null, null, null, '707', '707')
+on conflict do nothing;
+update articol set da_nu_discount = true where articol in ('Disc 19', 'Disc 9');
+update articol set um_coresp = 'CUT', coef_um_coresp = 1.44 where articol = 'Fac MP';
+insert into partener (partener, politica_pret, gr_partener, tip_dealer) values
+  ('Client General', null, null, null), ('Client Negociat', 'client', null, null),
+  ('Client GrDisc', 'pretdisc', 'G1', null), ('Client GrDiscPl', 'pretdiscpl', 'G1', null),
+  ('Client Dealer', 'dealer_poz', null, 'D1'), ('Client Fara Preturi', 'client', null, null)
+on conflict do nothing;
+insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la_client_lei, cod_art_la_client, cod_bare)
+values ('Client Negociat', 'Fac A', 'Lei', null, 88.50, 'X1', '77'),
+       ('Client Negociat', 'Fac A', 'EUR', 17.25, null, 'X1', null),
+       ('Client Negociat', 'Fac B', 'Lei', null, 11.111, null, null);
+insert into gr_partener_discount (gr_partener, gr_articol_pret, data_incep, proc_discount) values
+  ('G1', 'GR1', '2026-01-01', 7.5), ('G1', 'GR1', '2027-01-01', 50);
+insert into tip_dealer (tip_dealer, proc_dealer) values ('D1', 4);
+insert into articol_tip_dealer (articol, tip_dealer, proc_dealer) values ('Fac A', 'D1', 12);
+insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3) on conflict (nr_um_ambalare) do update set proc_discount = 3;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'EUR', 4.9750) on conflict do nothing;
+)");
+    }
+    // An invoice of the partner in the currency (its rate from the rates of the date when none is given).
+    QString invoice(const QString& nr, const QString& partener, const QString& moneda = "Lei", const QString& curs = {}) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                         "values (:d, 'FactCI', :nr, qir_emitent(), nullif(:p, ''), :m, nullif(:c, '')::numeric, 'Intern')",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
+                          {"c", Value(curs)}});
+        return nr;
+    }
+    void line(const QString& nr, const QString& articol, const QString& cant, const QString& pret,
+              const QString& tva = "19", const QString& disc = {}) {
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                         "proc_discont_emitent, pret_vanz_lei_initial) values (:d, 'FactCI', :nr, :a, 'BUC', "
+                         ":cant::numeric, :pret::numeric, :tva::numeric, nullif(:disc, '')::numeric, :pret::numeric)",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"a", Value(articol)}, {"cant", Value(cant)},
+                          {"pret", Value(pret)}, {"tva", Value(tva)}, {"disc", Value(disc)}});
+    }
+    // The invoice's lines as "articol cant pret" (numbers without trailing zeros), in line order.
+    QStringList lines(const QString& nr) {
+        QStringList out;
+        const Result r = db().exec("select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text "
+                                   "from doc_poz where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
+                                   {{"d", Value(kData)}, {"nr", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    QString call(const QString& fn, const QString& nr) {
+        try {
+            db().exec(QStringLiteral("select %1(:d, 'FactCI', :nr)").arg(fn), {{"d", Value(kData)}, {"nr", Value(nr)}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    QString headFci(const QString& nr, const QString& col) { return head("2026-11-02", "FactCI", nr, col); }
+};
+
+// ----------------------------------------------------------------- the price engine
+
+TEST_F(InvoiceDbTest, PricePoliciesAsATableOfCases) {
+    struct Case {
+        const char *partener, *articol, *moneda, *ambalare;
+        const char *pret, *politica, *discount, *lista;   // lista: the list price in lei (cant)
+    };
+    const std::vector<Case> cases = {
+        // general list in lei, and in a currency: the article's own currency price, or lei at the rate
+        {"Client General", "Fac A", "Lei", "", "100", "general", "", "100"},
+        {"Client General", "Fac B", "EUR", "", "3.1", "general", "", "15.4225"},
+        {"Client General", "Fac A", "EUR", "", "20.1", "general", "", "99.9975"},   // 100 / 4.975 = 20.1005
+        // negotiated list: lei price, the currency's own price, the lei price converted
+        {"Client Negociat", "Fac A", "Lei", "", "88.5", "client", "", "88.5"},
+        {"Client Negociat", "Fac A", "EUR", "", "17.25", "client", "", "85.8188"},
+        {"Client Negociat", "Fac B", "EUR", "", "2.23", "client", "", "11.0942"},   // 11.111 / 4.975 = 2.2334; 2.23 * 4.975 = 11.09425
+        {"Client Negociat", "Fac C", "Lei", "", "10", "general", "", "10"},          // not negotiated: the list
+        // partner group: the discount told (separate lines) or taken off the price
+        {"Client GrDisc", "Fac A", "Lei", "", "100", "pretdisc", "7.5", "100"},
+        {"Client GrDiscPl", "Fac A", "Lei", "", "92.5", "pretdiscpl", "7.5", "100"},
+        {"Client GrDiscPl", "Fac B", "Lei", "", "12.345", "pretdiscpl", "", "12.345"},   // no group discount
+        // dealer: the article's percentage, else the kind's
+        {"Client Dealer", "Fac A", "Lei", "", "100", "dealer_poz", "12", "100"},
+        {"Client Dealer", "Fac C", "Lei", "", "10", "dealer_poz", "4", "10"},
+        // quantity break of the packaging unit, on top of the policy
+        {"Client General", "Fac A", "Lei", "6", "97", "general", "", "100"},
+        {"Client GrDiscPl", "Fac A", "Lei", "6", "89.72", "pretdiscpl", "7.5", "100"},   // 100 * .925 * .97 = 89.725
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("P%1").arg(++n), c.partener, c.moneda);
+        const Result r = db().exec(
+            "select trim_scale(pret_vanz_lei)::text, politica, trim_scale(discount)::text, trim_scale(cant)::text, scv, "
+            "proc_tva::int, conts_venit from o_pos_proceseaza_pret('', :a, :p, null, :d, :nr, 'FactCI', null, "
+            "nullif(:amb, '')::int)",
+            {{"a", Value(c.articol)}, {"p", Value(c.partener)}, {"d", Value(kData)}, {"nr", Value(nr)},
+             {"amb", Value(c.ambalare)}});
+        ASSERT_EQ(r.rowCount(), 1) << c.partener << " " << c.articol;
+        EXPECT_EQ(r.value(0, 0).asString(), c.pret) << c.partener << " " << c.articol << " " << c.moneda;
+        EXPECT_EQ(r.value(0, 1).asString(), c.politica) << c.partener << " " << c.articol;
+        EXPECT_EQ(r.value(0, 2).asString(), c.discount) << c.partener << " " << c.articol;
+        EXPECT_EQ(r.value(0, 3).asString(), c.lista) << c.partener << " " << c.articol << " " << c.moneda;
+        EXPECT_EQ(r.value(0, 4).asInt(), 1);
+    }
+    // the price check reads the same engine
+    EXPECT_EQ(db().scalar("select trim_scale(ppret_vanz_fara_tva_lei)::text from o_afla_pret_articol('Fac A', "
+                          "'Client GrDiscPl', '2026-11-02')").asString(), "92.5");
+    // the next line number follows the largest one
+    line("P1", "Fac A", "1", "100");
+    line("P1", "Fac A", "1", "100");
+    db().execCommand("delete from doc_poz where nr_doc = 'P1' and scv = 1");
+    EXPECT_EQ(db().scalar("select scv from o_pos_proceseaza_pret('', 'Fac A', 'Client General', null, '2026-11-02', "
+                          "'P1', 'FactCI', null, null)").asInt(), 3);
+}
+
+TEST_F(InvoiceDbTest, CurrencyWithoutARateIsRefused) {
+    invoice("R1", "Client General", "USD");
+    try {
+        db().exec("select * from o_pos_proceseaza_pret('', 'Fac A', 'Client General', null, '2026-11-02', 'R1', "
+                  "'FactCI', null, null)");
+        ADD_FAILURE() << "priced without a rate";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Completati cursul valutar al monedei la data documentului!");
+        EXPECT_EQ(e.sqlState(), "QR001");
+    }
+    // the invoice's own rate is enough
+    invoice("R2", "Client General", "USD", "4.5");
+    EXPECT_EQ(db().scalar("select trim_scale(pret_vanz_lei)::text from o_pos_proceseaza_pret('', 'Fac A', "
+                          "'Client General', null, '2026-11-02', 'R2', 'FactCI', null, null)").asString(), "22.22");
+}
+
+// ----------------------------------------------------------------- bar codes
+
+TEST_F(InvoiceDbTest, BarCodeLinesAndTheirRefusals) {
+    invoice("B1", "Client Negociat");
+    auto scan = [&](const QString& code) -> QString {
+        try {
+            db().exec("select o_doc_poz_ins_din_cod_bare(:c, :d, 'FactCI', 'B1')", {{"c", Value(code)}, {"d", Value(kData)}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    EXPECT_EQ(scan("5940000000017"), "");
+    EXPECT_EQ(scan(" 5940000000017 "), "");        // the same article: one more of it
+    EXPECT_EQ(scan("5940000000024"), "");          // by its EAN code
+    EXPECT_EQ(lines("B1"), QStringList({"Fac A 2 88.5", "Fac B 1 11.111"}));
+    EXPECT_EQ(headFci("B1", "val_mon_marfa"), "188.1110");
+    struct Refusal { const char *code, *text; };
+    for (const Refusal& r : std::vector<Refusal>{
+             {"0000", "Cod de bare necunoscut: 0000"},
+             {"DUBLU", "Codul de bare DUBLU apartine mai multor articole: Fac C, Fac D"}}) {
+        EXPECT_EQ(scan(r.code), r.text);
+    }
+    EXPECT_EQ(lines("B1").size(), 2);
+}
+
+// ----------------------------------------------------------------- VAT extraction and reversal
+
+TEST_F(InvoiceDbTest, VatExtractionAndReversalRoundTrip) {
+    invoice("V1", "Client General");
+    line("V1", "Fac A", "3", "119");
+    line("V1", "Fac B", "7", "10.99", "9");
+    line("V1", "Fac A", "1", "0.01");
+    const QString before = headFci("V1", "val_mon");
+    EXPECT_EQ(call("o_extragere_tva", "V1"), "");
+    // 119 / 1.19 = 100; 10.99 / 1.09 = 10.08256.. -> 10.0826; 0.01 / 1.19 = 0.0084
+    EXPECT_EQ(lines("V1"), QStringList({"Fac A 3 100", "Fac B 7 10.0826", "Fac A 1 0.0084"}));
+    // a line's VAT and the invoice's VAT agree: the header sums the lines' own VAT
+    EXPECT_EQ(headFci("V1", "val_mon_tva"),
+              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::text from doc_poz where nr_doc = 'V1'")
+                  .asString());
+    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3536");   // 57 + 6.3520 + 0.0016 (rounded per line)
+    // a second extraction is refused with the date it was done
+    const QString again = call("o_extragere_tva", "V1");
+    EXPECT_TRUE(again.startsWith("TVA extras deja la data ")) << again.toStdString();
+    EXPECT_EQ(call("o_extragere_pret", "V1").left(25), "Pret extras deja la data ");
+    // the reversal gives back exactly the typed prices and totals
+    EXPECT_EQ(call("o_extragere_tva_anulare", "V1"), "");
+    EXPECT_EQ(lines("V1"), QStringList({"Fac A 3 119", "Fac B 7 10.99", "Fac A 1 0.01"}));
+    EXPECT_EQ(headFci("V1", "val_mon"), before);
+    EXPECT_EQ(headFci("V1", "data_extragere_tva"), "");
+    EXPECT_EQ(call("o_extragere_tva_anulare", "V1"), "TVA nu este extras din pret!");
+    // the price extraction: the typed price is the line's value with VAT
+    invoice("V2", "Client General");
+    line("V2", "Fac A", "4", "476");
+    EXPECT_EQ(call("o_extragere_pret", "V2"), "");
+    EXPECT_EQ(lines("V2"), QStringList({"Fac A 4 100"}));
+}
+
+// ----------------------------------------------------------------- discounts and rebates
+
+TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
+    invoice("D1", "Client General");
+    line("D1", "Fac A", "2", "100", "19", "10");
+    line("D1", "Fac A", "1", "33.33", "19", "5");
+    line("D1", "Fac B", "3", "12.345", "9");
+    auto gen = [&](const QString& proc) -> QString {
+        try {
+            db().exec("select o_gen_discount_poz_separate(:d, 'FactCI', 'D1', :p::numeric, 'QIR')",
+                      {{"d", Value(kData)}, {"p", Value(proc)}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    // per VAT rate: 10 % of 233.33 = 23.333 -> 23.33; of 37.035 = 3.7035 -> 3.70
+    EXPECT_EQ(gen("10"), "");
+    EXPECT_EQ(gen("10"), "");   // again: the same set
+    EXPECT_EQ(lines("D1").mid(3), QStringList({"Disc 9 -1 3.7", "Disc 19 -1 23.33"}));
+    EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "10.000000");
+    for (const char* bad : {"0", "100.01", "-5"}) EXPECT_EQ(gen(bad), "Procentul de discount trebuie sa fie intre 0 si 100!") << bad;
+    // rebate lines from the lines' percentages: 20 + 1.6665 = 21.6665 -> 21.67
+    EXPECT_EQ(call("o_generare_pozitii_rabat", "D1"), "");
+    EXPECT_EQ(call("o_generare_pozitii_rabat", "D1"), "");
+    EXPECT_EQ(lines("D1").mid(5), QStringList({"RABAT -1 21.67"}));
+    // discount lines per percentage: 10 % of 200, 5 % of 33.33 = 1.6665 -> 1.67
+    EXPECT_EQ(call("o_generare_pozitii_discount", "D1"), "");
+    EXPECT_EQ(lines("D1").mid(6), QStringList({"Disc 19 -1 1.67", "Disc 19 -1 20"}));
+    // the prices lowered by the lines' percentages, once only
+    EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
+    EXPECT_EQ(call("o_calc_pret_pozitii_discount", "D1"), "");
+    EXPECT_EQ(lines("D1").mid(0, 2), QStringList({"Fac A 2 90", "Fac A 1 31.66"}));   // 31.6635 -> 31.66
+    EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.001100");
+    // back to the policy prices: the generated lines gone, the marker cleared
+    EXPECT_EQ(call("o_revenire_pret_initial", "D1"), "");
+    EXPECT_EQ(lines("D1"), QStringList({"Fac A 2 100", "Fac A 1 33.33", "Fac B 3 12.345"}));
+    EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.000000");
+    EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3650");
+}
+
+TEST_F(InvoiceDbTest, GroupDiscountLinesAndCurrencyIntoLei) {
+    invoice("G1", "Client GrDisc");
+    line("G1", "Fac A", "3", "100");
+    line("G1", "Fac B", "1", "12.345", "9");
+    EXPECT_EQ(call("o_pol_pret_pretdisc_ins_discount", "G1"), "");
+    EXPECT_EQ(lines("G1").mid(2), QStringList({"Disc 19 -1 22.5"}));   // 7.5 % of GR1's 300; GR2 has none
+    // a currency invoice into lei at its rate
+    invoice("E1", "Client General", "EUR", "4.9750");
+    line("E1", "Fac B", "2", "3.10", "9");
+    EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "");
+    EXPECT_EQ(lines("E1"), QStringList({"Fac B 2 15.4225"}));
+    EXPECT_EQ(headFci("E1", "moneda"), "Lei");
+    EXPECT_EQ(headFci("E1", "val_mon_marfa"), "30.8450");
+    EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "Factura este deja in lei");
+}
+
+TEST_F(InvoiceDbTest, RestToCollectFollowsReverseCharge) {
+    struct Case { const char *fel, *valMon, *marfa, *inc, *dim, *want; };
+    for (const Case& c : std::vector<Case>{{"Taxare Inversa", "1190", "1000", "0", "0", "1000.00"},
+                                           {"Intern", "1190", "1000", "0", "0", "1190.00"},
+                                           {"Intern", "1190", "1000", "200.125", "0", "989.88"},
+                                           {"Intern", "1190", "1000", "200.135", "100", "889.86"}}) {
+        EXPECT_EQ(db().scalar("select o_fact_rest_de_incasat(:f, :v::numeric, :m::numeric, :i::numeric, :d::numeric)::text",
+                              {{"f", Value(c.fel)}, {"v", Value(c.valMon)}, {"m", Value(c.marfa)}, {"i", Value(c.inc)},
+                               {"d", Value(c.dim)}})
+                      .asString(),
+                  c.want)
+            << c.fel << " " << c.inc;
+    }
+}
+
+// ----------------------------------------------------------------- the editor
+
+class InvoiceEditorTest : public InvoiceDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QHash<QString, std::function<int(Form&)>> lists;
+    QStringList modalsShown;
+
+    void SetUp() override {
+        InvoiceDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript(R"(
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
+values ('FactCI', 'Lei', '4111', '4111', '4427', '4427'), ('FactCI', 'EUR', '4111', '4111.EUR', '4427', '4427')
+on conflict do nothing;
+insert into tara (tara, den_tara, da_nu_ue) values ('DE', 'Germania', true) on conflict do nothing;
+insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', 'DE', 'UE ART.143a-d') on conflict do nothing;
+)");
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = lists.find(cls);
+            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        InvoiceDbTest::TearDown();
+    }
+    TfrmClientFacturiInterne_pg& editor() {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    // Header stamps written as the stock functions write them (past the stock guard).
+    void stamp(const QString& nr, const QString& set) {
+        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                                "commit;").arg(set, nr));
+    }
+    void open(const QString& nr) {
+        auto& w = editor();
+        w.SyncDataDoc = kData;
+        w.SyncNrDoc = nr;
+        w.Sync();
+    }
+};
+
+TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCode) {
+    TfrmClientFacturiInterne_pg& w = editor();
+    w.SyncDataDoc = kData;
+    w.SyncNrDoc = "NU-EXISTA";
+    w.Sync();
+    Dataset& h = w.header();
+    ASSERT_EQ(h.state(), DsState::Insert);
+    EXPECT_EQ(h.asString("tip_doc"), "FactCI");
+    EXPECT_EQ(h.asString("tip_doc_fel"), "Intern");
+    EXPECT_EQ(h.asDate("data_doc"), QDate::currentDate());
+    EXPECT_EQ(h.asDate("data_scadenta"), QDate::currentDate());
+    EXPECT_EQ(h.asString("emitent"), "QIR");
+    EXPECT_EQ(h.asString("cine_preda"), "QIR");
+    EXPECT_TRUE(h.asBool("da_nu_contare"));
+    EXPECT_TRUE(h.asBool("da_nu_jurnal_tva"));
+    EXPECT_FALSE(h.asBool("da_nu_emis_calculator"));
+    EXPECT_TRUE(h.isNull("nr_doc"));
+    EXPECT_TRUE(h.isNull("moneda"));
+    // typed number, the invoice's date, the partner by its list with its defaults
+    h.setValue("nr_doc", "F100");
+    h.setValue("data_doc", kData);
+    h.setValue("moneda", "Lei");
+    db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
+                    "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
+                    "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
+    lists["TfrmPartener"] = [](Form& f) {
+        auto& list = dynamic_cast<TCardListWindow&>(f);
+        static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
+        list.cauta();
+        list.pressOk();
+        return f.result();
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "partener")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(h.asString("partener"), "Client UE");
+    EXPECT_EQ(h.asString("moneda"), "EUR");            // the partner's currency, the rate untouched
+    EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
+    EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
+    // the currency by its list: a rate at the date sets it
+    lists["TfrmMoneda"] = [](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return l.ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda"));
+    EXPECT_EQ(h.value("curs").asDecimal(), D("4.975"));
+    w.saveHeader();
+    ASSERT_EQ(h.state(), DsState::Browse);
+    EXPECT_EQ(w.key().nrDoc, "F100");
+    EXPECT_EQ(headFci("F100", "conta_doc"), "4111.EUR");   // the posting rule of the currency
+    EXPECT_EQ(headFci("F100", "col_jurnal_v"), "14");       // EU delivery
+    EXPECT_EQ(headFci("F100", "data_listare"), "2026-11-02 00:00:00");
+    EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 30);
+
+    // a line by the article list, priced by the engine in the invoice's currency
+    lists["TfrmArticol"] = [](Form& f) {
+        auto& list = dynamic_cast<TfrmArticol&>(f);
+        list.setSearch("Fac", "articol", TfrmArticol::Potrivire::Mijloc, TfrmArticol::Stare::Active);
+        list.cauta();
+        EXPECT_TRUE(list.dsArticol.locate("articol", Value("Fac B")));
+        list.pressOk();
+        return f.result();
+    };
+    w.newLine();
+    ASSERT_TRUE(w.runPicker(DocPart::Lines, "articol"));
+    w.lines().setValue("cant", D("4"));
+    w.saveLine();
+    EXPECT_EQ(lines("F100"), QStringList({"Fac B 4 3.1"}));
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("12.4"));   // the header re-read
+    // a line by bar code; an unknown code: the field cleared, the lines re-read, the refusal raised
+    w.barcodeEdit()->setText("5940000000017");
+    w.addBarcode(w.barcodeEdit()->text());
+    EXPECT_EQ(w.barcodeEdit()->text(), "");
+    EXPECT_EQ(w.lines().recordCount(), 2);
+    w.barcodeEdit()->setText("nimic");
+    EXPECT_THROW(w.addBarcode("nimic"), DbError);
+    EXPECT_EQ(w.barcodeEdit()->text(), "");
+    EXPECT_EQ(lines("F100"), QStringList({"Fac B 4 3.1", "Fac A 1 20.1"}));
+    // duplicated line: next number, left for the operator to save
+    w.duplicateLine();
+    EXPECT_EQ(w.lines().state(), DsState::Insert);
+    EXPECT_EQ(w.lines().value("scv").asInt(), 3);
+    w.saveLine();
+    EXPECT_EQ(lines("F100").size(), 3);
+}
+
+TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
+    invoice("N1", "Client Fara Preturi");
+    open("N1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    w.newLine();
+    EXPECT_FALSE(w.runPicker(DocPart::Lines, "articol"));
+    EXPECT_EQ(dialogs.messages.value(0),
+              "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
+    EXPECT_FALSE(modalsShown.contains("TfrmArticolPartener_articol"));
+    w.lines().cancel();
+
+    invoice("N2", "Client Negociat");
+    open("N2");
+    lists["TfrmArticolPartener_articol"] = [](Form& f) {
+        auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
+        EXPECT_TRUE(l.dsArticolPartener().locate(QStringList{"articol", "moneda"}, {Value("Fac A"), Value("Lei")}));
+        return int(QDialog::Accepted);
+    };
+    w.newLine();
+    w.lines().setValue("detaliu_articol", "AB");
+    ASSERT_TRUE(w.runPicker(DocPart::Lines, "articol"));
+    EXPECT_EQ(w.lines().asString("detaliu_articol"), "ABX1 (77)");
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("88.5"));
+    w.lines().setValue("cant", D("1"));
+    w.saveLine();
+    // square metres in whole boxes
+    w.newLine();
+    w.lines().setValue("articol", "Fac MP");
+    w.lines().setValue("um", "MP");
+    w.lines().setValue("cant", D("10"));
+    w.lines().setValue("pret", D("30"));
+    w.saveLine();
+    EXPECT_EQ(lines("N2").value(1), "Fac MP 10.08 30");
+    EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where nr_doc = 'N2' and scv = 2").asString(), "Cutii:7");
+}
+
+TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
+    struct Case { const char* set; const char* text; };
+    const std::vector<Case> cases = {
+        {"da_nu_emis_calculator = true, data_listare = now(), data_stoc = now(), data_anulare = now()",
+         "Nu se pot sterge Facturi Emise pe Calculator si Listate "},
+        {"data_listare = now(), data_stoc = now(), data_anulare = now()", "Nu se pot sterge facturi Operate in Stoc"},
+        {"data_anulare = now()", "Nu se pot sterge facturi Anulate"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("S%1").arg(++n), "Client General");
+        // the stamps as the other work leaves them (the stock stamp as the stock functions write it)
+        stamp(nr, c.set);
+        open(nr);
+        dialogs.messages.clear();
+        editor().deleteHeader();
+        EXPECT_EQ(dialogs.messages, QStringList({c.text}));
+        EXPECT_EQ(count(QString("select count(*) from doc where nr_doc = '%1'").arg(nr)), 1);
+        stamp(nr, "data_stoc = null, data_listare = null, data_anulare = null");
+    }
+    EXPECT_EQ(count("select count(*) from actiuni_baza_date where actiune = 'Sterg Doc'"), 0);
+    invoice("S9", "Client General");
+    line("S9", "Fac A", "1", "10");
+    open("S9");
+    dialogs.answers.enqueue(true);
+    editor().deleteHeader();
+    EXPECT_EQ(count("select count(*) from doc where nr_doc = 'S9'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'S9'"), 0);
+    EXPECT_EQ(db().scalar("select obs from actiuni_baza_date where actiune = 'Sterg Doc' and nr_doc = 'S9'").asString(),
+              "Client General, moneda=Lei, ValMon=11.9000");
+}
+
+TEST_F(InvoiceEditorTest, PriceMenuGuardsAndTheDiscountPanel) {
+    invoice("M1", "Client General");
+    line("M1", "Fac A", "1", "19.99");
+    line("M1", "Fac A", "2", "5.00");
+    open("M1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    // a pending line, then a pending header: the guard's text, nothing runs
+    w.newLine();
+    EXPECT_FALSE(w.modificarePret("Modificare pret (fara pozitie separata de discount)"));
+    w.lines().cancel();
+    w.header().edit();
+    w.header().setValue("obs_txt", "x");
+    EXPECT_FALSE(w.modificarePret("Modificare pret (fara pozitie separata de discount)"));
+    w.cancelHeader();
+    EXPECT_EQ(dialogs.messages, QStringList({"Tastati Commit sau RollBack", "Tastati Commit sau RollBack"}));
+    // the discount panel: 10 % on every price
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.modificarePret("Modificare pret (fara pozitie separata de discount)"));
+    ASSERT_FALSE(w.discountPanel()->isHidden());
+    w.discountPanelOk();
+    EXPECT_EQ(dialogs.messages, QStringList({"Completati procentul de discount, sau folositi \"Cancel\""}));
+    w.header().edit();
+    w.header().setValue("proc_discount_aplicat", D("10"));
+    w.discountPanelOk();
+    EXPECT_TRUE(w.discountPanel()->isHidden());
+    EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 17.99", "Fac A 2 4.5"}));
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("26.99"));
+    // applied once: the panel refuses with the percentage, or the mark of the lines' percentages
+    dialogs.messages.clear();
+    w.modificarePret("Modificare pret (fara pozitie separata de discount)");
+    db().execCommand("update doc set proc_discount_aplicat = 0.0011 where nr_doc = 'M1'");
+    w.RefreshDoc();
+    w.modificarePret("Modificare pret (fara pozitie separata de discount)");
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"Exista discount aplicat de 10 % ! Folositi functia de anulare aplicare discount!",
+                           "Exista discount aplicat din pozitii %disc ! Folositi functia de anulare aplicare discount!"}));
+    // VAT extraction button: done once, then only the date
+    dialogs.messages.clear();
+    w.extragTva();
+    EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 15.1176", "Fac A 2 3.7815"}));
+    w.extragTva();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0], "TVA extras deja la data " + QDate::currentDate().toString("dd.MM.yyyy"));
+    // the menu entry has no such guard: the database refuses the second extraction
+    dialogs.messages.clear();
+    w.modificarePret("Extragere TVA din pret");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("TVA extras deja la data "));
+    w.modificarePret("Adaugare TVA in pret");
+    EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 17.99", "Fac A 2 4.5"}));
+    w.CalcValFact();
+    // the check rounds each line to 2 decimals, the database keeps 4: 3.4181 of VAT shows as 3.42
+    EXPECT_EQ(w.dsCalcule().value("dif_tva_calc").asDecimal(), D("-0.0019"));
+    EXPECT_EQ(w.dsCalcule().value("dif_marfa_calc").asDecimal(), D("0"));
+    // a partner with a policy is asked first; No stops
+    invoice("M2", "Client Dealer");
+    line("M2", "Fac A", "1", "10");
+    open("M2");
+    dialogs.answers.enqueue(false);
+    EXPECT_FALSE(w.modificarePret("Revenire la pret (conform politicii de pret)"));
+    EXPECT_EQ(dialogs.questions.value(0), "Acest partener are politica de pret.\rSigur doriti modificare pretului?");
+    // a printed computer-issued, an operated or a cancelled invoice refuses
+    db().execCommand("update doc set data_anulare = now() where nr_doc = 'M2'");
+    w.RefreshDoc();
+    dialogs.messages.clear();
+    EXPECT_FALSE(w.modificarePret("Revenire la pret (conform politicii de pret)"));
+    EXPECT_EQ(dialogs.messages, QStringList({"Operatiune interzisa pe Facturi Emise pe calculator si Listate sau "
+                                             "Facturi Operate in Stoc sau Facturi Anulate"}));
+}
+
+TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
+    invoice("L1", "Client General");
+    line("L1", "Fac A", "2", "100");
+    line("L1", "Fac A", "1", "50");
+    open("L1");
+    TfrmClientFacturiInterne_pg& w = editor();
+    dialogs.textAnswers.enqueue(QString("10"));
+    ASSERT_TRUE(w.modificarePret("Pozitie separata de discount pentru proc_tva unic "));
+    EXPECT_EQ(lines("L1").value(2), "Disc 19 -1 25");
+    dialogs.textAnswers.enqueue(QString("101"));
+    EXPECT_THROW(w.modificarePret("Pozitii separate discount pentru fiecare proc_tva"), UserError);
+
+    invoice("L2", "Client General", "EUR", "4.9750");
+    line("L2", "Fac B", "2", "3.10", "9");
+    open("L2");
+    w.runMenuItem("Transformare valuta - lei");
+    EXPECT_EQ(w.header().asString("moneda"), "Lei");
+    EXPECT_EQ(lines("L2"), QStringList({"Fac B 2 15.4225"}));
+}
+
+} // namespace
