@@ -38,8 +38,10 @@ TDocEditorWindow::TDocEditorWindow(DocEditorSpec spec, QWidget* parent)
     buildDatasets();
     buildWidgets();
     // lines first: a pending line holds the window as a pending header does
-    if (m_spec.closeWatch == DocWatch::LinesAndHeader) watchDataset(m_lines, m_grid);
-    watchDataset(m_header, m_panel);
+    if (!m_spec.keepOnClose) {
+        if (m_spec.closeWatch == DocWatch::LinesAndHeader) watchDataset(m_lines, m_grid);
+        watchDataset(m_header, m_panel);
+    }
 }
 
 TDocEditorWindow::~TDocEditorWindow() = default;
@@ -86,7 +88,7 @@ void TDocEditorWindow::buildDatasets() {
         h.setValue(QStringLiteral("emitent"), p.gEmitent);
         h.setValue(QStringLiteral("operator"), p.gEmitent);
         h.setValue(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
-        h.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
+        if (h.hasField(QStringLiteral("data_crono"))) h.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
         for (const auto& [field, value] : m_spec.newHeader) h.setValue(field, value);
         if (m_spec.hooks.newHeader) m_spec.hooks.newHeader(*this, h);
     };
@@ -130,6 +132,7 @@ void TDocEditorWindow::buildDatasets() {
 void TDocEditorWindow::buildWidgets() {
     auto* root = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
+    m_left = left;
     root->addLayout(left, 1);
 
     auto* title = new QLabel(m_spec.caption, this);
@@ -205,7 +208,15 @@ void TDocEditorWindow::buildWidgets() {
         grid::GridColumn& col = gv.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
         if (c.width > 0) col.width = std::max(fm.horizontalAdvance(QLatin1Char('0')) * c.width + 12, 40);
         col.readOnly = c.readOnly;
-        if (picker(DocPart::Lines, c.field)) {
+        col.visible = !c.hidden;
+        if (c.button) {
+            col.kind = grid::ColumnKind::Button;
+            const auto run = c.button;
+            col.onButton = [this, run](grid::GridView& v, int row) {
+                v.setFocusedRow(row);
+                runGuarded([this, run] { run(*this); });
+            };
+        } else if (picker(DocPart::Lines, c.field)) {
             col.kind = grid::ColumnKind::Button;
             const QString field = c.field;
             col.onButton = [this, field](grid::GridView& v, int row) {
@@ -329,9 +340,20 @@ void TDocEditorWindow::refreshHeader() {
     if (k.dataDoc.isValid()) m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
 }
 
+void TDocEditorWindow::openEmpty() {
+    if (m_header->isActive()) return;
+    m_header->setParam(QStringLiteral("data_doc"), QDate::currentDate());
+    m_header->setParam(QStringLiteral("tip_doc"), m_spec.tipDoc);
+    m_header->setParam(QStringLiteral("nr_doc"), Value());
+    m_header->open();
+    if (!m_lines->isActive()) m_lines->open();
+    if (m_spec.lockState && !m_lock->isActive()) m_lock->open();
+}
+
 void TDocEditorWindow::FormShow() {
     if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
         openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
     if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
     if (!m_sizedToContent) {
         // the first showing opens at a size that shows the whole header panel
@@ -343,6 +365,7 @@ void TDocEditorWindow::FormShow() {
 }
 
 void TDocEditorWindow::FormClose() {
+    if (m_spec.keepOnClose) return;
     m_lock->close();
     m_lines->close();
     m_header->close();
@@ -352,7 +375,8 @@ void TDocEditorWindow::FormClose() {
 
 void TDocEditorWindow::newDocument() {
     if (!guard()) return;
-    if (!m_header->isActive()) openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
+    else if (!m_header->isActive()) openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
     m_header->append();
     if (QWidget* nr = headerEditor(QStringLiteral("nr_doc"))) nr->setFocus();
     else m_panel->setFocus();
@@ -364,6 +388,11 @@ void TDocEditorWindow::saveHeader() {
     m_header->post();
     // re-key: the stored row (its number given by the database) in the list
     const DocumentKey k = key();
+    if (m_spec.mode == DocHeaderMode::OneDocument) {   // the one document is the stored one
+        m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
+        m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+        m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+    }
     m_header->refresh();
     m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     if (m_spec.hooks.afterHeaderPost) m_spec.hooks.afterHeaderPost(*this, *m_header);
@@ -376,6 +405,7 @@ void TDocEditorWindow::cancelHeader() {
 
 void TDocEditorWindow::deleteHeader() {
     if (!guard() || !hasDocument()) return;
+    if (refused(m_spec.headerDeleteRefusals)) return;
     if (!dialogs().question(QStringLiteral("Stergeti inregistrarea?"))) return;
     // the header only: the database refuses an operated document and takes
     // the lines, links and log with a deletable one
@@ -403,6 +433,7 @@ void TDocEditorWindow::deleteLine() {
 void TDocEditorWindow::deleteAllLines() {
     if (!guard() || !hasDocument()) return;
     if (refused(m_spec.deleteLinesRefusals)) return;
+    if (!m_spec.deleteLinesQuestion.isEmpty() && !dialogs().question(m_spec.deleteLinesQuestion)) return;
     BusyCursor busy;
     const DocumentKey k = key();
     conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "

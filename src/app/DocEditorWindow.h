@@ -112,6 +112,10 @@ struct DocColumn {
     QString field, caption;
     int width = 0;             // characters; 0: the grid's default
     bool readOnly = false;
+    bool hidden = false;
+    // A "..." of the column that runs the kind's own action on the current
+    // line (instead of a picker).
+    std::function<void(TDocEditorWindow&)> button;
 };
 
 struct DocCommand {
@@ -149,9 +153,12 @@ struct DocEditorSpec {
     bool lockState = false;
     CloseText closeText = CloseText::TastatiCommit;
     DocWatch closeWatch = DocWatch::LinesAndHeader;
+    bool keepOnClose = false;   // closing only hides, unchecked; the document and its edits stay
     QString guardText = QStringLiteral("Tastati Commit sau RollBack");
     QList<DocRefusal> lineDeleteRefusals;
+    QList<DocRefusal> headerDeleteRefusals;                     // tested in order before the question
     QString deleteLinesCaption;                                 // the all-lines delete of the menu
+    QString deleteLinesQuestion;                                // non-empty: asked first, "Nu" does nothing
     QList<DocRefusal> deleteLinesRefusals;
     DocStock stock;
     QList<DocCommand> commands;                                 // the command column
@@ -230,6 +237,12 @@ public:
 protected:
     DocHooks& hooks() { return m_spec.hooks; }
     QVBoxLayout* commandColumn() const { return m_commands; }
+    // The column of the header panel and the lines grid: a kind adds its own
+    // grids under the lines.
+    QVBoxLayout* editorColumn() const { return m_left; }
+    // OneDocument kinds: the header opened on no document (today, the kind,
+    // no number), with its lines; nothing happens when it is open already.
+    void openEmpty();
     void FormShow() override;
     void FormClose() override;
 
@@ -250,6 +263,7 @@ private:
     FieldBinder* m_binder = nullptr;
     grid::GridWidget* m_grid = nullptr;
     QVBoxLayout* m_commands = nullptr;
+    QVBoxLayout* m_left = nullptr;
     QPlainTextEdit* m_lockMemo = nullptr;
     QHash<QString, QWidget*> m_editors;
 };
