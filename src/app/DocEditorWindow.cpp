@@ -388,13 +388,20 @@ void TDocEditorWindow::saveHeader() {
     m_header->post();
     // re-key: the stored row (its number given by the database) in the list
     const DocumentKey k = key();
-    if (m_spec.mode == DocHeaderMode::OneDocument) {   // the one document is the stored one
+    if (m_spec.mode == DocHeaderMode::OneDocument) {
+        // the one document is the stored one: opened again on its key
         m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
         m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
         m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        const bool lock = m_lock->isActive();
+        m_header->close();
+        m_header->open();
+        if (!m_lines->isActive()) m_lines->open();
+        if (lock && !m_lock->isActive()) m_lock->open();
+    } else {
+        m_header->refresh();
+        m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     }
-    m_header->refresh();
-    m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     if (m_spec.hooks.afterHeaderPost) m_spec.hooks.afterHeaderPost(*this, *m_header);
 }
 

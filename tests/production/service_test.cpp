@@ -242,8 +242,6 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     s.cauta();
     ASSERT_TRUE(s.dsdoc.locate("nr_doc", nr));
     EXPECT_EQ(w.header().asString("nr_doc"), nr);
-    EXPECT_EQ(w.dsManopera().recordCount(), 0) << "the details follow the first line";
-    w.lines().first();
     EXPECT_EQ(w.dsManopera().recordCount(), 2);
 
     // nothing is deleted while the sheet has lines; "Stergere pozitii" takes them with their rows

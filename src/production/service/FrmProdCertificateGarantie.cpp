@@ -44,6 +44,7 @@ DocEditorSpec certSpec() {
     s.lineColumns = {{"scv", "scv", 4}, {"articol", "echipament", 30}, seria,
                      {"data_incep", "data_incep_garantie", 12}, {"data_sf", "data_sfarsit_garantie", 12}};
     s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
+    s.keepOnClose = true;   // the period and the current certificate stay between showings
     DocPicker emis;
     emis.part = DocPart::Header;
     emis.field = QStringLiteral("partener");

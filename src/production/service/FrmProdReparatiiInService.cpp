@@ -368,7 +368,7 @@ Dataset* TfrmProdReparatiiInService::lineDetail(const QString& sql, const QStrin
     d->setUpdateTable(table, key);
     QHash<QString, QString> map;
     for (const QString& k : kLineKey) map.insert(k, k);
-    d->setMaster(&lines(), map, false);
+    d->setMaster(&lines(), map);
     // a new row belongs to the current, saved line
     d->onNewRecord += [this](Dataset& r) {
         if (lines().state() == DsState::Insert) lines().post();
