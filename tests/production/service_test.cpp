@@ -216,6 +216,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     EXPECT_EQ(w.lines().asString("detaliu_text"), "Manual;Rafturi");
     // labour from the group's list: minutes from the list, the operator as repairer
     lists["Tfrmgr_articol_manopera_service"] = tick("operatie", {"Incarcare freon", "Inlocuire termostat"});
+    w.dsManopera().append();   // the empty row opened to reach the button goes
     ASSERT_TRUE(w.alegeManopera());
     EXPECT_EQ(scalar("select string_agg(scv_component || ' ' || articol || ' ' || cant::numeric(10,0) || ' ' || um "
                      "|| ' ' || emitent, '|' order by scv_component) from doc_poz_component where nr_doc = :n",

@@ -241,6 +241,8 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
                                      {QStringLiteral("vtip_doc_sursa"), QStringLiteral("tip_doc")},
                                      {QStringLiteral("vnr_doc_sursa"), QStringLiteral("nr_doc")}});
 
+    linesGrid().setNewRowColumn(QStringLiteral("articol"));   // a new product starts with its equipment
+
     // --- the header's rules ---------------------------------------------------
     header().onFieldChange += [this](Dataset& h, const QString& f) {
         const OperatorProfile& p = profile();
@@ -487,6 +489,8 @@ bool TfrmProdReparatiiInService::alegeContinutColet() {
 
 bool TfrmProdReparatiiInService::alegeManopera() {
     if (!hasDocument() || lines().isEmpty()) return false;
+    // the row the operator opened to reach the button is not kept empty
+    if (m_manopera->state() == DsState::Insert && blank(m_manopera->value(QStringLiteral("articol")))) m_manopera->cancel();
     if (m_manopera->isEditing()) m_manopera->post();
     auto& l = form<Tfrmgr_articol_manopera_service>();
     l.setGroup(lineGroup());
