@@ -40,8 +40,10 @@ TDocEditorWindow::TDocEditorWindow(DocEditorSpec spec, QWidget* parent)
     buildDatasets();
     buildWidgets();
     // lines first: a pending line holds the window as a pending header does
-    if (m_spec.closeWatch == DocWatch::LinesAndHeader) watchDataset(m_lines, m_grid);
-    watchDataset(m_header, m_panel);
+    if (!m_spec.keepOnClose) {
+        if (m_spec.closeWatch == DocWatch::LinesAndHeader) watchDataset(m_lines, m_grid);
+        watchDataset(m_header, m_panel);
+    }
 }
 
 TDocEditorWindow::~TDocEditorWindow() = default;
@@ -90,7 +92,7 @@ void TDocEditorWindow::buildDatasets() {
         h.setValue(QStringLiteral("emitent"), p.gEmitent);
         h.setValue(QStringLiteral("operator"), p.gEmitent);
         h.setValue(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
-        h.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
+        if (h.hasField(QStringLiteral("data_crono"))) h.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
         for (const auto& [field, value] : m_spec.newHeader) h.setValue(field, value);
         if (m_spec.hooks.newHeader) m_spec.hooks.newHeader(*this, h);
     };
@@ -235,7 +237,15 @@ void TDocEditorWindow::buildWidgets() {
         grid::GridColumn& col = gv.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
         if (c.width > 0) col.width = std::max(fm.horizontalAdvance(QLatin1Char('0')) * c.width + 12, 40);
         col.readOnly = c.readOnly;
-        if (picker(DocPart::Lines, c.field)) {
+        col.visible = !c.hidden;
+        if (c.button) {
+            col.kind = grid::ColumnKind::Button;
+            const auto run = c.button;
+            col.onButton = [this, run](grid::GridView& v, int row) {
+                v.setFocusedRow(row);
+                runGuarded([this, run] { run(*this); });
+            };
+        } else if (picker(DocPart::Lines, c.field)) {
             col.kind = grid::ColumnKind::Button;
             const QString field = c.field;
             col.onButton = [this, field](grid::GridView& v, int row) {
@@ -370,9 +380,20 @@ void TDocEditorWindow::refreshHeader() {
     if (k.dataDoc.isValid()) m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
 }
 
+void TDocEditorWindow::openEmpty() {
+    if (m_header->isActive()) return;
+    m_header->setParam(QStringLiteral("data_doc"), QDate::currentDate());
+    m_header->setParam(QStringLiteral("tip_doc"), m_spec.tipDoc);
+    m_header->setParam(QStringLiteral("nr_doc"), Value());
+    m_header->open();
+    if (!m_lines->isActive()) m_lines->open();
+    if (m_spec.lockState && !m_lock->isActive()) m_lock->open();
+}
+
 void TDocEditorWindow::FormShow() {
     if (m_spec.mode == DocHeaderMode::ListFromDate && !m_header->isActive())
         openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
     if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
     if (!m_sizedToContent) {
         // the first showing opens at a size that shows the whole header panel
@@ -384,6 +405,7 @@ void TDocEditorWindow::FormShow() {
 }
 
 void TDocEditorWindow::FormClose() {
+    if (m_spec.keepOnClose) return;
     m_lock->close();
     m_lines->close();
     m_header->close();
@@ -393,7 +415,8 @@ void TDocEditorWindow::FormClose() {
 
 void TDocEditorWindow::newDocument() {
     if (!guard()) return;
-    if (!m_header->isActive()) openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
+    if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
+    else if (!m_header->isActive()) openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
     m_header->append();
     if (QWidget* nr = headerEditor(QStringLiteral("nr_doc"))) nr->setFocus();
     else m_panel->setFocus();
@@ -407,16 +430,24 @@ void TDocEditorWindow::saveHeader() {
     // which moves back to the row's date when it was dated before the list;
     // a one-document window follows a changed key
     const DocumentKey k = key();
-    if (m_spec.mode == DocHeaderMode::ListFromDate && m_from.isValid() && k.dataDoc.isValid() && k.dataDoc < m_from) {
-        m_from = k.dataDoc;
-        m_header->setParam(QStringLiteral("pDataS"), m_from);
-    } else if (m_spec.mode == DocHeaderMode::OneDocument) {
+    if (m_spec.mode == DocHeaderMode::OneDocument) {
+        // the one document is the stored one: opened again on its key
         m_header->setParam(QStringLiteral("data_doc"), k.dataDoc);
         m_header->setParam(QStringLiteral("tip_doc"), k.tipDoc);
         m_header->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+        const bool lock = m_lock->isActive();
+        m_header->close();
+        m_header->open();
+        if (!m_lines->isActive()) m_lines->open();
+        if (lock && !m_lock->isActive()) m_lock->open();
+    } else {
+        if (m_spec.mode == DocHeaderMode::ListFromDate && m_from.isValid() && k.dataDoc.isValid() && k.dataDoc < m_from) {
+            m_from = k.dataDoc;
+            m_header->setParam(QStringLiteral("pDataS"), m_from);
+        }
+        m_header->refresh();
+        m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     }
-    m_header->refresh();
-    m_header->locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true);
     if (m_spec.hooks.afterHeaderPost) m_spec.hooks.afterHeaderPost(*this, *m_header);
 }
 
@@ -476,6 +507,7 @@ void TDocEditorWindow::deleteLine() {
 void TDocEditorWindow::deleteAllLines() {
     if (!guard() || !hasDocument()) return;
     if (refused(m_spec.deleteLinesRefusals)) return;
+    if (!m_spec.deleteLinesQuestion.isEmpty() && !dialogs().question(m_spec.deleteLinesQuestion)) return;
     BusyCursor busy;
     const DocumentKey k = key();
     conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "

@@ -120,6 +120,10 @@ struct DocColumn {
     QString field, caption;
     int width = 0;             // characters; 0: the grid's default
     bool readOnly = false;
+    bool hidden = false;
+    // A "..." of the column that runs the kind's own action on the current
+    // line (instead of a picker).
+    std::function<void(TDocEditorWindow&)> button;
 };
 
 struct DocCommand {
@@ -161,6 +165,7 @@ struct DocEditorSpec {
     bool lockState = false;
     CloseText closeText = CloseText::TastatiCommit;
     DocWatch closeWatch = DocWatch::LinesAndHeader;
+    bool keepOnClose = false;   // closing only hides, unchecked; the document and its edits stay
     QString guardText = QStringLiteral("Tastati Commit sau RollBack");
     QList<DocRefusal> lineDeleteRefusals;
     // The header delete: refusals in order, then the delete and, when set,
@@ -171,6 +176,7 @@ struct DocEditorSpec {
     // The header re-read after a line is saved or deleted (database totals).
     bool refreshHeaderAfterLine = false;
     QString deleteLinesCaption;                                 // the all-lines delete of the menu
+    QString deleteLinesQuestion;                                // non-empty: asked first, "Nu" does nothing
     QList<DocRefusal> deleteLinesRefusals;
     DocStock stock;
     QList<DocCommand> commands;                                 // the command column
@@ -257,6 +263,9 @@ protected:
     // The column of the header panel and the lines: a kind adds its detail
     // lists or boxes below the lines.
     QVBoxLayout* mainColumn() const { return m_main; }
+    // OneDocument kinds: the header opened on no document (today, the kind,
+    // no number), with its lines; nothing happens when it is open already.
+    void openEmpty();
     void FormShow() override;
     void FormClose() override;
 

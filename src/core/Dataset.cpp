@@ -171,6 +171,8 @@ void Dataset::refresh() {
     m_ownRows = false;
     for (int i = 0; i < int(m_rows.size()); ++i) m_rows[i].src = i;
     rebuildVisible();
+    // the current row stays within the rows read (details follow it at once)
+    if (m_cur >= int(m_visible.size())) m_cur = int(m_visible.size()) - 1;
     emit rowsReset();
     int target = m_visible.empty() ? -1 : std::clamp(oldCur, 0, int(m_visible.size()) - 1);
     if (!keys.isEmpty() && !keys.first().isNull()) {

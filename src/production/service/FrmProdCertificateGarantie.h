@@ -1,0 +1,57 @@
+#pragma once
+// Warranty certificates (document kind "CertGar"): who gets the warranty and
+// who issued it, and one line per unit with its serial number and the period
+// of its warranty. The period comes from the serial number's client warranty:
+// the start plus 30 days for every month. TfrmProdCertGarCauta lists the
+// certificates of a period in the editor; TfrmSerial_no is the pick list of
+// an article's serial numbers.
+#include "app/DocEditorWindow.h"
+#include "masterdata/CodeListWindow.h"
+
+class QDateEdit;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+class TfrmProdCertificateGarantie : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmProdCertificateGarantie(QWidget* parent = nullptr);
+    // The certificates dated from..to in the editor.
+    void setPeriod(const QDate& from, const QDate& to);
+    // "seria": the serial number of the line's article and its warranty period.
+    bool alegeSerie();
+
+protected:
+    void FormShow() override;
+};
+
+class TfrmProdCertGarCauta : public Form {
+    Q_OBJECT
+public:
+    explicit TfrmProdCertGarCauta(QWidget* parent = nullptr);
+    QDateEdit* deDataIncep = nullptr;
+    QDateEdit* deDataSf = nullptr;
+    void cauta();   // the "cauta" picture
+    grid::GridWidget& gridWidget() { return *m_grid; }
+
+protected:
+    void FormShow() override;
+
+private:
+    grid::GridWidget* m_grid = nullptr;
+};
+
+// The serial numbers of one article (parameter :articol, set by the caller).
+class TfrmSerial_no : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmSerial_no(QWidget* parent = nullptr);
+    void setArticol(const Value& articol);
+protected:
+    void reopen() override;
+};
+
+} // namespace qir

@@ -1,0 +1,652 @@
+#include "production/service/FrmProdReparatiiInService.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/CodeListWindow.h"
+#include "masterdata/FrmPartener_Punct_Lucru_Partener.h"
+#include "production/service/FrmServiceNomenclatoare.h"
+#include "production/service/ServiceRules.h"
+#include "stock/StockWindows.h"
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+using namespace service;
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
+bool blank(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+
+DocPickSource codeList(const QString& className) {
+    return {[className] { return registeredList(className).pick(); },
+            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+}
+
+DocPickSource cardPick(const QString& className) {
+    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
+            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
+}
+
+DocPicker picker(DocPart part, const char* field, const char* list, QList<DocCopy> copy, bool card = false) {
+    DocPicker p;
+    p.part = part;
+    p.field = QString::fromLatin1(field);
+    const QString cls = QString::fromLatin1(list);
+    p.source = [cls, card](TDocEditorWindow&) { return card ? cardPick(cls) : codeList(cls); };
+    p.copy = std::move(copy);
+    return p;
+}
+
+TfrmProdReparatiiInService& rep(TDocEditorWindow& w) { return static_cast<TfrmProdReparatiiInService&>(w); }
+
+DocEditorSpec repSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmProdReparatiiInService");
+    s.caption = QStringLiteral("Reparatii In Service");
+    s.linesCaption = QStringLiteral("  Produse primite in service");
+    s.tipDoc = QStringLiteral("RepServ");
+    s.helpPage = QStringLiteral("frmProdReparatiiInService.htm");
+    s.role = ConnectionRole::PgConn;
+    s.mode = DocHeaderMode::OneDocument;
+    s.headerSql = QStringLiteral(
+        "select data_doc, tip_doc, nr_doc, titular_contract, delegat_nume, partener_punct_lucru, "
+        "adr_livrare_cod_iso_tara, adr_livrare_cod_iso_judet, adr_livrare_localitate, adr_livrare_strada, "
+        "adr_livrare_nr_strada, data_nir_client, nr_nir_client, cod_la_partener_eu, adr_livrare_adresa, "
+        "adr_livrare_cod_postal, adr_livrare_persoana_contact, adr_livrare_persoana_contact_telefon, transport_nr, "
+        "partener, obs_txt, eu_punct_lucru, emitent, operator, cine_primeste, cine_preda, data_doc_baza, "
+        "tip_doc_baza, nr_doc_baza, destinatar, magazie_sursa, magazie_dest, data_livrare, data_scadenta, gr_doc, "
+        "loc_destinatie, data_anulare, data_crono, com_int, loc from doc where data_doc = :data_doc and tip_doc = "
+        ":tip_doc and nr_doc = :nr_doc");
+    s.headerFields = {
+        {"data_doc", "DataComanda"},     {"nr_doc", "NrComanda"},
+        {"tip_doc", "Tip", true},        {"partener", "Client"},
+        {"partener_punct_lucru", "PunctLucru"}, {"titular_contract", "Titular"},
+        {"delegat_nume", "Contact"},     {"destinatar", "ClientFactura"},
+        {"cine_preda", "ConsultantTelefonic"}, {"cine_primeste", "Receptioner"},
+        {"transport_nr", "Nr. AWB Receptie"}, {"data_livrare", "Data AWB Receptie"},
+        {"data_scadenta", "DataRidicare"}, {"gr_doc", "Mod receptie"},
+        {"loc_destinatie", "E_mail curier"}, {"data_anulare", "DataAnulare"},
+        {"magazie_sursa", "MagConsum"},  {"magazie_dest", "MagDefecte"},
+        {"com_int", "ComInt"},           {"data_crono", "DataCrono", true},
+        {"obs_txt", "Obs", false, true}};
+    DocColumn diag("detaliu_articol", "diagnostic", 25);
+    diag.button = [](TDocEditorWindow& w) { rep(w).alegeDefecte(); };
+    DocColumn colet("detaliu_text", "continut_colet", 25);
+    colet.button = [](TDocEditorWindow& w) { rep(w).alegeContinutColet(); };
+    DocColumn interventie("data_incep", "data_interventie", 10);
+    interventie.hidden = true;
+    DocColumn lot("lot", "lot", 10);
+    lot.hidden = true;
+    s.lineColumns = {{"scv", "scv", 4},
+                     {"articol", "echipament", 28},
+                     {"inf_aq", "simptom", 20},
+                     {"cod_rezervare_furn", "SN produs", 14},
+                     {"locatie_magazie", "Serie baterie", 12},
+                     {"cod_colet", "IMEI", 16},
+                     {"data_doc_initial", "data_achizitie", 10},
+                     {"nr_doc_initial", "nr_achizitie", 10},
+                     {"activitate", "stare", 6},
+                     colet,
+                     {"aspect_fizic", "aspect_fizic", 15},
+                     {"cine_confirma", "depanator", 10},
+                     diag,
+                     {"data_sf", "data_solutionare", 10},
+                     {"data_confirmare", "awb_data_exp", 10},
+                     {"awb", "awb_nr_exp", 12, true},
+                     interventie,
+                     lot,
+                     {"pret_mon", "valoare_transport", 10},
+                     {"data_export", "data_calcul_transport", 14},
+                     {"ultima_modif_data", "data_crono", 16, true},
+                     {"greutate_bruta", "greutate_bruta", 8}};
+    s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
+    s.keepOnClose = true;   // closing hides the window; the sheet stays in it
+    using C = CopyWhen;
+    s.pickers = {
+        picker(DocPart::Header, "partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "titular_contract", "TfrmPartener",
+               {{"partener", "titular_contract", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "destinatar", "TfrmPartener", {{"partener", "destinatar", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "cine_primeste", "TfrmEmitenti", {{"emitent", "cine_primeste"}}),
+        picker(DocPart::Header, "cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        picker(DocPart::Header, "magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        picker(DocPart::Header, "magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        picker(DocPart::Header, "com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        picker(DocPart::Header, "gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        picker(DocPart::Lines, "articol", "TfrmArticol",
+               {{"articol", "articol"}, {"um", "um"}, {"greutate_bruta", "greutate_bruta"}}, true),
+        picker(DocPart::Lines, "cine_confirma", "TfrmEmitenti", {{"emitent", "cine_confirma"}}),
+    };
+    // the customer's work points
+    DocPicker pl;
+    pl.part = DocPart::Header;
+    pl.field = QStringLiteral("partener_punct_lucru");
+    pl.source = [](TDocEditorWindow& w) {
+        auto& l = form<TfrmPartener_Punct_Lucru_Partener>();
+        l.setPartener(nullptr, w.header().value(QStringLiteral("partener")));
+        return DocPickSource{[&l] { return l.pick(); }, [&l](const QString& f) { return fieldOf(l.ds(), f); }};
+    };
+    pl.copy = {{"partener_punct_lucru", "partener_punct_lucru"}};
+    s.pickers << pl;
+
+    // a sheet goes only while nothing hangs on it
+    s.headerDeleteRefusals = {
+        {[](const TDocEditorWindow& w) { return !w.lines().isEmpty(); }, T(text::kArePozitii)},
+        {[](const TDocEditorWindow& w) { return !w.header().isNull(QStringLiteral("transport_nr")); },
+         T(text::kAreAwb)},
+        {[](const TDocEditorWindow& w) {
+             auto& r = const_cast<TfrmProdReparatiiInService&>(static_cast<const TfrmProdReparatiiInService&>(w));
+             return r.dsEmail().isActive() && !r.dsEmail().isEmpty();
+         },
+         T(text::kAreEmail)}};
+    s.deleteLinesCaption = QStringLiteral("Stergere pozitii");
+    s.deleteLinesQuestion = T(text::kStergerePozitii);
+    s.commands = {
+        {QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdRepServCauta>().showForm(); }},
+    };
+    s.menuCaption = QStringLiteral("Meniu");
+    s.menu = {{QStringLiteral("Stergere pozitii"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }}};
+
+    s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
+        const OperatorProfile& p = w.profile();
+        h.setValue(QStringLiteral("data_doc"), QDate::currentDate());
+        h.setValue(QStringLiteral("cine_preda"), p.gEmitent);
+        h.setValue(QStringLiteral("cine_primeste"), p.gEmitent);
+        if (!p.gMagazieSursaDefault.isEmpty()) h.setValue(QStringLiteral("magazie_sursa"), p.gMagazieSursaDefault);
+        if (!p.gMagazieDestDefault.isEmpty()) h.setValue(QStringLiteral("magazie_dest"), p.gMagazieDestDefault);
+        h.setValue(QStringLiteral("data_crono"), Value());
+        if (QWidget* c = w.headerEditor(QStringLiteral("partener"))) c->setFocus();
+    };
+    s.hooks.beforeHeaderPost = [](TDocEditorWindow& w, Dataset& h) {
+        if (blank(h.value(QStringLiteral("gr_doc")))) {
+            dialogs().message(T(text::kModReceptie));
+            if (QWidget* e = w.headerEditor(QStringLiteral("gr_doc"))) e->setFocus();
+            throw AbortSilently();
+        }
+    };
+    s.hooks.newLine = [](TDocEditorWindow& w, Dataset& l) {
+        if (w.header().asString(QStringLiteral("gr_doc")) == QLatin1String("RETUR"))
+            l.setValue(QStringLiteral("activitate"), QStringLiteral("RETUR"));
+    };
+    s.hooks.beforeLinePost = [](TDocEditorWindow&, Dataset& l) {
+        if (blank(l.value(QStringLiteral("activitate")))) {
+            dialogs().message(T(text::kStareProdus));
+            throw AbortSilently();
+        }
+    };
+    return s;
+}
+
+const QStringList kLineKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                              QStringLiteral("scv")};
+
+int nextNumber(const Dataset& d, const QString& field) {
+    int n = 0;
+    for (int r = 0; r < d.recordCount(); ++r) n = std::max(n, d.valueAt(r, field).asInt());
+    return n + 1;
+}
+
+void reopenOrRefresh(Dataset& d) {
+    if (d.isEditing()) return;
+    if (d.isActive()) d.refresh();
+    else d.open();
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- the sheet
+
+TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEditorWindow(repSpec(), parent) {
+    setWindowTitle(QStringLiteral("Reparatii In Service"));
+    Connection* c = header().connection();
+    const QString comp = QStringLiteral(
+        "select * from doc_poz_component where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
+        "and scv=:scv and articol in (select articol from articol where %1) order by scv_component");
+    m_manopera = lineDetail(comp.arg(QStringLiteral("da_nu_operatie")), QStringLiteral("doc_poz_component"),
+                            {QStringLiteral("doc_poz_component_id")}, QStringLiteral("dsdocpozcomponent"));
+    m_materiale = lineDetail(comp.arg(QStringLiteral("not da_nu_operatie")), QStringLiteral("doc_poz_component"),
+                             {QStringLiteral("doc_poz_component_id")}, QStringLiteral("dsdocpozcomponentmat"));
+    m_defecte = lineDetail(QStringLiteral("select * from doc_poz_defecte where data_doc = :data_doc and tip_doc = "
+                                          ":tip_doc and nr_doc = :nr_doc and scv = :scv order by scv"),
+                           QStringLiteral("doc_poz_defecte"), kLineKey + QStringList{QStringLiteral("service_defect")},
+                           QStringLiteral("dsdoc_poz_defecte"));
+    m_obs = lineDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, scv, obs from doc_poz_obs where data_doc = "
+                                      ":data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
+                       QStringLiteral("doc_poz_obs"), kLineKey, QStringLiteral("dsdoc_poz_obs"));
+    m_articol = new Dataset(c, QStringLiteral("select articol, grupa_articol from articol where articol = :articol"), this);
+    m_articol->setObjectName(QStringLiteral("dsarticol"));
+    m_articol->setMaster(&lines(), {{QStringLiteral("articol"), QStringLiteral("articol")}}, false);
+    m_email = new Dataset(c, QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
+                                            "and nr_doc = :nr_doc order by data_timp_crt desc"),
+                          this);
+    m_email->setObjectName(QStringLiteral("dsdoc_email"));
+    m_email->setMaster(&header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                   {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                   {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
+    m_docBaza = new Dataset(c, QStringLiteral("select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza "
+                                              "from doc where data_doc_baza = :vdata_doc_sursa and tip_doc_baza = "
+                                              ":vtip_doc_sursa and nr_doc_baza = :vnr_doc_sursa"),
+                            this);
+    m_docBaza->setObjectName(QStringLiteral("dsdoc_baza"));
+    m_docBaza->setMaster(&header(), {{QStringLiteral("vdata_doc_sursa"), QStringLiteral("data_doc")},
+                                     {QStringLiteral("vtip_doc_sursa"), QStringLiteral("tip_doc")},
+                                     {QStringLiteral("vnr_doc_sursa"), QStringLiteral("nr_doc")}});
+
+    linesGrid().setNewRowColumn(QStringLiteral("articol"));   // a new product starts with its equipment
+
+    // --- the header's rules ---------------------------------------------------
+    header().onFieldChange += [this](Dataset& h, const QString& f) {
+        const OperatorProfile& p = profile();
+        if (f == QLatin1String("partener")) {
+            // only the issuer, or an operator with the work-point right, changes the customer
+            if (h.asString(QStringLiteral("emitent")) != p.gEmitent && !p.gDaNuSchimbarePL) {
+                h.setValueQuiet(QStringLiteral("partener"), h.oldValue(QStringLiteral("partener")));
+                dialogs().message(T(text::kPartener));
+            }
+        } else if (f == QLatin1String("transport_nr")) {
+            h.setValue(QStringLiteral("cine_primeste"), p.gEmitent);
+        } else if (f == QLatin1String("gr_doc")) {
+            const QString e = courierEmails(h.asString(QStringLiteral("gr_doc")));
+            h.setValue(QStringLiteral("loc_destinatie"), e.isEmpty() ? Value() : Value(e));
+        }
+    };
+    // --- the lines' rules -------------------------------------------------------
+    lines().onFieldChange += [this](Dataset& l, const QString& f) {
+        if (f != QLatin1String("data_doc_initial")) return;
+        l.setValue(QStringLiteral("activitate"),
+                   warrantyStatus(l.asDate(QStringLiteral("data_doc_initial")), header().asDate(QStringLiteral("data_doc")),
+                                  header().asString(QStringLiteral("gr_doc")), l.asString(QStringLiteral("activitate"))));
+    };
+
+    // --- labour rows -------------------------------------------------------------
+    m_manopera->onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("um"), QStringLiteral("-"));
+        d.setValue(QStringLiteral("cant"), Value(1));
+        d.setValue(QStringLiteral("scv_component"), nextNumber(d, QStringLiteral("scv_component")));
+    };
+    m_manopera->beforePost += [this](Dataset& d) {
+        if (d.state() == DsState::Insert && d.isNull(QStringLiteral("emitent")))
+            d.setValue(QStringLiteral("emitent"), profile().gEmitent);
+    };
+    m_manopera->onFieldChange += [this](Dataset& d, const QString& f) {
+        if (f != QLatin1String("emitent")) return;
+        if (!d.isNull(QStringLiteral("emitent")) && d.state() != DsState::Insert && !isSupervisor()) {
+            d.setValueQuiet(QStringLiteral("emitent"), d.oldValue(QStringLiteral("emitent")));
+            dialogs().message(T(text::kSupervizorModificare));
+            throw AbortSilently();
+        }
+    };
+    m_manopera->beforeDelete += [this](Dataset& d) {
+        const QString e = d.asString(QStringLiteral("emitent"));
+        if (!e.isEmpty() && e != profile().gEmitent && !isSupervisor()) {
+            dialogs().message(T(text::kSupervizorStergere));
+            throw AbortSilently();
+        }
+    };
+    // --- material rows --------------------------------------------------------------
+    m_materiale->onNewRecord += [](Dataset& d) {
+        d.setValue(QStringLiteral("scv_component"), nextNumber(d, QStringLiteral("scv_component")));
+    };
+    // --- defects: the last one gone empties the diagnosis ------------------------------
+    m_defecte->afterDelete += [this](Dataset& d) {
+        if (!d.isEmpty()) return;
+        if (!lines().isEditing()) lines().edit();
+        lines().setValue(QStringLiteral("detaliu_articol"), Value());
+    };
+
+    // --- the grids under the lines ---------------------------------------------------------
+    QVBoxLayout* col = mainColumn();
+    auto* row1 = new QHBoxLayout;
+    auto* boxMat = new QVBoxLayout;
+    auto* lblMat = new QLabel(QStringLiteral("Materiale"), this);
+    lblMat->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    boxMat->addWidget(lblMat);
+    DocColumn matScv("scv_component", "scv", 4);
+    matScv.button = [](TDocEditorWindow& w) { rep(w).alegeMaterialDinStoc(); };
+    DocColumn matArt("articol", "articol", 25);
+    matArt.button = [](TDocEditorWindow& w) { rep(w).alegeMaterial(); };
+    m_gMateriale = detailGrid(m_materiale, QStringLiteral("gridMateriale"),
+                              {matScv, matArt, {"cant", "cant", 8}, {"um", "um", 4},
+                               {"detaliu_articol", "detaliu_articol", 15}, {"da_nu_facturare", "da_nu_facturare", 4}},
+                              true);
+    boxMat->addWidget(m_gMateriale);
+    auto* boxMan = new QVBoxLayout;
+    auto* lblMan = new QLabel(QStringLiteral("Manopera"), this);
+    lblMan->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    boxMan->addWidget(lblMan);
+    DocColumn manOp("articol", "operatie", 25);
+    manOp.button = [](TDocEditorWindow& w) { rep(w).alegeManopera(); };
+    DocColumn manDep("emitent", "depanator", 10);
+    manDep.button = [](TDocEditorWindow& w) { rep(w).alegeDepanator(); };
+    m_gManopera = detailGrid(m_manopera, QStringLiteral("gridManopera"),
+                             {{"scv_component", "scv", 4}, manOp, {"cant", "min", 6},
+                              {"detaliu_articol", "detaliu_operatie", 15}, manDep,
+                              {"da_nu_facturare", "da_nu_facturare", 4}},
+                             true);
+    boxMan->addWidget(m_gManopera);
+    row1->addLayout(boxMat, 1);
+    row1->addLayout(boxMan, 1);
+    col->addLayout(row1, 1);
+    auto* row2 = new QHBoxLayout;
+    m_gDefecte = detailGrid(m_defecte, QStringLiteral("gridDefecte"),
+                            {{"service_defect", "defect", 25}, {"obs_depanare", "obs_depanare", 25}}, true);
+    m_gObs = detailGrid(m_obs, QStringLiteral("gridObs"), {{"obs", "obs", 40}}, true);
+    auto* gEmail = detailGrid(m_email, QStringLiteral("gridEmail"),
+                              {{"data_timp_crt", "data_trimitere", 16}, {"emitent", "emitent", 10},
+                               {"email_adr", "email_adr", 20}},
+                              false);
+    auto* gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
+                             {{"data_doc", "data_doc", 10}, {"tip_doc", "tip_doc", 7}, {"nr_doc", "nr_doc", 10}}, false);
+    auto boxed = [this](const QString& title, QWidget* g) {
+        auto* w = new QWidget(this);
+        auto* v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* l = new QLabel(title, w);
+        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        v->addWidget(l);
+        v->addWidget(g);
+        return w;
+    };
+    row2->addWidget(boxed(QStringLiteral("Defecte"), m_gDefecte), 1);
+    row2->addWidget(boxed(QStringLiteral("Observatii"), m_gObs), 1);
+    row2->addWidget(boxed(QStringLiteral("E-mail transmis"), gEmail), 1);
+    row2->addWidget(boxed(QStringLiteral("Documente create"), gBaza), 1);
+    col->addLayout(row2, 1);
+}
+
+Dataset* TfrmProdReparatiiInService::lineDetail(const QString& sql, const QString& table, const QStringList& key,
+                                                const QString& name) {
+    auto* d = new Dataset(header().connection(), sql, this);
+    d->setObjectName(name);
+    d->setUpdateTable(table, key);
+    QHash<QString, QString> map;
+    for (const QString& k : kLineKey) map.insert(k, k);
+    d->setMaster(&lines(), map);
+    // a new row belongs to the current, saved line
+    d->onNewRecord += [this](Dataset& r) {
+        if (lines().state() == DsState::Insert) lines().post();
+        if (lines().isEmpty()) throw AbortSilently();
+        for (const QString& k : kLineKey) r.setValue(k, lines().value(k));
+    };
+    return d;
+}
+
+grid::GridWidget* TfrmProdReparatiiInService::detailGrid(Dataset* d, const QString& name, const QList<DocColumn>& cols,
+                                                         bool editable) {
+    auto* g = new grid::GridWidget(this);
+    g->setObjectName(name);
+    g->setDataset(d, false);
+    g->setNavigatorButtons(editable ? unsigned(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
+                                               grid::NavCancel)
+                                    : unsigned(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast));
+    g->setAppendAllowed(editable);
+    if (!editable) g->setReadOnly(true);
+    const QFontMetrics fm(font());
+    for (const DocColumn& c : cols) {
+        grid::GridColumn& gc = g->grid().addColumn(c.field, c.caption);
+        if (c.width > 0) gc.width = std::max(fm.horizontalAdvance(QLatin1Char('0')) * c.width + 12, 40);
+        gc.readOnly = c.readOnly;
+        if (c.button) {
+            gc.kind = grid::ColumnKind::Button;
+            const auto run = c.button;
+            gc.onButton = [this, run](grid::GridView& v, int row) {
+                v.setFocusedRow(row);
+                runGuarded([this, run] { run(*this); });
+            };
+        }
+    }
+    emit g->grid().columnsChanged();
+    g->setMinimumHeight(110);
+    return g;
+}
+
+void TfrmProdReparatiiInService::FormShow() {
+    const bool first = !header().isActive();
+    TDocEditorWindow::FormShow();   // empty the first time; a sheet shown again stays
+    if (!first) return;
+    for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email, m_articol}) reopenOrRefresh(*d);
+}
+
+void TfrmProdReparatiiInService::reloadSheetLists() {
+    for (Dataset* d : {m_docBaza, m_email}) reopenOrRefresh(*d);
+}
+
+bool TfrmProdReparatiiInService::isSupervisor() const {
+    return profile().gRolWin == QLatin1String(text::kSupervisorRole);
+}
+
+QString TfrmProdReparatiiInService::lineGroup() {
+    m_articol->close();
+    m_articol->setParam(QStringLiteral("articol"), lines().value(QStringLiteral("articol")));
+    m_articol->open();
+    return m_articol->isEmpty() ? QString() : m_articol->asString(QStringLiteral("grupa_articol"));
+}
+
+QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {
+    if (grDoc != QLatin1String("FAN") && grDoc != QLatin1String("NEMO")) return {};
+    const Result r = conn().exec(QStringLiteral("select cheie, valoare from service_config where cheie in "
+                                                "('email_fan', 'email_nemo', 'email_suport')"));
+    QHash<QString, QString> cfg;
+    for (int i = 0; i < r.rowCount(); ++i) cfg.insert(r.value(i, 0).asString(), r.value(i, 1).asString());
+    return service::courierEmails(grDoc, cfg.value(QStringLiteral("email_fan")), cfg.value(QStringLiteral("email_nemo")),
+                                  cfg.value(QStringLiteral("email_suport")));
+}
+
+// ----------------------------------------------------------------- defects, contents, labour, materials
+
+bool TfrmProdReparatiiInService::alegeDefecte() {
+    if (!hasDocument() || lines().isEmpty()) return false;
+    if (lines().state() == DsState::Insert) lines().post();
+    auto& l = form<Tfrmgr_articol_defecte>();
+    l.setGroup(lineGroup());
+    if (!l.pick()) return false;
+    const QList<Value> chosen = l.ticked(QStringLiteral("service_defect"));
+    if (!lines().isEditing()) lines().edit();
+    for (const Value& v : chosen) {
+        const QString defect = v.asString();
+        m_defecte->append();
+        m_defecte->setValue(QStringLiteral("service_defect"), defect);
+        try {
+            m_defecte->post();
+        } catch (const DbError&) {
+            m_defecte->cancel();
+            dialogs().message(T(text::kDefectDublu) + defect);
+            return true;   // the line stays in edit with the defects added
+        }
+        lines().setValue(QStringLiteral("detaliu_articol"),
+                         appendItem(lines().asString(QStringLiteral("detaliu_articol")).trimmed().isEmpty()
+                                        ? QString()
+                                        : lines().asString(QStringLiteral("detaliu_articol")),
+                                    defect));
+    }
+    lines().post();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeContinutColet() {
+    if (!hasDocument() || lines().isEmpty()) return false;
+    auto& l = form<Tfrmgr_articol_continut_colet>();
+    l.setGroup(lineGroup());
+    if (!l.pick()) return false;
+    const QList<Value> chosen = l.ticked(QStringLiteral("continut_colet"));
+    if (!lines().isEditing()) lines().edit();
+    for (const Value& v : chosen) {
+        const QString now = lines().asString(QStringLiteral("detaliu_text"));
+        lines().setValue(QStringLiteral("detaliu_text"), appendItem(now.trimmed().isEmpty() ? QString() : now, v.asString()));
+    }
+    lines().post();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeManopera() {
+    if (!hasDocument() || lines().isEmpty()) return false;
+    // the row the operator opened to reach the button is not kept empty
+    if (m_manopera->state() == DsState::Insert && blank(m_manopera->value(QStringLiteral("articol")))) m_manopera->cancel();
+    if (m_manopera->isEditing()) m_manopera->post();
+    auto& l = form<Tfrmgr_articol_manopera_service>();
+    l.setGroup(lineGroup());
+    if (!l.pick()) return false;
+    if (l.ds().isEditing()) l.ds().post();
+    Dataset& c = l.ds();
+    for (int r = 0; r < c.recordCount(); ++r) {
+        if (!c.valueAt(r, QStringLiteral("selectat")).asBool()) continue;
+        m_manopera->append();
+        m_manopera->setValue(QStringLiteral("articol"), c.valueAt(r, QStringLiteral("operatie")));
+        m_manopera->setValue(QStringLiteral("um"), QStringLiteral("-"));
+        const Value timp = c.valueAt(r, QStringLiteral("timp_operatie"));
+        if (!timp.isNull()) m_manopera->setValue(QStringLiteral("cant"), timp);
+        m_manopera->post();
+    }
+    m_manopera->refresh();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeDepanator() {
+    if (!m_manopera->isActive() || (m_manopera->isEmpty() && !m_manopera->isEditing())) return false;
+    if (!m_manopera->isNull(QStringLiteral("emitent")) && !isSupervisor()) {
+        dialogs().message(T(text::kSupervizorDepanator));
+        return false;
+    }
+    TCodeListWindow& l = registeredList(QStringLiteral("TfrmEmitenti"));
+    if (!l.pick()) return false;
+    if (!m_manopera->isEditing()) m_manopera->edit();
+    m_manopera->setValue(QStringLiteral("emitent"), l.value(QStringLiteral("emitent")));
+    m_manopera->setValue(QStringLiteral("loc"), fieldOf(l.ds(), QStringLiteral("loc")));
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeMaterial() {
+    if (!m_materiale->isActive() || lines().isEmpty()) return false;
+    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    if (!a.pickRow()) return false;
+    if (!m_materiale->isEditing()) {
+        if (m_materiale->isEmpty()) m_materiale->append();
+        else m_materiale->edit();
+    }
+    m_materiale->setValue(QStringLiteral("articol"), a.pickedValue(QStringLiteral("articol")));
+    m_materiale->setValue(QStringLiteral("um"), a.pickedValue(QStringLiteral("um")));
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
+    if (!m_materiale->isActive() || lines().isEmpty()) return false;
+    auto& m = form<TfrmStoc_curent_map>();
+    const QString mag = header().asString(QStringLiteral("magazie_sursa"));
+    // the list keeps its rows while it shows the same warehouse
+    if (!m.ds().isActive() || m.ds().isEmpty() || fieldOf(m.ds(), QStringLiteral("magazie_sursa")).asString() != mag)
+        m.setWarehouses(profile().gLangParam, mag, mag, QString());
+    if (!m.pick()) return false;
+    if (!m_materiale->isEditing()) {
+        if (m_materiale->isEmpty()) m_materiale->append();
+        else m_materiale->edit();
+    }
+    m_materiale->setValue(QStringLiteral("articol"), fieldOf(m.ds(), QStringLiteral("articol")));
+    m_materiale->setValue(QStringLiteral("um"), fieldOf(m.ds(), QStringLiteral("um")));
+    return true;
+}
+
+// ----------------------------------------------------------------- search
+
+QString TfrmProdRepServCauta::searchSql() {
+    return QStringLiteral(
+        "select doc.data_doc, doc.tip_doc, doc.nr_doc, titular_contract, delegat_nume, partener_punct_lucru, "
+        "transport_nr, partener, obs_txt, eu_punct_lucru, doc.emitent, operator, cine_primeste, cine_preda, "
+        "data_doc_baza, tip_doc_baza, nr_doc_baza, magazie_sursa, magazie_dest, data_livrare, data_scadenta, gr_doc, "
+        "loc_destinatie, data_anulare, data_timp_crt from doc left join (select data_doc,tip_doc,nr_doc,"
+        "max(data_timp_crt) as data_timp_crt from doc_email group by data_doc,tip_doc,nr_doc) as a on doc.data_doc = "
+        "a.data_doc and doc.tip_doc = a.tip_doc and doc.nr_doc = a.nr_doc where doc.tip_doc='RepServ' and "
+        "doc.data_doc between :pDataIncep and :pDataSf order by doc.nr_doc");
+}
+
+TfrmProdRepServCauta::TfrmProdRepServCauta(QWidget* parent) : Form(QStringLiteral("frmProdRepServCauta"), parent) {
+    setWindowTitle(QStringLiteral("Cautare Fise Service"));
+    dsdoc.setParent(this);
+    dsdoc.setObjectName(QStringLiteral("dsdoc"));
+    dsdoc.setConnection(roleConnection(ConnectionRole::PgConn));
+    dsdoc.setSql(searchSql());
+    auto* root = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    deDataIncep = new QDateEdit(this);
+    deDataSf = new QDateEdit(this);
+    for (QDateEdit* d : {deDataIncep, deDataSf}) {
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+    }
+    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
+    cauta->setObjectName(QStringLiteral("btnCauta"));
+    cauta->setToolTip(QStringLiteral("cauta"));
+    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    bar->addWidget(new QLabel(QStringLiteral("De la"), this));
+    bar->addWidget(deDataIncep);
+    bar->addWidget(new QLabel(QStringLiteral("Pana la"), this));
+    bar->addWidget(deDataSf);
+    bar->addWidget(cauta);
+    bar->addStretch();
+    root->addLayout(bar);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridCautare"));
+    m_grid->setDataset(&dsdoc, false);
+    m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    const QList<QPair<const char*, const char*>> cols = {
+        {"data_doc", "data_doc"},          {"nr_doc", "nr_doc"},
+        {"partener", "client"},            {"transport_nr", "awb_receptie"},
+        {"data_livrare", "data_awb_receptie"}, {"data_scadenta", "data_ridicare"},
+        {"gr_doc", "mod_receptie"},        {"cine_preda", "receptioner"},
+        {"obs_txt", "obs"},                {"data_timp_crt", "data_procesare"},
+        {"data_anulare", "data_anulare"},  {"partener_punct_lucru", "client_punct_lucru"},
+        {"titular_contract", "titular"}};
+    for (const auto& [f, cap] : cols) m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+    emit m_grid->grid().columnsChanged();
+    root->addWidget(m_grid, 1);
+    // moving in the result loads the sheet, once a search ran
+    dsdoc.afterScroll += [this](Dataset& d) {
+        if (!m_daNuCautare || d.isEmpty()) return;
+        auto* w = existingForm<TfrmProdReparatiiInService>();
+        if (!w) w = &form<TfrmProdReparatiiInService>();
+        w->openDocument({d.asDate(QStringLiteral("data_doc")), d.asString(QStringLiteral("tip_doc")),
+                         d.asString(QStringLiteral("nr_doc"))});
+    };
+    resize(900, 450);
+}
+
+void TfrmProdRepServCauta::FormShow() {
+    m_daNuCautare = false;
+    deDataIncep->setDate(QDate::currentDate().addDays(-profile().gNrZilePrezentareDoc));
+    deDataSf->setDate(QDate::currentDate());
+}
+
+void TfrmProdRepServCauta::cauta() {
+    BusyCursor busy;
+    dsdoc.close();
+    m_daNuCautare = false;
+    dsdoc.setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
+    dsdoc.setParam(QStringLiteral("pDataSf"), deDataSf->date());
+    try {
+        dsdoc.open();
+    } catch (const DbError& e) {
+        m_daNuCautare = true;
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    m_daNuCautare = true;
+    if (!dsdoc.isEmpty()) {
+        dsdoc.first();
+        if (dsdoc.afterScroll) dsdoc.afterScroll(dsdoc);
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmProdReparatiiInService)
+QIR_REGISTER_WINDOW(TfrmProdRepServCauta)
+
+} // namespace qir
