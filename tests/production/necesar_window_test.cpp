@@ -202,6 +202,12 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
               "Agregat frigorific AF-1=2;Cablu alimentare 3x1.5=3");
     runGuarded([&] { l.lanseazaBC(); });
     EXPECT_EQ(dlg.messages.value(1), "Toate produsele sunt lansate in productie!");
+    // the per-period check also refuses the labour, which is not stockable
+    TfrmVerificareLansare_Perioada& per = form<TfrmVerificareLansare_Perioada>();
+    per.showForm();
+    per.setPeriod(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    runGuarded([&] { per.runCheck(); });
+    EXPECT_EQ(per.memo(), "1. Articol Nestocabil: Manopera montaj!");
     runGuarded([&] { l.lanseazaNP(); });
     EXPECT_TRUE(dlg.messages.value(2).startsWith("S-a generat NP cu numarul : ")) << dlg.messages.value(2).toStdString();
     runGuarded([&] { l.lanseazaNP(); });
