@@ -7,6 +7,7 @@
 #include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/report/ReportPreview.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,8 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     row->addWidget(m_produs, 1);
     auto* bArbore = button(tree, QStringLiteral("AntecalculatieProdus"), QStringLiteral("btnArbore"));
     row->addWidget(bArbore);
+    auto* bFisa = button(tree, QStringLiteral("Calculatie pret"), QStringLiteral("btnCalculatiePret"));
+    row->addWidget(bFisa);
     tl->addLayout(row);
     tl->addWidget(readOnlyGrid(tree, m_cost, QStringLiteral("gridCost")), 1);
     tabs->addTab(tree, QStringLiteral("Arbore cost produs"));
@@ -111,6 +114,13 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     connect(bArbore, &QPushButton::clicked, this,
             [this] { runGuarded([this] { arboreCost(m_produs->text().trimmed()); }); });
+    connect(bFisa, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            TfrmCalculatiePret& f = form<TfrmCalculatiePret>();
+            f.calculeaza(m_produs->text().trimmed());
+            f.showForm();
+        });
+    });
     resize(1000, 600);
 }
 
@@ -131,6 +141,58 @@ void TfrmAntecalculatie::arboreCost(const QString& produs) {
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
+}
+
+// ----------------------------------------------------------------- price sheet
+
+namespace {
+TfrmCalculatiePret::ReportRunner& sheetRunner() {
+    static TfrmCalculatiePret::ReportRunner r;
+    return r;
+}
+} // namespace
+
+void TfrmCalculatiePret::setReportRunner(ReportRunner r) { sheetRunner() = std::move(r); }
+
+TfrmCalculatiePret::TfrmCalculatiePret() : Form(QStringLiteral("frmCalculatiePret")) {
+    setWindowTitle(QStringLiteral("Calculatie pret"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QStringLiteral(R"(
+select produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, scv, um,
+       da_nu_stocabil as stocabil, da_nu_semifabricat as semifabricat, cant, pret_preliminat, loc
+  from aantecalc
+ where session_key = qir_session_key() and produs = :produs
+ order by scv)"), this);
+    m_ds->setObjectName(QStringLiteral("dsAantecalc"));
+    auto* root = new QVBoxLayout(this);
+    auto* p = button(this, QStringLiteral("Print"), QStringLiteral("P"));
+    p->setToolTip(QStringLiteral("Print calculatie pret"));
+    root->addWidget(p, 0, Qt::AlignLeft);
+    root->addWidget(readOnlyGrid(this, m_ds, QStringLiteral("gridAantecalc")), 1);
+    connect(p, &QPushButton::clicked, this, [this] { runGuarded([this] { print(); }); });
+    resize(900, 450);
+}
+
+void TfrmCalculatiePret::calculeaza(const QString& produs) {
+    BusyCursor busy;
+    m_produs = produs;
+    Params p;
+    p.set(QStringLiteral("p"), Value(produs));
+    p.set(QStringLiteral("e"), Value(profile().gEmitent));
+    m_ds->connection()->exec(QStringLiteral("select mesaj from o_generare_ivoset_calculatie_pret(:p, :e)"), p);
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("produs"), Value(produs));
+    m_ds->open();
+}
+
+void TfrmCalculatiePret::print() {
+    if (!m_ds->isActive() || m_ds->isEmpty()) return;
+    BusyCursor busy;
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCAantecalc"), m_ds).param(QStringLiteral("produs"), Value(m_produs));
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_CalculatiePret"));
+    const report::Report& r = project.report(QStringLiteral("rProdCalculatieDePret"));
+    if (sheetRunner()) sheetRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
 }
 
 // ----------------------------------------------------------------- post-calculation per product
@@ -264,6 +326,7 @@ void TfrmPostcalculatie_Comanda::revenireLaPretInitial() {
 }
 
 QIR_REGISTER_WINDOW(TfrmAntecalculatie)
+QIR_REGISTER_WINDOW(TfrmCalculatiePret)
 QIR_REGISTER_WINDOW(TfrmPostcalculatie)
 QIR_REGISTER_WINDOW(TfrmPostcalculatie_Comanda)
 

@@ -7,7 +7,9 @@
 // handover notes priced from them and restored). The computations are the
 // database's (db/production/50_costuri.sql).
 #include "core/Window.h"
+#include "core/report/ReportLayout.h"
 #include <QDate>
+#include <functional>
 
 class QDateEdit;
 class QLabel;
@@ -30,6 +32,26 @@ private:
     Dataset* m_semi = nullptr;
     Dataset* m_cost = nullptr;
     QLineEdit* m_produs = nullptr;
+};
+
+// The price sheet of one product: o_generare_ivoset_calculatie_pret fills
+// the session's rows of aantecalc; "Print" lays them out locally (report
+// project Rv_CalculatiePret, report rProdCalculatieDePret).
+class TfrmCalculatiePret : public Form {
+    Q_OBJECT
+public:
+    TfrmCalculatiePret();
+    void calculeaza(const QString& produs);
+    void print();
+    Dataset& dsAantecalc() { return *m_ds; }
+
+    // Where the report goes: the preview by default; tests write it to a file.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
+private:
+    Dataset* m_ds = nullptr;
+    QString m_produs;
 };
 
 class TfrmPostcalculatie : public Form {

@@ -48,6 +48,31 @@ grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, co
     return g;
 }
 
+// The trees of a check into the tree view and its errors (or the text of a
+// clean check) into the memo; the label turns red when there are errors.
+void showCheck(const production::LaunchCheckResult& res, QTreeWidget* tree, QPlainTextEdit* memo, QLabel* label,
+               const QString& cleanText) {
+    tree->clear();
+    for (const production::WalkResult& t : res.trees) {
+        QList<QTreeWidgetItem*> items;
+        for (const production::TreeNode& n : t.nodes) {
+            auto* it = n.parent < 0 ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(items[n.parent]);
+            it->setText(0, n.article);
+            items << it;
+        }
+    }
+    tree->expandAll();
+    QPalette pal = label->palette();
+    if (res.ok()) {
+        memo->setPlainText(cleanText);
+        pal.setColor(QPalette::WindowText, tree->palette().color(QPalette::WindowText));
+    } else {
+        memo->setPlainText(res.errors.join('\n'));
+        pal.setColor(QPalette::WindowText, Qt::red);
+    }
+    label->setPalette(pal);
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- launch window
@@ -138,8 +163,15 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     bcL->addWidget(bLans);
     bcL->addWidget(bList);
     root->addWidget(bcBox);
+    auto* bottom = new QHBoxLayout;
     auto* bNP = button(this, QStringLiteral("Lanseaza Nota de Predare"), QStringLiteral("BitBtn2"));
-    root->addWidget(bNP, 0, Qt::AlignLeft);
+    auto* bPer = button(this, QStringLiteral("Verificare Arbore Lansare in Perioada"), QStringLiteral("Button5"));
+    bottom->addWidget(bNP);
+    bottom->addWidget(bPer);
+    bottom->addStretch(1);
+    root->addLayout(bottom);
+    connect(bPer, &QPushButton::clicked, this,
+            [] { runGuarded([] { form<TfrmVerificareLansare_Perioada>().showForm(); }); });
 
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmLansare_Cauta>().showForm(); }); });
     connect(bGen, &QPushButton::clicked, this, [this] {
@@ -328,24 +360,7 @@ void TfrmVerificareLansare::runCheck() {
     for (int i = 0; i < r.rowCount(); ++i) roots << r.value(i, 0).asString();
     const production::ComponentLists comp = production::loadStructures(c, roots);
     m_result = production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), false);
-    for (const production::WalkResult& t : m_result.trees) {
-        QList<QTreeWidgetItem*> items;
-        for (const production::TreeNode& n : t.nodes) {
-            auto* it = n.parent < 0 ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(items[n.parent]);
-            it->setText(0, n.article);
-            items << it;
-        }
-    }
-    m_tree->expandAll();
-    QPalette pal = m_erori->palette();
-    if (m_result.ok()) {
-        m_memo->setPlainText(QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
-        pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-    } else {
-        m_memo->setPlainText(m_result.errors.join('\n'));
-        pal.setColor(QPalette::WindowText, Qt::red);
-    }
-    m_erori->setPalette(pal);
+    showCheck(m_result, m_tree, m_memo, m_erori, QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
 }
 
 void TfrmVerificareLansare::continua() {
@@ -369,7 +384,69 @@ void TfrmVerificareLansare::continua() {
     close();
 }
 
+// ----------------------------------------------------------------- per-period check
+
+TfrmVerificareLansare_Perioada::TfrmVerificareLansare_Perioada() : Form(QStringLiteral("frmVerificareLansare_Perioada")) {
+    setWindowTitle(QStringLiteral("Verificare Arbore Lansare in Perioada"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_from = dateEdit(this, QStringLiteral("DateTimePicker1"));
+    m_to = dateEdit(this, QStringLiteral("DateTimePicker2"));
+    top->addWidget(m_from);
+    top->addWidget(m_to);
+    auto* b = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    b->setToolTip(QStringLiteral("cauta"));
+    top->addWidget(b);
+    top->addWidget(new QLabel(QStringLiteral("Setati perioada pentru care s-a lansat, apoi apasati lupa!"), this));
+    top->addStretch(1);
+    root->addLayout(top);
+    auto* body = new QHBoxLayout;
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("TreeView2"));
+    m_tree->setHeaderLabel(QStringLiteral("Arbore MATERIALE"));
+    body->addWidget(m_tree, 1);
+    auto* right = new QVBoxLayout;
+    m_erori = new QLabel(QStringLiteral("ERORI:"), this);
+    right->addWidget(m_erori);
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setReadOnly(true);
+    right->addWidget(m_memo, 1);
+    body->addLayout(right, 1);
+    root->addLayout(body, 1);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { runCheck(); }); });
+    resize(800, 500);
+}
+
+void TfrmVerificareLansare_Perioada::FormShow() { setPeriod(QDate::currentDate(), QDate::currentDate()); }
+
+void TfrmVerificareLansare_Perioada::setPeriod(const QDate& from, const QDate& to) {
+    m_from->setDate(from);
+    m_to->setDate(to);
+}
+
+QString TfrmVerificareLansare_Perioada::memo() const { return m_memo->toPlainText(); }
+
+void TfrmVerificareLansare_Perioada::runCheck() {
+    BusyCursor busy;
+    m_memo->clear();
+    Connection& c = *roleConnection(ConnectionRole::ConQIR);
+    Params p;
+    p.set(QStringLiteral("a"), Value(m_from->date()));
+    p.set(QStringLiteral("b"), Value(m_to->date()));
+    const Result r = c.exec(QStringLiteral("select distinct produs from lans_prod join lans on lans_prod.data_lansare = "
+                                           "lans.data_lansare where data_pentru_care_se_lanseaza between :a and :b "
+                                           "order by produs"),
+                            p);
+    QStringList roots;
+    for (int i = 0; i < r.rowCount(); ++i) roots << r.value(i, 0).asString();
+    const production::ComponentLists comp = production::loadStructures(c, roots);
+    showCheck(production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), true), m_tree, m_memo,
+              m_erori, QStringLiteral("NU aveti erori. Puteti lansa pentru perioada aleasa!"));
+}
+
 QIR_REGISTER_WINDOW(TfrmLansare)
+QIR_REGISTER_WINDOW(TfrmVerificareLansare_Perioada)
 QIR_REGISTER_WINDOW(TfrmLansare_Cauta)
 QIR_REGISTER_WINDOW(TfrmVerificareLansare)
 

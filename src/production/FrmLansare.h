@@ -92,4 +92,26 @@ private:
     production::LaunchCheckResult m_result;
 };
 
+// The per-period check: the structures of the products of the launches whose
+// target date lies in the period, each product once; it also refuses what is
+// not stockable. It only reports.
+class TfrmVerificareLansare_Perioada : public Form {
+    Q_OBJECT
+public:
+    TfrmVerificareLansare_Perioada();
+    void setPeriod(const QDate& from, const QDate& to);
+    void runCheck();
+    QString memo() const;
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QPlainTextEdit* m_memo = nullptr;
+    QLabel* m_erori = nullptr;
+};
+
 } // namespace qir

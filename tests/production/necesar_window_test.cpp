@@ -6,6 +6,7 @@
 // handed over and post-calculated. Ends with the ledger check.
 #include "app/MenuFixture.h"
 #include "app/WindowRegistry.h"
+#include "core/report/ReportEngine.h"
 #include "core/Result.h"
 #include "production/FrmCosturi.h"
 #include "production/FrmLansare.h"
@@ -16,12 +17,28 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
+#include <memory>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
 
 using namespace qir;
 using qir::test::MenuDbTest;
 
 namespace {
+
+QString pdfText(const QString& path) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    if (!doc) return {};
+    QString out;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> p(doc->create_page(i));
+        const auto utf8 = p->text().to_utf8();
+        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
+    return out;
+}
 
 class NecesarWindows : public MenuDbTest {
 protected:
@@ -185,6 +202,12 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
               "Agregat frigorific AF-1=2;Cablu alimentare 3x1.5=3");
     runGuarded([&] { l.lanseazaBC(); });
     EXPECT_EQ(dlg.messages.value(1), "Toate produsele sunt lansate in productie!");
+    // the per-period check also refuses the labour, which is not stockable
+    TfrmVerificareLansare_Perioada& per = form<TfrmVerificareLansare_Perioada>();
+    per.showForm();
+    per.setPeriod(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    runGuarded([&] { per.runCheck(); });
+    EXPECT_EQ(per.memo(), "1. Articol Nestocabil: Manopera montaj!");
     runGuarded([&] { l.lanseazaNP(); });
     EXPECT_TRUE(dlg.messages.value(2).startsWith("S-a generat NP cu numarul : ")) << dlg.messages.value(2).toStdString();
     runGuarded([&] { l.lanseazaNP(); });
@@ -200,6 +223,35 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
     runGuarded([&] { pc.actualizarePreturi(); });
     EXPECT_EQ(dlg.messages.value(5), "S-au actualizat preturile la 1 produse");
     EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where tip_doc = 'NP'"), "646.525");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The price sheet of a product from the ante-calculation window, printed to
+// PDF and read back: its first-level components, the total and the price.
+TEST_F(NecesarWindows, PriceSheetPrintedAndReadBack) {
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Antecalculatie Pret");
+    ASSERT_NE(existingForm<TfrmAntecalculatie>(), nullptr);
+    TfrmCalculatiePret& f = form<TfrmCalculatiePret>();
+    runGuarded([&] { f.calculeaza("Frigider FR-200"); });
+    EXPECT_EQ(linesOf(f.dsAantecalc(), {"articol_calculatie"}),
+              "Agregat frigorific AF-1;Cablu alimentare 3x1.5;Manopera montaj;Total materiale si manopera;Profit;"
+              "Pret calculat");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("calculatie.pdf");
+    int printed = 0;
+    TfrmCalculatiePret::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        ++printed;
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    runGuarded([&] { f.print(); });
+    TfrmCalculatiePret::setReportRunner(nullptr);
+    ASSERT_EQ(printed, 1);
+    const QString text = pdfText(pdf);
+    // (the PDF's text has the "fi" ligature of the font: "frigorific" is not searched)
+    for (const char* s : {"CALCULATIE DE PRET", "Produs: Frigider FR-200", "Agregat", "AF-1", "Manopera montaj",
+                          "120,0000", "240,00", "Total materiale si manopera", "658,61", "Pret calculat", "946,76"})
+        EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
