@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         // only active rows at the first opening: 9 % and 19 % are retired
         WindowCase{"TfrmTVA", [] () -> TCodeListWindow& { return form<TfrmTVA>(); }, "proc_tva",
                    {"0.0000", "5.0000", "11.0000", "21.0000"}},
-        WindowCase{"TfrmUm", [] () -> TCodeListWindow& { return form<TfrmUm>(); }, "um", {"BUC", "G", "KG", "L", "M", "MC", "ML"}},
+        WindowCase{"TfrmUm", [] () -> TCodeListWindow& { return form<TfrmUm>(); }, "um", {"-", "BUC", "G", "KG", "L", "M", "MC"}},
         WindowCase{"TfrmTip_Garantie", [] () -> TCodeListWindow& { return form<TfrmTip_Garantie>(); }, "tip_garantie",
                    {"Buna executie", "Comerciala", "Participare", "Retinere 5%"}},
         WindowCase{"TfrmTip_Benef_taxe", [] () -> TCodeListWindow& { return form<TfrmTip_Benef_taxe>(); }, "tip_benef_taxe",
@@ -468,7 +468,7 @@ TEST_F(CodeListTest, DuplicateCodeReachesTheErrorDialogWithTheRowStillInEdit) {
     navButton(w, grid::NavPost)->click();
     EXPECT_EQ(dlg.errors.size(), 3);
     EXPECT_EQ(w.ds().state(), DsState::Insert);
-    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 14);
+    EXPECT_EQ(db().scalar("select count(*) from um").asInt(), 15);   // the demo units and the workshop's "-"
 }
 
 TEST_F(CodeListTest, CodeListRefusalsReachTheDialogInTheirOwnWords) {
@@ -592,7 +592,7 @@ TEST_F(CodeListTest, F2PressesOkWhereAsked) {
     EXPECT_EQ(f2->key(), QKeySequence(Qt::Key_F2));
     EXPECT_TRUE(w.okButton()->isDefault());
     operate([&](Form&) {
-        w.grid().setFocusedRow(2);
+        w.grid().setFocusedRow(3);   // after "-" (the workshop's unit), "BUC" and "G"
         emit f2->activated();
     });
     ASSERT_TRUE(w.pick());
