@@ -527,6 +527,9 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         // not an entry of the production menu: the voucher's way in until the windows
         // that issue vouchers (launch plans, production notes, repair sheets) exist
         "Bon de Consum",
+        // nor this one: the client invoice's way in until the repair sheet's
+        // invoice command and the invoice search exist
+        "Factura Client",
         "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
         "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
         "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",
