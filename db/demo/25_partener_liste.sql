@@ -6,3 +6,5 @@ insert into ruta (ruta, den_ruta, eu_punct_lucru, discontinued) values
   ('BV-NORD', 'Brasov - Sacele - Codlea', 'SEDIUL CENTRAL', false);
 insert into strada (localit, strada) values
   ('Brasov', 'Str. Lunga'), ('Brasov', 'Str. Zizinului'), ('Sacele', 'Str. Morii');
+-- the demo operator sees the card's credit-limit and delegate buttons
+update emitent set da_nu_limita_creditare_delegati = true where emitent = 'QIR';

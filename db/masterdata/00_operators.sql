@@ -77,6 +77,8 @@ create table emitent (
   da_nu_adaugare_articol boolean not null default false,
   da_nu_acces_la_politica_pret boolean not null default false,
   da_nu_acces_limita_creditare boolean not null default false,
+  -- shows the partner card's "Limita de Creditare" and "Delegati"
+  da_nu_limita_creditare_delegati boolean not null default false,
   da_nu_modif_data_listare boolean not null default false,
   da_nu_modif_nr_fact_pe_calc boolean not null default false,
   da_nu_generare_op boolean,

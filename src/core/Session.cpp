@@ -116,6 +116,7 @@ void OperatorProfile::loadOperator(const Dataset& ds) {
     gDaNuAdaugareArticol = flag("da_nu_adaugare_articol");
     gDaNuAccesLaPoliticaPret = flag("da_nu_acces_la_politica_pret");
     gDaNuSchimbarePL = flag("da_nu_schimbare_pl");
+    gDaNuLimitaCreditareDelegati = flag("da_nu_limita_creditare_delegati");
     gComIntDefault = text("com_int");
     gLocDefault = text("loc");
     gNrZilePrezentareDoc = has && ds.hasField("nr_zile_prezentare_doc") ? ds.asInt("nr_zile_prezentare_doc") : 0;

@@ -314,11 +314,14 @@ TEST(OperatorRow, MissingOperatorGivesEmptyDefaultsAndFalseRights) {
     empty.addField("magazie_sursa_default", FieldType::Text);
     empty.addField("da_nu_adaugare_partener", FieldType::Bool);
     empty.addField("eu_punct_lucru", FieldType::Text);
+    empty.addField("da_nu_limita_creditare_delegati", FieldType::Bool);
     empty.open();
     p.gDaNuAdaugarePartener = true;
+    p.gDaNuLimitaCreditareDelegati = true;
     p.loadOperator(empty);
     EXPECT_EQ(p.gMagazieSursaDefault, "");
     EXPECT_FALSE(p.gDaNuAdaugarePartener);
+    EXPECT_FALSE(p.gDaNuLimitaCreditareDelegati);
     EXPECT_TRUE(p.gEuPunctLucru.isNull());
     EXPECT_EQ(p.gNrZilePrezentareDoc, 0);
 }

@@ -65,7 +65,7 @@ static CodeListSpec delegatListaSpec() {
     s.sql = QStringLiteral(
         "select * from ("
         " select 'eu'::text as cine, ci_nume::text as nume, ci_serie::text as ci_serie, ci_nr::text as ci_nr,"
-        "  ci_elib::text as ci_elib, null::text as transport_nr, null::text as transport_mijloc"
+        "  ci_elib::text as ci_elib, transport_nr::text as transport_nr, transport_mijloc::text as transport_mijloc"
         "  from emitent where ci_nume is not null and este_sofer and not discontinued"
         " union all"
         " select 'el', nume, ci_serie, ci_nr, ci_elib, transport_nr, transport_mijloc"
