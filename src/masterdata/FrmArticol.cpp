@@ -1,4 +1,5 @@
 #include "masterdata/FrmArticol.h"
+#include "app/NotAvailable.h"
 
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmExportGrid.h"

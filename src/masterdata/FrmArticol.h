@@ -17,7 +17,7 @@
 // the text is bound, "%" and "_" are wildcards as typed, a backslash is plain).
 #include "app/ServerSearch.h"
 #include "core/Dataset.h"
-#include "masterdata/CardListWindow.h"
+#include "app/CardListWindow.h"
 #include <QString>
 #include <QStringList>
 

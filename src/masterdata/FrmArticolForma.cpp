@@ -1,4 +1,5 @@
 #include "masterdata/FrmArticolForma.h"
+#include "app/NotAvailable.h"
 #include "core/report/Barcode.h"
 #include "core/DbErrorTexts.h"
 #include "core/grid/GridView.h"

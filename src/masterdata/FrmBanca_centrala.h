@@ -1,6 +1,6 @@
 #pragma once
 // Central banks (`banca_centrala`); the table has no "Inactiv" column. Callers read `banca_centrala`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

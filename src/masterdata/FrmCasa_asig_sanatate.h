@@ -1,6 +1,6 @@
 #pragma once
 // Health-insurance houses (`casa_asig_sanatate`); callers read `casa_asig_sanatate`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -18,7 +18,7 @@
 // is open when `data_sf` is null or not before the close date (no close date:
 // every order is open).
 #include "app/ServerSearch.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <QDate>
 
 class QRadioButton;

@@ -8,7 +8,7 @@
 //
 //   if (auto c = TfrmConta::alege("5121%", moneda)) ...;
 //   TfrmConta::alegeIn(ds, "conts_gest", "conta_gest", "371%");
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <optional>
 
 namespace qir {

@@ -1,6 +1,6 @@
 #pragma once
 // The occupation nomenclature (`cor`). Callers read `cod_cor`, `den_ocupatie`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rates of one currency (`curs`), read-only. The caller sets the
 // parameter `moneda` of dsCurs before showing it.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

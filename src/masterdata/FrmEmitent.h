@@ -2,7 +2,7 @@
 // Issuers and operators (`emitent` rows with `este_emitent`), editable in
 // place. "Comisionari" switches the list to every commission agent for the
 // rest of the run; "Adauga" opens the person card modally.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 class QPushButton;
 

@@ -2,7 +2,7 @@
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "masterdata/FrmCasa.h"
 #include "masterdata/FrmEu_Banca.h"
 #include "masterdata/FrmEu_punct_lucru.h"

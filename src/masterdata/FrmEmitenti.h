@@ -2,7 +2,7 @@
 // The read-only pick list of persons (`emitent`). Callers read `emitent`
 // (one also `loc`). To offer only commission agents a caller sets
 // `setDoarComisionari(true)` before showing and `false` after use.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

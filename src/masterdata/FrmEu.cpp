@@ -6,7 +6,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // The VAT deduction pro-rata history (`eu_prorata`), audited like the turnover
 // history (see TfrmEuCifraAfaceri).
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

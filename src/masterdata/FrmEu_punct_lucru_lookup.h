@@ -2,7 +2,7 @@
 // The processing work point's pick list of `TfrmEu_punct_lucru`: a plain
 // list of work points on the older connection `conQIR`, re-read at each
 // showing. Callers read `eu_punct_lucru`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

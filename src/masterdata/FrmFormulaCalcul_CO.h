@@ -1,6 +1,6 @@
 #pragma once
 // Holiday-pay formulas (`formula_calcul_co`), a browse-only list; callers read `formula_calcul_co`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Job functions (`functie`), with their occupation code and superior function.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

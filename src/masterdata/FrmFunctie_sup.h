@@ -1,6 +1,6 @@
 #pragma once
 // Pick list of the superior function of a job function (over `functie`). Callers read `functie`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The superior-group pick list of `TfrmGr_Chelt_Ven_Postc`. Callers read `gr_chelt_ven_postc`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Accounting journals (`jurnal`). Callers read `jurnal`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

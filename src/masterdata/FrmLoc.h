@@ -1,6 +1,6 @@
 #pragma once
 // Locations, the cost centres (`loc`, a tree). Callers read `loc` (some callers also `com_int`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The superior-location pick list of `TfrmLoc`. Callers read `loc`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Payroll workplaces (`locm`). Callers read `cod_locm`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

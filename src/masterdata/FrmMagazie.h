@@ -1,6 +1,6 @@
 #pragma once
 // Warehouses (`magazie`; `magazie_sup` is the superior warehouse, a cycle is refused by the database). Callers read `magazie` (a few also `jurnal` and `gestionar`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Stock-discharge methods (`metoda_stoc`); callers read `metoda_stoc`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,4 +1,5 @@
 #include "masterdata/FrmObs.h"
+#include "app/NotAvailable.h"
 
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"

@@ -1,4 +1,5 @@
 #include "masterdata/FrmPartener.h"
+#include "app/NotAvailable.h"
 
 #include "app/FrmExportGrid.h"
 #include "core/Session.h"
@@ -6,7 +7,7 @@
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "masterdata/FrmPartenerForma.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,13 +43,6 @@ const MenuItemDef kMenu[] = {
 };
 
 } // namespace
-
-Form* windowOrNotAvailable(const QString& className, const QString& caption) {
-    if (Form* f = WindowRegistry::instance(className)) return f;
-    dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption),
-                      MessageKind::Information);
-    return nullptr;
-}
 
 TfrmPartener::TfrmPartener(QWidget* parent)
     : TCardListWindow(QStringLiteral("frmPartener"), parent),
@@ -272,7 +266,7 @@ void TfrmPartener::exportGrid() {
 void TfrmPartener::openExported() {
     const QString file = lblExportString->text();
     if (file.isEmpty()) return;
-    const QString msg = TCodeListWindow::openAnswerText(shell().execute(QStringLiteral("Open"), file));
+    const QString msg = shellOpenAnswerText(shell().execute(QStringLiteral("Open"), file));
     if (!msg.isEmpty()) throw UserError(msg);
 }
 

@@ -15,7 +15,7 @@
 // backslash is plain).
 #include "app/ServerSearch.h"
 #include "core/Dataset.h"
-#include "masterdata/CardListWindow.h"
+#include "app/CardListWindow.h"
 #include <QString>
 
 class QComboBox;
@@ -93,9 +93,5 @@ private:
     QPushButton* m_ok = nullptr;
     int m_filterId = 0;
 };
-
-// Opens a window by its class name when this build has it; otherwise tells
-// the operator that the window is not available yet and returns nullptr.
-Form* windowOrNotAvailable(const QString& className, const QString& caption);
 
 } // namespace qir

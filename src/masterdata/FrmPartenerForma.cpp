@@ -1,4 +1,5 @@
 #include "masterdata/FrmPartenerForma.h"
+#include "app/NotAvailable.h"
 #include "masterdata/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"
 
@@ -6,7 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "masterdata/FrmPartener.h"
 #include "masterdata/FrmPartenerRaportare.h"
 #include "masterdata/FrmPartener_Punct_Lucru_Partener.h"
@@ -519,7 +520,7 @@ void TfrmPartenerForma::openLink(const QString& name) {
         target = linkAddress(name);
     }
     if (target.isEmpty()) return;
-    const QString msg = TCodeListWindow::openAnswerText(shell().execute(QStringLiteral("open"), target));
+    const QString msg = shellOpenAnswerText(shell().execute(QStringLiteral("open"), target));
     if (!msg.isEmpty()) throw UserError(msg);
 }
 

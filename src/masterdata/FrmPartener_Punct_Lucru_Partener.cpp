@@ -1,4 +1,5 @@
 #include "masterdata/FrmPartener_Punct_Lucru_Partener.h"
+#include "app/NotAvailable.h"
 
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"

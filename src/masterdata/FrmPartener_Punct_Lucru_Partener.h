@@ -3,7 +3,7 @@
 // detail of the partner card. The card (or any caller) names the partner
 // with setPartener() and shows the window modally. New rows belong to that
 // partner; inactive work points are hidden by the grid's filter.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

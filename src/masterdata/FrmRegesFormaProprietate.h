@@ -1,6 +1,6 @@
 #pragma once
 // Forms of ownership of the employee register (browse only); callers read `reges_cod_forma_proprietate`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

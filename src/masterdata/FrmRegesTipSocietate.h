@@ -1,6 +1,6 @@
 #pragma once
 // Company kinds of the employee register (browse only); callers read `reges_cod_tip_societate`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Financing sources (`sursa_finantare`). Callers read `sursa_finantare`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // VAT rates (`tva`, keyed by the percentage). Callers read `proc_tva`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

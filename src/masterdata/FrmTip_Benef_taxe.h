@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of tax beneficiary (`tip_benef_taxe`). Callers read `tip_benef_taxe`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The kinds of bookkeeping (`tip_contabilitate`); callers read `tip_contabilitate`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of guarantee (`tip_garantie`). Callers read `tip_garantie`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

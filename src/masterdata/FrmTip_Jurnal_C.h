@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of accounting journal (`tip_jurnal_c`). Callers read `tip_jurnal_c`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

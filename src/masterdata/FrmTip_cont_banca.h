@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of own bank account (`tip_cont_banca`). Callers read `tip_cont_banca`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

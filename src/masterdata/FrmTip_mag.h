@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of warehouse (`tip_mag`). Callers read `tip_mag`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

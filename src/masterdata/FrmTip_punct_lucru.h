@@ -1,6 +1,6 @@
 #pragma once
 // Kinds of own work point (`tip_punct_lucru`). Callers read `tip_punct_lucru`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -4,7 +4,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <QLabel>
 #include <QVBoxLayout>
 

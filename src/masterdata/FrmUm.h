@@ -1,6 +1,6 @@
 #pragma once
 // Units of measure (`um`). Callers read `um`.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

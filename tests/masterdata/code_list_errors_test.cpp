@@ -1,7 +1,7 @@
 // The operator's texts for the database's refusals on the code lists: each
 // row of the table is reached by a real statement against the schema, so a
 // renamed constraint or column shows here.
-#include "masterdata/CodeListErrorTexts.h"
+#include "app/CodeListErrorTexts.h"
 #include "support/TestDb.h"
 #include <QSet>
 #include <gtest/gtest.h>

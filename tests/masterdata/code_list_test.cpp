@@ -5,7 +5,7 @@
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "masterdata/FrmBilete.h"
 #include "masterdata/FrmContract.h"
 #include "masterdata/FrmCor.h"

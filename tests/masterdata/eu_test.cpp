@@ -6,7 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "support/WindowStandIns.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "masterdata/FrmCasa_asig_sanatate.h"
 #include "masterdata/FrmConfigQirText.h"
 #include "masterdata/FrmEu.h"

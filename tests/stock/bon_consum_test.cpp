@@ -8,7 +8,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "stock/StockWindows.h"

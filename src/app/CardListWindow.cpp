@@ -1,4 +1,4 @@
-#include "masterdata/CardListWindow.h"
+#include "app/CardListWindow.h"
 #include "core/Dialogs.h"
 #include <QBoxLayout>
 #include <QGroupBox>

@@ -35,6 +35,7 @@
 // - the "..." buttons of code columns, which open another list and copy the
 //   chosen fields into the current row, left in edit state;
 // - "ExportGrid" / "Deschide" and the help label.
+#include "app/HelpSite.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -190,17 +191,14 @@ public:
     void exportGrid();
     void openExported();       // "Deschide"
     QLabel* lblExportString() const { return m_lblExport; }
-    // The message of a shell answer when opening a file (empty: none).
-    static QString openAnswerText(int answer);
 
     // --- help ---------------------------------------------------------------
     QUrl helpUrl() const;
     void openHelp();
-    // The help site (QIR_HELP_URL, or the built-in address); ends in "/".
-    static QString helpSite();
-    static void setHelpSite(const QString& address);
-    // Opens a web page in the default browser (tests replace it).
-    static void setUrlOpener(std::function<bool(const QUrl&)> opener);
+    // The help site and the browser: app/HelpSite.h (kept here for the family's callers).
+    static QString helpSite() { return qir::helpSite(); }
+    static void setHelpSite(const QString& address) { qir::setHelpSite(address); }
+    static void setUrlOpener(std::function<bool(const QUrl&)> opener) { setHelpUrlOpener(std::move(opener)); }
 
     // The width the window opens with: every column shown, within the screen.
     int preferredWidth() const;

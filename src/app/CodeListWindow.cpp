@@ -1,13 +1,13 @@
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 #include "core/Session.h"
 #include "app/FrmExportGrid.h"
+#include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -25,16 +25,6 @@
 namespace qir {
 
 namespace {
-
-QString& helpSiteSlot() {
-    static QString s;
-    return s;
-}
-
-std::function<bool(const QUrl&)>& urlOpener() {
-    static std::function<bool(const QUrl&)> f;
-    return f;
-}
 
 TCodeListWindow::ExportRunner& exportRunner() {
     static TCodeListWindow::ExportRunner r;
@@ -379,49 +369,17 @@ void TCodeListWindow::exportGrid() {
     }
 }
 
-QString TCodeListWindow::openAnswerText(int answer) {
-    switch (answer) {
-    case 0: return QStringLiteral("Insuficienta memorie sau resurse system!");
-    case 2: return QStringLiteral("Fisier Inexistent!");
-    case 3: return QStringLiteral("Director Inexistent!");
-    case 5: return QStringLiteral("Nu aveti acces asupra fisierului!");
-    case 8: return QStringLiteral("Insuficienta memorie!");
-    case 26: return QStringLiteral("Sharing violation!");
-    case 27: return QStringLiteral("Aplicatie asocitata in mod eronat!");
-    case 31: return QStringLiteral("Nu exista nici o alplicatie asociata acestui tip de fisier!");
-    default: return {};
-    }
-}
-
 void TCodeListWindow::openExported() {
     const QString file = m_lblExport ? m_lblExport->text() : QString();
     if (file.isEmpty()) return;
-    const QString msg = openAnswerText(shell().execute(QStringLiteral("Open"), file));
+    const QString msg = shellOpenAnswerText(shell().execute(QStringLiteral("Open"), file));
     if (!msg.isEmpty()) throw UserError(msg);
 }
 
 // ---------------------------------------------------------------- help
 
-QString TCodeListWindow::helpSite() {
-    QString s = helpSiteSlot();
-    if (s.isEmpty()) s = qEnvironmentVariable("QIR_HELP_URL");
-    if (s.isEmpty()) s = QStringLiteral("https://help.rivizuvoz.example/");
-    if (!s.endsWith(QLatin1Char('/'))) s += QLatin1Char('/');
-    return s;
-}
+QUrl TCodeListWindow::helpUrl() const { return helpPageUrl(m_spec.name); }
 
-void TCodeListWindow::setHelpSite(const QString& address) { helpSiteSlot() = address; }
-
-void TCodeListWindow::setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
-
-QUrl TCodeListWindow::helpUrl() const {
-    return QUrl(helpSite()).resolved(QUrl(QStringLiteral("help_qir/") + m_spec.name + QStringLiteral(".htm")));
-}
-
-void TCodeListWindow::openHelp() {
-    const QUrl u = helpUrl();
-    if (urlOpener()) urlOpener()(u);
-    else QDesktopServices::openUrl(u);
-}
+void TCodeListWindow::openHelp() { openHelpUrl(helpUrl()); }
 
 } // namespace qir

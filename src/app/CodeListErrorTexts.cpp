@@ -1,4 +1,4 @@
-#include "masterdata/CodeListErrorTexts.h"
+#include "app/CodeListErrorTexts.h"
 #include "core/DbErrorTexts.h"
 
 namespace qir {

@@ -7,7 +7,7 @@
 #include "core/Dataset.h"
 #include "core/Value.h"
 #include "core/Window.h"
-#include "stock/StockService.h"
+#include "core/Session.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,9 +32,10 @@ struct QueryColumn {
     bool hidden = false;
 };
 
-// Columns hidden when the own company's fiscal code is in a configured list.
+// Columns hidden for some companies (the area asks its settings, e.g. whether
+// the own company's fiscal code is in a configured list); asked at each load.
 struct CompanyColumns {
-    std::function<QStringList()> codes;
+    std::function<bool()> hidden;
     QStringList columns;
 };
 
@@ -42,7 +43,11 @@ struct QueryWindowSpec {
     QueryWindowSpec(QString name, QString caption, QString subject)
         : name(std::move(name)), caption(std::move(caption)), subject(std::move(subject)) {}
     QString name, caption, subject;      // name: print title, layouts; dataset "ds" + subject
-    StockSession session = StockSession::Newer;
+    // The session's connection of this role (conQIR for the older windows).
+    ConnectionRole role = ConnectionRole::PgConn;
+    // A given connection instead of the session's (an area's test seam); the
+    // session's connection when unset or when it answers nullptr.
+    std::function<Connection*()> connection;
     QString sql;                         // :params only, never pasted values
     QStringList params;                  // what the opener must set before a load
     QList<QueryColumn> columns;          // empty: every field

@@ -1,10 +1,9 @@
-#include "stock/QueryWindow.h"
+#include "app/QueryWindow.h"
 #include "app/FrmExportGrid.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,8 +30,10 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
     setWindowTitle(m_spec.caption);
     setTranslated(m_spec.translate);
-    StockService svc(hasSession() ? &session() : nullptr, m_spec.session);
-    m_ds = new Dataset(&svc.conn(), m_spec.sql, this);
+    Connection* conn = m_spec.connection ? m_spec.connection() : nullptr;
+    if (!conn) conn = roleConnection(m_spec.role);
+    if (!conn) throw UserError(QStringLiteral("Conexiunea la baza de date nu este deschisa"));
+    m_ds = new Dataset(conn, m_spec.sql, this);
     m_ds->setObjectName(QStringLiteral("ds") + m_spec.subject);
 
     auto* lay = new QVBoxLayout(this);
@@ -121,7 +122,7 @@ void TQueryWindow::load() {
 
 void TQueryWindow::applyCompanyColumns() {
     for (const CompanyColumns& cc : m_spec.companyColumns) {
-        const bool hide = StockSettings::codeIn(StockSettings::get().ownFiscalCode, cc.codes ? cc.codes() : QStringList());
+        const bool hide = cc.hidden && cc.hidden();
         for (const QString& c : cc.columns)
             if (grid::GridColumn* col = grid().column(c)) col->visible = !hide;
     }
@@ -179,7 +180,7 @@ void TQueryWindow::openExported() {
     const QString file = m_lblExport ? m_lblExport->text().trimmed() : QString();
     if (file.isEmpty()) return;
     const int answer = shell().execute(QStringLiteral("Open"), file);
-    const QString msg = TCodeListWindow::openAnswerText(answer);
+    const QString msg = shellOpenAnswerText(answer);
     if (!msg.isEmpty()) throw UserError(msg);
 }
 
