@@ -5,8 +5,8 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/FrmArticol.h"
-#include "masterdata/FrmArticolForma.h"
+#include "masterdata/articles/FrmArticol.h"
+#include "masterdata/articles/FrmArticolForma.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QTreeWidget>
