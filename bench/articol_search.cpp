@@ -16,7 +16,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Result.h"
-#include "masterdata/FrmArticol.h"
+#include "masterdata/articles/FrmArticol.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

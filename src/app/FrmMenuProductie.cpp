@@ -1,4 +1,5 @@
 #include "app/FrmMenuProductie.h"
+#include "app/NotAvailable.h"
 #include "app/AppService.h"
 #include "core/SqlCatalog.h"
 #include "core/Session.h"
@@ -224,8 +225,7 @@ bool TfrmMenuProductie::dispatch(const QString& id, const QString& label) {
     for (const QString& w : e->windows())
         if (!WindowRegistry::has(w)) missing << w;
     if (!missing.isEmpty()) {
-        dialogs().message(QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.")
-                              .arg(label.isEmpty() ? id : label),
+        dialogs().message(notAvailableText(label.isEmpty() ? id : label),
                           MessageKind::Information);
         return true;
     }

@@ -79,4 +79,18 @@ QString shellAnswerText(int answer) {
     }
 }
 
+QString shellOpenAnswerText(int answer) {
+    switch (answer) {
+    case 0: return QStringLiteral("Insuficienta memorie sau resurse system!");
+    case 2: return QStringLiteral("Fisier Inexistent!");
+    case 3: return QStringLiteral("Director Inexistent!");
+    case 5: return QStringLiteral("Nu aveti acces asupra fisierului!");
+    case 8: return QStringLiteral("Insuficienta memorie!");
+    case 26: return QStringLiteral("Sharing violation!");
+    case 27: return QStringLiteral("Aplicatie asocitata in mod eronat!");
+    case 31: return QStringLiteral("Nu exista nici o alplicatie asociata acestui tip de fisier!");
+    default: return {};
+    }
+}
+
 } // namespace qir

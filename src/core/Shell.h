@@ -58,5 +58,8 @@ public:
 // The operator's text for a shell answer: the fixed message of an error
 // code, or empty for success and for codes without a message.
 QString shellAnswerText(int answer);
+// The shorter texts with which the lists' "Deschide" (and the cards' open
+// buttons) report a failed open; empty for success and for other codes.
+QString shellOpenAnswerText(int answer);
 
 } // namespace qir

@@ -1,13 +1,14 @@
 #include "production/FrmStructuri.h"
+#include "app/HelpSite.h"
+#include "app/NotAvailable.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/FrmArticol.h"
-#include "masterdata/FrmArticolForma.h"
+#include "masterdata/articles/FrmArticol.h"
+#include "masterdata/articles/FrmArticolForma.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -37,10 +38,6 @@ void setupColumns(grid::GridView& g, const QStringList& hidden, const QStringLis
         if (hidden.contains(c.fieldName)) c.visible = false;
         if (readOnly.contains(c.fieldName)) c.readOnly = true;
     }
-}
-
-QString notAvailableText(const QString& caption) {
-    return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption);
 }
 
 } // namespace
@@ -116,8 +113,7 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
     connect(m_ui->cxButton1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { openOther(QStringLiteral("TfrmCalculatiePret")); }); });
     connect(m_ui->labelQIRhelp, &QLabel::linkActivated, this, [] {
-        QDesktopServices::openUrl(QUrl(TCodeListWindow::helpSite())
-                                      .resolved(QUrl(QStringLiteral("help_qir/frmProductieStructuri.htm"))));
+        openHelpUrl(helpPageUrl(QStringLiteral("frmProductieStructuri")));
     });
     connect(dsProdus, &Dataset::currentChanged, this, [this] { updateCounter(); });
     connect(dsProdus, &Dataset::rowsReset, this, [this] { updateCounter(); });

@@ -7,8 +7,8 @@
 // when those exist and otherwise say that they are not available yet.
 #include "core/Dataset.h"
 #include "core/Window.h"
-#include "masterdata/CodeListWindow.h"
-#include "stock/QueryWindow.h"
+#include "app/CodeListWindow.h"
+#include "app/QueryWindow.h"
 #include "production/StructureWalk.h"
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "stock/FrmBonConsum.h"
-#include "app/WindowContracts.h"
+#include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
@@ -32,18 +32,6 @@ TfrmBonConsum::ReportRunner& reportRunner() {
 }
 
 Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
-
-// A code list of master data reached by its class name.
-DocPickSource codeList(const QString& className) {
-    return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
-}
-
-// A list that hands its choice over through its card (articles, partners).
-DocPickSource cardPick(const QString& className) {
-    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
-}
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
@@ -121,7 +109,7 @@ DocEditorSpec bcSpec() {
         p.part = DocPart::Header;
         p.field = QString::fromLatin1(field);
         const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return codeList(cls); };
+        p.source = [cls](TDocEditorWindow&) { return codeListSource(cls); };
         p.copy = std::move(copy);
         return p;
     };
@@ -140,7 +128,7 @@ DocEditorSpec bcSpec() {
     benef.part = DocPart::Header;
     benef.field = QStringLiteral("partener");
     benef.source = [](TDocEditorWindow&) {
-        return cardPick(QStringLiteral("TfrmPartener"));
+        return cardPickSource(QStringLiteral("TfrmPartener"));
     };
     benef.copy = {{"partener", "partener"}};
     DocPicker bsi;
@@ -168,7 +156,7 @@ DocEditorSpec bcSpec() {
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
     art.source = [](TDocEditorWindow&) {
-        return cardPick(QStringLiteral("TfrmArticol"));
+        return cardPickSource(QStringLiteral("TfrmArticol"));
     };
     art.copy = {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
                 {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},

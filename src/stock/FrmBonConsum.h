@@ -11,7 +11,7 @@
 // the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
 #include "app/DocEditorWindow.h"
 #include "core/report/ReportLayout.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <functional>
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/FrmConta.h"
+#include "masterdata/accounts/FrmConta.h"
 #include "stock/FrmBonConsum.h"
 #include <QGridLayout>
 #include <QGroupBox>

@@ -53,6 +53,8 @@ Connection& StockService::sessionConnection(ConnectionRole role) const {
 
 void StockService::setConnectionOverride(Connection* c) { overrideSlot() = c; }
 
+Connection* StockService::connectionOverride() { return overrideSlot(); }
+
 Connection& StockService::conn() const {
     if (!m_conn) throw UserError(QStringLiteral("Conexiunea la baza de date nu este deschisa"));
     return *m_conn;

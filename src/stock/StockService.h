@@ -47,6 +47,8 @@ public:
     // Replaces the connection of every new StockService (tests); nullptr
     // restores the session's.
     static void setConnectionOverride(Connection* c);
+    // The connection set by setConnectionOverride (nullptr: none).
+    static Connection* connectionOverride();
 
     // o_stoc_scad: operates the whole document in stock (conQIR).
     void scadStoc(const DocKey& doc);

@@ -11,6 +11,7 @@ namespace qir {
 
 static QueryWindowSpec ofertaStocSpec() {
     QueryWindowSpec s("frmOfertaStoc", "Oferta Stoc", "OfertaStoc");
+    s.connection = &StockService::connectionOverride;
     s.sql = QStringLiteral(R"(
 with stoc as (
   select v.articol, sum(v.cant_sold) as cant_sold
@@ -62,6 +63,7 @@ bool TfrmOfertaStoc::isShort() {
 
 static QueryWindowSpec cumulatSpec() {
     QueryWindowSpec s("frmOfertaStocCumulat", "Oferta Stoc Cumulat", "OfertaStocCumulat");
+    s.connection = &StockService::connectionOverride;
     s.sql = QStringLiteral(R"(
 select c.articol, c.cant, v.magazie_sursa, v.cant_sold, coalesce(v.cant_sold, 0) - c.cant as rest
   from (select p.articol, sum(p.cant) as cant from doc_poz p
@@ -91,6 +93,7 @@ void TfrmOfertaStocCumulat::setDocument(const StockDocKey& k, const QString& mag
 
 static QueryWindowSpec mapSpec() {
     QueryWindowSpec s("frmStoc_curent_map", "Stoc curent", "view_stoc_curent_map");
+    s.connection = &StockService::connectionOverride;
     s.sql = QStringLiteral(R"(
 select v.magazie_sursa, v.articol, v.conts_cump, v.conta_cump, l.articol_lang, v.pret, v.um, v.proc_tva,
        v.conts_chelt, v.conta_chelt, v.conts_venit, v.conta_venit, v.cod_bare, v.cod_ean, v.locatie_linie,
@@ -123,7 +126,7 @@ select v.magazie_sursa, v.articol, v.conts_cump, v.conta_cump, l.articol_lang, v
                  {"conts_venit", "conts_venit", true}, {"conta_venit", "conta_venit", true}};
     s.filterRow = true;
     s.picker = true;
-    s.companyColumns = {{[] { return StockSettings::get().hidePretCodes; }, {"pret"}}};
+    s.companyColumns = {{[] { return StockSettings::codeIn(StockSettings::get().ownFiscalCode, StockSettings::get().hidePretCodes); }, {"pret"}}};
     s.initialCondition = [](grid::GridView& g, const Dataset& d) {
         g.filter().add("magazie_sursa", grid::FilterOp::Equal, d.param("magazie"));
     };
@@ -212,12 +215,13 @@ select p.scv, p.articol, p.cant, (coalesce(p.pret, 0) * coalesce(d.curs, 1))::nu
 
 static QueryWindowSpec verifSpec() {
     QueryWindowSpec s("frmVerifScadStoc", "Verificare scadere stoc", "VerifScadStoc");
+    s.connection = &StockService::connectionOverride;
     s.sql = QString::fromLatin1(verifSql).arg(QStringLiteral("left")) + QStringLiteral(" order by 1");
     s.params = {"data_doc", "tip_doc", "nr_doc", "data_doc1", "tip_doc1", "nr_doc1"};
     s.columns = {{"scv", "Scv"}, {"articol", "Articol"}, {"cant", "Cant"}, {"pret", "Pret"},
                  {"pret_nir", "PretNIR"}, {"diferenta_pret", "DiferentaPret"}, {"data_nir", "DataNIR"},
                  {"tip_nir", "TipNIR"}, {"nr_nir", "NrNIR"}, {"scv_nir", "ScvNIR"}};
-    s.companyColumns = {{[] { return StockSettings::get().hideNirColumnsCodes; },
+    s.companyColumns = {{[] { return StockSettings::codeIn(StockSettings::get().ownFiscalCode, StockSettings::get().hideNirColumnsCodes); },
                          {"pret_nir", "diferenta_pret", "data_nir", "tip_nir", "nr_nir", "scv_nir"}}};
     return s;
 }
@@ -248,7 +252,8 @@ bool TfrmVerifScadStoc::showWhenBelowStockPrice(const StockDocKey& k) {
 
 static QueryWindowSpec returBCSpec() {
     QueryWindowSpec s("frmVerificareReturBC", "Verificare retur BC", "returBC");
-    s.session = StockSession::Older;
+    s.connection = &StockService::connectionOverride;
+    s.role = ConnectionRole::ConQIR;
     s.sql = QStringLiteral(R"(
 select p.data_doc, p.tip_doc, p.nr_doc, d.com_int, p.articol, p.pret, p.cant
   from doc_poz p

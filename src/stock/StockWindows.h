@@ -5,7 +5,8 @@
 // with its custody detail, the price check after a discharge
 // (TfrmVerifScadStoc) and the consumption vouchers a return can be matched
 // with (TfrmVerificareReturBC). All read; none writes.
-#include "stock/QueryWindow.h"
+#include "app/QueryWindow.h"
+#include "stock/StockService.h"
 
 class QLineEdit;
 

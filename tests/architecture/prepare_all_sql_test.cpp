@@ -5,7 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/SqlCatalog.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"

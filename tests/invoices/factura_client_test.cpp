@@ -6,9 +6,9 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceRules.h"
-#include "masterdata/CodeListWindow.h"
-#include "masterdata/FrmArticol.h"
-#include "masterdata/FrmPartener.h"
+#include "app/CodeListWindow.h"
+#include "masterdata/articles/FrmArticol.h"
+#include "masterdata/partners/FrmPartener.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "production/service/FrmProdCertificateGarantie.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceNomenclatoare.h"

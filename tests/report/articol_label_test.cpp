@@ -3,7 +3,7 @@
 // prices) and zbar (the article's EAN-13 on every label).
 #include "support/TestSession.h"
 #include "core/Dialogs.h"
-#include "masterdata/FrmArticolForma.h"
+#include "masterdata/articles/FrmArticolForma.h"
 #include "report_fixture.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"

@@ -8,11 +8,11 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "stock/FrmBonConsum.h"
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
-#include "masterdata/FrmConta.h"
+#include "masterdata/accounts/FrmConta.h"
 #include "app/WindowContracts.h"
 #include <QDateEdit>
 #include "stock/StockWindows.h"

@@ -9,7 +9,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include "stock/nir/FrmNIR.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"

@@ -2,7 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>

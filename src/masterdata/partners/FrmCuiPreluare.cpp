@@ -1,7 +1,7 @@
 #include "masterdata/partners/FrmCuiPreluare.h"
 
 #include "core/Dialogs.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // number (rows loaded + 1), the card's partner and today's date.
 //
 // Also here: the partner's FTP accounts (`partener_ftp_user`, "Adrese FTP").
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -5,7 +5,7 @@
 // "Ok" it reads `banca` and `cont_banca` of the current row (nothing when
 // the partner has no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 namespace qir {
 

@@ -15,7 +15,7 @@
 // delegatParolaAcceptata(): the check of a document on which a delegate is
 // typed: a delegate of the partner with a password asks for it ("Dati
 // Parola"); a wrong one is refused with "Parola gresita !".
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 class QPushButton;
 

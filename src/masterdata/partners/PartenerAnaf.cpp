@@ -1,7 +1,7 @@
 #include "masterdata/partners/PartenerAnaf.h"
 
 #include "core/Dialogs.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include <QGuiApplication>
 
 namespace qir {

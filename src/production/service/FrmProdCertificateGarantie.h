@@ -6,7 +6,7 @@
 // certificates of a period in the editor; TfrmSerial_no is the pick list of
 // an article's serial numbers.
 #include "app/DocEditorWindow.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 
 class QDateEdit;
 

@@ -5,7 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/FrmArticol.h"
+#include "masterdata/articles/FrmArticol.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

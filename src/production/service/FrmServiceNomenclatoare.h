@@ -6,7 +6,7 @@
 // contents of its product's group.
 #include "core/Dataset.h"
 #include "core/Window.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <QStringList>
 
 class QTabWidget;

@@ -20,7 +20,7 @@
 // from a date and filtered by a column.
 #include "app/DocEditorWindow.h"
 #include "core/report/ReportLayout.h"
-#include "masterdata/CodeListWindow.h"
+#include "app/CodeListWindow.h"
 #include <functional>
 
 class QButtonGroup;

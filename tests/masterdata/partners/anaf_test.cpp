@@ -5,7 +5,7 @@
 #include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "integrations/AnafTva.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/PartenerAnaf.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeHttpsServer.h"

@@ -4,7 +4,7 @@
 #include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "integrations/MfinPage.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmCuiMinisterulFinantelorPublice.h"
 #include "masterdata/partners/FrmCuiOpenApi.h"
 #include "support/FakeDialogs.h"

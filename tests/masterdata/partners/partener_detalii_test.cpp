@@ -6,7 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmPartenerContact.h"
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartener_delegat.h"

@@ -1,0 +1,17 @@
+#include "app/NotAvailable.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+
+namespace qir {
+
+QString notAvailableText(const QString& caption) {
+    return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption);
+}
+
+Form* windowOrNotAvailable(const QString& className, const QString& caption) {
+    if (Form* f = WindowRegistry::instance(className)) return f;
+    dialogs().message(notAvailableText(caption), MessageKind::Information);
+    return nullptr;
+}
+
+} // namespace qir

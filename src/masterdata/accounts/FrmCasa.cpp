@@ -1,0 +1,42 @@
+#include "masterdata/accounts/FrmCasa.h"
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "masterdata/accounts/FrmConta.h"
+#include "masterdata/company/FrmEu_Banca.h"
+#include "masterdata/company/FrmEu_punct_lucru.h"
+#include "masterdata/accounts/FrmJurnal.h"
+
+namespace qir {
+
+static CodeListSpec windowSpec() {
+    CodeListSpec s(QStringLiteral("frmCasa"), QStringLiteral("frmCasa"), QStringLiteral("Casa"), QStringLiteral("casa"),
+                   {QStringLiteral("casa")});
+    s.columns = {{QStringLiteral("casa"), QStringLiteral("Casa"), 30},
+                 {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},
+                 {QStringLiteral("conts"), QStringLiteral("Conts"), 7},
+                 {QStringLiteral("conta"), QStringLiteral("Conta"), 20},
+                 {QStringLiteral("jurnal"), QStringLiteral("Jurnal"), 10},
+                 {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 25},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    auto conta = []() -> TCodeListWindow& { return form<TfrmConta>(); };
+    const QList<QPair<QString, QString>> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
+                                                 {QStringLiteral("conta"), QStringLiteral("conta")}};
+    s.pickers = {
+        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}},
+        {QStringLiteral("conts"), conta, pair},
+        {QStringLiteral("conta"), conta, pair},
+        {QStringLiteral("jurnal"), []() -> TCodeListWindow& { return form<TfrmJurnal>(); },
+         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}},
+        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}, dreptSchimbarePunctLucru}};
+    return s;
+}
+
+TfrmCasa::TfrmCasa(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru); };
+}
+
+QIR_REGISTER_WINDOW(TfrmCasa)
+
+} // namespace qir

@@ -1,0 +1,43 @@
+#include "masterdata/accounts/FrmCont_fix_special.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+
+namespace qir {
+
+static CodeListSpec windowSpec() {
+    CodeListSpec s(QStringLiteral("frmCont_fix_spec"), QStringLiteral("Conturi fixe"), QStringLiteral("Cont_fix"),
+                   QStringLiteral("cont_fix"), {QStringLiteral("functionalitate_conts")});
+    s.sql = QStringLiteral("select * from cont_fix where functionalitate_conts like :pfunc order by functionalitate_conts");
+    s.columns = {{QStringLiteral("functionalitate_conts"), QStringLiteral("functionalitate_conts"), 40},
+                 {QStringLiteral("conts"), QStringLiteral("conts"), 7},
+                 {QStringLiteral("conta"), QStringLiteral("conta"), 25}};
+    s.readOnly = true;
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    return s;
+}
+
+TfrmCont_fix_spec::TfrmCont_fix_spec(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
+    // browse only: no refresh either (the caller reopens it)
+    gridWidget().setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+    ds().setParam(QStringLiteral("pfunc"), Value(QStringLiteral("%"))); // every function until a caller narrows it
+    ds().beforeEdit += [](Dataset&) { throw UserError(QStringLiteral("Lista este doar pentru consultare!")); };
+}
+
+void TfrmCont_fix_spec::setPfunc(const QString& pattern) {
+    ds().setParam(QStringLiteral("pfunc"), Value(pattern));
+    ds().close();
+    ds().open();
+}
+
+std::optional<ContPereche> TfrmCont_fix_spec::alege(const QString& pfunc) {
+    TfrmCont_fix_spec& w = form<TfrmCont_fix_spec>();
+    w.setPfunc(pfunc);
+    if (!w.pick() || w.ds().isEmpty()) return std::nullopt;
+    return ContPereche{w.value(QStringLiteral("conts")).asString(), w.value(QStringLiteral("conta")).asString(), {}, {}};
+}
+
+QIR_REGISTER_WINDOW(TfrmCont_fix_spec)
+
+} // namespace qir

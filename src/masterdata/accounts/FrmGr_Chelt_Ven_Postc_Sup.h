@@ -1,0 +1,13 @@
+#pragma once
+// The superior-group pick list of `TfrmGr_Chelt_Ven_Postc`. Callers read `gr_chelt_ven_postc`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmGr_Chelt_Ven_Postc_Sup : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmGr_Chelt_Ven_Postc_Sup(QWidget* parent = nullptr);
+};
+
+} // namespace qir

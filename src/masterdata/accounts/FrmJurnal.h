@@ -1,0 +1,13 @@
+#pragma once
+// Accounting journals (`jurnal`). Callers read `jurnal`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmJurnal : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmJurnal(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,40 @@
+#include "masterdata/accounts/FrmLoc.h"
+#include "app/WindowRegistry.h"
+#include "masterdata/accounts/FrmConta.h"
+#include "masterdata/company/FrmEu_punct_lucru.h"
+#include "masterdata/accounts/FrmLoc_sup.h"
+
+namespace qir {
+
+static CodeListSpec windowSpec() {
+    CodeListSpec s(QStringLiteral("frmLoc"), QStringLiteral("Locuri"), QStringLiteral("Loc"), QStringLiteral("loc"),
+                   {QStringLiteral("loc")});
+    s.columns = {
+        {QStringLiteral("loc"), QStringLiteral("Loc"), 25},
+        {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 30},
+        {QStringLiteral("loc_sup"), QStringLiteral("LocSuperior"), 25},
+        {QStringLiteral("loc_detalii"), QStringLiteral("LocDetalii"), 30},
+        {QStringLiteral("com_int"), QStringLiteral("ComInt"), 25},
+        {QStringLiteral("conts_gest"), QStringLiteral("ContsGest"), 7},
+        {QStringLiteral("conta_gest"), QStringLiteral("ContaGest"), 25},
+        {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.filterRow = true;
+    s.pickers = {
+        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
+        {QStringLiteral("loc_sup"), []() -> TCodeListWindow& { return form<TfrmLoc_sup>(); },
+         {{QStringLiteral("loc"), QStringLiteral("loc_sup")}}},
+        {QStringLiteral("com_int"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmCom_int")); },
+         {{QStringLiteral("com_int"), QStringLiteral("com_int")}}},
+        {QStringLiteral("conts_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}},
+        {QStringLiteral("conta_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}}};
+    return s;
+}
+
+TfrmLoc::TfrmLoc(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmLoc)
+
+} // namespace qir

@@ -1,0 +1,13 @@
+#pragma once
+// Kinds of accounting journal (`tip_jurnal_c`). Callers read `tip_jurnal_c`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmTip_Jurnal_C : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTip_Jurnal_C(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,380 @@
+#include "masterdata/articles/FrmArticol.h"
+#include "app/NotAvailable.h"
+
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmExportGrid.h"
+#include "app/FrmGridStyle.h"
+#include "app/FrmProcedures.h"
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/articles/FrmArticolForma.h"
+#include "masterdata/partners/FrmPartener.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+struct MenuItemDef {
+    const char* caption;
+    const char* window;
+    const char* dataset;   // dataset whose article parameter is set (empty: none)
+    const char* param;
+    bool modal;
+};
+const MenuItemDef kMenu[] = {
+    {"Stoc Curent", "TfrmQZ_Stoc_Curent", "dsview_stoc_curent_map", "pArticol", false},
+    {"SituatieTitlu", "TfrmQZ_SituatieTitlu_art", "dsView_qz_situatieTitlu", "particol", true},
+    {"FisaMagTitlu", "TfrmQZ_FisaMag_art", "dsView_qz_fisamag", "particol", true},
+    {"ActualizarePreturiLaCurs", "Tfrmarticol_act_pret", "", "", true},
+    {"VizualizareIntrari", "TfrmArticolIntrari", "", "", true},
+    {"VizualizareIstoricModificarePreturiVanzare", "TfrmArticol_Istoric_Pret", "", "", true},
+    {"ExportGrid", "Tfrm_Export_Grid", "", "", true},
+    {"Articole cu grupa_articol care nu e frunza", "TfrmArticoleCuGrupa_articolNonFrunza", "", "", false},
+    {"Actualizare CANA (medicamente)", "TfrmActualizareCana", "", "", false},
+    {"Listare etichete si coduri bare pentru articole cu coduri bare", "TfrmListareArticol_etichete_cod_bare", "", "",
+     true},
+    {"Articole Detalii Animale", "TfrmArticoleDetaliiAnimale", "", "", false},
+    {"Actualizare cod la producator", "TfrmImportExcelCodLaProducator", "", "", false},
+    {"Articole \u2013 Ultima aparitie in QIR", "TfrmExtragereArtUltimaApar", "", "", false},
+    {"&Help", "", "", "", false},
+};
+
+// The grid's columns in order, with their captions where they differ.
+const QList<QPair<QString, QString>>& gridColumns() {
+    static const QList<QPair<QString, QString>> cols = {
+        {"articol", "Articol"}, {"cod_art", "CodArt"}, {"gr_articol_pret", "GrupaArticolPret"},
+        {"taxa_verde", "TaxaVerde"}, {"locatie_linie", "LocatieLinie"}, {"cod_bare", "CodBare"},
+        {"cod_ean", "Cod EAN"}, {"cod_nc", "CodNc"}, {"cod_la_producator", "CodLaProducator1"},
+        {"cod_cpv", "CodCPV"}, {"da_nu_contact_alimentar", "DaNuContactAlimentar"}, {"da_nu_stocabil", "Stoc"},
+        {"pret_vanz_lei", "PretVanzLei"}, {"conts_cump", "ContsCump"}, {"conta_cump", "ContaCump"},
+        {"conts_chelt", "ContsChelt"}, {"conta_chelt", "ContaChelt"}, {"conts_venit", "ContsVenit"},
+        {"conta_venit", "ContaVenit"}, {"isbn_carte", "ISBN Carte"}, {"categorie", "ObsDistibutie"},
+        {"gr_art_contare", "GrArtContare"}, {"articol_lang", "ArticolLang"}, {"producator", "Producator"},
+        {"brand", "Brand"}, {"grupa_articol", "GrupaArticol"}, {"grupa_articol_sup", "GrupaArticolSup"},
+        {"grupa_articol_sup_sup", "GrupaArticolSup2"}, {"grupa_articol_sup_sup_sup", "GrupaArticolSup3"},
+        {"proc_tva", "%TVA"}, {"cod_cnpm", "Cod CNPM"}, {"pret_producator", "PretProducator"},
+        {"pret_amanunt", "PretAmanunt"}, {"nr_zile_perisabilitate", "NrZilePerisabilitate"},
+        {"da_nu_discount", "Discount"}, {"da_nu_produs_finit", "ProdusFinit"}, {"um", "UM"},
+        {"moneda", "Moneda"}, {"pret_vanz_mon", "PretVanzMon"}, {"proc_adaos", "ProcAdaos"},
+        {"data_pret", "DataPret"}, {"den_scurta", "DenumireScurta"}, {"data_ins", "DataInserarii"},
+        {"emitent", "Emitent"}, {"discontinued", "Inactiv"},
+    };
+    return cols;
+}
+
+} // namespace
+
+TfrmArticol::TfrmArticol(QWidget* parent)
+    : TCardListWindow(QStringLiteral("frmArticol"), parent), dsArticol(roleConnection(ConnectionRole::PgConn)) {
+    setWindowTitle(QStringLiteral("Articole"));
+    dsArticol.setObjectName(QStringLiteral("dsArticol"));
+    dsArticol.setParent(this);
+    dsArticol.setSql(baseSql());
+    dsArticol.setUpdateTable(QStringLiteral("articol"), {QStringLiteral("articol")});
+    // rows added in the grid get the card's defaults
+    dsArticol.onNewRecord += [this](Dataset& d) { TfrmArticolForma::setDefaults(d, profile()); };
+    dsArticol.beforePost += [this](Dataset& d) { TfrmArticolForma::beforeSave(d, profile()); };
+    setList(&dsArticol, QStringLiteral("articol"));
+    setCard({[]() -> Form& { return form<TfrmArticolForma>(); },
+             []() -> Dataset& { return form<TfrmArticolForma>().dsArticol; },
+             [](const Value& articol) { form<TfrmArticolForma>().openOn(articol); }});
+    buildWidgets();
+}
+
+QStringList TfrmArticol::criterii() {
+    return {QStringLiteral("articol"), QStringLiteral("cod_art"), QStringLiteral("isbn_carte"),
+            QStringLiteral("cod_bare"), QStringLiteral("grupa_articol"), QStringLiteral("articol_lang")};
+}
+
+QString TfrmArticol::baseSql(bool translated) {
+    // The translated name comes from articol_lang in the operator's language;
+    // an operator without a language has none, and the statement then skips
+    // that join (the column stays, empty). The superior groups, three levels
+    // up the article-group tree, come from grupa_articol_nivel in one join.
+    const QString lang = translated
+                             ? QStringLiteral("articol_lang.articol_lang")
+                             : QStringLiteral("null::varchar(80) as articol_lang");
+    const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
+                                                         "articol.articol and articol_lang.lang = :pLang ")
+                                        : QString();
+    return QStringLiteral("select articol.*, %1, grupa_articol_nivel.grupa_articol_sup, "
+                          "grupa_articol_nivel.grupa_articol_sup_sup, grupa_articol_nivel.grupa_articol_sup_sup_sup "
+                          "from articol %2"
+                          "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
+                          "articol.grupa_articol ")
+        .arg(lang, langJoin);
+}
+
+QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {
+    if (!criterii().contains(column))
+        throw UserError(QStringLiteral("Coloana de cautare necunoscuta: %1").arg(column));
+    // the columns have trigram indexes (db/masterdata/articles/33_articol_cautare.sql)
+    QString cond;
+    if (column != QLatin1String("articol_lang"))
+        cond = ServerSearch::condition(QStringLiteral("articol.") + quoteIdent(column), ServerSearch::Index::Trigram);
+    else if (translated)
+        cond = ServerSearch::condition(QStringLiteral("articol_lang.articol_lang"), ServerSearch::Index::Trigram);
+    else
+        cond = QStringLiteral("false"); // no language, no translated names: no article
+    return baseSql(translated) + QStringLiteral("where ") + cond +
+           ServerSearch::stareCondition(QStringLiteral("articol.discontinued"), s) +
+           QStringLiteral(" order by articol.articol");
+}
+
+void TfrmArticol::buildWidgets() {
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    auto* gbCauta = new QGroupBox(QStringLiteral(" Articol "), this);
+    auto* lc = new QHBoxLayout(gbCauta);
+    cxComboBox_Criteriu = new QComboBox(gbCauta);
+    cxComboBox_Criteriu->setObjectName(QStringLiteral("cxComboBox_Criteriu"));
+    cxComboBox_Criteriu->addItems(criterii());
+    cxComboBox_Cauta = new QComboBox(gbCauta);
+    cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
+    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
+    cxTextEdit1 = new QLineEdit(gbCauta);
+    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
+    searchOnEnter(cxTextEdit1);
+    auto* bCauta = new QPushButton(QStringLiteral("Cauta"), gbCauta);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    bCauta->setAutoDefault(false);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    lc->addWidget(cxComboBox_Criteriu);
+    lc->addWidget(cxComboBox_Cauta);
+    lc->addWidget(cxTextEdit1, 1);
+    lc->addWidget(bCauta);
+    top->addWidget(gbCauta, 2);
+
+    auto* gbStare = new QGroupBox(QStringLiteral(" Produse "), this);
+    gbStare->setObjectName(QStringLiteral("cxRadioGroup_Produse"));
+    auto* ls = new QHBoxLayout(gbStare);
+    rbActive = new QRadioButton(QStringLiteral("active"), gbStare);
+    rbInactive = new QRadioButton(QStringLiteral("inactive"), gbStare);
+    rbToate = new QRadioButton(QStringLiteral("toate"), gbStare);
+    rbActive->setChecked(true);
+    for (QRadioButton* rb : {rbActive, rbInactive, rbToate}) ls->addWidget(rb);
+    top->addWidget(gbStare);
+
+    cxTextEdit_Filtru = addFiltru(top, QStringLiteral("cxTextEdit_Filtru"));
+
+    auto* bar = new QHBoxLayout;
+    root->addLayout(bar);
+    auto button = [&](const QString& text, auto fn) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QStringLiteral("btn") + text);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { fn(this); }); });
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("ActualizareDetaliata"), [](TfrmArticol* w) { w->actualizareDetaliata(); });
+    button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol*) {
+        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmArticolUpdate"), QStringLiteral("ActualizarePersonalizata")))
+            f->showModal();
+    });
+    button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });
+    button(QStringLiteral("PrintCodBare"), [](TfrmArticol* w) { w->printCodBare(); });
+    addAlteFunctiuni(bar, alteFunctiuni());
+    bar->addStretch();
+    lblsourceForm = new QLabel(this);
+    lblsourceForm->setObjectName(QStringLiteral("lblsourceForm"));
+    bar->addWidget(lblsourceForm);
+
+    m_grid = new grid::GridWidget(this);
+    // the grid's layouts are saved and restored under this name
+    m_grid->setObjectName(layoutName());
+    root->addWidget(m_grid, 1);
+    m_grid->setDataset(&dsArticol, false);
+    grid::GridView& g = m_grid->grid();
+    for (const auto& [f, cap] : gridColumns()) {
+        grid::GridColumn& c = g.addColumn(f, cap);
+        if (f == QLatin1String("articol")) c.width = 280;
+        if (f == QLatin1String("articol_lang")) c.visible = false;
+    }
+    emit g.columnsChanged();
+    m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    g.filter().setCaseInsensitive(true);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
+    bottom->addWidget(ok);
+    root->addLayout(bottom);
+    bCauta->setDefault(true);
+    resize(1200, 600);
+}
+
+grid::GridView& TfrmArticol::grid() { return m_grid->grid(); }
+
+void TfrmArticol::setEditable(bool on) {
+    m_grid->setReadOnly(!on);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh |
+                                (on ? (grid::NavPost | grid::NavCancel) : 0u));
+}
+
+void TfrmArticol::FormShow() {
+    if (!existingForm<TfrmArticolForma>()) form<TfrmArticolForma>();
+    rbActive->setChecked(true);
+    if (cxComboBox_Criteriu->currentText().isEmpty()) cxComboBox_Criteriu->setCurrentText(QStringLiteral("articol"));
+    setEditable(profile().gDaNuAdaugareArticol);
+    cxTextEdit1->setFocus();
+    cxTextEdit1->selectAll();
+}
+
+TfrmArticol::Stare TfrmArticol::stare() const {
+    if (rbInactive->isChecked()) return Stare::Inactive;
+    if (rbToate->isChecked()) return Stare::Toate;
+    return Stare::Active;
+}
+
+void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
+    cxComboBox_Criteriu->setCurrentText(column);
+    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
+    (s == Stare::Active ? rbActive : s == Stare::Inactive ? rbInactive : rbToate)->setChecked(true);
+    cxTextEdit1->setText(text);
+}
+
+void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
+                            const QString& text, Potrivire mod) {
+    ds.setSql(searchSql(column, stare, !lang.isEmpty()));
+    ds.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(text, mod)));
+    if (!lang.isEmpty()) ds.setParam(QStringLiteral("pLang"), Value(lang));
+    ds.setReusePlan(true);
+}
+
+void TfrmArticol::cauta() {
+    BusyCursor busy;
+    dsArticol.close();
+    const int idx = cxComboBox_Cauta->currentIndex();
+    const Potrivire mod = ServerSearch::potrivireAt(idx);
+    // the translated name in the operator's language
+    const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
+    setSearch(dsArticol, cxComboBox_Criteriu->currentText(), stare(), lang, cxTextEdit1->text(), mod);
+    grid().filter().setActive(false);
+    grid().applyFilter();
+    dsArticol.open();
+    keepInterfaceAlive();
+    m_grid->setFocus();
+}
+
+void TfrmArticol::setFiltru(const QString& text) {
+    const QString t = text.trimmed();
+    grid::GridFilter& f = grid().filter();
+    f.clear();
+    f.add(QStringLiteral("articol"), grid::FilterOp::Like,
+          Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
+    f.setCaseInsensitive(true);
+    f.setActive(true);
+    grid().applyFilter();
+}
+
+bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    const bool restricted = bool(onlyRows);
+    if (restricted) dsArticol.setFilter(std::move(onlyRows));
+    int answer = QDialog::Rejected;
+    try {
+        answer = showModal();
+    } catch (...) {
+        if (restricted) dsArticol.clearFilter();
+        throw;
+    }
+    if (restricted) dsArticol.clearFilter();
+    return answer == QDialog::Accepted && card.dsArticol.isActive() && !card.dsArticol.isEmpty() &&
+           !card.dsArticol.value(QStringLiteral("articol")).isNull();
+}
+
+bool TfrmArticol::finishedProducts(const Dataset& d, int sourceRow) {
+    return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_produs_finit"))).asBool();
+}
+
+void TfrmArticol::personalizareCautare() {
+    TfrmGridStyle* st = frmGridStyle();
+    st->v_grid_name = layoutName();
+    st->v_grid = &grid();
+    st->showForm();
+}
+
+void TfrmArticol::actualizareDetaliata() { openCardModally(profile().gDaNuAdaugareArticol); }
+
+void TfrmArticol::showCard(Form& card) {
+    auto& forma = static_cast<TfrmArticolForma&>(card);
+    forma.setNavigationSource(&grid());
+    struct Detach {
+        TfrmArticolForma& c;
+        ~Detach() { c.setNavigationSource(nullptr); }
+    } detach{forma};
+    TCardListWindow::showCard(card);
+}
+
+void TfrmArticol::printCodBare() {
+    TfrmAlegeTipizat& t = form<TfrmAlegeTipizat>();
+    t.deschide(QStringLiteral("CodBareArt"), false);
+    if (t.dsTipizat.recordCount() != 1)
+        throw UserError(
+            QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
+    const TipizatAles r = t.randCurent();
+    BusyCursor busy;
+    QString art = currentKey().asString();
+    art.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString where = QStringLiteral(" where articol = '%1' ").arg(art);
+    ensureFrmProcedures(session()).printRaportDoiParam(r.r_java_service, where, r.r_java_service, r.r_java_service,
+                                              QStringLiteral("Open"), 1);
+}
+
+QStringList TfrmArticol::alteFunctiuni() {
+    QStringList out;
+    for (const MenuItemDef& d : kMenu) out << QString::fromUtf8(d.caption);
+    return out;
+}
+
+void TfrmArticol::runAlteFunctiuni(const QString& caption) {
+    for (const MenuItemDef& d : kMenu) {
+        if (caption != QString::fromUtf8(d.caption)) continue;
+        if (!*d.window) return; // "&Help"
+        if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
+            dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
+            return;
+        }
+        if (caption == QLatin1String("ExportGrid")) {
+            Tfrm_Export_Grid* dlg = frm_Export_Grid();
+            dlg->ExpGrid = &grid();
+            dlg->showModal();
+            return;
+        }
+        Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
+        if (!f) return;
+        if (*d.dataset) {
+            if (Dataset* ds = f->dataset(QString::fromUtf8(d.dataset))) {
+                ds->close();
+                ds->setParam(QString::fromUtf8(d.param), currentKey());
+                ds->open();
+            }
+        }
+        if (d.modal) f->showModal();
+        else f->showForm();
+        return;
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmArticol)
+
+} // namespace qir

@@ -1,0 +1,118 @@
+#pragma once
+// The article list (`articol`): the modal article picker of the document and
+// master-data windows, the hub that opens the article card and the article
+// tools, and (for operators who may add articles) an editable grid.
+//
+// Picker contract: a caller shows this window modally; on Accepted it reads
+// the chosen article from the card's dataset `TfrmArticolForma::dsArticol`,
+// which "Ok" has just re-opened on the list's current row (an empty list
+// gives a dataset without rows: a null `articol`). A failure to re-open the
+// card's dataset closes it, is shown, and answers Rejected, never Accepted
+// over a stale row.
+//
+// The search runs on the server: `<column> ilike <pattern>` on one of six
+// columns (the translated name in the operator's language for
+// "articol_lang"), the pattern being the typed text at the start, in the
+// middle or at the end; over active, inactive or all articles (ServerSearch:
+// the text is bound, "%" and "_" are wildcards as typed, a backslash is plain).
+#include "app/ServerSearch.h"
+#include "core/Dataset.h"
+#include "app/CardListWindow.h"
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QMenu;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+class GridView;
+} // namespace grid
+
+class TfrmArticol : public TCardListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol(QWidget* parent = nullptr);
+
+    using Stare = ServerSearch::Stare;
+    using Potrivire = ServerSearch::Potrivire;
+
+    Dataset dsArticol;
+
+    // The columns of the column box, in order.
+    static QStringList criterii();
+    // The statement of a search (parameters :pattern, and :pLang when
+    // `translated`). Throws on a column outside the column box. Without
+    // `translated` (an operator without a language) the translated name is
+    // left out of the statement: empty, and a search by it finds nothing.
+    static QString searchSql(const QString& column, Stare stare, bool translated = true);
+    // Sets `ds` up for the server search (statement, bound text and language);
+    // the statement stays prepared on the connection from one search to the next.
+    static void setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
+                          const QString& text, Potrivire mod);
+    // The statement of the dataset before any search.
+    static QString baseSql(bool translated = true);
+    // The name under which the grid's layouts are kept.
+    static QString layoutName() { return QStringLiteral("ArticolCautare"); }
+
+    // --- the search box, as the operator uses it -----------------------------
+    void setSearch(const QString& text, const QString& column = QStringLiteral("articol"),
+                   Potrivire mod = Potrivire::Inceput, Stare stare = Stare::Active);
+    // "Cauta" or Enter in the search text.
+    void cauta() override;
+    // The local filter of the grid (contains, case-insensitive, on `articol`).
+    void setFiltru(const QString& text) override;
+    // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
+    // current row; Accepted on success.
+
+    // The picker contract in one call, for the windows that choose an
+    // article: shows the list modally, listing only the rows `onlyRows`
+    // accepts during this pick (the restriction ends with the pick, whatever
+    // the answer). True when the operator answered Ok on an article: the
+    // caller then reads it from TfrmArticolForma::dsArticol.
+    bool pickArticle(Dataset::RowPredicate onlyRows = {});
+    bool pickRow() override { return pickArticle(); }
+    // A restriction for pickArticle: finished products only.
+    static bool finishedProducts(const Dataset& d, int sourceRow);
+    // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
+    void personalizareCautare();
+    // "ActualizareDetaliata": opens the card on the current row, modally.
+    void actualizareDetaliata();
+    // "PrintCodBare": the bar-code label of the current article through the
+    // report service (template "CodBareArt").
+    void printCodBare();
+    // " Meniu Alte Functiuni" by caption; windows of later parts say that
+    // they are not available yet.
+    void runAlteFunctiuni(const QString& caption) override;
+    static QStringList alteFunctiuni();
+    // The grid's new-row defaults are the card's (see TfrmArticolForma::setDefaults).
+    void setEditable(bool on);
+
+    grid::GridView& grid();
+    grid::GridWidget* gridWidget() const { return m_grid; }
+    QComboBox* cxComboBox_Criteriu = nullptr;
+    QComboBox* cxComboBox_Cauta = nullptr;
+    QLineEdit* cxTextEdit1 = nullptr;
+    QLineEdit* cxTextEdit_Filtru = nullptr;
+    QRadioButton* rbActive = nullptr;
+    QRadioButton* rbInactive = nullptr;
+    QRadioButton* rbToate = nullptr;
+    QLabel* lblsourceForm = nullptr;
+
+protected:
+    void FormShow() override;
+    // The card walks this list's rows while it is open from here.
+    void showCard(Form& card) override;
+
+private:
+    void buildWidgets();
+    Stare stare() const;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+} // namespace qir

@@ -1,0 +1,13 @@
+#pragma once
+// Job functions (`functie`), with their occupation code and superior function.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmFunctie : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmFunctie(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,42 @@
+#include "masterdata/codelists/FrmObs.h"
+#include "app/NotAvailable.h"
+
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "masterdata/partners/FrmPartener.h"
+
+namespace qir {
+
+static CodeListSpec obsSpec() {
+    CodeListSpec s(QStringLiteral("frmObs"), QStringLiteral("Observatii standard"), QStringLiteral("Obs"),
+                   QStringLiteral("obs"), {QStringLiteral("cod_obs"), QStringLiteral("tip_doc")});
+    s.columns = {{QStringLiteral("cod_obs"), QStringLiteral("CodObs"), 7},
+                 {QStringLiteral("obs"), QStringLiteral("Observatie"), 80},
+                 {QStringLiteral("tip_doc"), QStringLiteral("TipDoc"), 7},
+                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+    s.closing = ClosingCheck::TastatiCommit3;
+    s.okCaption = QStringLiteral("Ok");
+    return s;
+}
+
+TfrmObs::TfrmObs(QWidget* parent) : TCodeListWindow(obsSpec(), parent) {
+    // the document kind is picked from the document-kind list
+    grid::GridView& g = grid();
+    if (grid::GridColumn* col = g.column(QStringLiteral("tip_doc"))) {
+        col->kind = grid::ColumnKind::Button;
+        col->onButton = [this](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            Form* f = windowOrNotAvailable(QStringLiteral("TfrmTip_Doc"), QStringLiteral("TipDoc"));
+            auto* list = qobject_cast<TCodeListWindow*>(f);
+            if (!list || !list->pick()) return;
+            if (!ds().isEditing()) ds().edit();
+            ds().setValue(QStringLiteral("tip_doc"), list->value(QStringLiteral("tip_doc")));
+        };
+        emit g.columnsChanged();
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmObs)
+
+} // namespace qir

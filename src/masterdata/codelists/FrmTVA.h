@@ -1,0 +1,13 @@
+#pragma once
+// VAT rates (`tva`, keyed by the percentage). Callers read `proc_tva`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmTVA : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTVA(QWidget* parent = nullptr);
+};
+
+} // namespace qir

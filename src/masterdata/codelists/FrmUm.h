@@ -1,0 +1,13 @@
+#pragma once
+// Units of measure (`um`). Callers read `um`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmUm : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmUm(QWidget* parent = nullptr);
+};
+
+} // namespace qir

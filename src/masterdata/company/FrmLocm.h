@@ -1,0 +1,13 @@
+#pragma once
+// Payroll workplaces (`locm`). Callers read `cod_locm`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmLocm : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmLocm(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,13 @@
+#pragma once
+// Forms of ownership of the employee register (browse only); callers read `reges_cod_forma_proprietate`.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmRegesFormaProprietate : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmRegesFormaProprietate(QWidget* parent = nullptr);
+};
+
+} // namespace qir

@@ -1,0 +1,102 @@
+#pragma once
+// Internal orders (`com_int`): the list and editor that the menu opens
+// ("Comenzi interne", non-modal) and the modal pick list of every window that
+// books on an order.
+//
+// Picker contract: a caller shows the window modally (pick()); on Accepted it
+// reads the current row of `dsCom_int` (`com_int`, often `loc`, sometimes
+// `partener`). The list is not reloaded between uses: it shows the result of
+// the last search. "Ok" while no search has loaded the list runs the search
+// (open orders by default) and keeps the window open, so the operator chooses
+// from what he sees; "Ok" over an empty list answers Cancel. A caller never
+// gets Accepted over a closed or empty dataset.
+//
+// The search runs on the server: lower(<field>) like the typed text at the
+// start, in the middle or at the end of the field, over open or all orders.
+// The field must be one of the window's own search fields (anything else is
+// refused); the text and the accounting close date are bound values. An order
+// is open when `data_sf` is null or not before the close date (no close date:
+// every order is open).
+#include "app/ServerSearch.h"
+#include "app/CodeListWindow.h"
+#include <QDate>
+
+class QRadioButton;
+
+namespace qir {
+
+// The search box of the order lists: field, position, text, and the choice
+// "Toate comenzile" / "Comenzile deschise".
+class ComIntSearch : public QObject {
+    Q_OBJECT
+public:
+    using Potrivire = ServerSearch::Potrivire;
+
+    ComIntSearch(QStringList fields, QWidget* parent);
+    QWidget* widget() const { return m_box; }
+
+    QComboBox* cbCamp = nullptr;      // field selector (editable)
+    QComboBox* cbPozitie = nullptr;   // "Inceput", "Mijloc", "Sfarsit"
+    QLineEdit* edCauta = nullptr;
+    QPushButton* btnCauta = nullptr;
+    QRadioButton* rbToate = nullptr;
+    QRadioButton* rbDeschise = nullptr;
+
+    const QStringList& fields() const { return m_fields; }
+    // As the operator fills the box.
+    void set(const QString& text, const QString& field = QStringLiteral("com_int"),
+             Potrivire p = Potrivire::Inceput, bool doarDeschise = true);
+    bool doarDeschise() const;
+
+    // The statement of a search over `columns` of com_int; `field` must be one
+    // of `allowed` (otherwise UserError). Parameters :pattern and, for open
+    // orders, :data_co.
+    static QString searchSql(const QString& columns, const QString& field, const QStringList& allowed,
+                             bool doarDeschise);
+    // The close date bound for the open-order rule: the accounting close
+    // date, or the zero date when none is set.
+    static QDate closeDate(const QDate& dataCO);
+    // Closes `ds`, sets its statement and parameters from the box and opens it.
+    void run(Dataset& ds, const QString& columns, const QDate& dataCO);
+
+signals:
+    void searchRequested();
+
+private:
+    QStringList m_fields;
+    QWidget* m_box = nullptr;
+};
+
+class TfrmCom_int : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCom_int(QWidget* parent = nullptr);
+
+    Dataset& dsCom_int() { return ds(); }
+    Dataset dsToDoListModTransport;
+    ComIntSearch* search() const { return m_search; }
+
+    // "Cauta" (also Enter in the text and a click on the state choice).
+    void cauta();
+    // "Corectii Destinatii".
+    void corectiiDestinatii();
+    // "ToDoList AgTurismRezervare".
+    void toDoList();
+    // "Salvare/Restaurare Mod Prezentare Grid".
+    void modPrezentareGrid();
+    // "ImportCurseAvioane".
+    void importCurseAvioane();
+    // The "..." of the partner column (the partner list in the role "client").
+    bool pickPartener();
+
+    void done(int r) override;
+
+protected:
+    void reopen() override;
+    void FormShow() override;
+
+private:
+    ComIntSearch* m_search = nullptr;
+};
+
+} // namespace qir

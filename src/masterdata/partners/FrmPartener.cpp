@@ -1,0 +1,302 @@
+#include "masterdata/partners/FrmPartener.h"
+#include "app/NotAvailable.h"
+
+#include "app/FrmExportGrid.h"
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/Shell.h"
+#include "core/grid/GridWidget.h"
+#include "app/CodeListWindow.h"
+#include "masterdata/partners/FrmPartenerForma.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+const char* const kColumns =
+    "partener, cod_cci, localit, adr_localitate, adr_judet, adr_cod_iso_judet, adr_cod_iso_tara, "
+    "da_nu_furnizor, da_nu_client, da_nu_asigurator, da_nu_intermed_fin, partener_id_ext, da_nu_bugetar, "
+    "da_nu_destinatar, da_nu_persoana_juridica, da_nu_platitor_tva, da_nu_deb_cred, da_nu_benef_taxe, tara, "
+    "delegat_nume_default, delegat_ci_serie_default, delegat_ci_nr_default, delegat_ci_elib_default, "
+    "transport_mijloc_default, transport_nr_default, nr_zile_scadenta_default, gr_partener, cod_partener, "
+    "cod_eu_la_partener, da_nu_indexare_inflatie, email_adr, telefon, data_ins";
+
+struct MenuItemDef {
+    const char* caption;
+    const char* window;
+};
+const MenuItemDef kMenu[] = {
+    {"RestDeIncasatCurent", "TfrmRestIncPlCrt"},
+    {"FisaClient", "TfrmFisaClientS"},
+    {"ProduseVandute", "TfrmProduseVandute"},
+    {"Corectare da_nu_persoana_juridica", "TfrmCorectareDaNuPersoanaJuridica"},
+    {"ComisioanePeZileIntarziere", "TfrmComisNrZileInt"},
+};
+
+} // namespace
+
+TfrmPartener::TfrmPartener(QWidget* parent)
+    : TCardListWindow(QStringLiteral("frmPartener"), parent),
+      dsPartener(roleConnection(ConnectionRole::PgConn)),
+      dsIs_valid_cui(roleConnection(ConnectionRole::PgConn),
+                     QStringLiteral("select * from o_gen_is_valid_cui(:p_cui) as cui_corect")),
+      dsIs_valid_cnp(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from s_este_cnp(:p_cui) as cnp_corect")) {
+    setWindowTitle(QStringLiteral("Parteneri"));
+    dsPartener.setObjectName(QStringLiteral("dsPartener"));
+    dsPartener.setParent(this);
+    dsIs_valid_cui.setObjectName(QStringLiteral("dsIs_valid_cui"));
+    dsIs_valid_cui.setParent(this);
+    dsIs_valid_cnp.setObjectName(QStringLiteral("dsIs_valid_cnp"));
+    dsIs_valid_cnp.setParent(this);
+    dsPartener.setSql(QStringLiteral("select %1 from partener order by partener").arg(QLatin1String(kColumns)));
+    setList(&dsPartener, QStringLiteral("partener"));
+    setCard({[]() -> Form& { return form<TfrmPartenerForma>(); },
+             []() -> Dataset& { return form<TfrmPartenerForma>().dsPartener; },
+             [](const Value& partener) { form<TfrmPartenerForma>().openOn(partener); }});
+    buildWidgets();
+}
+
+void TfrmPartener::buildWidgets() {
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    root->addLayout(top);
+
+    auto* gbCauta = new QGroupBox(QStringLiteral("Cauta"), this);
+    auto* lc = new QHBoxLayout(gbCauta);
+    cxComboBox_Partener = new QComboBox(gbCauta);
+    cxComboBox_Partener->setObjectName(QStringLiteral("cxComboBox_Partener"));
+    cxComboBox_Partener->addItems({QStringLiteral("partener"), QStringLiteral("cod_cci")});
+    cxComboBox_Cauta = new QComboBox(gbCauta);
+    cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
+    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
+    cxTextEdit_CautaPartener = new QLineEdit(gbCauta);
+    cxTextEdit_CautaPartener->setObjectName(QStringLiteral("cxTextEdit_CautaPartener"));
+    searchOnEnter(cxTextEdit_CautaPartener);
+    lc->addWidget(cxComboBox_Partener);
+    lc->addWidget(cxComboBox_Cauta);
+    lc->addWidget(cxTextEdit_CautaPartener, 1);
+    top->addWidget(gbCauta, 2);
+
+    auto* gbStare = new QGroupBox(QStringLiteral(" Partener "), this);
+    gbStare->setObjectName(QStringLiteral("cxRadioGroup1"));
+    auto* ls = new QHBoxLayout(gbStare);
+    rbActiv = new QRadioButton(QStringLiteral("Activ"), gbStare);
+    rbDiscontinued = new QRadioButton(QStringLiteral("Discontinued"), gbStare);
+    rbToate = new QRadioButton(QStringLiteral("Toate"), gbStare);
+    rbActiv->setChecked(true);
+    for (QRadioButton* rb : {rbActiv, rbDiscontinued, rbToate}) {
+        ls->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, [this] { cxTextEdit_CautaPartener->setFocus(); });
+    }
+    top->addWidget(gbStare);
+
+    cxTextEdit_FiltruPartener = addFiltru(top, QStringLiteral("cxTextEdit_FiltruPartener"));
+
+    auto* bar = new QHBoxLayout;
+    root->addLayout(bar);
+    auto button = [&](const QString& text, const QString& name, auto fn) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { (this->*fn)(); }); });
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("Query"), QStringLiteral("btnQuery"), &TfrmPartener::query);
+    button(QStringLiteral("Detaliu/Adaugare"), QStringLiteral("btnDetaliuAdaugare"), &TfrmPartener::detaliuAdaugare);
+    button(QStringLiteral("E&xportGrid"), QStringLiteral("btnExportGrid"), &TfrmPartener::exportGrid);
+    button(QStringLiteral("&Deschide"), QStringLiteral("btnDeschide"), &TfrmPartener::openExported);
+    auto* bExportDate = new QPushButton(QStringLiteral("Export Date"), this);
+    bExportDate->setObjectName(QStringLiteral("btnExportDate"));
+    bExportDate->setAutoDefault(false);
+    connect(bExportDate, &QPushButton::clicked, this, [] {
+        runGuarded([] {
+            if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmPartenerExportDate"), QStringLiteral("Export Date")))
+                f->showForm();
+        });
+    });
+    bar->addWidget(bExportDate);
+    bar->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
+    lblExportString = new QLabel(this);
+    lblExportString->setObjectName(QStringLiteral("lblExportString"));
+    bar->addWidget(lblExportString, 1);
+    addAlteFunctiuni(bar, alteFunctiuni());
+    lblSourceForm = new QLabel(this);
+    lblSourceForm->setObjectName(QStringLiteral("lblSourceForm"));
+    bar->addWidget(lblSourceForm);
+    lblSourceFormC = new QLabel(this);
+    lblSourceFormC->setObjectName(QStringLiteral("lblSourceFormC"));
+    lblSourceFormC->setVisible(false);
+
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    root->addWidget(m_grid, 1);
+    m_grid->setDataset(&dsPartener, false);
+    grid::GridView& g = m_grid->grid();
+    const QList<QPair<QString, QString>> shown = {
+        {"partener", "Partener"}, {"cod_cci", "Cod CCI"}, {"adr_localitate", "adr_localitate"},
+        {"adr_judet", "Judet"}, {"adr_cod_iso_judet", "CodISOjud"}, {"gr_partener", "GrupaPartener"},
+        {"cod_eu_la_partener", "CodEuLaPartener"}, {"email_adr", "Email"}, {"telefon", "Telefon"},
+        {"partener_id_ext", "PartenerIDext"}, {"da_nu_furnizor", "Furnizor"}, {"da_nu_client", "Client"},
+        {"da_nu_persoana_juridica", "PersJuridica"}, {"da_nu_deb_cred", "DebCred"}, {"tara", "Tara"},
+        {"adr_cod_iso_tara", "CodISO_tara"}, {"data_ins", "DataIns"}};
+    for (const auto& [f, cap] : shown) {
+        grid::GridColumn& c = g.addColumn(f, cap);
+        if (f == QLatin1String("partener")) c.width = 240;
+        else if (f == QLatin1String("cod_cci")) c.width = 110;
+        else if (f == QLatin1String("email_adr")) c.width = 170;
+    }
+    for (const char* f : {"da_nu_asigurator", "da_nu_intermed_fin", "da_nu_bugetar", "da_nu_destinatar",
+                          "da_nu_benef_taxe", "da_nu_indexare_inflatie"})
+        g.addColumn(QString::fromUtf8(f)).visible = false;
+    emit g.columnsChanged();
+    m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
+    g.filter().setCaseInsensitive(true);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    m_ok = new QPushButton(QStringLiteral("Ok"), this);
+    m_ok->setObjectName(QStringLiteral("btnOk"));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] { runGuarded([this] { pressOk(); }); });
+    bottom->addWidget(m_ok);
+    root->addLayout(bottom);
+    resize(1100, 560);
+}
+
+grid::GridView& TfrmPartener::grid() { return m_grid->grid(); }
+
+void TfrmPartener::FormShow() {
+    if (!existingForm<TfrmPartenerForma>()) form<TfrmPartenerForma>();
+    cxTextEdit_CautaPartener->setFocus();
+    cxTextEdit_CautaPartener->selectAll();
+}
+
+bool TfrmPartener::isValidCui(const QString& code) {
+    dsIs_valid_cui.close();
+    dsIs_valid_cui.setParam(QStringLiteral("p_cui"), Value(code));
+    dsIs_valid_cui.open();
+    const bool ok = !dsIs_valid_cui.isEmpty() && dsIs_valid_cui.asBool(QStringLiteral("cui_corect"));
+    dsIs_valid_cui.close();
+    return ok;
+}
+
+bool TfrmPartener::isValidCnp(const QString& code) {
+    dsIs_valid_cnp.close();
+    dsIs_valid_cnp.setParam(QStringLiteral("p_cui"), Value(code));
+    dsIs_valid_cnp.open();
+    const bool ok = !dsIs_valid_cnp.isEmpty() && dsIs_valid_cnp.asBool(QStringLiteral("cnp_corect"));
+    dsIs_valid_cnp.close();
+    return ok;
+}
+
+TfrmPartener::Stare TfrmPartener::stare() const {
+    if (rbDiscontinued->isChecked()) return Stare::Inactive;
+    if (rbToate->isChecked()) return Stare::Toate;
+    return Stare::Active;
+}
+
+void TfrmPartener::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
+    cxComboBox_Partener->setCurrentText(column);
+    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
+    (s == Stare::Active ? rbActiv : s == Stare::Inactive ? rbDiscontinued : rbToate)->setChecked(true);
+    cxTextEdit_CautaPartener->setText(text);
+}
+
+QString TfrmPartener::searchSql(const QString& column, Stare s) {
+    // Only the two columns of the column box can be searched.
+    const QString col = column == QLatin1String("cod_cci") ? QStringLiteral("cod_cci") : QStringLiteral("partener");
+    // prefix indexes on lower() serve both columns (db/masterdata/partners/20_partener.sql)
+    return QStringLiteral("select %1 from partener where %2%3 order by partener")
+        .arg(QLatin1String(kColumns), ServerSearch::condition(quoteIdent(col), ServerSearch::Index::LowerPrefix),
+             ServerSearch::stareCondition(QStringLiteral("discontinued"), s));
+}
+
+void TfrmPartener::cauta() {
+    BusyCursor busy;
+    dsPartener.close();
+    // an empty match box searches from the start
+    const Potrivire mod = ServerSearch::potrivireAt(std::max(0, cxComboBox_Cauta->currentIndex()));
+    dsPartener.setSql(searchSql(cxComboBox_Partener->currentText(), stare()));
+    dsPartener.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(cxTextEdit_CautaPartener->text(), mod)));
+    // a new search drops the local filter
+    grid().filter().setActive(false);
+    grid().applyFilter();
+    dsPartener.open();
+    keepInterfaceAlive();
+}
+
+void TfrmPartener::query() {
+    BusyCursor busy;
+    if (dsPartener.isActive()) dsPartener.refresh();
+    else dsPartener.open();
+}
+
+void TfrmPartener::setFiltru(const QString& text) {
+    BusyCursor busy;
+    const QString t = text.trimmed();
+    grid::GridFilter& f = grid().filter();
+    f.clear();
+    m_filterId = f.add(QStringLiteral("partener"), grid::FilterOp::Like,
+                       Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
+    f.setCaseInsensitive(true);
+    f.setActive(true);
+    grid().applyFilter();
+}
+
+void TfrmPartener::detaliuAdaugare() { openCardModally(profile().gDaNuAdaugarePartener); }
+
+void TfrmPartener::exportGrid() {
+    Tfrm_Export_Grid* dlg = frm_Export_Grid();
+    dlg->ExpGrid = &grid();
+    if (dlg->showModal() == QDialog::Accepted) lblExportString->setText(dlg->sFileName);
+}
+
+void TfrmPartener::openExported() {
+    const QString file = lblExportString->text();
+    if (file.isEmpty()) return;
+    const QString msg = shellOpenAnswerText(shell().execute(QStringLiteral("Open"), file));
+    if (!msg.isEmpty()) throw UserError(msg);
+}
+
+QStringList TfrmPartener::alteFunctiuni() {
+    QStringList out;
+    for (const MenuItemDef& d : kMenu) out << QString::fromUtf8(d.caption);
+    return out;
+}
+
+void TfrmPartener::runAlteFunctiuni(const QString& caption) {
+    for (const MenuItemDef& d : kMenu) {
+        if (caption != QLatin1String(d.caption)) continue;
+        Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
+        if (!f) return;
+        const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
+        // report windows take the partner through their first dataset's parameter
+        for (Dataset* ds : f->findChildren<Dataset*>())
+            if (ds->params().contains(QStringLiteral("ppartener"))) {
+                ds->close();
+                ds->setParam(QStringLiteral("ppartener"), partener);
+                ds->open();
+            }
+        if (caption.startsWith(QLatin1String("Corectare")) || caption.startsWith(QLatin1String("Comis")))
+            f->showForm();
+        else
+            f->showModal();
+        return;
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmPartener)
+
+} // namespace qir

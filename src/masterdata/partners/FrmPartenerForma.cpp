@@ -1,0 +1,527 @@
+#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartenerAnaf.h"
+#include "app/NotAvailable.h"
+#include "masterdata/company/FrmEmitenti.h"
+#include "ui_FrmPartenerForma.h"
+
+#include "core/Session.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/Shell.h"
+#include "app/CodeListWindow.h"
+#include "masterdata/partners/FrmPartener.h"
+#include "masterdata/partners/FrmPartenerRaportare.h"
+#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace qir {
+
+namespace {
+
+struct PickDef {
+    const char* field;      // card field with the "..." button
+    const char* window;     // pick list
+    QList<QPair<QString, QString>> copy; // (pick list field, card field)
+};
+
+const QList<PickDef>& pickDefs() {
+    static const QList<PickDef> defs = {
+        {"tara", "TfrmTara", {{"tara", "tara"}}},
+        {"adr_localitate", "Tfrmlocalitate_judet_tara",
+         {{"localitate", "adr_localitate"}, {"cod_iso_tara", "adr_cod_iso_tara"},
+          {"cod_judet", "adr_cod_iso_judet"}, {"judet", "adr_judet"}}},
+        {"adr_cod_iso_tara", "TfrmIsoTara", {{"cod_tara", "adr_cod_iso_tara"}}},
+        {"localit", "TfrmLocalitate", {{"localit", "localit"}}},
+        {"comisionar_default", "TfrmEmitenti", {{"emitent", "comisionar_default"}}},
+        {"comis_volum_vinz_client", "TfrmComis_volum_vinz_client",
+         {{"comis_volum_vinz_client", "comis_volum_vinz_client"}}},
+        {"tip_dealer", "TfrmTip_Dealer", {{"tip_dealer", "tip_dealer"}}},
+        {"politica_pret", "TfrmPolitica_Pret", {{"politica_pret", "politica_pret"}}},
+        {"moneda_default", "TfrmMoneda", {{"moneda", "moneda_default"}}},
+        {"gr_partener", "TfrmGr_Partener", {{"gr_partener", "gr_partener"}}},
+        {"tip_transfer_marfa", "TfrmTip_transfer_marfa", {{"tip_transfer_marfa", "tip_transfer_marfa"}}},
+        {"mod_livrare_marfa_default", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa_default"}}},
+        {"tip_benef_taxe", "TfrmTip_Benef_taxe", {{"tip_benef_taxe", "tip_benef_taxe"}}},
+        {"gr_art_contare_client_default", "TfrmGr_art_contare", {{"gr_art_contare", "gr_art_contare_client_default"}}},
+        {"gr_art_contare_furnizor_default", "TfrmGr_art_contare",
+         {{"gr_art_contare", "gr_art_contare_furnizor_default"}}},
+    };
+    return defs;
+}
+
+struct DetailDef {
+    const char* caption;
+    const char* window;
+    const char* dataset; // dataset whose parameter `partener` is set (empty: none)
+    bool modal;
+};
+
+const QList<DetailDef>& detailDefs() {
+    static const QList<DetailDef> defs = {
+        {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", "", true},
+        {"Limita de Creditare", "TfrmPartener_LimitaCreditare", "", true},
+        {"Bonitate", "TfrmClienti_Nesolvabili", "dsClienti_nesolvabili", true},
+        {"Delegati", "TfrmPartener_delegat_Partener", "dsPartener_delegat", true},
+        {"Banca mea la Partener", "TfrmPartener_Eu_Banca", "dsPartener_Eu_Banca", true},
+        {"Conturi Bancare", "TfrmPartener_Banca", "", true},
+        {"Persoane de Contact", "TfrmPartenerContact", "dsPartenerContact", true},
+        {"Conturi Contabile", "TfrmPartenerConta", "dsPart_mon_conta", true},
+        {"Alte Informatii", "Tfrmpartener_AlteInformatii", "", false},
+        {"Partener Raportare", "TfrmPartenerRaportare", "", false},
+        {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", "", false},
+        {"Adrese FTP", "TfrmPartenerFtpUser", "dsPartenerFtpUser", true},
+        {"Entitati Publice", "TfrmEntitatiPublice", "", true},
+        {"OpenApi", "TfrmCuiOpenApi", "", true},
+        {"M. FinanteVechi", "TfrmCuiMinisterulFinantelorPublice", "", true},
+    };
+    return defs;
+}
+
+QHash<QString, QString>& linkOverrides() {
+    static QHash<QString, QString> h;
+    return h;
+}
+
+const QList<QPair<QString, QString>>& defaultLinks() {
+    static const QList<QPair<QString, QString>> l = {
+        {"mFinante", "https://www.mfinante.gov.ro/agenticod.html"},
+        {"ONRC", "https://portal.onrc.ro/"},
+        {"AnafTvaIncasare", "https://www.anaf.ro/IncasareTva/index.jsp"},
+        {"AnafInactivi", "https://www.anaf.ro/inactivi/"},
+        {"SplitAplica", "https://www.anaf.ro/RegPlataDefalcataTVA/"},
+        {"SplitIban", "https://www.anaf.ro/ContIBANTVA/"},
+    };
+    return l;
+}
+
+const QRegularExpression& fieldName() {
+    static const QRegularExpression re(QStringLiteral("^[a-z][a-z0-9_]*$"));
+    return re;
+}
+
+} // namespace
+
+TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
+    : Form(QStringLiteral("frmPartenerForma"), parent),
+      dsPartener(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from partener where partener= :ppartener")),
+      dsVerifExistsPartener(roleConnection(ConnectionRole::PgConn),
+                            QStringLiteral("select exists(select * from partener where cod_cci = :pcui or "
+                                           "cod_cci = 'RO'||:pcui) as exista_partener")),
+      ui(new Ui::TfrmPartenerForma) {
+    ui->setupUi(this);
+    dsVerifExistsPartener.setObjectName(QStringLiteral("dsVerifExistsPartener"));
+    dsVerifExistsPartener.setParent(this);
+    dsPartener.setObjectName(QStringLiteral("dsPartener"));
+    dsPartener.setParent(this);
+    dsPartener.setUpdateTable(QStringLiteral("partener"), {QStringLiteral("partener")});
+    setCloseText(CloseText::ApasatiCommit);
+    watchDataset(&dsPartener, ui->partener);
+
+    // every editor named like a column edits that column
+    m_binder = new FieldBinder(&dsPartener, this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // (Qt's own inner editors, such as a date edit's line edit, are named qt_...)
+        if (!fieldName().match(w->objectName()).hasMatch() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QDateEdit*>(w)) continue;
+        m_binder->bind(w, w->objectName(), w->objectName() == QLatin1String("data_ins"));
+    }
+
+    dsPartener.onNewRecord += [](Dataset& d) {
+        d.setValue(QStringLiteral("discontinued"), Value(false));
+        d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
+    };
+    dsPartener.beforeEdit += [this](Dataset&) {
+        if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
+    };
+    dsPartener.beforePost += [this](Dataset& d) {
+        if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
+        if (d.value(QStringLiteral("partener")).asString().trimmed().isEmpty())
+            throw UserError(QStringLiteral("Completati numele partenerului (*Partener)."));
+        if (d.isNull(QStringLiteral("data_ins")))
+            throw UserError(QStringLiteral("Completati data adaugarii (*Data Adaugarii)."));
+        if (d.isNull(QStringLiteral("discontinued"))) d.setValue(QStringLiteral("discontinued"), Value(false));
+        const Value cod = d.value(QStringLiteral("cod_cci"));
+        if (!cod.isNull() && cod.asString().trimmed().isEmpty()) d.setValue(QStringLiteral("cod_cci"), Value());
+        // a failed insert followed by an edit is not a new partner
+        m_insertSaving = d.state() == DsState::Insert;
+    };
+    dsPartener.afterPost += [this](Dataset&) { afterSave(); };
+    dsPartener.afterScroll += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
+    dsPartener.afterOpen += [this](Dataset&) { runGuarded([this] { recoloreaza(); }); };
+    connect(&dsPartener, &Dataset::stateChanged, this, [this] {
+        m_binder->setReadOnly(readOnlyLock());
+    });
+    connect(ui->cod_cci, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { recoloreaza(); }); });
+
+    // navigator
+    auto on = [this](QPushButton* b, void (TfrmPartenerForma::*fn)()) {
+        connect(b, &QPushButton::clicked, this, [this, fn] { runGuarded([this, fn] { (this->*fn)(); }); });
+    };
+    on(ui->navInsert, &TfrmPartenerForma::adauga);
+    on(ui->navEdit, &TfrmPartenerForma::modifica);
+    on(ui->navPost, &TfrmPartenerForma::salveaza);
+    on(ui->navCancel, &TfrmPartenerForma::renunta);
+    on(ui->navDelete, &TfrmPartenerForma::sterge);
+    on(ui->navRefresh, &TfrmPartenerForma::reimprospateaza);
+    on(ui->btnQuery, &TfrmPartenerForma::reimprospateaza);
+    on(ui->lblQIR, &TfrmPartenerForma::verificaTvaIncasareQIR);
+
+    // "..." buttons
+    for (const PickDef& p : pickDefs()) {
+        const QString field = QString::fromUtf8(p.field);
+        if (auto* b = findChild<QToolButton*>(QStringLiteral("btnPick_") + field))
+            connect(b, &QToolButton::clicked, this, [this, field] { runGuarded([&] { pick(field); }); });
+    }
+    // detail windows
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const QString cap = b->text();
+        for (const DetailDef& d : detailDefs())
+            if (cap == QLatin1String(d.caption))
+                connect(b, &QPushButton::clicked, this, [this, cap] { runGuarded([&] { openDetail(cap); }); });
+    }
+    connect(ui->btnANAF, &QPushButton::clicked, this, [this] { runGuarded([this] { preluareAnaf(*this); }); });
+    // web links
+    const QList<QPair<QPushButton*, QString>> links = {
+        {ui->lnkMFinante, "mFinante"},        {ui->lnkONRC, "ONRC"},
+        {ui->lnkAnafTvaIncasare, "AnafTvaIncasare"}, {ui->lnkAnafInactivi, "AnafInactivi"},
+        {ui->lnkSplitAplica, "SplitAplica"},  {ui->lnkSplitIban, "SplitIban"}};
+    for (const auto& [b, name] : links) {
+        const QString n = name;
+        connect(b, &QPushButton::clicked, this, [this, n] { runGuarded([&] { openLink(n); }); });
+    }
+    connect(ui->btnMail, &QToolButton::clicked, this, [this] { runGuarded([&] { openLink(QStringLiteral("Mail")); }); });
+}
+
+TfrmPartenerForma::~TfrmPartenerForma() { delete ui; }
+
+QLabel* TfrmPartenerForma::lblCodFiscalStare() const { return ui->lblCodFiscalStare; }
+
+bool TfrmPartenerForma::readOnlyLock() const { return lockType(dsPartener) == LockType::ReadOnly; }
+
+void TfrmPartenerForma::openOn(const Value& partener) {
+    dsPartener.close();
+    dsPartener.setParam(QStringLiteral("ppartener"), partener);
+    dsPartener.open();
+    m_binder->setReadOnly(readOnlyLock());
+}
+
+void TfrmPartenerForma::FormShow() {
+    const bool show = profile().gDaNuLimitaCreditareDelegati;
+    ui->btnLimitaCreditare->setVisible(show);
+    ui->btnDelegati->setVisible(show);
+    m_binder->setReadOnly(readOnlyLock());
+    m_binder->refresh();
+}
+
+void TfrmPartenerForma::done(int r) {
+    // the reporting-partner window closes with every attempt to close the card
+    if (auto* rap = existingForm<TfrmPartenerRaportare>(); rap && rap->isVisible()) rap->close();
+    Form::done(r);
+}
+
+// ---------------------------------------------------------------- fiscal code
+
+QString TfrmPartenerForma::codFiscalText(CodFiscal s) {
+    switch (s) {
+    case CodFiscal::Necompletat: return {};
+    case CodFiscal::Valid: return QStringLiteral("Cod fiscal valid");
+    case CodFiscal::Invalid: return QStringLiteral("Cod fiscal INVALID");
+    case CodFiscal::Neverificat: return QStringLiteral("Cod fiscal neverificat (partener strain)");
+    }
+    return {};
+}
+
+TfrmPartenerForma::CodFiscal TfrmPartenerForma::recoloreaza() {
+    CodFiscal s = CodFiscal::Necompletat;
+    const bool hasRow = dsPartener.isActive() && (dsPartener.isEditing() || !dsPartener.isEmpty());
+    const QString cod = hasRow ? dsPartener.asString(QStringLiteral("cod_cci")).trimmed() : QString();
+    if (!cod.isEmpty()) {
+        TfrmPartener& lista = form<TfrmPartener>();
+        const QString tara = dsPartener.asString(QStringLiteral("tara")).trimmed();
+        if (cod.startsWith(QLatin1String("RO")))
+            s = lista.isValidCui(cod) ? CodFiscal::Valid : CodFiscal::Invalid;
+        else if (!tara.isEmpty() && tara != QLatin1String("RO"))
+            s = CodFiscal::Neverificat;
+        else if (dsPartener.asBool(QStringLiteral("da_nu_persoana_juridica")))
+            s = lista.isValidCui(cod) ? CodFiscal::Valid : CodFiscal::Invalid;
+        else
+            s = lista.isValidCnp(cod) ? CodFiscal::Valid : CodFiscal::Invalid;
+    }
+    m_stare = s;
+    const QString red = s == CodFiscal::Invalid ? QStringLiteral("color: red;") : QString();
+    ui->cod_cci->setStyleSheet(red);
+    ui->lblCodFiscalStare->setText(codFiscalText(s));
+    ui->lblCodFiscalStare->setStyleSheet(red);
+    return s;
+}
+
+bool TfrmPartenerForma::existaPartener(const QString& cui) {
+    dsVerifExistsPartener.close();
+    dsVerifExistsPartener.setParam(QStringLiteral("pcui"), Value(cui));
+    dsVerifExistsPartener.open();
+    const bool e = dsVerifExistsPartener.asBool(QStringLiteral("exista_partener"));
+    dsVerifExistsPartener.close();
+    return e;
+}
+
+QPair<Value, Value> TfrmPartenerForma::cuiAtributFiscal(const QString& typed) {
+    const Result r = dsPartener.connection()->exec(
+        QStringLiteral("select * from o_cui_atribut_fiscal(:pcuiatributfiscal)"),
+        {{QStringLiteral("pcuiatributfiscal"), Value(typed.toUpper())}});
+    return {r.value(0, QStringLiteral("patributfiscal")), r.value(0, QStringLiteral("pcui"))};
+}
+
+// ---------------------------------------------------------------- navigator
+
+void TfrmPartenerForma::adauga() {
+    if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
+    if (!dsPartener.isActive()) openOn(Value());
+    requireBrowse(dsPartener, ui->partener);
+    dsPartener.append();
+    ui->partener->setFocus();
+}
+
+void TfrmPartenerForma::modifica() {
+    if (!dsPartener.isActive() || dsPartener.isEmpty() || dsPartener.isEditing()) return;
+    dsPartener.edit();
+}
+
+void TfrmPartenerForma::salveaza() {
+    if (!dsPartener.isEditing()) return;
+    const QString nume = dsPartener.asString(QStringLiteral("partener"));
+    try {
+        dsPartener.post();
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("23505"))
+            throw UserError(QStringLiteral("Exista deja un partener cu numele \"%1\".").arg(nume));
+        throw;
+    }
+}
+
+void TfrmPartenerForma::renunta() {
+    if (dsPartener.isEditing()) dsPartener.cancel();
+    recoloreaza();
+}
+
+void TfrmPartenerForma::sterge() {
+    if (!dsPartener.isActive() || dsPartener.isEmpty()) return;
+    if (readOnlyLock()) throw UserError(QStringLiteral("Nu aveti dreptul de a adauga sau modifica parteneri."));
+    requireBrowse(dsPartener, ui->partener);
+    const QString nume = dsPartener.asString(QStringLiteral("partener"));
+    if (!dialogs().question(QStringLiteral("Stergeti partenerul \"%1\"?").arg(nume))) return;
+    try {
+        dsPartener.remove();
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("23503"))
+            throw UserError(QStringLiteral("Partenerul \"%1\" este folosit in documente sau in alte evidente si nu poate fi sters. "
+                                           "Marcati-l Discontinued.")
+                                .arg(nume));
+        throw;
+    }
+}
+
+void TfrmPartenerForma::reimprospateaza() {
+    requireBrowse(dsPartener, ui->partener);
+    setUpdatesEnabled(false);
+    try {
+        if (dsPartener.isActive()) dsPartener.refresh();
+        else dsPartener.open();
+    } catch (...) {
+        setUpdatesEnabled(true);
+        throw;
+    }
+    setUpdatesEnabled(true);
+}
+
+// ---------------------------------------------------------------- after save
+
+void TfrmPartenerForma::afterSave() {
+    const bool run = m_insertSaving || vda_nu_partener_insert;
+    m_insertSaving = false;
+    vda_nu_partener_insert = false; // once per new partner
+    if (!run) return;
+    try {
+        afterSaveStep();
+    } catch (...) {
+        // the partner stays saved; the failure is only reported
+        dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
+    }
+}
+
+void TfrmPartenerForma::afterSaveStep() {
+    BusyCursor busy;
+    if (dsPartener.isNull(QStringLiteral("cod_cci"))) return;
+    if (recoloreaza() == CodFiscal::Invalid) return;
+    if (!dsPartener.asBool(QStringLiteral("da_nu_furnizor"))) return;
+    Connection& c = *dsPartener.connection();
+    const Result r = c.exec(QStringLiteral(
+        "select da_nu_tva_la_incasare from eu_cifra_afaceri "
+        "where data_schimbare_plafon = (select max(data_schimbare_plafon) from eu_cifra_afaceri)"));
+    if (r.rowCount() == 0) {
+        dialogs().message(QStringLiteral("Atentie, eu_cifra_afaceri necompletata!"), MessageKind::Warning);
+        return;
+    }
+    if (r.value(0, 0).asBool()) return;
+    try {
+        ++m_aplicCalls;
+        c.exec(QStringLiteral("select * from o_partener_aplic_tva_la_incas_mf_qir(:pcodcci)"),
+               {{QStringLiteral("pcodcci"), dsPartener.value(QStringLiteral("cod_cci"))}});
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmPartenerForma::verificaTvaIncasareQIR() {
+    if (!dsPartener.isActive() || dsPartener.isNull(QStringLiteral("cod_cci"))) return;
+    BusyCursor busy;
+    if (recoloreaza() == CodFiscal::Invalid) return;
+    Connection& c = *dsPartener.connection();
+    const Result r = c.exec(QStringLiteral("select count(*) from eu_cifra_afaceri"));
+    if (r.value(0, 0).asInt64() == 0) {
+        dialogs().message(QStringLiteral("Atentie, eu_cifra_afaceri necompletata!"), MessageKind::Warning);
+        return;
+    }
+    ++m_aplicCalls;
+    c.exec(QStringLiteral("select * from o_partener_aplic_tva_la_incas_mf_qir(:pcodcci)"),
+           {{QStringLiteral("pcodcci"), dsPartener.value(QStringLiteral("cod_cci"))}});
+    if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmPartenerCifraAfaceri"), QStringLiteral("Cifra de Afaceri"))) {
+        f->setProperty("frm", QStringLiteral("frmPartenerForma"));
+        f->showForm();
+    }
+}
+
+// ---------------------------------------------------------------- pickers
+
+QStringList TfrmPartenerForma::pickFields() {
+    QStringList out;
+    for (const PickDef& p : pickDefs()) out << QString::fromUtf8(p.field);
+    return out;
+}
+
+void TfrmPartenerForma::pick(const QString& field) {
+    const PickDef* def = nullptr;
+    for (const PickDef& p : pickDefs())
+        if (field == QLatin1String(p.field)) def = &p;
+    if (!def) return;
+    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
+    if (!f) return;
+    // "AgentVanzari" offers only the commission agents: the list's query is
+    // narrowed while it is shown and its own query is put back afterwards,
+    // whether the operator chose a row or cancelled
+    const bool emitenti = field == QLatin1String("comisionar_default");
+    struct NarrowedQuery {
+        Dataset* ds = nullptr;
+        QString old;
+        void narrow(Dataset* d, const QString& sql) {
+            ds = d;
+            old = d->sql();
+            d->close();
+            d->setSql(sql);
+        }
+        ~NarrowedQuery() {
+            if (!ds) return;
+            ds->close(); // the list reads its own query again when it is next shown
+            ds->setSql(old);
+        }
+    } narrowed;
+    Dataset* src = nullptr;
+    bool ok = false;
+    if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
+        src = &list->ds();
+        if (emitenti) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
+        ok = list->pick();
+    } else {
+        for (Dataset* d : f->findChildren<Dataset*>())
+            if (!src) src = d;
+        if (emitenti && src) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
+        ok = f->showModal() == QDialog::Accepted;
+    }
+    if (!ok || !src || !src->isActive()) return;
+    QList<QPair<QString, Value>> values;
+    for (const auto& [from, to] : def->copy) values << qMakePair(to, src->value(from));
+    if (!dsPartener.isActive()) openOn(Value());
+    if (!dsPartener.isEditing()) {
+        if (dsPartener.isEmpty()) dsPartener.append();
+        else dsPartener.edit();
+    }
+    for (const auto& [to, v] : values) dsPartener.setValue(to, v);
+}
+
+// ---------------------------------------------------------------- detail windows
+
+QStringList TfrmPartenerForma::detailCaptions() {
+    QStringList out;
+    for (const DetailDef& d : detailDefs()) out << QString::fromUtf8(d.caption);
+    return out;
+}
+
+void TfrmPartenerForma::openDetail(const QString& caption) {
+    const DetailDef* def = nullptr;
+    for (const DetailDef& d : detailDefs())
+        if (caption == QLatin1String(d.caption)) def = &d;
+    if (!def) return;
+    const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
+    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), caption);
+    if (!f) return;
+    if (auto* pl = qobject_cast<TfrmPartener_Punct_Lucru_Partener*>(f)) {
+        pl->setPartener(&dsPartener, partener);
+    } else if (def->dataset[0]) {
+        if (Dataset* d = f->dataset(QString::fromUtf8(def->dataset))) {
+            d->close();
+            d->setParam(QStringLiteral("partener"), partener);
+            d->open();
+        }
+    }
+    f->setProperty("vPartener", partener.asString());
+    f->setProperty("frm", QStringLiteral("frmPartenerForma"));
+    if (def->modal) f->showModal();
+    else f->showForm();
+}
+
+// ---------------------------------------------------------------- web links
+
+QStringList TfrmPartenerForma::linkNames() {
+    QStringList out;
+    for (const auto& [n, a] : defaultLinks()) out << n;
+    return out;
+}
+
+QString TfrmPartenerForma::linkAddress(const QString& name) {
+    if (linkOverrides().contains(name)) return linkOverrides().value(name);
+    const QString env = qEnvironmentVariable(("QIR_LINK_" + name.toUpper()).toUtf8().constData());
+    if (!env.isEmpty()) return env;
+    for (const auto& [n, a] : defaultLinks())
+        if (n == name) return a;
+    return {};
+}
+
+void TfrmPartenerForma::setLinkAddress(const QString& name, const QString& address) {
+    if (address.isEmpty()) linkOverrides().remove(name);
+    else linkOverrides().insert(name, address);
+}
+
+void TfrmPartenerForma::openLink(const QString& name) {
+    QString target;
+    if (name == QLatin1String("Mail")) {
+        const QString adr = dsPartener.isActive() ? dsPartener.asString(QStringLiteral("email_adr")).trimmed() : QString();
+        if (adr.isEmpty()) return;
+        target = QStringLiteral("Mailto:") + adr;
+    } else {
+        target = linkAddress(name);
+    }
+    if (target.isEmpty()) return;
+    const QString msg = shellOpenAnswerText(shell().execute(QStringLiteral("open"), target));
+    if (!msg.isEmpty()) throw UserError(msg);
+}
+
+QIR_REGISTER_WINDOW(TfrmPartenerForma)
+
+} // namespace qir

@@ -1,0 +1,23 @@
+#pragma once
+// Work points (delivery points) of one partner (`partener_punct_lucru`), a
+// detail of the partner card. The card (or any caller) names the partner
+// with setPartener() and shows the window modally. New rows belong to that
+// partner; inactive work points are hidden by the grid's filter.
+#include "app/CodeListWindow.h"
+
+namespace qir {
+
+class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
+    // The partner whose work points are shown; `master` (the card's dataset,
+    // may be null) re-points the list when its current row changes.
+    void setPartener(Dataset* master, const Value& partener);
+    Value partener() const { return ds().param(QStringLiteral("partener")); }
+
+protected:
+    void reopen() override;
+};
+
+} // namespace qir

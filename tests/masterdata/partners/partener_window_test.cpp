@@ -1,0 +1,624 @@
+// The partner list (search, local filter, picker contract), the partner card
+// (insert and edit paths, fiscal-code validity, the after-save step, refused
+// saves and deletes, detail windows and links), the work points of a partner
+// and the standard remarks.
+#include "support/TestSession.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/company/FrmEmitenti.h"
+#include "masterdata/codelists/FrmObs.h"
+#include "masterdata/partners/FrmPartener.h"
+#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/FrmPartener_LimitaCreditare.h"
+#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "support/TestDb.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace qir;
+using qir::test::FakeDialogs;
+using qir::test::FakeShell;
+
+namespace {
+
+class PartenerTest : public qir::test::DbTest {
+protected:
+    qir::test::TestSession ts; // first: outlives the windows
+    void SetUp() override {
+        DbTest::SetUp();
+        ts.profile().gDaNuAdaugarePartener = true;
+        ts.session.pgConn.configure(settings());
+        ts.session.pgConnGrid.configure(settings());
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        ts.session.closeAll();
+        DbTest::TearDown();
+    }
+    static void operate(std::function<void(Form&)> act) {
+        Form::setModalHandler([act](Form& f) {
+            act(f);
+            return f.isVisible() ? int(QDialog::Rejected) : f.result();
+        });
+    }
+    static QStringList names(TfrmPartener& w) {
+        QStringList out;
+        const int col = w.dsPartener.fieldIndex("partener");
+        for (int r = 0; r < w.grid().rowCount(); ++r)
+            out << w.dsPartener.valueAt(w.grid().datasetRow(r), col).asString();
+        return out;
+    }
+    QStringList search(const QString& text, const QString& column, TfrmPartener::Potrivire mod,
+                       TfrmPartener::Stare stare = TfrmPartener::Stare::Active) {
+        TfrmPartener& w = form<TfrmPartener>();
+        w.setSearch(text, column, mod, stare);
+        w.cauta();
+        return names(w);
+    }
+    void addPartner(const QString& name, const QString& cod = QString()) {
+        db().exec("insert into partener (partener, cod_cci, tara) values (:p, :c, 'RO')",
+                  {{"p", Value(name)}, {"c", cod.isEmpty() ? Value() : Value(cod)}});
+    }
+    void turnover(bool tvaLaIncasare) {
+        db().exec("delete from eu_cifra_afaceri");
+        db().exec("insert into eu_cifra_afaceri values ('2024-01-01', :t, 1000000)", {{"t", Value(tvaLaIncasare)}});
+    }
+    int turnoverRows(const QString& partener) {
+        return db().exec("select count(*) from partener_cifra_afaceri where partener = :p and "
+                         "data_schimbare_plafon = current_date", {{"p", Value(partener)}}).value(0, 0).asInt();
+    }
+
+    FakeDialogs dlg;
+    FakeShell shellFake;
+    using P = TfrmPartener::Potrivire;
+    using S = TfrmPartener::Stare;
+};
+
+// ---------------------------------------------------------------- search
+
+TEST_F(PartenerTest, SearchMatchesStartMiddleEndInAnyCaseByState) {
+    EXPECT_EQ(search("alfa", "partener", P::Inceput), QStringList{"ALFA CONSTRUCT SRL"});
+    EXPECT_EQ(search("METAL", "partener", P::Inceput), QStringList{});
+    EXPECT_EQ(search("Metal", "partener", P::Mijloc), QStringList{"BETA METAL SA"});
+    EXPECT_EQ(search(" sa", "partener", P::Sfarsit),
+              (QStringList{"BETA METAL SA", "DELTA ASIGURARI SA", "EUROLEASING IFN SA", "HOLDING TRANSILVANIA SA"}));
+    EXPECT_EQ(search("ro10", "cod_cci", P::Inceput), QStringList{"ELECTRO SERVICE SRL"});
+    // the discontinued partner: only under "Discontinued" or "Toate"
+    EXPECT_EQ(search("vechi", "partener", P::Inceput), QStringList{});
+    EXPECT_EQ(search("vechi", "partener", P::Inceput, S::Inactive), QStringList{"VECHI COMERT SRL"});
+    EXPECT_EQ(search("", "partener", P::Mijloc, S::Inactive), QStringList{"VECHI COMERT SRL"});
+    EXPECT_EQ(search("", "partener", P::Mijloc, S::Toate).size(), 20);
+    EXPECT_EQ(search("", "partener", P::Mijloc, S::Active).size(), 19);
+    // switching the state without a new search leaves the rows as they are
+    TfrmPartener& w = form<TfrmPartener>();
+    w.rbDiscontinued->setChecked(true);
+    EXPECT_EQ(names(w).size(), 19);
+}
+
+TEST_F(PartenerTest, SearchTextIsBoundAndOnlyLikeWildcardsAreSpecial) {
+    addPartner("O'BRIEN & SONS LTD");
+    addPartner("100% NATURAL SRL");
+    addPartner("100 NATURAL SRL");
+    addPartner("A_B SRL");
+    addPartner("AXB SRL");
+    addPartner("C:\\TEMP SRL");
+    EXPECT_EQ(search("o'brien", "partener", P::Inceput), QStringList{"O'BRIEN & SONS LTD"});
+    EXPECT_EQ(search("'; drop table partener; --", "partener", P::Mijloc), QStringList{});
+    EXPECT_EQ(db().exec("select count(*) from partener").value(0, 0).asInt(), 26);
+    // the operator's "%" and "_" are LIKE's wildcards
+    QStringList natural = search("100%natural", "partener", P::Inceput);
+    natural.sort();
+    EXPECT_EQ(natural, (QStringList{"100 NATURAL SRL", "100% NATURAL SRL"}));
+    QStringList ab = search("a_b", "partener", P::Inceput);
+    ab.sort();
+    EXPECT_EQ(ab, (QStringList{"AXB SRL", "A_B SRL"}));
+    // a backslash is a plain character, also at the end of the text
+    EXPECT_EQ(search("c:\\temp", "partener", P::Inceput), QStringList{"C:\\TEMP SRL"});
+    EXPECT_EQ(search("c:\\", "partener", P::Inceput), QStringList{"C:\\TEMP SRL"});
+    EXPECT_EQ(search("\\", "partener", P::Sfarsit), QStringList{});
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+TEST_F(PartenerTest, LocalFilterNarrowsLoadedRowsAndANewSearchDropsIt) {
+    TfrmPartener& w = form<TfrmPartener>();
+    search("", "partener", P::Mijloc);
+    w.cxTextEdit_FiltruPartener->setText("  srl ");
+    const QStringList filtered = names(w);
+    EXPECT_FALSE(filtered.isEmpty());
+    for (const QString& n : filtered) EXPECT_TRUE(n.contains("SRL")) << n.toStdString();
+    EXPECT_LT(filtered.size(), 19);
+    EXPECT_EQ(search("", "partener", P::Mijloc).size(), 19);
+}
+
+// ---------------------------------------------------------------- picker contract
+
+TEST_F(PartenerTest, PickerOkReopensTheCardOnTheChosenRow) {
+    TfrmPartener& w = form<TfrmPartener>();
+    EXPECT_EQ(WindowRegistry::instance("TfrmPartener"), &w) << "dispatchers open the same list by name";
+    w.lblSourceForm->setText("client");
+    operate([&](Form&) {
+        w.setSearch("beta", "partener", P::Inceput);
+        w.cauta();
+        w.pressOk();
+    });
+    ASSERT_EQ(w.showModal(), QDialog::Accepted);
+    Dataset& card = form<TfrmPartenerForma>().dsPartener;
+    ASSERT_TRUE(card.isActive());
+    EXPECT_EQ(card.asString("partener"), "BETA METAL SA");
+    EXPECT_EQ(card.asInt("nr_zile_scadenta_default"), 45);
+    EXPECT_EQ(card.asString("moneda_default"), "Lei");
+
+    // Cancel leaves the card's row as it was
+    operate([&](Form& f) {
+        w.setSearch("alfa", "partener", P::Inceput);
+        w.cauta();
+        f.reject();
+    });
+    EXPECT_EQ(w.showModal(), QDialog::Rejected);
+    EXPECT_EQ(card.asString("partener"), "BETA METAL SA");
+
+    // OK on an empty list: the card opens empty, the caller reads null
+    operate([&](Form&) {
+        w.setSearch("nimeni", "partener", P::Inceput);
+        w.cauta();
+        w.pressOk();
+    });
+    EXPECT_EQ(w.showModal(), QDialog::Accepted);
+    EXPECT_TRUE(card.isActive());
+    EXPECT_TRUE(card.isEmpty());
+}
+
+TEST_F(PartenerTest, PickerErrorWhileReopeningAnswersCancelNeverAStaleRow) {
+    TfrmPartener& w = form<TfrmPartener>();
+    Dataset& card = form<TfrmPartenerForma>().dsPartener;
+    card.setParam("ppartener", Value("ALFA CONSTRUCT SRL"));
+    card.open();
+    ASSERT_EQ(card.asString("partener"), "ALFA CONSTRUCT SRL");
+    operate([&](Form&) {
+        w.setSearch("beta", "partener", P::Inceput);
+        w.cauta();
+        // the card's statement fails from now on
+        db().exec("alter table partener rename column partener_obs to obs_partener_vechi");
+        card.setSql("select *, partener_obs from partener where partener= :ppartener");
+        w.pressOk();
+    });
+    EXPECT_EQ(w.showModal(), QDialog::Rejected);
+    EXPECT_FALSE(card.isActive()) << "no row of the previous partner is left to read";
+    EXPECT_EQ(dlg.messages.size(), 1);
+}
+
+// ---------------------------------------------------------------- card
+
+TEST_F(PartenerTest, CardInsertRunsTheAfterSaveStepOnceForASupplier) {
+    turnover(false);
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value());
+    card.adauga();
+    Dataset& ds = card.dsPartener;
+    EXPECT_FALSE(ds.asBool("discontinued"));
+    EXPECT_EQ(ds.asDate("data_ins"), QDate::currentDate());
+    auto* name = qobject_cast<QLineEdit*>(card.editor("partener"));
+    ASSERT_NE(name, nullptr);
+    name->setText("OMEGA FURNIZOR SRL");
+    emit name->textEdited(name->text());
+    ds.setValue("cod_cci", Value("RO14236584"));
+    ds.setValue("da_nu_furnizor", Value(true));
+    ds.setValue("da_nu_persoana_juridica", Value(true));
+    // the code is shared with ALFA: both partners get today's status
+    card.salveaza();
+    EXPECT_EQ(db().exec("select count(*) from partener where partener = 'OMEGA FURNIZOR SRL'").value(0, 0).asInt(), 1);
+    EXPECT_EQ(card.aplicTvaIncasareCalls(), 1);
+    EXPECT_EQ(turnoverRows("OMEGA FURNIZOR SRL"), 1);
+    EXPECT_FALSE(card.vda_nu_partener_insert);
+    EXPECT_EQ(card.codFiscalStare(), TfrmPartenerForma::CodFiscal::Valid);
+
+    // an insert refused by the database, then an edit: no new partner, no step
+    card.adauga();
+    ds.setValue("partener", Value("BETA METAL SA"));
+    ds.setValue("cod_cci", Value("RO30712450"));
+    ds.setValue("da_nu_furnizor", Value(true));
+    EXPECT_THROW(card.salveaza(), UserError);
+    card.renunta();
+    card.openOn(Value("OMEGA FURNIZOR SRL"));
+
+    // an edit afterwards does not run it again
+    card.modifica();
+    ds.setValue("telefon", Value("0268 000 000"));
+    card.salveaza();
+    EXPECT_EQ(card.aplicTvaIncasareCalls(), 1);
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+}
+
+struct AfterSaveCase {
+    const char* name;
+    const char* cod;       // nullptr: none
+    bool furnizor;
+    bool pj;
+    int turnover;          // -1: no own turnover row; 0 / 1: VAT at collection no / yes
+    int calls;
+    const char* message;   // expected message, or nullptr
+};
+
+class AfterSave : public PartenerTest, public ::testing::WithParamInterface<AfterSaveCase> {};
+
+TEST_P(AfterSave, StopsWhereTheCardSays) {
+    const AfterSaveCase& c = GetParam();
+    db().exec("delete from eu_cifra_afaceri"); // the own company's turnover history starts empty
+    if (c.turnover >= 0) turnover(c.turnover == 1);
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value());
+    card.adauga();
+    Dataset& ds = card.dsPartener;
+    ds.setValue("partener", Value(c.name));
+    ds.setValue("cod_cci", c.cod ? Value(c.cod) : Value());
+    ds.setValue("da_nu_furnizor", Value(c.furnizor));
+    ds.setValue("da_nu_persoana_juridica", Value(c.pj));
+    card.salveaza();
+    EXPECT_EQ(card.aplicTvaIncasareCalls(), c.calls);
+    EXPECT_EQ(turnoverRows(c.name), c.calls);
+    if (c.message) EXPECT_EQ(dlg.messages, QStringList{c.message});
+    else EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
+    EXPECT_EQ(db().exec("select count(*) from partener where partener = :p", {{"p", Value(c.name)}}).value(0, 0).asInt(), 1)
+        << "the partner stays saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partener, AfterSave,
+    ::testing::Values(AfterSaveCase{"FARA COD SRL", nullptr, true, true, 0, 0, nullptr},
+                      AfterSaveCase{"COD GOL SRL", "   ", true, true, 0, 0, nullptr},
+                      AfterSaveCase{"COD GRESIT SRL", "RO14236585", true, true, 0, 0, nullptr},
+                      AfterSaveCase{"CLIENT SRL", "RO14236584", false, true, 0, 0, nullptr},
+                      AfterSaveCase{"FARA CIFRA SRL", "RO14236584", true, true, -1, 0,
+                                    "Atentie, eu_cifra_afaceri necompletata!"},
+                      AfterSaveCase{"EU LA INCASARE SRL", "RO14236584", true, true, 1, 0, nullptr},
+                      AfterSaveCase{"PERSOANA FIZICA", "1800512081231", true, false, 0, 1, nullptr}),
+    [](const auto& info) {
+        QString n = info.param.name;
+        n.remove(' ');
+        return n.toStdString();
+    });
+
+TEST_F(PartenerTest, ExistingPartnerIsFoundByTheBareCodeOfATypedCode) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    struct Case { const char* typed; bool exists; };
+    for (const Case& c : {Case{"ro 14236584", true}, Case{"15988720", true}, Case{"RO15988720", true},
+                          Case{"RO99999993", false}, Case{"'or''='", false}}) {
+        const auto [attr, cui] = card.cuiAtributFiscal(c.typed);
+        EXPECT_EQ(card.existaPartener(cui.asString()), c.exists) << c.typed;
+    }
+}
+
+TEST_F(PartenerTest, CardEditorsShowTheRow) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(card.editor("partener"))->text(), "ALFA CONSTRUCT SRL");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"))->text(), "30");
+    EXPECT_EQ(qobject_cast<QDateEdit*>(card.editor("data_ins"))->text(), "15.01.2024");
+    EXPECT_EQ(qobject_cast<QDateEdit*>(card.editor("reg_comert_data"))->text(), "11.04.2003");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(card.editor("da_nu_furnizor"))->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(card.editor("discontinued"))->isChecked());
+    // every column of the row has its editor on the card or on its side windows
+    const QStringList elsewhere = {"atribut_fiscal", "da_nu_nec_aprov_st", "da_nu_keyacc", "cine_ins",
+        "data_email_confirmare_sold_cl", "data_email_confirmare_sold_furn", "data_email_instiintare_plata",
+        "data_export", "data_import", "partener_id_ext", "partener_id", "judet_ro", "limita_creditare_la_client",
+        "limita_creditare_de_la_furnizor", "val_asig_neplata", "nr_zile_intirz_admise", "partener_corect",
+        "data_nastere_autor", "data_moarte_autor", "cod_incasare_non_cash", "tip_benef_taxe",
+        "gr_art_contare_client_default", "gr_art_contare_furnizor_default"};
+    for (const QString& f : card.dsPartener.fieldNames())
+        if (!elsewhere.contains(f)) EXPECT_NE(card.editor(f), nullptr) << f.toStdString();
+    // a number typed wrong is refused with a message; the field keeps its value
+    auto* zile = qobject_cast<QLineEdit*>(card.editor("nr_zile_scadenta_default"));
+    zile->setText("3o");
+    emit zile->textEdited(zile->text());
+    EXPECT_EQ(dlg.errors.size(), 1);
+    EXPECT_EQ(zile->text(), "30");
+    // an emptied date is null
+    card.modifica();
+    auto* d = qobject_cast<QDateEdit*>(card.editor("reg_comert_data"));
+    d->setDate(d->minimumDate());
+    EXPECT_TRUE(card.dsPartener.isNull("reg_comert_data"));
+    card.renunta();
+}
+
+// The operator's path through the card's own buttons: "Renunta" drops what
+// was typed, an emptied box saved with the post button is null in the table.
+TEST_F(PartenerTest, CardButtonsCancelTypedTextAndSaveAnEmptiedBoxAsNull) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    auto* telefon = qobject_cast<QLineEdit*>(card.editor("telefon"));
+    auto* email = qobject_cast<QLineEdit*>(card.editor("email_adr"));
+    auto* cancel = card.findChild<QPushButton*>("navCancel");
+    auto* post = card.findChild<QPushButton*>("navPost");
+    ASSERT_TRUE(telefon && email && cancel && post);
+    ASSERT_EQ(telefon->text(), "0268 410 111");
+
+    telefon->setText("0700 000 000");
+    emit telefon->textEdited(telefon->text());
+    ASSERT_TRUE(card.dsPartener.isEditing());
+    cancel->click();
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_EQ(telefon->text(), "0268 410 111");
+    EXPECT_EQ(card.dsPartener.asString("telefon"), "0268 410 111");
+
+    telefon->clear();
+    emit telefon->textEdited(QString());
+    email->clear();
+    emit email->textEdited(QString());
+    post->click();
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(db().exec("select count(*) from partener where partener = 'ALFA CONSTRUCT SRL' and telefon is null "
+                        "and email_adr is null").value(0, 0).asInt(), 1);
+}
+
+TEST_F(PartenerTest, BlankCodeIsStoredAsNull) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value());
+    card.adauga();
+    card.dsPartener.setValue("partener", Value("SPATII SRL"));
+    card.dsPartener.setValue("cod_cci", Value("   "));
+    card.salveaza();
+    EXPECT_TRUE(db().exec("select cod_cci from partener where partener = 'SPATII SRL'").value(0, 0).isNull());
+}
+
+TEST_F(PartenerTest, FiscalCodeValidityIsComputedFromTheRow) {
+    struct Case { const char* partener; TfrmPartenerForma::CodFiscal s; };
+    using C = TfrmPartenerForma::CodFiscal;
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    for (const Case& c : {Case{"ALFA CONSTRUCT SRL", C::Valid}, Case{"CARPATI DISTRIBUTIE SRL", C::Valid},
+                          Case{"POPESCU ION", C::Valid}, Case{"MULLER MASCHINENBAU GMBH", C::Neverificat}}) {
+        card.openOn(Value(c.partener));
+        EXPECT_EQ(card.codFiscalStare(), c.s) << c.partener;
+        EXPECT_EQ(card.lblCodFiscalStare()->text(), TfrmPartenerForma::codFiscalText(c.s));
+    }
+    // "RO" codes are company codes whatever the country; a wrong digit is invalid
+    card.openOn(Value("MULLER MASCHINENBAU GMBH"));
+    card.modifica();
+    card.dsPartener.setValue("cod_cci", Value("RO14236585"));
+    EXPECT_EQ(card.recoloreaza(), C::Invalid);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(card.editor("cod_cci"))->styleSheet().contains("red"));
+    // a natural person of another country is not checked
+    card.dsPartener.setValue("cod_cci", Value("123"));
+    card.dsPartener.setValue("da_nu_persoana_juridica", Value(false));
+    EXPECT_EQ(card.recoloreaza(), C::Neverificat);
+    card.dsPartener.setValue("tara", Value("RO"));
+    EXPECT_EQ(card.recoloreaza(), C::Invalid);
+    card.renunta();
+}
+
+TEST_F(PartenerTest, DuplicateNameAndUsedPartnerAreRefusedReadably) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value());
+    card.adauga();
+    card.dsPartener.setValue("partener", Value("BETA METAL SA"));
+    try {
+        card.salveaza();
+        FAIL() << "a duplicate name was saved";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Exista deja un partener cu numele \"BETA METAL SA\".");
+    }
+    EXPECT_TRUE(card.dsPartener.isEditing()) << "the record stays in edit";
+    card.renunta();
+
+    // a partner that a document uses cannot be deleted; one with only its own details can
+    db().execScript("create table doc_proba (nr integer primary key, partener varchar(100) references partener "
+                    "on update cascade); insert into doc_proba values (1, 'BETA METAL SA');");
+    card.openOn(Value("BETA METAL SA"));
+    dlg.answers.enqueue(true);
+    EXPECT_THROW(card.sterge(), UserError);
+    EXPECT_EQ(db().exec("select count(*) from partener where partener = 'BETA METAL SA'").value(0, 0).asInt(), 1);
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    dlg.answers.enqueue(true);
+    card.sterge();
+    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL'").value(0, 0).asInt(), 0);
+}
+
+TEST_F(PartenerTest, RenamingCarriesTheDetailRows) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("GAMA LOGISTIC SRL"));
+    card.modifica();
+    card.dsPartener.setValue("partener", Value("GAMA LOGISTIC GRUP SRL"));
+    card.salveaza();
+    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'GAMA LOGISTIC GRUP SRL'").value(0, 0).asInt(), 1);
+    EXPECT_EQ(db().exec("select count(*) from partener_banca where partener = 'GAMA LOGISTIC GRUP SRL'").value(0, 0).asInt(), 1);
+}
+
+TEST_F(PartenerTest, ReadOnlyCardRefusesEditsAndClosingOverEditsIsRefused) {
+    ts.profile().gDaNuAdaugarePartener = false;
+    TfrmPartener& w = form<TfrmPartener>();
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    w.setSearch("delta", "partener", P::Inceput);
+    w.cauta();
+    operate([&](Form&) {
+        EXPECT_THROW(card.modifica(), UserError);
+        EXPECT_THROW(card.adauga(), UserError);
+        EXPECT_FALSE(card.dsPartener.isEditing());
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(card.editor("telefon"))->isReadOnly());
+        card.close();
+    });
+    w.detaliuAdaugare();
+    EXPECT_EQ(card.dsPartener.asString("partener"), "DELTA ASIGURARI SA");
+
+    ts.profile().gDaNuAdaugarePartener = true;
+    operate([&](Form&) {
+        card.modifica();
+        card.dsPartener.setValue("telefon", Value("1"));
+        card.close();
+        EXPECT_TRUE(card.isVisible() || card.dsPartener.isEditing());
+        card.renunta();
+        card.close();
+    });
+    w.detaliuAdaugare();
+    EXPECT_TRUE(dlg.messages.contains("Apasati Commit sau RollBack..")) << dlg.messages.join("; ").toStdString();
+    EXPECT_FALSE(card.dsPartener.isEditing());
+}
+
+TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    card.openDetail("Conturi Contabile");
+    card.pick("tara");
+    ASSERT_EQ(dlg.messages.size(), 2);
+    EXPECT_TRUE(dlg.messages[0].contains("\"Conturi Contabile\"")) << dlg.messages[0].toStdString();
+    EXPECT_TRUE(dlg.messages[1].contains("\"tara\"")) << dlg.messages[1].toStdString();
+    for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
+    EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
+
+    // the list's further functions belong to later windows too
+    dlg.messages.clear();
+    TfrmPartener& w = form<TfrmPartener>();
+    w.setSearch("alfa", "partener", P::Inceput);
+    w.cauta();
+    for (const QString& f : TfrmPartener::alteFunctiuni()) w.runAlteFunctiuni(f);
+    ASSERT_EQ(dlg.messages.size(), 5);
+    EXPECT_EQ(dlg.messages[1], "Fereastra \"FisaClient\" nu este inca disponibila in aceasta versiune.");
+    for (const QString& m : dlg.messages) {
+        EXPECT_TRUE(m.contains("nu este inca disponibila")) << m.toStdString();
+        EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString();
+    }
+
+    // an available pick list copies its value into the card's row
+    operate([&](Form& f) {
+        auto& list = static_cast<TCodeListWindow&>(f);
+        list.ds().locate("tip_benef_taxe", Value("Scutit"));
+        list.pressOk();
+    });
+    card.pick("tip_benef_taxe");
+    EXPECT_EQ(card.dsPartener.asString("tip_benef_taxe"), "Scutit");
+    card.salveaza();
+}
+
+TEST_F(PartenerTest, WebLinksAndMailGoThroughTheShell) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    TfrmPartenerForma::setLinkAddress("ONRC", "https://onrc.intern.example/cautare");
+    card.openLink("ONRC");
+    card.openLink("mFinante");
+    card.openLink("Mail");
+    TfrmPartenerForma::setLinkAddress("ONRC", QString());
+    ASSERT_EQ(shellFake.calls.size(), 3);
+    EXPECT_EQ(shellFake.calls[0].file, "https://onrc.intern.example/cautare");
+    EXPECT_TRUE(shellFake.calls[1].file.endsWith("agenticod.html"));
+    EXPECT_EQ(shellFake.calls[2].file, "Mailto:office@alfa-construct.example");
+}
+
+TEST_F(PartenerTest, CreditLimitWindowEditsTheCardsRow) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("BETA METAL SA"));
+    operate([&](Form& f) {
+        auto* ed = f.findChild<QLineEdit*>("limita_creditare_la_client");
+        ASSERT_NE(ed, nullptr);
+        ed->setText("12345.6789");
+        emit ed->textEdited(ed->text());
+        EXPECT_TRUE(card.dsPartener.isEditing());
+        EXPECT_EQ(card.dsPartener.asString("limita_creditare_la_client"), "12345.6789");
+        static_cast<TPartenerSatelit&>(f).pressOk();
+        EXPECT_FALSE(card.dsPartener.isEditing());
+    });
+    card.openDetail("Limita de Creditare");
+    EXPECT_EQ(db().exec("select limita_creditare_la_client::text from partener where partener = 'BETA METAL SA'")
+                  .value(0, 0).asString(), "12345.6789");
+}
+
+// ---------------------------------------------------------------- work points and remarks
+
+TEST_F(PartenerTest, WorkPointsOfThePartnerNewRowsBelongToIt) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    auto& pl = form<TfrmPartener_Punct_Lucru_Partener>();
+    operate([&](Form&) {
+        QStringList shown;
+        for (int r = 0; r < pl.grid().rowCount(); ++r)
+            shown << pl.ds().valueAt(pl.grid().datasetRow(r), "partener_punct_lucru").asString();
+        EXPECT_EQ(shown, (QStringList{"DEPOZIT GHIMBAV", "SANTIER TRACTORUL"})) << "inactive one hidden";
+        pl.ds().append();
+        pl.ds().setValue("partener_punct_lucru", Value("SANTIER NOU"));
+        pl.close();
+        EXPECT_TRUE(dlg.messages.contains("Apasati Commit sau RollBack.."));
+        pl.ds().post();
+        pl.close();
+    });
+    card.openDetail("Puncte de Lucru");
+    EXPECT_EQ(db().exec("select count(*) from partener_punct_lucru where partener = 'ALFA CONSTRUCT SRL' "
+                        "and partener_punct_lucru = 'SANTIER NOU'").value(0, 0).asInt(), 1);
+}
+
+// "AgentVanzari" offers only the commission agents (never the operator
+// "QIR"), and the person list keeps its own query after Ok and Cancel.
+TEST_F(PartenerTest, SalesAgentPickerOffersOnlyCommissionAgents) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    TfrmEmitenti& persons = form<TfrmEmitenti>();
+    const QString own = persons.ds().sql();
+    QStringList offered;
+    const auto lookAndThen = [&](bool ok) {
+        operate([&, ok](Form& f) {
+            auto& l = static_cast<TCodeListWindow&>(f);
+            offered.clear();
+            for (int r = 0; r < l.grid().rowCount(); ++r)
+                offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
+            offered.sort();
+            if (!ok) return f.reject();
+            ASSERT_TRUE(l.ds().locate("emitent", Value("ELENA RUSU")));
+            l.pressOk();
+        });
+    };
+    lookAndThen(true);
+    card.pick("comisionar_default");
+    EXPECT_EQ(offered, (QStringList{"ANA AGENT", "ELENA RUSU"}));
+    EXPECT_EQ(card.dsPartener.asString("comisionar_default"), "ELENA RUSU");
+    EXPECT_EQ(persons.ds().sql(), own) << "restored after Ok";
+    card.salveaza();
+
+    lookAndThen(false);
+    card.pick("comisionar_default");
+    EXPECT_EQ(offered, (QStringList{"ANA AGENT", "ELENA RUSU"}));
+    EXPECT_EQ(card.dsPartener.asString("comisionar_default"), "ELENA RUSU");
+    EXPECT_EQ(persons.ds().sql(), own) << "restored after Cancel";
+
+    // the list shown for itself offers every person again
+    operate([&](Form& f) {
+        auto& l = static_cast<TCodeListWindow&>(f);
+        offered.clear();
+        for (int r = 0; r < l.grid().rowCount(); ++r)
+            offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
+        f.reject();
+    });
+    persons.pick();
+    EXPECT_TRUE(offered.contains("QIR")) << offered.join(", ").toStdString();
+    EXPECT_GT(offered.size(), 2);
+}
+
+TEST_F(PartenerTest, StandardRemarksPickListGivesTheCode) {
+    TfrmObs& w = form<TfrmObs>();
+    operate([&](Form&) {
+        ASSERT_TRUE(w.ds().locate("cod_obs", Value("LIVR")));
+        w.pressOk();
+    });
+    ASSERT_TRUE(w.pick());
+    EXPECT_EQ(w.dataset("dsObs")->asString("cod_obs"), "LIVR");
+    QStringList shown;
+    for (int r = 0; r < w.grid().rowCount(); ++r) shown << w.ds().valueAt(w.grid().datasetRow(r), "cod_obs").asString();
+    EXPECT_FALSE(shown.contains("VECHE"));
+    // unsaved changes refuse the close
+    operate([&](Form&) {
+        w.ds().edit();
+        w.ds().setValue("obs", Value("Text nou"));
+        w.pressOk();
+        EXPECT_TRUE(w.isVisible() || w.ds().isEditing());
+        w.ds().cancel();
+        w.close();
+    });
+    EXPECT_FALSE(w.pick());
+    EXPECT_TRUE(dlg.messages.contains("Tastati Commit sau RollBack...")) << dlg.messages.join("; ").toStdString();
+}
+
+} // namespace
