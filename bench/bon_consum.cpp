@@ -44,13 +44,18 @@ Session& session() {
         s->editProfile().gEmitent = "QIR";
         s->editProfile().gNrZileCautare = 0;
         s->conQIR.execScript(R"(
+-- the receipts are dated 2024: no period is closed in the bench company
+update aplicatie set data_blocare = null, data_co = null;
 insert into magazie (magazie, den_magazie) values ('BMS', 'Bench');
 insert into articol (articol, um) select 'BART' || lpad(g::text, 4, '0'), 'BUC' from generate_series(1, 1000) g;
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, data_stoc, da_nu_scazut_total_stoc)
-select date '2024-12-01' + g, 'NIR', 'BNIR' || g, 'BMS', localtimestamp, true from generate_series(1, 2) g;
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa)
+select date '2024-12-01' + g, 'NIR', 'BNIR' || g, 'BMS' from generate_series(1, 2) g;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
 select date '2024-12-01' + d, 'NIR', 'BNIR' || d, l, 'BART' || lpad(l::text, 4, '0'), 3, 10 + d
   from generate_series(1, 2) d, generate_series(1, 1000) l;
+-- the receipts operated in stock as the program does (lines of an operated
+-- document are refused)
+select o_stoc_scad(data_doc, tip_doc, nr_doc) from doc where tip_doc = 'NIR' and nr_doc like 'BNIR%';
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
 select date '2025-01-01' + (g % 540), 'BC', 'BB' || lpad(g::text, 6, '0'), 'BMS', 'Lei', 1
   from generate_series(1, 10000) g;
