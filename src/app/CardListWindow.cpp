@@ -24,14 +24,14 @@ Value TCardListWindow::currentKey() const {
 
 void TCardListWindow::pressOk() {
     BusyCursor busy;
-    m_card.window(); // the card exists before its dataset is used
+    CardWindow& card = m_card(); // the card exists before its row is used
     const Value chosen = currentKey();
     try {
-        m_card.openOn(chosen);
+        card.openOn(chosen);
     } catch (...) {
         // never hand the caller a row that is not the chosen one
         const QString text = currentExceptionText(std::current_exception());
-        m_card.dataset().close();
+        card.closeCard();
         dialogs().message(text, MessageKind::Error);
         done(QDialog::Rejected);
         return;
@@ -40,19 +40,19 @@ void TCardListWindow::pressOk() {
 }
 
 void TCardListWindow::openCardModally(bool mayEdit) {
-    Form& card = m_card.window();
+    CardWindow& card = m_card();
     const Value chosen = currentKey();
     {
         BusyCursor busy; // while the card opens, not while the operator works in it
         try {
-            setLockType(m_card.dataset(), mayEdit ? LockType::Optimistic : LockType::ReadOnly);
-            m_card.openOn(chosen);
+            card.setCardEditable(mayEdit);
+            card.openOn(chosen);
         } catch (...) {
             dialogs().message(currentExceptionText(std::current_exception()), MessageKind::Error);
             return;
         }
     }
-    showCard(card);
+    showCard(card.cardForm());
     // the list shows what the card changed
     if (m_list && m_list->isActive()) m_list->refresh();
 }
@@ -104,8 +104,7 @@ bool TCardListWindow::eventFilter(QObject* o, QEvent* e) {
 bool TCardListWindow::pickRow() { return showModal() == QDialog::Accepted; }
 
 Value TCardListWindow::pickedValue(const QString& field) {
-    const Dataset& card = m_card.dataset();
-    return card.hasField(field) ? card.value(field) : Value();
+    return m_card().cardValue(field);
 }
 
 } // namespace qir

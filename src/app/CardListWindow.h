@@ -5,7 +5,7 @@
 // - the server search runs on Enter in the search text (searchOnEnter) and
 //   on the window's own button; the subclass says what it does (cauta());
 // - "Ok" hands the choice over through the card's dataset: the card's
-//   dataset is re-opened on the list's current row (an empty list: on
+//   row is re-opened on the list's current row (an empty list: on
 //   nothing, so the caller reads a null key) and the list answers Accepted;
 //   a failure to re-open it closes it, is shown, and the list answers
 //   Rejected, never Accepted over a stale row;
@@ -27,15 +27,28 @@ class QMenu;
 
 namespace qir {
 
+// The card of a card list (the article card, the partner card): the list
+// opens it on the chosen key and reads the chosen row from it, never from
+// its dataset.
+class CardWindow {
+public:
+    virtual ~CardWindow() = default;
+    virtual Form& cardForm() = 0;
+    // Closes the card's row, sets the key and opens it; throws on failure.
+    virtual void openOn(const Value& key) = 0;
+    // Closes the card's row (the caller then reads nulls).
+    virtual void closeCard() = 0;
+    // The next openOn() opens the row editable or read-only.
+    virtual void setCardEditable(bool mayEdit) = 0;
+    // A field of the card's row; null when it has no such field.
+    virtual Value cardValue(const QString& field) const = 0;
+};
+
 class TCardListWindow : public Form, public CardPickWindow {
     Q_OBJECT
 public:
     // How the list reaches its card (created on first use, kept).
-    struct Card {
-        std::function<Form&()> window;
-        std::function<Dataset&()> dataset;            // the hand-over dataset
-        std::function<void(const Value&)> openOn;     // close, set the key, open; throws on failure
-    };
+    using Card = std::function<CardWindow&()>;
 
     // The server search (the search button, Enter in the search text).
     virtual void cauta() = 0;

@@ -47,6 +47,28 @@ public:
     virtual Value pickedValue(const QString& field) = 0;
 };
 
+// --- the article list: TfrmArticol ---------------------------------------
+
+// The chosen article, as the other areas copy it.
+struct ArticleRow {
+    Value articol; // the key
+    Value codArt;  // cod_art
+    Value um;
+};
+
+enum class ArticleChoice {
+    Any,
+    FinishedProducts, // da_nu_produs_finit
+};
+
+// The article picker: the list shown modally (restricted when asked).
+class ArticlePickWindow {
+public:
+    virtual ~ArticlePickWindow() = default;
+    // The article the operator chose with "Ok", or nothing.
+    virtual std::optional<ArticleRow> pickArticleRow(ArticleChoice choice = ArticleChoice::Any) = 0;
+};
+
 // --- work plans: TfrmUP ---------------------------------------------------
 
 enum class FollowUpMode {

@@ -1,4 +1,5 @@
 #include "core/Dataset.h"
+#include "core/ChangeNotice.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -701,6 +702,7 @@ void Dataset::post() {
     setState(DsState::Browse);
     emit rowChanged(row);
     if (m_filter && !m_filter(*this, src)) removeVisibleRow(row);
+    if (!isMemory()) ChangeNotice::publish({m_updateTable, TableChange::Kind::Posted, this});
     if (afterPost) afterPost(*this);
 }
 
@@ -748,6 +750,7 @@ void Dataset::remove() {
     }
     m_rows[src].deleted = true;
     removeVisibleRow(m_cur);
+    if (!isMemory()) ChangeNotice::publish({m_updateTable, TableChange::Kind::Deleted, this});
     if (afterDelete) afterDelete(*this);
 }
 

@@ -5,8 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/articles/FrmArticol.h"
-#include "masterdata/articles/FrmArticolForma.h"
+#include "app/WindowContracts.h"
 #include "ui_FrmStructuri.h"
 #include <QDateTime>
 #include <QTreeWidget>
@@ -283,14 +282,17 @@ void TfrmStructuri::openOther(const QString& className) {
 
 // ---------------------------------------------------------------- pickers
 
-// The article list's picker contract: the chosen article is read from the
-// card's dataset.
+// The article picker of master data (ArticlePickWindow).
+static std::optional<ArticleRow> pickArticle(ArticleChoice choice) {
+    return contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow(choice);
+}
+
 bool TfrmStructuri::pickProdus() {
-    if (!form<TfrmArticol>().pickArticle(&TfrmArticol::finishedProducts)) return false;
-    const Dataset& ales = form<TfrmArticolForma>().dsArticol;
+    const std::optional<ArticleRow> ales = pickArticle(ArticleChoice::FinishedProducts);
+    if (!ales) return false;
     if (!dsProdus->isEditing()) dsProdus->edit();
-    dsProdus->setValue(QStringLiteral("produs"), ales.value(QStringLiteral("articol")));
-    dsProdus->setValue(QStringLiteral("um"), ales.value(QStringLiteral("um")));
+    dsProdus->setValue(QStringLiteral("produs"), ales->articol);
+    dsProdus->setValue(QStringLiteral("um"), ales->um);
     return true;
 }
 
@@ -311,11 +313,11 @@ bool TfrmStructuri::pickProdusLoc() {
 }
 
 bool TfrmStructuri::pickComponent() {
-    if (!form<TfrmArticol>().pickArticle()) return false;
-    const Dataset& ales = form<TfrmArticolForma>().dsArticol;
+    const std::optional<ArticleRow> ales = pickArticle(ArticleChoice::Any);
+    if (!ales) return false;
     if (!dsStructura->isEditing()) dsStructura->edit();
-    dsStructura->setValue(QStringLiteral("articol_component"), ales.value(QStringLiteral("articol")));
-    dsStructura->setValue(QStringLiteral("um"), ales.value(QStringLiteral("um")));
+    dsStructura->setValue(QStringLiteral("articol_component"), ales->articol);
+    dsStructura->setValue(QStringLiteral("um"), ales->um);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "core/Dataset.h"
+#include "core/ChangeNotice.h"
 #include "core/DatasetModel.h"
 #include "core/Dialogs.h"
 #include "support/FakeDialogs.h"
@@ -660,4 +661,60 @@ TEST_F(DatasetTest, LoadFromQueryPacksEveryRowAsTheDatabaseShowsIt) {
                  std::runtime_error);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(DbTest::db().scalar("select 43").asInt(), 43);
+}
+
+// A written row is announced to the subscribers of the change notice (table,
+// kind, writer); a failed write, a cancel or a memory dataset announce nothing.
+TEST_F(DatasetTest, WrittenRowsAreAnnouncedByTheChangeNotice) {
+    struct Heard {
+        QString table;
+        TableChange::Kind kind;
+        const Dataset* source;
+    };
+    std::vector<Heard> heard;
+    const ChangeNotice::Id id = ChangeNotice::subscribe(
+        [&](const TableChange& c) { heard.push_back({c.table, c.kind, c.source}); });
+    struct Unsubscribe {
+        ChangeNotice::Id id;
+        ~Unsubscribe() { ChangeNotice::unsubscribe(id); }
+    } unsubscribe{id};
+
+    Dataset ds;
+    openDs(ds);
+    ds.append();
+    ds.setValue("um", "m");
+    ds.setValue("den", "Metru");
+    ds.post();
+    ASSERT_TRUE(ds.locate("um", "kg"));
+    ds.edit();
+    ds.setValue("den", "Kilogram net");
+    ds.cancel();
+    ds.edit();
+    ds.setValue("den", Value()); // not null: refused
+    EXPECT_THROW(ds.post(), DbError);
+    ds.cancel();
+    ds.remove();
+
+    Dataset mem;
+    mem.addField("cod", FieldType::Text);
+    mem.open();
+    mem.append();
+    mem.setValue("cod", "A");
+    mem.post();
+    mem.remove();
+
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].table, "um_test");
+    EXPECT_EQ(heard[0].kind, TableChange::Kind::Posted);
+    EXPECT_EQ(heard[0].source, &ds);
+    EXPECT_EQ(heard[1].table, "um_test");
+    EXPECT_EQ(heard[1].kind, TableChange::Kind::Deleted);
+    EXPECT_EQ(heard[1].source, &ds);
+
+    ChangeNotice::unsubscribe(id);
+    ds.append();
+    ds.setValue("um", "t");
+    ds.setValue("den", "Tona");
+    ds.post();
+    EXPECT_EQ(heard.size(), 2u) << "an unsubscribed handler hears nothing";
 }

@@ -86,9 +86,7 @@ TfrmArticol::TfrmArticol(QWidget* parent)
     dsArticol.onNewRecord += [this](Dataset& d) { TfrmArticolForma::setDefaults(d, profile()); };
     dsArticol.beforePost += [this](Dataset& d) { TfrmArticolForma::beforeSave(d, profile()); };
     setList(&dsArticol, QStringLiteral("articol"));
-    setCard({[]() -> Form& { return form<TfrmArticolForma>(); },
-             []() -> Dataset& { return form<TfrmArticolForma>().dsArticol; },
-             [](const Value& articol) { form<TfrmArticolForma>().openOn(articol); }});
+    setCard([]() -> CardWindow& { return form<TfrmArticolForma>(); });
     buildWidgets();
 }
 
@@ -300,6 +298,14 @@ bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
     if (restricted) dsArticol.clearFilter();
     return answer == QDialog::Accepted && card.dsArticol.isActive() && !card.dsArticol.isEmpty() &&
            !card.dsArticol.value(QStringLiteral("articol")).isNull();
+}
+
+std::optional<ArticleRow> TfrmArticol::pickArticleRow(ArticleChoice choice) {
+    if (!pickArticle(choice == ArticleChoice::FinishedProducts ? Dataset::RowPredicate(&finishedProducts)
+                                                               : Dataset::RowPredicate()))
+        return std::nullopt;
+    return ArticleRow{pickedValue(QStringLiteral("articol")), pickedValue(QStringLiteral("cod_art")),
+                      pickedValue(QStringLiteral("um"))};
 }
 
 bool TfrmArticol::finishedProducts(const Dataset& d, int sourceRow) {

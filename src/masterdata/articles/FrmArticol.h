@@ -34,7 +34,7 @@ class GridWidget;
 class GridView;
 } // namespace grid
 
-class TfrmArticol : public TCardListWindow {
+class TfrmArticol : public TCardListWindow, public ArticlePickWindow {
     Q_OBJECT
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
@@ -77,6 +77,8 @@ public:
     // caller then reads it from TfrmArticolForma::dsArticol.
     bool pickArticle(Dataset::RowPredicate onlyRows = {});
     bool pickRow() override { return pickArticle(); }
+    // The article picker of the other areas (ArticlePickWindow).
+    std::optional<ArticleRow> pickArticleRow(ArticleChoice choice = ArticleChoice::Any) override;
     // A restriction for pickArticle: finished products only.
     static bool finishedProducts(const Dataset& d, int sourceRow);
     // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").

@@ -14,8 +14,6 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
-#include "masterdata/partners/FrmPartener.h"
-#include "masterdata/partners/FrmPartenerForma.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -761,9 +759,8 @@ void TfrmArticolForma::pick(const QString& field) {
         }
         if (f->showModal() != QDialog::Accepted) return;
         if (field == QLatin1String("producator")) {
-            const Value partener = form<TfrmPartenerForma>().dsPartener.isActive()
-                                       ? form<TfrmPartenerForma>().dsPartener.value(QStringLiteral("partener"))
-                                       : Value();
+            auto* partners = dynamic_cast<CardPickWindow*>(f);
+            const Value partener = partners ? partners->pickedValue(QStringLiteral("partener")) : Value();
             if (field != QLatin1String("cod_culoare") || !dsArticol.isEditing()) dsArticol.edit();
             dsArticol.setValue(QStringLiteral("producator"), partener);
             return;

@@ -31,6 +31,7 @@
 //   list's rows in the list's order and re-open the card on each.
 // - Pickers and detail windows open through the window registry; those not
 //   in this build say that they are not available yet.
+#include "app/CardListWindow.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -49,7 +50,7 @@ class TfrmArticolForma;
 
 namespace qir {
 
-class TfrmArticolForma : public Form {
+class TfrmArticolForma : public Form, public CardWindow {
     Q_OBJECT
 public:
     explicit TfrmArticolForma(QWidget* parent = nullptr);
@@ -63,7 +64,17 @@ public:
 
     // Closes the dataset, sets pArticol and opens it (an empty text: no row).
     // Errors propagate; the dataset then stays closed.
-    void openOn(const Value& articol);
+    void openOn(const Value& articol) override;
+
+    // --- the card of its list (CardWindow) ----------------------------------
+    Form& cardForm() override { return *this; }
+    void closeCard() override { dsArticol.close(); }
+    void setCardEditable(bool mayEdit) override {
+        setLockType(dsArticol, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
+    }
+    Value cardValue(const QString& field) const override {
+        return dsArticol.isActive() && dsArticol.hasField(field) ? dsArticol.value(field) : Value();
+    }
 
     // The values of a new article (card, copy and the list's grid).
     static void setDefaults(Dataset& d, const OperatorProfile& profile);

@@ -59,9 +59,7 @@ TfrmPartener::TfrmPartener(QWidget* parent)
     dsIs_valid_cnp.setParent(this);
     dsPartener.setSql(QStringLiteral("select %1 from partener order by partener").arg(QLatin1String(kColumns)));
     setList(&dsPartener, QStringLiteral("partener"));
-    setCard({[]() -> Form& { return form<TfrmPartenerForma>(); },
-             []() -> Dataset& { return form<TfrmPartenerForma>().dsPartener; },
-             [](const Value& partener) { form<TfrmPartenerForma>().openOn(partener); }});
+    setCard([]() -> CardWindow& { return form<TfrmPartenerForma>(); });
     buildWidgets();
 }
 

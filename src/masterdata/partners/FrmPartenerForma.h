@@ -17,6 +17,7 @@
 // - Pick buttons and detail windows open through the window registry; those
 //   not in this build say that they are not available yet.
 // - Web links are configurable addresses handed to the desktop shell.
+#include "app/CardListWindow.h"
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
@@ -34,7 +35,7 @@ class TfrmPartenerForma;
 
 namespace qir {
 
-class TfrmPartenerForma : public Form {
+class TfrmPartenerForma : public Form, public CardWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerForma(QWidget* parent = nullptr);
@@ -52,7 +53,17 @@ public:
 
     // Closes the dataset, sets its parameter and opens it on that partner
     // (null: opens empty). Errors propagate, the dataset then stays closed.
-    void openOn(const Value& partener);
+    void openOn(const Value& partener) override;
+
+    // --- the card of its list (CardWindow) ----------------------------------
+    Form& cardForm() override { return *this; }
+    void closeCard() override { dsPartener.close(); }
+    void setCardEditable(bool mayEdit) override {
+        setLockType(dsPartener, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
+    }
+    Value cardValue(const QString& field) const override {
+        return dsPartener.isActive() && dsPartener.hasField(field) ? dsPartener.value(field) : Value();
+    }
 
     enum class CodFiscal { Necompletat, Valid, Invalid, Neverificat };
     // Recomputes the validity of the current row's fiscal code and shows it.

@@ -1,0 +1,3 @@
+#pragma once
+#include "integrations/Curs.h"
+struct CursStoc { Curs c; };
