@@ -16,6 +16,7 @@
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -59,6 +60,7 @@ struct ArticleRow {
 enum class ArticleChoice {
     Any,
     FinishedProducts, // da_nu_produs_finit
+    Operations,       // da_nu_operatie (labour and other operations)
 };
 
 // The article picker: the list shown modally (restricted when asked).
@@ -144,6 +146,50 @@ class DocumentSideWindow {
 public:
     virtual ~DocumentSideWindow() = default;
     virtual void openOn(const DocumentLineRef& ref) = 0;
+};
+
+// --- pickers opened with parameters -----------------------------------------
+
+// A partner's work points: TfrmPartener_Punct_Lucru_Partener.
+class WorkPointPickWindow {
+public:
+    virtual ~WorkPointPickWindow() = default;
+    // The list of `partener`'s work points shown modally; true on "Ok".
+    virtual bool pickWorkPoint(const Value& partener) = 0;
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+// The current stock of a warehouse, lot by lot: TfrmStoc_curent_map.
+class StockPickWindow {
+public:
+    virtual ~StockPickWindow() = default;
+    // The lots of `magazie` (and its sub-warehouses) shown modally; the rows
+    // already read are kept while the warehouse is the same. True on "Ok".
+    virtual bool pickFromStock(const QString& lang, const QString& magazie) = 0;
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+// An account and its analytic: TfrmConta.
+struct AccountPair {
+    QString conts;
+    QString conta;
+};
+
+class AccountPickWindow {
+public:
+    virtual ~AccountPickWindow() = default;
+    // The accounts like `conts` (empty: all), in `moneda` when given.
+    virtual std::optional<AccountPair> pickAccountPair(const QString& conts, const QString& moneda = {}) = 0;
+};
+
+// --- the vouchers of a production launch: TfrmBonConsum --------------------
+
+class LaunchVoucherPrint {
+public:
+    virtual ~LaunchVoucherPrint() = default;
+    // The list of the vouchers issued by the launch of `launch`; false when
+    // there were none.
+    virtual bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) = 0;
 };
 
 } // namespace qir

@@ -7,7 +7,7 @@
 #include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "stock/FrmBonConsum.h"
+#include "app/WindowContracts.h"
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -259,7 +259,7 @@ void TfrmLansare::lanseazaBC() {
 
 void TfrmLansare::listareBorderouBC() {
     if (currentLaunch().isNull()) return;
-    TfrmBonConsum::printLaunchList(m_lans->connection(), currentLaunch(), this);
+    contractOf<LaunchVoucherPrint>(QStringLiteral("TfrmBonConsum")).printLaunchVouchers(m_lans->connection(), currentLaunch(), this);
 }
 
 void TfrmLansare::lanseazaNP() {

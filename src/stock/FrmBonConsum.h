@@ -1,4 +1,5 @@
 #pragma once
+#include "app/WindowContracts.h"
 // The consumption voucher (document kind "BC"): a member of the document
 // editor family (app/DocEditorWindow.h). Its spec gives the header panel,
 // the lines, the eleven header and eight line pickers, the stock entry
@@ -20,7 +21,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmBonConsum : public TDocEditorWindow {
+class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint {
     Q_OBJECT
 public:
     explicit TfrmBonConsum(QWidget* parent = nullptr);
@@ -49,6 +50,10 @@ public:
     // through the report runner. False, after "Nu au fost emise bonuri pentru
     // aceasta lansare", when it issued none.
     static bool printLaunchList(Connection* conn, const QDateTime& launch, QWidget* parent = nullptr);
+    // LaunchVoucherPrint
+    bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) override {
+        return printLaunchList(conn, launch, parent);
+    }
 
     // Where a produced report goes: the preview by default; tests write it
     // to a file. Receives the report and its data.

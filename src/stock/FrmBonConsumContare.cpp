@@ -4,7 +4,7 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/accounts/FrmConta.h"
+#include "app/WindowContracts.h"
 #include "stock/FrmBonConsum.h"
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,8 +79,14 @@ bool TfrmPropunere_ContareBC::pickAccount() {
     TfrmBonConsum& editor = form<TfrmBonConsum>();
     if (editor.lines().isEmpty() && !editor.lines().isEditing()) return false;
     // the filter is taken off again whatever the answer
-    return TfrmConta::alegeIn(editor.lines(), QStringLiteral("conts"), QStringLiteral("conta"),
-                              QStringLiteral("60%"));
+    const std::optional<AccountPair> c =
+        contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("60%"));
+    if (!c) return false;
+    Dataset& lines = editor.lines();
+    if (!lines.isEditing()) lines.edit();
+    lines.setValue(QStringLiteral("conts"), Value(c->conts));
+    lines.setValue(QStringLiteral("conta"), Value(c->conta));
+    return true;
 }
 
 // ----------------------------------------------------------------- post-calculation

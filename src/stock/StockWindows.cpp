@@ -161,6 +161,17 @@ void TfrmStoc_curent_map::showCustody() {
     m_edCustodie->setText(v.isNull() ? QString() : v.asDecimal().normalized().toString());
 }
 
+bool TfrmStoc_curent_map::pickFromStock(const QString& lang, const QString& magazie) {
+    // the list keeps its rows while it shows the same warehouse
+    if (!ds().isActive() || ds().isEmpty() || pickedValue(QStringLiteral("magazie_sursa")).asString() != magazie)
+        setWarehouses(lang, magazie, magazie, QString());
+    return pick();
+}
+
+Value TfrmStoc_curent_map::pickedValue(const QString& field) {
+    return ds().hasField(field) ? ds().value(field) : Value();
+}
+
 void TfrmStoc_curent_map::setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1,
                                         const QString& magazie2) {
     setParam("pLang", lang);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/WindowContracts.h"
 // The stock query windows: availability of a document against its source
 // warehouse group (TfrmOfertaStoc, also the offer's pre-check) and per
 // warehouse (TfrmOfertaStocCumulat), the lot picker (TfrmStoc_curent_map)
@@ -29,10 +30,13 @@ public:
     void setDocument(const StockDocKey& k, const QString& magazieSursa);
 };
 
-class TfrmStoc_curent_map : public TQueryWindow {
+class TfrmStoc_curent_map : public TQueryWindow, public StockPickWindow {
     Q_OBJECT
 public:
     TfrmStoc_curent_map();
+    // StockPickWindow
+    bool pickFromStock(const QString& lang, const QString& magazie) override;
+    Value pickedValue(const QString& field) override;
     // Lot query: language, source warehouse (and the parent of its
     // sub-warehouses), destination warehouse.
     void setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1, const QString& magazie2);

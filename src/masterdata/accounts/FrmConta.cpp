@@ -76,6 +76,12 @@ bool TfrmConta::alegeIn(Dataset& ds, const QString& contsField, const QString& c
     return true;
 }
 
+std::optional<AccountPair> TfrmConta::pickAccountPair(const QString& conts, const QString& moneda) {
+    const std::optional<ContPereche> c = alege(conts, moneda);
+    if (!c) return std::nullopt;
+    return AccountPair{c->conts, c->conta};
+}
+
 QIR_REGISTER_WINDOW(TfrmConta)
 
 } // namespace qir

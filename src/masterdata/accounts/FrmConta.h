@@ -1,4 +1,5 @@
 #pragma once
+#include "app/WindowContracts.h"
 // The chart of analytic accounts as a read-only pick list. An account is the
 // pair (`conts`, `conta`): callers always copy both, some also
 // `gr_chelt_ven_postc` and `moneda`.
@@ -20,7 +21,7 @@ struct ContPereche {
     QString gr_chelt_ven_postc;
 };
 
-class TfrmConta : public TCodeListWindow {
+class TfrmConta : public TCodeListWindow, public AccountPickWindow {
     Q_OBJECT
 public:
     explicit TfrmConta(QWidget* parent = nullptr);
@@ -38,6 +39,8 @@ public:
     // afterwards; the account pattern is removed too so that the next caller
     // starts from the whole chart.
     static std::optional<ContPereche> alege(const QString& conts = {}, const QString& moneda = {});
+    // AccountPickWindow
+    std::optional<AccountPair> pickAccountPair(const QString& conts, const QString& moneda = {}) override;
     // The same, copying the pair into the current row of `ds` (put into edit
     // state, not posted). True when an account was chosen.
     static bool alegeIn(Dataset& ds, const QString& contsField, const QString& contaField,

@@ -301,9 +301,13 @@ bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
 }
 
 std::optional<ArticleRow> TfrmArticol::pickArticleRow(ArticleChoice choice) {
-    if (!pickArticle(choice == ArticleChoice::FinishedProducts ? Dataset::RowPredicate(&finishedProducts)
-                                                               : Dataset::RowPredicate()))
-        return std::nullopt;
+    Dataset::RowPredicate only;
+    if (choice == ArticleChoice::FinishedProducts) only = &finishedProducts;
+    else if (choice == ArticleChoice::Operations)
+        only = [](const Dataset& d, int sourceRow) {
+            return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
+        };
+    if (!pickArticle(only)) return std::nullopt;
     return ArticleRow{pickedValue(QStringLiteral("articol")), pickedValue(QStringLiteral("cod_art")),
                       pickedValue(QStringLiteral("um"))};
 }

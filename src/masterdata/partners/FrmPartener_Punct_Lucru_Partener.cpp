@@ -78,6 +78,15 @@ void TfrmPartener_Punct_Lucru_Partener::setPartener(Dataset* master, const Value
     if (master) ds().setMaster(master, {{QStringLiteral("partener"), QStringLiteral("partener")}}, false);
 }
 
+bool TfrmPartener_Punct_Lucru_Partener::pickWorkPoint(const Value& partener) {
+    setPartener(nullptr, partener);
+    return pick();
+}
+
+Value TfrmPartener_Punct_Lucru_Partener::pickedValue(const QString& field) {
+    return ds().hasField(field) ? ds().value(field) : Value();
+}
+
 void TfrmPartener_Punct_Lucru_Partener::reopen() {
     if (ds().isEditing()) return;
     if (ds().isActive()) ds().refresh();

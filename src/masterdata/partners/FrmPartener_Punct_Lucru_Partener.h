@@ -1,4 +1,5 @@
 #pragma once
+#include "app/WindowContracts.h"
 // Work points (delivery points) of one partner (`partener_punct_lucru`), a
 // detail of the partner card. The card (or any caller) names the partner
 // with setPartener() and shows the window modally. New rows belong to that
@@ -7,13 +8,16 @@
 
 namespace qir {
 
-class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow {
+class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public WorkPointPickWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
     // The partner whose work points are shown; `master` (the card's dataset,
     // may be null) re-points the list when its current row changes.
     void setPartener(Dataset* master, const Value& partener);
+    // WorkPointPickWindow
+    bool pickWorkPoint(const Value& partener) override;
+    Value pickedValue(const QString& field) override;
     Value partener() const { return ds().param(QStringLiteral("partener")); }
 
 protected:

@@ -5,10 +5,8 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "app/CodeListWindow.h"
-#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/ServiceRules.h"
-#include "stock/StockWindows.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,9 +129,10 @@ DocEditorSpec repSpec() {
     pl.part = DocPart::Header;
     pl.field = QStringLiteral("partener_punct_lucru");
     pl.source = [](TDocEditorWindow& w) {
-        auto& l = form<TfrmPartener_Punct_Lucru_Partener>();
-        l.setPartener(nullptr, w.header().value(QStringLiteral("partener")));
-        return DocPickSource{[&l] { return l.pick(); }, [&l](const QString& f) { return fieldOf(l.ds(), f); }};
+        auto& l = contractOf<WorkPointPickWindow>(QStringLiteral("TfrmPartener_Punct_Lucru_Partener"));
+        const Value partener = w.header().value(QStringLiteral("partener"));
+        return DocPickSource{[&l, partener] { return l.pickWorkPoint(partener); },
+                             [&l](const QString& f) { return l.pickedValue(f); }};
     };
     pl.copy = {{"partener_punct_lucru", "partener_punct_lucru"}};
     s.pickers << pl;
@@ -539,18 +538,14 @@ bool TfrmProdReparatiiInService::alegeMaterial() {
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    auto& m = form<TfrmStoc_curent_map>();
-    const QString mag = header().asString(QStringLiteral("magazie_sursa"));
-    // the list keeps its rows while it shows the same warehouse
-    if (!m.ds().isActive() || m.ds().isEmpty() || fieldOf(m.ds(), QStringLiteral("magazie_sursa")).asString() != mag)
-        m.setWarehouses(profile().gLangParam, mag, mag, QString());
-    if (!m.pick()) return false;
+    auto& m = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return false;
     if (!m_materiale->isEditing()) {
         if (m_materiale->isEmpty()) m_materiale->append();
         else m_materiale->edit();
     }
-    m_materiale->setValue(QStringLiteral("articol"), fieldOf(m.ds(), QStringLiteral("articol")));
-    m_materiale->setValue(QStringLiteral("um"), fieldOf(m.ds(), QStringLiteral("um")));
+    m_materiale->setValue(QStringLiteral("articol"), m.pickedValue(QStringLiteral("articol")));
+    m_materiale->setValue(QStringLiteral("um"), m.pickedValue(QStringLiteral("um")));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "masterdata/articles/FrmArticol.h"
+#include "app/WindowContracts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -166,21 +166,19 @@ bool TfrmGrupa_Articol_Defecte::pickDefect() {
 
 bool TfrmGrupa_Articol_Defecte::pickOperatie() {
     // only the articles that are operations; the list is whole again afterwards
-    auto& a = form<TfrmArticol>();
-    const bool ok = a.pickArticle([](const Dataset& d, int row) {
-        return d.sourceValue(row, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
-    });
-    if (!ok) return false;
+    const std::optional<ArticleRow> a =
+        contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow(ArticleChoice::Operations);
+    if (!a) return false;
     putInEdit(*m_manopera);
-    m_manopera->setValue(QStringLiteral("operatie"), a.pickedValue(QStringLiteral("articol")));
+    m_manopera->setValue(QStringLiteral("operatie"), a->articol);
     return true;
 }
 
 bool TfrmGrupa_Articol_Defecte::pickPiesa() {
-    auto& a = form<TfrmArticol>();
-    if (!a.pickArticle()) return false;
+    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow();
+    if (!a) return false;
     putInEdit(*m_dezasamblare);
-    m_dezasamblare->setValue(QStringLiteral("articol"), a.pickedValue(QStringLiteral("articol")));
+    m_dezasamblare->setValue(QStringLiteral("articol"), a->articol);
     return true;
 }
 
