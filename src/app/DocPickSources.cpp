@@ -1,16 +1,13 @@
+#include "app/PickContracts.h"
 #include "app/DocPickSources.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
 
 namespace qir {
 
-namespace {
-Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
-} // namespace
-
 DocPickSource codeListSource(const QString& className) {
     return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+            [className](const QString& f) { return pickedValue(registeredList(className), f); }};
 }
 
 DocPickSource cardPickSource(const QString& className) {

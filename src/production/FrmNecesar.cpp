@@ -108,9 +108,9 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
 TfrmNecesarComanda::TfrmNecesarComanda(QWidget* parent) : TDocEditorWindow(necesarSpec(), parent) {}
 
 void TfrmNecesarComanda::Sync() {
-    Dataset& src = form<TfrmNecesarCauta>().dsDocCauta();
-    if (!src.isActive() || src.isEmpty()) return;
-    openDocument({src.asDate(QStringLiteral("data_doc")), kNecCom, src.asString(QStringLiteral("nr_doc"))});
+    const auto doc = form<TfrmNecesarCauta>().currentDocument();
+    if (!doc) return;
+    openDocument({doc->first, kNecCom, doc->second});
 }
 
 void TfrmNecesarComanda::generareNecesar() {
@@ -252,6 +252,11 @@ select data_doc, tip_doc, nr_doc, partener, magazie_sursa, com_int, emitent, dat
         });
     });
     resize(900, 500);
+}
+
+std::optional<QPair<QDate, QString>> TfrmNecesarCauta::currentDocument() const {
+    if (!m_ds->isActive() || m_ds->isEmpty()) return std::nullopt;
+    return qMakePair(m_ds->asDate(QStringLiteral("data_doc")), m_ds->asString(QStringLiteral("nr_doc")));
 }
 
 void TfrmNecesarCauta::FormShow() {

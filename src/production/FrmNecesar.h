@@ -14,6 +14,9 @@
 #include "app/DocEditorWindow.h"
 #include "core/Window.h"
 #include <QDate>
+#include <QPair>
+#include <QString>
+#include <optional>
 
 class QDateEdit;
 class QLineEdit;
@@ -46,6 +49,9 @@ public:
     void editeaza();   // the editor on the current row
     void analiza();    // "Analiza Necesar" of the current row's internal order
     Dataset& dsDocCauta() { return *m_ds; }
+    // The date and number of the document on the current row; nothing when
+    // the list shows none.
+    std::optional<QPair<QDate, QString>> currentDocument() const;
 
 protected:
     void FormShow() override;

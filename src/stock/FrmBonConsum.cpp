@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "app/PickContracts.h"
 #include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
@@ -31,8 +32,6 @@ TfrmBonConsum::ReportRunner& reportRunner() {
     static TfrmBonConsum::ReportRunner r;
     return r;
 }
-
-Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
@@ -137,7 +136,7 @@ DocEditorSpec bcSpec() {
     bsi.field = QStringLiteral("bsi");
     bsi.source = [](TDocEditorWindow&) {
         return DocPickSource{[] { return form<TfrmBSI>().pick(); },
-                             [](const QString& f) { return fieldOf(form<TfrmBSI>().ds(), f); }};
+                             [](const QString& f) { return pickedValue(form<TfrmBSI>(), f); }};
     };
     bsi.copy = {{"bsi", "bsi"}};
     // the stock row picker of the line: lots of the voucher's warehouses
@@ -148,7 +147,7 @@ DocEditorSpec bcSpec() {
         auto& m = form<TfrmStoc_curent_map>();
         const QString mag = w.header().asString(QStringLiteral("magazie_sursa"));
         m.setWarehouses(w.profile().gLangParam, mag, mag, w.header().asString(QStringLiteral("magazie_dest")));
-        return DocPickSource{[&m] { return m.pick(); }, [&m](const QString& f) { return fieldOf(m.ds(), f); }};
+        return DocPickSource{[&m] { return m.pick(); }, [&m](const QString& f) { return m.pickedValue(f); }};
     };
     lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                 {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},

@@ -1,4 +1,5 @@
 #include "masterdata/articles/FrmArticol.h"
+#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 
 #include "app/FrmAlegeTipizat.h"
@@ -28,26 +29,24 @@ namespace {
 struct MenuItemDef {
     const char* caption;
     const char* window;
-    const char* dataset;   // dataset whose article parameter is set (empty: none)
-    const char* param;
     bool modal;
 };
 const MenuItemDef kMenu[] = {
-    {"Stoc Curent", "TfrmQZ_Stoc_Curent", "dsview_stoc_curent_map", "pArticol", false},
-    {"SituatieTitlu", "TfrmQZ_SituatieTitlu_art", "dsView_qz_situatieTitlu", "particol", true},
-    {"FisaMagTitlu", "TfrmQZ_FisaMag_art", "dsView_qz_fisamag", "particol", true},
-    {"ActualizarePreturiLaCurs", "Tfrmarticol_act_pret", "", "", true},
-    {"VizualizareIntrari", "TfrmArticolIntrari", "", "", true},
-    {"VizualizareIstoricModificarePreturiVanzare", "TfrmArticol_Istoric_Pret", "", "", true},
-    {"ExportGrid", "Tfrm_Export_Grid", "", "", true},
-    {"Articole cu grupa_articol care nu e frunza", "TfrmArticoleCuGrupa_articolNonFrunza", "", "", false},
-    {"Actualizare CANA (medicamente)", "TfrmActualizareCana", "", "", false},
-    {"Listare etichete si coduri bare pentru articole cu coduri bare", "TfrmListareArticol_etichete_cod_bare", "", "",
+    {"Stoc Curent", "TfrmQZ_Stoc_Curent", false},
+    {"SituatieTitlu", "TfrmQZ_SituatieTitlu_art", true},
+    {"FisaMagTitlu", "TfrmQZ_FisaMag_art", true},
+    {"ActualizarePreturiLaCurs", "Tfrmarticol_act_pret", true},
+    {"VizualizareIntrari", "TfrmArticolIntrari", true},
+    {"VizualizareIstoricModificarePreturiVanzare", "TfrmArticol_Istoric_Pret", true},
+    {"ExportGrid", "Tfrm_Export_Grid", true},
+    {"Articole cu grupa_articol care nu e frunza", "TfrmArticoleCuGrupa_articolNonFrunza", false},
+    {"Actualizare CANA (medicamente)", "TfrmActualizareCana", false},
+    {"Listare etichete si coduri bare pentru articole cu coduri bare", "TfrmListareArticol_etichete_cod_bare",
      true},
-    {"Articole Detalii Animale", "TfrmArticoleDetaliiAnimale", "", "", false},
-    {"Actualizare cod la producator", "TfrmImportExcelCodLaProducator", "", "", false},
-    {"Articole \u2013 Ultima aparitie in QIR", "TfrmExtragereArtUltimaApar", "", "", false},
-    {"&Help", "", "", "", false},
+    {"Articole Detalii Animale", "TfrmArticoleDetaliiAnimale", false},
+    {"Actualizare cod la producator", "TfrmImportExcelCodLaProducator", false},
+    {"Articole \u2013 Ultima aparitie in QIR", "TfrmExtragereArtUltimaApar", false},
+    {"&Help", "", false},
 };
 
 // The grid's columns in order, with their captions where they differ.
@@ -296,8 +295,7 @@ bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
         throw;
     }
     if (restricted) dsArticol.clearFilter();
-    return answer == QDialog::Accepted && card.dsArticol.isActive() && !card.dsArticol.isEmpty() &&
-           !card.dsArticol.value(QStringLiteral("articol")).isNull();
+    return answer == QDialog::Accepted && !card.cardValue(QStringLiteral("articol")).isNull();
 }
 
 std::optional<ArticleRow> TfrmArticol::pickArticleRow(ArticleChoice choice) {
@@ -372,13 +370,7 @@ void TfrmArticol::runAlteFunctiuni(const QString& caption) {
         }
         Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
         if (!f) return;
-        if (*d.dataset) {
-            if (Dataset* ds = f->dataset(QString::fromUtf8(d.dataset))) {
-                ds->close();
-                ds->setParam(QString::fromUtf8(d.param), currentKey());
-                ds->open();
-            }
-        }
+        if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(currentKey());
         if (d.modal) f->showModal();
         else f->showForm();
         return;

@@ -1,5 +1,8 @@
 #include "masterdata/articles/FrmArticolForma.h"
+#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
+#include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
 #include "core/report/Barcode.h"
 #include "core/DbErrorTexts.h"
 #include "core/grid/GridView.h"
@@ -80,23 +83,21 @@ const QList<PickDef>& pickDefs() {
 struct DetailDef {
     const char* caption;
     const char* window;
-    const char* dataset;   // dataset whose article parameter is set (empty: none)
-    const char* param;
     bool modal;
 };
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
-        {"Cheltuieli", "TfrmArticol_chelt_pr", "", "", false},
-        {"Tip_Dealer", "TfrmArticol_Tip_Dealer", "dsArticol_tip_dealer", "articol", false},
-        {"Limba", "TfrmArticol_lang", "dsArticol_lang", "articol", false},
-        {"Baxare", "TfrmArticol_baxare", "dsArticol_baxare", "Articol", false},
-        {"Componenta", "TfrmArticol_component", "dsArticol_component", "Articol", false},
-        {"GrLaPartener", "TfrmArticolGrupaLaPartener", "dsArtGrPart", "articol", true},
-        {"Alte informatii", "TfrmArticolAlteInformatii", "", "", false},
-        {"PretLaFurnizor", "TfrmArticolPretLaFurn", "dsPartener_articol", "articol", true},
-        {"Detalii Animale", "TfrmArticolDetaliiAnimale", "dsArticol_detalii_animale", "articol", false},
-        {"Articole Cod EAN", "TfrmArticolCodEAN", "", "", false},
+        {"Cheltuieli", "TfrmArticol_chelt_pr", false},
+        {"Tip_Dealer", "TfrmArticol_Tip_Dealer", false},
+        {"Limba", "TfrmArticol_lang", false},
+        {"Baxare", "TfrmArticol_baxare", false},
+        {"Componenta", "TfrmArticol_component", false},
+        {"GrLaPartener", "TfrmArticolGrupaLaPartener", true},
+        {"Alte informatii", "TfrmArticolAlteInformatii", false},
+        {"PretLaFurnizor", "TfrmArticolPretLaFurn", true},
+        {"Detalii Animale", "TfrmArticolDetaliiAnimale", false},
+        {"Articole Cod EAN", "TfrmArticolCodEAN", false},
     };
     return defs;
 }
@@ -615,10 +616,9 @@ void TfrmArticolForma::preluareDinCatalog() {
     Form* f = windowOrNotAvailable(QStringLiteral("TfrmCatalog_pret_furn"), QStringLiteral("Preluare din catalog"));
     if (!f) return;
     // only an article the operator confirmed is taken over
-    if (f->showModal() != QDialog::Accepted) return;
-    Dataset* ds = f->dataset(QStringLiteral("dsCatalog_pret_furn"));
-    if (!ds || !ds->isActive() || ds->isEmpty()) return;
-    preiaDinCatalog(ds->asString(QStringLiteral("cod_art")));
+    auto* catalog = dynamic_cast<PickListWindow*>(f);
+    if (!catalog || !catalog->pickRow()) return;
+    preiaDinCatalog(catalog->pickedValue(QStringLiteral("cod_art")).asString());
 }
 
 void TfrmArticolForma::preiaDinCatalog(const QString& codArt) {
@@ -754,30 +754,23 @@ void TfrmArticolForma::pick(const QString& field) {
         if (field == QLatin1String("producator")) {
             if (auto* l = f->findChild<QLabel*>(QStringLiteral("lblSourceForm"))) l->setText(QStringLiteral("producator"));
         }
-        if (field == QLatin1String("moneda")) {
-            if (Dataset* ds = f->dataset(QStringLiteral("dsMoneda")); ds && !ds->isActive()) ds->open();
-        }
-        if (f->showModal() != QDialog::Accepted) return;
         if (field == QLatin1String("producator")) {
+            if (f->showModal() != QDialog::Accepted) return;
             auto* partners = dynamic_cast<CardPickWindow*>(f);
             const Value partener = partners ? partners->pickedValue(QStringLiteral("partener")) : Value();
             if (field != QLatin1String("cod_culoare") || !dsArticol.isEditing()) dsArticol.edit();
             dsArticol.setValue(QStringLiteral("producator"), partener);
             return;
         }
-        // the pick list's first dataset holding the copied columns
-        Dataset* src = nullptr;
-        for (Dataset* ds : f->findChildren<Dataset*>())
-            if (ds->isActive() && ds->hasField(p.copy.first().first)) {
-                src = ds;
-                break;
-            }
-        if (!src || src->isEmpty()) return;
+        // the other pick lists are code lists (a currency list opens its rows itself)
+        auto* list = qobject_cast<TCodeListWindow*>(f);
+        if (!list || !list->pick()) return;
+        if (!offersField(*list, p.copy.first().first) || !hasChosenRow(*list)) return;
         if (field != QLatin1String("cod_culoare") || !dsArticol.isEditing()) {
             if (!dsArticol.isEditing()) dsArticol.edit();
         }
         for (const auto& [from, to] : p.copy)
-            if (src->hasField(from)) dsArticol.setValue(to, src->value(from));
+            if (offersField(*list, from)) dsArticol.setValue(to, pickedValue(*list, from));
         if (field == QLatin1String("gr_articol_pret")) leavePriceEditor(field);
         return;
     }
@@ -795,13 +788,7 @@ void TfrmArticolForma::openDetail(const QString& caption) {
         if (dsArticol.isEditing()) salveaza();
         Form* f = windowOrNotAvailable(QString::fromLatin1(d.window), caption);
         if (!f) return;
-        if (*d.dataset) {
-            if (Dataset* ds = f->dataset(QString::fromLatin1(d.dataset))) {
-                ds->close();
-                ds->setParam(QString::fromLatin1(d.param), dsArticol.value(QStringLiteral("articol")));
-                ds->open();
-            }
-        }
+        if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(dsArticol.value(QStringLiteral("articol")));
         if (d.modal) f->showModal();
         else f->showForm();
         return;

@@ -51,6 +51,23 @@ void TfrmEmitenti::setDoarComisionari(bool on) {
     if (wasOpen) ds().open();
 }
 
+std::optional<QList<Value>> TfrmEmitenti::pickComisionar(const QStringList& fields) {
+    struct OwnQuery {
+        Dataset& ds;
+        QString sql;
+        ~OwnQuery() {
+            ds.close(); // the list reads its own query again when it is next shown
+            ds.setSql(sql);
+        }
+    } own{ds(), ds().sql()};
+    ds().close();
+    ds().setSql(sqlComisionari);
+    if (!pick() || !ds().isActive()) return std::nullopt;
+    QList<Value> out;
+    for (const QString& f : fields) out << ds().value(f);
+    return out;
+}
+
 void TfrmEmitenti::FormShow() {
     TCodeListWindow::FormShow();
     fitColumns();

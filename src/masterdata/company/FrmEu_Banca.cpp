@@ -66,9 +66,9 @@ static CodeListSpec windowSpec() {
          []() -> std::optional<QList<Value>> {
              TfrmPartener& lista = form<TfrmPartener>();
              if (lista.showModal() != QDialog::Accepted) return std::nullopt;
-             const TfrmPartenerForma& card = form<TfrmPartenerForma>();
-             if (!card.dsPartener.isActive() || card.dsPartener.isEmpty()) return std::nullopt;
-             return QList<Value>{card.dsPartener.value(QStringLiteral("partener"))};
+             const std::optional<Value> partener = form<TfrmPartenerForma>().shownPartner();
+             if (!partener) return std::nullopt;
+             return QList<Value>{*partener};
          }}};
     return s;
 }

@@ -279,10 +279,10 @@ bool TfrmCom_int::pickPartener() {
     TfrmPartener& lista = form<TfrmPartener>();
     lista.lblSourceForm->setText(QStringLiteral("client"));
     if (lista.showModal() != QDialog::Accepted) return false;
-    TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    if (!card.dsPartener.isActive() || card.dsPartener.isEmpty()) return false;
+    const std::optional<Value> partener = form<TfrmPartenerForma>().shownPartner();
+    if (!partener) return false;
     if (!ds().isEditing()) ds().edit();
-    ds().setValue(QStringLiteral("partener"), card.dsPartener.value(QStringLiteral("partener")));
+    ds().setValue(QStringLiteral("partener"), *partener);
     return true;
 }
 

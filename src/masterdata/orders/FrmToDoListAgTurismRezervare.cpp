@@ -1,6 +1,8 @@
 #include "masterdata/orders/FrmToDoListAgTurismRezervare.h"
 
 #include "core/Session.h"
+#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -103,12 +105,11 @@ bool TfrmToDoListAgTurismRezervare::pickOperatie() {
         dialogs().message(QStringLiteral("Catalogul operatiilor de rezervare nu este disponibil inca."));
         return false;
     }
-    if (w->showModal() != QDialog::Accepted) return false;
-    Dataset* src = w->dataset(QStringLiteral("dsto_do_list_tip_op_rezervare"));
-    if (!src || !src->isActive() || src->isEmpty()) return false;
+    auto* list = dynamic_cast<PickListWindow*>(w);
+    if (!list || !list->pickRow()) return false;
     Dataset& d = dsto_do_list_ag_turism_rezervare;
     if (!d.isEditing()) d.edit();
-    d.setValue(QStringLiteral("operatie"), src->value(QStringLiteral("operatie")));
+    d.setValue(QStringLiteral("operatie"), list->pickedValue(QStringLiteral("operatie")));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartener.h"
+#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 
 #include "app/FrmExportGrid.h"
@@ -8,6 +9,7 @@
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
 #include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -280,13 +282,7 @@ void TfrmPartener::runAlteFunctiuni(const QString& caption) {
         Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
         if (!f) return;
         const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
-        // report windows take the partner through their first dataset's parameter
-        for (Dataset* ds : f->findChildren<Dataset*>())
-            if (ds->params().contains(QStringLiteral("ppartener"))) {
-                ds->close();
-                ds->setParam(QStringLiteral("ppartener"), partener);
-                ds->open();
-            }
+        if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
         if (caption.startsWith(QLatin1String("Corectare")) || caption.startsWith(QLatin1String("Comis")))
             f->showForm();
         else

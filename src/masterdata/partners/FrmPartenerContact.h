@@ -6,22 +6,27 @@
 //
 // Also here: the partner's FTP accounts (`partener_ftp_user`, "Adrese FTP").
 #include "app/CodeListWindow.h"
+#include "app/PickContracts.h"
 
 namespace qir {
 
-class TfrmPartenerContact : public TCodeListWindow {
+class TfrmPartenerContact : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerContact(QWidget* parent = nullptr);
+    // a detail window of the partner card
+    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
 
 protected:
     void reopen() override;
 };
 
-class TfrmPartenerFtpUser : public TCodeListWindow {
+class TfrmPartenerFtpUser : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerFtpUser(QWidget* parent = nullptr);
+    // a detail window of the partner card
+    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
 };
 
 } // namespace qir

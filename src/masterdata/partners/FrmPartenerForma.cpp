@@ -1,5 +1,6 @@
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/PartenerAnaf.h"
+#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 #include "masterdata/company/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"
@@ -9,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerRaportare.h"
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
@@ -59,27 +61,26 @@ const QList<PickDef>& pickDefs() {
 struct DetailDef {
     const char* caption;
     const char* window;
-    const char* dataset; // dataset whose parameter `partener` is set (empty: none)
     bool modal;
 };
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
-        {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", "", true},
-        {"Limita de Creditare", "TfrmPartener_LimitaCreditare", "", true},
-        {"Bonitate", "TfrmClienti_Nesolvabili", "dsClienti_nesolvabili", true},
-        {"Delegati", "TfrmPartener_delegat_Partener", "dsPartener_delegat", true},
-        {"Banca mea la Partener", "TfrmPartener_Eu_Banca", "dsPartener_Eu_Banca", true},
-        {"Conturi Bancare", "TfrmPartener_Banca", "", true},
-        {"Persoane de Contact", "TfrmPartenerContact", "dsPartenerContact", true},
-        {"Conturi Contabile", "TfrmPartenerConta", "dsPart_mon_conta", true},
-        {"Alte Informatii", "Tfrmpartener_AlteInformatii", "", false},
-        {"Partener Raportare", "TfrmPartenerRaportare", "", false},
-        {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", "", false},
-        {"Adrese FTP", "TfrmPartenerFtpUser", "dsPartenerFtpUser", true},
-        {"Entitati Publice", "TfrmEntitatiPublice", "", true},
-        {"OpenApi", "TfrmCuiOpenApi", "", true},
-        {"M. FinanteVechi", "TfrmCuiMinisterulFinantelorPublice", "", true},
+        {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", true},
+        {"Limita de Creditare", "TfrmPartener_LimitaCreditare", true},
+        {"Bonitate", "TfrmClienti_Nesolvabili", true},
+        {"Delegati", "TfrmPartener_delegat_Partener", true},
+        {"Banca mea la Partener", "TfrmPartener_Eu_Banca", true},
+        {"Conturi Bancare", "TfrmPartener_Banca", true},
+        {"Persoane de Contact", "TfrmPartenerContact", true},
+        {"Conturi Contabile", "TfrmPartenerConta", true},
+        {"Alte Informatii", "Tfrmpartener_AlteInformatii", false},
+        {"Partener Raportare", "TfrmPartenerRaportare", false},
+        {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", false},
+        {"Adrese FTP", "TfrmPartenerFtpUser", true},
+        {"Entitati Publice", "TfrmEntitatiPublice", true},
+        {"OpenApi", "TfrmCuiOpenApi", true},
+        {"M. FinanteVechi", "TfrmCuiMinisterulFinantelorPublice", true},
     };
     return defs;
 }
@@ -413,40 +414,26 @@ void TfrmPartenerForma::pick(const QString& field) {
     if (!def) return;
     Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
     if (!f) return;
-    // "AgentVanzari" offers only the commission agents: the list's query is
-    // narrowed while it is shown and its own query is put back afterwards,
-    // whether the operator chose a row or cancelled
-    const bool emitenti = field == QLatin1String("comisionar_default");
-    struct NarrowedQuery {
-        Dataset* ds = nullptr;
-        QString old;
-        void narrow(Dataset* d, const QString& sql) {
-            ds = d;
-            old = d->sql();
-            d->close();
-            d->setSql(sql);
-        }
-        ~NarrowedQuery() {
-            if (!ds) return;
-            ds->close(); // the list reads its own query again when it is next shown
-            ds->setSql(old);
-        }
-    } narrowed;
-    Dataset* src = nullptr;
-    bool ok = false;
-    if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
-        src = &list->ds();
-        if (emitenti) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
-        ok = list->pick();
-    } else {
-        for (Dataset* d : f->findChildren<Dataset*>())
-            if (!src) src = d;
-        if (emitenti && src) narrowed.narrow(src, TfrmEmitenti::sqlComisionari);
-        ok = f->showModal() == QDialog::Accepted;
-    }
-    if (!ok || !src || !src->isActive()) return;
+    // "AgentVanzari" offers only the commission agents (the list's own query
+    // is back afterwards, whether the operator chose a row or cancelled)
     QList<QPair<QString, Value>> values;
-    for (const auto& [from, to] : def->copy) values << qMakePair(to, src->value(from));
+    if (field == QLatin1String("comisionar_default")) {
+        auto* persons = qobject_cast<TfrmEmitenti*>(f);
+        if (!persons) return;
+        QStringList from;
+        for (const auto& [src, to] : def->copy) from << src;
+        const std::optional<QList<Value>> chosen = persons->pickComisionar(from);
+        if (!chosen) return;
+        for (qsizetype i = 0; i < def->copy.size(); ++i) values << qMakePair(def->copy[i].second, chosen->at(i));
+    } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
+        if (!list->pick() || !listIsOpen(*list)) return;
+        for (const auto& [from, to] : def->copy) values << qMakePair(to, pickedValue(*list, from));
+    } else if (auto* other = dynamic_cast<PickListWindow*>(f)) {
+        if (!other->pickRow()) return;
+        for (const auto& [from, to] : def->copy) values << qMakePair(to, other->pickedValue(from));
+    } else {
+        return;
+    }
     if (!dsPartener.isActive()) openOn(Value());
     if (!dsPartener.isEditing()) {
         if (dsPartener.isEmpty()) dsPartener.append();
@@ -473,12 +460,8 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     if (!f) return;
     if (auto* pl = qobject_cast<TfrmPartener_Punct_Lucru_Partener*>(f)) {
         pl->setPartener(&dsPartener, partener);
-    } else if (def->dataset[0]) {
-        if (Dataset* d = f->dataset(QString::fromUtf8(def->dataset))) {
-            d->close();
-            d->setParam(QStringLiteral("partener"), partener);
-            d->open();
-        }
+    } else if (auto* pw = dynamic_cast<PartnerWindow*>(f)) {
+        pw->openOnPartner(partener);
     }
     f->setProperty("vPartener", partener.asString());
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,13 @@ public:
     void setCardEditable(bool mayEdit) override {
         setLockType(dsPartener, mayEdit ? LockType::Optimistic : LockType::ReadOnly);
     }
+    // The key of the partner the card shows; nothing when it shows none.
+    std::optional<Value> shownPartner() const {
+        if (!dsPartener.isActive() || dsPartener.isEmpty()) return std::nullopt;
+        return dsPartener.value(QStringLiteral("partener"));
+    }
+    // Whether the partner is shown read-only (the windows beside the card follow it).
+    bool cardReadOnly() const { return lockType(dsPartener) == LockType::ReadOnly; }
     Value cardValue(const QString& field) const override {
         return dsPartener.isActive() && dsPartener.hasField(field) ? dsPartener.value(field) : Value();
     }

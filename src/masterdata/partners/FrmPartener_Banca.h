@@ -6,6 +6,7 @@
 // the partner has no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
 #include "app/CodeListWindow.h"
+#include "app/PickContracts.h"
 
 namespace qir {
 
@@ -27,10 +28,12 @@ protected:
 // Which of the own company's accounts are registered with a partner
 // (`partener_eu_banca`, card button "Banca mea la Partener"). Both columns
 // pick from the own accounts (TfrmEu_Banca) and copy bank and IBAN.
-class TfrmPartener_Eu_Banca : public TCodeListWindow {
+class TfrmPartener_Eu_Banca : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Eu_Banca(QWidget* parent = nullptr);
+    // a detail window of the partner card
+    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
 };
 
 } // namespace qir

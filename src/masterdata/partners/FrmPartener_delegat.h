@@ -16,15 +16,18 @@
 // typed: a delegate of the partner with a password asks for it ("Dati
 // Parola"); a wrong one is refused with "Parola gresita !".
 #include "app/CodeListWindow.h"
+#include "app/PickContracts.h"
 
 class QPushButton;
 
 namespace qir {
 
-class TfrmPartener_delegat_Partener : public TCodeListWindow {
+class TfrmPartener_delegat_Partener : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_delegat_Partener(QWidget* parent = nullptr);
+    // a detail window of the partner card
+    void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
     // "Parola": asks the current delegate's new password (masked) and saves it.
     void schimbaParola();
     QPushButton* btnParola() const { return m_btnParola; }

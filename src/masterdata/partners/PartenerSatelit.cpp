@@ -56,7 +56,7 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
 QWidget* TPartenerSatelit::editor(const QString& field) const { return m_binder->editor(field); }
 
 void TPartenerSatelit::FormShow() {
-    m_binder->setReadOnly(lockType(form<TfrmPartenerForma>().dsPartener) == LockType::ReadOnly);
+    m_binder->setReadOnly(form<TfrmPartenerForma>().cardReadOnly());
     m_binder->refresh();
 }
 

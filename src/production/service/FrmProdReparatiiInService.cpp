@@ -1,4 +1,5 @@
 #include "production/service/FrmProdReparatiiInService.h"
+#include "app/PickContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -21,12 +22,11 @@ namespace {
 using namespace service;
 
 QString T(const char* s) { return QString::fromUtf8(s); }
-Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
 bool blank(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 
 DocPickSource codeList(const QString& className) {
     return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+            [className](const QString& f) { return pickedValue(registeredList(className), f); }};
 }
 
 DocPickSource cardPick(const QString& className) {
@@ -519,7 +519,7 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
     if (!l.pick()) return false;
     if (!m_manopera->isEditing()) m_manopera->edit();
     m_manopera->setValue(QStringLiteral("emitent"), l.value(QStringLiteral("emitent")));
-    m_manopera->setValue(QStringLiteral("loc"), fieldOf(l.ds(), QStringLiteral("loc")));
+    m_manopera->setValue(QStringLiteral("loc"), pickedValue(l, QStringLiteral("loc")));
     return true;
 }
 

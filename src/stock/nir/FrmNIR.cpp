@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "app/PickContracts.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowContracts.h"
@@ -34,11 +35,9 @@ TfrmNIR::ReportRunner& reportRunner() {
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
-Value fieldOf(const Dataset& ds, const QString& f) { return ds.hasField(f) ? ds.value(f) : Value(); }
-
 DocPickSource codeList(const QString& className) {
     return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return fieldOf(registeredList(className).ds(), f); }};
+            [className](const QString& f) { return pickedValue(registeredList(className), f); }};
 }
 
 DocPickSource cardPick(const QString& className) {
@@ -184,7 +183,7 @@ DocEditorSpec nirSpec() {
     DocPicker locatie = line("locatie_magazie", "TfrmLocatie_magazie", {{"locatie_magazie", "locatie_magazie"}});
     locatie.source = [](TDocEditorWindow&) {
         return DocPickSource{[] { return form<TfrmLocatie_magazie>().pick(); },
-                             [](const QString& f) { return fieldOf(form<TfrmLocatie_magazie>().ds(), f); }};
+                             [](const QString& f) { return pickedValue(form<TfrmLocatie_magazie>(), f); }};
     };
     s.pickers = {
         furn,
@@ -1117,14 +1116,14 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
         runGuarded([this] {
             TCodeListWindow& l = registeredList(QStringLiteral("TfrmCom_int"));
             if (!l.pick()) return;
-            comInt->setText(fieldOf(l.ds(), QStringLiteral("com_int")).asString());
-            loc->setText(fieldOf(l.ds(), QStringLiteral("loc")).asString());
+            comInt->setText(pickedValue(l, QStringLiteral("com_int")).asString());
+            loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
         });
     });
     connect(bLoc, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
             TCodeListWindow& l = registeredList(QStringLiteral("TfrmLoc"));
-            if (l.pick()) loc->setText(fieldOf(l.ds(), QStringLiteral("loc")).asString());
+            if (l.pick()) loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
         });
     });
     root->addLayout(g);
