@@ -10,6 +10,11 @@
 //                             ilike $1 order by articol"), every cell read
 //   BM_BareIlikePrepared      the same bare query prepared once (PQprepare,
 //                             PQexecPrepared)
+//   BM_ListMemory             the whole list (all 200,000 articles) opened as
+//                             the window opens it: `bytes` the resident memory
+//                             the open dataset keeps
+//   BM_ListMemoryAllColumns   the same rows read with every column of
+//                             `articol` (select articol.*), the reference
 // col: 0 articol, 1 cod_art, 2 cod_bare; mode: 0 start, 1 middle, 2 end.
 // Run through scripts/bench.sh articol_search.
 #include "BenchDb.h"
@@ -19,7 +24,10 @@
 #include "masterdata/articles/FrmArticol.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <fstream>
 #include <libpq-fe.h>
+#include <malloc.h>
+#include <string>
 
 using namespace qir;
 
@@ -155,6 +163,48 @@ void BM_BareIlikePrepared(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+long long rssKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return 0;
+}
+
+// Opens `sql` over every article and reports the memory the open dataset keeps.
+void listMemory(benchmark::State& state, const QString& sql) {
+    Connection& c = conn();
+    c.open();
+    long long bytes = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const long long before = rssKb();
+        Dataset ds(&c, sql);
+        ds.setParam(QStringLiteral("pattern"), Value(QStringLiteral("%")));
+        ds.open();
+        rows = ds.recordCount();
+        malloc_trim(0);
+        bytes = (rssKb() - before) * 1024;
+        ds.close();
+    }
+    state.counters["rows"] = rows;
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_ListMemory(benchmark::State& state) {
+    listMemory(state, TfrmArticol::searchSql(QStringLiteral("articol"), TfrmArticol::Stare::Toate, false));
+}
+
+void BM_ListMemoryAllColumns(benchmark::State& state) {
+    listMemory(state, QStringLiteral("select articol.*, null::varchar(80) as articol_lang, "
+                                     "grupa_articol_nivel.grupa_articol_sup, grupa_articol_nivel.grupa_articol_sup_sup, "
+                                     "grupa_articol_nivel.grupa_articol_sup_sup_sup from articol "
+                                     "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
+                                     "articol.grupa_articol where articol.articol ilike :pattern "
+                                     "order by articol.articol"));
+}
+
 void args(benchmark::internal::Benchmark* b) {
     for (int col = 0; col < 3; ++col)
         for (int mode = 0; mode < 3; ++mode) b->Args({col, mode});
@@ -164,6 +214,8 @@ BENCHMARK(BM_ListSearch)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSearchLang)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareIlike)->Apply(args)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareIlikePrepared)->Apply(args)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListMemoryAllColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -105,12 +105,34 @@ QString TfrmArticol::baseSql(bool translated) {
     const QString langJoin = translated ? QStringLiteral("left outer join articol_lang on articol_lang.articol = "
                                                          "articol.articol and articol_lang.lang = :pLang ")
                                         : QString();
-    return QStringLiteral("select articol.*, %1, grupa_articol_nivel.grupa_articol_sup, "
+    QString cols;
+    for (const QString& c : listColumns()) cols += QStringLiteral("articol.") + quoteIdent(c) + QStringLiteral(", ");
+    return QStringLiteral("select %3%1, grupa_articol_nivel.grupa_articol_sup, "
                           "grupa_articol_nivel.grupa_articol_sup_sup, grupa_articol_nivel.grupa_articol_sup_sup_sup "
                           "from articol %2"
                           "left outer join grupa_articol_nivel on grupa_articol_nivel.grupa_articol = "
                           "articol.grupa_articol ")
-        .arg(lang, langJoin);
+        .arg(lang, langJoin, cols);
+}
+
+const QStringList& TfrmArticol::listColumns() {
+    // The list reads only what it shows and what its choices need; the card
+    // reads the whole row of the one article it opens.
+    static const QStringList cols = [] {
+        const QStringList joined = {QStringLiteral("articol_lang"), QStringLiteral("grupa_articol_sup"),
+                                    QStringLiteral("grupa_articol_sup_sup"),
+                                    QStringLiteral("grupa_articol_sup_sup_sup")};
+        QStringList out;
+        for (const auto& col : gridColumns())
+            if (!joined.contains(col.first)) out << col.first;
+        // the operations-only choice (pickArticleRow)
+        out << QStringLiteral("da_nu_operatie");
+        // the card's new-row defaults, which rows added in the grid get too
+        for (const char* f : {"da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
+            out << QString::fromLatin1(f);
+        return out;
+    }();
+    return cols;
 }
 
 QString TfrmArticol::searchSql(const QString& column, Stare s, bool translated) {

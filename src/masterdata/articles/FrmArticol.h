@@ -46,6 +46,9 @@ public:
 
     // The columns of the column box, in order.
     static QStringList criterii();
+    // The columns of `articol` the list reads (the grid's, the choices', the
+    // new-row defaults'); the card reads the rest of its one row.
+    static const QStringList& listColumns();
     // The statement of a search (parameters :pattern, and :pLang when
     // `translated`). Throws on a column outside the column box. Without
     // `translated` (an operator without a language) the translated name is

@@ -381,6 +381,51 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
 }
 
+// The list reads only its grid's columns and what its choices need; the card
+// reads the whole row of the article chosen.
+TEST_F(ArticolTest, ListReadsItsColumnsAndTheCardTheWholeRow) {
+    db().execScript(R"(
+        insert into articol (articol, cod_art, um, da_nu_operatie, cod_culoare, cod_imagine, pret_fara_adaos_lei,
+                             detaliu_articol)
+        values ('Manopera kwq', 'M-1', 'ORE', true, 'FF8000', 'POZA-KWQ', 12.5, 'detaliu de fisa'),
+               ('Material kwq', 'M-2', 'BUC', false, '000000', null, 3, null);
+    )");
+    TfrmArticol& w = form<TfrmArticol>();
+    TfrmArticolForma& card = form<TfrmArticolForma>();
+    w.setSearch("kwq", "articol", P::Mijloc, S::Toate);
+    w.cauta();
+    ASSERT_EQ(w.dsArticol.recordCount(), 2);
+    // every grid column is read, the card-only ones are not
+    ASSERT_GT(w.grid().columnCount(), 40);
+    for (int i = 0; i < w.grid().columnCount(); ++i)
+        EXPECT_TRUE(w.dsArticol.hasField(w.grid().column(i).fieldName)) << w.grid().column(i).fieldName.toStdString();
+    for (const char* f : {"cod_culoare", "cod_imagine", "pret_fara_adaos_lei", "detaliu_articol", "pret_intrare_lei"})
+        EXPECT_FALSE(w.dsArticol.hasField(f)) << f;
+    EXPECT_FALSE(w.dsArticol.sql().contains("articol.*"));
+    const int all = db().scalar("select count(*) from information_schema.columns where table_name = 'articol'").asInt();
+    EXPECT_LT(w.dsArticol.fieldCount(), all / 2);
+
+    // the operations-only choice still restricts, and the card shows the rest of the row
+    Form::setModalHandler([&](Form& f) {
+        auto& list = static_cast<TfrmArticol&>(f);
+        list.setSearch("kwq", "articol", P::Mijloc, S::Toate);
+        list.cauta();
+        EXPECT_EQ(names(list), QStringList{"Manopera kwq"});
+        list.pressOk();
+        return f.result();
+    });
+    const std::optional<ArticleRow> row = w.pickArticleRow(ArticleChoice::Operations);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->articol.asString(), "Manopera kwq");
+    EXPECT_EQ(row->um.asString(), "ORE");
+    EXPECT_EQ(card.dsArticol.asString("cod_imagine"), "POZA-KWQ");
+    EXPECT_EQ(card.dsArticol.value("pret_fara_adaos_lei").asDecimal(), Decimal::parse(QStringLiteral("12.5")));
+    EXPECT_EQ(card.panelColour(), QColor(255, 128, 0));
+    auto* detaliu = qobject_cast<QLineEdit*>(card.editor("detaliu_articol"));
+    ASSERT_NE(detaliu, nullptr);
+    EXPECT_EQ(detaliu->text(), "detaliu de fisa");
+}
+
 TEST_F(ArticolTest, ListShowsTheGroupTreeAndLeavesTheTranslationOutWithoutALanguage) {
     TfrmArticol& w = form<TfrmArticol>();
     // demo article 9 is hardware: Feronerie < Bricolaj < Marfuri
