@@ -1,7 +1,7 @@
 #include "integrations/CursBnr.h"
+#include "integrations/WebService.h"
 
 #include "core/Connection.h"
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -160,24 +159,8 @@ QByteArray BnrClient::get(const QString& path) {
         ~Release() { if (r) r->deleteLater(); }
     } release{reply};
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false, tooLarge = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        if (reply) reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
-        if (got > kMaxFileBytes && reply) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (m_timeoutMs > 0) timer.start(m_timeoutMs);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxFileBytes);
+    const bool timedOut = waited == ReplyWait::TimedOut, tooLarge = waited == ReplyWait::TooLarge;
 
     if (timedOut)
         throw CursBnrError(CursBnrError::Kind::Timeout,

@@ -15,6 +15,29 @@ namespace {
 constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
 }
 
+ReplyWait waitForReply(QNetworkReply* r, int timeoutMs, qint64 maxBytes) {
+    QPointer<QNetworkReply> reply = r;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    ReplyWait result = ReplyWait::Finished;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        result = ReplyWait::TimedOut;
+        if (reply) reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
+        if (got > maxBytes && reply) {
+            result = ReplyWait::TooLarge;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (timeoutMs > 0) timer.start(timeoutMs);
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+    return result;
+}
+
 WebServiceClient::WebServiceClient(QString service, const QString& defaultAddress, const char* addressSetting,
                                    const char* timeoutSetting)
     : m_service(std::move(service)), m_nam(std::make_unique<QNetworkAccessManager>()) {
@@ -67,24 +90,8 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
         ~Release() { if (r) r->deleteLater(); }
     } release{reply};
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false, tooLarge = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        if (reply) reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 got, qint64) {
-        if (got > kMaxAnswerBytes && reply) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (m_timeoutMs > 0) timer.start(m_timeoutMs);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
+    const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
+    const bool timedOut = waited == ReplyWait::TimedOut, tooLarge = waited == ReplyWait::TooLarge;
 
     if (timedOut)
         throw WebServiceError(WebServiceError::Kind::Timeout,

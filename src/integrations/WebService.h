@@ -13,8 +13,16 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace qir {
+
+// How a wait for an HTTP answer ended.
+enum class ReplyWait { Finished, TimedOut, TooLarge };
+
+// Runs a local event loop until `reply` finishes, aborting it after
+// `timeoutMs` (0: no limit) or once more than `maxBytes` arrived.
+ReplyWait waitForReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes);
 
 class WebServiceError : public std::runtime_error {
 public:

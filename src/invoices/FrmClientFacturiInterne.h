@@ -89,7 +89,7 @@ public:
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
-    // --- pick steps (the spec's pickers call them, the row in edit) ----------------
+    // --- pick steps (the editor's pickers call them, the row in edit) ----------------
     void afterPartnerPick(const DocPickSource& src);    // defaults and the default bank account
     void afterCurrencyPick(const DocPickSource& src);   // "Lei" -> 1, else the rate at the invoice's date
     void afterArticlePick(const DocPickSource& src);    // the article list: its prices, then CalcPret
