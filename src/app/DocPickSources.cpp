@@ -1,4 +1,3 @@
-#include "app/PickContracts.h"
 #include "app/DocPickSources.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"

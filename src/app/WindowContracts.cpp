@@ -1,4 +1,5 @@
 #include "app/WindowContracts.h"
+#include "app/CodeListWindow.h"
 #include "app/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -9,6 +10,15 @@ Form& registeredWindow(const QString& className) {
     Form* f = WindowRegistry::instance(className);
     if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
     return *f;
+}
+
+// ---------------------------------------------------------------- a code list's chosen row
+
+bool listIsOpen(const TCodeListWindow& l) { return l.ds().isActive(); }
+bool hasChosenRow(const TCodeListWindow& l) { return listIsOpen(l) && !l.ds().isEmpty(); }
+bool offersField(const TCodeListWindow& l, const QString& field) { return l.ds().hasField(field); }
+Value pickedValue(const TCodeListWindow& l, const QString& field) {
+    return offersField(l, field) ? l.ds().value(field) : Value();
 }
 
 // ---------------------------------------------------------------- work plans

@@ -26,6 +26,7 @@ namespace qir {
 class Connection;
 class Dataset;
 class Session;
+class TCodeListWindow;
 
 // The window registered under `className`, as its contract; raises with the
 // operator's text when the window is missing or does not offer it.
@@ -36,8 +37,9 @@ template <class Contract> Contract& contractOf(const QString& className) {
     throw UserError(QStringLiteral("Fereastra %1 nu ofera legatura ceruta.").arg(className));
 }
 
-// --- lists that hand a row over through their card: TfrmArticol, TfrmPartener
+// --- choosing a row from a list ---------------------------------------------
 
+// Lists that hand a row over through their card: TfrmArticol, TfrmPartener.
 // Shown modally for a choice; the chosen row's fields are then read from the
 // list's card (the hand-over dataset), a field the card lacks as null.
 class CardPickWindow {
@@ -46,6 +48,42 @@ public:
     // true when the operator chose a row with "Ok"
     virtual bool pickRow() = 0;
     virtual Value pickedValue(const QString& field) = 0;
+};
+
+// Any other list shown modally for a choice (a window offers it by deriving
+// from it next to `Form`): the fields are those of the chosen row itself.
+class PickListWindow {
+public:
+    virtual ~PickListWindow() = default;
+    // true when the operator chose a row with "Ok"
+    virtual bool pickRow() = 0;
+    // a field of the chosen row; null when the list lacks it
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+// The chosen row of a code list (TCodeListWindow) after pick(), as the caller
+// copies it: whether the list is open, whether it has a row, whether it has a
+// field, a field's value (null when the list lacks it).
+bool listIsOpen(const TCodeListWindow& l);
+bool hasChosenRow(const TCodeListWindow& l);
+bool offersField(const TCodeListWindow& l, const QString& field);
+Value pickedValue(const TCodeListWindow& l, const QString& field);
+
+// --- windows opened on one partner or one article ---------------------------
+// The partner card's detail windows, the further functions of the partner and
+// article lists: the caller hands the key over, the window reopens its rows
+// for it (a null key: none chosen), then the caller shows it.
+
+class PartnerWindow {
+public:
+    virtual ~PartnerWindow() = default;
+    virtual void openOnPartner(const Value& partener) = 0;
+};
+
+class ArticleWindow {
+public:
+    virtual ~ArticleWindow() = default;
+    virtual void openOnArticle(const Value& articol) = 0;
 };
 
 // --- the article list: TfrmArticol ---------------------------------------

@@ -1,5 +1,4 @@
 #include "stock/FrmBonConsum.h"
-#include "app/PickContracts.h"
 #include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"

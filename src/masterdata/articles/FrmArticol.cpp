@@ -1,5 +1,5 @@
 #include "masterdata/articles/FrmArticol.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 #include "app/NotAvailable.h"
 
 #include "app/FrmAlegeTipizat.h"

@@ -1,5 +1,4 @@
 #include "masterdata/articles/FrmArticolForma.h"
-#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"

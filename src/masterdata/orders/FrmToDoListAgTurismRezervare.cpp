@@ -1,7 +1,6 @@
 #include "masterdata/orders/FrmToDoListAgTurismRezervare.h"
 
 #include "core/Session.h"
-#include "app/PickContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

@@ -1,5 +1,4 @@
 #include "masterdata/partners/FrmPartener.h"
-#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 
 #include "app/FrmExportGrid.h"

@@ -6,7 +6,7 @@
 //
 // Also here: the partner's FTP accounts (`partener_ftp_user`, "Adrese FTP").
 #include "app/CodeListWindow.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 
 namespace qir {
 

@@ -1,6 +1,5 @@
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/PartenerAnaf.h"
-#include "app/PickContracts.h"
 #include "app/NotAvailable.h"
 #include "masterdata/company/FrmEmitenti.h"
 #include "ui_FrmPartenerForma.h"

@@ -6,7 +6,7 @@
 // the partner has no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
 #include "app/CodeListWindow.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 
 namespace qir {
 

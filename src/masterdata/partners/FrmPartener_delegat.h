@@ -16,7 +16,7 @@
 // typed: a delegate of the partner with a password asks for it ("Dati
 // Parola"); a wrong one is refused with "Parola gresita !".
 #include "app/CodeListWindow.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 
 class QPushButton;
 

@@ -1,5 +1,4 @@
 #include "production/service/FrmProdReparatiiInService.h"
-#include "app/PickContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

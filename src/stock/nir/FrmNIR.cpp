@@ -1,5 +1,4 @@
 #include "stock/nir/FrmNIR.h"
-#include "app/PickContracts.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowContracts.h"
