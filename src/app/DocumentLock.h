@@ -6,6 +6,7 @@
 // by the row's sequence number, so two presses within one clock tick still
 // have an order). Rows are written only through o_actiuni_doc_ins; the editors
 // enforce nothing themselves, they show the state and let the operator switch it.
+#include "core/DocumentKey.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -13,12 +14,6 @@
 namespace qir {
 
 class Connection;
-
-struct DocumentKey {
-    QDate dataDoc;
-    QString tipDoc;
-    QString nrDoc;
-};
 
 struct DocumentLockState {
     bool locked = false;   // false also when the document has no lock row

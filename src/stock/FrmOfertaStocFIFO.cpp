@@ -70,7 +70,7 @@ void TOfertaStocFIFO::setPrepareStatement(const QString& s) {
     m_prepare = s;
 }
 
-StockDocKey TOfertaStocFIFO::headerKey() const {
+DocumentKey TOfertaStocFIFO::headerKey() const {
     if (!m_header || !m_header->isActive() || m_header->isEmpty())
         throw UserError(QStringLiteral("Documentul de operat nu este selectat"));
     return {m_header->value("data_doc").asDate(), m_header->value("tip_doc").asString(),
@@ -90,7 +90,7 @@ void TOfertaStocFIFO::prepareAndShow(Dataset* header) {
         m_hasReturn = false;
         for (m_cerere->first(); !m_cerere->eof(); m_cerere->next())
             if (compare(m_cerere->value("cant").asDecimal(), Decimal()) < 0) m_hasReturn = true;
-        swda_nu_scadere_completa_stoc = m_svc.completeDischargeRequired(m_key.tip);
+        swda_nu_scadere_completa_stoc = m_svc.completeDischargeRequired(m_key.tipDoc);
     }
     if (m_v.preCheck && !m_hasReturn) {
         TfrmOfertaStoc& avail = form<TfrmOfertaStoc>();
@@ -166,16 +166,16 @@ int TOfertaStocFIFO::lineCheck() {
 }
 
 // Steps of other areas are refused before anything is written.
-void TOfertaStocFIFO::requireFollowUpsAvailable(const StockDocKey& k) {
-    if (m_v.reservations && k.tip == QLatin1String("Cmd_C"))
+void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
+    if (m_v.reservations && k.tipDoc == QLatin1String("Cmd_C"))
         StockService::requireFollowUp(QStringLiteral("o_rezervare_upd_nir"));
-    if (m_v.reservations && k.tip == QLatin1String("NecCom"))
+    if (m_v.reservations && k.tipDoc == QLatin1String("NecCom"))
         StockService::requireFollowUp(QStringLiteral("o_rezervare_nir_nou"));
     if (!m_v.reservations && vFrmValue == QLatin1String("frmBonConsum")) {
         // production-note prices of a voucher line coming from "NP"
         Result r = m_svc.conn().exec(QStringLiteral(
             "select 1 from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'NP' limit 1"),
-            {{"d", k.data}, {"t", k.tip}, {"n", k.nr}});
+            {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
         if (r.rowCount()) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
     }
     if (!m_magazieDest.isEmpty()) {
@@ -193,7 +193,7 @@ void TOfertaStocFIFO::cxButton1Click() {
         dialogs().message(QStringLiteral("Oferta nu acopera cererea"));
         return;
     }
-    const StockDocKey k = m_key;
+    const DocumentKey k = m_key;
     requireFollowUpsAvailable(k);
     {
         Transaction t(m_svc.conn());
@@ -202,7 +202,7 @@ void TOfertaStocFIFO::cxButton1Click() {
     }
     if (m_header && m_header->isActive()) m_header->refresh();
     dialogs().message(QStringLiteral("S-a operat scaderea stocului "));
-    if (m_v.priceCheck && (k.tip == QLatin1String("FactCI") || k.tip == QLatin1String("AVZ_C")))
+    if (m_v.priceCheck && (k.tipDoc == QLatin1String("FactCI") || k.tipDoc == QLatin1String("AVZ_C")))
         form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);
     done(QDialog::Accepted);
 }

@@ -63,10 +63,10 @@ protected:
     QString vFrmValue;
 
 private:
-    StockDocKey headerKey() const;
+    DocumentKey headerKey() const;
     int lotCheck();
     int lineCheck();
-    void requireFollowUpsAvailable(const StockDocKey& k);
+    void requireFollowUpsAvailable(const DocumentKey& k);
 
     Variant m_v;
     StockService m_svc;
@@ -78,7 +78,7 @@ private:
     grid::GridWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_hasReturn = false;
-    StockDocKey m_key;
+    DocumentKey m_key;
     QString m_magazieDest;
 };
 

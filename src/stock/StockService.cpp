@@ -19,7 +19,7 @@ QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
 // the callers pass the key by position: the parameter names are not contractual
-void callPositional(Connection& c, const char* function, const DocKey& d, const QString* emitent = nullptr) {
+void callPositional(Connection& c, const char* function, const DocumentKey& d, const QString* emitent = nullptr) {
     StoredProc p(&c, QString::fromLatin1(function));
     p.positional();
     if (emitent) p.set("emitent", *emitent);
@@ -28,15 +28,15 @@ void callPositional(Connection& c, const char* function, const DocKey& d, const 
 }
 } // namespace
 
-void StockService::scadStoc(const DocKey& doc) {
+void StockService::scadStoc(const DocumentKey& doc) {
     callPositional(sessionConnection(ConnectionRole::ConQIR), "o_stoc_scad", doc);
 }
 
-void StockService::scadStocAnul(const DocKey& doc) {
+void StockService::scadStocAnul(const DocumentKey& doc) {
     callPositional(sessionConnection(ConnectionRole::ConQIR), "o_stoc_scad_anul", doc);
 }
 
-void StockService::scadStocAnul(const QString& emitent, const DocKey& doc) {
+void StockService::scadStocAnul(const QString& emitent, const DocumentKey& doc) {
     callPositional(sessionConnection(ConnectionRole::PgConn), "o_stoc_scad_anul", doc, &emitent);
 }
 
@@ -60,11 +60,11 @@ Connection& StockService::conn() const {
     return *m_conn;
 }
 
-static Params keyParams(const StockDocKey& k) {
-    return {{"data_doc", k.data}, {"tip_doc", k.tip}, {"nr_doc", k.nr}};
+static Params keyParams(const DocumentKey& k) {
+    return {{"data_doc", k.dataDoc}, {"tip_doc", k.tipDoc}, {"nr_doc", k.nrDoc}};
 }
 
-void StockService::prepareOffer(const QString& statement, const StockDocKey& k) {
+void StockService::prepareOffer(const QString& statement, const DocumentKey& k) {
     conn().exec(statement, keyParams(k));
 }
 
@@ -82,11 +82,11 @@ bool StockService::completeDischargeRequired(const QString& tipDoc) {
     return r.rowCount() && r.value(0, 0).asString() == QLatin1String("true");
 }
 
-void StockService::scad(const StockDocKey& k) {
+void StockService::scad(const DocumentKey& k) {
     conn().exec(QStringLiteral("select o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"), keyParams(k));
 }
 
-void StockService::anul(const StockDocKey& k, const QString& emitent) {
+void StockService::anul(const DocumentKey& k, const QString& emitent) {
     Params p = keyParams(k);
     p.set("emitent", emitent);
     conn().exec(QStringLiteral("select o_stoc_scad_anul(:emitent::text, :data_doc, :tip_doc, :nr_doc)"), p);

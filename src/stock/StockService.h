@@ -10,26 +10,13 @@
 //
 //   StockService(session()).scadStoc({dataDoc, "BC", nrDoc});
 #include "core/Connection.h"
+#include "core/DocumentKey.h"
 #include "core/Session.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace qir {
-
-// The key of a document.
-struct DocKey {
-    QDate dataDoc;
-    QString tipDoc; // up to 7 characters
-    QString nrDoc;  // up to 15 characters
-};
-
-// The key of a document as the stock windows pass it.
-struct StockDocKey {
-    QDate data;
-    QString tip;
-    QString nr;
-};
 
 // Which of the session's connections the stock windows work on: conQIR for
 // the older windows, pgConn for the newer ones.
@@ -51,19 +38,19 @@ public:
     static Connection* connectionOverride();
 
     // o_stoc_scad: operates the whole document in stock (conQIR).
-    void scadStoc(const DocKey& doc);
+    void scadStoc(const DocumentKey& doc);
     // o_stoc_scad_anul: cancels the document's stock operation (conQIR).
-    void scadStocAnul(const DocKey& doc);
+    void scadStocAnul(const DocumentKey& doc);
     // o_stoc_scad_anul on behalf of an operator (pgConn).
-    void scadStocAnul(const QString& emitent, const DocKey& doc);
+    void scadStocAnul(const QString& emitent, const DocumentKey& doc);
 
     // Runs the preparing statement (one of the two fixed texts) for the key.
-    void prepareOffer(const QString& statement, const StockDocKey& k);
+    void prepareOffer(const QString& statement, const DocumentKey& k);
     void dischargeOffer();                               // o_stoc_scad_oferta(), stamps the header
     void dropOfferTables();                              // errors ignored
     bool completeDischargeRequired(const QString& tipDoc);
-    void scad(const StockDocKey& k);                     // o_stoc_scad
-    void anul(const StockDocKey& k, const QString& emitent);
+    void scad(const DocumentKey& k);                     // o_stoc_scad
+    void anul(const DocumentKey& k, const QString& emitent);
 
     // Steps of other areas that a stock flow ends with (production-note prices,
     // reservations, the destination receipt). Until their areas exist every

@@ -41,10 +41,10 @@ select c.articol, c.cant, coalesce(a.da_nu_stocabil, true) as da_nu_stocabil, s.
 
 TfrmOfertaStoc::TfrmOfertaStoc() : TQueryWindow(ofertaStocSpec()) {}
 
-void TfrmOfertaStoc::setDocument(const StockDocKey& k, const QString& magazieSursa) {
-    setParam("data_doc", k.data);
-    setParam("tip_doc", k.tip);
-    setParam("nr_doc", k.nr);
+void TfrmOfertaStoc::setDocument(const DocumentKey& k, const QString& magazieSursa) {
+    setParam("data_doc", k.dataDoc);
+    setParam("tip_doc", k.tipDoc);
+    setParam("nr_doc", k.nrDoc);
     setParam("magazie_sursa", magazieSursa);
     setParam("magazie_sursa1", magazieSursa);
 }
@@ -82,10 +82,10 @@ select c.articol, c.cant, v.magazie_sursa, v.cant_sold, coalesce(v.cant_sold, 0)
 
 TfrmOfertaStocCumulat::TfrmOfertaStocCumulat() : TQueryWindow(cumulatSpec()) {}
 
-void TfrmOfertaStocCumulat::setDocument(const StockDocKey& k, const QString& magazieSursa) {
-    setParam("data_doc", k.data);
-    setParam("tip_doc", k.tip);
-    setParam("nr_doc", k.nr);
+void TfrmOfertaStocCumulat::setDocument(const DocumentKey& k, const QString& magazieSursa) {
+    setParam("data_doc", k.dataDoc);
+    setParam("tip_doc", k.tipDoc);
+    setParam("nr_doc", k.nrDoc);
     setParam("magazie_sursa", magazieSursa);
 }
 
@@ -245,11 +245,11 @@ TfrmVerifScadStoc::TfrmVerifScadStoc() : TQueryWindow(verifSpec()) {
     m_sub->setObjectName(QStringLiteral("dsVerifScadStocSUB"));
 }
 
-bool TfrmVerifScadStoc::showWhenBelowStockPrice(const StockDocKey& k) {
+bool TfrmVerifScadStoc::showWhenBelowStockPrice(const DocumentKey& k) {
     for (Dataset* d : {&ds(), m_sub}) {
         d->close();
-        d->setParam("data_doc", k.data).setParam("tip_doc", k.tip).setParam("nr_doc", k.nr);
-        d->setParam("data_doc1", k.data).setParam("tip_doc1", k.tip).setParam("nr_doc1", k.nr);
+        d->setParam("data_doc", k.dataDoc).setParam("tip_doc", k.tipDoc).setParam("nr_doc", k.nrDoc);
+        d->setParam("data_doc1", k.dataDoc).setParam("tip_doc1", k.tipDoc).setParam("nr_doc1", k.nrDoc);
     }
     load();
     m_sub->open();
@@ -284,10 +284,10 @@ select p.data_doc, p.tip_doc, p.nr_doc, d.com_int, p.articol, p.pret, p.cant
 
 TfrmVerificareReturBC::TfrmVerificareReturBC() : TQueryWindow(returBCSpec()) {}
 
-void TfrmVerificareReturBC::setVoucher(const StockDocKey& k, const QString& comInt) {
-    setParam("data_doc", k.data);
-    setParam("tip_doc", k.tip);
-    setParam("nr_doc", k.nr);
+void TfrmVerificareReturBC::setVoucher(const DocumentKey& k, const QString& comInt) {
+    setParam("data_doc", k.dataDoc);
+    setParam("tip_doc", k.tipDoc);
+    setParam("nr_doc", k.nrDoc);
     setParam("com_int", comInt.isEmpty() ? Value() : Value(comInt));
 }
 

@@ -18,7 +18,7 @@ class TfrmOfertaStoc : public TQueryWindow {
 public:
     TfrmOfertaStoc();
     // Opener: the document key and its source warehouse (also magazie_sursa1).
-    void setDocument(const StockDocKey& k, const QString& magazieSursa);
+    void setDocument(const DocumentKey& k, const QString& magazieSursa);
     // True when a stockable article of the document has rest < 0.
     bool isShort();
 };
@@ -27,7 +27,7 @@ class TfrmOfertaStocCumulat : public TQueryWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocCumulat();
-    void setDocument(const StockDocKey& k, const QString& magazieSursa);
+    void setDocument(const DocumentKey& k, const QString& magazieSursa);
 };
 
 class TfrmStoc_curent_map : public TQueryWindow, public StockPickWindow {
@@ -64,7 +64,7 @@ public:
     Dataset& dsVerifScadStocSUB() { return *m_sub; }
     // Opens both queries for the document; shows the window (non-modally)
     // with the message only when a line is priced below its stock price.
-    bool showWhenBelowStockPrice(const StockDocKey& k);
+    bool showWhenBelowStockPrice(const DocumentKey& k);
 
 private:
     Dataset* m_sub = nullptr;
@@ -75,7 +75,7 @@ class TfrmVerificareReturBC : public TQueryWindow {
 public:
     TfrmVerificareReturBC();
     // The voucher the window follows (the editor's header).
-    void setVoucher(const StockDocKey& k, const QString& comInt);
+    void setVoucher(const DocumentKey& k, const QString& comInt);
 };
 
 } // namespace qir

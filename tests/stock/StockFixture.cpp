@@ -25,7 +25,7 @@ void StockTest::TearDown()
     DbTest::TearDown();
 }
 
-DocKey StockTest::doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
+DocumentKey StockTest::doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
                       const std::vector<Linie>& linii, Connection* c)
 {
     Connection& con = c ? *c : db();
@@ -48,40 +48,40 @@ DocKey StockTest::doc(const QString& tip, const QDate& data, const QString& nr, 
     return {data, tip, nr};
 }
 
-DocKey StockTest::receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii)
+DocumentKey StockTest::receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii)
 {
-    DocKey k = doc("NIR", data, nr, magazie, linii);
+    DocumentKey k = doc("NIR", data, nr, magazie, linii);
     auto err = scad(k);
     EXPECT_FALSE(err) << err.value_or("").toStdString();
     return k;
 }
 
-static std::optional<QString> callStock(Connection& con, const QString& sql, const DocKey& k)
+static std::optional<QString> callStock(Connection& con, const QString& sql, const DocumentKey& k)
 {
     try {
-        con.exec(sql, {{"d", k.data}, {"t", k.tip}, {"n", k.nr}});
+        con.exec(sql, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
         return std::nullopt;
     } catch (const DbError& e) {
         return e.message();
     }
 }
 
-std::optional<QString> StockTest::scad(const DocKey& k, Connection* c)
+std::optional<QString> StockTest::scad(const DocumentKey& k, Connection* c)
 {
     return callStock(c ? *c : db(), "select o_stoc_scad(:d, :t, :n)", k);
 }
 
-std::optional<QString> StockTest::anul(const DocKey& k, Connection* c)
+std::optional<QString> StockTest::anul(const DocumentKey& k, Connection* c)
 {
     return callStock(c ? *c : db(), "select o_stoc_scad_anul('TEST'::text, :d, :t, :n)", k);
 }
 
-QStringList StockTest::takes(const DocKey& k, int scv)
+QStringList StockTest::takes(const DocumentKey& k, int scv)
 {
     Result r = db().exec("select nr_doc_i || '/' || scv_i || '=' || trim_scale(cant)::text from doc_poz_stoc "
                          "where data_doc_e = :d and tip_doc_e = :t and nr_doc_e = :n and scv_e = :s "
                          "order by data_doc_i, tip_doc_i, nr_doc_i, scv_i",
-                         {{"d", k.data}, {"t", k.tip}, {"n", k.nr}, {"s", scv}});
+                         {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}, {"s", scv}});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
     return out;
@@ -100,16 +100,16 @@ QString StockTest::sold(const QString& nrLot, int scv)
                   {{"n", nrLot}, {"s", scv}});
 }
 
-bool StockTest::total(const DocKey& k)
+bool StockTest::total(const DocumentKey& k)
 {
     return scalar("select da_nu_scazut_total_stoc::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
-                  {{"d", k.data}, {"t", k.tip}, {"n", k.nr}}) == "true";
+                  {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}) == "true";
 }
 
-bool StockTest::operated(const DocKey& k)
+bool StockTest::operated(const DocumentKey& k)
 {
     return scalar("select (data_stoc is not null)::text from doc where data_doc = :d and tip_doc = :t and nr_doc = :n",
-                  {{"d", k.data}, {"t", k.tip}, {"n", k.nr}}) == "true";
+                  {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}) == "true";
 }
 
 QStringList StockTest::ledgerViolations() { return qir::test::ledgerViolations(db()); }

@@ -5,6 +5,7 @@
 // ledger check run after every scenario.
 #include "support/TestDb.h"
 #include "core/Connection.h"
+#include "core/DocumentKey.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -30,30 +31,24 @@ struct Linie {
     QDate dataInitial = {};
 };
 
-struct DocKey {
-    QDate data;
-    QString tip;
-    QString nr;
-};
-
 class StockTest : public DbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Writes a document with its lines (scv 1..n), without operating it.
-    DocKey doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
+    DocumentKey doc(const QString& tip, const QDate& data, const QString& nr, const QString& magazie,
                const std::vector<Linie>& linii, Connection* c = nullptr);
     // A receipt written and operated.
-    DocKey receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii);
+    DocumentKey receipt(const QDate& data, const QString& nr, const QString& magazie, const std::vector<Linie>& linii);
     // Runs a stock function on the document; the database's message on refusal.
-    std::optional<QString> scad(const DocKey& k, Connection* c = nullptr);
-    std::optional<QString> anul(const DocKey& k, Connection* c = nullptr);
+    std::optional<QString> scad(const DocumentKey& k, Connection* c = nullptr);
+    std::optional<QString> anul(const DocumentKey& k, Connection* c = nullptr);
     // "nr_doc_i/scv_i=cant" of every take of one line, in lot order.
-    QStringList takes(const DocKey& k, int scv);
+    QStringList takes(const DocumentKey& k, int scv);
     QString sold(const QString& nrLot, int scv); // balance of a lot, canonical text
-    bool total(const DocKey& k);                 // da_nu_scazut_total_stoc
-    bool operated(const DocKey& k);              // data_stoc set
+    bool total(const DocumentKey& k);                 // da_nu_scazut_total_stoc
+    bool operated(const DocumentKey& k);              // data_stoc set
     QString scalar(const QString& sql, const Params& p = {});
 
     // Every violation of the ledger (support/LedgerCheck.h), run after every test.

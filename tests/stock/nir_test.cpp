@@ -69,16 +69,16 @@ protected:
         return w;
     }
     // A supplier document with its lines and partner.
-    DocKey source(const QString& tip, const QDate& d, const QString& nr, const std::vector<Linie>& linii,
+    DocumentKey source(const QString& tip, const QDate& d, const QString& nr, const std::vector<Linie>& linii,
                   const QString& moneda = "Lei", const QString& curs = "1", bool ue = false) {
-        DocKey k = doc(tip, d, nr, "", linii);
+        DocumentKey k = doc(tip, d, nr, "", linii);
         db().execCommand("update doc set partener = 'FURN', moneda = :m, curs = nullif(:c, '')::numeric, da_nu_ue = :u "
                          "where data_doc = :d and tip_doc = :t and nr_doc = :n",
                          {{"m", moneda}, {"c", curs}, {"u", ue}, {"d", d}, {"t", tip}, {"n", nr}});
         return k;
     }
-    DocKey receiptHeader(const QString& nr, const QDate& d = d2, const QString& mag = "S1") {
-        DocKey k = doc("NIR", d, nr, mag, {});
+    DocumentKey receiptHeader(const QString& nr, const QDate& d = d2, const QString& mag = "S1") {
+        DocumentKey k = doc("NIR", d, nr, mag, {});
         db().execCommand("update doc set partener = 'FURN' where tip_doc = 'NIR' and nr_doc = :n", {{"n", nr}});
         return k;
     }
@@ -90,12 +90,12 @@ protected:
             return e.message();
         }
     }
-    std::optional<QString> generate(const DocKey& k) {
-        return call("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", k.data}, {"n", k.nr}});
+    std::optional<QString> generate(const DocumentKey& k) {
+        return call("select o_gen_nir_din_doc_creare(:d, 'NIR', :n, 'QIR')", {{"d", k.dataDoc}, {"n", k.nrDoc}});
     }
-    void associate(const DocKey& nir, const DocKey& src) {
+    void associate(const DocumentKey& nir, const DocumentKey& src) {
         db().execCommand("insert into doc_creare values (:d, 'NIR', :n, :ds, :ts, :ns)",
-                         {{"d", nir.data}, {"n", nir.nr}, {"ds", src.data}, {"ts", src.tip}, {"ns", src.nr}});
+                         {{"d", nir.dataDoc}, {"n", nir.nrDoc}, {"ds", src.dataDoc}, {"ts", src.tipDoc}, {"ns", src.nrDoc}});
     }
     QString lines(const QString& nr) {
         return scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,2) || ' ' || "
@@ -141,7 +141,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     w.saveHeader();
     const QString nr = h.asString("nr_doc");
     ASSERT_FALSE(nr.isEmpty());
-    const DocKey k{d2, "NIR", nr};
+    const DocumentKey k{d2, "NIR", nr};
 
     // the invoice associated through the association window, the lines generated
     lists["TfrmAsociere_Doc"] = [](Form& f) {
@@ -237,11 +237,11 @@ TEST_F(NirTest, GenerationFromSeveralSourcesSpreadsEveryCostToTheBan)
     db().execScript("insert into moneda (moneda) values ('EUR') on conflict do nothing;"
                     "insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama) "
                     "values ('2026-11-02', 'EUR', 5, 5, 5, 5);");
-    const DocKey fi = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
-    const DocKey fe = source("FactFE", d1, "E1", {{"B", "7", "2"}}, "EUR", "");   // 7 x 2 EUR x 5 = 70 lei
-    const DocKey dvi = source("DVI", d1, "V1", {{"SRV", "1", "9.99"}});
-    const DocKey n = receiptHeader("N1");
-    for (const DocKey& s : {fi, fe, dvi}) associate(n, s);
+    const DocumentKey fi = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
+    const DocumentKey fe = source("FactFE", d1, "E1", {{"B", "7", "2"}}, "EUR", "");   // 7 x 2 EUR x 5 = 70 lei
+    const DocumentKey dvi = source("DVI", d1, "V1", {{"SRV", "1", "9.99"}});
+    const DocumentKey n = receiptHeader("N1");
+    for (const DocumentKey& s : {fi, fe, dvi}) associate(n, s);
     ASSERT_EQ(generate(n), std::nullopt);
     // the foreign invoice sorts first (FactFE before FactFI): B is line 1
     EXPECT_EQ(lines("N1"), "1 B 7.00 11.9986; 2 A 3.00 12.0000");   // (70 + 7 + 6.99) / 7, (30 + 3 + 3) / 3
@@ -275,15 +275,15 @@ TEST_F(NirTest, BadInputIsRefusedAndNothingIsWritten)
         std::function<std::optional<QString>()> run;
         QString text;
     };
-    const DocKey fi = source("FactFI", d1, "F1", {{"A", "3", "10"}});
-    const DocKey usd = source("FactFE", d1, "U1", {{"B", "1", "10"}}, "USD", "");
+    const DocumentKey fi = source("FactFI", d1, "F1", {{"A", "3", "10"}});
+    const DocumentKey usd = source("FactFE", d1, "U1", {{"B", "1", "10"}}, "USD", "");
     db().execScript("insert into moneda (moneda) values ('USD') on conflict do nothing;"
                     "insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-10-31') "
                     "on conflict (aplicatie) do update set data_co = excluded.data_co;");
     const std::vector<Case> cases = {
         {"currency source without a rate",
          [&] {
-             const DocKey n = receiptHeader("NB1");
+             const DocumentKey n = receiptHeader("NB1");
              associate(n, usd);
              return generate(n);
          },
@@ -292,13 +292,13 @@ TEST_F(NirTest, BadInputIsRefusedAndNothingIsWritten)
          [&] {
              associate(receiptHeader("NB2"), fi);
              return call("insert into doc_creare values (:d, 'NIR', 'NB3', :d1, 'FactFI', 'F1')",
-                         {{"d", receiptHeader("NB3").data}, {"d1", d1}});
+                         {{"d", receiptHeader("NB3").dataDoc}, {"d1", d1}});
          },
          "Documentul FactFI F1 a fost deja asociat NIR-ului NB2 din 03.11.2026!"},
         {"receipt in a closed period",
          [&] {
-             const DocKey n = receiptHeader("NB4", d0);
-             const DocKey f = source("FactFI", d0, "F0", {{"A", "1", "1"}});
+             const DocumentKey n = receiptHeader("NB4", d0);
+             const DocumentKey f = source("FactFI", d0, "F0", {{"A", "1", "1"}});
              associate(n, f);
              return generate(n);
          },
@@ -466,7 +466,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     receipt(d1, "R0", "S1", {{"A", "100"}});   // an older lot of A that FIFO would take first
     doc("NIR", d2, "NG", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
     db().execCommand("update doc_poz set magazie = case scv when 1 then 'S2' else 'S1A' end where nr_doc = 'NG'");
-    const DocKey k{d2, "NIR", "NG"};
+    const DocumentKey k{d2, "NIR", "NG"};
     ASSERT_EQ(scad(k), std::nullopt);
     TfrmNIR& w = editor();
     ASSERT_TRUE(w.openDocument({d2, "NIR", "NG"}));
@@ -479,7 +479,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     };
     EXPECT_TRUE(w.runMenuItem("Generare Bon de Consum"));
     EXPECT_EQ(dialogs.messages, QStringList({"Bonul de Consum s-a generat si operat in stoc "}));
-    const DocKey bc{d2, "BC", "BCN1"};
+    const DocumentKey bc{d2, "BC", "BCN1"};
     EXPECT_TRUE(operated(bc));
     EXPECT_TRUE(total(bc));
     EXPECT_EQ(takes(bc, 1), QStringList({"NG/1=4"}));
@@ -727,7 +727,7 @@ TEST_F(NirTest, SearchModes)
 // note ready for a new association.
 TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations)
 {
-    const DocKey f = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
+    const DocumentKey f = source("FactFI", d1, "F1", {{"A", "3", "10"}, {"SRV", "1", "10"}});
     struct Case {
         const char* command;   // "menu:" prefix for menu items
         const char* links;     // doc_creare rows left
@@ -735,12 +735,12 @@ TEST_F(NirTest, DeletingTheLinesTakesTheSharesAndTheAssociations)
     for (const Case& c : {Case{" Stergere pozitii NIR", "0"}, Case{"menu:Anulare generare NIR", "0"}}) {
         SCOPED_TRACE(c.command);
         db().execCommand("delete from doc where tip_doc = 'NIR' and nr_doc = 'ND'");
-        const DocKey n = receiptHeader("ND");
+        const DocumentKey n = receiptHeader("ND");
         associate(n, f);
         ASSERT_EQ(generate(n), std::nullopt);
         TfrmNIR& w = editor();
         w.refreshHeader();
-        ASSERT_TRUE(w.openDocument({n.data, "NIR", "ND"}));
+        ASSERT_TRUE(w.openDocument({n.dataDoc, "NIR", "ND"}));
         ASSERT_EQ(w.lines().recordCount(), 1);
         const QString cmd = c.command;
         if (cmd.startsWith("menu:")) EXPECT_TRUE(w.runMenuItem(cmd.mid(5)));

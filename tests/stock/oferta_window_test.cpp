@@ -31,9 +31,9 @@ protected:
         StockTest::TearDown();
     }
     // The caller's header dataset, positioned on the document.
-    std::unique_ptr<Dataset> header(const test::DocKey& k) {
+    std::unique_ptr<Dataset> header(const test::DocumentKey& k) {
         auto ds = std::make_unique<Dataset>(&db(), "select * from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
-        ds->setParam("d", k.data).setParam("t", k.tip).setParam("n", k.nr);
+        ds->setParam("d", k.dataDoc).setParam("t", k.tipDoc).setParam("n", k.nrDoc);
         ds->open();
         return ds;
     }
@@ -55,7 +55,7 @@ TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
 {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d2, "R2", "S1A", {{"A", "5"}});
-    test::DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
+    test::DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -95,7 +95,7 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.proposal.toStdString());
         ++n;
-        test::DocKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
+        test::DocumentKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
         auto hdr = header(k);
         TfrmOfertaStocFIFO_Pg w;
         w.v_dsdoc_pg = hdr.get();
@@ -114,9 +114,9 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
 TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
     ASSERT_FALSE(scad(f));
-    test::DocKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
+    test::DocumentKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
     auto hdr = header(r);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -136,7 +136,7 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
 
 TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
 {
-    test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
+    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO w;
     w.v_dsdoc = hdr.get();
@@ -157,7 +157,7 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
 TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
 {
     receipt(d1, "R1", "S1", {{"A", "1"}});
-    test::DocKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
+    test::DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
     auto hdr = header(bc);
     int modal = 0;
     Form::setModalHandler([&](Form& f) { modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr; return 0; });
@@ -174,7 +174,7 @@ TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
 TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -189,7 +189,7 @@ TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
 TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
+    test::DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
     auto hdr = header(o);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -206,9 +206,9 @@ TEST_F(OfferWindowTest, AvailabilityWindowRows)
     receipt(d1, "R1", "S1A", {{"A", "3"}});
     receipt(d1, "R2", "S1AA", {{"B", "9"}}); // grandchild: not counted
     db().execScript("insert into articol (articol, um) values ('C', 'BUC'), ('Z', 'BUC')"); // Z: never received
-    test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
+    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
     TfrmOfertaStoc w;
-    w.setDocument({f.data, f.tip, f.nr}, "S1");
+    w.setDocument({f.dataDoc, f.tipDoc, f.nrDoc}, "S1");
     w.load();
     QStringList rows;
     for (w.ds().first(); !w.ds().eof(); w.ds().next())
@@ -239,12 +239,12 @@ TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter)
 TEST_F(OfferWindowTest, PriceCheckOfAnInvoiceFromADeliveryNote)
 {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
-    test::DocKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
+    test::DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
     ASSERT_FALSE(scad(a));
-    test::DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2", "8"}});
+    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2", "8"}});
     db().exec("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", d2}});
     TfrmVerifScadStoc w;
-    EXPECT_TRUE(w.showWhenBelowStockPrice({f.data, f.tip, f.nr}));
+    EXPECT_TRUE(w.showWhenBelowStockPrice({f.dataDoc, f.tipDoc, f.nrDoc}));
     EXPECT_EQ(dialogs.messages, QStringList({"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! "}));
     EXPECT_EQ(w.ds().recordCount(), 1);
     EXPECT_EQ(w.ds().value("nr_nir").asString(), "R1");

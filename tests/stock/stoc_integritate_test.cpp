@@ -34,12 +34,12 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
 
     {
         SCOPED_TRACE("the discharge holds its transaction open; the cancellation waits and is refused");
-        DocKey r = receipt(d1, "R1", "S1", {{"A", "5"}});
-        DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+        DocumentKey r = receipt(d1, "R1", "S1", {{"A", "5"}});
+        DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
         holder->execCommand("begin");
         ASSERT_FALSE(scad(f, holder.get()));
         SessionThread cancel([&] { other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
-                                               {{"d", r.data}, {"t", r.tip}, {"n", r.nr}}); });
+                                               {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}}); });
         EXPECT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
         holder->execCommand("commit");
         EXPECT_EQ(cancel.join().value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
@@ -48,12 +48,12 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
     }
     {
         SCOPED_TRACE("the cancellation holds its transaction open; the discharge waits and no longer sees the lot");
-        DocKey r = receipt(d1, "R2", "S1", {{"B", "5"}});
-        DocKey bc = doc("BC", d2, "BC1", "S1", {{"B", "3"}});
+        DocumentKey r = receipt(d1, "R2", "S1", {{"B", "5"}});
+        DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"B", "3"}});
         holder->execCommand("begin");
         ASSERT_FALSE(anul(r, holder.get()));
         SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", bc.data}, {"t", bc.tip}, {"n", bc.nr}}); });
+                                                  {{"d", bc.dataDoc}, {"t", bc.tipDoc}, {"n", bc.nrDoc}}); });
         EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         holder->execCommand("commit");
         EXPECT_EQ(discharge.join().value_or(""), "Stoc insuficient la pozitia 1 (B)");
@@ -74,11 +74,11 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
     receipt(d1, "R1", "S1", {{"A", "10"}});
     {
         SCOPED_TRACE("the edit holds its transaction open; the discharge waits and takes the edited quantity");
-        DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+        DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
         holder->execCommand("begin");
         holder->execCommand("update doc_poz set cant = 4 where nr_doc = 'F1' and scv = 1");
         SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", f.data}, {"t", f.tip}, {"n", f.nr}}); });
+                                                  {{"d", f.dataDoc}, {"t", f.tipDoc}, {"n", f.nrDoc}}); });
         EXPECT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         holder->execCommand("commit");
         EXPECT_FALSE(discharge.join());
@@ -88,11 +88,11 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
         // A receipt whose negative line takes from its own positive line: the
         // discharge locks that line as a lot while an editor holds it.
         SCOPED_TRACE("the editor holds a line; the discharge waits for it; the editor's write is refused, not deadlocked");
-        DocKey n = doc("NIR", d2, "N1", "S1", {{"B", "5"}, {"B", "-2"}});
+        DocumentKey n = doc("NIR", d2, "N1", "S1", {{"B", "5"}, {"B", "-2"}});
         holder->execCommand("begin");
         holder->execCommand("select 1 from doc_poz where nr_doc = 'N1' and scv = 1 for no key update");
         SessionThread discharge([&] { other->exec("select o_stoc_scad(:d, :t, :n)",
-                                                  {{"d", n.data}, {"t", n.tip}, {"n", n.nr}}); });
+                                                  {{"d", n.dataDoc}, {"t", n.tipDoc}, {"n", n.nrDoc}}); });
         ASSERT_TRUE(waitsForLock(db(), otherPid, discharge.finished()));
         QString state;
         EXPECT_EQ(refusal(*holder, "update doc_poz set pret = 11 where nr_doc = 'N1' and scv = 1", &state).value_or(""),
@@ -105,7 +105,7 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
     }
     {
         SCOPED_TRACE("the discharge holds its transaction open; a quantity edit is refused at once");
-        DocKey f = doc("FactCI", d2, "F2", "S1", {{"A", "1"}});
+        DocumentKey f = doc("FactCI", d2, "F2", "S1", {{"A", "1"}});
         holder->execCommand("begin");
         ASSERT_FALSE(scad(f, holder.get()));
         SessionThread edit([&] { other->execCommand("update doc_poz set cant = 6 where nr_doc = 'F2' and scv = 1"); });
@@ -123,10 +123,10 @@ TEST_F(StockTest, LineEditAndDischargeOfOneDocumentNeverDeadlock)
 // what does not touch stock stays writable.
 TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
 {
-    DocKey r = receipt(d2, "R1", "S1", {{"A", "5"}, {"B", "4"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "3"}, {"B", "1"}});
+    DocumentKey r = receipt(d2, "R1", "S1", {{"A", "5"}, {"B", "4"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "3"}, {"B", "1"}});
     ASSERT_FALSE(scad(f));
-    DocKey u = doc("FactCI", d3, "U1", "S1", {{"A", "1"}});
+    DocumentKey u = doc("FactCI", d3, "U1", "S1", {{"A", "1"}});
     const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
     const QString antet = "Document operat in stoc! Anulati operarea in stoc inainte de modificare.";
     const QString stare = "Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii";
@@ -184,7 +184,7 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
 TEST_F(StockTest, RenamedKindKeepsItsOperatedDocuments)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     ASSERT_FALSE(scad(f));
     db().execCommand("update tip_doc set tip_doc = 'NIRX' where tip_doc = 'NIR'");
     EXPECT_EQ(scalar("select tip_doc_i || '/' || trim_scale(cant)::text from doc_poz_stoc where nr_doc_e = 'F1'"), "NIRX/2");
@@ -199,8 +199,8 @@ TEST_F(StockTest, OfferWorkTableHasTheWidthsOfTheLines)
     doc("NIR", d1, "R1", "S1", {{"A", "10000000000000", "1"}});
     db().execCommand("update doc_poz set lot = :l where nr_doc = 'R1'", {{"l", lot}});
     ASSERT_FALSE(scad({d1, "NIR", "R1"}));
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "10000000000000"}});
-    db().exec("select o_stoc_scad_oferta_stoc(:d, :t, :n)", {{"d", f.data}, {"t", f.tip}, {"n", f.nr}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "10000000000000"}});
+    db().exec("select o_stoc_scad_oferta_stoc(:d, :t, :n)", {{"d", f.dataDoc}, {"t", f.tipDoc}, {"n", f.nrDoc}});
     EXPECT_EQ(scalar("select lot || ' ' || trim_scale(cant_propusa)::text from tmp_ofertafifo"), lot + " 10000000000000");
     db().exec("select o_stoc_scad_oferta()");
     EXPECT_EQ(takes(f, 1), QStringList({"R1/1=10000000000000"}));
@@ -218,14 +218,14 @@ TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
     EXPECT_EQ(scalar("select o_stoc_lot_sold(data_doc, tip_doc, nr_doc, 2)::text from doc where nr_doc = 'R1'"), "0");
 
     // a return without origin, at a sale price of 30: its lot is worth the stock price (the newest lot, 12)
-    DocKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "30"}});
+    DocumentKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "30"}});
     ASSERT_FALSE(scad(ret));
     EXPECT_EQ(scalar("select trim_scale(pret)::text || ' x ' || trim_scale(cant_sold)::text from view_stoc_lot where nr_doc = 'RT'"),
               "12 x 2");
     EXPECT_EQ(scalar("select trim_scale(pret)::text from view_stoc_curent_map where nr_doc = 'RT'"), "12");
 
     // a stock line without quantity: refused, nothing operated
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"SRV", "1"}, {"A", "1"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"SRV", "1"}, {"A", "1"}});
     db().execCommand("update doc_poz set cant = null where nr_doc = 'F1' and scv = 2");
     EXPECT_EQ(scad(f).value_or(""), "Cantitate necompletata la pozitia 2 (A), nu se opereaza in stoc");
     EXPECT_FALSE(operated(f));
@@ -240,9 +240,9 @@ TEST_F(StockTest, NonStockableReturnPriceAndQuantityLessLines)
 TEST_F(StockTest, CancelledReturnLeavesNoLinks)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
     ASSERT_FALSE(scad(f));
-    DocKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}, {"A", "-1"}});
+    DocumentKey ret = doc("FactCI", d3, "RT", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}, {"A", "-1"}});
     ASSERT_FALSE(scad(ret));
     EXPECT_EQ(takes(ret, 1), QStringList({"R1/1=-2"}));
     EXPECT_EQ(takes(ret, 2), QStringList({"RT/2=-1"}));
@@ -271,7 +271,7 @@ TEST_F(StockTest, PeriodLocksOnTheirOwnDay)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 %2").arg(c.kind, c.data.toString(Qt::ISODate)).toStdString());
-        DocKey k = doc(c.kind, c.data, QString("D%1").arg(++n), "S1", {{"A", "1"}});
+        DocumentKey k = doc(c.kind, c.data, QString("D%1").arg(++n), "S1", {{"A", "1"}});
         EXPECT_EQ(db().scalar("select o_stoc_perioada_blocata(:d, :t)", {{"d", c.data}, {"t", c.kind}}).asString(),
                   c.locked ? "true" : "false");
         EXPECT_EQ(scad(k).value_or("operat"), c.locked ? "Data document anterioara perioadei contabile!" : "operat");

@@ -10,11 +10,11 @@ using namespace qir::test;
 namespace {
 const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
 
-void prepare(Connection& c, const DocKey& k, bool aceeasiZi = false)
+void prepare(Connection& c, const DocumentKey& k, bool aceeasiZi = false)
 {
     c.exec(aceeasiZi ? "select o_stoc_scad_oferta_stoc_aceeasi_zi(:d, :t, :n)"
                      : "select o_stoc_scad_oferta_stoc(:d, :t, :n)",
-           {{"d", k.data}, {"t", k.tip}, {"n", k.nr}});
+           {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
 }
 
 QStringList offer(Connection& c)
@@ -32,7 +32,7 @@ TEST_F(StockTest, OfferProposesFifoListsEveryLotAndMarksLinesWithoutLot)
 {
     receipt(d2, "R2", "S1", {{"A", "5"}});
     receipt(d1, "R1", "S1A", {{"A", "3"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"B", "1"}, {"SRV", "2"}, {"A", "0.0005"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"B", "1"}, {"SRV", "2"}, {"A", "0.0005"}});
     prepare(db(), f);
     EXPECT_EQ(offer(db()), QStringList({"1:R1/1 sold 3 propus 3", "1:R2/1 sold 5 propus 1", "2:-/- sold - propus 0"}));
     // remainder above 0.001 only, non-stockable left out
@@ -47,7 +47,7 @@ TEST_F(StockTest, SameDayVariantPrefersLotsOfTheDocumentsDate)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d3, "R3", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
     prepare(db(), f, true);
     EXPECT_EQ(offer(db()), QStringList({"1:R3/1 sold 5 propus 2", "1:R1/1 sold 5 propus 0"}));
 }
@@ -56,7 +56,7 @@ TEST_F(StockTest, OfferDischargeFromEditedProposals)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}});
     prepare(db(), f);
     // the operator prefers the newer lot
     db().execCommand("update tmp_ofertafifo set cant_propusa = case nr_doc_i when 'R1' then 1 else 3 end");
@@ -68,11 +68,11 @@ TEST_F(StockTest, OfferDischargeFromEditedProposals)
 TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "5"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "5"}});
     prepare(db(), f);
     // meanwhile another operator takes 2 from the same lot
     auto other = newConnection();
-    DocKey g = doc("FactCI", d2, "G1", "S1", {{"A", "2"}}, other.get());
+    DocumentKey g = doc("FactCI", d2, "G1", "S1", {{"A", "2"}}, other.get());
     ASSERT_FALSE(scad(g, other.get()));
     try {
         db().exec("select o_stoc_scad_oferta()");
@@ -87,7 +87,7 @@ TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
 TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance)
 {
     receipt(d1, "R1", "S1", {{"A", "2.00005"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2.0001"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2.0001"}});
     prepare(db(), f);
     db().execCommand("update tmp_ofertafifo set cant_propusa = 2.0001");
     db().exec("select o_stoc_scad_oferta()");
@@ -99,15 +99,15 @@ TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d1, "R2", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "2"}});
     prepare(db(), f);
     db().execCommand("update tmp_ofertafifo set cant_propusa = 2");
     EXPECT_THROW(db().exec("select o_stoc_scad_oferta()"), DbError);
     EXPECT_FALSE(operated(f));
     // a return line may only go back to its own origin
-    DocKey g = doc("FactCI", d2, "G1", "S1", {{"A", "1"}});
+    DocumentKey g = doc("FactCI", d2, "G1", "S1", {{"A", "1"}});
     ASSERT_FALSE(scad(g)); // takes R1
-    DocKey r = doc("FactCI", d3, "RT", "S1", {{"A", "-1", "10", "G1", 1, "FactCI", d2}});
+    DocumentKey r = doc("FactCI", d3, "RT", "S1", {{"A", "-1", "10", "G1", 1, "FactCI", d2}});
     prepare(db(), r);
     EXPECT_EQ(offer(db()), QStringList({"1:R1/1 sold 4 propus -1"}));
     db().execCommand("update tmp_ofertafifo set nr_doc_i = 'R2'");
@@ -126,7 +126,7 @@ TEST_F(StockTest, EightConcurrentSessionsNeverOverdraw)
     receipt(d1, "R2", "S1A", {{"A", "4"}, {"B", "3"}});
     receipt(d2, "R3", "S1", {{"A", "2"}, {"B", "3"}});
     constexpr int n = 8;
-    std::vector<DocKey> docs;
+    std::vector<DocumentKey> docs;
     for (int i = 0; i < n; ++i) // half of them ask B before A: opposite lock orders
         docs.push_back(doc("BC", d3, QString("BC%1").arg(i), "S1",
                            i % 2 ? std::vector<Linie>{{"B", "2"}, {"A", "3"}} : std::vector<Linie>{{"A", "3"}, {"B", "2"}}));

@@ -16,7 +16,7 @@ TEST_F(StockTest, FifoTakesOldestEntryFirstAcrossThreeReceipts)
     receipt(d3, "R3", "S1", {{"A", "5", "12"}});
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
     receipt(d2, "R2", "S1", {{"A", "5", "11"}});
-    DocKey f = doc("FactCI", d4, "F1", "S1", {{"A", "12"}});
+    DocumentKey f = doc("FactCI", d4, "F1", "S1", {{"A", "12"}});
     ASSERT_FALSE(scad(f));
     EXPECT_EQ(takes(f, 1), QStringList({"R1/1=5", "R2/1=5", "R3/1=2"}));
     EXPECT_EQ(sold("R3", 1), "3");
@@ -28,7 +28,7 @@ TEST_F(StockTest, TwoLinesOfOneArticleShareItsLotsInLineOrder)
 {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d2, "R2", "S1", {{"A", "4"}});
-    DocKey f = doc("FactCI", d4, "F1", "S1", {{"A", "2"}, {"B", "0"}, {"A", "4"}});
+    DocumentKey f = doc("FactCI", d4, "F1", "S1", {{"A", "2"}, {"B", "0"}, {"A", "4"}});
     ASSERT_FALSE(scad(f));
     EXPECT_EQ(takes(f, 1), QStringList({"R1/1=2"}));
     EXPECT_EQ(takes(f, 3), QStringList({"R1/1=1", "R2/1=3"}));
@@ -39,7 +39,7 @@ TEST_F(StockTest, WarehouseSetIsTheSourceAndTheWarehousesDirectlyUnderIt)
     receipt(d1, "RAA", "S1AA", {{"A", "10"}}); // grandchild: not taken
     receipt(d1, "R2", "S2", {{"A", "10"}});    // another warehouse: not taken
     receipt(d2, "RA", "S1A", {{"A", "4"}});    // child: taken
-    DocKey bc = doc("BC", d4, "BC1", "S1", {{"A", "4"}});
+    DocumentKey bc = doc("BC", d4, "BC1", "S1", {{"A", "4"}});
     ASSERT_FALSE(scad(bc));
     EXPECT_EQ(takes(bc, 1), QStringList({"RA/1=4"}));
     EXPECT_EQ(scalar("select count(*) from o_stoc_magazii('S1')"), "2");
@@ -53,7 +53,7 @@ TEST_F(StockTest, ShortStockByKind)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        DocKey k = doc(c.kind, d2, QString("D%1").arg(++n), "S1", {{"B", "1"}, {"A", "5"}});
+        DocumentKey k = doc(c.kind, d2, QString("D%1").arg(++n), "S1", {{"B", "1"}, {"A", "5"}});
         auto err = scad(k);
         if (c.refused) {
             ASSERT_TRUE(err);
@@ -73,7 +73,7 @@ TEST_F(StockTest, ShortStockByKind)
 TEST_F(StockTest, PartlyOperatedDocumentTakesOnlyItsRemainder)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "8"}, {"SRV", "1"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "8"}, {"SRV", "1"}});
     ASSERT_FALSE(scad(f));
     EXPECT_FALSE(total(f));
     receipt(d2, "R2", "S1", {{"A", "5"}});
@@ -88,10 +88,10 @@ TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
     receipt(d2, "R2", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d3, "F1", "S1", {{"A", "7"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "7"}});
     ASSERT_FALSE(scad(f));
     // a return of the invoice line: back to the lots it took, newest first
-    DocKey r = doc("FactCI", d4, "F2", "S1",
+    DocumentKey r = doc("FactCI", d4, "F2", "S1",
                    {{"A", "-3", "10", "F1", 1, "FactCI", d3},
                     {"A", "-1", "10", "R1", 1, "NIR", d1},   // origin is itself a lot
                     {"B", "-2", "7"}});                      // no origin: a lot of its own
@@ -104,18 +104,18 @@ TEST_F(StockTest, ReturnLinesGoBackWhereTheyCameFrom)
     EXPECT_EQ(sold("F2", 3), "2");
     EXPECT_TRUE(total(r));
     // the returned B is stock like any other
-    DocKey f3 = doc("FactCI", d5, "F3", "S1", {{"B", "2"}});
+    DocumentKey f3 = doc("FactCI", d5, "F3", "S1", {{"B", "2"}});
     ASSERT_FALSE(scad(f3));
     EXPECT_EQ(takes(f3, 1), QStringList({"F2/3=2"}));
     // a second return of F1 gets only what F1 still holds
-    DocKey r2 = doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
+    DocumentKey r2 = doc("FactCI", d5, "F4", "S1", {{"A", "-5", "10", "F1", 1, "FactCI", d3}});
     ASSERT_FALSE(scad(r2));
     EXPECT_EQ(takes(r2, 1), QStringList({"R1/1=-4", "F4/1=-1"}));
 }
 
 TEST_F(StockTest, ReceiptNegativeLineSendsGoodsBackOut)
 {
-    DocKey n = receipt(d1, "R1", "S1", {{"A", "5"}, {"A", "-2"}});
+    DocumentKey n = receipt(d1, "R1", "S1", {{"A", "5"}, {"A", "-2"}});
     EXPECT_EQ(takes(n, 2), QStringList({"R1/1=2"}));
     EXPECT_EQ(sold("R1", 1), "3");
     EXPECT_TRUE(total(n));
@@ -123,8 +123,8 @@ TEST_F(StockTest, ReceiptNegativeLineSendsGoodsBackOut)
 
 TEST_F(StockTest, Cancellation)
 {
-    DocKey n = receipt(d1, "R1", "S1", {{"A", "5"}});
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}});
+    DocumentKey n = receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}});
     EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Documentul nu este operat");
     ASSERT_FALSE(scad(f));
     EXPECT_EQ(anul(n).value_or(""), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
@@ -140,18 +140,18 @@ TEST_F(StockTest, Cancellation)
     EXPECT_EQ(sold("R1", 1), "0");
     // the three-argument form
     ASSERT_FALSE(scad(n));
-    db().exec("select o_stoc_scad_anul(:d, :t, :n)", {{"d", n.data}, {"t", n.tip}, {"n", n.nr}});
+    db().exec("select o_stoc_scad_anul(:d, :t, :n)", {{"d", n.dataDoc}, {"t", n.tipDoc}, {"n", n.nrDoc}});
     EXPECT_FALSE(operated(n));
 }
 
 TEST_F(StockTest, CancellingAReturnWhoseGoodsWereTakenAgainIsRefused)
 {
     receipt(d1, "R1", "S1", {{"A", "2"}});
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     ASSERT_FALSE(scad(f));
-    DocKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
+    DocumentKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
     ASSERT_FALSE(scad(r));
-    DocKey f3 = doc("FactCI", d4, "F3", "S1", {{"A", "2"}});
+    DocumentKey f3 = doc("FactCI", d4, "F3", "S1", {{"A", "2"}});
     ASSERT_FALSE(scad(f3));
     auto err = anul(r);
     ASSERT_TRUE(err);
@@ -162,17 +162,17 @@ TEST_F(StockTest, CancellingAReturnWhoseGoodsWereTakenAgainIsRefused)
 TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
 {
     receipt(d2, "R1", "S1", {{"A", "9"}});
-    DocKey anulat = doc("FactCI", d3, "F1", "S1", {{"A", "1"}});
+    DocumentKey anulat = doc("FactCI", d3, "F1", "S1", {{"A", "1"}});
     db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'F1'");
-    DocKey faraMag = doc("FactCI", d3, "F2", "", {{"A", "1"}});
-    DocKey inchis = doc("BC", d1, "BC1", "S1", {{"A", "1"}});
-    DocKey blocatClienti = doc("FactCI", d1, "F3", "S1", {{"A", "1"}});
-    DocKey dinAviz = doc("FactCI", d3, "F4", "S1", {{"A", "1"}});
-    DocKey aviz = doc("AVZ_C", d3, "AV1", "S1", {{"A", "1"}});
+    DocumentKey faraMag = doc("FactCI", d3, "F2", "", {{"A", "1"}});
+    DocumentKey inchis = doc("BC", d1, "BC1", "S1", {{"A", "1"}});
+    DocumentKey blocatClienti = doc("FactCI", d1, "F3", "S1", {{"A", "1"}});
+    DocumentKey dinAviz = doc("FactCI", d3, "F4", "S1", {{"A", "1"}});
+    DocumentKey aviz = doc("AVZ_C", d3, "AV1", "S1", {{"A", "1"}});
     db().exec("select o_gen_link(:d, 'FactCI', 'F4', :d, 'AVZ_C', 'AV1')", {{"d", d3}});
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", QDate(2026, 11, 1)}});
     db().execCommand("update aplicatie set data_blocare = :d where aplicatie = 'Clienti'", {{"d", d2}});
-    struct Case { DocKey k; const char* msg; };
+    struct Case { DocumentKey k; const char* msg; };
     const Case cases[] = {
         {anulat, "Document anulat, nu se opereaza in stoc"},
         {faraMag, "Magazie necompletata, nu se opereaza in stoc"},
@@ -180,7 +180,7 @@ TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
         {dinAviz, "Se opereaza in stoc doar Avizul/Avizele din care provine Factura "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.k.nr.toStdString());
+        SCOPED_TRACE(c.k.nrDoc.toStdString());
         EXPECT_EQ(scad(c.k).value_or(""), c.msg);
         EXPECT_FALSE(operated(c.k));
     }
@@ -195,7 +195,7 @@ TEST_F(StockTest, RefusedDocumentsAndPeriodLocks)
 
 TEST_F(StockTest, ReservationReceiptIsCancelledOnlyFromTheOrder)
 {
-    DocKey n = doc("NIR", d1, "R1", "S1", {{"A", "1"}});
+    DocumentKey n = doc("NIR", d1, "R1", "S1", {{"A", "1"}});
     db().execCommand("update doc set tip_doc_baza = 'Cmd_C' where nr_doc = 'R1'");
     ASSERT_FALSE(scad(n));
     EXPECT_EQ(anul(n).value_or(""), "Document creat prin rezervare stoc! Folositi anularea rezervarii din Comanda Client!");
@@ -204,9 +204,9 @@ TEST_F(StockTest, ReservationReceiptIsCancelledOnlyFromTheOrder)
 TEST_F(StockTest, DeliveryNoteAnswersWithAText)
 {
     receipt(d1, "R1", "S1", {{"A", "3"}});
-    DocKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2"}});
+    DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2"}});
     auto call = [&] {
-        return scalar("select o_stoc_scad_aviz(:d, :t, :n, 'QIR')", {{"d", a.data}, {"t", a.tip}, {"n", a.nr}});
+        return scalar("select o_stoc_scad_aviz(:d, :t, :n, 'QIR')", {{"d", a.dataDoc}, {"t", a.tipDoc}, {"n", a.nrDoc}});
     };
     EXPECT_EQ(call(), "S-a operat scaderea stocului");
     EXPECT_EQ(call(), "Document operat total in stoc");
@@ -216,13 +216,13 @@ TEST_F(StockTest, DeliveryNoteAnswersWithAText)
 TEST_F(StockTest, DemoReceiptAndInvoiceCanBeOperatedAndCancelled)
 {
     const QString nr = scalar("select nr_doc from doc where tip_doc = 'FactCI' and data_doc = '2026-11-20'");
-    DocKey f{QDate(2026, 11, 20), "FactCI", nr};
+    DocumentKey f{QDate(2026, 11, 20), "FactCI", nr};
     ASSERT_FALSE(scad(f));
     EXPECT_TRUE(total(f));
     EXPECT_EQ(takes(f, 1), QStringList({"NMP0001/1=2", "NMP0002/1=3"}));
     EXPECT_TRUE(takes(f, 3).isEmpty()); // labour
     ASSERT_FALSE(anul(f));
-    DocKey n{QDate(2026, 11, 5), "NIR", "NMP0002"};
+    DocumentKey n{QDate(2026, 11, 5), "NIR", "NMP0002"};
     ASSERT_FALSE(anul(n));
     EXPECT_EQ(scalar("select count(*) from view_stoc_curent_map where nr_doc = 'NMP0002'"), "0");
     ASSERT_FALSE(scad(n));
