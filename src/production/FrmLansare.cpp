@@ -186,7 +186,18 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     };
     watchDataset(m_prod, gp);
     watchDataset(m_lans, gl);
+    // the per-launch check issues the vouchers of the lines: they show it
+    m_notice = ChangeNotice::subscribe([this](const TableChange& c) {
+        if (c.table == QLatin1String("lans_prod") && c.source != m_prod && m_prod->isActive()) m_prod->refresh();
+    });
     resize(1000, 700);
+}
+
+TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }
+
+bool TfrmLansare::showLaunch(const QDateTime& launch) {
+    if (!m_lans->isActive() || launch.isNull()) return false;
+    return m_lans->locate(QStringLiteral("data_lansare"), Value(launch));
 }
 
 QDateTime TfrmLansare::currentLaunch() const {
@@ -253,7 +264,9 @@ void TfrmLansare::lanseazaBC() {
         dialogs().message(QStringLiteral("Toate produsele sunt lansate in productie!"));
         return;
     }
-    form<TfrmVerificareLansare>().showForm();
+    TfrmVerificareLansare& check = form<TfrmVerificareLansare>();
+    check.openOn({currentLaunch(), collective(), voucherDate()});
+    check.showForm();
     m_prod->refresh();
 }
 
@@ -300,11 +313,20 @@ TfrmLansare_Cauta::TfrmLansare_Cauta() : Form(QStringLiteral("frmLansare_Cauta")
     top->addWidget(b);
     top->addStretch(1);
     root->addLayout(top);
-    TfrmLansare& l = form<TfrmLansare>();
-    auto* g = gridOver(this, &l.dsLans(), QStringLiteral("gridLansCauta"),
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR),
+                       QStringLiteral("select data_pentru_care_se_lanseaza, data_lansare, emitent, eu_punct_lucru "
+                                      "from lans where data_pentru_care_se_lanseaza >= :pDataS "
+                                      "order by data_pentru_care_se_lanseaza, data_lansare"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsLansCauta"));
+    auto* g = gridOver(this, m_ds, QStringLiteral("gridLansCauta"),
                        {"data_pentru_care_se_lanseaza", "data_lansare", "emitent", "eu_punct_lucru"});
     g->setReadOnly(true);
     root->addWidget(g, 1);
+    // the launch window follows the launch the search shows
+    m_ds->afterScroll += [](Dataset& d) {
+        if (!d.isEmpty()) form<TfrmLansare>().showLaunch(d.asDateTime(QStringLiteral("data_lansare")));
+    };
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     resize(600, 400);
 }
@@ -315,7 +337,13 @@ void TfrmLansare_Cauta::FormShow() {
 }
 
 void TfrmLansare_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-void TfrmLansare_Cauta::cauta() { form<TfrmLansare>().cauta(m_from->date()); }
+void TfrmLansare_Cauta::cauta() {
+    // the launch window lists the same launches, the search's first one current
+    form<TfrmLansare>().cauta(m_from->date());
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("pDataS"), Value(m_from->date()));
+    m_ds->open();
+}
 
 // ----------------------------------------------------------------- per-launch check
 
@@ -349,10 +377,9 @@ void TfrmVerificareLansare::runCheck() {
     BusyCursor busy;
     m_memo->clear();
     m_tree->clear();
-    TfrmLansare& l = form<TfrmLansare>();
-    Connection& c = *l.dsLans().connection();
+    Connection& c = *roleConnection(ConnectionRole::ConQIR);
     Params p;
-    p.set(QStringLiteral("l"), Value(l.currentLaunch()));
+    p.set(QStringLiteral("l"), Value(m_issue.launch));
     const Result r = c.exec(QStringLiteral("select produs from lans_prod where data_lansare = :l "
                                            "and data_emitere_bon is null order by scv"),
                             p);
@@ -369,17 +396,17 @@ void TfrmVerificareLansare::continua() {
         close();
         return;
     }
-    TfrmLansare& l = form<TfrmLansare>();
     {
         BusyCursor busy;
         Params p;
-        p.set(QStringLiteral("l"), Value(l.currentLaunch()));
+        p.set(QStringLiteral("l"), Value(m_issue.launch));
         p.set(QStringLiteral("e"), Value(profile().gEmitent));
-        p.set(QStringLiteral("c"), Value(l.collective()));
-        p.set(QStringLiteral("d"), Value(l.voucherDate()));
-        l.dsLans().connection()->exec(QStringLiteral("select * from o_productie_lansare(:l, :e, :c, :d)"), p);
+        p.set(QStringLiteral("c"), Value(m_issue.collective));
+        p.set(QStringLiteral("d"), Value(m_issue.voucherDate));
+        roleConnection(ConnectionRole::ConQIR)->exec(QStringLiteral("select * from o_productie_lansare(:l, :e, :c, :d)"), p);
     }
-    l.dsLans_Prod().refresh();
+    // the launch's lines now carry their voucher
+    ChangeNotice::publish({QStringLiteral("lans_prod"), TableChange::Kind::Posted, nullptr});
     dialogs().message(QStringLiteral("Bonurile au fost create!"));
     close();
 }

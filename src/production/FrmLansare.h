@@ -6,6 +6,11 @@
 // o_productie_lansare), prints the launch's voucher list and issues the
 // launch's handover note. TfrmLansare_Cauta finds launches by target date;
 // TfrmVerificareLansare_Perioada checks the structures of a period's launches.
+// The satellites keep their own datasets: the launch window hands the check
+// the launch it issues, and hears of the issued lines through the change
+// notice; the search shows its own list and moves the launch window to the
+// launch it shows.
+#include "core/ChangeNotice.h"
 #include "core/Window.h"
 #include "production/LaunchCheck.h"
 #include <QDate>
@@ -23,10 +28,18 @@ namespace grid {
 class GridWidget;
 }
 
+// What the per-launch check issues: the launch and how its vouchers are made.
+struct LaunchIssue {
+    QDateTime launch;
+    bool collective = true;
+    QDate voucherDate;
+};
+
 class TfrmLansare : public Form {
     Q_OBJECT
 public:
     TfrmLansare();
+    ~TfrmLansare() override;
     Dataset& dsLans() { return *m_lans; }
     Dataset& dsLans_Prod() { return *m_prod; }
 
@@ -44,8 +57,12 @@ public:
     QDate voucherDate() const;
     void setVoucherDate(const QDate& d);
     QDateTime currentLaunch() const;
+    // Moves the list to the launch (the search's current row); false when
+    // the list does not show it.
+    bool showLaunch(const QDateTime& launch);
 
 private:
+    ChangeNotice::Id m_notice = 0;
     Dataset* m_lans = nullptr;
     Dataset* m_prod = nullptr;
     QDateEdit* m_npFrom = nullptr;
@@ -63,11 +80,13 @@ public:
     TfrmLansare_Cauta();
     void cauta();
     void setFrom(const QDate& d);
+    Dataset& dsCauta() { return *m_ds; }
 
 protected:
     void FormShow() override;
 
 private:
+    Dataset* m_ds = nullptr;
     QDateEdit* m_from = nullptr;
 };
 
@@ -77,6 +96,8 @@ class TfrmVerificareLansare : public Form {
     Q_OBJECT
 public:
     TfrmVerificareLansare();
+    // The launch to check and issue (set before the window is shown).
+    void openOn(const LaunchIssue& issue) { m_issue = issue; }
     void runCheck();
     void continua();
     QString memo() const;
@@ -89,6 +110,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QLabel* m_erori = nullptr;
+    LaunchIssue m_issue;
     production::LaunchCheckResult m_result;
 };
 

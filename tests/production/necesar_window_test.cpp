@@ -178,6 +178,30 @@ TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
+// The search lists the launches from a date on, the launch window lists the
+// same ones and follows the launch the search shows.
+TEST_F(NecesarWindows, LaunchSearchMovesTheLaunchWindow) {
+    db().execScript(R"(
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values
+  ('2026-11-20 08:00:00', '2026-11-20', 'QIR'),
+  ('2026-12-03 09:00:00', '2026-12-03', 'QIR'),
+  ('2026-12-05 10:00:00', '2026-12-05', 'QIR');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Plan Lansare");
+    TfrmLansare& l = form<TfrmLansare>();
+    TfrmLansare_Cauta& c = form<TfrmLansare_Cauta>();
+    ASSERT_TRUE(c.isVisible());
+    c.setFrom(QDate(2026, 12, 1));
+    runGuarded([&] { c.cauta(); });
+    ASSERT_EQ(c.dsCauta().recordCount(), 2);
+    EXPECT_EQ(l.dsLans().recordCount(), 2);
+    EXPECT_EQ(l.currentLaunch(), QDateTime(QDate(2026, 12, 3), QTime(9, 0)));
+    c.dsCauta().last();
+    EXPECT_EQ(l.currentLaunch(), QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
 TEST_F(NecesarWindows, LaunchCheckedIssuedHandedOverAndPostCalculated) {
     db().execScript(R"(
 insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values ('2026-12-03 09:00:00', '2026-12-03', 'QIR');
@@ -196,6 +220,8 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
     EXPECT_EQ(chk.memo(), "NU aveti erori. Puteti continua lansarea in productie!");
     runGuarded([&] { chk.continua(); });
     EXPECT_EQ(dlg.messages.value(0), "Bonurile au fost create!");
+    // the launch window's line shows the voucher the check issued
+    EXPECT_FALSE(l.dsLans_Prod().isNull("data_emitere_bon"));
     EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';' order by p.scv) from doc d "
                      "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' "
                      "and d.data_expediere = '2026-12-03 09:00:00' and d.da_nu_scazut_total_stoc"),

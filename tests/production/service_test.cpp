@@ -549,11 +549,19 @@ TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods)
                      "where tip_doc = 'CertGar' and nr_doc = 'CG1'"),
               "1 FA300-0001 2028-01-21|2 FA300-0002 2027-01-01");
     // the search lists the period; showing the editor again keeps it
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator) "
+                    "values (current_date, 'CertGar', 'CG0', 'QIR', 'QIR');");
     auto& s = form<TfrmProdCertGarCauta>();
     s.showForm();
     s.deDataIncep->setDate(QDate::currentDate().addDays(-1));
     s.cauta();
     EXPECT_EQ(c.header().param("pDataIncep").asDate(), QDate::currentDate().addDays(-1));
+    // the search's own list of the period; the editor follows its current row
+    ASSERT_EQ(s.dsCauta().recordCount(), 2);
+    EXPECT_EQ(c.header().recordCount(), 2);
+    EXPECT_EQ(c.header().asString("nr_doc"), "CG0");
+    ASSERT_TRUE(s.dsCauta().locate("nr_doc", "CG1"));
+    EXPECT_EQ(c.header().asString("nr_doc"), "CG1");
     c.close();
     c.showForm();
     EXPECT_EQ(c.header().param("pDataIncep").asDate(), QDate::currentDate().addDays(-1));

@@ -2,7 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -19,7 +19,7 @@ TfrmCuiMinisterulFinantelorPublice::TfrmCuiMinisterulFinantelorPublice(QWidget* 
     : TCuiPreluareWindow(QStringLiteral("frmCuiMinisterulFinantelorPublice"),
                          QStringLiteral("Ministerul Finantelor Publice"), false, parent) {}
 
-bool TfrmCuiMinisterulFinantelorPublice::cauta(TfrmPartenerForma& card, MfinClient& client) {
+bool TfrmCuiMinisterulFinantelorPublice::cauta(PartnerCardRow& card, MfinClient& client) {
     goleste();
     const QString c = codCard(card);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -44,26 +44,25 @@ bool TfrmCuiMinisterulFinantelorPublice::cauta(TfrmPartenerForma& card, MfinClie
     return true;
 }
 
-void TfrmCuiMinisterulFinantelorPublice::aplica(TfrmPartenerForma& card) {
-    Dataset& ds = card.dsPartener;
-    if (!ds.isEditing()) card.modifica();
+void TfrmCuiMinisterulFinantelorPublice::aplica(PartnerCardRow& card) {
+    QList<QPair<QString, Value>> row;
+    auto set = [&row](const char* field, const Value& v) { row << qMakePair(QString::fromLatin1(field), v); };
     cxCheckBox9PlatitoareTVA->setChecked(true);
     const bool tva = cxCheckBox9DaNuPlatitoareTVA->isChecked();
     auto text = [](QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); };
-    ds.setValue(QStringLiteral("cod_cci"), Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
-    if (cxCheckBox2Adresa->isChecked()) ds.setValue(QStringLiteral("adresa"), text(cxTextEdit2Adresa));
-    if (cxCheckBox4Nume->isChecked()) ds.setValue(QStringLiteral("partener"), text(cxTextEdit4Nume));
-    if (cxCheckBox5Telefon->isChecked()) ds.setValue(QStringLiteral("telefon"), text(cxTextEdit5Telefon));
+    set("cod_cci", Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
+    if (cxCheckBox2Adresa->isChecked()) set("adresa", text(cxTextEdit2Adresa));
+    if (cxCheckBox4Nume->isChecked()) set("partener", text(cxTextEdit4Nume));
+    if (cxCheckBox5Telefon->isChecked()) set("telefon", text(cxTextEdit5Telefon));
     if (cxCheckBox6NrInmatriculare->isChecked()) {
-        ds.setValue(QStringLiteral("reg_comert_jud"), text(cxTextEdit6_1J));
-        ds.setValue(QStringLiteral("reg_comert_nr"), text(cxTextEdit6_2Nr));
-        ds.setValue(QStringLiteral("reg_comert_data"), data6_3.isValid() ? Value(data6_3) : Value());
+        set("reg_comert_jud", text(cxTextEdit6_1J));
+        set("reg_comert_nr", text(cxTextEdit6_2Nr));
+        set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
     }
-    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"})
-        ds.setValue(QLatin1String(f), Value(true));
-    ds.setValue(QStringLiteral("da_nu_platitor_tva"), Value(tva));
-    if (cxCheckBox10CodPostal->isChecked()) ds.setValue(QStringLiteral("cod_postal_adresa"), text(cxTextEdit10CodPostal));
-    card.binder().refresh();
+    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) set(f, Value(true));
+    set("da_nu_platitor_tva", Value(tva));
+    if (cxCheckBox10CodPostal->isChecked()) set("cod_postal_adresa", text(cxTextEdit10CodPostal));
+    card.setCardRowValues(row);
 }
 
 QIR_REGISTER_WINDOW(TfrmCuiMinisterulFinantelorPublice)

@@ -15,9 +15,9 @@ class TfrmCuiMinisterulFinantelorPublice : public TCuiPreluareWindow {
     Q_OBJECT
 public:
     explicit TfrmCuiMinisterulFinantelorPublice(QWidget* parent = nullptr);
-    bool cauta(TfrmPartenerForma& card, MfinClient& client);
-    bool cautaPentruCard(TfrmPartenerForma& card) override { return cauta(card, mfinClient()); }
-    void aplica(TfrmPartenerForma& card) override;
+    bool cauta(PartnerCardRow& card, MfinClient& client);
+    bool cautaPentruCard(PartnerCardRow& card) override { return cauta(card, mfinClient()); }
+    void aplica(PartnerCardRow& card) override;
 };
 
 } // namespace qir

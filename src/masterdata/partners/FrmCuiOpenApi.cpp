@@ -2,7 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
-#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -18,7 +18,7 @@ OpenApiClient& openApiClient() {
 TfrmCuiOpenApi::TfrmCuiOpenApi(QWidget* parent)
     : TCuiPreluareWindow(QStringLiteral("frmCuiOpenApi"), QStringLiteral("OpenApi"), true, parent) {}
 
-bool TfrmCuiOpenApi::cauta(TfrmPartenerForma& card, OpenApiClient& client) {
+bool TfrmCuiOpenApi::cauta(PartnerCardRow& card, OpenApiClient& client) {
     goleste();
     const QString c = codCard(card);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -47,30 +47,27 @@ bool TfrmCuiOpenApi::cauta(TfrmPartenerForma& card, OpenApiClient& client) {
     return true;
 }
 
-void TfrmCuiOpenApi::aplica(TfrmPartenerForma& card) {
-    Dataset& ds = card.dsPartener;
-    if (!ds.isEditing()) card.modifica();
+void TfrmCuiOpenApi::aplica(PartnerCardRow& card) {
+    QList<QPair<QString, Value>> row;
+    auto set = [&row](const char* field, const Value& v) { row << qMakePair(QString::fromLatin1(field), v); };
     auto text = [](QLineEdit* e) { return e->text().isEmpty() ? Value() : Value(e->text()); };
-    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"})
-        ds.setValue(QLatin1String(f), Value(true));
+    for (const char* f : {"da_nu_persoana_juridica", "da_nu_client", "da_nu_furnizor"}) set(f, Value(true));
     const bool tva = cxCheckBox9DaNuPlatitoareTVA->isChecked();
-    ds.setValue(QStringLiteral("cod_cci"), Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
-    if (cxCheckBox2Adresa->isChecked()) ds.setValue(QStringLiteral("adresa"), text(cxTextEdit2Adresa));
-    if (cxCheckBox3Localitate->isChecked()) ds.setValue(QStringLiteral("localit"), text(cxTextEdit3Localitate));
-    if (cxCheckBox4Nume->isChecked()) ds.setValue(QStringLiteral("partener"), text(cxTextEdit4Nume));
-    if (cxCheckBox5Telefon->isChecked()) ds.setValue(QStringLiteral("telefon"), text(cxTextEdit5Telefon));
+    set("cod_cci", Value((tva ? QStringLiteral("RO") : QString()) + cxTextEdit1Cui->text()));
+    if (cxCheckBox2Adresa->isChecked()) set("adresa", text(cxTextEdit2Adresa));
+    if (cxCheckBox3Localitate->isChecked()) set("localit", text(cxTextEdit3Localitate));
+    if (cxCheckBox4Nume->isChecked()) set("partener", text(cxTextEdit4Nume));
+    if (cxCheckBox5Telefon->isChecked()) set("telefon", text(cxTextEdit5Telefon));
     if (cxCheckBox6NrInmatriculare->isChecked()) {
-        ds.setValue(QStringLiteral("reg_comert_jud"), text(cxTextEdit6_1J));
-        ds.setValue(QStringLiteral("reg_comert_nr"), text(cxTextEdit6_2Nr));
-        if (!cxTextEdit6_1J->text().isEmpty())
-            ds.setValue(QStringLiteral("reg_comert_data"), data6_3.isValid() ? Value(data6_3) : Value());
+        set("reg_comert_jud", text(cxTextEdit6_1J));
+        set("reg_comert_nr", text(cxTextEdit6_2Nr));
+        if (!cxTextEdit6_1J->text().isEmpty()) set("reg_comert_data", data6_3.isValid() ? Value(data6_3) : Value());
     }
-    if (cxCheckBox7NrAutorizatie->isChecked())
-        ds.setValue(QStringLiteral("nr_autorizatie_alcool"), text(cxTextEdit7NrAutorizatie));
-    if (cxCheckBox8Judet->isChecked()) ds.setValue(QStringLiteral("judet_ro"), text(cxTextEdit8Judet));
-    if (cxCheckBox9PlatitoareTVA->isChecked()) ds.setValue(QStringLiteral("da_nu_platitor_tva"), Value(tva));
-    if (cxCheckBox10CodPostal->isChecked()) ds.setValue(QStringLiteral("cod_postal_adresa"), text(cxTextEdit10CodPostal));
-    card.binder().refresh();
+    if (cxCheckBox7NrAutorizatie->isChecked()) set("nr_autorizatie_alcool", text(cxTextEdit7NrAutorizatie));
+    if (cxCheckBox8Judet->isChecked()) set("judet_ro", text(cxTextEdit8Judet));
+    if (cxCheckBox9PlatitoareTVA->isChecked()) set("da_nu_platitor_tva", Value(tva));
+    if (cxCheckBox10CodPostal->isChecked()) set("cod_postal_adresa", text(cxTextEdit10CodPostal));
+    card.setCardRowValues(row);
 }
 
 QIR_REGISTER_WINDOW(TfrmCuiOpenApi)

@@ -15,9 +15,9 @@ class TfrmCuiOpenApi : public TCuiPreluareWindow {
     Q_OBJECT
 public:
     explicit TfrmCuiOpenApi(QWidget* parent = nullptr);
-    bool cauta(TfrmPartenerForma& card, OpenApiClient& client);
-    bool cautaPentruCard(TfrmPartenerForma& card) override { return cauta(card, openApiClient()); }
-    void aplica(TfrmPartenerForma& card) override;
+    bool cauta(PartnerCardRow& card, OpenApiClient& client);
+    bool cautaPentruCard(PartnerCardRow& card) override { return cauta(card, openApiClient()); }
+    void aplica(PartnerCardRow& card) override;
 };
 
 } // namespace qir

@@ -1,7 +1,7 @@
 #include "masterdata/partners/FrmCuiPreluare.h"
 
 #include "core/Dialogs.h"
-#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartnerCardRow.h"
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -79,7 +79,7 @@ TCuiPreluareWindow::TCuiPreluareWindow(const QString& name, const QString& title
     g->addWidget(btnOk, row, 1, Qt::AlignRight);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            if (auto* card = existingForm<TfrmPartenerForma>()) aplica(*card);
+            if (auto* card = openPartnerCardRow()) aplica(*card);
             accept();
         });
     });
@@ -95,18 +95,17 @@ void TCuiPreluareWindow::goleste() {
 void TCuiPreluareWindow::FormShow() {
     goleste();
     if (frm != QLatin1String("frmPartenerForma")) return;
-    auto* card = existingForm<TfrmPartenerForma>();
+    auto* card = openPartnerCardRow();
     bool found = false;
     if (card) runGuarded([&] { found = cautaPentruCard(*card); });
     // nothing to choose from: the dialog closes by itself
     if (!found) QTimer::singleShot(0, this, [this] { reject(); });
 }
 
-QString TCuiPreluareWindow::codCard(TfrmPartenerForma& card) {
-    const Dataset& ds = card.dsPartener;
-    const Value cod = ds.isActive() && (ds.isEditing() || !ds.isEmpty()) ? ds.value(QStringLiteral("cod_cci")) : Value();
+QString TCuiPreluareWindow::codCard(PartnerCardRow& card) {
+    const Value cod = card.cardRowValue(QStringLiteral("cod_cci"));
     if (cod.isNull() || cod.asString().trimmed().isEmpty()) throw UserError(QStringLiteral("Completati CUI-ul!"));
-    return card.cuiAtributFiscal(cod.asString().toUpper()).second.asString();
+    return card.bareFiscalCode(cod.asString());
 }
 
 void TCuiPreluareWindow::nrInmatriculare(const QString& whole) {

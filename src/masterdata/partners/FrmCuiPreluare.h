@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace qir {
 
-class TfrmPartenerForma;
+class PartnerCardRow;
 
 class TCuiPreluareWindow : public Form {
     Q_OBJECT
@@ -25,9 +25,9 @@ public:
     QString frm; // the caller's name; only "frmPartenerForma" fills the dialog
 
     // Looks the card's code up and fills the values (the show does it).
-    virtual bool cautaPentruCard(TfrmPartenerForma& card) = 0;
+    virtual bool cautaPentruCard(PartnerCardRow& card) = 0;
     // "OK": copies the ticked values into the card.
-    virtual void aplica(TfrmPartenerForma& card) = 0;
+    virtual void aplica(PartnerCardRow& card) = 0;
 
     QCheckBox *cxCheckBox4Nume, *cxCheckBox2Adresa, *cxCheckBox3Localitate = nullptr, *cxCheckBox5Telefon,
         *cxCheckBox6NrInmatriculare, *cxCheckBox7NrAutorizatie, *cxCheckBox8Judet, *cxCheckBox9PlatitoareTVA,
@@ -43,7 +43,7 @@ protected:
     void FormShow() override;
     void goleste();
     // The card's code without its fiscal attribute; "Completati CUI-ul!" when none.
-    static QString codCard(TfrmPartenerForma& card);
+    static QString codCard(PartnerCardRow& card);
     // Fills the registration number and its parts ("J08/1234/2010").
     void nrInmatriculare(const QString& whole);
 };

@@ -12,7 +12,6 @@
 #include "app/WindowContracts.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "masterdata/partners/FrmPartenerRaportare.h"
-#include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
@@ -289,6 +288,23 @@ void TfrmPartenerForma::adauga() {
     ui->partener->setFocus();
 }
 
+// ---------------------------------------------------------------- the row beside the card
+
+Value TfrmPartenerForma::cardRowValue(const QString& field) const {
+    const Dataset& ds = dsPartener;
+    if (!ds.isActive() || !(ds.isEditing() || !ds.isEmpty()) || !ds.hasField(field)) return {};
+    return ds.value(field);
+}
+
+void TfrmPartenerForma::setCardRowValues(const QList<QPair<QString, Value>>& values) {
+    if (!dsPartener.isEditing()) modifica();
+    for (const auto& [field, v] : values) dsPartener.setValue(field, v);
+    m_binder->refresh();
+}
+
+PartnerCardRow& partnerCardRow() { return form<TfrmPartenerForma>(); }
+PartnerCardRow* openPartnerCardRow() { return existingForm<TfrmPartenerForma>(); }
+
 void TfrmPartenerForma::modifica() {
     if (!dsPartener.isActive() || dsPartener.isEmpty() || dsPartener.isEditing()) return;
     dsPartener.edit();
@@ -457,11 +473,7 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), caption);
     if (!f) return;
-    if (auto* pl = qobject_cast<TfrmPartener_Punct_Lucru_Partener*>(f)) {
-        pl->setPartener(&dsPartener, partener);
-    } else if (auto* pw = dynamic_cast<PartnerWindow*>(f)) {
-        pw->openOnPartner(partener);
-    }
+    if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
     f->setProperty("vPartener", partener.asString());
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));
     if (def->modal) f->showModal();

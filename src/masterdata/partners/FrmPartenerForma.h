@@ -21,6 +21,7 @@
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Window.h"
+#include "masterdata/partners/PartnerCardRow.h"
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -36,7 +37,7 @@ class TfrmPartenerForma;
 
 namespace qir {
 
-class TfrmPartenerForma : public Form, public CardWindow {
+class TfrmPartenerForma : public Form, public CardWindow, public PartnerCardRow {
     Q_OBJECT
 public:
     explicit TfrmPartenerForma(QWidget* parent = nullptr);
@@ -72,6 +73,15 @@ public:
     Value cardValue(const QString& field) const override {
         return dsPartener.isActive() && dsPartener.hasField(field) ? dsPartener.value(field) : Value();
     }
+
+    // --- the row as the windows beside the card edit it (PartnerCardRow) ------
+    Dataset& cardRow() override { return dsPartener; }
+    bool cardRowReadOnly() const override { return cardReadOnly(); }
+    Value cardRowValue(const QString& field) const override;
+    void setCardRowValues(const QList<QPair<QString, Value>>& values) override;
+    void saveCardRow() override { salveaza(); }
+    void pickIntoCardRow(const QString& field) override { pick(field); }
+    QString bareFiscalCode(const QString& typed) override { return cuiAtributFiscal(typed.toUpper()).second.asString(); }
 
     enum class CodFiscal { Necompletat, Valid, Invalid, Neverificat };
     // Recomputes the validity of the current row's fiscal code and shows it.

@@ -71,15 +71,14 @@ TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* pa
     emit g.columnsChanged();
 }
 
-void TfrmPartener_Punct_Lucru_Partener::setPartener(Dataset* master, const Value& partener) {
+void TfrmPartener_Punct_Lucru_Partener::openOnPartner(const Value& partener) {
     if (ds().isEditing()) ds().cancel();
     ds().close();
     ds().setParam(QStringLiteral("partener"), partener);
-    if (master) ds().setMaster(master, {{QStringLiteral("partener"), QStringLiteral("partener")}}, false);
 }
 
 bool TfrmPartener_Punct_Lucru_Partener::pickWorkPoint(const Value& partener) {
-    setPartener(nullptr, partener);
+    openOnPartner(partener);
     return pick();
 }
 

@@ -2,19 +2,18 @@
 #include "app/WindowContracts.h"
 // Work points (delivery points) of one partner (`partener_punct_lucru`), a
 // detail of the partner card. The card (or any caller) names the partner
-// with setPartener() and shows the window modally. New rows belong to that
+// with openOnPartner() and shows the window modally. New rows belong to that
 // partner; inactive work points are hidden by the grid's filter.
 #include "app/CodeListWindow.h"
 
 namespace qir {
 
-class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public WorkPointPickWindow {
+class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public WorkPointPickWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
-    // The partner whose work points are shown; `master` (the card's dataset,
-    // may be null) re-points the list when its current row changes.
-    void setPartener(Dataset* master, const Value& partener);
+    // The partner whose work points are shown (read when the list opens).
+    void openOnPartner(const Value& partener) override;
     // WorkPointPickWindow
     bool pickWorkPoint(const Value& partener) override;
     Value pickedValue(const QString& field) override;

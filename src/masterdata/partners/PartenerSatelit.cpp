@@ -2,7 +2,7 @@
 
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartnerCardRow.h"
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,8 +17,7 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
                                    QWidget* parent)
     : Form(name, parent) {
     setWindowTitle(caption);
-    TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    m_binder = new FieldBinder(&card.dsPartener, this);
+    m_binder = new FieldBinder(&partnerCardRow().cardRow(), this);
     auto* root = new QVBoxLayout(this);
     auto* fl = new QFormLayout;
     root->addLayout(fl);
@@ -36,7 +35,7 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
             b->setObjectName(QStringLiteral("btnPick_") + f.field);
             const QString field = f.field;
             connect(b, &QToolButton::clicked, this,
-                    [field] { runGuarded([&] { form<TfrmPartenerForma>().pick(field); }); });
+                    [field] { runGuarded([&] { partnerCardRow().pickIntoCardRow(field); }); });
             row->addWidget(b);
             fl->addRow(f.caption, row);
         } else {
@@ -56,13 +55,12 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
 QWidget* TPartenerSatelit::editor(const QString& field) const { return m_binder->editor(field); }
 
 void TPartenerSatelit::FormShow() {
-    m_binder->setReadOnly(form<TfrmPartenerForma>().cardReadOnly());
+    m_binder->setReadOnly(partnerCardRow().cardRowReadOnly());
     m_binder->refresh();
 }
 
 void TPartenerSatelit::pressOk() {
-    TfrmPartenerForma& card = form<TfrmPartenerForma>();
-    if (card.dsPartener.isEditing()) card.salveaza();
+    partnerCardRow().saveCardRow();
     done(QDialog::Accepted);
 }
 

@@ -12,7 +12,6 @@ class QFormLayout;
 
 namespace qir {
 
-class TfrmPartenerForma;
 
 struct SatelitField {
     QString caption;

@@ -31,10 +31,7 @@ DocEditorSpec certSpec() {
     s.tipDoc = QStringLiteral("CertGar");
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
-    s.headerSql = QStringLiteral(
-        "select data_doc, tip_doc, nr_doc, titular_contract, delegat_nume, transport_nr, partener, obs_txt, "
-        "eu_punct_lucru, emitent, operator from doc where tip_doc='CertGar' and data_doc between :pDataIncep and "
-        ":pDataSf");
+    s.headerSql = TfrmProdCertificateGarantie::periodSql();
     s.headerFields = {{"data_doc", "data_doc"},           {"nr_doc", "nr_doc"},
                       {"tip_doc", "tip_doc", true},       {"titular_contract", "beneficiar"},
                       {"delegat_nume", "contact"},        {"transport_nr", "telefon"},
@@ -75,6 +72,18 @@ DocEditorSpec certSpec() {
 
 TfrmProdCertificateGarantie::TfrmProdCertificateGarantie(QWidget* parent) : TDocEditorWindow(certSpec(), parent) {
     setWindowTitle(QStringLiteral("Certificate de Garantie"));
+}
+
+QString TfrmProdCertificateGarantie::periodSql() {
+    return QStringLiteral(
+        "select data_doc, tip_doc, nr_doc, titular_contract, delegat_nume, transport_nr, partener, obs_txt, "
+        "eu_punct_lucru, emitent, operator from doc where tip_doc='CertGar' and data_doc between :pDataIncep and "
+        ":pDataSf");
+}
+
+bool TfrmProdCertificateGarantie::showCertificate(const QDate& dataDoc, const QString& nrDoc) {
+    if (hasPendingEdits() || !header().isActive()) return false;
+    return header().locate({QStringLiteral("data_doc"), QStringLiteral("nr_doc")}, {Value(dataDoc), Value(nrDoc)});
 }
 
 void TfrmProdCertificateGarantie::setPeriod(const QDate& from, const QDate& to) {
@@ -130,7 +139,16 @@ TfrmProdCertGarCauta::TfrmProdCertGarCauta(QWidget* parent) : Form(QStringLitera
     root->addLayout(bar);
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("gridCertGar"));
-    m_grid->setDataset(&form<TfrmProdCertificateGarantie>().header(), false);
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR),
+                       TfrmProdCertificateGarantie::periodSql() + QStringLiteral(" order by data_doc, nr_doc"), this);
+    m_ds->setObjectName(QStringLiteral("dsCertGarCauta"));
+    // the editor follows the certificate the search shows
+    m_ds->afterScroll += [](Dataset& d) {
+        if (!d.isEmpty())
+            form<TfrmProdCertificateGarantie>().showCertificate(d.asDate(QStringLiteral("data_doc")),
+                                                                d.asString(QStringLiteral("nr_doc")));
+    };
+    m_grid->setDataset(m_ds, false);
     m_grid->setReadOnly(true);
     const QList<QPair<const char*, const char*>> cols = {
         {"data_doc", "data_doc"}, {"nr_doc", "nr_doc"}, {"partener", "partener"},
@@ -151,6 +169,10 @@ void TfrmProdCertGarCauta::cauta() {
     BusyCursor busy;
     try {
         form<TfrmProdCertificateGarantie>().setPeriod(deDataIncep->date(), deDataSf->date());
+        m_ds->close();
+        m_ds->setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
+        m_ds->setParam(QStringLiteral("pDataSf"), deDataSf->date());
+        m_ds->open();
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }

@@ -23,6 +23,11 @@ public:
     void setPeriod(const QDate& from, const QDate& to);
     // "seria": the serial number of the line's article and its warranty period.
     bool alegeSerie();
+    // Makes the listed certificate current; false while an edit is pending
+    // or when the list does not show it.
+    bool showCertificate(const QDate& dataDoc, const QString& nrDoc);
+    // The certificates of a period, as the editor lists them (:pDataIncep, :pDataSf).
+    static QString periodSql();
 
 protected:
     void FormShow() override;
@@ -36,11 +41,13 @@ public:
     QDateEdit* deDataSf = nullptr;
     void cauta();   // the "cauta" picture
     grid::GridWidget& gridWidget() { return *m_grid; }
+    Dataset& dsCauta() { return *m_ds; }
 
 protected:
     void FormShow() override;
 
 private:
+    Dataset* m_ds = nullptr;   // its own list of the period; the editor follows its current row
     grid::GridWidget* m_grid = nullptr;
 };
 

@@ -493,14 +493,11 @@ bool TfrmProdReparatiiInService::alegeManopera() {
     auto& l = form<Tfrmgr_articol_manopera_service>();
     l.setGroup(lineGroup());
     if (!l.pick()) return false;
-    if (l.ds().isEditing()) l.ds().post();
-    Dataset& c = l.ds();
-    for (int r = 0; r < c.recordCount(); ++r) {
-        if (!c.valueAt(r, QStringLiteral("selectat")).asBool()) continue;
+    for (const QList<Value>& op : l.tickedRows({QStringLiteral("operatie"), QStringLiteral("timp_operatie")})) {
         m_manopera->append();
-        m_manopera->setValue(QStringLiteral("articol"), c.valueAt(r, QStringLiteral("operatie")));
+        m_manopera->setValue(QStringLiteral("articol"), op[0]);
         m_manopera->setValue(QStringLiteral("um"), QStringLiteral("-"));
-        const Value timp = c.valueAt(r, QStringLiteral("timp_operatie"));
+        const Value timp = op[1];
         if (!timp.isNull()) m_manopera->setValue(QStringLiteral("cant"), timp);
         m_manopera->post();
     }

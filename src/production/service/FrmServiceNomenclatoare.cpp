@@ -230,11 +230,21 @@ void TServiceCheckList::FormShow() {
 }
 
 QList<Value> TServiceCheckList::ticked(const QString& field) {
-    if (m_ds.isEditing()) m_ds.post();   // the last tick counts
     QList<Value> out;
+    for (const QList<Value>& row : tickedRows({field})) out << row.first();
+    return out;
+}
+
+QList<QList<Value>> TServiceCheckList::tickedRows(const QStringList& fields) {
+    if (m_ds.isEditing()) m_ds.post();   // the last tick counts
+    QList<QList<Value>> out;
     if (!m_ds.isActive()) return out;
-    for (int r = 0; r < m_ds.recordCount(); ++r)
-        if (m_ds.valueAt(r, QStringLiteral("selectat")).asBool()) out << m_ds.valueAt(r, field);
+    for (int r = 0; r < m_ds.recordCount(); ++r) {
+        if (!m_ds.valueAt(r, QStringLiteral("selectat")).asBool()) continue;
+        QList<Value> row;
+        for (const QString& f : fields) row << m_ds.valueAt(r, f);
+        out << row;
+    }
     return out;
 }
 

@@ -77,6 +77,9 @@ public:
     Dataset& ds() { return m_ds; }
     // The ticked rows' values of a field, in the list's order.
     QList<Value> ticked(const QString& field);
+    // The ticked rows' values of the fields (one list per row, in the
+    // fields' order), in the list's order.
+    QList<QList<Value>> tickedRows(const QStringList& fields);
     // Ticks the rows whose field holds one of the values (as the operator does).
     void tick(const QString& field, const QStringList& values);
     void pressOk();
