@@ -302,6 +302,33 @@ begin
   return a;
 end $$;
 
+-- The start of a generator of reduction lines: the invoice (refused when it
+-- is not one), its lines of the generator's marker removed (they are
+-- replaced, never added).
+create or replace function o_fact_gen_inceput(pdata_doc date, ptip_doc text, pnr_doc text, pmarcaj text) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  d := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  delete from doc_poz where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc
+                        and politica_pret_init = pmarcaj;
+  return d;
+end $$;
+
+-- One generated reduction line of an amount (already rounded, not zero): a
+-- unit of the article out (a unit in for a negative amount) at the amount's
+-- size, with the VAT rate, the article's revenue accounts, the marker and
+-- the text.
+create or replace function o_fact_gen_linie(pdata_doc date, ptip_doc text, pnr_doc text, pa articol, pproc_tva numeric,
+                                            pval numeric, pmarcaj text, pdetaliu text default null) returns void
+language sql as $$
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
+                       politica_pret_init, detaliu_articol)
+  values (pdata_doc, ptip_doc, pnr_doc, pa.articol, pa.um, case when pval > 0 then -1 else 1 end, abs(pval), pproc_tva,
+          pa.conts_venit, pa.conta_venit, pmarcaj, pdetaliu);
+$$;
+
 create or replace function o_verif_proc_discount(pdiscount numeric) returns void
 language plpgsql immutable as $$
 begin
@@ -380,13 +407,10 @@ returns boolean
 language plpgsql as $$
 declare
   r record;
-  a articol;
   v numeric;
 begin
   perform o_verif_proc_discount(pdiscount);
-  perform o_fact_doc(pdatadoc, ptipdoc, pnrdoc);
-  delete from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc
-                        and politica_pret_init = 'gen_disc';
+  perform o_fact_gen_inceput(pdatadoc, ptipdoc, pnrdoc, 'gen_disc');
   for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
              from doc_poz p
             where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
@@ -394,11 +418,8 @@ begin
             group by p.proc_tva order by p.proc_tva loop
     v := o_round_half_even(r.val * pdiscount / 100, 2);
     continue when v = 0;
-    a := o_articol_discount(r.proc_tva);
-    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
-                         politica_pret_init, detaliu_articol)
-    values (pdatadoc, ptipdoc, pnrdoc, a.articol, a.um, case when v > 0 then -1 else 1 end, abs(v), r.proc_tva,
-            a.conts_venit, a.conta_venit, 'gen_disc', format('Discount %s%%', trim_scale(pdiscount)));
+    perform o_fact_gen_linie(pdatadoc, ptipdoc, pnrdoc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_disc',
+                             format('Discount %s%%', trim_scale(pdiscount)));
   end loop;
   update doc set proc_discount_aplicat = pdiscount, ultima_modif_emitent = coalesce(puser, ultima_modif_emitent)
    where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
@@ -415,9 +436,7 @@ declare
   a articol;
   v numeric;
 begin
-  perform o_fact_doc(data_doc, tip_doc, nr_doc);
-  delete from doc_poz p where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
-                          and p.politica_pret_init = 'gen_rabat';
+  perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_rabat');
   for r in select p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret) * p.proc_discont_emitent / 100) as val
              from doc_poz p
             where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
@@ -429,10 +448,7 @@ begin
     if not found then
       raise exception using errcode = 'QR001', message = 'Articolul RABAT nu exista in nomenclator';
     end if;
-    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
-                         politica_pret_init)
-    values (data_doc, tip_doc, nr_doc, a.articol, a.um, case when v > 0 then -1 else 1 end, abs(v), r.proc_tva,
-            a.conts_venit, a.conta_venit, 'gen_rabat');
+    perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, a, r.proc_tva, v, 'gen_rabat');
   end loop;
   return true;
 end $$;
@@ -444,12 +460,9 @@ language plpgsql as $$
 #variable_conflict use_variable
 declare
   r record;
-  a articol;
   v numeric;
 begin
-  perform o_fact_doc(data_doc, tip_doc, nr_doc);
-  delete from doc_poz p where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
-                          and p.politica_pret_init = 'gen_proc';
+  perform o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_proc');
   for r in select p.proc_discont_emitent as proc, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val
              from doc_poz p
             where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
@@ -458,11 +471,8 @@ begin
     perform o_verif_proc_discount(r.proc);
     v := o_round_half_even(r.val * r.proc / 100, 2);
     continue when v = 0;
-    a := o_articol_discount(r.proc_tva);
-    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
-                         politica_pret_init, detaliu_articol)
-    values (data_doc, tip_doc, nr_doc, a.articol, a.um, case when v > 0 then -1 else 1 end, abs(v), r.proc_tva,
-            a.conts_venit, a.conta_venit, 'gen_proc', format('Discount %s%%', trim_scale(r.proc)));
+    perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_proc',
+                             format('Discount %s%%', trim_scale(r.proc)));
   end loop;
   return true;
 end $$;
@@ -476,12 +486,9 @@ language plpgsql as $$
 declare
   d doc;
   r record;
-  a articol;
   v numeric;
 begin
-  d := o_fact_doc(data_doc, tip_doc, nr_doc);
-  delete from doc_poz p where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
-                          and p.politica_pret_init = 'gen_grdisc';
+  d := o_fact_gen_inceput(data_doc, tip_doc, nr_doc, 'gen_grdisc');
   for r in select x.gr_articol_pret, p.proc_tva, sum(o_doc_poz_val(p.cant, p.pret)) as val,
                   (select g.proc_discount from gr_partener_discount g
                     where g.gr_partener = pa.gr_partener and g.gr_articol_pret = x.gr_articol_pret
@@ -495,12 +502,8 @@ begin
     continue when coalesce(r.proc, 0) = 0;
     v := o_round_half_even(r.val * r.proc / 100, 2);
     continue when v = 0;
-    a := o_articol_discount(r.proc_tva);
-    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, conts_venit, conta_venit,
-                         politica_pret_init, detaliu_articol)
-    values (data_doc, tip_doc, nr_doc, a.articol, a.um, case when v > 0 then -1 else 1 end, abs(v), r.proc_tva,
-            a.conts_venit, a.conta_venit, 'gen_grdisc',
-            left(format('Discount %s%% %s', trim_scale(r.proc), r.gr_articol_pret), 100));
+    perform o_fact_gen_linie(data_doc, tip_doc, nr_doc, o_articol_discount(r.proc_tva), r.proc_tva, v, 'gen_grdisc',
+                             left(format('Discount %s%% %s', trim_scale(r.proc), r.gr_articol_pret), 100));
   end loop;
   return true;
 end $$;

@@ -176,6 +176,22 @@ begin
   return d;
 end $$;
 
+-- The lines of the sources associated with a receipt (doc_creare), in the
+-- sources' order, each with its value in lei at its source's rate and in the
+-- source's currency (each rounded to 2 decimals).
+create function o_nir_surse_poz(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (data_doc date, tip_doc text, nr_doc text, scv integer, articol text, um text, cant numeric,
+               proc_tva numeric, valoare numeric, val_mon numeric)
+language sql stable as $$
+  select x.data_doc, x.tip_doc::text, x.nr_doc::text, p.scv, p.articol::text, p.um::text, p.cant, p.proc_tva,
+         round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2),
+         round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2)
+    from doc_creare k
+    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
+$$;
+
 -- Lines of a receipt from its associated documents (doc_creare), with their
 -- cost shares:
 --  * every line of a stockable article of a goods source (supplier invoices
@@ -227,19 +243,15 @@ begin
      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc);
 
+  -- the goods: the stockable lines of the invoices, delivery notes and transfers
   insert into tmp_nir_sursa
-  select row_number() over (order by x.data_doc, x.tip_doc, x.nr_doc, p.scv)::integer,
-         x.data_doc, x.tip_doc, x.nr_doc, p.scv, p.articol, coalesce(p.um, a.um), p.cant, p.proc_tva,
-         round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2),
-         round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2),
-         coalesce(p.cant, 0) * a.greutate_neta
-    from doc_creare k
-    join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
-    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-    left join articol a on a.articol = p.articol
-   where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-     and x.tip_doc in ('FactFI', 'FactFE', 'AVZ_F', 'BT', 'AVZ_C')
-     and coalesce(a.da_nu_stocabil, true) and coalesce(p.cant, 0) <> 0;
+  select row_number() over (order by s.data_doc, s.tip_doc, s.nr_doc, s.scv)::integer,
+         s.data_doc, s.tip_doc, s.nr_doc, s.scv, s.articol, coalesce(s.um, a.um), s.cant, s.proc_tva,
+         s.valoare, s.val_mon, coalesce(s.cant, 0) * a.greutate_neta
+    from o_nir_surse_poz(pdata_doc, ptip_doc, pnr_doc) s
+    left join articol a on a.articol = s.articol
+   where s.tip_doc in ('FactFI', 'FactFE', 'AVZ_F', 'BT', 'AVZ_C')
+     and coalesce(a.da_nu_stocabil, true) and coalesce(s.cant, 0) <> 0;
   select count(*) into n from tmp_nir_sursa;
   if n = 0 then
     return false;
@@ -262,17 +274,12 @@ begin
   vponderi := array(select case when vgreutate then t.greutate else abs(t.valoare) end
                       from tmp_nir_sursa t order by t.scv);
   for c in
-    select x.data_doc, x.tip_doc, x.nr_doc,
-           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2)) as valoare,
-           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2)) as val_mon
-      from doc_creare k
-      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
-      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-      join articol a on a.articol = p.articol
-     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc)
-       and x.tip_doc <> 'DVI' and not a.da_nu_stocabil
-     group by x.data_doc, x.tip_doc, x.nr_doc
-     order by x.data_doc, x.tip_doc, x.nr_doc
+    select s.data_doc, s.tip_doc, s.nr_doc, sum(s.valoare) as valoare, sum(s.val_mon) as val_mon
+      from o_nir_surse_poz(pdata_doc, ptip_doc, pnr_doc) s
+      join articol a on a.articol = s.articol
+     where s.tip_doc <> 'DVI' and not a.da_nu_stocabil
+     group by s.data_doc, s.tip_doc, s.nr_doc
+     order by s.data_doc, s.tip_doc, s.nr_doc
   loop
     insert into nir_poz_alte_chelt (data_doc, tip_doc, nr_doc, scv, data_doc_sursa, tip_doc_sursa, nr_doc_sursa,
                                     valoare, val_mon)
@@ -283,14 +290,11 @@ begin
   -- customs taxes, by goods value
   vponderi := array(select abs(t.valoare) from tmp_nir_sursa t order by t.scv);
   for c in
-    select p.articol as imp_taxa,
-           sum(round(coalesce(p.cant, 0) * coalesce(p.pret, 0) * o_nir_curs_doc(x), 2)) as valoare
-      from doc_creare k
-      join doc x on (x.data_doc, x.tip_doc, x.nr_doc) = (k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa)
-      join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (x.data_doc, x.tip_doc, x.nr_doc)
-     where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and x.tip_doc = 'DVI'
-     group by p.articol
-     order by p.articol
+    select s.articol as imp_taxa, sum(s.valoare) as valoare
+      from o_nir_surse_poz(pdata_doc, ptip_doc, pnr_doc) s
+     where s.tip_doc = 'DVI'
+     group by s.articol
+     order by s.articol
   loop
     insert into nir_poz_imp_taxa (data_doc, tip_doc, nr_doc, scv, imp_taxa, valoare)
     select pdata_doc, ptip_doc, pnr_doc, x.scv, left(c.imp_taxa, 50), x.valoare

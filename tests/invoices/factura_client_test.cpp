@@ -321,6 +321,45 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
     EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3650");
 }
 
+// Every generator writes its lines alike: the rate's discount article (or
+// RABAT) with its revenue accounts, one unit out (a unit in for a negative
+// amount), its marker and its text; the lines are replaced, never added.
+TEST_F(InvoiceDbTest, GeneratedReductionLinesOfEveryGenerator) {
+    db().execScript("update articol set conts_venit = '709', conta_venit = '709.1' where articol = 'RABAT';"
+                    "update articol set conts_venit = '709', conta_venit = '709.9' where articol = 'Disc 9';");
+    struct Case {
+        const char* nr;
+        const char* partener;
+        const char* sql;   // :d, :n
+        QStringList want;  // articol cant pret tva conts conta marker detail
+    };
+    const std::vector<Case> cases = {
+        {"S1", "Client General", "select o_gen_discount_poz_separate(:d, 'FactCI', :n, 12.5, 'QIR')",
+         {"Disc 9 1 6.25 9 709 709.9 gen_disc Discount 12.5%", "Disc 19 -1 25 19 707 707 gen_disc Discount 12.5%"}},
+        {"S2", "Client General", "select o_generare_pozitii_rabat(:d, 'FactCI', :n)",
+         {"RABAT 1 10 9 709 709.1 gen_rabat -", "RABAT -1 20 19 709 709.1 gen_rabat -"}},
+        {"S3", "Client General", "select o_generare_pozitii_discount(:d, 'FactCI', :n)",
+         {"Disc 19 -1 20 19 707 707 gen_proc Discount 10%", "Disc 9 1 10 9 709 709.9 gen_proc Discount 20%"}},
+        {"S4", "Client GrDisc", "select o_pol_pret_pretdisc_ins_discount(:d, 'FactCI', :n)",
+         {"Disc 19 -1 15 19 707 707 gen_grdisc Discount 7.5% GR1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        invoice(c.nr, c.partener);
+        line(c.nr, "Fac A", "2", "100", "19", "10");
+        line(c.nr, "Fac B", "-1", "50", "9", "20");   // a return: its reduction goes back in
+        for (int run = 0; run < 2; ++run) db().exec(c.sql, {{"d", Value(kData)}, {"n", Value(c.nr)}});
+        QStringList got;
+        const Result r = db().exec(
+            "select concat_ws(' ', articol, trim_scale(cant), trim_scale(pret), trim_scale(proc_tva), conts_venit, "
+            "conta_venit, politica_pret_init, coalesce(detaliu_articol, '-')) from doc_poz "
+            "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :n and politica_pret_init like 'gen\\_%' order by scv",
+            {{"d", Value(kData)}, {"n", Value(c.nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) got << r.value(i, 0).asString();
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST_F(InvoiceDbTest, GroupDiscountLinesAndCurrencyIntoLei) {
     invoice("G1", "Client GrDisc");
     line("G1", "Fac A", "3", "100");

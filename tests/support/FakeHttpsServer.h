@@ -50,6 +50,8 @@ public:
     static QList<QSslCertificate> trusted() { return {FakeReportServer::certificate()}; }
 
     std::function<Reply(const Request&)> answer = [](const Request&) { return Reply{404, "text/html", "404"}; };
+    // told of every request as it is recorded, answered or not
+    std::function<void(const Request&)> seen;
     bool silent = false;
     QList<Request> requests;
 
@@ -86,6 +88,7 @@ private:
         req.body = buf.mid(end + 4, length);
         m_buffers.remove(s);
         requests << req;
+        if (seen) seen(req);
         if (silent) return;
         const Reply r = answer(req);
         s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Type: " + r.contentType +
