@@ -1,4 +1,5 @@
 #include "production/FrmLansare.h"
+#include "production/LaunchService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -104,14 +105,8 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
             throw AbortSilently();
         }
         const Value launch = m_lans->value(QStringLiteral("data_lansare"));
-        Params p;
-        p.set(QStringLiteral("l"), launch);
         d.setValue(QStringLiteral("data_lansare"), launch);
-        d.setValue(QStringLiteral("scv"),
-                   m_prod->connection()
-                           ->scalar(QStringLiteral("select coalesce(max(scv), 0) from lans_prod where data_lansare = :l"), p)
-                           .asInt() +
-                       1);
+        d.setValue(QStringLiteral("scv"), LaunchService(*m_prod->connection()).nextLineScv(launch));
         d.setValue(QStringLiteral("emitent"), profile().gEmitent);
         if (!profile().gComIntDefault.isEmpty()) d.setValue(QStringLiteral("com_int"), profile().gComIntDefault);
     };
@@ -219,30 +214,14 @@ void TfrmLansare::cauta(const QDate& from) {
 
 void TfrmLansare::genereazaDinNP(const QDate& from, const QDate& to, const QDateTime& launch) {
     BusyCursor busy;
-    Connection& c = *m_lans->connection();
-    Params p;
-    p.set(QStringLiteral("d1"), Value(from));
-    p.set(QStringLiteral("d2"), Value(to));
-    const Result err = c.exec(QStringLiteral(R"(
-select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol
-  from doc_poz
-  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
-             and doc.data_stoc is not null
-  left join produs on produs.produs = doc_poz.articol
- where doc_poz.tip_doc = 'NP' and doc_poz.data_doc between :d1 and :d2 and produs.produs is null
- order by 1, 3, 4)"),
-                              p);
-    if (err.rowCount() > 0) {
-        QStringList l;
-        for (int i = 0; i < err.rowCount(); ++i)
-            l << err.value(i, 2).asString() + " / " + err.value(i, 3).asString() + ": " + err.value(i, 4).asString();
+    LaunchService svc(*m_lans->connection());
+    const QStringList err = svc.handoverLinesWithoutProduct(from, to);
+    if (!err.isEmpty()) {
         dialogs().message(QStringLiteral("Articole din Note de Predare  care nu sunt in tabela Produse:\n") +
-                          l.join('\n'));
+                          err.join('\n'));
         return;
     }
-    p.set(QStringLiteral("e"), Value(profile().gEmitent));
-    p.set(QStringLiteral("l"), Value(launch));
-    c.exec(QStringLiteral("select * from o_productie_generare_din_np(:d1, :d2, :e, :l)"), p);
+    svc.generateFromHandoverNotes(from, to, profile().gEmitent, launch);
     if (m_lans->isEditing()) m_lans->cancel();
     if (!m_lans->isActive()) cauta(launch.date());
     else m_lans->refresh();
@@ -253,14 +232,7 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
 void TfrmLansare::lanseazaBC() {
     if (currentLaunch().isNull()) return;
     BusyCursor busy;
-    Params p;
-    p.set(QStringLiteral("l"), Value(currentLaunch()));
-    const bool left = m_lans->connection()
-                          ->scalar(QStringLiteral("select exists (select from lans_prod where data_lansare = :l "
-                                                  "and data_emitere_bon is null)"),
-                                   p)
-                          .asBool();
-    if (!left) {
+    if (!LaunchService(*m_lans->connection()).hasLinesToIssue(currentLaunch())) {
         dialogs().message(QStringLiteral("Toate produsele sunt lansate in productie!"));
         return;
     }
@@ -282,16 +254,13 @@ void TfrmLansare::lanseazaNP() {
         return;
     }
     BusyCursor busy;
-    Params p;
-    p.set(QStringLiteral("l"), Value(currentLaunch()));
-    p.set(QStringLiteral("e"), m_lans->value(QStringLiteral("emitent")));
-    p.set(QStringLiteral("d"), m_lans->value(QStringLiteral("data_pentru_care_se_lanseaza")));
     QString text;
     try {
-        const Result r = m_lans->connection()->exec(
-            QStringLiteral("select ve_nr, ve_data from o_productie_genereaza_np(:l, :e, :d)"), p);
-        text = QStringLiteral("S-a generat NP cu numarul : ") + r.value(0, 0).asString() +
-               QStringLiteral(" din data : ") + r.value(0, 1).asDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const LaunchService::HandoverNote np = LaunchService(*m_lans->connection()).generateHandoverNote(
+            currentLaunch(), m_lans->value(QStringLiteral("emitent")),
+            m_lans->value(QStringLiteral("data_pentru_care_se_lanseaza")));
+        text = QStringLiteral("S-a generat NP cu numarul : ") + np.nr + QStringLiteral(" din data : ") +
+               np.data.toString(QStringLiteral("dd.MM.yyyy"));
     } catch (...) {
         m_lans->refresh();
         throw;
@@ -378,13 +347,7 @@ void TfrmVerificareLansare::runCheck() {
     m_memo->clear();
     m_tree->clear();
     Connection& c = *roleConnection(ConnectionRole::ConQIR);
-    Params p;
-    p.set(QStringLiteral("l"), Value(m_issue.launch));
-    const Result r = c.exec(QStringLiteral("select produs from lans_prod where data_lansare = :l "
-                                           "and data_emitere_bon is null order by scv"),
-                            p);
-    QStringList roots;
-    for (int i = 0; i < r.rowCount(); ++i) roots << r.value(i, 0).asString();
+    const QStringList roots = LaunchService(c).productsToIssue(m_issue.launch);
     const production::ComponentLists comp = production::loadStructures(c, roots);
     m_result = production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), false);
     showCheck(m_result, m_tree, m_memo, m_erori, QStringLiteral("NU aveti erori. Puteti continua lansarea in productie!"));
@@ -398,12 +361,8 @@ void TfrmVerificareLansare::continua() {
     }
     {
         BusyCursor busy;
-        Params p;
-        p.set(QStringLiteral("l"), Value(m_issue.launch));
-        p.set(QStringLiteral("e"), Value(profile().gEmitent));
-        p.set(QStringLiteral("c"), Value(m_issue.collective));
-        p.set(QStringLiteral("d"), Value(m_issue.voucherDate));
-        roleConnection(ConnectionRole::ConQIR)->exec(QStringLiteral("select * from o_productie_lansare(:l, :e, :c, :d)"), p);
+        LaunchService(*roleConnection(ConnectionRole::ConQIR))
+            .issueVouchers(m_issue.launch, profile().gEmitent, m_issue.collective, m_issue.voucherDate);
     }
     // the launch's lines now carry their voucher
     ChangeNotice::publish({QStringLiteral("lans_prod"), TableChange::Kind::Posted, nullptr});
@@ -458,15 +417,7 @@ void TfrmVerificareLansare_Perioada::runCheck() {
     BusyCursor busy;
     m_memo->clear();
     Connection& c = *roleConnection(ConnectionRole::ConQIR);
-    Params p;
-    p.set(QStringLiteral("a"), Value(m_from->date()));
-    p.set(QStringLiteral("b"), Value(m_to->date()));
-    const Result r = c.exec(QStringLiteral("select distinct produs from lans_prod join lans on lans_prod.data_lansare = "
-                                           "lans.data_lansare where data_pentru_care_se_lanseaza between :a and :b "
-                                           "order by produs"),
-                            p);
-    QStringList roots;
-    for (int i = 0; i < r.rowCount(); ++i) roots << r.value(i, 0).asString();
+    const QStringList roots = LaunchService(c).productsOfPeriod(m_from->date(), m_to->date());
     const production::ComponentLists comp = production::loadStructures(c, roots);
     showCheck(production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), true), m_tree, m_memo,
               m_erori, QStringLiteral("NU aveti erori. Puteti lansa pentru perioada aleasa!"));
