@@ -78,7 +78,7 @@ TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
         else failures << s.where + ": " + err;
     }
     // the areas with services and the code-list family all take part
-    for (const char* k : {"app", "stock", "code list"}) EXPECT_TRUE(kinds.contains(k)) << k;
+    for (const char* k : {"app", "stock", "production", "code list"}) EXPECT_TRUE(kinds.contains(k)) << k;
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     if (!waiting.isEmpty())
         std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString() << "\n";
