@@ -325,8 +325,9 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
 // RABAT) with its revenue accounts, one unit out (a unit in for a negative
 // amount), its marker and its text; the lines are replaced, never added.
 TEST_F(InvoiceDbTest, GeneratedReductionLinesOfEveryGenerator) {
-    db().execScript("update articol set conts_venit = '709', conta_venit = '709.1' where articol = 'RABAT';"
-                    "update articol set conts_venit = '709', conta_venit = '709.9' where articol = 'Disc 9';");
+    // accounts of the chart that tell the articles apart
+    db().execScript("update articol set conts_venit = '371', conta_venit = '371.MAG' where articol = 'RABAT';"
+                    "update articol set conts_venit = '302', conta_venit = '302.01' where articol = 'Disc 9';");
     struct Case {
         const char* nr;
         const char* partener;
@@ -335,11 +336,11 @@ TEST_F(InvoiceDbTest, GeneratedReductionLinesOfEveryGenerator) {
     };
     const std::vector<Case> cases = {
         {"S1", "Client General", "select o_gen_discount_poz_separate(:d, 'FactCI', :n, 12.5, 'QIR')",
-         {"Disc 9 1 6.25 9 709 709.9 gen_disc Discount 12.5%", "Disc 19 -1 25 19 707 707 gen_disc Discount 12.5%"}},
+         {"Disc 9 1 6.25 9 302 302.01 gen_disc Discount 12.5%", "Disc 19 -1 25 19 707 707 gen_disc Discount 12.5%"}},
         {"S2", "Client General", "select o_generare_pozitii_rabat(:d, 'FactCI', :n)",
-         {"RABAT 1 10 9 709 709.1 gen_rabat -", "RABAT -1 20 19 709 709.1 gen_rabat -"}},
+         {"RABAT 1 10 9 371 371.MAG gen_rabat -", "RABAT -1 20 19 371 371.MAG gen_rabat -"}},
         {"S3", "Client General", "select o_generare_pozitii_discount(:d, 'FactCI', :n)",
-         {"Disc 19 -1 20 19 707 707 gen_proc Discount 10%", "Disc 9 1 10 9 709 709.9 gen_proc Discount 20%"}},
+         {"Disc 19 -1 20 19 707 707 gen_proc Discount 10%", "Disc 9 1 10 9 302 302.01 gen_proc Discount 20%"}},
         {"S4", "Client GrDisc", "select o_pol_pret_pretdisc_ins_discount(:d, 'FactCI', :n)",
          {"Disc 19 -1 15 19 707 707 gen_grdisc Discount 7.5% GR1"}},
     };

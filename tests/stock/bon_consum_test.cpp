@@ -92,12 +92,12 @@ protected:
         };
     }
     // A saved voucher on S1 with the given lines, the editor on it.
-    test::DocumentKey voucher(const QString& nr, const std::vector<Linie>& linii, const QString& mag = "S1") {
-        test::DocumentKey k = doc("BC", d3, nr, mag, linii);
+    DocumentKey voucher(const QString& nr, const std::vector<Linie>& linii, const QString& mag = "S1") {
+        DocumentKey k = doc("BC", d3, nr, mag, linii);
         EXPECT_TRUE(editor().openDocument({k.dataDoc, k.tipDoc, k.nrDoc}));
         return k;
     }
-    QString headerValue(const test::DocumentKey& k, const QString& col) {
+    QString headerValue(const DocumentKey& k, const QString& col) {
         return scalar(QString("select %1::text from doc where data_doc = :d and tip_doc = 'BC' and nr_doc = :n")
                           .arg(quoteIdent(col)),
                       {{"d", k.dataDoc}, {"n", k.nrDoc}});
@@ -132,7 +132,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     w.saveHeader();                               // numbered by the database
     const QString nr = h.asString("nr_doc");
     ASSERT_FALSE(nr.isEmpty());
-    const test::DocumentKey k{d3, "BC", nr};
+    const DocumentKey k{d3, "BC", nr};
 
     // a line from the stock picker: the lot's article, price and accounts
     w.newLine();
@@ -185,7 +185,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
 // The unoperated voucher prints its lines and stamps the first printing once.
 TEST_F(BonConsumTest, UnoperatedPrintListsTheLinesAndStampsTheListingOnce)
 {
-    const test::DocumentKey k = voucher("BCP1", {{"A", "2"}, {"B", "7"}});
+    const DocumentKey k = voucher("BCP1", {{"A", "2"}, {"B", "7"}});
     QTemporaryDir dir;
     const QString pdf = dir.filePath("neoperat.pdf");
     TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
@@ -326,7 +326,7 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
 // "Operare Stoc" stamps the listing date even when the discharge failed.
 TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
 {
-    const test::DocumentKey k = voucher("BCF", {{"A", "3"}});   // no stock at all
+    const DocumentKey k = voucher("BCF", {{"A", "3"}});   // no stock at all
     editor().runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1 (A)"}));
     EXPECT_FALSE(operated(k));
@@ -338,7 +338,7 @@ TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
 TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
 {
     receipt(d1, "R1", "S1", {{"A", "10"}});
-    const test::DocumentKey k = voucher("BCL", {{"A", "3"}});
+    const DocumentKey k = voucher("BCL", {{"A", "3"}});
     db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
     editor().runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages, QStringList({"Data document anterioara perioadei contabile!"}));
@@ -351,7 +351,7 @@ TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
 TEST_F(BonConsumTest, SecondDischargeOfTheSameVoucherIsRefused)
 {
     receipt(d1, "R1", "S1", {{"A", "10"}});
-    const test::DocumentKey k = voucher("BCC", {{"A", "4"}});
+    const DocumentKey k = voucher("BCC", {{"A", "4"}});
     auto other = newConnection();
     EXPECT_FALSE(scad(k, other.get()));          // the other operator wins
     editor().runCommand("Operare Stoc");         // this editor still shows it unoperated
@@ -429,7 +429,7 @@ TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
     EXPECT_FALSE(w.pickDate("data_sf", d2));
     EXPECT_FALSE(w.header().isEditing());
 
-    const test::DocumentKey k = voucher("BCD", {});
+    const DocumentKey k = voucher("BCD", {});
     const struct { const char* field; QDate date; } picks[] = {{"data_sf", d2}, {"data_doc", d1}};
     for (const auto& p : picks) {
         SCOPED_TRACE(p.field);
@@ -676,7 +676,7 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
 TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
 {
     db().execCommand("update articol set pret_intrare_lei = 7.5, conts_chelt = '6028' where articol = 'B'");
-    const test::DocumentKey k = voucher("IMP1", {});
+    const DocumentKey k = voucher("IMP1", {});
     TfrmBonConsum& w = editor();
     auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
     QString sheet;

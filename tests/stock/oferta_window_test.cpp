@@ -31,7 +31,7 @@ protected:
         StockTest::TearDown();
     }
     // The caller's header dataset, positioned on the document.
-    std::unique_ptr<Dataset> header(const test::DocumentKey& k) {
+    std::unique_ptr<Dataset> header(const DocumentKey& k) {
         auto ds = std::make_unique<Dataset>(&db(), "select * from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
         ds->setParam("d", k.dataDoc).setParam("t", k.tipDoc).setParam("n", k.nrDoc);
         ds->open();
@@ -55,7 +55,7 @@ TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
 {
     receipt(d1, "R1", "S1", {{"A", "3"}});
     receipt(d2, "R2", "S1A", {{"A", "5"}});
-    test::DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
+    DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -95,7 +95,7 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.proposal.toStdString());
         ++n;
-        test::DocumentKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
+        DocumentKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
         auto hdr = header(k);
         TfrmOfertaStocFIFO_Pg w;
         w.v_dsdoc_pg = hdr.get();
@@ -114,9 +114,9 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
 TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "3"}});
     ASSERT_FALSE(scad(f));
-    test::DocumentKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
+    DocumentKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
     auto hdr = header(r);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -136,7 +136,7 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
 
 TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
 {
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO w;
     w.v_dsdoc = hdr.get();
@@ -157,7 +157,7 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
 TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
 {
     receipt(d1, "R1", "S1", {{"A", "1"}});
-    test::DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
+    DocumentKey bc = doc("BC", d2, "BC1", "S1", {{"A", "2"}});
     auto hdr = header(bc);
     int modal = 0;
     Form::setModalHandler([&](Form& f) { modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr; return 0; });
@@ -174,7 +174,7 @@ TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
 TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -189,7 +189,7 @@ TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
 TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
 {
     receipt(d1, "R1", "S1", {{"A", "5"}});
-    test::DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
+    DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
     auto hdr = header(o);
     TfrmOfertaStocFIFO_Pg w;
     w.v_dsdoc_pg = hdr.get();
@@ -206,7 +206,7 @@ TEST_F(OfferWindowTest, AvailabilityWindowRows)
     receipt(d1, "R1", "S1A", {{"A", "3"}});
     receipt(d1, "R2", "S1AA", {{"B", "9"}}); // grandchild: not counted
     db().execScript("insert into articol (articol, um) values ('C', 'BUC'), ('Z', 'BUC')"); // Z: never received
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}, {"B", "1"}, {"SRV", "4"}, {"Z", "1"}});
     TfrmOfertaStoc w;
     w.setDocument({f.dataDoc, f.tipDoc, f.nrDoc}, "S1");
     w.load();
@@ -239,9 +239,9 @@ TEST_F(OfferWindowTest, LotPickerKeepsTheOperatorsFilter)
 TEST_F(OfferWindowTest, PriceCheckOfAnInvoiceFromADeliveryNote)
 {
     receipt(d1, "R1", "S1", {{"A", "5", "10"}});
-    test::DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
+    DocumentKey a = doc("AVZ_C", d2, "AV1", "S1", {{"A", "2", "8"}});
     ASSERT_FALSE(scad(a));
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2", "8"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2", "8"}});
     db().exec("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", d2}});
     TfrmVerifScadStoc w;
     EXPECT_TRUE(w.showWhenBelowStockPrice({f.dataDoc, f.tipDoc, f.nrDoc}));

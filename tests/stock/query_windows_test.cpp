@@ -62,7 +62,7 @@ protected:
 TEST_F(QueryWindowsTest, PerWarehouseAvailabilityOfADocument) {
     receipt(d1, "R1", "S1", {{"A", "3"}, {"A", "2"}});
     receipt(d1, "R2", "S1A", {{"B", "9"}}); // another warehouse: not counted
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}, {"A", "2"}, {"B", "1"}, {"SRV", "5"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "4"}, {"A", "2"}, {"B", "1"}, {"SRV", "5"}});
     TfrmOfertaStocCumulat w;
     w.setDocument({f.dataDoc, f.tipDoc, f.nrDoc}, "S1");
     w.load();
@@ -83,7 +83,7 @@ TEST_F(QueryWindowsTest, LotPickerShowsTheCustodyStockOfTheCurrentArticle) {
     receipt(d1, "R2", "S2", {{"A", "1"}});
     // 4 of A handed into custody, held for S2
     db().execScript("update tip_doc set stoc_iesire = true where tip_doc = 'PVC'");
-    test::DocumentKey pv = doc("PVC", d2, "PV1", "S1", {{"A", "4"}});
+    DocumentKey pv = doc("PVC", d2, "PV1", "S1", {{"A", "4"}});
     db().exec("update doc set magazie_dest = 'S2' where tip_doc = 'PVC' and nr_doc = 'PV1'");
     ASSERT_FALSE(scad(pv));
 
@@ -109,7 +109,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
     db().execScript("insert into com_int (com_int) values ('CI1'), ('CI2')");
     receipt(d1, "R1", "S1", {{"A", "20"}, {"B", "20"}});
     auto voucher = [&](const QString& nr, const QDate& d, const char* comInt, const std::vector<Linie>& l, bool operate) {
-        test::DocumentKey k = doc("BC", d, nr, "S1", l);
+        DocumentKey k = doc("BC", d, nr, "S1", l);
         db().exec("update doc set com_int = :c where tip_doc = 'BC' and nr_doc = :n",
                   {{"c", comInt ? Value(QString::fromLatin1(comInt)) : Value()}, {"n", nr}});
         if (operate) EXPECT_FALSE(scad(k));
@@ -121,7 +121,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
     voucher("BC4", d2, "CI1", {{"A", "1"}}, false); // not operated
     voucher("BC5", d2, nullptr, {{"A", "6"}}, true); // no order
     // the return: A back (negative), B taken again
-    test::DocumentKey ret = voucher("BC9", d3, "CI1", {{"A", "-2"}, {"B", "1"}}, false);
+    DocumentKey ret = voucher("BC9", d3, "CI1", {{"A", "-2"}, {"B", "1"}}, false);
 
     TfrmVerificareReturBC w;
     w.setVoucher({ret.dataDoc, ret.tipDoc, ret.nrDoc}, "CI1");
@@ -131,7 +131,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
               (QStringList{"A:5.000000:BC2:CI1", "A:7.000000:BC1:CI1"}));
     EXPECT_EQ(w.grid().groupColumns(), QStringList{"articol"});
     // a voucher without an order matches those without one
-    test::DocumentKey ret0 = voucher("BC8", d3, nullptr, {{"A", "-1"}}, false);
+    DocumentKey ret0 = voucher("BC8", d3, nullptr, {{"A", "-1"}}, false);
     w.setVoucher({ret0.dataDoc, ret0.tipDoc, ret0.nrDoc}, "");
     w.load();
     EXPECT_EQ(rows(w.ds(), {"nr_doc"}), QStringList{"BC5"});
@@ -140,7 +140,7 @@ TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {
 TEST_F(QueryWindowsTest, FilterBoxPrintAndExportOfAQueryWindow) {
     db().execScript("insert into articol (articol, um) values ('AB', 'BUC'), ('BA', 'BUC')");
     receipt(d1, "R1", "S1", {{"A", "3"}, {"AB", "3"}, {"BA", "3"}});
-    test::DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"AB", "1"}, {"BA", "1"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"AB", "1"}, {"BA", "1"}});
     TfrmOfertaStoc w;
     w.setDocument({f.dataDoc, f.tipDoc, f.nrDoc}, "S1");
     w.showForm();
