@@ -24,15 +24,19 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.p
        coalesce(g.rezervat, 0) as cant_rez,
        coalesce(p.cant, 0) - coalesce(g.livrat, 0) as cant_rest
   from doc_poz p
-  left join lateral (
-    select sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
+  -- grouped by the order line (the key of an order reaches into the grouping)
+  left join (
+    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial,
+           sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
            sum(x.cant) filter (where x.tip_doc = 'NP') as predat,
            sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat
       from doc_poz x
       join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-     where x.data_doc_initial = p.data_doc and x.tip_doc_initial = p.tip_doc
-       and x.nr_doc_initial = p.nr_doc and x.scv_initial = p.scv
-       and d.data_anulare is null) g on true
+     where x.tip_doc_initial = 'Cmd_C' and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+       and d.data_anulare is null
+     group by x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) g
+    on g.data_doc_initial = p.data_doc and g.tip_doc_initial = p.tip_doc
+   and g.nr_doc_initial = p.nr_doc and g.scv_initial = p.scv
  where p.tip_doc = 'Cmd_C';
 
 -- The rest to deliver of an order, article by article (tab "RestDeLivrat").
@@ -468,11 +472,11 @@ begin
            (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
       from (select p.articol, p.pret, p.um, p.proc_tva, sum(p.cant) as cant,
                    (array_agg(p order by a.data_doc, a.nr_doc, p.scv))[1] as prima,
-                   min(a.data_doc) as prima_data, min(p.scv) as prima_scv
+                   min(to_char(a.data_doc, 'YYYYMMDD') || lpad(a.nr_doc, 15) || lpad(p.scv::text, 9, '0')) as ordine
               from tmp_cmdc_avize a
               join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
              group by p.articol, p.pret, p.um, p.proc_tva) x
-     order by x.prima_data, x.prima_scv, x.articol;
+     order by x.ordine;
   end if;
 
   for v in select * from tmp_cmdc_avize order by data_doc, nr_doc loop

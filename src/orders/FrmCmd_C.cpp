@@ -237,7 +237,6 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     h.beforeHeaderPost = [](TDocEditorWindow&, Dataset& d) {
         if (d.isNull(QStringLiteral("data_livrare"))) d.setValue(QStringLiteral("data_livrare"), d.value(QStringLiteral("data_doc")));
     };
-    h.afterHeaderPost = [this](TDocEditorWindow&, Dataset&) { refreshOrder(true); };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
     // a packaging change re-prices the line
     connect(&lines(), &Dataset::fieldChanged, this, [this](const QString& f) {
