@@ -579,3 +579,82 @@ begin
    order by p.scv;
   o_generare_cmd_nerezervate := true;
 end $$;
+
+-- Order lines imported from the rows the import window staged in the
+-- caller's temporary table temp_importdocpozexcel_cmdc (one text column per
+-- header of the sheet):
+--   articol          required, an active article
+--   cant             required, a number above 0
+--   pret             optional, a number; empty: the price engine's price
+--                    for the order's partner (o_pos_proceseaza_pret)
+--   detaliu_articol, locatie_livrare   optional, text
+-- Lines follow the order's last one, in the order of the staged rows; unit
+-- and VAT rate come from the article. All rows are written or none; a broken
+-- row is named by its number in the sheet (the header is row 1).
+create function o_import_doc_poz_from_excel_cmdc(pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+declare
+  o doc;
+  cols text[];
+  r record;
+  vcant numeric;
+  vpret numeric;
+  vdiscount numeric;
+  vpolitica text;
+  a articol;
+  vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
+begin
+  select * into o from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Documentul nu exista',
+      detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if to_regclass('pg_temp.temp_importdocpozexcel_cmdc') is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(attname::text) into cols
+    from pg_attribute
+   where attrelid = to_regclass('pg_temp.temp_importdocpozexcel_cmdc') and attnum > 0 and not attisdropped;
+  if not (cols @> array['articol', 'cant']) then
+    raise exception using errcode = 'QR001', message = 'Fisierul trebuie sa aiba coloanele articol si cant',
+      detail = array_to_string(cols, ', ');
+  end if;
+  for r in execute format(
+      'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
+      '%s as detaliu_articol, %s as locatie_livrare from pg_temp.temp_importdocpozexcel_cmdc',
+      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
+      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
+      case when 'locatie_livrare' = any(cols) then 'locatie_livrare' else 'null::text' end)
+  loop
+    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+    select * into a from articol where articol = r.articol and not discontinued;
+    if not found then
+      raise exception using errcode = 'QR001',
+        message = format('Articol inexistent sau inactiv pe randul %s: %s', r.rand, coalesce(r.articol, ''));
+    end if;
+    if r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric <= 0 then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
+    end if;
+    vcant := replace(r.cant, ',', '.')::numeric;
+    if coalesce(r.pret, '') = '' then
+      select nullif(x.pret_vanz_lei, 0), x.discount, x.politica into vpret, vdiscount, vpolitica
+        from o_pos_proceseaza_pret('', a.articol, o.partener, o.eu_punct_lucru, o.data_doc, o.nr_doc, o.tip_doc,
+                                   o.partener_punct_lucru, null) x;
+    elsif r.pret ~ vnumar then
+      vpret := replace(r.pret, ',', '.')::numeric;
+      vdiscount := null;
+      vpolitica := null;
+    else
+      raise exception using errcode = 'QR001',
+        message = format('Pret invalid pe randul %s: %s', r.rand, r.pret);
+    end if;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
+                         proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)
+    values (pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(nullif(r.detaliu_articol, ''), a.detaliu_articol), a.um,
+            vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica, nullif(r.locatie_livrare, ''),
+            a.conts_venit, a.conta_venit);
+  end loop;
+  return true;
+end $$;

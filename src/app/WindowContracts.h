@@ -161,6 +161,17 @@ public:
     virtual void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) = 0;
 };
 
+// --- a spreadsheet staged for an import: TfrmImportDocPoz_NP_BC_din_excel ----
+
+class SheetImportWindow {
+public:
+    virtual ~SheetImportWindow() = default;
+    // Shown modally: the sheet the operator chooses (a workbook or the
+    // clipboard) staged in the temporary table `table` of the session's
+    // pgConn, one text column per header. True when it was staged.
+    virtual bool stageSheetInto(const QString& table) = 0;
+};
+
 // --- pickers opened with parameters -----------------------------------------
 
 // A partner's work points: TfrmPartener_Punct_Lucru_Partener.

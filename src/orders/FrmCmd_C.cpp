@@ -200,6 +200,7 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
              if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmCmd_Cauta"), QStringLiteral("Cautare"))) f->showForm();
          }},
         {QStringLiteral("&D"), false, [](TDocEditorWindow& w) { cmd(w).duplicateLine(); }},
+        {QStringLiteral("Import Pozitii Excel"), false, [](TDocEditorWindow& w) { cmd(w).importExcel(); }},
         {QStringLiteral("Generare Factura din avize"), false, [](TDocEditorWindow& w) { cmd(w).genFactDinAvize(); }},
         {QStringLiteral("Generare Document din rest de livrat in limita stocului"), false,
          [](TDocEditorWindow& w) { cmd(w).genDinRest(); }},
@@ -494,6 +495,27 @@ void TfrmCmd_C::duplicateLine() {
     for (const auto& [f, v] : values)
         if (!v.isNull()) l.setValue(f, v);
     l.setValue(QStringLiteral("scv"), count + 1);
+}
+
+void TfrmCmd_C::importExcel() {
+    if (!hasDocument()) return;
+    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
+             .stageSheetInto(QStringLiteral("temp_importdocpozexcel_cmdc")))
+        return;
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_import_doc_poz_from_excel_cmdc"))
+            .set(QStringLiteral("pdatadoc"), k.dataDoc)
+            .set(QStringLiteral("ptipdoc"), k.tipDoc)
+            .set(QStringLiteral("pnrdoc"), k.nrDoc)
+            .execute();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    refreshOrder(true);
+    dialogs().message(QStringLiteral("S-au importat pozitiile!"));
 }
 
 // ----------------------------------------------------------------- generated documents

@@ -45,6 +45,10 @@ public:
     void ProceseazaPretPozitie(const QString& articol);
     // "&D": the current line copied into a new one (number: lines + 1), left in insert.
     void duplicateLine();
+    // "Import Pozitii Excel": the sheet staged by the import window, the lines
+    // written by the database, "S-au importat pozitiile!"; an error shown with
+    // its text and nothing re-read.
+    void importExcel();
 
     // --- generated documents ---------------------------------------------------------
     void genDoc();              // "GenDoc" of the current line

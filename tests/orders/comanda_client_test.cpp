@@ -7,6 +7,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "orders/FrmCmd_C.h"
+#include "stock/FrmImportDocPozBC.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include <QDialog>
@@ -502,6 +503,38 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     w.lines().first();
     w.vizFact();
     EXPECT_EQ(dialogs.messages.value(0), "Nu se poate vizualiza decat factura, si avizul deocamdata....");
+}
+
+// Lines from a spreadsheet: all rows or none, a broken row named by its row.
+TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
+    TfrmCmd_C& w = newOrder("I1");
+    priceLine(w, "Cmd A", "1");
+    QString sheet;
+    modals["TfrmImportDocPoz_NP_BC_din_excel"] = [&sheet](Form& f) {
+        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
+        return f.result();
+    };
+    struct Case { QString sheet, message; QStringList lines; };
+    const std::vector<Case> cases = {
+        {"articol\tcant\tpret\tLocatie Livrare\nCmd B\t2\t\tL9\nCmd S\t1,5\t45\t\n\n", "S-au importat pozitiile!",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nNimic\t1\n", "Articol inexistent sau inactiv pe randul 3: Nimic",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n", "Cantitate invalida pe randul 3: -1", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tpret\nCmd B\t1\tdoi\n", "Pret invalid pe randul 2: doi", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tpret\nCmd B\t1\n", "Fisierul trebuie sa aiba coloanele articol si cant", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+    };
+    for (const Case& c : cases) {
+        sheet = c.sheet;
+        dialogs.messages.clear();
+        EXPECT_TRUE(w.runCommand("Import Pozitii Excel"));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.sheet.toStdString();
+        EXPECT_EQ(docLines("Cmd_C", "I1"), c.lines) << c.sheet.toStdString();
+    }
+    // the imported lines: the engine's price when the sheet has none, the sheet's location
+    EXPECT_EQ(db().scalar("select trim_scale(pret)::text || ' ' || locatie_livrare from doc_poz where nr_doc = 'I1' and scv = 2")
+                  .asString(), "20 L9");
+    EXPECT_EQ(w.lines().recordCount(), 3);
 }
 
 // ----------------------------------------------------------------- the search
