@@ -14,6 +14,10 @@
 -- Every generation records the order as the base document of what it makes
 -- (o_gen_link: data_doc_baza / tip_doc_baza / nr_doc_baza and doc_creare).
 
+-- The order editor's "Scv" takes the article from the stock lot by lot;
+-- false: from the stock per warehouse.
+alter table config_qir add column if not exists da_nu_cmdc_stoc_pe_lot boolean not null default true;
+
 -- One row per order line: its quantity, what was delivered, handed over by
 -- production and reserved, and the rest to deliver.
 create view view_cmdc_poz_rest as

@@ -100,8 +100,10 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
     tipAvz.hidden = true;
     DocColumn tipFact("tip_doc_factc", "tip_doc_factc", 6, true);
     tipFact.hidden = true;
+    DocColumn scv("scv", "Scv", 4);
+    scv.button = [](TDocEditorWindow& w) { cmd(w).stockPick(); };
     s.lineColumns = {
-        {"scv", "Scv", 4},
+        scv,
         {"articol", "Articol", 26},
         {"detaliu_articol", "DetaliuArticol", 16},
         {"cant", "Cant", 9},
@@ -495,6 +497,44 @@ void TfrmCmd_C::duplicateLine() {
     for (const auto& [f, v] : values)
         if (!v.isNull()) l.setValue(f, v);
     l.setValue(QStringLiteral("scv"), count + 1);
+}
+
+ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump) {
+    if (tipDocFel != QLatin1String("Custodie")) return {contsCump, contaCump};
+    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341")) return {QStringLiteral("354"), QStringLiteral(".")};
+    if (contsCump == QLatin1String("371")) return {QStringLiteral("357"), QStringLiteral(".")};
+    return {contsCump, contaCump};
+}
+
+void TfrmCmd_C::stockPick() {
+    if (!hasDocument()) return;
+    const bool peLot = conn()
+                           .scalar(QStringLiteral("select coalesce((select da_nu_cmdc_stoc_pe_lot from config_qir limit 1), true)"))
+                           .asBool();
+    if (!peLot) {
+        windowOrNotAvailable(QStringLiteral("TfrmStoc_curent_ma"), QStringLiteral("Stoc curent pe magazie"));
+        return;
+    }
+    auto& m = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return;
+    ProceseazaPretPozitie(m.pickedValue(QStringLiteral("articol")).asString());
+    Dataset& l = lines();
+    if (!l.isEditing()) l.edit();
+    auto copyIf = [&](const char* from, const char* to) {
+        const Value v = m.pickedValue(QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    copyIf("lot", "lot");
+    copyIf("data_expirare", "data_expirare");
+    l.setValue(QStringLiteral("gr_chelt_ven_postc"), m.pickedValue(QStringLiteral("gr_chelt_ven_postc")));
+    copyIf("conts_venit", "conts_venit");
+    copyIf("conta_venit", "conta_venit");
+    const ContLinie c = contDinLot(header().asString(QStringLiteral("tip_doc_fel")),
+                                   m.pickedValue(QStringLiteral("conts_cump")).asString(),
+                                   m.pickedValue(QStringLiteral("conta_cump")).asString());
+    l.setValue(QStringLiteral("conts"), orNull(c.conts));
+    l.setValue(QStringLiteral("conta"), orNull(c.conta));
+    l.setValue(QStringLiteral("proc_adaos"), m.pickedValue(QStringLiteral("rabat")));
 }
 
 void TfrmCmd_C::importExcel() {

@@ -29,6 +29,15 @@ class QTabWidget;
 
 namespace qir {
 
+// The accounts a line takes from a lot bought on account conts_cump /
+// conta_cump: the lot's own, except on a custody order (tip_doc_fel
+// "Custodie"), where goods bought on 345 or 341 go to 354 and on 371 to 357,
+// analytic ".".
+struct ContLinie {
+    QString conts, conta;
+};
+ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump);
+
 class TfrmCmd_C : public TDocEditorWindow {
     Q_OBJECT
 public:
@@ -49,6 +58,10 @@ public:
     // written by the database, "S-au importat pozitiile!"; an error shown with
     // its text and nothing re-read.
     void importExcel();
+    // "Scv": the article chosen from the stock of the order's warehouse (lot
+    // by lot, or by warehouse when the installation says so), priced, with
+    // the lot's details and accounts.
+    void stockPick();
 
     // --- generated documents ---------------------------------------------------------
     void genDoc();              // "GenDoc" of the current line

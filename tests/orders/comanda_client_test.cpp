@@ -2,6 +2,7 @@
 // generated from an order (with their refusals), the order editor with its
 // pricing, and the order search.
 #include "app/FrmGenerareParametrii.h"
+#include "app/QueryWindow.h"
 #include "app/WindowContracts.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
@@ -108,6 +109,22 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
         return {};
     }
 };
+
+// ----------------------------------------------------------------- accounts of a lot
+
+TEST(OrderRules, CustodyOrdersTakeTheCustodyAccounts) {
+    struct Case { const char *fel, *conts, *conta, *wantS, *wantA; };
+    for (const Case& c : std::vector<Case>{{"Custodie", "371", "371.1", "357", "."},
+                                           {"Custodie", "345", "345", "354", "."},
+                                           {"Custodie", "341", "", "354", "."},
+                                           {"Custodie", "301", "301.2", "301", "301.2"},
+                                           {"", "371", "371.1", "371", "371.1"},
+                                           {"Intern", "345", "345.9", "345", "345.9"}}) {
+        const ContLinie r = contDinLot(c.fel, c.conts, c.conta);
+        EXPECT_EQ(r.conts, c.wantS) << c.fel << " " << c.conts;
+        EXPECT_EQ(r.conta, c.wantA) << c.fel << " " << c.conts;
+    }
+}
 
 // ----------------------------------------------------------------- rest to deliver
 
@@ -412,6 +429,37 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
     EXPECT_EQ(l.asString("articol"), "Cmd S");
     w.saveLine();
     EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'P1'"), 5);
+}
+
+// "Scv": the article from a lot of the order's warehouse, priced, with the
+// lot's accounts (custody accounts on a custody order).
+TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
+    db().execScript("update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
+    TfrmCmd_C& w = newOrder("K1");
+    w.header().edit();
+    w.header().setValue("tip_doc_fel", "Custodie");
+    w.saveHeader();
+    modals["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        m.load();
+        return m.ds().locate("articol", Value("Cmd A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.newLine();
+    w.stockPick();
+    Dataset& l = w.lines();
+    ASSERT_TRUE(l.isEditing());
+    EXPECT_EQ(l.asString("articol"), "Cmd A");
+    EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+    EXPECT_EQ(l.asString("conts"), "357");
+    EXPECT_EQ(l.asString("conta"), ".");
+    EXPECT_EQ(l.asString("conts_venit"), "707");
+    l.setValue("cant", D("2"));
+    w.saveLine();
+    EXPECT_EQ(docLines("Cmd_C", "K1"), (QStringList{"Cmd A 2"}));
+    // a cancelled pick leaves the line as it was
+    modals["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    w.stockPick();
+    EXPECT_FALSE(l.isEditing());
 }
 
 // The whole road in the editor: the order's line delivered on a note, the note
