@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -44,6 +45,23 @@ QString policyOf(const TDocEditorWindow& w) {
 }
 bool negotiated(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
+
+// Re-reads the order on every way out of an action (a refusal, an error, a cancel).
+class RefreshAtEnd {
+public:
+    RefreshAtEnd(TfrmCmd_C& w, bool rest) : m_w(w), m_rest(rest) {}
+    ~RefreshAtEnd() {
+        try {
+            m_w.refreshOrder(m_rest);
+        } catch (...) {
+            // a failed re-read leaves the lists as they were
+        }
+    }
+
+private:
+    TfrmCmd_C& m_w;
+    bool m_rest;
+};
 
 DocEditorSpec cmdSpec() {
     DocEditorSpec s;
@@ -393,41 +411,52 @@ void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
 
 // ----------------------------------------------------------------- lines and pricing
 
+Result TfrmCmd_C::enginePrice(const QString& articol, const Value& nrUmAmbalare) {
+    const Dataset& h = header();
+    return conn().exec(
+        QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
+                       ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
+        {{QStringLiteral("cod_art"), QString()},
+         {QStringLiteral("articol"), articol},
+         {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
+         {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
+         {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
+         {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
+         {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
+         {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
+         {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
+}
+
+void TfrmCmd_C::applyPrice(const Result& r) {
+    Dataset& l = lines();
+    l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
+    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
+    if (!r.value(0, QStringLiteral("discount")).isNull() &&
+        r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+}
+
 void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
     Dataset& l = lines();
-    const Dataset& h = header();
     BusyCursor busy;
     keepInterfaceAlive();
     try {
-        const Result r = conn().exec(
-            QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
-                           ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
-            {{QStringLiteral("cod_art"), QString()},
-             {QStringLiteral("articol"), articol},
-             {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
-             {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
-             {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
-             {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
-             {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
-             {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
-             {QStringLiteral("nr_um_ambalare"), (l.isActive() && !l.isEmpty()) || l.isEditing()
-                                                    ? l.value(QStringLiteral("nr_um_ambalare")) : Value()}});
+        const Value ambalare = l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
+        const Result r = enginePrice(articol, ambalare);
         if (!l.isEditing()) {
             if (l.isEmpty()) l.append();
             else l.edit();
         }
         if (r.rowCount() == 0) return;
+        const QScopedValueRollback<bool> own(m_repricing, true);   // the line's own fields, not a packaging change
         l.setValue(QStringLiteral("scv"), r.value(0, QStringLiteral("scv")));
         l.setValue(QStringLiteral("articol"), articol);
         l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("detaliu_articol")));
         l.setValue(QStringLiteral("um"), r.value(0, QStringLiteral("um")));
-        l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
-        l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
         l.setValue(QStringLiteral("proc_tva"), r.value(0, QStringLiteral("proc_tva")));
-        l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
-        l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
-        if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
-            l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+        applyPrice(r);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -436,34 +465,12 @@ void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
 void TfrmCmd_C::reprice() {
     Dataset& l = lines();
     if (!l.isEditing() || l.isNull(QStringLiteral("articol"))) return;
-    const Dataset& h = header();
-    m_repricing = true;
-    struct Reset {
-        bool& b;
-        ~Reset() { b = false; }
-    } reset{m_repricing};
+    const QScopedValueRollback<bool> own(m_repricing, true);
     BusyCursor busy;
     try {
-        const Result r = conn().exec(
-            QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
-                           ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
-            {{QStringLiteral("cod_art"), QString()},
-             {QStringLiteral("articol"), l.value(QStringLiteral("articol"))},
-             {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
-             {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
-             {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
-             {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
-             {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
-             {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
-             {QStringLiteral("nr_um_ambalare"), l.value(QStringLiteral("nr_um_ambalare"))}});
-        if (r.rowCount() == 0) return;
         // only the price columns: line number, article, detail, unit and VAT stay
-        l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
-        l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
-        l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
-        l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
-        if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
-            l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+        const Result r = enginePrice(l.asString(QStringLiteral("articol")), l.value(QStringLiteral("nr_um_ambalare")));
+        if (r.rowCount() > 0) applyPrice(r);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -573,15 +580,7 @@ void TfrmCmd_C::genDoc() {
         dialogs().message(kComit);
         return;
     }
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder(true);
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, true);
     auto& p = form<TfrmGenerareParametrii>();
     p.setDataDoc(QDate::currentDate());
     p.tipDocument.setIndex(0);
@@ -627,15 +626,7 @@ void TfrmCmd_C::genFact() {
         dialogs().message(kComit);
         return;
     }
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder(true);
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, true);
     if (!lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
     if (lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Nu aveti aviz din care sa emiteti factura!"));
     auto& p = form<TfrmGenerareParametriiFactCI>();
@@ -687,15 +678,7 @@ void TfrmCmd_C::genFactDinAvize() {
     if (p.showModal() != QDialog::Accepted) return;
     const DocumentKey k = key();
     const bool curent = p.careAviz.index() == 1;
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder(true);
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, true);
     const Result r = StoredProc(&conn(), QStringLiteral("o_gen_fact_din_avizele_cmdc"))
                          .set(QStringLiteral("pemitent"), profile().gEmitent)
                          .set(QStringLiteral("pdatacmdc"), k.dataDoc)
@@ -795,30 +778,14 @@ void TfrmCmd_C::openGenerated(const QDate& data, const QString& tip, const QStri
 }
 
 void TfrmCmd_C::vizAvz() {
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder();
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, false);
     if (lines().asString(QStringLiteral("tip_doc_avzc")) != QLatin1String("AVZ_C")) return;
     openGenerated(lines().asDate(QStringLiteral("data_doc_avzc")), QStringLiteral("AVZ_C"),
                   lines().asString(QStringLiteral("nr_doc_avzc")), true);
 }
 
 void TfrmCmd_C::vizFact() {
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder();
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, false);
     const QString tip = lines().asString(QStringLiteral("tip_doc_factc"));
     if (tip == QLatin1String("FactCI")) {
         openGenerated(lines().asDate(QStringLiteral("data_doc_factc")), tip, lines().asString(QStringLiteral("nr_doc_factc")), false);
@@ -833,15 +800,7 @@ void TfrmCmd_C::vizDocument() {
     const QString tip = m_docs->isActive() && !m_docs->isEmpty() ? m_docs->asString(QStringLiteral("tip_doc")) : QString();
     if (tip != QLatin1String("AVZ_C") && tip != QLatin1String("FactCI") && tip != QLatin1String("FactCE"))
         throw UserError(QStringLiteral("Se vizualizeaza doar Avz_C, FactCI, FactCE"));
-    struct Refresh {
-        TfrmCmd_C& w;
-        ~Refresh() {
-            try {
-                w.refreshOrder(true);
-            } catch (...) {
-            }
-        }
-    } refresh{*this};
+    const RefreshAtEnd refresh(*this, true);
     if (tip == QLatin1String("FactCE")) {
         windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne"), tip);
         return;

@@ -19,6 +19,7 @@
 //
 // TfrmCmd_Cauta is the order search: the editor's own list from a date.
 #include "app/DocEditorWindow.h"
+#include "core/Result.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,8 @@ private:
     void afterCurrencyPick();
     void afterArticlePick(const DocPickSource& src);
     void reprice();
+    Result enginePrice(const QString& articol, const Value& nrUmAmbalare);
+    void applyPrice(const Result& r);
     void linesToBoxes(Dataset& l);
     void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);
     void buildTabs();
