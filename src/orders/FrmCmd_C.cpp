@@ -508,8 +508,9 @@ void TfrmCmd_C::duplicateLine() {
 
 ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump) {
     if (tipDocFel != QLatin1String("Custodie")) return {contsCump, contaCump};
-    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341")) return {QStringLiteral("354"), QStringLiteral(".")};
-    if (contsCump == QLatin1String("371")) return {QStringLiteral("357"), QStringLiteral(".")};
+    // the synthetic account without an analytic: its own row of the chart (conta = conts)
+    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341")) return {QStringLiteral("354"), QStringLiteral("354")};
+    if (contsCump == QLatin1String("371")) return {QStringLiteral("357"), QStringLiteral("357")};
     return {contsCump, contaCump};
 }
 

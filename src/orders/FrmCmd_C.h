@@ -33,7 +33,7 @@ namespace qir {
 // The accounts a line takes from a lot bought on account conts_cump /
 // conta_cump: the lot's own, except on a custody order (tip_doc_fel
 // "Custodie"), where goods bought on 345 or 341 go to 354 and on 371 to 357,
-// analytic ".".
+// without an analytic (the synthetic account's own row: conta = conts).
 struct ContLinie {
     QString conts, conta;
 };
@@ -76,6 +76,10 @@ public:
     void vizFact();             // "VizFact"
     void vizDocument();         // "Vizualizare document"
     void docGenerate();         // "Doc. Generate"
+    // --- pick steps (the editor's pickers call them, the row in edit) --------------------
+    void afterPartnerPick(const DocPickSource& src);   // the partner's defaults and default bank account
+    void afterCurrencyPick();                          // "Lei" -> 1, else the rate at the order's date
+    void afterArticlePick(const DocPickSource& src);   // priced by the engine, or the negotiated price
     // The order's datasets re-read (lines, header, documents; the rest when asked).
     void refreshOrder(bool rest = false);
 
@@ -84,9 +88,6 @@ protected:
 
 private:
     void newHeaderDefaults(Dataset& h);
-    void afterPartnerPick(const DocPickSource& src);
-    void afterCurrencyPick();
-    void afterArticlePick(const DocPickSource& src);
     void reprice();
     Result enginePrice(const QString& articol, const Value& nrUmAmbalare);
     void applyPrice(const Result& r);

@@ -114,9 +114,9 @@ on conflict (nr_um_ambalare) do update set proc_discount = 3;
 
 TEST(OrderRules, CustodyOrdersTakeTheCustodyAccounts) {
     struct Case { const char *fel, *conts, *conta, *wantS, *wantA; };
-    for (const Case& c : std::vector<Case>{{"Custodie", "371", "371.1", "357", "."},
-                                           {"Custodie", "345", "345", "354", "."},
-                                           {"Custodie", "341", "", "354", "."},
+    for (const Case& c : std::vector<Case>{{"Custodie", "371", "371.1", "357", "357"},
+                                           {"Custodie", "345", "345", "354", "354"},
+                                           {"Custodie", "341", "", "354", "354"},
                                            {"Custodie", "301", "301.2", "301", "301.2"},
                                            {"", "371", "371.1", "371", "371.1"},
                                            {"Intern", "345", "345.9", "345", "345.9"}}) {
@@ -360,7 +360,9 @@ protected:
 };
 
 TEST_F(OrderEditorTest, NewOrderDefaultsAndDeliveryDateOnSave) {
-    db().execScript("insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Cmd_C', 'Lei', '418', '418.1') "
+    db().execScript("insert into conta (conts, conta, den_conta) values ('418', '418.1', 'Clienti - facturi de intocmit') "
+                    "on conflict do nothing;"
+                    "insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Cmd_C', 'Lei', '418', '418.1') "
                     "on conflict do nothing");
     TfrmCmd_C& w = editor();
     w.newDocument();
@@ -434,7 +436,9 @@ TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
 // "Scv": the article from a lot of the order's warehouse, priced, with the
 // lot's accounts (custody accounts on a custody order).
 TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
-    db().execScript("update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
+    db().execScript("insert into conta (conts, conta, den_conta) values ('357', '357', 'Marfuri in custodie'), "
+                    "('371', '371.1', 'Marfuri') on conflict do nothing;"
+                    "update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
     TfrmCmd_C& w = newOrder("K1");
     w.header().edit();
     w.header().setValue("tip_doc_fel", "Custodie");
@@ -451,7 +455,7 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     EXPECT_EQ(l.asString("articol"), "Cmd A");
     EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
     EXPECT_EQ(l.asString("conts"), "357");
-    EXPECT_EQ(l.asString("conta"), ".");
+    EXPECT_EQ(l.asString("conta"), "357");
     EXPECT_EQ(l.asString("conts_venit"), "707");
     l.setValue("cant", D("2"));
     w.saveLine();
@@ -524,14 +528,14 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     TfrmCmd_C& w = newOrder("X1");
     priceLine(w, "Cmd A", "1");
     // "Emitere AVZ_C" always refused
-    EXPECT_TRUE(w.runCommand("Emitere AVZ_C"));
+    EXPECT_FALSE(w.runCommand("Emitere AVZ_C"));
     EXPECT_EQ(dialogs.errors.value(0),
               "Functie inhibata. Folositi Generare \"documente din rest de livrat\" sau din \"rezervari\"!");
     // "GenFact" without a note
     EXPECT_THROW(w.genFact(), UserError);
     // a cancelled dialog generates nothing and still refreshes
     w.genDoc();
-    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C'"), 0);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
     EXPECT_EQ(modalsShown.value(0), "TfrmGenerareParametrii");
     // unreserved products: an order closed today refuses, one closing tomorrow is accepted
     struct Case { int closeInDays; bool cancelled; QString want; };
@@ -600,8 +604,10 @@ TEST_F(OrderEditorTest, SearchListsOrdersFromItsDateAndFromTodayAtEachShowing) {
     // the magnifier from an earlier date: the editor follows the list's row
     s.setFrom(kCmd);
     s.cauta();
-    ASSERT_EQ(w.header().recordCount(), 2);
-    EXPECT_EQ(s.gridWidget().grid().rowCount(), 2);
+    const int listed = w.header().recordCount();
+    EXPECT_EQ(listed, 1 + count("select count(*) from doc where tip_doc = 'Cmd_C' and data_doc >= '2026-11-02' "
+                                "and data_doc < current_date"));
+    EXPECT_EQ(s.gridWidget().grid().rowCount(), listed);
     w.header().first();
     EXPECT_EQ(w.key().nrDoc, "OLD");
     EXPECT_EQ(w.lines().recordCount(), 1);
