@@ -186,6 +186,30 @@ public:
     virtual void openOn(const DocumentLineRef& ref) = 0;
 };
 
+// --- a document editor opened on one document ------------------------------
+// The client invoice (TfrmClientFacturiInterne_pg), the delivery note
+// (TfrmAVZ_C_): a window that made the document (a client order) shows it in
+// its own editor.
+
+class DocumentEditorWindow {
+public:
+    virtual ~DocumentEditorWindow() = default;
+    // The editor on the document (data_doc, tip_doc, nr_doc), shown modally
+    // when asked (returns when the operator closes it), else without waiting.
+    virtual void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) = 0;
+};
+
+// --- a spreadsheet staged for an import: TfrmImportDocPoz_NP_BC_din_excel ----
+
+class SheetImportWindow {
+public:
+    virtual ~SheetImportWindow() = default;
+    // Shown modally: the sheet the operator chooses (a workbook or the
+    // clipboard) staged in the temporary table `table` of the session's
+    // pgConn, one text column per header. True when it was staged.
+    virtual bool stageSheetInto(const QString& table) = 0;
+};
+
 // --- pickers opened with parameters -----------------------------------------
 
 // A partner's work points: TfrmPartener_Punct_Lucru_Partener.

@@ -1,5 +1,6 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "app/CodeListPick.h"
+#include "app/LineRules.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -463,6 +464,14 @@ void TfrmClientFacturiInterne_pg::Sync() {
     if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
 }
 
+void TfrmClientFacturiInterne_pg::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
+    SyncDataDoc = dataDoc;
+    SyncNrDoc = nrDoc;
+    Sync();
+    if (modal) showModal();
+    else showForm();
+}
+
 void TfrmClientFacturiInterne_pg::RefreshDoc() {
     try {
         refreshHeader();
@@ -724,7 +733,7 @@ void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) {
                                                 "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
                                  {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
     if (a.rowCount() == 0) return;
-    const auto boxes = invoices::roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(),
+    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(),
                                               a.value(0, 0).asDecimal());
     if (!boxes) return;
     l.setValue(QStringLiteral("cant"), boxes->cant);

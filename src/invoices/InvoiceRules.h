@@ -1,7 +1,7 @@
 #pragma once
 // The invoice's own arithmetic, as pure functions (exact decimals): the
-// discount on every price, the single discount line, the square-metre to
-// whole-box rounding of a line, the due days and the totals check.
+// discount on every price, the single discount line, the due days and the
+// totals check (the square-metre boxes of a line: app/LineRules.h).
 #include "core/Decimal.h"
 #include <QDate>
 #include <QList>
@@ -25,15 +25,6 @@ struct DiscountLine {
     Decimal pret, cant;
 };
 DiscountLine singleDiscountLine(const QList<InvoiceLine>& lines, const Decimal& proc, const Decimal& valMon);
-
-// A quantity in square metres rounded up to whole boxes of `coef` square
-// metres: boxes = ceil(cant / coef rounded to 2 decimals), quantity = boxes *
-// coef (4 decimals). Nothing when there is no coefficient (or it is 0).
-struct Boxes {
-    Decimal cant;
-    long long boxes = 0;
-};
-std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef);
 
 // The whole days between the invoice's date and its due date (absolute),
 // and the due date that many days after the invoice's date.

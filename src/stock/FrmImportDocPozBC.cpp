@@ -114,10 +114,10 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
     Connection* conn = connection();
     QStringList defs;
     for (const QString& n : names) defs << quoteIdent(n) + QStringLiteral(" text");
-    conn->execCommand(QStringLiteral("drop table if exists pg_temp.") + stagingTable());
-    conn->execCommand(QStringLiteral("create temp table ") + stagingTable() + QStringLiteral(" (") +
+    conn->execCommand(QStringLiteral("drop table if exists pg_temp.") + quoteIdent(m_table));
+    conn->execCommand(QStringLiteral("create temp table ") + quoteIdent(m_table) + QStringLiteral(" (") +
                       defs.join(QLatin1Char(',')) + QLatin1Char(')'));
-    conn->copyIn(QStringLiteral("pg_temp.") + stagingTable(), names, data, true);
+    conn->copyIn(QStringLiteral("pg_temp.") + m_table, names, data, true);
 
     nrCol = names.size();
     m_columns = names;
@@ -144,6 +144,15 @@ void TfrmImportDocPoz_NP_BC_din_excel::pressLoad() {
     load(cb ? cb->text() : QString());   // a refusal leaves the window open, its result Cancel
     dialogs().message(kLoaded);
     done(QDialog::Accepted);
+}
+
+bool TfrmImportDocPoz_NP_BC_din_excel::stageSheetInto(const QString& table) {
+    m_table = table;
+    struct Back {
+        QString& t;
+        ~Back() { t = TfrmImportDocPoz_NP_BC_din_excel::stagingTable(); }
+    } back{m_table};
+    return showModal() == QDialog::Accepted;
 }
 
 QIR_REGISTER_WINDOW(TfrmImportDocPoz_NP_BC_din_excel)

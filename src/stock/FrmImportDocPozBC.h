@@ -9,6 +9,7 @@
 //
 // The pasted text is the spreadsheet's clipboard form: rows by line breaks,
 // cells by TAB.
+#include "app/WindowContracts.h"
 #include "core/Window.h"
 #include <QString>
 #include <QStringList>
@@ -18,12 +19,15 @@ class QPushButton;
 
 namespace qir {
 
-class TfrmImportDocPoz_NP_BC_din_excel : public Form {
+class TfrmImportDocPoz_NP_BC_din_excel : public Form, public SheetImportWindow {
     Q_OBJECT
 public:
     TfrmImportDocPoz_NP_BC_din_excel();
 
     static QString stagingTable() { return QStringLiteral("temp_importdocpozexcel"); }
+    // SheetImportWindow: the same window staging into another table (an
+    // order's lines); the voucher's table again afterwards.
+    bool stageSheetInto(const QString& table) override;
     // The column name of a header cell: " " and "," become "_", "-", "(",
     // ")" and "%" are removed, the rest lower-cased.
     static QString columnName(const QString& header);
@@ -56,6 +60,7 @@ private:
     QPushButton* m_load = nullptr;
     QPushButton* m_loadFile = nullptr;
     QStringList m_columns;
+    QString m_table = stagingTable();
 };
 
 } // namespace qir

@@ -1,4 +1,5 @@
 #include "stock/StockWindows.h"
+#include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QHBoxLayout>
@@ -290,5 +291,8 @@ void TfrmVerificareReturBC::setVoucher(const DocumentKey& k, const QString& comI
     setParam("nr_doc", k.nrDoc);
     setParam("com_int", comInt.isEmpty() ? Value() : Value(comInt));
 }
+
+// the lot picker other areas open through StockPickWindow
+QIR_REGISTER_WINDOW(TfrmStoc_curent_map)
 
 } // namespace qir

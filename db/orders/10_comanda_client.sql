@@ -1,0 +1,664 @@
+-- Client orders (Cmd_C): what remains to deliver of an order, the documents
+-- generated from it and the lists of those documents.
+--
+-- An order is a row of doc with its lines in doc_poz (10_doc.sql). What
+-- remains to deliver is never kept: it is the order line's quantity less the
+-- quantities of the lines made from it (doc_poz.*_initial = the order line)
+-- in the documents that deliver it: delivery notes (AVZ_C) and invoices
+-- issued straight from the order (FactCI, FactCE). An invoice made from a
+-- delivery note points at the note's line, so it is never counted twice. A
+-- cancelled document (data_anulare set) delivers nothing. Production notes
+-- (NP) made for an order line and the reservation receipts (NIR) are counted
+-- apart, the same way.
+--
+-- Every generation records the order as the base document of what it makes
+-- (o_gen_link: data_doc_baza / tip_doc_baza / nr_doc_baza and doc_creare).
+
+-- The order editor's "Scv" takes the article from the stock lot by lot;
+-- false: from the stock per warehouse.
+alter table config_qir add column if not exists da_nu_cmdc_stoc_pe_lot boolean not null default true;
+
+-- One row per order line: its quantity, what was delivered, handed over by
+-- production and reserved, and the rest to deliver.
+create view view_cmdc_poz_rest as
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.proc_tva, p.pret,
+       coalesce(p.cant, 0) as cant,
+       coalesce(g.livrat, 0) as cant_livrata,
+       coalesce(g.predat, 0) as cant_predata,
+       coalesce(g.rezervat, 0) as cant_rez,
+       coalesce(p.cant, 0) - coalesce(g.livrat, 0) as cant_rest
+  from doc_poz p
+  -- grouped by the order line (the key of an order reaches into the grouping)
+  left join (
+    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial,
+           sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
+           sum(x.cant) filter (where x.tip_doc = 'NP') as predat,
+           sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat
+      from doc_poz x
+      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+     where x.tip_doc_initial = 'Cmd_C' and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+       and d.data_anulare is null
+     group by x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) g
+    on g.data_doc_initial = p.data_doc and g.tip_doc_initial = p.tip_doc
+   and g.nr_doc_initial = p.nr_doc and g.scv_initial = p.scv
+ where p.tip_doc = 'Cmd_C';
+
+-- The rest to deliver of an order, article by article (tab "RestDeLivrat").
+create view view_cmdc_cant_rest_de_livrat as
+select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd, r.articol,
+       min(r.scv) as scv_min,
+       sum(r.cant) as cant_de_livrat,
+       sum(r.cant_livrata) as cant_livrata,
+       sum(r.cant) - sum(r.cant_livrata) as cant_rest_de_livrat,
+       sum(r.cant_rez) as cant_rez,
+       sum(least(r.cant_livrata, r.cant_rez)) as cant_livrata_rez,
+       sum(r.cant_rez - least(r.cant_livrata, r.cant_rez)) as cant_rest_de_livrat_rez
+  from view_cmdc_poz_rest r
+ group by r.data_doc, r.tip_doc, r.nr_doc, r.articol;
+
+-- Per order, delivery location and VAT rate: the newest delivery note made
+-- from its lines and the newest invoice (made from the lines or from the
+-- note's lines). Joined to the order lines on the key,
+-- coalesce(locatie_livrare, '') and coalesce(proc_tva, 0).
+create view view_cmdc_avzc_factc as
+select k.data_doc as data_doc_cmdc, k.tip_doc as tip_doc_cmdc, k.nr_doc as nr_doc_cmdc,
+       k.locatie_livrare, k.proc_tva,
+       a.data_doc as data_doc_avzc, a.tip_doc as tip_doc_avzc, a.nr_doc as nr_doc_avzc, da.data_stoc as data_stoc_avzc,
+       f.data_doc as data_doc_factc, f.tip_doc as tip_doc_factc, f.nr_doc as nr_doc_factc, df.data_stoc as data_stoc_factc
+  from (select distinct p.data_doc, p.tip_doc, p.nr_doc, coalesce(p.locatie_livrare, '')::varchar(100) as locatie_livrare,
+               coalesce(p.proc_tva, 0)::numeric(12,6) as proc_tva
+          from doc_poz p where p.tip_doc = 'Cmd_C') k
+  left join lateral (
+    select g.data_doc, g.tip_doc, g.nr_doc
+      from doc_poz o
+      join doc_poz g on g.data_doc_initial = o.data_doc and g.tip_doc_initial = o.tip_doc
+                    and g.nr_doc_initial = o.nr_doc and g.scv_initial = o.scv
+     where o.data_doc = k.data_doc and o.tip_doc = k.tip_doc and o.nr_doc = k.nr_doc
+       and coalesce(o.locatie_livrare, '') = k.locatie_livrare and coalesce(o.proc_tva, 0) = k.proc_tva
+       and g.tip_doc = 'AVZ_C'
+     order by g.data_doc desc, g.nr_doc desc
+     limit 1) a on true
+  left join lateral (
+    select i.data_doc, i.tip_doc, i.nr_doc
+      from (select x.data_doc, x.tip_doc, x.nr_doc
+              from doc_poz o
+              join doc_poz x on x.data_doc_initial = o.data_doc and x.tip_doc_initial = o.tip_doc
+                            and x.nr_doc_initial = o.nr_doc and x.scv_initial = o.scv
+             where o.data_doc = k.data_doc and o.tip_doc = k.tip_doc and o.nr_doc = k.nr_doc
+               and coalesce(o.locatie_livrare, '') = k.locatie_livrare and coalesce(o.proc_tva, 0) = k.proc_tva
+               and x.tip_doc in ('FactCI', 'FactCE')
+            union all
+            select x.data_doc, x.tip_doc, x.nr_doc
+              from doc_poz o
+              join doc_poz n on n.data_doc_initial = o.data_doc and n.tip_doc_initial = o.tip_doc
+                            and n.nr_doc_initial = o.nr_doc and n.scv_initial = o.scv and n.tip_doc = 'AVZ_C'
+              join doc_poz x on x.data_doc_initial = n.data_doc and x.tip_doc_initial = n.tip_doc
+                            and x.nr_doc_initial = n.nr_doc and x.scv_initial = n.scv
+             where o.data_doc = k.data_doc and o.tip_doc = k.tip_doc and o.nr_doc = k.nr_doc
+               and coalesce(o.locatie_livrare, '') = k.locatie_livrare and coalesce(o.proc_tva, 0) = k.proc_tva
+               and x.tip_doc in ('FactCI', 'FactCE')) i
+     order by i.data_doc desc, i.nr_doc desc
+     limit 1) f on true
+  left join doc da on da.data_doc = a.data_doc and da.tip_doc = a.tip_doc and da.nr_doc = a.nr_doc
+  left join doc df on df.data_doc = f.data_doc and df.tip_doc = f.tip_doc and df.nr_doc = f.nr_doc;
+
+-- The documents generated from an order (tab "DocumenteleComenzii"): those
+-- made from the order and those made from them (an invoice from the
+-- order's delivery notes), with the number of delivery notes a document was
+-- made from and the first document made from it.
+create view view_cmdc_ref_avz_fact as
+with g as (
+  select c.data_doc_sursa as data_doc_cmdc, c.tip_doc_sursa as tip_doc_cmdc, c.nr_doc_sursa as nr_doc_cmdc,
+         c.data_doc, c.tip_doc, c.nr_doc
+    from doc_creare c
+   where c.tip_doc_sursa = 'Cmd_C'
+  union
+  select c1.data_doc_sursa, c1.tip_doc_sursa, c1.nr_doc_sursa, c2.data_doc, c2.tip_doc, c2.nr_doc
+    from doc_creare c1
+    join doc_creare c2 on c2.data_doc_sursa = c1.data_doc and c2.tip_doc_sursa = c1.tip_doc
+                      and c2.nr_doc_sursa = c1.nr_doc
+   where c1.tip_doc_sursa = 'Cmd_C' and c2.tip_doc <> 'Cmd_C'
+)
+select g.data_doc_cmdc, g.tip_doc_cmdc, g.nr_doc_cmdc, g.data_doc, g.tip_doc, g.nr_doc,
+       d.data_stoc, d.data_anulare as data_anulare_doc,
+       (select count(*) from doc_creare x
+         where x.data_doc = g.data_doc and x.tip_doc = g.tip_doc and x.nr_doc = g.nr_doc
+           and x.tip_doc_sursa = 'AVZ_C')::integer as numar_avize,
+       u.data_doc as data_doc_urm, u.tip_doc as tip_doc_urm, u.nr_doc as nr_doc_urm
+  from g
+  join doc d on d.data_doc = g.data_doc and d.tip_doc = g.tip_doc and d.nr_doc = g.nr_doc
+  left join lateral (
+    select x.data_doc, x.tip_doc, x.nr_doc from doc_creare x
+     where x.data_doc_sursa = g.data_doc and x.tip_doc_sursa = g.tip_doc and x.nr_doc_sursa = g.nr_doc
+     order by x.data_doc, x.tip_doc, x.nr_doc limit 1) u on true;
+
+-- The rate of a currency at a date for a conversion mode: "cursBNR" the
+-- central bank's rate, "cursVanzare" the selling rate; the newest rate on or
+-- before the date. Lei is 1. No rate: refused.
+create function o_cmdc_curs(pmoneda text, pdata date, pmod text) returns numeric
+language plpgsql stable as $$
+declare
+  v numeric;
+begin
+  if coalesce(pmoneda, 'Lei') = 'Lei' then
+    return 1;
+  end if;
+  select case when pmod = 'cursVanzare' then coalesce(c.curs_vinzare, c.curs_bnr) else c.curs_bnr end into v
+    from curs c where c.moneda = pmoneda and c.data_curs <= pdata
+   order by c.data_curs desc limit 1;
+  if v is null then
+    raise exception using errcode = 'QR001',
+      message = format('Completati cursul monedei %s la data %s!', pmoneda, to_char(pdata, 'DD.MM.YYYY'));
+  end if;
+  return v;
+end $$;
+
+-- The kind of document a generation was asked for, from the codes and from
+-- the captions of the parameters dialog: (kind, one document per VAT rate).
+create function o_cmdc_tip_generare(ptip text, out vtip text, out vmono_tva boolean)
+language plpgsql immutable as $$
+begin
+  vmono_tva := false;
+  case ptip
+    when 'AVZ_C' then vtip := 'AVZ_C';
+    when 'AVZ_C_monoTVA', 'AVZ_C cate unul pe fiecare cota de TVA' then vtip := 'AVZ_C'; vmono_tva := true;
+    when 'FactCI' then vtip := 'FactCI';
+    when 'FactCE' then vtip := 'FactCE';
+    when 'NP' then vtip := 'NP';
+    else
+      raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(ptip, ''));
+  end case;
+end $$;
+
+-- The order, checked before anything is generated from it.
+create function o_cmdc_verifica(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql stable as $$
+declare
+  o doc;
+begin
+  select * into o from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Comanda %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  if o.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Comanda este anulata!';
+  end if;
+  if exists (select from partener p where p.partener = o.partener and p.discontinued) then
+    raise exception using errcode = 'QR001', message = format('Partenerul %s este inactiv!', o.partener);
+  end if;
+  return o;
+end $$;
+
+-- The generation itself: a document of kind ptip (AVZ_C, FactCI, FactCE, NP)
+-- dated pdatadoc, in currency pmoneda (prices converted through lei at the
+-- rate of pmodconversie), for what remains of the order's lines:
+--  * pdoar_locatie: only the lines of delivery location plocatie (null: the
+--    lines without a location);
+--  * pmono_tva: one document per VAT rate;
+--  * plimita_stoc: quantities capped at the stock of the order's warehouse
+--    (stockable articles);
+--  * ptinta_nr: lines appended to that existing document instead.
+-- Refusals: a line to deliver without a price; nothing left to deliver (so
+-- the same rest is never generated twice). Returns the numbers made.
+create function o_cmdc_genereaza(pemitent text, pdata_cmd date, ptip_cmd text, pnr_cmd text,
+                                 ptip text, pdatadoc date, pmoneda text, pmodconversie text,
+                                 pdoar_locatie boolean, plocatie text, pmono_tva boolean, plimita_stoc boolean,
+                                 ptinta_nr text default null)
+returns text[]
+language plpgsql as $$
+declare
+  o doc;
+  vnp boolean := ptip = 'NP';
+  vcurs_cmd numeric;
+  vcurs numeric;
+  vmoneda text := coalesce(nullif(pmoneda, ''), 'Lei');
+  vmag varchar[];
+  r record;
+  vcant numeric;
+  vdisp numeric;
+  vluat jsonb := '{}';
+  vnr text;
+  vnumere text[] := '{}';
+  vgrup numeric;
+  vfel text;
+begin
+  o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
+  vcurs_cmd := case when coalesce(o.moneda, 'Lei') = 'Lei' then 1 else coalesce(o.curs, 1) end;
+  vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
+                else o_cmdc_curs(vmoneda, pdatadoc, pmodconversie) end;
+  select array_agg(m) into vmag from o_stoc_magazii(o.magazie_sursa) m;
+  vfel := case ptip when 'FactCI' then 'Intern' when 'FactCE' then 'Extern' when 'AVZ_C' then 'Urmeaza factura' end;
+
+  create temp table if not exists tmp_cmdc_genereaza (
+    scv_cmd integer, articol varchar, cant numeric, pret numeric, proc_tva numeric) on commit drop;
+  truncate tmp_cmdc_genereaza;
+
+  for r in
+    select p.scv, p.articol, p.cant as cant_cmd, p.pret, p.proc_tva,
+           case when vnp then p.cant - coalesce(x.cant_predata, 0) else x.cant_rest end as rest,
+           coalesce(a.da_nu_stocabil, false) as stocabil
+      from doc_poz p
+      join view_cmdc_poz_rest x on x.data_doc = p.data_doc and x.tip_doc = p.tip_doc and x.nr_doc = p.nr_doc
+                               and x.scv = p.scv
+      left join articol a on a.articol = p.articol
+     where p.data_doc = pdata_cmd and p.tip_doc = ptip_cmd and p.nr_doc = pnr_cmd
+       and (not pdoar_locatie or coalesce(p.locatie_livrare, '') = coalesce(plocatie, ''))
+     order by p.scv
+  loop
+    continue when r.rest <= 0;
+    if not vnp and r.pret is null then
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s (%s) a comenzii nu are pret!', r.scv, r.articol);
+    end if;
+    vcant := r.rest;
+    if plimita_stoc and r.stocabil then
+      select coalesce(sum(l.cant_sold), 0) into vdisp from o_stoc_loturi(r.articol, vmag) l;
+      vdisp := vdisp - coalesce((vluat ->> r.articol)::numeric, 0);
+      vcant := least(vcant, greatest(vdisp, 0));
+      continue when vcant <= 0;
+      vluat := vluat || jsonb_build_object(r.articol, coalesce((vluat ->> r.articol)::numeric, 0) + vcant);
+    end if;
+    insert into tmp_cmdc_genereaza values (r.scv, r.articol, vcant,
+      case when r.pret is null then null
+           when vcurs = vcurs_cmd then r.pret
+           else round(r.pret * vcurs_cmd / vcurs, 6) end,
+      r.proc_tva);
+  end loop;
+
+  if not exists (select from tmp_cmdc_genereaza) then
+    raise exception using errcode = 'QR001',
+      message = case when plimita_stoc then 'Nu exista cantitati de livrat in limita stocului!'
+                     else 'Nu exista cantitati ramase de livrat!' end;
+  end if;
+
+  for vgrup in
+    select distinct case when pmono_tva then coalesce(t.proc_tva, 0) else 0 end from tmp_cmdc_genereaza t order by 1
+  loop
+    if ptinta_nr is not null then
+      vnr := ptinta_nr;
+      if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptip and nr_doc = vnr) then
+        raise exception using errcode = 'QR001',
+          message = format('Documentul %s %s din %s nu exista.', ptip, vnr, to_char(pdatadoc, 'DD.MM.YYYY'));
+      end if;
+    else
+      insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, cine_preda, partener,
+                       partener_punct_lucru, moneda, curs, magazie_sursa, eu_punct_lucru, com_int, loc, proc_tva,
+                       data_emitere, data_scadenta, data_livrare, conditii_plata, comisionar, banca, cont_banca,
+                       banca_eu, cont_banca_eu, ruta, transport, mod_livrare_marfa, loc_destinatie, obs_txt,
+                       adr_livrare_cod_iso_tara, adr_livrare_cod_iso_judet, adr_livrare_localitate,
+                       adr_livrare_strada, adr_livrare_nr_strada, adr_livrare_adresa, adr_livrare_cod_postal,
+                       adr_livrare_persoana_contact, adr_livrare_persoana_contact_telefon)
+      values (pdatadoc, ptip, '', vfel, pemitent, pemitent, pemitent, o.partener,
+              case when pdoar_locatie then coalesce(nullif(plocatie, ''), o.partener_punct_lucru)
+                   else o.partener_punct_lucru end,
+              vmoneda, vcurs, o.magazie_sursa, o.eu_punct_lucru, o.com_int, o.loc,
+              case when pmono_tva then vgrup else o.proc_tva end,
+              pdatadoc,
+              pdatadoc + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = o.partener), 0),
+              pdatadoc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu, o.cont_banca_eu,
+              o.ruta, o.transport, o.mod_livrare_marfa, o.loc_destinatie, o.obs_txt,
+              o.adr_livrare_cod_iso_tara, o.adr_livrare_cod_iso_judet, o.adr_livrare_localitate,
+              o.adr_livrare_strada, o.adr_livrare_nr_strada, o.adr_livrare_adresa, o.adr_livrare_cod_postal,
+              o.adr_livrare_persoana_contact, o.adr_livrare_persoana_contact_telefon)
+      returning nr_doc into vnr;
+      perform o_gen_link(pdatadoc, ptip, vnr, pdata_cmd, ptip_cmd, pnr_cmd);
+    end if;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                         articol, detaliu_articol, detaliu_text, um, lot, data_expirare, nr_um_ambalare, cant, pret,
+                         proc_tva, proc_tva_inclus, tip_tratare_tva, proc_discont_emitent, pret_vanz_lei_initial,
+                         proc_discount_init, politica_pret_init, loc, com_int, gr_chelt_ven_postc, conts, conta,
+                         conts_venit, conta_venit, locatie_livrare, magazie)
+    select pdatadoc, ptip, vnr, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+           p.articol, p.detaliu_articol, p.detaliu_text, p.um, p.lot, p.data_expirare, p.nr_um_ambalare, t.cant, t.pret,
+           p.proc_tva, p.proc_tva_inclus, p.tip_tratare_tva, p.proc_discont_emitent, p.pret_vanz_lei_initial,
+           p.proc_discount_init, p.politica_pret_init, coalesce(p.loc, o.loc), coalesce(p.com_int, o.com_int),
+           p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare,
+           case when vnp then o.magazie_sursa end
+      from tmp_cmdc_genereaza t
+      join doc_poz p on p.data_doc = pdata_cmd and p.tip_doc = ptip_cmd and p.nr_doc = pnr_cmd and p.scv = t.scv_cmd
+     where not pmono_tva or coalesce(t.proc_tva, 0) = vgrup
+     order by t.scv_cmd;
+    vnumere := vnumere || vnr;
+  end loop;
+  drop table tmp_cmdc_genereaza;
+  return vnumere;
+end $$;
+
+-- "GenDoc": a delivery note (AVZ_C), notes one per VAT rate (AVZ_C_monoTVA),
+-- a domestic (FactCI) or export invoice (FactCE) for the rest of the order's
+-- lines of one delivery location (null: the lines without a location), in
+-- pmonedadoc converted at "cursBNR" or "cursVanzare". pnrdoc: the (first)
+-- number made.
+create function o_gen_generare_doc_din_doc_conversie(pemitent text, pdatadocsursa date, ptipdocsursa text,
+                                                     pnrdocsursa text, plocatielivraresursa text, pdatadoc date,
+                                                     ptipdoc text, pmonedadoc text, pmodconversie text,
+                                                     inout pnrdoc text)
+language plpgsql as $$
+declare
+  k record;
+begin
+  select * into k from o_cmdc_tip_generare(ptipdoc);
+  if k.vtip = 'NP' then
+    raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', ptipdoc);
+  end if;
+  pnrdoc := (o_cmdc_genereaza(pemitent, pdatadocsursa, ptipdocsursa, pnrdocsursa, k.vtip, pdatadoc, pmonedadoc,
+                              coalesce(pmodconversie, 'cursBNR'), true, plocatielivraresursa, k.vmono_tva, false))[1];
+end $$;
+
+-- "Generare Document din rest de livrat in limita stocului": a document of
+-- the chosen kind (codes or the dialog's captions) for the whole rest of the
+-- order, within the stock of its warehouse. pnrdoc: the (first) number made.
+create function o_gen_doc_din_rest_livr_cmdc(pemitent text, pdatadoc date, ptipdoc text, pmonedadoc text,
+                                             pdatacmdc date, ptipcmdc text, pnrcmdc text, out pnrdoc text)
+language plpgsql as $$
+declare
+  k record;
+begin
+  select * into k from o_cmdc_tip_generare(ptipdoc);
+  pnrdoc := (o_cmdc_genereaza(pemitent, pdatacmdc, ptipcmdc, pnrcmdc, k.vtip, pdatadoc, pmonedadoc, 'cursBNR',
+                              false, null, k.vmono_tva, k.vtip <> 'NP'))[1];
+end $$;
+
+-- The lines left of a base document (a client order) written into a target:
+-- with pnr_doc_factci null a new document of kind ptip_doc_factci is made
+-- (the production note "NP" of the order's rest), otherwise the existing
+-- target gets the lines. Refused when nothing is left.
+create function o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                                pdata_doc_factci date, ptip_doc_factci text,
+                                                                pnr_doc_factci text)
+returns boolean
+language plpgsql as $$
+declare
+  k record;
+begin
+  select * into k from o_cmdc_tip_generare(ptip_doc_factci);
+  perform o_cmdc_genereaza(qir_emitent(), pdata_doc, ptip_doc, pnr_doc, k.vtip, pdata_doc_factci,
+                           (select d.moneda from doc d where d.data_doc = pdata_doc and d.tip_doc = ptip_doc
+                               and d.nr_doc = pnr_doc),
+                           'cursBNR', false, null, k.vmono_tva, false, nullif(pnr_doc_factci, ''));
+  if nullif(pnr_doc_factci, '') is not null then
+    perform o_gen_link(pdata_doc_factci, ptip_doc_factci, pnr_doc_factci, pdata_doc, ptip_doc, pnr_doc);
+  end if;
+  return true;
+end $$;
+
+-- An invoice (FactCI / FactCE) from delivery notes: their lines as they are
+-- ("Necumulat") or one line per article, price, unit and VAT rate
+-- ("CumulatArticol" / "Cumulat pe articol"). Each note is linked; when the
+-- notes come from one client order the order is the invoice's base
+-- document. Refused: no note, a note already invoiced, notes of different
+-- partners. Returns the invoice's number.
+create function o_cmdc_fact_din_avize(pemitent text, pavize jsonb, pmodgenerare text, pdatafact date,
+                                      ptipfact text, pmonedafact text, ppartenerpunctlucru text)
+returns text
+language plpgsql as $$
+declare
+  n doc;
+  v record;
+  vnr text;
+  vcumulat boolean := pmodgenerare in ('CumulatArticol', 'Cumulat pe articol');
+  vmoneda text;
+  vcurs numeric;
+  vcurs_aviz numeric;
+  vcmd record;
+begin
+  if ptipfact not in ('FactCI', 'FactCE') then
+    raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', coalesce(ptipfact, ''));
+  end if;
+  if jsonb_array_length(coalesce(pavize, '[]')) = 0 then
+    raise exception using errcode = 'QR001', message = 'Nu aveti aviz din care sa emiteti factura!';
+  end if;
+  create temp table if not exists tmp_cmdc_avize (data_doc date, tip_doc varchar, nr_doc varchar) on commit drop;
+  truncate tmp_cmdc_avize;
+  insert into tmp_cmdc_avize
+  select distinct (e ->> 'data_doc')::date, e ->> 'tip_doc', e ->> 'nr_doc' from jsonb_array_elements(pavize) e;
+  for v in select a.*, d.partener, d.data_anulare from tmp_cmdc_avize a
+             left join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc
+  loop
+    if v.partener is null and not exists (select from doc d where d.data_doc = v.data_doc and d.tip_doc = v.tip_doc
+                                                               and d.nr_doc = v.nr_doc) then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s nu exista.', v.tip_doc, v.nr_doc, to_char(v.data_doc, 'DD.MM.YYYY'));
+    end if;
+    if exists (select from doc_creare c where c.data_doc_sursa = v.data_doc and c.tip_doc_sursa = v.tip_doc
+                                           and c.nr_doc_sursa = v.nr_doc and c.tip_doc in ('FactCI', 'FactCE')) then
+      raise exception using errcode = 'QR001', message = format('Avizul %s este deja facturat!', v.nr_doc);
+    end if;
+  end loop;
+  if (select count(distinct d.partener) from tmp_cmdc_avize a
+        join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc) > 1 then
+    raise exception using errcode = 'QR001', message = 'Avizele sunt ale unor parteneri diferiti!';
+  end if;
+  select d.* into n from tmp_cmdc_avize a
+    join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc
+   order by d.data_doc, d.nr_doc limit 1;
+  if exists (select from partener p where p.partener = n.partener and p.discontinued) then
+    raise exception using errcode = 'QR001', message = format('Partenerul %s este inactiv!', n.partener);
+  end if;
+  vmoneda := coalesce(nullif(pmonedafact, ''), n.moneda, 'Lei');
+  vcurs_aviz := case when coalesce(n.moneda, 'Lei') = 'Lei' then 1 else coalesce(n.curs, 1) end;
+  vcurs := case when vmoneda = coalesce(n.moneda, 'Lei') then vcurs_aviz else o_cmdc_curs(vmoneda, pdatafact, 'cursBNR') end;
+
+  insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, cine_preda, partener,
+                   partener_punct_lucru, moneda, curs, magazie_sursa, eu_punct_lucru, com_int, loc, proc_tva,
+                   data_emitere, data_scadenta, conditii_plata, comisionar, banca, cont_banca, banca_eu, cont_banca_eu,
+                   delegat_nume, transport_nr, transport_mijloc)
+  values (pdatafact, ptipfact, '', case when ptipfact = 'FactCI' then 'Intern' else 'Extern' end, pemitent, pemitent,
+          pemitent, n.partener, coalesce(nullif(ppartenerpunctlucru, ''), n.partener_punct_lucru), vmoneda, vcurs,
+          n.magazie_sursa, n.eu_punct_lucru, n.com_int, n.loc, n.proc_tva, pdatafact,
+          pdatafact + coalesce((select p.nr_zile_scadenta_default from partener p where p.partener = n.partener), 0),
+          n.conditii_plata, n.comisionar, n.banca, n.cont_banca, n.banca_eu, n.cont_banca_eu,
+          n.delegat_nume, n.transport_nr, n.transport_mijloc)
+  returning nr_doc into vnr;
+
+  if not vcumulat then
+    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                         articol, detaliu_articol, um, lot, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
+                         pret_vanz_lei_initial, loc, com_int, gr_chelt_ven_postc, conts, conta, conts_venit,
+                         conta_venit, locatie_livrare)
+    select pdatafact, ptipfact, vnr, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.detaliu_articol, p.um, p.lot,
+           p.cant, case when vcurs = vcurs_aviz then p.pret else round(p.pret * vcurs_aviz / vcurs, 6) end,
+           p.proc_tva, p.proc_tva_inclus, p.tip_tratare_tva, p.pret_vanz_lei_initial, p.loc, p.com_int,
+           p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare
+      from tmp_cmdc_avize a
+      join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
+     order by a.data_doc, a.nr_doc, p.scv;
+  else
+    -- one line per article, price, unit and VAT rate, linked to its first note line
+    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                         articol, detaliu_articol, um, cant, pret, proc_tva, pret_vanz_lei_initial, loc, com_int,
+                         conts, conta, conts_venit, conta_venit)
+    select pdatafact, ptipfact, vnr, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc, (x.prima).scv,
+           x.articol, (x.prima).detaliu_articol, x.um, x.cant,
+           case when vcurs = vcurs_aviz then x.pret else round(x.pret * vcurs_aviz / vcurs, 6) end,
+           x.proc_tva, (x.prima).pret_vanz_lei_initial, (x.prima).loc, (x.prima).com_int, (x.prima).conts,
+           (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
+      from (select p.articol, p.pret, p.um, p.proc_tva, sum(p.cant) as cant,
+                   (array_agg(p order by a.data_doc, a.nr_doc, p.scv))[1] as prima,
+                   min(to_char(a.data_doc, 'YYYYMMDD') || lpad(a.nr_doc, 15) || lpad(p.scv::text, 9, '0')) as ordine
+              from tmp_cmdc_avize a
+              join doc_poz p on p.data_doc = a.data_doc and p.tip_doc = a.tip_doc and p.nr_doc = a.nr_doc
+             group by p.articol, p.pret, p.um, p.proc_tva) x
+     order by x.ordine;
+  end if;
+
+  for v in select * from tmp_cmdc_avize order by data_doc, nr_doc loop
+    perform o_gen_link(pdatafact, ptipfact, vnr, v.data_doc, v.tip_doc, v.nr_doc);
+  end loop;
+  -- one order behind every note: the order is the invoice's base document
+  select distinct d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza into vcmd
+    from tmp_cmdc_avize a join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc;
+  if (select count(distinct (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)) from tmp_cmdc_avize a
+        join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc) = 1
+     and vcmd.tip_doc_baza = 'Cmd_C' then
+    perform o_gen_link(pdatafact, ptipfact, vnr, vcmd.data_doc_baza, vcmd.tip_doc_baza, vcmd.nr_doc_baza);
+  end if;
+  drop table tmp_cmdc_avize;
+  return vnr;
+end $$;
+
+-- "GenFact": an invoice from the delivery notes the action staged in the
+-- session's table tmp_docuri_sursa (a temporary table of the caller).
+create function o_gen_generare_doc_din_docuri(pemitent text, ppartenerpunctlucru text, pmag text, pdatadoc date,
+                                              ptipdoc text, inout pnrdoc text, pmodgenerare text)
+language plpgsql as $$
+declare
+  vavize jsonb;
+begin
+  if to_regclass('pg_temp.tmp_docuri_sursa') is null then
+    raise exception using errcode = 'QR001', message = 'Nu aveti aviz din care sa emiteti factura!';
+  end if;
+  execute 'select coalesce(jsonb_agg(jsonb_build_object(''data_doc'', data_doc_sursa, ''tip_doc'', tip_doc_sursa,
+                                                        ''nr_doc'', nr_doc_sursa)), ''[]'')
+             from pg_temp.tmp_docuri_sursa where coalesce(selectat, true)'
+    into vavize;
+  pnrdoc := o_cmdc_fact_din_avize(pemitent, vavize, pmodgenerare, pdatadoc, ptipdoc, null, ppartenerpunctlucru);
+end $$;
+
+-- "Generare Factura din avize": an invoice from the order's delivery notes
+-- not invoiced yet, or from the one note given.
+create function o_gen_fact_din_avizele_cmdc(pemitent text, pdatacmdc date, ptipcmdc text, pnrcmdc text,
+                                            pmodgenerare text, pdatafact date, ptipfact text, pmonedafact text,
+                                            pdataavzc date, ptipavzc text, pnravzc text, out pnrfact text)
+language plpgsql as $$
+declare
+  vavize jsonb;
+begin
+  perform o_cmdc_verifica(pdatacmdc, ptipcmdc, pnrcmdc);
+  select coalesce(jsonb_agg(jsonb_build_object('data_doc', c.data_doc, 'tip_doc', c.tip_doc, 'nr_doc', c.nr_doc)), '[]')
+    into vavize
+    from doc_creare c
+   where c.data_doc_sursa = pdatacmdc and c.tip_doc_sursa = ptipcmdc and c.nr_doc_sursa = pnrcmdc
+     and c.tip_doc = 'AVZ_C'
+     and (nullif(pnravzc, '') is null
+          or (c.data_doc = pdataavzc and c.tip_doc = coalesce(nullif(ptipavzc, ''), 'AVZ_C') and c.nr_doc = pnravzc))
+     and not exists (select from doc_creare f where f.data_doc_sursa = c.data_doc and f.tip_doc_sursa = c.tip_doc
+                                               and f.nr_doc_sursa = c.nr_doc and f.tip_doc in ('FactCI', 'FactCE'))
+     and not exists (select from doc d where d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
+                                         and d.data_anulare is not null);
+  if jsonb_array_length(vavize) = 0 and nullif(pnravzc, '') is not null then
+    raise exception using errcode = 'QR001', message = format('Avizul %s este deja facturat!', pnravzc);
+  end if;
+  pnrfact := o_cmdc_fact_din_avize(pemitent, vavize, pmodgenerare, pdatafact, ptipfact, pmonedafact, null);
+end $$;
+
+-- "Genereaza Comanda Produse Nerezervate": a new order (the key the caller
+-- numbered) for what the base order still has to deliver beyond its
+-- reservations. False when nothing is left.
+create function o_generare_cmd_nerezervate(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
+                                           inout pdata_doc date, inout ptip_doc text, inout pnr_doc text,
+                                           poperator text, out o_generare_cmd_nerezervate boolean)
+language plpgsql as $$
+declare
+  o doc;
+begin
+  o := o_cmdc_verifica(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  if not exists (select from view_cmdc_poz_rest r
+                  where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
+                    and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0) then
+    o_generare_cmd_nerezervate := false;
+    return;
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, cine_preda, partener, partener_punct_lucru, moneda,
+                   curs, magazie_sursa, magazie_dest, eu_punct_lucru, com_int, loc, proc_tva, data_emitere,
+                   data_livrare, conditii_plata, comisionar, banca, cont_banca, banca_eu, cont_banca_eu, conts_doc,
+                   conta_doc, obs_txt)
+  values (pdata_doc, ptip_doc, coalesce(pnr_doc, ''), poperator, poperator, poperator, o.partener,
+          o.partener_punct_lucru, o.moneda, o.curs, o.magazie_sursa, o.magazie_dest, o.eu_punct_lucru, o.com_int,
+          o.loc, o.proc_tva, pdata_doc, pdata_doc, o.conditii_plata, o.comisionar, o.banca, o.cont_banca, o.banca_eu,
+          o.cont_banca_eu, o.conts_doc, o.conta_doc, o.obs_txt)
+  returning nr_doc into pnr_doc;
+  perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, nr_um_ambalare, cant, pret, proc_tva,
+                       proc_discont_emitent, pret_vanz_lei_initial, proc_discount_init, politica_pret_init, com_int,
+                       loc, locatie_livrare)
+  select pdata_doc, ptip_doc, pnr_doc, p.articol, p.detaliu_articol, p.um, p.nr_um_ambalare,
+         r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0), p.pret, p.proc_tva, p.proc_discont_emitent,
+         p.pret_vanz_lei_initial, p.proc_discount_init, p.politica_pret_init, p.com_int, p.loc, p.locatie_livrare
+    from view_cmdc_poz_rest r
+    join doc_poz p on p.data_doc = r.data_doc and p.tip_doc = r.tip_doc and p.nr_doc = r.nr_doc and p.scv = r.scv
+   where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza
+     and r.cant_rest - greatest(r.cant_rez - r.cant_livrata, 0) > 0
+   order by p.scv;
+  o_generare_cmd_nerezervate := true;
+end $$;
+
+-- Order lines imported from the rows the import window staged in the
+-- caller's temporary table temp_importdocpozexcel_cmdc (one text column per
+-- header of the sheet):
+--   articol          required, an active article
+--   cant             required, a number above 0
+--   pret             optional, a number; empty: the price engine's price
+--                    for the order's partner (o_pos_proceseaza_pret)
+--   detaliu_articol, locatie_livrare   optional, text
+-- Lines follow the order's last one, in the order of the staged rows; unit
+-- and VAT rate come from the article. All rows are written or none; a broken
+-- row is named by its number in the sheet (the header is row 1).
+create function o_import_doc_poz_from_excel_cmdc(pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+declare
+  o doc;
+  cols text[];
+  r record;
+  vcant numeric;
+  vpret numeric;
+  vdiscount numeric;
+  vpolitica text;
+  a articol;
+  vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
+begin
+  select * into o from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Documentul nu exista',
+      detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
+  end if;
+  if to_regclass('pg_temp.temp_importdocpozexcel_cmdc') is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(attname::text) into cols
+    from pg_attribute
+   where attrelid = to_regclass('pg_temp.temp_importdocpozexcel_cmdc') and attnum > 0 and not attisdropped;
+  if not (cols @> array['articol', 'cant']) then
+    raise exception using errcode = 'QR001', message = 'Fisierul trebuie sa aiba coloanele articol si cant',
+      detail = array_to_string(cols, ', ');
+  end if;
+  for r in execute format(
+      'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
+      '%s as detaliu_articol, %s as locatie_livrare from pg_temp.temp_importdocpozexcel_cmdc',
+      case when 'pret' = any(cols) then 'trim(pret)' else 'null::text' end,
+      case when 'detaliu_articol' = any(cols) then 'detaliu_articol' else 'null::text' end,
+      case when 'locatie_livrare' = any(cols) then 'locatie_livrare' else 'null::text' end)
+  loop
+    continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
+    select * into a from articol where articol = r.articol and not discontinued;
+    if not found then
+      raise exception using errcode = 'QR001',
+        message = format('Articol inexistent sau inactiv pe randul %s: %s', r.rand, coalesce(r.articol, ''));
+    end if;
+    if r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric <= 0 then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
+    end if;
+    vcant := replace(r.cant, ',', '.')::numeric;
+    if coalesce(r.pret, '') = '' then
+      select nullif(x.pret_vanz_lei, 0), x.discount, x.politica into vpret, vdiscount, vpolitica
+        from o_pos_proceseaza_pret('', a.articol, o.partener, o.eu_punct_lucru, o.data_doc, o.nr_doc, o.tip_doc,
+                                   o.partener_punct_lucru, null) x;
+    elsif r.pret ~ vnumar then
+      vpret := replace(r.pret, ',', '.')::numeric;
+      vdiscount := null;
+      vpolitica := null;
+    else
+      raise exception using errcode = 'QR001',
+        message = format('Pret invalid pe randul %s: %s', r.rand, r.pret);
+    end if;
+    insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
+                         proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)
+    values (pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(nullif(r.detaliu_articol, ''), a.detaliu_articol), a.um,
+            vcant, vpret, vpret, a.proc_tva, vdiscount, vpolitica, nullif(r.locatie_livrare, ''),
+            a.conts_venit, a.conta_venit);
+  end loop;
+  return true;
+end $$;

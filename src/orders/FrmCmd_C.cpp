@@ -1,0 +1,918 @@
+#include "orders/FrmCmd_C.h"
+#include "app/DocPickSources.h"
+#include "app/FrmGenerareParametrii.h"
+#include "app/FrmSalSearchAll.h"
+#include "app/LineRules.h"
+#include "app/NotAvailable.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+const QString kTip = QStringLiteral("Cmd_C");
+const QString kLei = QStringLiteral("Lei");
+const QString kComit = QStringLiteral("Tastati Comit sau RollBack..");
+const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
+                                            "preturi. Va rugam sa remediati situatia!");
+const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
+
+TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
+
+DocPickSource pickList(const QString& className) {
+    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className))) return cardPickSource(className);
+    return codeListSource(className);
+}
+
+QString policyOf(const TDocEditorWindow& w) {
+    const Value p = w.header().value(QStringLiteral("partener"));
+    if (p.isNull()) return {};
+    return w.conn().scalar(QStringLiteral("select politica_pret from partener where partener = :p"), {{QStringLiteral("p"), p}}).asString();
+}
+bool negotiated(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
+Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
+
+// Re-reads the order on every way out of an action (a refusal, an error, a cancel).
+class RefreshAtEnd {
+public:
+    RefreshAtEnd(TfrmCmd_C& w, bool rest) : m_w(w), m_rest(rest) {}
+    ~RefreshAtEnd() {
+        try {
+            m_w.refreshOrder(m_rest);
+        } catch (...) {
+            // a failed re-read leaves the lists as they were
+        }
+    }
+
+private:
+    TfrmCmd_C& m_w;
+    bool m_rest;
+};
+
+DocEditorSpec cmdSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmCmd_C");
+    s.caption = QStringLiteral("Comanda Client");
+    s.linesCaption = QStringLiteral("  Pozitii Comanda");
+    s.tipDoc = kTip;
+    s.role = ConnectionRole::PgConn;
+    s.mode = DocHeaderMode::ListFromDate;
+    s.workPointLimited = true;
+    s.headerSql = QStringLiteral(R"(
+select doc.*, cast(case when doc.data_doc > '2012-12-31' then case when doc.da_nu_tva_la_incasare
+                   then cast('TVA LA INCASARE' as varchar(15)) end end as varchar(15)) as tva_la_incasare_text,
+       partener.gr_partener, partener.cod_eu_la_partener
+  from doc join partener on partener.partener = doc.partener
+ where doc.data_doc >= :pDataS and doc.tip_doc = 'Cmd_C'
+ order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
+    s.linesSql = QStringLiteral(R"(
+select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_avzc,
+       v.data_doc_factc, v.tip_doc_factc, v.nr_doc_factc, v.data_stoc_factc, articol.cod_ean
+  from doc_poz
+  left join view_cmdc_avzc_factc v
+         on v.data_doc_cmdc = doc_poz.data_doc and v.tip_doc_cmdc = doc_poz.tip_doc and v.nr_doc_cmdc = doc_poz.nr_doc
+        and v.locatie_livrare = coalesce(doc_poz.locatie_livrare, '') and v.proc_tva = coalesce(doc_poz.proc_tva, 0)
+  left join articol on articol.articol = doc_poz.articol
+ where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
+ order by doc_poz.scv)");
+    s.headerFields = {
+        {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*NrDoc"},
+        {"data_crono", "Creat", true}, {"partener", "*Partener"}, {"partener_punct_lucru", "*PL"},
+        {"ruta", "Ruta"}, {"moneda", "*Moneda"}, {"curs", "*Curs"}, {"curs_ref", "*CursRef"},
+        {"magazie_sursa", "Magazie"}, {"magazie_dest", "MagRezerv"}, {"transport", "Transporta"},
+        {"mod_livrare_marfa", "ModLiv"}, {"data_livrare", "Data Livrare"}, {"data_inchidere", "Data Inchid"},
+        {"data_anulare", "Data Anulare"}, {"data_pvr", "Data Rezerv"}, {"data_incarcare", "DataIncarcare"},
+        {"data_scadenta", "DataScadenta"}, {"data_stoc", "DataStoc"}, {"data_listare", "DataListare"},
+        {"loc_destinatie", "LocDest"}, {"val_mon", "Valoare", true}, {"val_mon_marfa", "Baza", true},
+        {"val_mon_tva", "TVA", true}, {"comisionar", "Comisionar"}, {"proc_discount_aplicat", "*Discount Aplicat", true},
+        {"com_int", "*Comanda", true}, {"loc", "*Loc", true}, {"cine_preda", "ProcesatorC-da"},
+        {"val_transport", "Min.Procesare"}, {"conts_doc", "*Cont transfer", true}, {"conta_doc", "Cont", true},
+        {"reprezentind", "ObsRezervare"}, {"data_doc_baza", "DataDocBaza"}, {"nr_doc_baza", "*Order"},
+        {"cod_obs", "CodObs"}, {"data_edi", "DataEDI", true}, {"emitent", "*Emitent"}, {"operator", "*Operator", true},
+        {"da_nu_scazut_total_stoc", "ScazutTotalStoc", true}, {"banca", "Client Banca"}, {"cont_banca", "Cont"},
+        {"banca_eu", "Emitent Banca"}, {"cont_banca_eu", "Cont"}, {"conditii_plata", "ModPlata"},
+        {"obs_txt", "Observatii", false, true}};
+    DocColumn genDoc("data_doc_avzc", "DataAVZ_C", 10, true);
+    genDoc.button = [](TDocEditorWindow& w) { cmd(w).genDoc(); };
+    DocColumn vizAvz("nr_doc_avzc", "NrAVZ_C", 10, true);
+    vizAvz.button = [](TDocEditorWindow& w) { cmd(w).vizAvz(); };
+    DocColumn genFact("data_doc_factc", "DataFact", 10, true);
+    genFact.button = [](TDocEditorWindow& w) { cmd(w).genFact(); };
+    DocColumn vizFact("nr_doc_factc", "NrFact", 10, true);
+    vizFact.button = [](TDocEditorWindow& w) { cmd(w).vizFact(); };
+    DocColumn tipAvz("tip_doc_avzc", "tip_doc_avzc", 6, true);
+    tipAvz.hidden = true;
+    DocColumn tipFact("tip_doc_factc", "tip_doc_factc", 6, true);
+    tipFact.hidden = true;
+    DocColumn scv("scv", "Scv", 4);
+    scv.button = [](TDocEditorWindow& w) { cmd(w).stockPick(); };
+    s.lineColumns = {
+        scv,
+        {"articol", "Articol", 26},
+        {"detaliu_articol", "DetaliuArticol", 16},
+        {"cant", "Cant", 9},
+        {"pret", "Pret", 10},
+        {"um", "UM", 5},
+        {"proc_tva", "%TVA", 6},
+        {"nr_um_ambalare", "NrUmAmbalare", 6},
+        {"lot", "Grupare", 8},
+        {"nr_doc_initial", "NrDocInitial", 10},
+        {"proc_discont_emitent", "ProcDiscontEmitent", 6},
+        {"com_int", "ComInt", 10},
+        {"locatie_livrare", "LocatieLivrare", 12},
+        {"cant_comandata", "CantComandata", 8},
+        genDoc, tipAvz, vizAvz,
+        {"data_stoc_avzc", "DataStocAVZ_C", 10, true},
+        genFact, tipFact, vizFact,
+        {"data_stoc_factc", "DataStocFact", 10, true},
+        {"detaliu_text", "DetaliuText", 16},
+        {"cod_ean", "CodEan", 13, true},
+        {"data_expirare", "DataExpirare", 10},
+        {"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true}};
+    s.newHeader = {{"moneda", Value(kLei)}, {"curs", Value(Decimal(1))}, {"da_nu_contare", Value(false)}};
+    s.closeText = CloseText::TastatiComit;
+    s.closeWatch = DocWatch::HeaderOnly;
+    s.keepOnClose = true;              // the list and its lines stay for the search and the other windows
+    s.refreshHeaderAfterLine = true;   // the totals the database keeps
+
+    using C = CopyWhen;
+    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p;
+        p.part = DocPart::Header;
+        p.field = QString::fromLatin1(field);
+        const QString cls = QString::fromLatin1(list);
+        p.source = [cls](TDocEditorWindow&) { return pickList(cls); };
+        p.copy = std::move(copy);
+        return p;
+    };
+    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
+        DocPicker p = header(field, list, std::move(copy));
+        p.part = DocPart::Lines;
+        return p;
+    };
+    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
+    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterPartnerPick(src); };
+    DocPicker moneda = header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
+    moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { cmd(w).afterCurrencyPick(); };
+    DocPicker pl = header("partener_punct_lucru", "TfrmPartenerPunctLucru",
+                          {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
+    s.pickers = {
+        partner, pl, moneda,
+        header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
+        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+    };
+    // the article by the partner's policy
+    DocPicker art;
+    art.part = DocPart::Lines;
+    art.field = QStringLiteral("articol");
+    art.refuse = [](const TDocEditorWindow& w) {
+        if (!negotiated(policyOf(w))) return QString();
+        const bool any = w.conn()
+                             .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                                     {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
+                             .asBool();
+        return any ? QString() : kFaraPreturi;
+    };
+    art.source = [](TDocEditorWindow& w) {
+        if (!negotiated(policyOf(w))) return pickList(QStringLiteral("TfrmArticol"));
+        return pickList(QStringLiteral("TfrmArticolPartener_articol"));
+    };
+    art.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterArticlePick(src); };
+    s.pickers += QList<DocPicker>{
+        art,
+        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        line("um", "TfrmUm", {{"um", "um"}}),
+    };
+
+    s.commands = {
+        {QStringLiteral("Cautare"), true,
+         [](TDocEditorWindow&) {
+             if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmCmd_Cauta"), QStringLiteral("Cautare"))) f->showForm();
+         }},
+        {QStringLiteral("&D"), false, [](TDocEditorWindow& w) { cmd(w).duplicateLine(); }},
+        {QStringLiteral("Import Pozitii Excel"), false, [](TDocEditorWindow& w) { cmd(w).importExcel(); }},
+        {QStringLiteral("Generare Factura din avize"), false, [](TDocEditorWindow& w) { cmd(w).genFactDinAvize(); }},
+        {QStringLiteral("Generare Document din rest de livrat in limita stocului"), false,
+         [](TDocEditorWindow& w) { cmd(w).genDinRest(); }},
+        {QStringLiteral("Genereaza Comanda Produse Nerezervate"), true, [](TDocEditorWindow& w) { cmd(w).genNerezervate(); }},
+        {QStringLiteral("Emitere AVZ_C"), false, [](TDocEditorWindow& w) { cmd(w).emitereAvz(); }},
+        {QStringLiteral("Vizualizare document"), false, [](TDocEditorWindow& w) { cmd(w).vizDocument(); }},
+        {QStringLiteral("Doc. Generate"), false, [](TDocEditorWindow& w) { cmd(w).docGenerate(); }},
+    };
+    return s;
+}
+
+} // namespace
+
+QIR_REGISTER_WINDOW(TfrmCmd_C)
+QIR_REGISTER_WINDOW(TfrmCmd_Cauta)
+
+TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
+    Connection* c = header().connection();
+    const QHash<QString, QString> key{{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                      {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                      {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}};
+    m_docs = new Dataset(c, QStringLiteral("select * from view_cmdc_ref_avz_fact where data_doc_cmdc = :data_doc and "
+                                           "tip_doc_cmdc = :tip_doc and nr_doc_cmdc = :nr_doc order by data_doc, tip_doc, nr_doc"),
+                         this);
+    m_docs->setObjectName(QStringLiteral("dscmdc_avzc_factc"));
+    m_docs->setMaster(&header(), key, false);
+    m_rest = new Dataset(c, QStringLiteral("select * from view_cmdc_cant_rest_de_livrat where data_cmd = :data_doc and "
+                                           "tip_cmd = :tip_doc and nr_cmd = :nr_doc order by data_cmd, tip_cmd, nr_cmd, scv_min"),
+                         this);
+    m_rest->setObjectName(QStringLiteral("dsRestDeLivrat"));
+    m_rest->setMaster(&header(), key, false);
+
+    DocHooks& h = hooks();
+    h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
+    h.beforeHeaderPost = [](TDocEditorWindow&, Dataset& d) {
+        if (d.isNull(QStringLiteral("data_livrare"))) d.setValue(QStringLiteral("data_livrare"), d.value(QStringLiteral("data_doc")));
+    };
+    h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
+    // a packaging change re-prices the line
+    connect(&lines(), &Dataset::fieldChanged, this, [this](const QString& f) {
+        if (f == QLatin1String("nr_um_ambalare") && !m_repricing) runGuarded([this] { reprice(); });
+    });
+    buildTabs();
+}
+
+void TfrmCmd_C::buildTabs() {
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabsComanda"));
+    auto page = [this](Dataset* ds, const QString& title, const QString& gridName, const QList<QPair<const char*, const char*>>& cols,
+                       const QString& buttonCaption, std::function<void()> run) {
+        auto* w = new QWidget(m_tabs);
+        auto* v = new QVBoxLayout(w);
+        auto* grid = new grid::GridWidget(w);
+        grid->setObjectName(gridName);
+        grid->setDataset(ds, false);
+        for (const auto& [f, cap] : cols) grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+        emit grid->grid().columnsChanged();
+        grid->setReadOnly(true);
+        v->addWidget(grid, 1);
+        auto* b = new QPushButton(buttonCaption, w);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, run] { runGuarded(run); });
+        v->addWidget(b, 0, Qt::AlignLeft);
+        m_tabs->addTab(w, title);
+        return v;
+    };
+    QVBoxLayout* docs = page(m_docs, QStringLiteral("DocumenteleComenzii"), QStringLiteral("gridDocumenteComanda"),
+                             {{"data_doc", "Data"}, {"tip_doc", "Tip"}, {"nr_doc", "Nr"}, {"data_stoc", "DataStoc"},
+                              {"data_anulare_doc", "DataAnulare"}, {"numar_avize", "NumarAvize"},
+                              {"data_doc_urm", "DataDocUrm"}, {"tip_doc_urm", "TipDocUrm"}, {"nr_doc_urm", "NrDocUrm"}},
+                             QStringLiteral("Generare Factura din avize"), [this] { genFactDinAvize(); });
+    auto* viz = new QPushButton(QStringLiteral("Vizualizare document"), this);
+    viz->setAutoDefault(false);
+    connect(viz, &QPushButton::clicked, this, [this] { runGuarded([this] { vizDocument(); }); });
+    docs->addWidget(viz, 0, Qt::AlignLeft);
+    page(m_rest, QStringLiteral("RestDeLivrat"), QStringLiteral("gridRestDeLivrat"),
+         {{"articol", "Articol"}, {"scv_min", "ScvMin"}, {"cant_de_livrat", "CantDeLivr"}, {"cant_livrata", "CantLivr"},
+          {"cant_rest_de_livrat", "RestDeLivrat"}, {"cant_rez", "CantRez"}, {"cant_livrata_rez", "CantLivrRez"},
+          {"cant_rest_de_livrat_rez", "RestRez"}},
+         QStringLiteral("Generare Document din rest de livrat in limita stocului"), [this] { genDinRest(); });
+    mainColumn()->addWidget(m_tabs, 1);
+}
+
+void TfrmCmd_C::FormShow() {
+    TDocEditorWindow::FormShow();
+    if (header().isActive()) {
+        if (!m_docs->isActive()) m_docs->open();
+        if (!m_rest->isActive()) m_rest->open();
+    }
+}
+
+void TfrmCmd_C::refreshOrder(bool rest) {
+    if (!header().isActive()) return;
+    if (!header().isEditing()) refreshHeader();
+    if (lines().isActive() && !lines().isEditing()) lines().refresh();
+    else if (!lines().isActive()) lines().open();
+    if (m_docs->isActive()) m_docs->refresh();
+    else m_docs->open();
+    if (rest || m_rest->isActive()) {
+        if (m_rest->isActive()) m_rest->refresh();
+        else m_rest->open();
+    }
+}
+
+// ----------------------------------------------------------------- new order and pickers
+
+void TfrmCmd_C::newHeaderDefaults(Dataset& d) {
+    const OperatorProfile& p = profile();
+    const QDate today = QDate::currentDate();
+    d.setValue(QStringLiteral("data_doc"), today);
+    d.setValue(QStringLiteral("data_emitere"), today);
+    d.setValue(QStringLiteral("cine_preda"), p.gEmitent);
+    d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
+    d.setValue(QStringLiteral("banca_eu"), orNull(p.gBancaEu));
+    d.setValue(QStringLiteral("cont_banca_eu"), orNull(p.gContBancaEu));
+    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc from regula_contare "
+                                                   "where tip_doc = 'Cmd_C' and moneda = 'Lei' limit 1"));
+    if (rule.rowCount() > 0) {
+        d.setValue(QStringLiteral("conts_doc"), rule.value(0, QStringLiteral("conts_doc")));
+        d.setValue(QStringLiteral("conta_doc"), rule.value(0, QStringLiteral("conta_doc")));
+    }
+}
+
+void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
+    Dataset& h = header();
+    const Value moneda = src.value(QStringLiteral("moneda_default"));
+    if (!moneda.isNull()) h.setValue(QStringLiteral("moneda"), moneda);
+    const Value comisionar = src.value(QStringLiteral("comisionar_default"));
+    if (!comisionar.isNull()) h.setValue(QStringLiteral("comisionar"), comisionar);
+    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
+    if (!zile.isNull())
+        h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
+    const Result b = conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
+                                                "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1"),
+                                 {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+    if (b.rowCount() > 0) {
+        h.setValue(QStringLiteral("banca"), b.value(0, QStringLiteral("banca")));
+        h.setValue(QStringLiteral("cont_banca"), b.value(0, QStringLiteral("cont_banca")));
+    }
+}
+
+void TfrmCmd_C::afterCurrencyPick() {
+    Dataset& h = header();
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    if (moneda == kLei) {
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+        return;
+    }
+    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :m and data_curs = :d"),
+                                     {{QStringLiteral("m"), moneda}, {QStringLiteral("d"), h.value(QStringLiteral("data_doc"))}});
+    if (!curs.isNull()) {
+        h.setValue(QStringLiteral("curs"), curs);
+        return;
+    }
+    h.setValue(QStringLiteral("curs"), Decimal(1));
+    dialogs().message(kFaraCurs);
+}
+
+void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
+    const QString articol = src.value(QStringLiteral("articol")).asString();
+    if (!negotiated(policyOf(*this))) {
+        ProceseazaPretPozitie(articol);
+        return;
+    }
+    // the negotiated price: the engine is not called
+    Dataset& l = lines();
+    l.setValue(QStringLiteral("articol"), articol);
+    l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client_lei")));
+    l.setValue(QStringLiteral("pret_vanz_lei_initial"), src.value(QStringLiteral("pret_la_client_lei")));
+    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+    auto fromArticle = [&](const char* from, const char* to) {
+        if (a.rowCount() == 0) return;
+        const Value v = a.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
+    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
+    if (!cod.isEmpty()) {
+        QString det = l.asString(QStringLiteral("detaliu_articol"));
+        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
+        det += bare.isEmpty() ? cod : cod + QStringLiteral(" (") + bare + QLatin1Char(')');
+        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
+    }
+    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
+    fromArticle("conts_chelt", "conts");
+    fromArticle("conta_chelt", "conta");
+}
+
+// ----------------------------------------------------------------- lines and pricing
+
+Result TfrmCmd_C::enginePrice(const QString& articol, const Value& nrUmAmbalare) {
+    const Dataset& h = header();
+    return conn().exec(
+        QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
+                       ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
+        {{QStringLiteral("cod_art"), QString()},
+         {QStringLiteral("articol"), articol},
+         {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
+         {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
+         {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
+         {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
+         {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
+         {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
+         {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
+}
+
+void TfrmCmd_C::applyPrice(const Result& r) {
+    Dataset& l = lines();
+    l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
+    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
+    if (!r.value(0, QStringLiteral("discount")).isNull() &&
+        r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+}
+
+void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
+    Dataset& l = lines();
+    BusyCursor busy;
+    keepInterfaceAlive();
+    try {
+        const Value ambalare = l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
+        const Result r = enginePrice(articol, ambalare);
+        if (!l.isEditing()) {
+            if (l.isEmpty()) l.append();
+            else l.edit();
+        }
+        if (r.rowCount() == 0) return;
+        const QScopedValueRollback<bool> own(m_repricing, true);   // the line's own fields, not a packaging change
+        l.setValue(QStringLiteral("scv"), r.value(0, QStringLiteral("scv")));
+        l.setValue(QStringLiteral("articol"), articol);
+        l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("detaliu_articol")));
+        l.setValue(QStringLiteral("um"), r.value(0, QStringLiteral("um")));
+        l.setValue(QStringLiteral("proc_tva"), r.value(0, QStringLiteral("proc_tva")));
+        applyPrice(r);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::reprice() {
+    Dataset& l = lines();
+    if (!l.isEditing() || l.isNull(QStringLiteral("articol"))) return;
+    const QScopedValueRollback<bool> own(m_repricing, true);
+    BusyCursor busy;
+    try {
+        // only the price columns: line number, article, detail, unit and VAT stay
+        const Result r = enginePrice(l.asString(QStringLiteral("articol")), l.value(QStringLiteral("nr_um_ambalare")));
+        if (r.rowCount() > 0) applyPrice(r);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::linesToBoxes(Dataset& l) {
+    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
+    const Result a = conn().exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
+                                                "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
+                                 {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
+    if (a.rowCount() == 0) return;
+    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(), a.value(0, 0).asDecimal());
+    if (!boxes) return;
+    l.setValue(QStringLiteral("cant"), boxes->cant);
+    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
+}
+
+void TfrmCmd_C::duplicateLine() {
+    Dataset& l = lines();
+    if (!hasDocument() || l.isEmpty()) return;
+    if (l.isEditing()) l.post();
+    const int count = l.recordCount();
+    QList<QPair<QString, Value>> values;
+    for (const QString& f : l.fieldNames()) {
+        if (f == QLatin1String("scv") || l.fieldDef(l.fieldIndex(f)).readOnly || f == QLatin1String("ultima_modif_data") ||
+            f == QLatin1String("ultima_modif_emitent"))
+            continue;
+        values.append({f, l.value(f)});
+    }
+    l.append();
+    for (const auto& [f, v] : values)
+        if (!v.isNull()) l.setValue(f, v);
+    l.setValue(QStringLiteral("scv"), count + 1);
+}
+
+ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump) {
+    if (tipDocFel != QLatin1String("Custodie")) return {contsCump, contaCump};
+    // the synthetic account without an analytic: its own row of the chart (conta = conts)
+    if (contsCump == QLatin1String("345") || contsCump == QLatin1String("341")) return {QStringLiteral("354"), QStringLiteral("354")};
+    if (contsCump == QLatin1String("371")) return {QStringLiteral("357"), QStringLiteral("357")};
+    return {contsCump, contaCump};
+}
+
+void TfrmCmd_C::stockPick() {
+    if (!hasDocument()) return;
+    const bool peLot = conn()
+                           .scalar(QStringLiteral("select coalesce((select da_nu_cmdc_stoc_pe_lot from config_qir limit 1), true)"))
+                           .asBool();
+    if (!peLot) {
+        windowOrNotAvailable(QStringLiteral("TfrmStoc_curent_ma"), QStringLiteral("Stoc curent pe magazie"));
+        return;
+    }
+    auto& m = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return;
+    ProceseazaPretPozitie(m.pickedValue(QStringLiteral("articol")).asString());
+    Dataset& l = lines();
+    if (!l.isEditing()) l.edit();
+    auto copyIf = [&](const char* from, const char* to) {
+        const Value v = m.pickedValue(QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    copyIf("lot", "lot");
+    copyIf("data_expirare", "data_expirare");
+    l.setValue(QStringLiteral("gr_chelt_ven_postc"), m.pickedValue(QStringLiteral("gr_chelt_ven_postc")));
+    copyIf("conts_venit", "conts_venit");
+    copyIf("conta_venit", "conta_venit");
+    const ContLinie c = contDinLot(header().asString(QStringLiteral("tip_doc_fel")),
+                                   m.pickedValue(QStringLiteral("conts_cump")).asString(),
+                                   m.pickedValue(QStringLiteral("conta_cump")).asString());
+    l.setValue(QStringLiteral("conts"), orNull(c.conts));
+    l.setValue(QStringLiteral("conta"), orNull(c.conta));
+    l.setValue(QStringLiteral("proc_adaos"), m.pickedValue(QStringLiteral("rabat")));
+}
+
+void TfrmCmd_C::importExcel() {
+    if (!hasDocument()) return;
+    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
+             .stageSheetInto(QStringLiteral("temp_importdocpozexcel_cmdc")))
+        return;
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_import_doc_poz_from_excel_cmdc"))
+            .set(QStringLiteral("pdatadoc"), k.dataDoc)
+            .set(QStringLiteral("ptipdoc"), k.tipDoc)
+            .set(QStringLiteral("pnrdoc"), k.nrDoc)
+            .execute();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    refreshOrder(true);
+    dialogs().message(QStringLiteral("S-au importat pozitiile!"));
+}
+
+// ----------------------------------------------------------------- generated documents
+
+namespace {
+QString kindOf(int item) {
+    static const QStringList kinds{QStringLiteral("AVZ_C"), QStringLiteral("AVZ_C_monoTVA"), QStringLiteral("FactCI"),
+                                   QStringLiteral("FactCE")};
+    return item >= 0 && item < kinds.size() ? kinds.at(item) : QString();
+}
+} // namespace
+
+void TfrmCmd_C::genDoc() {
+    if (lines().isEditing()) {
+        dialogs().message(kComit);
+        return;
+    }
+    const RefreshAtEnd refresh(*this, true);
+    auto& p = form<TfrmGenerareParametrii>();
+    p.setDataDoc(QDate::currentDate());
+    p.tipDocument.setIndex(0);
+    p.setCumulareVisible(false);
+    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
+    if (p.showModal() != QDialog::Accepted) return;
+    const int item = p.tipDocument.index();
+    if (item <= 1 && !lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Avizul este deja generat!"));
+    if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
+    const DocumentKey k = key();
+    try {
+        if (item == 4) {
+            StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"))
+                .set(QStringLiteral("pdata_doc"), k.dataDoc)
+                .set(QStringLiteral("ptip_doc"), k.tipDoc)
+                .set(QStringLiteral("pnr_doc"), k.nrDoc)
+                .set(QStringLiteral("pdata_doc_factci"), p.dataDoc())
+                .set(QStringLiteral("ptip_doc_factci"), QStringLiteral("NP"))
+                .set(QStringLiteral("pnr_doc_factci"), Value())
+                .execute();
+        } else {
+            StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_doc_conversie"))
+                .set(QStringLiteral("pemitent"), profile().gEmitent)
+                .set(QStringLiteral("pdatadocsursa"), k.dataDoc)
+                .set(QStringLiteral("ptipdocsursa"), k.tipDoc)
+                .set(QStringLiteral("pnrdocsursa"), k.nrDoc)
+                .set(QStringLiteral("plocatielivraresursa"), orNull(lines().asString(QStringLiteral("locatie_livrare"))))
+                .set(QStringLiteral("pdatadoc"), p.dataDoc())
+                .set(QStringLiteral("ptipdoc"), kindOf(item))
+                .set(QStringLiteral("pmonedadoc"), p.monedaDest())
+                .set(QStringLiteral("pmodconversie"), p.cursConversie.index() == 0 ? QStringLiteral("cursBNR")
+                                                                                   : QStringLiteral("cursVanzare"))
+                .set(QStringLiteral("pnrdoc"), Value())
+                .execute();
+        }
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::genFact() {
+    if (lines().isEditing()) {
+        dialogs().message(kComit);
+        return;
+    }
+    const RefreshAtEnd refresh(*this, true);
+    if (!lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
+    if (lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Nu aveti aviz din care sa emiteti factura!"));
+    auto& p = form<TfrmGenerareParametriiFactCI>();
+    p.setDataDoc(QDate::currentDate());
+    p.modCumulare.setValue(QStringLiteral("Necumulat"));
+    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
+    p.setPunctLucruSurse(lines().asString(QStringLiteral("locatie_livrare")), header().asString(QStringLiteral("partener_punct_lucru")));
+    if (p.showModal() != QDialog::Accepted) return;
+    const DocumentKey k = key();
+    try {
+        // the notes staged on the session of the function (private to it)
+        conn().execCommand(QStringLiteral("drop table if exists pg_temp.tmp_docuri_sursa"));
+        conn().execCommand(QStringLiteral("create temp table tmp_docuri_sursa (data_doc_sursa date, tip_doc_sursa varchar(7), "
+                                          "nr_doc_sursa varchar(15), selectat boolean)"));
+        QString sql = QStringLiteral("insert into tmp_docuri_sursa select distinct data_doc_avzc, tip_doc_avzc, nr_doc_avzc "
+                                     "from view_cmdc_avzc_factc where data_doc_cmdc = :d and tip_doc_cmdc = :t and nr_doc_cmdc = :n "
+                                     "and tip_doc_avzc = 'AVZ_C' and tip_doc_factc is null");
+        Params ps{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+        if (p.careAviz.index() == 1) {
+            sql += QStringLiteral(" and data_doc_avzc = :da and nr_doc_avzc = :na");
+            ps.set(QStringLiteral("da"), lines().value(QStringLiteral("data_doc_avzc")));
+            ps.set(QStringLiteral("na"), lines().value(QStringLiteral("nr_doc_avzc")));
+        }
+        conn().execCommand(sql, ps);
+        StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_docuri"))
+            .set(QStringLiteral("pemitent"), profile().gEmitent)
+            .set(QStringLiteral("ppartenerpunctlucru"), orNull(p.punctLucru()))
+            .set(QStringLiteral("pmag"), Value())
+            .set(QStringLiteral("pdatadoc"), p.dataDoc())
+            .set(QStringLiteral("ptipdoc"), p.tipDocument.value() == QLatin1String("FactCI") ? QStringLiteral("FactCI")
+                                                                                         : QStringLiteral("FactCE"))
+            .set(QStringLiteral("pnrdoc"), Value())
+            .set(QStringLiteral("pmodgenerare"), p.modCumulare.index() == 0 ? QStringLiteral("CumulatArticol")
+                                                                            : QStringLiteral("Necumulat"))
+            .execute();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmCmd_C::genFactDinAvize() {
+    if (!hasDocument()) return;
+    auto& p = form<TfrmGenerareParametriiFactCI>();
+    p.setDataDoc(QDate::currentDate());
+    p.modCumulare.setValue(QStringLiteral("Cumulat pe articol"));
+    p.careAviz.setValue(QStringLiteral("Toate avizele"));
+    p.tipDocument.setValue(QStringLiteral("FactCI"));
+    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
+    if (p.showModal() != QDialog::Accepted) return;
+    const DocumentKey k = key();
+    const bool curent = p.careAviz.index() == 1;
+    const RefreshAtEnd refresh(*this, true);
+    const Result r = StoredProc(&conn(), QStringLiteral("o_gen_fact_din_avizele_cmdc"))
+                         .set(QStringLiteral("pemitent"), profile().gEmitent)
+                         .set(QStringLiteral("pdatacmdc"), k.dataDoc)
+                         .set(QStringLiteral("ptipcmdc"), k.tipDoc)
+                         .set(QStringLiteral("pnrcmdc"), k.nrDoc)
+                         .set(QStringLiteral("pmodgenerare"), p.modCumulare.value())
+                         .set(QStringLiteral("pdatafact"), p.dataDoc())
+                         .set(QStringLiteral("ptipfact"), p.tipDocument.value())
+                         .set(QStringLiteral("pmonedafact"), p.monedaDest())
+                         .set(QStringLiteral("pdataavzc"), curent ? m_docs->value(QStringLiteral("data_doc")) : Value())
+                         .set(QStringLiteral("ptipavzc"), curent ? m_docs->value(QStringLiteral("tip_doc")) : Value(QString()))
+                         .set(QStringLiteral("pnravzc"), curent ? m_docs->value(QStringLiteral("nr_doc")) : Value(QString()))
+                         .execute();
+    dialogs().message(QStringLiteral("S-a generat factura cu nr ") + r.value(0, QStringLiteral("pnrfact")).asString());
+}
+
+void TfrmCmd_C::genDinRest() {
+    if (!hasDocument()) return;
+    auto& p = form<TfrmGenerareParametrii>();
+    p.setDataDoc(QDate::currentDate());
+    p.tipDocument.setIndex(0);
+    p.setCumulareVisible(false);
+    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
+    if (p.showModal() != QDialog::Accepted) return;
+    const DocumentKey k = key();
+    const Result r = StoredProc(&conn(), QStringLiteral("o_gen_doc_din_rest_livr_cmdc"))
+                         .set(QStringLiteral("pemitent"), profile().gEmitent)
+                         .set(QStringLiteral("pdatadoc"), p.dataDoc())
+                         .set(QStringLiteral("ptipdoc"), p.tipDocument.value())
+                         .set(QStringLiteral("pmonedadoc"), p.monedaDest())
+                         .set(QStringLiteral("pdatacmdc"), k.dataDoc)
+                         .set(QStringLiteral("ptipcmdc"), k.tipDoc)
+                         .set(QStringLiteral("pnrcmdc"), k.nrDoc)
+                         .execute();
+    dialogs().message(QStringLiteral("S-a generat documentul cu nr ") + r.value(0, QStringLiteral("pnrdoc")).asString());
+    refreshOrder(true);
+}
+
+void TfrmCmd_C::genNerezervate() {
+    if (!hasDocument()) return;
+    const Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
+        dialogs().message(QStringLiteral("Documentul e complet rezervat!"));
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    const QDate inchidere = h.asDate(QStringLiteral("data_inchidere"));
+    if (h.asString(QStringLiteral("tip_doc")) != kTip || !h.isNull(QStringLiteral("data_anulare")) ||
+        (inchidere.isValid() && today >= inchidere)) {
+        dialogs().message(QStringLiteral("Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !"));
+        return;
+    }
+    const QString nr = conn()
+                           .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('Cmd_C', :e, :m, :d)"),
+                                   {{QStringLiteral("e"), profile().gEmitent},
+                                    {QStringLiteral("m"), h.value(QStringLiteral("magazie_sursa"))},
+                                    {QStringLiteral("d"), today}})
+                           .asString();
+    const DocumentKey k = key();
+    bool ok = false;
+    Result r;
+    try {
+        r = StoredProc(&conn(), QStringLiteral("o_generare_cmd_nerezervate"))
+                .set(QStringLiteral("pdata_doc_baza"), k.dataDoc)
+                .set(QStringLiteral("ptip_doc_baza"), k.tipDoc)
+                .set(QStringLiteral("pnr_doc_baza"), k.nrDoc)
+                .set(QStringLiteral("pdata_doc"), today)
+                .set(QStringLiteral("ptip_doc"), k.tipDoc)
+                .set(QStringLiteral("pnr_doc"), nr)
+                .set(QStringLiteral("poperator"), profile().gEmitent)
+                .execute();
+        ok = r.rowCount() > 0 && r.value(0, QStringLiteral("o_generare_cmd_nerezervate")).asBool();
+    } catch (const DbError&) {
+        ok = false;   // counts as nothing generated
+    }
+    if (ok)
+        dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() + QLatin1Char(' ') +
+                          r.value(0, QStringLiteral("pnr_doc")).asString() + QStringLiteral(" in data ") +
+                          r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    else
+        dialogs().message(QStringLiteral("Nu s-a generat comanda pentru produse nerezervate!"));
+}
+
+void TfrmCmd_C::emitereAvz() {
+    throw UserError(QStringLiteral("Functie inhibata. Folositi Generare \"documente din rest de livrat\" sau din \"rezervari\"!"));
+}
+
+// ----------------------------------------------------------------- viewing them
+
+void TfrmCmd_C::openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal) {
+    const QString cls = tip == QLatin1String("AVZ_C") ? QStringLiteral("TfrmAVZ_C_") : QStringLiteral("TfrmClientFacturiInterne_pg");
+    if (!WindowRegistry::has(cls)) {
+        windowOrNotAvailable(cls, tip);
+        return;
+    }
+    contractOf<DocumentEditorWindow>(cls).showDocument(data, tip, nr, modal);
+}
+
+void TfrmCmd_C::vizAvz() {
+    const RefreshAtEnd refresh(*this, false);
+    if (lines().asString(QStringLiteral("tip_doc_avzc")) != QLatin1String("AVZ_C")) return;
+    openGenerated(lines().asDate(QStringLiteral("data_doc_avzc")), QStringLiteral("AVZ_C"),
+                  lines().asString(QStringLiteral("nr_doc_avzc")), true);
+}
+
+void TfrmCmd_C::vizFact() {
+    const RefreshAtEnd refresh(*this, false);
+    const QString tip = lines().asString(QStringLiteral("tip_doc_factc"));
+    if (tip == QLatin1String("FactCI")) {
+        openGenerated(lines().asDate(QStringLiteral("data_doc_factc")), tip, lines().asString(QStringLiteral("nr_doc_factc")), false);
+    } else if (tip == QLatin1String("FactCE")) {
+        windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne"), tip);
+    } else {
+        dialogs().message(QStringLiteral("Nu se poate vizualiza decat factura, si avizul deocamdata...."));
+    }
+}
+
+void TfrmCmd_C::vizDocument() {
+    const QString tip = m_docs->isActive() && !m_docs->isEmpty() ? m_docs->asString(QStringLiteral("tip_doc")) : QString();
+    if (tip != QLatin1String("AVZ_C") && tip != QLatin1String("FactCI") && tip != QLatin1String("FactCE"))
+        throw UserError(QStringLiteral("Se vizualizeaza doar Avz_C, FactCI, FactCE"));
+    const RefreshAtEnd refresh(*this, true);
+    if (tip == QLatin1String("FactCE")) {
+        windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne"), tip);
+        return;
+    }
+    openGenerated(m_docs->asDate(QStringLiteral("data_doc")), tip, m_docs->asString(QStringLiteral("nr_doc")), true);
+}
+
+void TfrmCmd_C::docGenerate() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& s = form<TfrmSalSearchAll>();
+    s.setWindowTitle(QStringLiteral("Cauta facturi"));
+    s.FSql = (QStringLiteral("select data_doc,tip_doc,nr_doc,val_mon,val_mon_inc,val_mon_inc_previz,val_mon_pl,val_mon_pl_previz "
+                              "from doc  where data_doc_baza = '%1' and tip_doc_baza = '%2' and nr_doc_baza = '%3' "
+                              "order by data_doc,tip_doc,nr_doc")
+                   .arg(k.dataDoc.toString(QStringLiteral("yyyy-MM-dd")), QString(k.tipDoc).replace(QLatin1Char('\''), QStringLiteral("''")),
+                        QString(k.nrDoc).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    s.FKeys = QStringLiteral("data_doc,tip_doc,nr_doc");
+    s.FShowOpen = true;
+    if (s.btnCauta) s.btnCauta->hide();
+    s.showForm();
+}
+
+// ----------------------------------------------------------------- the order search
+
+TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
+    setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
+    m_from = new QDateEdit(QDate(1900, 1, 1), this);
+    m_from->setObjectName(QStringLiteral("deDeLa"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    top->addWidget(m_from);
+    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
+    bCauta->setObjectName(QStringLiteral("btnCauta"));
+    bCauta->setToolTip(QStringLiteral("cauta"));
+    bCauta->setAutoDefault(false);
+    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    top->addWidget(bCauta);
+    top->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
+    m_export = new QLabel(QStringLiteral(" "), this);
+    top->addWidget(m_export, 1);
+    root->addLayout(top);
+
+    // the editor's own list, read-only
+    TfrmCmd_C& editor = form<TfrmCmd_C>();
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("CmdC"));
+    m_grid->setDataset(&editor.header(), false);
+    grid::GridView& g = m_grid->grid();
+    for (const char* f : {"data_doc", "nr_doc", "partener", "val_mon", "obs_txt", "com_int", "partener_punct_lucru", "ruta",
+                          "comisionar", "moneda", "data_emitere", "data_livrare", "data_incep", "data_inchidere",
+                          "data_anulare", "data_edi", "tip_doc_fel", "eu_punct_lucru", "tip_doc", "gr_partener",
+                          "cod_eu_la_partener", "emitent"}) {
+        grid::GridColumn& c = g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+        if (qstrcmp(f, "tip_doc") == 0) c.visible = false;
+    }
+    emit g.columnsChanged();
+    m_grid->setReadOnly(true);
+    m_grid->setFilterRowVisible(true);
+    root->addWidget(m_grid, 1);
+    auto* bottom = new QHBoxLayout;
+    // the intake windows of the order platforms, when this build has them
+    for (const auto& [caption, cls] : QList<QPair<const char*, const char*>>{
+             {"Comenzi DocXchange", "TfrmComenziDocXchange"},
+             {"NirClient DocXchange", "TfrmNirClientDocXchange"},
+             {"Comenzi Tecnet(Api)", "TfrmComenziEdiTecNet"},
+             {"Comenzi ExpSup (Api)", "TfrmComenziEdiExpertSupp"},
+             {"Vizualizare NIR Client preluate", "TfrmEDI_NIR_Client"},
+             {"Preluare Comenzi B2B", "TfrmCmdB2Bpreluare"},
+             {"Comenzi B2B (QIR)", "TfrmCmdB2B_QIR"}}) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setAutoDefault(false);
+        const QString c = QString::fromLatin1(cls), cap = QString::fromLatin1(caption);
+        connect(b, &QPushButton::clicked, this, [this, c, cap] {
+            runGuarded([c, cap] {
+                if (Form* f = windowOrNotAvailable(c, cap)) f->showForm();
+            });
+        });
+        bottom->addWidget(b);
+    }
+    auto* dev = new QPushButton(QStringLiteral("NirClient ExpSup (Api)"), this);
+    dev->setAutoDefault(false);
+    connect(dev, &QPushButton::clicked, this, [] { dialogs().message(QStringLiteral("Functie in curs de dezvoltare.")); });
+    bottom->addWidget(dev);
+    auto* vend = new QPushButton(QStringLiteral("Comenzi Vendrixa(Api)"), this);
+    vend->setAutoDefault(false);
+    connect(vend, &QPushButton::clicked, this, [] { dialogs().message(QStringLiteral("Folositi programul QIR Vendrixa")); });
+    bottom->addWidget(vend);
+    bottom->addStretch();
+    root->addLayout(bottom);
+    if (auto* view = m_grid->findChild<QTreeView*>())
+        connect(view, &QTreeView::doubleClicked, this, [] { runGuarded([] { form<TfrmCmd_C>().showForm(); }); });
+}
+
+void TfrmCmd_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+QDate TfrmCmd_Cauta::from() const { return m_from->date(); }
+
+void TfrmCmd_Cauta::FormShow() {
+    const QDate start = QDate::currentDate().addDays(-profile().gNrZileCautare);
+    if (m_from->date() == QDate(1900, 1, 1)) setFrom(start);
+    // a new showing always lists from the start date, whatever the box holds
+    form<TfrmCmd_C>().openFrom(start);
+}
+
+void TfrmCmd_Cauta::cauta() {
+    TfrmCmd_C& editor = form<TfrmCmd_C>();
+    BusyCursor busy;
+    editor.openFrom(m_from->date());
+}
+
+} // namespace qir

@@ -1,0 +1,123 @@
+#pragma once
+// The client order (document kind "Cmd_C"): a member of the document editor
+// family (app/DocEditorWindow.h), a list of orders from a date.
+//
+// Its spec gives the header panel, the lines with the documents generated
+// for each line's delivery location and VAT rate, the header and line
+// pickers. Its own code:
+// - the new order's defaults (own bank, the posting rule of "Cmd_C" in lei,
+//   the operator's warehouse) and the delivery date on save;
+// - the lines: the price of an article through the database's price engine
+//   (ProceseazaPretPozitie), re-priced when the packaging changes, the
+//   square-metre lines in whole boxes, duplication;
+// - the tabs "DocumenteleComenzii" (documents made from the order) and
+//   "RestDeLivrat" (what remains to deliver, computed by the database);
+// - the generation of delivery notes, invoices, production notes and the
+//   order for the unreserved products (database functions of db/orders),
+//   and the opening of a generated note or invoice in its own editor through
+//   the DocumentEditorWindow contract.
+//
+// TfrmCmd_Cauta is the order search: the editor's own list from a date.
+#include "app/DocEditorWindow.h"
+#include "core/Result.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QDateEdit;
+class QLabel;
+class QTabWidget;
+
+namespace qir {
+
+// The accounts a line takes from a lot bought on account conts_cump /
+// conta_cump: the lot's own, except on a custody order (tip_doc_fel
+// "Custodie"), where goods bought on 345 or 341 go to 354 and on 371 to 357,
+// without an analytic (the synthetic account's own row: conta = conts).
+struct ContLinie {
+    QString conts, conta;
+};
+ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump);
+
+class TfrmCmd_C : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCmd_C(QWidget* parent = nullptr);
+
+    Dataset& dscmdc_avzc_factc() { return *m_docs; }
+    Dataset& dsRestDeLivrat() { return *m_rest; }
+    QTabWidget* tabs() const { return m_tabs; }
+
+    // --- lines -------------------------------------------------------------------
+    // The current line priced by the engine for the article (a new line when
+    // the order has none); an error of the engine shown with its text, the
+    // fields written before it stay.
+    void ProceseazaPretPozitie(const QString& articol);
+    // "&D": the current line copied into a new one (number: lines + 1), left in insert.
+    void duplicateLine();
+    // "Import Pozitii Excel": the sheet staged by the import window, the lines
+    // written by the database, "S-au importat pozitiile!"; an error shown with
+    // its text and nothing re-read.
+    void importExcel();
+    // "Scv": the article chosen from the stock of the order's warehouse (lot
+    // by lot, or by warehouse when the installation says so), priced, with
+    // the lot's details and accounts.
+    void stockPick();
+
+    // --- generated documents ---------------------------------------------------------
+    void genDoc();              // "GenDoc" of the current line
+    void genFact();             // "GenFact" of the current line
+    void genFactDinAvize();     // "Generare Factura din avize"
+    void genDinRest();          // "Generare Document din rest de livrat in limita stocului"
+    void genNerezervate();      // "Genereaza Comanda Produse Nerezervate"
+    void emitereAvz();          // "Emitere AVZ_C" (refused)
+    // --- viewing them ----------------------------------------------------------------
+    void vizAvz();              // "VizAVZ_C"
+    void vizFact();             // "VizFact"
+    void vizDocument();         // "Vizualizare document"
+    void docGenerate();         // "Doc. Generate"
+    // --- pick steps (the editor's pickers call them, the row in edit) --------------------
+    void afterPartnerPick(const DocPickSource& src);   // the partner's defaults and default bank account
+    void afterCurrencyPick();                          // "Lei" -> 1, else the rate at the order's date
+    void afterArticlePick(const DocPickSource& src);   // priced by the engine, or the negotiated price
+    // The order's datasets re-read (lines, header, documents; the rest when asked).
+    void refreshOrder(bool rest = false);
+
+protected:
+    void FormShow() override;
+
+private:
+    void newHeaderDefaults(Dataset& h);
+    void reprice();
+    Result enginePrice(const QString& articol, const Value& nrUmAmbalare);
+    void applyPrice(const Result& r);
+    void linesToBoxes(Dataset& l);
+    void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);
+    void buildTabs();
+
+    Dataset* m_docs = nullptr;
+    Dataset* m_rest = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    bool m_repricing = false;
+};
+
+class TfrmCmd_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmCmd_Cauta();
+    // The magnifier: the editor's list reloaded from the date box.
+    void cauta();
+    void setFrom(const QDate& d);
+    QDate from() const;
+    grid::GridWidget& gridWidget() { return *m_grid; }
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+    QLabel* m_export = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+} // namespace qir

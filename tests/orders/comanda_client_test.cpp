@@ -1,0 +1,621 @@
+// Client orders: the rest to deliver computed by the database, the documents
+// generated from an order (with their refusals), the order editor with its
+// pricing, and the order search.
+#include "app/FrmGenerareParametrii.h"
+#include "app/QueryWindow.h"
+#include "app/WindowContracts.h"
+#include "core/grid/GridWidget.h"
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "orders/FrmCmd_C.h"
+#include "stock/FrmImportDocPozBC.h"
+#include "support/FakeDialogs.h"
+#include "support/TestSession.h"
+#include <QDialog>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kCmd(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+class OrderDbTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('CM1', 'Depozit comenzi') on conflict do nothing;
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values
+  ('Cmd A', 'BUC', 19, 100, true), ('Cmd B', 'BUC', 9, 20, true), ('Cmd S', 'ORA', 19, 50, false),
+  ('Cmd MP', 'MP', 19, 30, true)
+on conflict do nothing;
+update articol set um_coresp = 'CUT', coef_um_coresp = 1.5 where articol = 'Cmd MP';
+insert into partener (partener) values ('Client Cmd') on conflict do nothing;
+insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3)
+on conflict (nr_um_ambalare) do update set proc_discount = 3;
+)");
+        // stock: 10 A and 3 B in CM1
+        receipt({{"Cmd A", "10"}, {"Cmd B", "3"}});
+    }
+    void receipt(const QList<QPair<QString, QString>>& lines) {
+        const QString nr = insertDoc("2026-11-01", "NIR", {}, "CM1");
+        for (const auto& [a, cant] : lines)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values ('2026-11-01', 'NIR', :nr, :a, 'BUC', :c::numeric, 5, 19)",
+                             {{"nr", Value(nr)}, {"a", Value(a)}, {"c", Value(cant)}});
+        db().scalar("select o_stoc_scad('2026-11-01', 'NIR', :nr)", {{"nr", Value(nr)}});
+    }
+    // An order of 'Client Cmd' in CM1 with lines "articol cant pret location" (location "-": none).
+    QString order(const QString& nr, const QStringList& lines) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values (:d, 'Cmd_C', :nr, 'QIR', 'Client Cmd', 'CM1', 'Lei', 1)",
+                         {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        for (const QString& l : lines) {
+            const QStringList p = l.split(' ');
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, locatie_livrare) "
+                             "select :d, 'Cmd_C', :nr, a.articol, a.um, :c::numeric, nullif(:p, '-')::numeric, a.proc_tva, "
+                             "nullif(:l, '-') from articol a where a.articol = :a",
+                             {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"a", Value(p[0] + " " + p[1])}, {"c", Value(p[2])},
+                              {"p", Value(p[3])}, {"l", Value(p[4])}});
+        }
+        return nr;
+    }
+    // The rest to deliver of each article, "articol:rest", in line order.
+    QStringList rest(const QString& nr) {
+        QStringList out;
+        const Result r = db().exec("select articol || ':' || trim_scale(cant_rest_de_livrat)::text from view_cmdc_cant_rest_de_livrat "
+                                   "where data_cmd = :d and tip_cmd = 'Cmd_C' and nr_cmd = :nr order by scv_min",
+                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    // The lines of a document, "articol cant", in line order.
+    QStringList docLines(const QString& tip, const QString& nr) {
+        QStringList out;
+        const Result r = db().exec("select articol || ' ' || trim_scale(cant)::text from doc_poz where tip_doc = :t and nr_doc = :nr "
+                                   "order by scv", {{"t", Value(tip)}, {"nr", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    // A generation step, as the editor calls it; the number made or the refusal's text.
+    QString generate(const QString& what, const QString& nr, const QString& kind, const QString& location = {}) {
+        try {
+            if (what == "linie")
+                return db().scalar("select pnrdoc from o_gen_generare_doc_din_doc_conversie('QIR', :d, 'Cmd_C', :nr, "
+                                   "nullif(:l, ''), '2026-11-05', :k, 'Lei', 'cursBNR', null)",
+                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"l", Value(location)}, {"k", Value(kind)}})
+                    .asString();
+            if (what == "rest")
+                return db().scalar("select pnrdoc from o_gen_doc_din_rest_livr_cmdc('QIR', '2026-11-05', :k, 'Lei', :d, 'Cmd_C', :nr)",
+                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
+                    .asString();
+            if (what == "avize")
+                return db().scalar("select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, :k, '2026-11-06', "
+                                   "'FactCI', 'Lei', null, '', '')",
+                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"k", Value(kind)}})
+                    .asString();
+            if (what == "np")
+                return db().scalar("select o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(:d, 'Cmd_C', :nr, '2026-11-05', 'NP', null)",
+                                   {{"d", Value(kCmd)}, {"nr", Value(nr)}})
+                    .asBool() ? "NP" : "";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.message().toStdString();
+            return "! " + e.message();
+        }
+        ADD_FAILURE() << "unknown step " << what.toStdString();
+        return {};
+    }
+};
+
+// ----------------------------------------------------------------- accounts of a lot
+
+TEST(OrderRules, CustodyOrdersTakeTheCustodyAccounts) {
+    struct Case { const char *fel, *conts, *conta, *wantS, *wantA; };
+    for (const Case& c : std::vector<Case>{{"Custodie", "371", "371.1", "357", "357"},
+                                           {"Custodie", "345", "345", "354", "354"},
+                                           {"Custodie", "341", "", "354", "354"},
+                                           {"Custodie", "301", "301.2", "301", "301.2"},
+                                           {"", "371", "371.1", "371", "371.1"},
+                                           {"Intern", "345", "345.9", "345", "345.9"}}) {
+        const ContLinie r = contDinLot(c.fel, c.conts, c.conta);
+        EXPECT_EQ(r.conts, c.wantS) << c.fel << " " << c.conts;
+        EXPECT_EQ(r.conta, c.wantA) << c.fel << " " << c.conts;
+    }
+}
+
+// ----------------------------------------------------------------- rest to deliver
+
+// What each kind of document made from an order line does to the line's rest.
+TEST_F(OrderDbTest, RestToDeliverCountsDeliveriesOnceAndNothingElse) {
+    struct Case {
+        const char* name;
+        const char* sql;      // run with :nr the order; documents made from its line 1
+        const char* livrat;   // cant_livrata of 'Cmd A'
+        const char* rez;      // cant_rez of 'Cmd A'
+    };
+    const char* note = "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                       "values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1);"
+                       "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, data_doc_initial, "
+                       "tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-03', 'AVZ_C', 'N-' || :nr, 'Cmd A', 4, "
+                       "100, 19, '2026-11-02', 'Cmd_C', :nr, 1);";
+    const std::vector<Case> cases = {
+        {"nothing made", "", "0", "0"},
+        {"a delivery note", note, "4", "0"},
+        {"an invoice of the note counts once",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCI', 'F-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) select '2026-11-04', 'FactCI', 'F-' || :nr, articol, cant, "
+         "pret, proc_tva, data_doc, tip_doc, nr_doc, scv from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;",
+         "4", "0"},
+        {"an invoice straight from the order",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, 'Cmd A', "
+         "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1);",
+         "2.5", "0"},
+        {"a cancelled note delivers nothing", "update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;",
+         "0", "0"},
+        {"a production note is no delivery",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NP', 'P-' || :nr, 'QIR', 'Lei', 1);"
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, nr_doc_initial, "
+         "scv_initial) values ('2026-11-04', 'NP', 'P-' || :nr, 'Cmd A', 6, 1, '2026-11-02', 'Cmd_C', :nr, 1);",
+         "0", "0"},
+        {"a reservation receipt is reserved, not delivered",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'R-' || :nr, 'QIR', 'Lei', 1);"
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, nr_doc_initial, "
+         "scv_initial) values ('2026-11-04', 'NIR', 'R-' || :nr, 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', :nr, 1);",
+         "0", "3"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = order(QString("R%1").arg(++i), {"Cmd A 10 100 -", "Cmd S 1 50 -"});
+        QString script = QString::fromLatin1(c.sql);
+        if (QString(c.name) == "an invoice of the note counts once" || QString(c.name) == "a cancelled note delivers nothing")
+            script = QString::fromLatin1(note) + script;
+        if (!script.isEmpty()) db().execScript(script.replace(":nr", "'" + nr + "'"));
+        const Result r = db().exec("select trim_scale(cant_livrata)::text, trim_scale(cant_rez)::text, "
+                                   "trim_scale(cant_rest_de_livrat)::text from view_cmdc_cant_rest_de_livrat "
+                                   "where nr_cmd = :nr and articol = 'Cmd A'", {{"nr", Value(nr)}});
+        ASSERT_EQ(r.rowCount(), 1) << c.name;
+        EXPECT_EQ(r.value(0, 0).asString(), c.livrat) << c.name;
+        EXPECT_EQ(r.value(0, 1).asString(), c.rez) << c.name;
+        EXPECT_EQ(Decimal::parse(r.value(0, 2).asString()), D("10") - Decimal::parse(c.livrat)) << c.name;
+    }
+}
+
+// ----------------------------------------------------------------- generation
+
+// An order delivered in steps: each step's document lines and the rest after it.
+TEST_F(OrderDbTest, GenerationStepsFollowTheRestAndNeverDoubleIt) {
+    const QString nr = order("G1", {"Cmd A 6 100 L1", "Cmd B 5 20 L1", "Cmd S 2 50 -", "Cmd A 4 100 -"});
+    struct Step {
+        const char *what, *kind, *location;
+        QStringList lines;   // of the document made; empty: refused with `refusal`
+        QString refusal;
+        QStringList rest;
+    };
+    const std::vector<Step> steps = {
+        // the lines of delivery location L1 only
+        {"linie", "AVZ_C", "L1", {"Cmd A 6", "Cmd B 5"}, {}, {"Cmd A:4", "Cmd B:0", "Cmd S:2"}},
+        // the same rest again: refused, nothing doubled
+        {"linie", "AVZ_C", "L1", {}, "Nu exista cantitati ramase de livrat!", {"Cmd A:4", "Cmd B:0", "Cmd S:2"}},
+        // one note per VAT rate for the lines without a location (both 19 %)
+        {"linie", "AVZ_C_monoTVA", "", {"Cmd S 2", "Cmd A 4"}, {}, {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        {"rest", "AVZ_C", "", {}, "Nu exista cantitati de livrat in limita stocului!", {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        // the invoice of the notes, one line per article and price: the rest stays
+        {"avize", "Cumulat pe articol", "", {"Cmd A 10", "Cmd B 5", "Cmd S 2"}, {}, {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        {"avize", "Necumulat", "", {}, "Nu aveti aviz din care sa emiteti factura!", {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        // the production note of the order's lines, once
+        {"np", "NP", "", {}, {}, {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+        {"np", "NP", "", {}, "Nu exista cantitati ramase de livrat!", {"Cmd A:0", "Cmd B:0", "Cmd S:0"}},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        ++i;
+        const QString got = generate(s.what, nr, s.kind, s.location);
+        if (!s.refusal.isEmpty()) {
+            EXPECT_EQ(got, "! " + s.refusal) << "step " << i;
+        } else if (QString(s.what) == "np") {
+            EXPECT_EQ(got, "NP") << "step " << i;
+            EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'NP' and nr_doc_initial = 'G1'"), 4);
+        } else {
+            ASSERT_FALSE(got.startsWith("!")) << "step " << i << ": " << got.toStdString();
+            const QString tip = QString(s.what) == "avize" ? "FactCI" : "AVZ_C";
+            EXPECT_EQ(docLines(tip, got), s.lines) << "step " << i;
+            // the order is the base document of what it made
+            EXPECT_EQ(db().scalar("select nr_doc_baza from doc where tip_doc = :t and nr_doc = :n", {{"t", Value(tip)}, {"n", Value(got)}})
+                          .asString(), "G1") << "step " << i;
+        }
+        EXPECT_EQ(rest(nr), s.rest) << "step " << i;
+    }
+    // the documents of the order: three notes and the invoice, each note invoiced
+    EXPECT_EQ(count("select count(*) from view_cmdc_ref_avz_fact where nr_doc_cmdc = 'G1' and tip_doc = 'AVZ_C' "
+                    "and tip_doc_urm = 'FactCI'"), 2);
+    EXPECT_EQ(count("select count(*) from view_cmdc_ref_avz_fact where nr_doc_cmdc = 'G1' and tip_doc = 'FactCI' "
+                    "and numar_avize = 2"), 1);
+    // each line of the order sees its note and its invoice
+    EXPECT_EQ(count("select count(*) from doc_poz p join view_cmdc_avzc_factc v on v.nr_doc_cmdc = p.nr_doc "
+                    "and v.data_doc_cmdc = p.data_doc and v.locatie_livrare = coalesce(p.locatie_livrare, '') "
+                    "and v.proc_tva = coalesce(p.proc_tva, 0) where p.tip_doc = 'Cmd_C' and p.nr_doc = 'G1' "
+                    "and v.nr_doc_avzc is not null and v.nr_doc_factc is not null"), 4);
+}
+
+// Within the stock: the rest is capped by what the warehouse holds; operated,
+// the note takes the stock and the next rest finds none.
+TEST_F(OrderDbTest, RestWithinStockIsCappedAndOperatedNoteTakesTheStock) {
+    const QString nr = order("S1", {"Cmd B 5 20 -", "Cmd S 1 50 -"});
+    const QString avz = generate("rest", nr, "AVZ_C cate unul pe fiecare cota de TVA");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    // one note per VAT rate: B (9 %) first, the service (19 %) in the second
+    EXPECT_EQ(docLines("AVZ_C", avz), (QStringList{"Cmd B 3"}));
+    EXPECT_EQ(rest(nr), (QStringList{"Cmd B:2", "Cmd S:0"}));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'S1'"), 2);
+    db().scalar("select o_stoc_scad(data_doc, tip_doc, nr_doc) from doc where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    EXPECT_EQ(generate("rest", nr, "AVZ_C"), "! Nu exista cantitati de livrat in limita stocului!");
+    receipt({{"Cmd B", "1"}});
+    const QString avz2 = generate("rest", nr, "AVZ_C");
+    EXPECT_EQ(docLines("AVZ_C", avz2), (QStringList{"Cmd B 1"}));
+    EXPECT_EQ(rest(nr), (QStringList{"Cmd B:1", "Cmd S:0"}));
+}
+
+TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        const char* setup;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a line without a price", {"Cmd A 1 100 -", "Cmd B 1 - -"}, "", "Pozitia 2 (Cmd B) a comenzii nu are pret!"},
+        {"an inactive partner", {"Cmd A 1 100 -"}, "update partener set discontinued = true where partener = 'Client Cmd'",
+         "Partenerul Client Cmd este inactiv!"},
+        {"a cancelled order", {"Cmd A 1 100 -"}, "update doc set data_anulare = now() where tip_doc = 'Cmd_C'",
+         "Comanda este anulata!"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = order(QString("B%1").arg(++i), c.lines);
+        if (*c.setup) db().execScript(c.setup);
+        EXPECT_EQ(generate("linie", nr, "FactCI"), "! " + c.refusal) << c.name;
+        EXPECT_EQ(generate("rest", nr, "AVZ_C"), "! " + c.refusal) << c.name;
+        EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza like 'B%'"), 0) << c.name;
+        db().execScript("update partener set discontinued = false where partener = 'Client Cmd'; delete from doc where tip_doc = 'Cmd_C'");
+    }
+    // an unknown kind
+    order("B9", {"Cmd A 1 100 -"});
+    EXPECT_EQ(generate("rest", "B9", "BC"), "! Tip de document necunoscut: \"BC\".");
+}
+
+TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
+    const QString nr = order("U1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
+    // 4 of A delivered, 3 of A reserved (a reservation receipt), B untouched
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ1', 'QIR', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ1', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'U1', 1);");
+    ASSERT_FALSE(generate("linie", nr, "AVZ_C").startsWith("!"));
+    db().execScript("update doc_poz set cant = 4 where tip_doc = 'AVZ_C' and articol = 'Cmd A'");
+    const Result r = db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U2', 'QIR')");
+    ASSERT_TRUE(r.value(0, "o_generare_cmd_nerezervate").asBool());
+    EXPECT_EQ(r.value(0, "pnr_doc").asString(), "U2");
+    // A: 10 - 4 delivered = 6 to deliver, of which 3 reserved beyond what was delivered... none (4 > 3): 6
+    EXPECT_EQ(docLines("Cmd_C", "U2"), (QStringList{"Cmd A 6"}));
+    // nothing left once everything is delivered
+    db().execScript("update doc_poz set cant = 10 where tip_doc = 'AVZ_C' and articol = 'Cmd A'");
+    EXPECT_FALSE(db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U3', 'QIR')")
+                     .value(0, "o_generare_cmd_nerezervate").asBool());
+}
+
+// ----------------------------------------------------------------- the editor
+
+class OrderEditorTest : public OrderDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QHash<QString, std::function<int(Form&)>> modals;
+    QStringList modalsShown;
+
+    void SetUp() override {
+        OrderDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gDaNuSchimbarePL = true;
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = modals.find(cls);
+            return it == modals.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        OrderDbTest::TearDown();
+    }
+    TfrmCmd_C& editor() {
+        auto& w = form<TfrmCmd_C>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    // A new order of 'Client Cmd' typed and saved in the editor.
+    TfrmCmd_C& newOrder(const QString& nr) {
+        TfrmCmd_C& w = editor();
+        w.openFrom(QDate(2026, 1, 1));
+        w.newDocument();
+        w.header().setValue("nr_doc", nr);
+        w.header().setValue("data_doc", kCmd);
+        w.header().setValue("partener", "Client Cmd");
+        w.header().setValue("magazie_sursa", "CM1");
+        w.saveHeader();
+        return w;
+    }
+    void priceLine(TfrmCmd_C& w, const QString& articol, const QString& cant) {
+        w.newLine();
+        w.ProceseazaPretPozitie(articol);
+        w.lines().setValue("cant", D(cant.toLatin1().constData()));
+        w.saveLine();
+    }
+};
+
+TEST_F(OrderEditorTest, NewOrderDefaultsAndDeliveryDateOnSave) {
+    db().execScript("insert into conta (conts, conta, den_conta) values ('418', '418.1', 'Clienti - facturi de intocmit') "
+                    "on conflict do nothing;"
+                    "insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Cmd_C', 'Lei', '418', '418.1') "
+                    "on conflict do nothing");
+    TfrmCmd_C& w = editor();
+    w.newDocument();
+    Dataset& h = w.header();
+    ASSERT_EQ(h.state(), DsState::Insert);
+    EXPECT_EQ(h.asString("tip_doc"), "Cmd_C");
+    EXPECT_EQ(h.asDate("data_doc"), QDate::currentDate());
+    EXPECT_EQ(h.asString("moneda"), "Lei");
+    EXPECT_EQ(h.value("curs").asDecimal(), D("1"));
+    EXPECT_FALSE(h.asBool("da_nu_contare"));
+    EXPECT_EQ(h.asString("cine_preda"), "QIR");
+    EXPECT_EQ(h.asString("operator"), "QIR");
+    EXPECT_TRUE(h.isNull("magazie_sursa"));   // no default warehouse: null, not empty
+    EXPECT_EQ(h.asString("conta_doc"), "418.1");
+    h.setValue("nr_doc", "E1");
+    h.setValue("partener", "Client Cmd");
+    w.saveHeader();
+    ASSERT_EQ(h.state(), DsState::Browse);
+    EXPECT_EQ(w.key().nrDoc, "E1");
+    EXPECT_EQ(h.asDate("data_livrare"), QDate::currentDate());   // the order's date
+    // a typed delivery date is kept
+    h.edit();
+    h.setValue("data_livrare", QDate(2027, 1, 15));
+    w.saveHeader();
+    EXPECT_EQ(db().scalar("select data_livrare from doc where tip_doc = 'Cmd_C' and nr_doc = 'E1'").asDate(), QDate(2027, 1, 15));
+}
+
+// Lines priced by the engine; a packaging change re-prices only the price
+// columns; the header totals follow the lines.
+TEST_F(OrderEditorTest, LinesPricedAndRepricedOnPackagingChange) {
+    TfrmCmd_C& w = newOrder("P1");
+    Dataset& l = w.lines();
+    priceLine(w, "Cmd A", "2");
+    EXPECT_EQ(l.asInt("scv"), 1);
+    EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+    EXPECT_EQ(l.value("pret_vanz_lei_initial").asDecimal(), D("100"));
+    EXPECT_EQ(l.asString("um"), "BUC");
+    EXPECT_EQ(l.value("proc_tva").asDecimal(), D("19"));
+    EXPECT_TRUE(l.isNull("proc_discont_emitent"));
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("200"));   // the header re-read
+    // 6 per package: 3 % off the price; the line keeps its number, article, unit and VAT
+    l.edit();
+    l.setValue("detaliu_articol", "cutie");
+    l.setValue("nr_um_ambalare", 6);
+    EXPECT_EQ(l.value("pret").asDecimal(), D("97"));
+    EXPECT_EQ(l.value("pret_vanz_lei_initial").asDecimal(), D("97"));
+    EXPECT_EQ(l.asString("detaliu_articol"), "cutie");
+    EXPECT_EQ(l.asInt("scv"), 1);
+    EXPECT_EQ(l.asString("articol"), "Cmd A");
+    w.saveLine();
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("194"));
+    // back to single units: the list price again
+    l.edit();
+    l.setValue("nr_um_ambalare", Value());
+    EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+    w.saveLine();
+    // the square-metre line in whole boxes: 7.3 at 1.5 a box is 7.5, 5 boxes
+    priceLine(w, "Cmd MP", "7.3");
+    EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz where nr_doc = 'P1' and scv = 2")
+                  .asString(), "7.5 Cutii:5");
+    // the duplicate of a line of an order with 4 lines is line 5
+    priceLine(w, "Cmd B", "1");
+    priceLine(w, "Cmd S", "1");
+    w.duplicateLine();
+    EXPECT_EQ(l.asInt("scv"), 5);
+    EXPECT_EQ(l.asString("articol"), "Cmd S");
+    w.saveLine();
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'Cmd_C' and nr_doc = 'P1'"), 5);
+}
+
+// "Scv": the article from a lot of the order's warehouse, priced, with the
+// lot's accounts (custody accounts on a custody order).
+TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
+    db().execScript("insert into conta (conts, conta, den_conta) values ('357', '357', 'Marfuri in custodie'), "
+                    "('371', '371.1', 'Marfuri') on conflict do nothing;"
+                    "update articol set conts_cump = '371', conta_cump = '371.1', conts_venit = '707' where articol = 'Cmd A'");
+    TfrmCmd_C& w = newOrder("K1");
+    w.header().edit();
+    w.header().setValue("tip_doc_fel", "Custodie");
+    w.saveHeader();
+    modals["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        m.load();
+        return m.ds().locate("articol", Value("Cmd A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.newLine();
+    w.stockPick();
+    Dataset& l = w.lines();
+    ASSERT_TRUE(l.isEditing());
+    EXPECT_EQ(l.asString("articol"), "Cmd A");
+    EXPECT_EQ(l.value("pret").asDecimal(), D("100"));
+    EXPECT_EQ(l.asString("conts"), "357");
+    EXPECT_EQ(l.asString("conta"), "357");
+    EXPECT_EQ(l.asString("conts_venit"), "707");
+    l.setValue("cant", D("2"));
+    w.saveLine();
+    EXPECT_EQ(docLines("Cmd_C", "K1"), (QStringList{"Cmd A 2"}));
+    // a cancelled pick leaves the line as it was
+    modals["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    w.stockPick();
+    EXPECT_FALSE(l.isEditing());
+}
+
+// The whole road in the editor: the order's line delivered on a note, the note
+// invoiced, the invoice opened in its editor, the rest shown.
+TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
+    TfrmCmd_C& w = newOrder("W1");
+    priceLine(w, "Cmd A", "8");
+    w.lines().first();
+    // "GenDoc": a delivery note for the line's location (the dialog's first kind)
+    modals["TfrmGenerareParametrii"] = [](Form& f) {
+        auto& p = static_cast<TfrmGenerareParametrii&>(f);
+        EXPECT_EQ(p.tipDocument.value(), "AVZ_C");
+        p.setDataDoc(QDate(2026, 11, 5));
+        return int(QDialog::Accepted);
+    };
+    w.genDoc();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    ASSERT_FALSE(w.lines().isNull("nr_doc_avzc"));
+    const QString avz = w.lines().asString("nr_doc_avzc");
+    EXPECT_EQ(docLines("AVZ_C", avz), (QStringList{"Cmd A 8"}));
+    // a second note for the same line is refused by the editor
+    EXPECT_THROW(w.genDoc(), UserError);
+    // the note discharged, then "GenFact" with the whole of the order's notes
+    db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
+    modals["TfrmGenerareParametriiFactCI"] = [](Form& f) {
+        auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
+        p.setDataDoc(QDate(2026, 11, 6));
+        p.careAviz.setValue("Toate avizele");
+        p.tipDocument.setValue("FactCI");
+        return int(QDialog::Accepted);
+    };
+    w.genFact();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    ASSERT_EQ(w.lines().asString("tip_doc_factc"), "FactCI");
+    const QString fact = w.lines().asString("nr_doc_factc");
+    EXPECT_EQ(docLines("FactCI", fact), (QStringList{"Cmd A 8"}));
+    // the documents tab lists the note and the invoice
+    EXPECT_EQ(w.dscmdc_avzc_factc().recordCount(), 2);
+    // "VizFact": the invoice in its own editor, without waiting
+    w.vizFact();
+    auto& inv = form<TfrmClientFacturiInterne_pg>();
+    EXPECT_TRUE(inv.isVisible());
+    EXPECT_EQ(inv.key().nrDoc, fact);
+    EXPECT_EQ(inv.key().dataDoc, QDate(2026, 11, 6));
+    // what remains: the order grows by 3, the rest tab shows them
+    w.lines().first();
+    w.lines().edit();
+    w.lines().setValue("cant", D("11"));
+    w.saveLine();
+    w.refreshOrder(true);
+    ASSERT_EQ(w.dsRestDeLivrat().recordCount(), 1);
+    EXPECT_EQ(w.dsRestDeLivrat().value("cant_livrata").asDecimal(), D("8"));
+    EXPECT_EQ(w.dsRestDeLivrat().value("cant_rest_de_livrat").asDecimal(), D("3"));
+    // "Vizualizare document" on the invoice of the list: its editor, modally
+    ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCI")));
+    modalsShown.clear();
+    w.vizDocument();
+    EXPECT_EQ(modalsShown, (QStringList{"TfrmClientFacturiInterne_pg"}));
+}
+
+TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
+    TfrmCmd_C& w = newOrder("X1");
+    priceLine(w, "Cmd A", "1");
+    // "Emitere AVZ_C" always refused
+    EXPECT_FALSE(w.runCommand("Emitere AVZ_C"));
+    EXPECT_EQ(dialogs.errors.value(0),
+              "Functie inhibata. Folositi Generare \"documente din rest de livrat\" sau din \"rezervari\"!");
+    // "GenFact" without a note
+    EXPECT_THROW(w.genFact(), UserError);
+    // a cancelled dialog generates nothing and still refreshes
+    w.genDoc();
+    EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
+    EXPECT_EQ(modalsShown.value(0), "TfrmGenerareParametrii");
+    // unreserved products: an order closed today refuses, one closing tomorrow is accepted
+    struct Case { int closeInDays; bool cancelled; QString want; };
+    const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
+    for (const Case& c : std::vector<Case>{{0, false, refused}, {1, false, "S-a generat Cmd_C"}, {5, true, refused}}) {
+        dialogs.messages.clear();
+        w.header().edit();
+        w.header().setValue("data_inchidere", QDate::currentDate().addDays(c.closeInDays));
+        w.header().setValue("data_anulare", c.cancelled ? Value(QDateTime::currentDateTime()) : Value());
+        w.saveHeader();
+        w.genNerezervate();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().startsWith(c.want)) << dialogs.messages.first().toStdString();
+    }
+    // viewing a line without an invoice
+    dialogs.messages.clear();
+    w.lines().first();
+    w.vizFact();
+    EXPECT_EQ(dialogs.messages.value(0), "Nu se poate vizualiza decat factura, si avizul deocamdata....");
+}
+
+// Lines from a spreadsheet: all rows or none, a broken row named by its row.
+TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
+    TfrmCmd_C& w = newOrder("I1");
+    priceLine(w, "Cmd A", "1");
+    QString sheet;
+    modals["TfrmImportDocPoz_NP_BC_din_excel"] = [&sheet](Form& f) {
+        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
+        return f.result();
+    };
+    struct Case { QString sheet, message; QStringList lines; };
+    const std::vector<Case> cases = {
+        {"articol\tcant\tpret\tLocatie Livrare\nCmd B\t2\t\tL9\nCmd S\t1,5\t45\t\n\n", "S-au importat pozitiile!",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nNimic\t1\n", "Articol inexistent sau inactiv pe randul 3: Nimic",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n", "Cantitate invalida pe randul 3: -1", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tpret\nCmd B\t1\tdoi\n", "Pret invalid pe randul 2: doi", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tpret\nCmd B\t1\n", "Fisierul trebuie sa aiba coloanele articol si cant", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+    };
+    for (const Case& c : cases) {
+        sheet = c.sheet;
+        dialogs.messages.clear();
+        EXPECT_TRUE(w.runCommand("Import Pozitii Excel"));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.sheet.toStdString();
+        EXPECT_EQ(docLines("Cmd_C", "I1"), c.lines) << c.sheet.toStdString();
+    }
+    // the imported lines: the engine's price when the sheet has none, the sheet's location
+    EXPECT_EQ(db().scalar("select trim_scale(pret)::text || ' ' || locatie_livrare from doc_poz where nr_doc = 'I1' and scv = 2")
+                  .asString(), "20 L9");
+    EXPECT_EQ(w.lines().recordCount(), 3);
+}
+
+// ----------------------------------------------------------------- the search
+
+TEST_F(OrderEditorTest, SearchListsOrdersFromItsDateAndFromTodayAtEachShowing) {
+    order("OLD", {"Cmd A 1 100 -"});
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                     "values (current_date, 'Cmd_C', 'AZI', 'QIR', 'Client Cmd', 'Lei', 1)");
+    auto& s = form<TfrmCmd_Cauta>();
+    s.showForm();
+    TfrmCmd_C& w = form<TfrmCmd_C>();
+    EXPECT_EQ(s.from(), QDate::currentDate());
+    ASSERT_EQ(w.header().recordCount(), 1);
+    EXPECT_EQ(w.header().asString("nr_doc"), "AZI");
+    // the magnifier from an earlier date: the editor follows the list's row
+    s.setFrom(kCmd);
+    s.cauta();
+    const int listed = w.header().recordCount();
+    EXPECT_EQ(listed, 1 + count("select count(*) from doc where tip_doc = 'Cmd_C' and data_doc >= '2026-11-02' "
+                                "and data_doc < current_date"));
+    EXPECT_EQ(s.gridWidget().grid().rowCount(), listed);
+    w.header().first();
+    EXPECT_EQ(w.key().nrDoc, "OLD");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    // shown again: today's list, the date box keeps the earlier date
+    s.hide();
+    s.showForm();
+    EXPECT_EQ(w.header().recordCount(), 1);
+    EXPECT_EQ(s.from(), kCmd);
+}
+
+} // namespace
