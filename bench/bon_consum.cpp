@@ -2,9 +2,11 @@
 // voucher of 1,000 lines, 1,000 articles with two lots each.
 //   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
 //                               with its lines and lock state, against the
-//                               same three statements through bare libpq
+//                               same three statements through bare libpq,
+//                               their rows read one by one and kept
 //   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
-//                               the same update ... returning * through libpq
+//                               the same update ... returning * through libpq,
+//                               the returned row kept
 //   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
 //                               (discharge, header re-read, listing stamp)
 //                               against o_stoc_scad alone; each in a
@@ -20,6 +22,9 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace qir;
 
@@ -78,21 +83,50 @@ const char* kLines = "select * from doc_poz\n where data_doc = $1 and tip_doc = 
 const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
                     "where data_doc = $1 and tip_doc = $2 and nr_doc = $3";
 
-void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values) {
+// The rows a window keeps: each row's values as the server sent them (null
+// kept apart from the empty text).
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+// One statement through bare libpq, read as a program that shows the rows
+// reads them: row by row (single-row mode, no second copy of the whole
+// result), every value copied into the rows it keeps.
+void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values, Rows& rows) {
     std::vector<const char*> v(values);
-    PGresult* r = PQexecParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-    benchmark::DoNotOptimize(PQntuples(r));
-    PQclear(r);
+    rows.clear();
+    if (!PQsendQueryParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0)) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
+        return;
+    }
+    PQsetSingleRowMode(pg);
+    while (PGresult* r = PQgetResult(pg)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE) {
+            auto& row = rows.emplace_back();
+            row.reserve(PQnfields(r));
+            for (int c = 0; c < PQnfields(r); ++c)
+                if (PQgetisnull(r, 0, c)) row.emplace_back();
+                else row.emplace_back(std::string(PQgetvalue(r, 0, c), size_t(PQgetlength(r, 0, c))));
+        } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+        }
+        PQclear(r);
+    }
+    benchmark::DoNotOptimize(rows.size());
 }
 
 void BM_OpenVoucher_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
+    Rows list, lines, lock;
     for (auto _ : st) {
-        exec(pg, kList, {"2025-01-01"});
-        exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
-        exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
+        exec(pg, kList, {"2025-01-01"}, list);
+        exec(pg, kLines, {"2026-11-30", "BC", "BBIG"}, lines);
+        exec(pg, kLock, {"2026-11-30", "BC", "BBIG"}, lock);
+        if (list.size() < 10000 || lines.size() != 1000) st.SkipWithError("not read");
+        st.PauseTiming();
+        list.clear();   // as the editor's datasets, closed between two openings
+        lines.clear();
+        lock.clear();
+        st.ResumeTiming();
     }
 }
 
@@ -121,8 +155,12 @@ const char* kUpdate = "update doc_poz set cant = $1 where data_doc = $2 and tip_
 
 void BM_SaveLine_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
+    Rows row;
     int i = 0;
-    for (auto _ : st) exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"});
+    for (auto _ : st) {
+        exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"}, row);
+        if (row.size() != 1) st.SkipWithError("not saved");
+    }
 }
 
 void BM_SaveLine_Ours(benchmark::State& st) {

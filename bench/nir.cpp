@@ -70,7 +70,8 @@ begin
   end loop;
 end $$;
 -- the new receipt, and the operated receipt the voucher's takes refer to
-insert into bench_doc select * from doc where nr_doc in ('BNBIG', 'BNOP');
+insert into bench_doc overriding system value select * from doc where nr_doc in ('BNBIG', 'BNOP');
+alter table bench_doc alter column doc_id restart with 1000000;
 insert into bench_doc_poz select * from doc_poz where nr_doc = 'BNOP';
 )");
         c->execCommand("vacuum analyze");
