@@ -92,11 +92,22 @@ begin
    where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
+  -- the balance of each lot as o_stoc_lot_sold, written out in the query (no
+  -- call per lot): what the lot line entered, when it is an entry line, less
+  -- all its takes; each looked up by the lot's key
   select s.scv_e, p.articol into r
     from doc_poz_stoc s
     join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
    where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
-     and o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) < 0
+     and coalesce((select l.cant from doc_poz l join doc d using (data_doc, tip_doc, nr_doc)
+                      join tip_doc t on t.tip_doc = d.tip_doc
+                      left join articol a on a.articol = l.articol
+                     where l.data_doc = s.data_doc_i and l.tip_doc = s.tip_doc_i and l.nr_doc = s.nr_doc_i
+                       and l.scv = s.scv_i and t.stoc_intrare and d.data_stoc is not null and l.cant > 0
+                       and coalesce(a.da_nu_stocabil, true)), 0)
+         - coalesce((select sum(x.cant) from doc_poz_stoc x
+                      where x.data_doc_i = s.data_doc_i and x.tip_doc_i = s.tip_doc_i
+                        and x.nr_doc_i = s.nr_doc_i and x.scv_i = s.scv_i), 0) < 0
    order by s.scv_e limit 1;
   if found then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
