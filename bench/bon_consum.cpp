@@ -3,7 +3,7 @@
 //   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
 //                               with its lines and lock state, against the
 //                               same three statements through bare libpq,
-//                               their rows read one by one and kept
+//                               every value copied out into rows kept
 //   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
 //                               the same update ... returning * through libpq,
 //                               the returned row kept
@@ -88,29 +88,24 @@ const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocar
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
 // One statement through bare libpq, read as a program that shows the rows
-// reads them: row by row (single-row mode, no second copy of the whole
-// result), every value copied into the rows it keeps.
+// reads them: the whole result at once, every value copied into the rows it
+// keeps, the result freed.
 void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values, Rows& rows) {
     std::vector<const char*> v(values);
     rows.clear();
-    if (!PQsendQueryParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0)) {
-        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
-        return;
+    PGresult* r = PQexecParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    const int n = PQntuples(r), cols = PQnfields(r);
+    rows.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        auto& row = rows[size_t(i)];
+        row.reserve(size_t(cols));
+        for (int c = 0; c < cols; ++c)
+            if (PQgetisnull(r, i, c)) row.emplace_back();
+            else row.emplace_back(std::string(PQgetvalue(r, i, c), size_t(PQgetlength(r, i, c))));
     }
-    PQsetSingleRowMode(pg);
-    while (PGresult* r = PQgetResult(pg)) {
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_SINGLE_TUPLE) {
-            auto& row = rows.emplace_back();
-            row.reserve(PQnfields(r));
-            for (int c = 0; c < PQnfields(r); ++c)
-                if (PQgetisnull(r, 0, c)) row.emplace_back();
-                else row.emplace_back(std::string(PQgetvalue(r, 0, c), size_t(PQgetlength(r, 0, c))));
-        } else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-        }
-        PQclear(r);
-    }
+    PQclear(r);
     benchmark::DoNotOptimize(rows.size());
 }
 

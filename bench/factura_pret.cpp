@@ -18,17 +18,8 @@ namespace {
 
 Connection& conn() {
     static Connection* c = [] {
-        {
-            Connection admin("bench_admin");
-            admin.configure(bench::benchSettings("postgres"));
-            admin.execCommand("drop database if exists qir_bench_fact");
-            admin.execCommand("create database qir_bench_fact template " +
-                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
-        }
         auto* c = new Connection("bench_fact");
-        ConnectionSettings cs = bench::benchSettings("qir_bench_fact");
-        cs.sessionSettings = {{"qir.emitent", "QIR"}};
-        c->configure(cs);
+        c->configure(bench::freshDatabase("qir_bench_fact"));
         c->execScript(R"(
 update aplicatie set data_blocare = null, data_co = null;
 insert into articol (articol, um, proc_tva, pret_vanz_lei, conts_venit, conta_venit)

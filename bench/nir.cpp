@@ -23,17 +23,8 @@ namespace {
 
 Connection& conn() {
     static Connection* c = [] {
-        {
-            Connection admin("bench_admin");
-            admin.configure(bench::benchSettings("postgres"));
-            admin.execCommand("drop database if exists qir_bench_nir");
-            admin.execCommand("create database qir_bench_nir template " +
-                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
-        }
         auto* c = new Connection("bench_nir");
-        ConnectionSettings cs = bench::benchSettings("qir_bench_nir");
-        cs.sessionSettings = {{"qir.emitent", "QIR"}};
-        c->configure(cs);
+        c->configure(bench::freshDatabase("qir_bench_nir"));
         c->execScript(R"(
 insert into magazie (magazie, den_magazie) values ('BMN', 'Bench');
 insert into articol (articol, um) select 'NART' || lpad(g::text, 4, '0'), 'BUC' from generate_series(1, 1000) g;
