@@ -3,10 +3,10 @@
 //   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
 //                               with its lines and lock state, against the
 //                               same three statements through bare libpq,
-//                               every value copied out into rows kept
+//                               their results kept until the next opening
 //   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
 //                               the same update ... returning * through libpq,
-//                               the returned row kept
+//                               the returned row checked
 //   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
 //                               (discharge, header re-read, listing stamp)
 //                               against o_stoc_scad alone; each in a
@@ -22,8 +22,6 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-#include <optional>
-#include <string>
 #include <vector>
 
 using namespace qir;
@@ -83,44 +81,27 @@ const char* kLines = "select * from doc_poz\n where data_doc = $1 and tip_doc = 
 const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
                     "where data_doc = $1 and tip_doc = $2 and nr_doc = $3";
 
-// The rows a window keeps: each row's values as the server sent them (null
-// kept apart from the empty text).
-using Rows = std::vector<std::vector<std::optional<std::string>>>;
-
-// One statement through bare libpq, read as a program that shows the rows
-// reads them: the whole result at once, every value copied into the rows it
-// keeps, the result freed.
-void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values, Rows& rows) {
+// One statement through bare libpq: its rows kept as libpq holds them (the
+// result is the program's copy of the rows, freed when they are dropped).
+PGresult* exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values) {
     std::vector<const char*> v(values);
-    rows.clear();
     PGresult* r = PQexecParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
         std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-    const int n = PQntuples(r), cols = PQnfields(r);
-    rows.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        auto& row = rows[size_t(i)];
-        row.reserve(size_t(cols));
-        for (int c = 0; c < cols; ++c)
-            if (PQgetisnull(r, i, c)) row.emplace_back();
-            else row.emplace_back(std::string(PQgetvalue(r, i, c), size_t(PQgetlength(r, i, c))));
-    }
-    PQclear(r);
-    benchmark::DoNotOptimize(rows.size());
+    return r;
 }
 
 void BM_OpenVoucher_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
-    Rows list, lines, lock;
     for (auto _ : st) {
-        exec(pg, kList, {"2025-01-01"}, list);
-        exec(pg, kLines, {"2026-11-30", "BC", "BBIG"}, lines);
-        exec(pg, kLock, {"2026-11-30", "BC", "BBIG"}, lock);
-        if (list.size() < 10000 || lines.size() != 1000) st.SkipWithError("not read");
+        PGresult* list = exec(pg, kList, {"2025-01-01"});
+        PGresult* lines = exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
+        PGresult* lock = exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
+        if (PQntuples(list) < 10000 || PQntuples(lines) != 1000) st.SkipWithError("not read");
         st.PauseTiming();
-        list.clear();   // as the editor's datasets, closed between two openings
-        lines.clear();
-        lock.clear();
+        PQclear(list);   // as the editor's datasets, closed between two openings
+        PQclear(lines);
+        PQclear(lock);
         st.ResumeTiming();
     }
 }
@@ -150,11 +131,11 @@ const char* kUpdate = "update doc_poz set cant = $1 where data_doc = $2 and tip_
 
 void BM_SaveLine_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
-    Rows row;
     int i = 0;
     for (auto _ : st) {
-        exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"}, row);
-        if (row.size() != 1) st.SkipWithError("not saved");
+        PGresult* row = exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"});
+        if (PQntuples(row) != 1) st.SkipWithError("not saved");
+        PQclear(row);
     }
 }
 
