@@ -17,4 +17,19 @@ inline ConnectionSettings benchSettings(const QString& db) {
     return s;
 }
 
+// A database of its own for one benchmark program, made again from the
+// template (QIR_BENCH_DB, default qir_template); the settings to reach it as
+// the emitent QIR.
+inline ConnectionSettings freshDatabase(const QString& db) {
+    {
+        Connection admin("bench_admin");
+        admin.configure(benchSettings("postgres"));
+        admin.execCommand("drop database if exists " + db);
+        admin.execCommand("create database " + db + " template " + qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
+    }
+    ConnectionSettings s = benchSettings(db);
+    s.sessionSettings = {{"qir.emitent", "QIR"}};
+    return s;
+}
+
 } // namespace qir::bench

@@ -2,9 +2,11 @@
 // voucher of 1,000 lines, 1,000 articles with two lots each.
 //   BM_OpenVoucher_Ours/_Base   the editor's list from a date and the voucher
 //                               with its lines and lock state, against the
-//                               same three statements through bare libpq
+//                               same three statements through bare libpq,
+//                               their results kept until the next opening
 //   BM_SaveLine_Ours/_Base      one line changed and saved (read back), against
-//                               the same update ... returning * through libpq
+//                               the same update ... returning * through libpq,
+//                               the returned row checked
 //   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
 //                               (discharge, header re-read, listing stamp)
 //                               against o_stoc_scad alone; each in a
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <vector>
 
 using namespace qir;
 
@@ -78,21 +81,28 @@ const char* kLines = "select * from doc_poz\n where data_doc = $1 and tip_doc = 
 const char* kLock = "select ce, cine, cand, ce_cine from view_actiuni_doc_blocare "
                     "where data_doc = $1 and tip_doc = $2 and nr_doc = $3";
 
-void exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values) {
+// One statement through bare libpq: its rows kept as libpq holds them (the
+// result is the program's copy of the rows, freed when they are dropped).
+PGresult* exec(PGconn* pg, const char* sql, std::initializer_list<const char*> values) {
     std::vector<const char*> v(values);
     PGresult* r = PQexecParams(pg, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
         std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-    benchmark::DoNotOptimize(PQntuples(r));
-    PQclear(r);
+    return r;
 }
 
 void BM_OpenVoucher_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
     for (auto _ : st) {
-        exec(pg, kList, {"2025-01-01"});
-        exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
-        exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
+        PGresult* list = exec(pg, kList, {"2025-01-01"});
+        PGresult* lines = exec(pg, kLines, {"2026-11-30", "BC", "BBIG"});
+        PGresult* lock = exec(pg, kLock, {"2026-11-30", "BC", "BBIG"});
+        if (PQntuples(list) < 10000 || PQntuples(lines) != 1000) st.SkipWithError("not read");
+        st.PauseTiming();
+        PQclear(list);   // as the editor's datasets, closed between two openings
+        PQclear(lines);
+        PQclear(lock);
+        st.ResumeTiming();
     }
 }
 
@@ -122,7 +132,11 @@ const char* kUpdate = "update doc_poz set cant = $1 where data_doc = $2 and tip_
 void BM_SaveLine_Base(benchmark::State& st) {
     PGconn* pg = session().conQIR.handle();
     int i = 0;
-    for (auto _ : st) exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"});
+    for (auto _ : st) {
+        PGresult* row = exec(pg, kUpdate, {(++i % 2) ? "5" : "4", "2026-11-30", "BC", "BBIG", "500"});
+        if (PQntuples(row) != 1) st.SkipWithError("not saved");
+        PQclear(row);
+    }
 }
 
 void BM_SaveLine_Ours(benchmark::State& st) {

@@ -3,7 +3,8 @@
 //   BM_NirStockEntry_Ours/1000   the receipt's lines written into doc_poz and the
 //                                receipt operated in stock (o_stoc_scad)
 //   BM_NirStockEntry_Base/1000   the same line inserts and header stamp into
-//                                copies of doc_poz and doc without triggers
+//                                copies of doc_poz and doc without triggers (the
+//                                same keys, indexes and foreign keys)
 //   BM_NirVoucher_Ours/1000      the consumption voucher of the operated receipt
 //                                (o_gen_generare_bc: header, 1,000 lines, 1,000
 //                                takes, stamp)
@@ -22,17 +23,8 @@ namespace {
 
 Connection& conn() {
     static Connection* c = [] {
-        {
-            Connection admin("bench_admin");
-            admin.configure(bench::benchSettings("postgres"));
-            admin.execCommand("drop database if exists qir_bench_nir");
-            admin.execCommand("create database qir_bench_nir template " +
-                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
-        }
         auto* c = new Connection("bench_nir");
-        ConnectionSettings cs = bench::benchSettings("qir_bench_nir");
-        cs.sessionSettings = {{"qir.emitent", "QIR"}};
-        c->configure(cs);
+        c->configure(bench::freshDatabase("qir_bench_nir"));
         c->execScript(R"(
 insert into magazie (magazie, den_magazie) values ('BMN', 'Bench');
 insert into articol (articol, um) select 'NART' || lpad(g::text, 4, '0'), 'BUC' from generate_series(1, 1000) g;
@@ -50,11 +42,28 @@ values (date '2026-11-29', 'NIR', 'BNOP', 'BMN', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret)
 select date '2026-11-29', 'NIR', 'BNOP', g, 'NART' || lpad(g::text, 4, '0'), 4, 12.5 from generate_series(1, 1000) g;
 select o_stoc_scad('2026-11-29', 'NIR', 'BNOP');
--- copies without triggers for the baselines
-create table bench_doc (like doc including defaults including identity);
-create table bench_doc_poz (like doc_poz including defaults);
-create table bench_doc_poz_stoc (like doc_poz_stoc including defaults);
-insert into bench_doc select * from doc where nr_doc = 'BNBIG';
+-- copies without triggers for the baselines: the same columns, keys,
+-- indexes and foreign keys (a table as anyone would declare it), no triggers
+create table bench_doc (like doc including all);
+create table bench_doc_poz (like doc_poz including all);
+create table bench_doc_poz_stoc (like doc_poz_stoc including all);
+do $$
+declare
+  r record;
+begin
+  for r in select c.conrelid::regclass::text as tabela, c.conname,
+                  replace(replace(pg_get_constraintdef(c.oid), 'REFERENCES doc(', 'REFERENCES bench_doc('),
+                          'REFERENCES doc_poz(', 'REFERENCES bench_doc_poz(') as def
+             from pg_constraint c
+            where c.contype = 'f' and c.conrelid in ('doc'::regclass, 'doc_poz'::regclass, 'doc_poz_stoc'::regclass)
+  loop
+    execute format('alter table %I add constraint %I %s', 'bench_' || r.tabela, 'bench_' || r.conname, r.def);
+  end loop;
+end $$;
+-- the new receipt, and the operated receipt the voucher's takes refer to
+insert into bench_doc overriding system value select * from doc where nr_doc in ('BNBIG', 'BNOP');
+alter table bench_doc alter column doc_id restart with 1000000;
+insert into bench_doc_poz select * from doc_poz where nr_doc = 'BNOP';
 )");
         c->execCommand("vacuum analyze");
         return c;

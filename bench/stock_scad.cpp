@@ -19,6 +19,7 @@
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <set>
 
 using namespace qir;
 
@@ -182,9 +183,37 @@ void setBased(benchmark::State& st, Connection& c) {
     st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
-void BM_StocScad_Ours(benchmark::State& st) { discharge(st, conn()); }
+// The takes of the invoice of n lines, "scv:lot=cant" in order: the project's
+// discharge and the baseline's statement, each in a transaction rolled back.
+QString allocation(Connection& c, int n, bool ours) {
+    c.begin();
+    if (!ours) c.execCommand("set local qir.stoc_operare = 'da'");
+    newInvoice(c, n);
+    if (ours) c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+    else c.execCommand(kBaseline);
+    const QString links = c.exec("select string_agg(scv_e || ':' || nr_doc_i || '/' || scv_i || '=' || trim_scale(cant), ' ' "
+                                 "order by scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i) "
+                                 "from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asString();
+    c.rollback();
+    return links;
+}
+
+// the discharge and the baseline allocate alike (checked once per size, untimed)
+bool sameAllocation(Connection& c, int n) {
+    static std::set<std::pair<Connection*, int>> checked;
+    if (!checked.insert({&c, n}).second) return true;
+    return allocation(c, n, true) == allocation(c, n, false);
+}
+
+void BM_StocScad_Ours(benchmark::State& st) {
+    if (!sameAllocation(conn(), int(st.range(0)))) return st.SkipWithError("the baseline allocates otherwise");
+    discharge(st, conn());
+}
 void BM_StocScad_Base(benchmark::State& st) { setBased(st, conn()); }
-void BM_StocScadGrown_Ours(benchmark::State& st) { discharge(st, grown()); }
+void BM_StocScadGrown_Ours(benchmark::State& st) {
+    if (!sameAllocation(grown(), int(st.range(0)))) return st.SkipWithError("the baseline allocates otherwise");
+    discharge(st, grown());
+}
 void BM_StocScadGrown_Base(benchmark::State& st) { setBased(st, grown()); }
 
 void BM_OfertaStoc(benchmark::State& st) {
@@ -220,12 +249,12 @@ void BM_ViewStocCurentMap(benchmark::State& st) {
 
 // In this order: the grown rows come last, every other row sees the
 // analysed tables.
-BENCHMARK(BM_StocScad_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScad_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScad_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScad_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StocScadGrown_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScadGrown_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

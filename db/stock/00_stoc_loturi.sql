@@ -48,23 +48,27 @@ create index doc_poz_stoc_lot_propriu on doc_poz_stoc (data_doc_i, tip_doc_i, nr
   where data_doc_e = data_doc_i and tip_doc_e = tip_doc_i and nr_doc_e = nr_doc_i and scv_e = scv_i;
 
 -- The entered quantity of a line seen as a lot (0 when it is not an entry line).
+-- (plpgsql: called once per lot by the checks, their plans kept for the
+-- session; an SQL function with a subquery is planned again at every call)
 create function o_stoc_lot_intrat(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
-language sql stable as $$
-  select coalesce((select p.cant from doc_poz p join doc d using (data_doc, tip_doc, nr_doc)
+language plpgsql stable as $$
+begin
+  return coalesce((select p.cant from doc_poz p join doc d using (data_doc, tip_doc, nr_doc)
                      join tip_doc t on t.tip_doc = d.tip_doc
                      left join articol a on a.articol = p.articol
                     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv
                       and t.stoc_intrare and d.data_stoc is not null and p.cant > 0
-                      and coalesce(a.da_nu_stocabil, true)), 0)
-$$;
+                      and coalesce(a.da_nu_stocabil, true)), 0);
+end $$;
 
 create function o_stoc_lot_sold(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric
-language sql stable as $$
-  select o_stoc_lot_intrat(pdata_doc, ptip_doc, pnr_doc, pscv)
+language plpgsql stable as $$
+begin
+  return o_stoc_lot_intrat(pdata_doc, ptip_doc, pnr_doc, pscv)
        - coalesce((select sum(s.cant) from doc_poz_stoc s
                     where s.data_doc_i = pdata_doc and s.tip_doc_i = ptip_doc
-                      and s.nr_doc_i = pnr_doc and s.scv_i = pscv), 0)
-$$;
+                      and s.nr_doc_i = pnr_doc and s.scv_i = pscv), 0);
+end $$;
 
 -- Every lot with its balance, warehouse and descriptive columns.
 create view view_stoc_lot as
@@ -128,17 +132,15 @@ $$;
 -- which the planner cannot turn into a scan of the warehouses' documents).
 -- Planned from the warehouse side, the lookup reads every receipt line of
 -- the warehouses for each article as soon as doc_poz outgrows its statistics.
--- plpgsql, so that it is never inlined into a join over many articles.
+-- One SQL query that the planner inlines where it is called (a lateral over
+-- the articles of a document costs no function call per article); its
+-- OFFSET 0 keeps it a subquery of its own, run article by article, never
+-- merged into a join over many articles.
 create function o_stoc_loturi(particol text, pmagazii varchar[])
 returns table (data_doc date, tip_doc varchar, nr_doc varchar, scv integer, articol varchar,
                magazie_sursa varchar, cant_sold numeric, data_doc_initial date)
-language plpgsql stable as $$
-#variable_conflict use_column
-declare
-  -- the kinds that enter stock: tested in doc_poz_articol, before a line is read
-  vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
-begin
-  return query
+language sql stable as $$
+  select l.* from (
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, d.magazie_sursa,
          p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
                              where s.data_doc_i = p.data_doc and s.tip_doc_i = p.tip_doc
@@ -150,7 +152,9 @@ begin
        where d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
          and d.data_stoc is not null and d.magazie_sursa = any (pmagazii)
        limit 1) d
-   where p.articol = particol and p.tip_doc = any (vtipuri) and p.cant > 0
+   -- the kinds that enter stock: tested in doc_poz_articol, before a line is read
+   where p.articol = particol and p.tip_doc = any (array(select t.tip_doc from tip_doc t where t.stoc_intrare))
+     and p.cant > 0
      and coalesce((select a.da_nu_stocabil from articol a where a.articol = particol), true)
   union all
   -- lots made by returns: few, found through their own link (doc_poz_stoc_lot_propriu)
@@ -163,8 +167,9 @@ begin
     join doc_poz p on p.data_doc = r.data_doc_e and p.tip_doc = r.tip_doc_e and p.nr_doc = r.nr_doc_e and p.scv = r.scv_e
     join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
    where r.data_doc_e = r.data_doc_i and r.tip_doc_e = r.tip_doc_i and r.nr_doc_e = r.nr_doc_i and r.scv_e = r.scv_i
-     and p.articol = particol and d.magazie_sursa = any (pmagazii);
-end $$;
+     and p.articol = particol and d.magazie_sursa = any (pmagazii)
+  offset 0) l
+$$;
 
 -- The stock price a return line's own lot gets (see above).
 create function o_stoc_pret_retur(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns numeric

@@ -20,7 +20,13 @@ create function o_stoc_propunere(pdata_doc date, ptip_doc text, pnr_doc text, pa
 returns table (scv integer, articol varchar, cant_necesar numeric, pret_e numeric,
                data_doc_i date, tip_doc_i varchar, nr_doc_i varchar, scv_i integer,
                magazie_sursa varchar, cant_sold numeric, cant_propusa numeric, scv_sortare integer)
-language sql stable set jit = off as $$
+-- plpgsql: the two parts are planned once per session (their plans are by
+-- key whatever the values: one generic plan each), and the part of the
+-- returns only for a document that has returns
+language plpgsql stable set jit = off set plan_cache_mode = force_generic_plan as $$
+#variable_conflict use_column
+begin
+  return query
 with antet as (
   select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa from doc d
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
@@ -43,6 +49,20 @@ with antet as (
   window w as (partition by l.articol
                order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
                         l.data_doc_initial, l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+)
+-- takes
+select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.magazie_sursa,
+       l.cant_sold,
+       case when l.articol is null then 0 else greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)) end,
+       coalesce(l.ordine, 1)::integer
+  from luari x left join loturi l on l.articol = x.articol;
+  if exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant < 0) then
+    return query
+with antet as (
+  select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+), cer as (
+  select c.* from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
 ), retururi as (
   select c.scv, c.articol, -c.cant as q, c.pret, c.data_doc_initial, c.tip_doc_initial,
          c.nr_doc_initial, c.scv_initial,
@@ -88,13 +108,6 @@ with antet as (
     join cap_cum k on k.data_doc_initial = r.data_doc_initial and k.tip_doc_initial = r.tip_doc_initial
                   and k.nr_doc_initial = r.nr_doc_initial and k.scv_initial = r.scv_initial
 )
--- takes
-select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.magazie_sursa,
-       l.cant_sold,
-       case when l.articol is null then 0 else greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)) end,
-       coalesce(l.ordine, 1)::integer
-  from luari x left join loturi l on l.articol = x.articol
-union all
 -- returns to their origin
 select r.scv, r.articol, -r.q, r.pret, r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i, r.magazie_sursa,
        r.cant_sold, -r.dat, (row_number() over (partition by r.scv order by r.dat desc))::integer
@@ -107,5 +120,6 @@ select r.scv, r.articol, -r.q, r.pret, pdata_doc, ptip_doc::varchar, pnr_doc::va
        -(r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0)),
        1000000
   from retururi r
- where r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0) > 0
-$$;
+ where r.q - coalesce((select sum(t.dat) from restituiri t where t.scv = r.scv), 0) > 0;
+  end if;
+end $$;

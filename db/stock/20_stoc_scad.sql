@@ -17,6 +17,10 @@ language sql stable as $$
                   where a.aplicatie = 'Clienti' and pdata_doc < a.data_blocare)
 $$;
 
+-- Plans. The statements of the stock functions find their rows by key
+-- (document, line, article, lot), whatever the values: they run on generic
+-- plans (plan_cache_mode), planned once per session, not once per call.
+--
 -- Lock order. Every writer of stock takes its locks in one order: the
 -- document's header, then its lines, then the lots (entry lines), the lots
 -- article by article (in article order) and by key within an article. The
@@ -31,7 +35,7 @@ $$;
 -- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
 -- links free and still excludes a second taker.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language plpgsql set jit = off as $$
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   vmag varchar[];
   vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
@@ -79,7 +83,7 @@ end $$;
 -- balance >= 0 (checked under the lot's lock, so a session that read an old
 -- balance is caught here).
 create function o_stoc_verifica_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language plpgsql set jit = off as $$
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   r record;
 begin
@@ -88,11 +92,22 @@ begin
    where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
    order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
    for no key update of p;
+  -- the balance of each lot as o_stoc_lot_sold, written out in the query (no
+  -- call per lot): what the lot line entered, when it is an entry line, less
+  -- all its takes; each looked up by the lot's key
   select s.scv_e, p.articol into r
     from doc_poz_stoc s
     join doc_poz p on p.data_doc = s.data_doc_e and p.tip_doc = s.tip_doc_e and p.nr_doc = s.nr_doc_e and p.scv = s.scv_e
    where s.data_doc_e = pdata_doc and s.tip_doc_e = ptip_doc and s.nr_doc_e = pnr_doc
-     and o_stoc_lot_sold(s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) < 0
+     and coalesce((select l.cant from doc_poz l join doc d using (data_doc, tip_doc, nr_doc)
+                      join tip_doc t on t.tip_doc = d.tip_doc
+                      left join articol a on a.articol = l.articol
+                     where l.data_doc = s.data_doc_i and l.tip_doc = s.tip_doc_i and l.nr_doc = s.nr_doc_i
+                       and l.scv = s.scv_i and t.stoc_intrare and d.data_stoc is not null and l.cant > 0
+                       and coalesce(a.da_nu_stocabil, true)), 0)
+         - coalesce((select sum(x.cant) from doc_poz_stoc x
+                      where x.data_doc_i = s.data_doc_i and x.tip_doc_i = s.tip_doc_i
+                        and x.nr_doc_i = s.nr_doc_i and x.scv_i = s.scv_i), 0) < 0
    order by s.scv_e limit 1;
   if found then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv_e, r.articol);
@@ -165,10 +180,11 @@ end $$;
 -- others take what exists and stay marked as not discharged in full.
 create function o_stoc_scad_intern(pdata_doc date, ptip_doc text, pnr_doc text, paceeasi_zi boolean default false)
 returns boolean
-language plpgsql set jit = off as $$
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   d doc;
   vcompleta boolean;
+  vintrare boolean;
   r record;
 begin
   perform set_config('qir.stoc_operare', 'da', true);
@@ -180,11 +196,14 @@ begin
                 and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C') then
     raise exception using errcode = 'QR001', message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
   end if;
-  select t.da_nu_scadere_completa_stoc into vcompleta from tip_doc t where t.tip_doc = ptip_doc;
+  select t.da_nu_scadere_completa_stoc, t.stoc_intrare into vcompleta, vintrare from tip_doc t where t.tip_doc = ptip_doc;
 
-  -- a receipt enters before it takes: its own lots count from now on
-  update doc set data_stoc = localtimestamp
-   where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and data_stoc is null;
+  -- a receipt enters before it takes: its own lots count from now on (the
+  -- lines of other kinds are never lots: their stamp waits for the end)
+  if vintrare then
+    update doc set data_stoc = localtimestamp
+     where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc and data_stoc is null;
+  end if;
 
   perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);
   insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
@@ -238,7 +257,7 @@ end $$;
 -- order reservation is cancelled here, when other documents consumed its
 -- lots, and when what it gave back was taken since by other documents.
 create function o_stoc_scad_anul(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
-language plpgsql as $$
+language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
   d doc;
   r record;

@@ -25,6 +25,17 @@
 -- of lines waits for nothing here, and the header lock makes the check see
 -- the header as committed: a discharge that commits between the check and
 -- the write is impossible.
+--
+-- One pass per statement: inserts and updates are checked once per
+-- statement over its transition tables, each header once (a statement of
+-- 1,000 lines of one document locks and reads one header). The check runs
+-- after the statement's rows are written and before the totals' trigger
+-- (doc_poz_totaluri_*, which locks the headers and would wait): a refusal
+-- undoes the statement. Rows that move to another document (a key change)
+-- and deleted rows are checked row by row before they are written, as they
+-- are the rows another session operating a document may need. A new line
+-- has no lock anyone else needs; its header's foreign key check waits for a
+-- session operating that document, and the guard then refuses the line.
 
 create function o_stoc_garda_refuz(pantet doc, pmesaj text) returns void
 language plpgsql stable as $$
@@ -138,5 +149,61 @@ begin
   return new;
 end $$;
 
-create trigger doc_poz_stoc_garda before insert or update or delete on doc_poz
+-- row by row: deleted lines, and lines whose key changes (moved to another
+-- document or renumbered; the cascade of a header's renaming passes)
+create trigger doc_poz_stoc_garda before delete on doc_poz
   for each row execute function o_stoc_garda_doc_poz();
+create trigger doc_poz_stoc_garda_cheie before update on doc_poz
+  for each row
+  when ((old.data_doc, old.tip_doc, old.nr_doc, old.scv) is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.scv))
+  execute function o_stoc_garda_doc_poz();
+
+-- One pass over a statement's lines (see above): the headers of the inserted
+-- lines, or of the updated lines of unchanged key, each locked and read once.
+-- A line of an operated document may not be inserted; an updated one may not
+-- change its stock columns (article, quantity, warehouse, lot, expiry date,
+-- origin). A header that no longer exists for this transaction (the cascade
+-- of its own deletion) refuses nothing.
+create function o_stoc_garda_doc_poz_instr() returns trigger
+language plpgsql as $$
+declare
+  k record;
+  d doc;
+  vmesaj constant text := 'Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.';
+begin
+  if current_setting('qir.stoc_operare', true) = 'da' then
+    return null;
+  end if;
+  if tg_op = 'INSERT' then
+    for k in select distinct n.data_doc, n.tip_doc, n.nr_doc from nou n order by 1, 2, 3 loop
+      d := o_stoc_garda_antet(k.data_doc, k.tip_doc, k.nr_doc);
+      if d.data_stoc is not null then
+        perform o_stoc_garda_refuz(d, vmesaj);
+      end if;
+    end loop;
+    return null;
+  end if;
+  -- an update: lines of unchanged key (a moved line was checked by
+  -- doc_poz_stoc_garda_cheie before it was written)
+  for k in select distinct o.data_doc, o.tip_doc, o.nr_doc from vechi o order by 1, 2, 3 loop
+    d := o_stoc_garda_antet(k.data_doc, k.tip_doc, k.nr_doc);
+    if d.data_stoc is not null
+       and exists (select from vechi o
+                     join nou n on (n.data_doc, n.tip_doc, n.nr_doc, n.scv) = (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+                    where (o.data_doc, o.tip_doc, o.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+                      and (o.articol, o.cant, o.magazie, o.lot, o.data_expirare, o.data_doc_initial,
+                           o.tip_doc_initial, o.nr_doc_initial, o.scv_initial)
+                          is distinct from
+                          (n.articol, n.cant, n.magazie, n.lot, n.data_expirare, n.data_doc_initial,
+                           n.tip_doc_initial, n.nr_doc_initial, n.scv_initial)) then
+      perform o_stoc_garda_refuz(d, vmesaj);
+    end if;
+  end loop;
+  return null;
+end $$;
+
+-- (named to run before doc_poz_totaluri_*: triggers of one event run in name order)
+create trigger doc_poz_stoc_garda_ins after insert on doc_poz
+  referencing new table as nou for each statement execute function o_stoc_garda_doc_poz_instr();
+create trigger doc_poz_stoc_garda_upd after update on doc_poz
+  referencing old table as vechi new table as nou for each statement execute function o_stoc_garda_doc_poz_instr();

@@ -180,6 +180,63 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Data operarii anterioara perioadei contabile");
 }
 
+// The guard looks at a statement's lines together: a statement over several
+// documents or many lines is refused whole when one line would change an
+// operated document's stock, and lets through what touches no stock.
+TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole)
+{
+    receipt(d1, "R1", "S1", {{"A", "10"}, {"B", "10"}});
+    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"B", "1"}, {"A", "2"}});
+    ASSERT_FALSE(scad(f));
+    doc("FactCI", d2, "U1", "S1", {{"A", "1"}, {"B", "1"}});
+    const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
+    struct Case { const char* what; const char* sql; QString message; };
+    const Case cases[] = {
+        {"lines of two documents, one operated",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+         "values ('2026-11-03', 'FactCI', 'U1', 10, 'A', 1, 1), ('2026-11-03', 'FactCI', 'F1', 10, 'A', 1, 1)", linii},
+        {"many lines into an operated document",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+         "select '2026-11-03', 'FactCI', 'F1', 10 + g, 'A', 1, 1 from generate_series(1, 50) g", linii},
+        {"quantities of two documents, the operated one's last line",
+         "update doc_poz set cant = cant + case when nr_doc = 'F1' and scv = 3 then 1 else 0 end "
+         "where nr_doc in ('U1', 'F1')", linii},
+        {"lot codes across documents", "update doc_poz set lot = 'L1' where nr_doc in ('U1', 'F1')", linii},
+        {"lines renumbered in an operated document", "update doc_poz set scv = scv + 10 where nr_doc = 'F1'", linii},
+        {"the origin of one line among many", "update doc_poz set scv_initial = case when scv = 2 then 1 end "
+                                              "where nr_doc = 'F1'", linii},
+        {"lines deleted across documents", "delete from doc_poz where nr_doc in ('U1', 'F1')", linii},
+        {"prices across documents", "update doc_poz set pret = pret + 1 where nr_doc in ('U1', 'F1')", QString()},
+        {"quantities rewritten unchanged", "update doc_poz set cant = cant, articol = articol where nr_doc = 'F1'",
+         QString()},
+        {"lines renumbered in a document not operated, unchanged in an operated one",
+         "update doc_poz set scv = scv + case when nr_doc = 'U1' then 10 else 0 end where nr_doc in ('U1', 'F1')",
+         QString()},
+        {"many lines into a document not operated",
+         "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+         "select '2026-11-03', 'FactCI', 'U1', 10 + g, 'B', 1, 1 from generate_series(1, 50) g", QString()},
+    };
+    auto state = [&] {
+        return scalar("select string_agg(concat_ws('|', p.nr_doc, p.scv, p.articol, p.cant, p.lot, p.scv_initial), ';' "
+                      "order by p.nr_doc, p.scv) from doc_poz p where p.nr_doc = 'F1'");
+    };
+    const QString before = state();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execCommand("begin");
+        QString sqlState;
+        EXPECT_EQ(refusal(db(), c.sql, &sqlState).value_or(QString()), c.message);
+        if (!c.message.isEmpty()) EXPECT_EQ(sqlState, "QR001");
+        db().execCommand("rollback");
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(takes(f, 3), QStringList({"R1/1=2"}));
+    // a closed month: the operated document's lines meet the period's text
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", d3}});
+    EXPECT_EQ(refusal(db(), cases[0].sql).value_or("(accepted)"), "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(refusal(db(), cases[2].sql).value_or("(accepted)"), "Data document anterioara perioadei contabile!");
+}
+
 // Renaming a kind carries its operated documents along; their stock stays.
 TEST_F(StockTest, RenamedKindKeepsItsOperatedDocuments)
 {
