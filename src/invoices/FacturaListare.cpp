@@ -1,0 +1,209 @@
+#include "invoices/FacturaListare.h"
+#include "app/DocEditorWindow.h"
+#include "app/FrmProcedures.h"
+#include "core/Dialogs.h"
+#include "core/Shell.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/EFactura.h"
+#include "invoices/EFacturaDb.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+namespace qir::invoices {
+
+namespace {
+
+const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+const QString kFaraTipizat = QStringLiteral("Nu aveti niciun tipizat pentru raport!");
+const QString kNeoperata = QStringLiteral("Factura nu este operata in stoc ! Nu se poate lista.");
+const QString kNeincasata = QStringLiteral("Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!");
+
+Params keyParams(const TDocEditorWindow& w) {
+    const DocumentKey k = w.key();
+    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+}
+
+// The stock check before printing (only with the setting on and the invoice
+// not wholly discharged): an invoice made from delivery notes passes; else
+// a valid invoice with stockable lines is refused.
+void stockCheck(TDocEditorWindow& w) {
+    Connection& c = w.conn();
+    if (!c.scalar(QStringLiteral("select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)"))
+             .asBool())
+        return;
+    if (w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"))) return;
+    const Params k = keyParams(w);
+    if (c.scalar(QStringLiteral("select exists (select 1 from doc_creare where data_doc = :d and tip_doc = :t "
+                                "and nr_doc = :n and tip_doc_sursa = 'AVZ_C')"),
+                 k)
+            .asBool())
+        return;
+    const Value n = c.scalar(QStringLiteral(R"(
+select count(*) from doc_poz p
+  join articol a on a.articol = p.articol
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+ where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :n and a.da_nu_stocabil and d.data_anulare is null)"),
+                             k);
+    if (n.asInt() > 0) throw UserError(kNeoperata);
+}
+
+// The invoice's header and lines re-read (the listing state shows at once).
+struct Reread {
+    TDocEditorWindow& w;
+    ~Reread() {
+        try {
+            if (w.hasDocument() && !w.hasPendingEdits()) {
+                w.refreshHeader();
+                w.lines().refresh();
+            }
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+QComboBox* templateList(TDocEditorWindow& w, bool other) {
+    return w.findChild<QComboBox*>(other ? QStringLiteral("cxComboBox2") : QStringLiteral("cxComboBox1"));
+}
+
+void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
+    auto* g1 = new QGroupBox(QStringLiteral("FactCI (WebService) "), &w);
+    g1->setObjectName(QStringLiteral("cxGroupBox_Print"));
+    auto* l1 = new QVBoxLayout(g1);
+    auto* c1 = new QComboBox(g1);
+    c1->setObjectName(QStringLiteral("cxComboBox1"));
+    l1->addWidget(c1);
+    auto* g2 = new QGroupBox(QStringLiteral("AlteRapoarte (WebService) "), &w);
+    g2->setObjectName(QStringLiteral("cxGroupBox3"));
+    auto* l2 = new QVBoxLayout(g2);
+    auto* c2 = new QComboBox(g2);
+    c2->setObjectName(QStringLiteral("cxComboBox2"));
+    l2->addWidget(c2);
+    column->insertWidget(at, g1);
+    column->insertWidget(at + 1, g2);
+}
+
+void fillTemplates(TDocEditorWindow& w) {
+    TfrmProcedures& p = ensureFrmProcedures(w.session());
+    if (QComboBox* c = templateList(w)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), true, false);
+    if (QComboBox* c = templateList(w, true)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), false, false);
+}
+
+QString printFileName(TDocEditorWindow& w) {
+    const DocumentKey k = w.key();
+    return k.tipDoc + QLatin1Char('_') + k.nrDoc + QLatin1Char('_') + k.dataDoc.toString(QStringLiteral("yy.MM.dd"));
+}
+
+bool printInvoice(TDocEditorWindow& w, Listare fel) {
+    if (!w.hasDocument()) return false;
+    if (w.hasPendingEdits()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    QComboBox* list = templateList(w, fel == Listare::AltRaport);
+    const QString tpl = list ? list->currentText() : QString();
+    BusyCursor busy;
+    Reread reread{w};
+    if (fel != Listare::AltRaport) {
+        stockCheck(w);
+        if ((tpl == QLatin1String("rFactCI_Stil_Chitanta") || tpl == QLatin1String("rFactCI_Stil_Chitanta_DeclConformitate")) &&
+            w.header().value(QStringLiteral("incasari")).asDecimal().isZero())
+            throw UserError(kNeincasata);
+    }
+    if (tpl.isEmpty()) throw UserError(kFaraTipizat);
+    const DocumentKey k = w.key();
+    const QString file = fel == Listare::AltRaport ? tpl : printFileName(w);
+    const QString err = ensureFrmProcedures(w.session())
+                            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, fel != Listare::Preview, tpl, file,
+                                          QStringLiteral("Open"), 1);
+    if (!err.isEmpty()) throw UserError(err);
+    return true;
+}
+
+bool veziXml(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (w.hasPendingEdits()) {
+        dialogs().message(kTastati);
+        return false;
+    }
+    const DocumentKey k = w.key();
+    const efactura::Factura f = efactura::citeste(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc);
+    const QStringList lipsa = efactura::ceLipseste(f);
+    if (!lipsa.isEmpty()) {
+        dialogs().message(QStringLiteral("Factura nu poate fi salvata ca e-Factura. Completati:\n") + lipsa.join(QLatin1Char('\n')),
+                          MessageKind::Warning);
+        return false;
+    }
+    const QString path = dialogs().saveFileName(QStringLiteral("Vezi XML"),
+                                                QDir(QDir::tempPath()).filePath(efactura::numeFisier(k.dataDoc, k.nrDoc)),
+                                                QStringLiteral("XML (*.xml)"));
+    if (path.isEmpty()) return false;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(efactura::xml(f)) < 0 || !out.commit())
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
+    shell().execute(QStringLiteral("open"), path);
+    return true;
+}
+
+bool stergereDataListare(TDocEditorWindow& w, bool bonCasa) {
+    if (!w.hasDocument()) return false;
+    if (w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    Dataset& h = w.header();
+    if (!bonCasa && !h.asBool(QStringLiteral("da_nu_emis_calculator"))) {
+        dialogs().message(QStringLiteral("Stergerea datei listarii,are sens doar pentru facturile emise pe calculator!"));
+        return false;
+    }
+    const bool drept = w.conn()
+                           .scalar(QStringLiteral("select da_nu_modif_data_listare from emitent where emitent = :e"),
+                                   {{QStringLiteral("e"), Value(w.profile().gEmitent)}})
+                           .asBool();
+    if (!drept) {
+        dialogs().message(bonCasa ? QStringLiteral("Nu aveti drepturi pentru stergere data listare BCasa!")
+                                  : QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!"));
+        return false;
+    }
+    try {
+        Transaction t(w.conn());
+        h.edit();
+        h.setValue(bonCasa ? QStringLiteral("data_inchidere") : QStringLiteral("data_listare"), Value());
+        h.post();
+        const DocumentKey k = w.key();
+        w.conn().execCommand(QStringLiteral("insert into actiuni_baza_date (actiune, emitent, data_doc, tip_doc, nr_doc, "
+                                            "eu_punct_lucru) values ('stergere data listare', :e, :d, :t, :n, :pl)"),
+                             {{QStringLiteral("e"), Value(w.profile().gEmitent)},
+                              {QStringLiteral("d"), Value(k.dataDoc)},
+                              {QStringLiteral("t"), Value(k.tipDoc)},
+                              {QStringLiteral("n"), Value(k.nrDoc)},
+                              {QStringLiteral("pl"), h.value(QStringLiteral("eu_punct_lucru"))}});
+        t.commit();
+    } catch (const std::exception& e) {
+        if (h.isEditing()) h.cancel();
+        dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
+        return false;
+    }
+    w.refreshHeader();
+    return true;
+}
+
+void addPrintCommands(DocEditorSpec& s) {
+    s.commands << DocCommand{QStringLiteral("Print"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Print); }}
+               << DocCommand{QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Preview); }}
+               << DocCommand{QStringLiteral("AlteRapoarte Print"), false,
+                             [](TDocEditorWindow& w) { printInvoice(w, Listare::AltRaport); }}
+               << DocCommand{QStringLiteral("Vezi XML"), false, [](TDocEditorWindow& w) { veziXml(w); }};
+    s.menu << DocCommand{QStringLiteral("Stergere data listare Factura (pentru utilizatori autorizati)"), false,
+                         [](TDocEditorWindow& w) { stergereDataListare(w, false); }}
+           << DocCommand{QStringLiteral("Stergere data listare BCasa (pentru utilizatori autorizati)"), false,
+                         [](TDocEditorWindow& w) { stergereDataListare(w, true); }};
+}
+
+} // namespace qir::invoices
