@@ -1,6 +1,8 @@
 #include "invoices/FacturaListare.h"
 #include "app/DocEditorWindow.h"
 #include "app/FrmProcedures.h"
+#include "app/MailUtilities.h"
+#include "app/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridWidget.h"
@@ -8,9 +10,10 @@
 #include "invoices/EFacturaDb.h"
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
+#include <QSaveFile>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace qir::invoices {
 
@@ -125,28 +128,124 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
     return true;
 }
 
-bool veziXml(TDocEditorWindow& w) {
-    if (!w.hasDocument()) return false;
+namespace {
+// The open invoice as e-invoice data; nothing (after the message) when it is
+// pending or lacks what the e-invoice needs.
+std::optional<efactura::Factura> eInvoiceOf(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return std::nullopt;
     if (w.hasPendingEdits()) {
         dialogs().message(kTastati);
-        return false;
+        return std::nullopt;
     }
     const DocumentKey k = w.key();
-    const efactura::Factura f = efactura::citeste(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc);
+    efactura::Factura f = efactura::citeste(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc);
     const QStringList lipsa = efactura::ceLipseste(f);
     if (!lipsa.isEmpty()) {
         dialogs().message(QStringLiteral("Factura nu poate fi salvata ca e-Factura. Completati:\n") + lipsa.join(QLatin1Char('\n')),
                           MessageKind::Warning);
-        return false;
+        return std::nullopt;
     }
+    return f;
+}
+} // namespace
+
+bool transmiteEFactura(TDocEditorWindow& w) {
+    const std::optional<efactura::Factura> f = eInvoiceOf(w);
+    if (!f) return false;
+    BusyCursor busy;
+    const QString index = contractOf<EInvoiceUpload>(QStringLiteral("TfrmEFacturaAnaf"))
+                              .uploadEInvoice(efactura::xml(*f), f->vanzator.codFiscal);
+    const DocumentKey k = w.key();
+    w.conn().execCommand(QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
+                                        "values (:d, :t, :n, :i)"),
+                         {{QStringLiteral("d"), Value(k.dataDoc)},
+                          {QStringLiteral("t"), Value(k.tipDoc)},
+                          {QStringLiteral("n"), Value(k.nrDoc)},
+                          {QStringLiteral("i"), Value(index)}});
+    dialogs().message(QStringLiteral("Factura a fost incarcata in SPV. Index incarcare: ") + index);
+    return true;
+}
+
+bool veziXml(TDocEditorWindow& w) {
+    const std::optional<efactura::Factura> ef = eInvoiceOf(w);
+    if (!ef) return false;
+    const efactura::Factura& f = *ef;
+    const DocumentKey k = w.key();
     const QString path = dialogs().saveFileName(QStringLiteral("Vezi XML"),
                                                 QDir(QDir::tempPath()).filePath(efactura::numeFisier(k.dataDoc, k.nrDoc)),
                                                 QStringLiteral("XML (*.xml)"));
     if (path.isEmpty()) return false;
-    QFile out(path);
+    QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(efactura::xml(f)) < 0 || !out.commit())
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
     shell().execute(QStringLiteral("open"), path);
+    return true;
+}
+
+QString mailFileName(TDocEditorWindow& w) {
+    return QStringLiteral("FactCI ") + w.key().nrDoc + QLatin1Char(' ') + w.header().asString(QStringLiteral("com_int"));
+}
+
+bool trimiteMail(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    Dataset& h = w.header();
+    if (w.lines().isEditing()) {
+        w.linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (h.asString(QStringLiteral("partener")).trimmed().isEmpty()) {
+        w.linesGrid().setFocus();
+        dialogs().message(QStringLiteral("Completati Partenerul"));
+        return false;
+    }
+    if (h.isEditing()) {
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (h.isNull(QStringLiteral("data_listare"))) {
+        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
+        return false;
+    }
+    stockCheck(w);
+    QComboBox* list = templateList(w);
+    const QString tpl = list ? list->currentText() : QString();
+    if (tpl.isEmpty()) {
+        dialogs().message(kFaraTipizat);
+        return false;
+    }
+    const QString adresa = w.conn()
+                               .scalar(QStringLiteral("select email_adr from partener where partener = :p"),
+                                       {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}})
+                               .asString()
+                               .trimmed();
+    if (adresa.isEmpty()) {
+        dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
+        return false;
+    }
+    BusyCursor busy;
+    auto& log = form<TfrmMesajeTransmitereEmail>();
+    if (!log.isVisible()) log.showForm();
+    // the report step writes the cleaned name; the attachment is that file
+    const QString name = TfrmProcedures::cleanFileName(mailFileName(w));
+    const DocumentKey k = w.key();
+    const QString err = ensureFrmProcedures(w.session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, name, {}, 0);
+    if (!err.isEmpty()) throw UserError(err);
+    log.addLine(QStringLiteral("Se transmite documentul ") + name);
+    QString body = w.conn().scalar(QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1")).asString();
+    if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + name;
+    const MailSettings s = mailSettingsOf(w.conn(), w.profile().gEmitent);
+    TfrmMailUtilities& mail = mailUtilities();
+    mail.SendMail_New(s.host, s.port, s.secure, s.password, s.user, s.from(), adresa,
+                      QStringLiteral("Trimitere factura email ") + name, body,
+                      QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf")));
+    if (!mail.da_nu_transmis) {
+        log.addLine(QStringLiteral("Eroare"));
+        for (const QString& l : mail.emailServerMessage) log.addLine(l);
+        return false;
+    }
+    log.addLine(QStringLiteral("OK"));
+    mail.InsertDocEmail(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc, h.asString(QStringLiteral("emitent")), adresa);
     return true;
 }
 
@@ -199,8 +298,11 @@ void addPrintCommands(DocEditorSpec& s) {
                << DocCommand{QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Preview); }}
                << DocCommand{QStringLiteral("AlteRapoarte Print"), false,
                              [](TDocEditorWindow& w) { printInvoice(w, Listare::AltRaport); }}
+               << DocCommand{QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { trimiteMail(w); }}
                << DocCommand{QStringLiteral("Vezi XML"), false, [](TDocEditorWindow& w) { veziXml(w); }};
-    s.menu << DocCommand{QStringLiteral("Stergere data listare Factura (pentru utilizatori autorizati)"), false,
+    s.menu << DocCommand{QStringLiteral("Transmitere e-Factura la ANAF"), false,
+                         [](TDocEditorWindow& w) { transmiteEFactura(w); }}
+           << DocCommand{QStringLiteral("Stergere data listare Factura (pentru utilizatori autorizati)"), false,
                          [](TDocEditorWindow& w) { stergereDataListare(w, false); }}
            << DocCommand{QStringLiteral("Stergere data listare BCasa (pentru utilizatori autorizati)"), false,
                          [](TDocEditorWindow& w) { stergereDataListare(w, true); }};

@@ -39,6 +39,19 @@ QString printFileName(TDocEditorWindow& w);
 // no file. True when the file was written.
 bool veziXml(TDocEditorWindow& w);
 
+// "Mail": the invoice's PDF from the report service sent to the partner
+// through the operator's mail server; the progress in the mail log window,
+// the `doc_email` row only for a mail the server accepted. False when a
+// check stopped it or the send failed.
+bool trimiteMail(TDocEditorWindow& w);
+// The attachment's name of "Mail": "FactCI " + number + " " + internal order.
+QString mailFileName(TDocEditorWindow& w);
+
+// "Transmitere e-Factura la ANAF": the e-invoice uploaded through the
+// EInvoiceUpload contract, the upload index kept in `anaf_e_fact`. The
+// same refusals as "Vezi XML". True when the service took the file.
+bool transmiteEFactura(TDocEditorWindow& w);
+
 // "Stergere data listare Factura / BCasa (pentru utilizatori autorizati)".
 bool stergereDataListare(TDocEditorWindow& w, bool bonCasa);
 

@@ -7,8 +7,16 @@
 #include "documents/DocFixture.h"
 #include "invoices/EFactura.h"
 #include "invoices/EFacturaDb.h"
+#include "invoices/FacturaListare.h"
+#include "invoices/FrmClientFacturiInterne.h"
 #include "support/EInvoiceCheck.h"
-#include <QElapsedTimer>
+#include "support/FakeDialogs.h"
+#include "support/FakeHttpsServer.h"
+#include "support/FakeShell.h"
+#include "support/TestSession.h"
+#include <QComboBox>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
 #include <QFile>
 
 using namespace qir;
@@ -303,13 +311,6 @@ values ('2026-12-03', 'FactCI', 'EFX1', 'Suport metalic SM-40', 'CUTIE', 1, 10, 
 
 // ----------------------------------------------------------------- the editor's commands
 
-#include "invoices/FacturaListare.h"
-#include "invoices/FrmClientFacturiInterne.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeShell.h"
-#include "support/TestSession.h"
-#include <QComboBox>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -408,4 +409,35 @@ TEST_F(InvoicePrintTest, ClearingTheListingDateNeedsTheRightAndIsLogged) {
                           "and nr_doc = 'EF000001' and emitent = 'QIR'").asInt(), 1);
 }
 
+TEST_F(InvoicePrintTest, TheEInvoiceIsUploadedAndItsIndexKept) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    FakeHttpsServer spv;
+    spv.answer = [](const FakeHttpsServer::Request&) {
+        return FakeHttpsServer::Reply{200, "application/xml",
+                                      "<header xmlns=\"mfp:anaf:dgti:spv:respUploadFisier:v1\" ExecutionStatus=\"0\" "
+                                      "index_incarcare=\"5001\"/>"};
+    };
+    QFile token(dir.filePath("token"));
+    ASSERT_TRUE(token.open(QIODevice::WriteOnly));
+    token.write("tok");
+    token.close();
+    struct Env {
+        QList<QByteArray> names;
+        ~Env() { for (const QByteArray& n : names) qunsetenv(n.constData()); }
+    } env{{"QIR_EFACTURA_URL", "QIR_EFACTURA_TOKEN_FILE", "QIR_WEB_CA_FILE"}};
+    qputenv("QIR_EFACTURA_URL", spv.address().toUtf8());
+    qputenv("QIR_EFACTURA_TOKEN_FILE", token.fileName().toUtf8());
+    qputenv("QIR_WEB_CA_FILE", FakeReportServer::fixturePath("fake_report_server.crt").toUtf8());
+    auto& w = open(QDate(2026, 12, 2), "EF000004");
+    EXPECT_TRUE(w.runMenuItem("Transmitere e-Factura la ANAF"));
+    ASSERT_EQ(spv.requests.size(), 1);
+    EXPECT_EQ(spv.requests[0].path, "/upload?standard=UBL&cif=25436871");
+    EXPECT_EQ(chk::schemaErrors(spv.requests[0].body), QStringList());
+    EXPECT_TRUE(spv.requests[0].body.contains("<CreditNote"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura a fost incarcata in SPV. Index incarcare: 5001"});
+    EXPECT_EQ(db().scalar("select index_incarcare from anaf_e_fact where tip_doc = 'FactCI' and nr_doc = 'EF000004'")
+                  .asString(), "5001");
+}
+
 } // namespace
+
