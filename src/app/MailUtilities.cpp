@@ -220,8 +220,11 @@ void TfrmMailUtilities::send(MailTls tls, bool disconnectLine, const QString& Ho
     if (out.code != CURLE_OK) {
         // the server's own refusal first, when it gave one
         QString why = out.error;
-        if (!out.serverLines.isEmpty() && QRegularExpression(QStringLiteral("^[45]\\d\\d")).match(out.serverLines.last()).hasMatch())
-            why += QStringLiteral(" (") + out.serverLines.last() + QLatin1Char(')');
+        for (qsizetype i = out.serverLines.size() - 1; i >= 0; --i)
+            if (QRegularExpression(QStringLiteral("^[45]\\d\\d")).match(out.serverLines[i]).hasMatch()) {
+                why += QStringLiteral(" (") + out.serverLines[i] + QLatin1Char(')');
+                break;
+            }
         emailServerMessage << QStringLiteral("ERROR: ") + why << QStringLiteral("ERROR: HOST ") + Host
                            << QStringLiteral("ERROR: PORT ") + QString::number(Port)
                            << QStringLiteral("ERROR: SSL  ") + (sslOption ? QStringLiteral("-1") : QStringLiteral("0"))

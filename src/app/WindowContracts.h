@@ -192,15 +192,4 @@ public:
     virtual bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) = 0;
 };
 
-// --- the e-invoice upload to the tax authority: TfrmEFacturaAnaf -------------
-
-class EInvoiceUpload {
-public:
-    virtual ~EInvoiceUpload() = default;
-    // Uploads one e-invoice of the seller with fiscal code `cif` (digits);
-    // the answer's upload index. Raises with the operator's text when the
-    // service is not configured, unreachable, or refuses the file.
-    virtual QString uploadEInvoice(const QByteArray& xml, const QString& cif) = 0;
-};
-
 } // namespace qir

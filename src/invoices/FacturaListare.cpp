@@ -2,6 +2,7 @@
 #include "app/DocEditorWindow.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
+#include "app/EInvoiceUpload.h"
 #include "app/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"

@@ -261,8 +261,14 @@ inline const std::vector<Rule>& rules() {
         {"BR-RO-110", [](const Doc& d) { return addressRo(d, true, false); }},
         {"BR-RO-111", [](const Doc& d) { return addressRo(d, false, false); }},
         {"BR-RO-120", [](const Doc& d) {
-             return d.exists(party(d, false) + QStringLiteral("/cac:PartyLegalEntity/cbc:CompanyID")) ||
-                    d.exists(party(d, false) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID"));
+             // as published: it applies when an invoice line (not a credit-note line)
+             // or an allowance or charge has one of these VAT categories
+             const QString cats = QStringLiteral("[cbc:ID='S' or cbc:ID='Z' or cbc:ID='E' or cbc:ID='AE' or cbc:ID='K' "
+                                                 "or cbc:ID='G' or cbc:ID='L' or cbc:ID='M']");
+             const bool applies = d.exists(QStringLiteral("/ubl:Invoice/cac:InvoiceLine/cac:Item/cac:ClassifiedTaxCategory") + cats) ||
+                                  d.exists(root(d) + QStringLiteral("/cac:AllowanceCharge/cac:TaxCategory") + cats);
+             return !applies || d.exists(party(d, false) + QStringLiteral("/cac:PartyLegalEntity/cbc:CompanyID")) ||
+                    d.exists(party(d, false) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID[normalize-space(.) != '']"));
          }},
         {"BR-RO-L155", [](const Doc& d) { return maxLen(d, root(d) + QStringLiteral("/cbc:ID"), 200); }},
         {"BR-RO-L050", [](const Doc& d) { return maxLen(d, QStringLiteral("//cac:PostalAddress/cbc:CityName"), 50); }},
