@@ -9,6 +9,7 @@
 #include "core/grid/GridWidget.h"
 #include "invoices/EFactura.h"
 #include "invoices/EFacturaDb.h"
+#include "invoices/FacturaBonCasa.h"
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -75,20 +76,18 @@ QComboBox* templateList(TDocEditorWindow& w, bool other) {
 }
 
 void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
-    auto* g1 = new QGroupBox(QStringLiteral("FactCI (WebService) "), &w);
-    g1->setObjectName(QStringLiteral("cxGroupBox_Print"));
-    auto* l1 = new QVBoxLayout(g1);
-    auto* c1 = new QComboBox(g1);
-    c1->setObjectName(QStringLiteral("cxComboBox1"));
-    l1->addWidget(c1);
-    auto* g2 = new QGroupBox(QStringLiteral("AlteRapoarte (WebService) "), &w);
-    g2->setObjectName(QStringLiteral("cxGroupBox3"));
-    auto* l2 = new QVBoxLayout(g2);
-    auto* c2 = new QComboBox(g2);
-    c2->setObjectName(QStringLiteral("cxComboBox2"));
-    l2->addWidget(c2);
-    column->insertWidget(at, g1);
-    column->insertWidget(at + 1, g2);
+    const auto group = [&](const QString& caption, const QString& name, const QString& list) {
+        auto* g = new QGroupBox(caption, &w);
+        g->setObjectName(name);
+        auto* c = new QComboBox(g);
+        c->setObjectName(list);
+        (new QVBoxLayout(g))->addWidget(c);
+        return g;
+    };
+    column->insertWidget(at, group(QStringLiteral("FactCI (WebService) "), QStringLiteral("cxGroupBox_Print"),
+                                   QStringLiteral("cxComboBox1")));
+    column->insertWidget(at + 1, group(QStringLiteral("AlteRapoarte (WebService) "), QStringLiteral("cxGroupBox3"),
+                                       QStringLiteral("cxComboBox2")));
 }
 
 void fillTemplates(TDocEditorWindow& w) {
@@ -307,6 +306,7 @@ void addPrintCommands(DocEditorSpec& s) {
                          [](TDocEditorWindow& w) { stergereDataListare(w, false); }}
            << DocCommand{QStringLiteral("Stergere data listare BCasa (pentru utilizatori autorizati)"), false,
                          [](TDocEditorWindow& w) { stergereDataListare(w, true); }};
+    addReceiptCommands(s);
 }
 
 } // namespace qir::invoices

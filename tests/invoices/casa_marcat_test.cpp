@@ -69,3 +69,127 @@ TEST(CasaMarcat, CasaTxtBothVariantsAndTheReturnRecord) {
 }
 
 } // namespace
+
+// ----------------------------------------------------------------- the editor's receipt commands
+
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "support/TestSession.h"
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace qir::test;
+
+class ReceiptTest : public DocDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    QTemporaryDir dir;
+    QByteArray oldPos;
+
+    void SetUp() override {
+        DocDbTest::SetUp();
+        oldPos = qgetenv("QIR_POS_ID");
+        qputenv("QIR_POS_ID", "AA-BB-CC-00-11-22");
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        db().execCommand("update doc set data_inchidere = '2026-12-01' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    }
+    void TearDown() override {
+        destroyAllForms();
+        if (oldPos.isEmpty()) qunsetenv("QIR_POS_ID");
+        else qputenv("QIR_POS_ID", oldPos);
+        DocDbTest::TearDown();
+    }
+    void pos(const QString& program, const QString& folder) {
+        db().execCommand("delete from pos");
+        db().execCommand("insert into pos (pos, pos_id, magazie, program_casa, comanda_executie, director_date) "
+                         "values ('P1', 'AA-BB-CC-00-11-22', 'MP', :p, '/opt/casa/fprint', :f)",
+                         {{"p", Value(program)}, {"f", Value(folder)}});
+    }
+    TfrmClientFacturiInterne_pg& open() {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = QDate(2026, 12, 1);
+        w.SyncNrDoc = "EF000001";
+        w.Sync();
+        return w;
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
+    const QString folder = dir.path() + "/";
+    auto& w = open();
+    pos("ASID", folder);
+    w.runMenuItem("Relistare BonCasa ");
+    const QList<QByteArray> bon = read(folder + "BON.txt").split('\n');
+    ASSERT_EQ(bon.size(), 5);   // three items, the total, the end of the last line
+    EXPECT_EQ(bon[0], "Suport metalic      ,0010.000,00010285,MP\r");
+    EXPECT_EQ(bon[3], "<00137950\r");
+    EXPECT_TRUE(shell.calls.isEmpty());
+    EXPECT_TRUE(w.header().asString("obs_txt").startsWith("Relistat: "));
+
+    pos("FPRINT2", folder);
+    w.runMenuItem("Relistare BonCasa ");
+    const QByteArray casa = read(folder + "casa.txt");
+    EXPECT_TRUE(casa.startsWith("H,1,______,_,__;\r\nP,1,______,_,__;Nr:EF000001/01.12;Ca:QIR(3);;;;\r\n"
+                                "S,1,______,_,__;Suport metalic;102.85;10.000;1;1;"))
+        << casa.toStdString();
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].file, "/opt/casa/fprint");
+    EXPECT_EQ(shell.calls[0].parameters, folder + "casa.txt");
+
+    // an unwritable folder: the error, no program started
+    pos("DATPRINT", dir.path() + "/lipsa/");
+    dialogs.messages.clear();
+    w.runMenuItem("Relistare BonCasa ");
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Fisierul " + dir.path() + "/lipsa/casa.txt nu poate fi scris"));
+    EXPECT_EQ(shell.calls.size(), 1);
+
+    // a receipt never printed
+    db().execCommand("update doc set data_inchidere = null where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    w.refreshHeader();
+    dialogs.messages.clear();
+    w.runMenuItem("Relistare BonCasa ");
+    EXPECT_EQ(dialogs.messages, QStringList{"Bonul nu a mai fost listat! Folositi Listare Bon Casa!"});
+}
+
+TEST_F(ReceiptTest, TheReceiptAndItsCollectionAreDeleted) {
+    const auto receipt = [&](const QString& nr) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                         "values ('2026-12-01', 'B_CasaF', :n, qir_emitent(), 'ALFA CONSTRUCT SRL', 'Lei', 1)",
+                         {{"n", Value(nr)}});
+        db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
+                         "nr_doc_fin, val_fin, val_com) values ('2026-12-01', 'FactCI', 'EF000001', '2026-12-01', "
+                         "'B_CasaF', :n, 100, 100)",
+                         {{"n", Value(nr)}});
+    };
+    const auto count = [&](const char* sql) { return db().scalar(sql).asInt(); };
+    receipt("BCF1");
+    auto& w = open();
+    dialogs.answers.enqueue(false);
+    w.runMenuItem("Stergere B_CasaF");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'B_CasaF' and nr_doc = 'BCF1'"), 1);
+    dialogs.answers.enqueue(true);
+    w.runMenuItem("Stergere B_CasaF");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'B_CasaF' and nr_doc = 'BCF1'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'EF000001' and tip_doc_fin = 'B_CasaF'"), 0);
+    EXPECT_EQ(dialogs.messages.last(), "Gata!");
+
+    receipt("BCF2");
+    w.runMenuItem("Stergere Incasare prin Bon Casa");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'B_CasaF' and nr_doc = 'BCF2'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'EF000001' and tip_doc_fin = 'B_CasaF'"), 0);
+    EXPECT_EQ(dialogs.messages.last(), "S-a sters incasarea prin B_CasaF");
+}
+
+} // namespace

@@ -249,6 +249,17 @@ TEST(EFactura, AThousandLineInvoiceIsValid) {
 
 // ----------------------------------------------------------------- the demo invoices from the database
 
+// An invoice of 3 December, one line in `um`, to a partner with neither fiscal code nor address.
+void invoiceOfABarePartner(Connection& c, const QString& nr, const QString& um) {
+    c.execCommand("insert into partener (partener) values ('Client Fara Date') on conflict do nothing");
+    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                  "values ('2026-12-03', 'FactCI', :n, qir_emitent(), 'Client Fara Date', 'Lei', 1, 'Intern')",
+                  {{"n", Value(nr)}});
+    c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                  "values ('2026-12-03', 'FactCI', :n, 'Suport metalic SM-40', :um, 1, 10, 21)",
+                  {{"n", Value(nr)}, {"um", Value(um)}});
+}
+
 class EFacturaDbTest : public DocDbTest {};
 
 TEST_F(EFacturaDbTest, DemoInvoicesOfEveryKindAreValidAndEqualTheDatabaseTotals) {
@@ -290,14 +301,8 @@ TEST_F(EFacturaDbTest, DemoInvoicesOfEveryKindAreValidAndEqualTheDatabaseTotals)
 }
 
 TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromTheTable) {
-    db().execScript(R"(
-insert into partener (partener, cod_cci) values ('Client Fara Adresa', null) on conflict do nothing;
-insert into um (um) values ('CUTIE') on conflict do nothing;
-insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
-values ('2026-12-03', 'FactCI', 'EFX1', qir_emitent(), 'Client Fara Adresa', 'Lei', 1, 'Intern');
-insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
-values ('2026-12-03', 'FactCI', 'EFX1', 'Suport metalic SM-40', 'CUTIE', 1, 10, 21);
-)");
+    db().execCommand("insert into um (um) values ('CUTIE') on conflict do nothing");
+    invoiceOfABarePartner(db(), "EFX1", "CUTIE");
     ef::Factura f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");
     EXPECT_EQ(ef::ceLipseste(f), (QStringList{"Lipseste codul fiscal la client", "Lipseste adresa (strada) la client",
                                               "Lipseste localitatea la client", "Lipseste judetul (cod RO-XX) la client",
@@ -352,13 +357,7 @@ TEST_F(InvoicePrintTest, VeziXmlWritesAValidFileOrListsWhatIsMissing) {
     EXPECT_EQ(chk::brokenRules(shell.calls[0].content), QStringList());
 
     // a partner without fiscal code and address: the list, no file asked for
-    db().execScript(R"(
-insert into partener (partener) values ('Client Fara Date') on conflict do nothing;
-insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
-values ('2026-12-03', 'FactCI', 'EFX2', qir_emitent(), 'Client Fara Date', 'Lei', 1, 'Intern');
-insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva)
-values ('2026-12-03', 'FactCI', 'EFX2', 'Suport metalic SM-40', 'BUC', 1, 10, 21);
-)");
+    invoiceOfABarePartner(db(), "EFX2", "BUC");
     open(QDate(2026, 12, 3), "EFX2");
     dialogs.messages.clear();
     EXPECT_TRUE(w.runCommand("Vezi XML"));

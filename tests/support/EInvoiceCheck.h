@@ -218,6 +218,22 @@ inline bool eachSubtotal(const Doc& d, const QString& cat, const std::function<b
         if (!f(s)) return false;
     return true;
 }
+// BR-E-08 / BR-AE-08: the category's taxable amount is the sum of its lines
+inline bool taxableIsItsLines(const Doc& d, const QString& cat) {
+    return eachSubtotal(d, cat, [&](xmlNodePtr s) {
+        return d.dec(QStringLiteral("cbc:TaxableAmount"), s) == linesOf(d, cat, {});
+    });
+}
+// BR-E-09 / BR-AE-09: no tax in the category
+inline bool noTax(const Doc& d, const QString& cat) {
+    return eachSubtotal(d, cat, [&](xmlNodePtr s) { return d.dec(QStringLiteral("cbc:TaxAmount"), s).isZero(); });
+}
+// BR-E-10 / BR-AE-10: the exemption reason or its code
+inline bool exemptionGiven(const Doc& d, const QString& cat) {
+    return eachSubtotal(d, cat, [&](xmlNodePtr s) {
+        return d.exists(QStringLiteral("cac:TaxCategory/cbc:TaxExemptionReason | cac:TaxCategory/cbc:TaxExemptionReasonCode"), s);
+    });
+}
 inline bool hasCategory(const Doc& d, const QString& cat) {
     return d.exists(QStringLiteral("//cac:ClassifiedTaxCategory[cbc:ID='%1'] | //cac:TaxCategory[cbc:ID='%1']").arg(cat));
 }
@@ -325,19 +341,9 @@ inline const std::vector<Rule>& rules() {
                  return within1(d.dec(QStringLiteral("cbc:TaxAmount"), s), want);
              });
          }},
-        {"BR-E-08", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("E"), [&](xmlNodePtr s) {
-                 return d.dec(QStringLiteral("cbc:TaxableAmount"), s) == linesOf(d, QStringLiteral("E"), {});
-             });
-         }},
-        {"BR-E-09", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("E"), [&](xmlNodePtr s) { return d.dec(QStringLiteral("cbc:TaxAmount"), s).isZero(); });
-         }},
-        {"BR-E-10", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("E"), [&](xmlNodePtr s) {
-                 return d.exists(QStringLiteral("cac:TaxCategory/cbc:TaxExemptionReason | cac:TaxCategory/cbc:TaxExemptionReasonCode"), s);
-             });
-         }},
+        {"BR-E-08", [](const Doc& d) { return taxableIsItsLines(d, QStringLiteral("E")); }},
+        {"BR-E-09", [](const Doc& d) { return noTax(d, QStringLiteral("E")); }},
+        {"BR-E-10", [](const Doc& d) { return exemptionGiven(d, QStringLiteral("E")); }},
         {"BR-E-02", [](const Doc& d) {
              return !hasCategory(d, QStringLiteral("E")) ||
                     d.exists(party(d, true) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID"));
@@ -348,19 +354,9 @@ inline const std::vector<Rule>& rules() {
                      (d.exists(party(d, false) + QStringLiteral("/cac:PartyTaxScheme/cbc:CompanyID")) ||
                       d.exists(party(d, false) + QStringLiteral("/cac:PartyLegalEntity/cbc:CompanyID"))));
          }},
-        {"BR-AE-08", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("AE"), [&](xmlNodePtr s) {
-                 return d.dec(QStringLiteral("cbc:TaxableAmount"), s) == linesOf(d, QStringLiteral("AE"), {});
-             });
-         }},
-        {"BR-AE-09", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("AE"), [&](xmlNodePtr s) { return d.dec(QStringLiteral("cbc:TaxAmount"), s).isZero(); });
-         }},
-        {"BR-AE-10", [](const Doc& d) {
-             return eachSubtotal(d, QStringLiteral("AE"), [&](xmlNodePtr s) {
-                 return d.exists(QStringLiteral("cac:TaxCategory/cbc:TaxExemptionReason | cac:TaxCategory/cbc:TaxExemptionReasonCode"), s);
-             });
-         }},
+        {"BR-AE-08", [](const Doc& d) { return taxableIsItsLines(d, QStringLiteral("AE")); }},
+        {"BR-AE-09", [](const Doc& d) { return noTax(d, QStringLiteral("AE")); }},
+        {"BR-AE-10", [](const Doc& d) { return exemptionGiven(d, QStringLiteral("AE")); }},
         {"BR-27", [](const Doc& d) {
              for (const QString& p : d.values(lines(d) + QStringLiteral("/cac:Price/cbc:PriceAmount")))
                  if (Decimal::parse(p).sign() < 0) return false;
