@@ -1,7 +1,6 @@
 -- Demo invoices of every kind the e-invoice meets: normal, with discount
 -- lines, in a currency, a return (credit note), reverse charge and exempt.
 update eu set cod_iso_judet = 'RO-BV', cod_postal_adresa = '500256';
-update partener set cod_postal_adresa = '500123' where partener = 'ALFA CONSTRUCT SRL';
 
 insert into articol (articol, cod_art, um, proc_tva, da_nu_stocabil, pret_vanz_lei, conts_venit, conta_venit)
 values ('Suport metalic SM-40', 'EF001', 'BUC', 21, true, 85, '707', '707'),
@@ -12,13 +11,13 @@ on conflict do nothing;
 
 insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, moneda, curs,
                  data_emitere, data_scadenta, da_nu_emis_calculator, com_int, nr_doc_baza, data_doc_baza)
-values ('2026-12-01', 'FactCI', 'EF000001', 'Intern', 'QIR', 'QIR', 'ALFA CONSTRUCT SRL', 'Lei', 1,
+values ('2026-12-01', 'FactCI', 'EF000001', 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1,
         '2026-12-01', '2026-12-31', true, null, null, null),
-       ('2026-12-01', 'FactCI', 'EF000002', 'Intern', 'QIR', 'QIR', 'ALFA CONSTRUCT SRL', 'Lei', 1,
+       ('2026-12-01', 'FactCI', 'EF000002', 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1,
         '2026-12-01', '2026-12-31', true, null, null, null),
        ('2026-12-01', 'FactCI', 'EF000003', 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'EUR', 5.0921,
         '2026-12-01', '2026-12-31', true, null, null, null),
-       ('2026-12-02', 'FactCI', 'EF000004', 'Intern', 'QIR', 'QIR', 'ALFA CONSTRUCT SRL', 'Lei', 1,
+       ('2026-12-02', 'FactCI', 'EF000004', 'Intern', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1,
         '2026-12-02', '2026-12-31', true, null, 'EF000001', '2026-12-01'),
        ('2026-12-02', 'FactCI', 'EF000005', 'Taxare Inversa', 'QIR', 'QIR', 'GAMA LOGISTIC SRL', 'Lei', 1,
         '2026-12-02', '2027-01-01', true, null, null, null),

@@ -166,7 +166,7 @@ TEST_F(ReceiptTest, RelistingWritesTheProgramsFileAndStartsIt) {
 TEST_F(ReceiptTest, TheReceiptAndItsCollectionAreDeleted) {
     const auto receipt = [&](const QString& nr) {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
-                         "values ('2026-12-01', 'B_CasaF', :n, qir_emitent(), 'ALFA CONSTRUCT SRL', 'Lei', 1)",
+                         "values ('2026-12-01', 'B_CasaF', :n, qir_emitent(), 'GAMA LOGISTIC SRL', 'Lei', 1)",
                          {{"n", Value(nr)}});
         db().execCommand("insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, "
                          "nr_doc_fin, val_fin, val_com) values ('2026-12-01', 'FactCI', 'EF000001', '2026-12-01', "

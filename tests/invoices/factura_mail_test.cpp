@@ -86,7 +86,7 @@ TEST_F(InvoiceMailTest, TheInvoicePdfIsSentAndLogged) {
     EXPECT_EQ(m.user, "facturi@rivizuvoz-demo.ro");
     EXPECT_EQ(m.password, "parola smtp");
     EXPECT_EQ(m.from, "<facturi@rivizuvoz-demo.ro>");
-    EXPECT_EQ(m.to, QStringList{"<office@alfa-construct.example>"});
+    EXPECT_EQ(m.to, QStringList{"<dispecerat@gama-logistic.example>"});
     EXPECT_TRUE(m.data.contains("Subject: Trimitere factura email FactCI EF000001 \r\n"));
     EXPECT_TRUE(QByteArray(m.data).replace("\r\n", "").contains(report.pdf.toBase64()));
     EXPECT_EQ(form<TfrmMesajeTransmitereEmail>().lines(),
@@ -95,7 +95,7 @@ TEST_F(InvoiceMailTest, TheInvoicePdfIsSentAndLogged) {
                                "where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.value(0, 0).asString(), "QIR");
-    EXPECT_EQ(r.value(0, 1).asString(), "office@alfa-construct.example");
+    EXPECT_EQ(r.value(0, 1).asString(), "dispecerat@gama-logistic.example");
     EXPECT_EQ(r.value(0, 2).asString(), "250 2.0.0 OK queued as 1");
     // the invoice is not marked as listed by the mail's own print
     const XmlNode* op = report.requests.last().operation();
@@ -123,7 +123,7 @@ TEST_F(InvoiceMailTest, RefusalsBeforeSending) {
     for (const Case& c : std::vector<Case>{
              {"not listed", "update doc set data_listare = null where tip_doc = 'FactCI' and nr_doc = 'EF000001'",
               "Factura trebuie listata inainte de a fi transmisa prin e-mail"},
-             {"no partner address", "update partener set email_adr = null where partener = 'ALFA CONSTRUCT SRL'",
+             {"no partner address", "update partener set email_adr = null where partener = 'GAMA LOGISTIC SRL'",
               "Completati e-mail-ul partenerului!"}}) {
         SCOPED_TRACE(c.what);
         db().execCommand(c.sql);
