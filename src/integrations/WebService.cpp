@@ -83,6 +83,7 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
     if (!m_extraCa.isEmpty()) conf.addCaCertificates(m_extraCa);
     req.setSslConfiguration(conf);
     if (!contentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) req.setRawHeader(it.key(), it.value());
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_nam->post(req, body) : m_nam->get(req);
     struct Release {

@@ -6,6 +6,7 @@
 // operator that names the service.
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
@@ -65,6 +66,8 @@ public:
     // Certificates trusted besides the system's (tests: a self-signed server).
     void addCaCertificates(const QList<QSslCertificate>& certs) { m_extraCa += certs; }
     int requestCount() const { return m_requests; }
+    // A header sent with every request (an authorisation token); never logged.
+    void setRawHeader(const QByteArray& name, const QByteArray& value) { m_headers[name] = value; }
 
     // The address with `pathAndQuery` appended (empty: the address itself).
     QUrl url(const QString& pathAndQuery = {}) const;
@@ -81,6 +84,7 @@ private:
     QString m_address;
     int m_timeoutMs;
     QList<QSslCertificate> m_extraCa;
+    QMap<QByteArray, QByteArray> m_headers;
     std::unique_ptr<QNetworkAccessManager> m_nam;
     int m_requests = 0;
 };

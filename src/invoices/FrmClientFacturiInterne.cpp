@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/FacturaListare.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateTime>
 #include <QFrame>
@@ -320,6 +321,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Transformare valuta - lei"), true, [](TDocEditorWindow& w) { fci(w).valutaInLei(); }},
         {QStringLiteral("Verificare totaluri"), true, [](TDocEditorWindow& w) { fci(w).CalcValFact(); }},
     };
+    // printing, the e-invoice and the listing dates
+    invoices::addPrintCommands(s);
     return s;
 }
 
@@ -400,6 +403,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
         if (ok && d != dueDays()) runGuarded([this, d] { setDueDays(d); });
     });
     col->insertWidget(at, box);
+    invoices::buildPrintPanel(*this, col, at);
 
     // the discount panel (hidden until the price menu brings it)
     m_discountPanel = new QFrame(this);
@@ -427,7 +431,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
     pg->addWidget(ok, 2, 0);
     pg->addWidget(cancel, 2, 1);
     m_discountPanel->hide();
-    col->insertWidget(at + 1, m_discountPanel);
+    col->insertWidget(at + 3, m_discountPanel);
 
     // "Modificare Pret" opens the price menu under the button
     if (auto* b = findChild<QPushButton*>(QStringLiteral("cmd_Modificare Pret"))) {
@@ -445,6 +449,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
 
 void TfrmClientFacturiInterne_pg::FormShow() {
     TDocEditorWindow::FormShow();
+    invoices::fillTemplates(*this);
     if (m_partener->isActive()) m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), header().isActive() ? header().value(QStringLiteral("partener")) : Value());
     m_partener->open();

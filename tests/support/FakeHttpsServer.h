@@ -26,6 +26,7 @@ public:
         QString path;
         QByteArray contentType;
         QByteArray body;
+        QHash<QByteArray, QByteArray> headers;   // by lower-case name
     };
 
     FakeHttpsServer() {
@@ -81,6 +82,7 @@ private:
             const int colon = int(l.indexOf(':'));
             if (colon < 0) continue;
             const QByteArray name = l.left(colon).trimmed().toLower();
+            req.headers.insert(name, l.mid(colon + 1).trimmed());
             if (name == "content-length") length = l.mid(colon + 1).trimmed().toLongLong();
             if (name == "content-type") req.contentType = l.mid(colon + 1).trimmed();
         }

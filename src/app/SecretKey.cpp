@@ -1,4 +1,4 @@
-#include "masterdata/company/SecretKey.h"
+#include "app/SecretKey.h"
 #include "core/Dialogs.h"
 #include <QFile>
 #include <QStandardPaths>

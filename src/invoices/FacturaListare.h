@@ -1,0 +1,59 @@
+#pragma once
+// The client invoice printed and saved as an e-invoice: the commands of the
+// invoice editor's print groups ("FactCI (WebService) ", "AlteRapoarte
+// (WebService) "), "Vezi XML" and the clearing of the listing dates.
+//
+// The print commands run the checks before printing (pending edits, the
+// stock check of the settings, the receipt templates) and print through the
+// report service (`printDocNume`), the listing mark set by the service; the
+// editor re-reads the invoice afterwards, also after a failure.
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QVBoxLayout;
+
+namespace qir {
+class TDocEditorWindow;
+struct DocEditorSpec;
+
+namespace invoices {
+
+enum class Listare { Print, Preview, AltRaport };
+
+// The commands and menu items, added to the editor's spec.
+void addPrintCommands(DocEditorSpec& s);
+// The two print groups with their template lists (cxComboBox1, cxComboBox2).
+void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at);
+// The template lists filled from the report service's templates of "FactCI".
+void fillTemplates(TDocEditorWindow& w);
+QComboBox* templateList(TDocEditorWindow& w, bool other = false);
+
+// "Print", "Preview", the other report. False when a check stopped it.
+bool printInvoice(TDocEditorWindow& w, Listare fel);
+// The file name of a printed invoice: kind_number_yy.MM.dd.
+QString printFileName(TDocEditorWindow& w);
+
+// "Vezi XML": the e-invoice of the open invoice written to the chosen file
+// and opened; an invoice lacking data gets the list of what to complete and
+// no file. True when the file was written.
+bool veziXml(TDocEditorWindow& w);
+
+// "Mail": the invoice's PDF from the report service sent to the partner
+// through the operator's mail server; the progress in the mail log window,
+// the `doc_email` row only for a mail the server accepted. False when a
+// check stopped it or the send failed.
+bool trimiteMail(TDocEditorWindow& w);
+// The attachment's name of "Mail": "FactCI " + number + " " + internal order.
+QString mailFileName(TDocEditorWindow& w);
+
+// "Transmitere e-Factura la ANAF": the e-invoice uploaded through the
+// EInvoiceUpload contract, the upload index kept in `anaf_e_fact`. The
+// same refusals as "Vezi XML". True when the service took the file.
+bool transmiteEFactura(TDocEditorWindow& w);
+
+// "Stergere data listare Factura / BCasa (pentru utilizatori autorizati)".
+bool stergereDataListare(TDocEditorWindow& w, bool bonCasa);
+
+} // namespace invoices
+} // namespace qir

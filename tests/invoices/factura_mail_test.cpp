@@ -1,0 +1,140 @@
+// The invoice's "Mail" command end to end: its refusals, the PDF from the
+// report service sent through the operator's server (a fake SMTP server on
+// 127.0.0.1) with the decrypted password, the log window's lines and the
+// e-mail log row only for an accepted mail.
+#include "app/MailUtilities.h"
+#include "documents/DocFixture.h"
+#include "invoices/FacturaListare.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
+#include "support/FakeSmtpServer.h"
+#include "support/TestSession.h"
+#include <QComboBox>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+class InvoiceMailTest : public DocDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    FakeReportServer report;
+    FakeSmtpServer smtp;
+    QTemporaryDir temp;
+    QHash<QByteArray, QByteArray> oldEnv;
+
+    void setEnv(const char* name, const QByteArray& value) {
+        if (!oldEnv.contains(name)) oldEnv.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv(name, value);
+    }
+    void SetUp() override {
+        DocDbTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        setEnv("Temp", temp.path().toUtf8());
+        setEnv("QIR_SECRET_KEY", "cheia-testului");
+        setEnv("QIR_WEB_CA_FILE", FakeSmtpServer::caFile().toUtf8());
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = report.hostPort();
+        ts.profile().gBazaDate = "qir_demo";
+        ts.session.setOperatorPassword("pw");
+        db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
+                         "em_outgoing_email_user = 'facturi@rivizuvoz-demo.ro', em_outgoing_email_secure = false "
+                         "where emitent = 'QIR'",
+                         {{"p", Value(int(smtp.port()))}});
+        db().exec("select o_emitent_seteaza_parola_email('QIR', 'parola smtp', 'cheia-testului')");
+        db().execCommand("update doc set data_listare = '2026-12-01', com_int = null "
+                         "where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    }
+    void TearDown() override {
+        destroyAllForms();
+        for (auto it = oldEnv.begin(); it != oldEnv.end(); ++it) {
+            if (it.value().isEmpty()) qunsetenv(it.key().constData());
+            else qputenv(it.key().constData(), it.value());
+        }
+        DocDbTest::TearDown();
+    }
+    TfrmClientFacturiInterne_pg& open(const QString& nr) {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = QDate(2026, 12, 1);
+        w.SyncNrDoc = nr;
+        w.Sync();
+        QComboBox* t = invoices::templateList(w);
+        t->clear();
+        t->addItem("rFactCI_std");
+        return w;
+    }
+    int logRows() {
+        return db().scalar("select count(*) from doc_email where tip_doc = 'FactCI' and nr_doc = 'EF000001'").asInt();
+    }
+};
+
+TEST_F(InvoiceMailTest, TheInvoicePdfIsSentAndLogged) {
+    auto& w = open("EF000001");
+    EXPECT_TRUE(w.runCommand("Mail"));
+    ASSERT_EQ(smtp.messages.size(), 1) << form<TfrmMesajeTransmitereEmail>().lines().join("|").toStdString();
+    const FakeSmtpServer::Message& m = smtp.messages[0];
+    EXPECT_EQ(m.user, "facturi@rivizuvoz-demo.ro");
+    EXPECT_EQ(m.password, "parola smtp");
+    EXPECT_EQ(m.from, "<facturi@rivizuvoz-demo.ro>");
+    EXPECT_EQ(m.to, QStringList{"<dispecerat@gama-logistic.example>"});
+    EXPECT_TRUE(m.data.contains("Subject: Trimitere factura email FactCI EF000001 \r\n"));
+    EXPECT_TRUE(QByteArray(m.data).replace("\r\n", "").contains(report.pdf.toBase64()));
+    EXPECT_EQ(form<TfrmMesajeTransmitereEmail>().lines(),
+              (QStringList{"Se transmite documentul FactCI EF000001 ", "OK"}));
+    const Result r = db().exec("select emitent, email_adr, raspuns_server from doc_email "
+                               "where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).asString(), "QIR");
+    EXPECT_EQ(r.value(0, 1).asString(), "dispecerat@gama-logistic.example");
+    EXPECT_EQ(r.value(0, 2).asString(), "250 2.0.0 OK queued as 1");
+    // the invoice is not marked as listed by the mail's own print
+    const XmlNode* op = report.requests.last().operation();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->child("paramsCall")->childText("marcheazaListare"), "false");
+}
+
+TEST_F(InvoiceMailTest, ARefusingServerIsLoggedAndNothingIsMarkedAsSent) {
+    smtp.refuseRecipients = true;
+    auto& w = open("EF000001");
+    w.runCommand("Mail");
+    const QStringList lines = form<TfrmMesajeTransmitereEmail>().lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[1], "Eroare");
+    EXPECT_TRUE(lines.join("|").contains("550 5.1.1 Mailbox unavailable"));
+    EXPECT_EQ(logRows(), 0);
+}
+
+TEST_F(InvoiceMailTest, RefusalsBeforeSending) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"not listed", "update doc set data_listare = null where tip_doc = 'FactCI' and nr_doc = 'EF000001'",
+              "Factura trebuie listata inainte de a fi transmisa prin e-mail"},
+             {"no partner address", "update partener set email_adr = null where partener = 'GAMA LOGISTIC SRL'",
+              "Completati e-mail-ul partenerului!"}}) {
+        SCOPED_TRACE(c.what);
+        db().execCommand(c.sql);
+        auto& w = open("EF000001");
+        dialogs.messages.clear();
+        w.runCommand("Mail");
+        EXPECT_EQ(dialogs.messages, QStringList{c.text});
+        db().execCommand("update doc set data_listare = '2026-12-01' where tip_doc = 'FactCI' and nr_doc = 'EF000001'");
+    }
+    EXPECT_TRUE(smtp.messages.isEmpty());
+    EXPECT_EQ(logRows(), 0);
+}
+
+} // namespace
