@@ -1,4 +1,5 @@
 #include "stock/StockWindows.h"
+#include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QHBoxLayout>
@@ -6,6 +7,10 @@
 #include <QLineEdit>
 
 namespace qir {
+
+// reached by other areas through their contracts (app/WindowContracts.h)
+QIR_REGISTER_WINDOW(TfrmOfertaStoc)
+QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
 
 // ---------------------------------------------------------------- TfrmOfertaStoc
 
@@ -47,6 +52,12 @@ void TfrmOfertaStoc::setDocument(const StockDocKey& k, const QString& magazieSur
     setParam("nr_doc", k.nr);
     setParam("magazie_sursa", magazieSursa);
     setParam("magazie_sursa1", magazieSursa);
+}
+
+void TfrmOfertaStoc::showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) {
+    setDocument({doc.dataDoc, doc.tipDoc, doc.nrDoc}, magazieSursa);
+    load();
+    showModal();
 }
 
 bool TfrmOfertaStoc::isShort() {
