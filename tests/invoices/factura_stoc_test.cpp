@@ -273,6 +273,65 @@ TEST_F(FacturaStocTest, ScadStocReportsItsFailuresAfterThePriceCheck) {
     EXPECT_EQ(fci("F6", "data_stoc"), "");
 }
 
+TEST_F(FacturaStocTest, FinishedProductsVoucherOnceAndTheLotAndReturnViews) {
+    // a company of the voucher list: the materials of the finished products leave stock first, once
+    db().execScript(R"(
+insert into firma_lista (lista, cod_cci) values ('FactCI_BC_din_NP', 'RO123');
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values ('Produs', 'BUC', 19, false, true);
+insert into produs (produs, um) values ('Produs', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('Produs', 1, 'Marfa', 2, 'BUC');
+)");
+    invoice("P1", {{"Produs", "3", "100"}});
+    auto& w = open("P1");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString bc = dialogs.messages[0];
+    EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') || ' ' || (d.data_stoc is not null) "
+                          "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                          "where d.tip_doc = 'BC' and d.nr_doc = :nr and d.nr_doc_baza = 'P1' group by d.data_stoc",
+                          {{"nr", bc}}).asString(),
+              "Marfa 6 true");
+    w.runMenuItem("Anulare Operare Stoc");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({bc}));   // the same voucher again
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'P1'"), 1);
+
+    // the lots of the invoice's stock articles in S1, with the days left to their expiry
+    invoice("P2", {{"Marfa", "2", "20"}, {"Serviciu", "1", "5"}});
+    open("P2");
+    w.runCommand("Of.StocCumulatPeLot");
+    auto& lots = form<TfrmOfertaStocCumulatPeLotDataExpirare>();
+    ASSERT_TRUE(lots.isVisible());
+    QStringList rows;
+    for (int r = 0; r < lots.ds().recordCount(); ++r)
+        rows << lots.ds().valueAt(r, "articol").asString() + " " + lots.ds().valueAt(r, "lot").asString() + " " +
+                    lots.ds().valueAt(r, "nr_zile_calculate").asString() + " " +
+                    lots.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString() + " " +
+                    lots.ds().valueAt(r, "rest").asDecimal().normalized().toString();
+    // the voucher took 6 of Marfa: L2 and L1 first (by lot order), L3 kept its 1
+    const QString left = db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold), ',' order by data_expirare) "
+                                     "from view_stoc_curent_map where magazie_sursa = 'S1' and articol = 'Marfa'").asString();
+    EXPECT_EQ(rows.size(), left.count(',') + 1) << rows.join("|").toStdString();
+    EXPECT_TRUE(rows.filter("Serviciu").isEmpty());
+    ASSERT_TRUE(lots.ds().locate("lot", Value("L3")));
+    EXPECT_EQ(lots.ds().value("nr_zile_calculate").asInt(), int(kData.daysTo(QDate(2027, 2, 1))));
+    lots.close();
+
+    // a return: the partner's operated invoices of the returned article
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'P2')"), "");
+    invoice("P3", {{"Marfa", "-1", "20"}, {"Serviciu", "-1", "5"}});
+    open("P3");
+    w.runMenuItem("Verificare documente operate anterior pe articole cu cantitati negative");
+    auto& ret = form<TfrmVerificariReturFacturi>();
+    ASSERT_TRUE(ret.ds().isActive());
+    ASSERT_EQ(ret.ds().recordCount(), 1);
+    EXPECT_EQ(ret.ds().asString("nr_doc"), "P2");
+    EXPECT_EQ(ret.ds().value("cant").asDecimal(), D("2"));
+    ret.close();
+}
+
 // ----------------------------------------------------------------- documents issued from the invoice
 
 TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
