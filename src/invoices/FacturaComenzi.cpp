@@ -10,6 +10,12 @@ namespace qir {
 namespace {
 const QString kListaBcDinNp = QStringLiteral("FactCI_BC_din_NP");
 const QString kListaRabatNir = QStringLiteral("FactCI_rabat_NIR");
+
+// A query window on the invoice: re-read when on screen, else shown (it loads on show).
+void showOrReload(TQueryWindow& w) {
+    if (w.isVisible()) w.load();
+    else w.showForm();
+}
 } // namespace
 
 Params TfrmClientFacturiInterne_pg::keyParams() const {
@@ -113,8 +119,7 @@ void TfrmClientFacturiInterne_pg::ofertaStocCumulatPeLot() {
     const DocumentKey k = key();
     auto& w = form<TfrmOfertaStocCumulatPeLotDataExpirare>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().asString(QStringLiteral("magazie_sursa")));
-    if (w.isVisible()) w.load();
-    else w.showForm();
+    showOrReload(w);
 }
 
 void TfrmClientFacturiInterne_pg::reoperarePozitie() {
@@ -137,8 +142,7 @@ void TfrmClientFacturiInterne_pg::verificareRetur() {
     const DocumentKey k = key();
     auto& w = form<TfrmVerificariReturFacturi>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().asString(QStringLiteral("partener")));
-    if (w.isVisible()) w.load();
-    else w.showForm();
+    showOrReload(w);
 }
 
 // ----------------------------------------------------------------- documents issued from the invoice
@@ -252,8 +256,7 @@ void TfrmClientFacturiInterne_pg::esteDiminuata() {
     const DocumentKey k = key();
     auto& w = form<TfrmDocDiminuate>();
     w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
-    if (w.isVisible()) w.load();
-    else w.showForm();
+    showOrReload(w);
 }
 
 void TfrmClientFacturiInterne_pg::anulareDocumentFiscal() {

@@ -41,6 +41,13 @@ round(coalesce(d.val_mon, 0)
       - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
       2)::numeric(18,2))";
 
+// The document key of a query window's parameters data_doc, tip_doc, nr_doc.
+void setDocumentKey(TQueryWindow& w, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    w.setParam(QStringLiteral("data_doc"), dataDoc);
+    w.setParam(QStringLiteral("tip_doc"), tipDoc);
+    w.setParam(QStringLiteral("nr_doc"), nrDoc);
+}
+
 const QString kDejaDiminuata = QStringLiteral("Factura este deja diminuata de aceasta factura in rosu!");
 
 } // namespace
@@ -75,9 +82,7 @@ TfrmOfertaStocCumulatPeLotDataExpirare::TfrmOfertaStocCumulatPeLotDataExpirare()
 
 void TfrmOfertaStocCumulatPeLotDataExpirare::setDocument(const QDate& dataDoc, const QString& tipDoc,
                                                           const QString& nrDoc, const QString& magazieSursa) {
-    setParam("data_doc", dataDoc);
-    setParam("tip_doc", tipDoc);
-    setParam("nr_doc", nrDoc);
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
     setParam("magazie_sursa", magazieSursa);
 }
 
@@ -104,9 +109,7 @@ TfrmVerificariReturFacturi::TfrmVerificariReturFacturi() : TQueryWindow(returFac
 
 void TfrmVerificariReturFacturi::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc,
                                              const QString& partener) {
-    setParam("data_doc", dataDoc);
-    setParam("tip_doc", tipDoc);
-    setParam("nr_doc", nrDoc);
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
     setParam("partener", partener);
 }
 
@@ -259,9 +262,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as r
 TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg() : TQueryWindow(lookUpSpec()) {}
 
 void TfrmDoc_LookUp_pg::setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    setParam("data_doc", dataDoc);
-    setParam("tip_doc", tipDoc);
-    setParam("nr_doc", nrDoc);
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
 }
 
 // ---------------------------------------------------------------- storno links of a red document
@@ -431,9 +432,7 @@ select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, 
 TfrmDocDiminuate::TfrmDocDiminuate() : TQueryWindow(diminuateSpec()) {}
 
 void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    setParam("data_doc", dataDoc);
-    setParam("tip_doc", tipDoc);
-    setParam("nr_doc", nrDoc);
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
 }
 
 // ---------------------------------------------------------------- due dates
@@ -508,9 +507,7 @@ static QueryWindowSpec emailSpec() {
 TfrmDoc_email::TfrmDoc_email() : TQueryWindow(emailSpec()) {}
 
 void TfrmDoc_email::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    setParam("data_doc", dataDoc);
-    setParam("tip_doc", tipDoc);
-    setParam("nr_doc", nrDoc);
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
 }
 
 // ---------------------------------------------------------------- the invoice search
