@@ -610,8 +610,10 @@ void TDocEditorWindow::toggleLock() {
 void TDocEditorWindow::dischargeDirect() {
     if (!guard() || !hasDocument()) return;
     if (refused(m_spec.stock.directRefusals)) return;
+    if (m_spec.hooks.beforeDirect && !m_spec.hooks.beforeDirect(*this)) return;
     const DocumentKey k = key();
     bool ok = false;
+    QString failure;
     {
         BusyCursor busy;
         try {
@@ -623,11 +625,13 @@ void TDocEditorWindow::dischargeDirect() {
                 .execute();
             ok = true;
         } catch (const DbError& e) {
-            dialogs().message(e.message(), MessageKind::Error);
+            if (m_spec.stock.directFailureLast) failure = e.message();
+            else dialogs().message(e.message(), MessageKind::Error);
         }
         refreshHeader();
     }
     if (m_spec.hooks.afterDirect) m_spec.hooks.afterDirect(*this, ok);
+    if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
 }
 
 void TDocEditorWindow::dischargeOffer() {

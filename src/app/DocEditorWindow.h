@@ -137,12 +137,18 @@ struct DocStock {
     QList<DocRefusal> directRefusals, offerRefusals, cancelRefusals;  // tested in order
     // The offer itself (the kind's lot-offer window), after the refusals.
     std::function<void(TDocEditorWindow&)> offer;
+    // The whole-document discharge reports its failure only after the
+    // afterDirect hook (whose own messages come first).
+    bool directFailureLast = false;
 };
 
 struct DocHooks {
     std::function<void(TDocEditorWindow&, Dataset&)> newHeader, beforeHeaderPost, afterHeaderPost, newLine,
         beforeLinePost, afterHeaderDelete;
     std::function<void(TDocEditorWindow&)> opened, afterOffer, afterCancel;
+    // Steps of the kind before the whole-document discharge, after the
+    // refusals; false (or a throw) ends the command before it.
+    std::function<bool(TDocEditorWindow&)> beforeDirect;
     std::function<void(TDocEditorWindow&, bool succeeded)> afterDirect;   // runs after a failure too
 };
 

@@ -210,6 +210,26 @@ public:
     virtual bool stageSheetInto(const QString& table) = 0;
 };
 
+// --- stock views of a document, for the editors of other areas --------------
+
+// TfrmVerifScadStoc: the document's lines sold below the price of the lots
+// they took.
+class BelowStockPriceCheck {
+public:
+    virtual ~BelowStockPriceCheck() = default;
+    // Opens the check for the document (scv unused); shows the window
+    // non-modally with its message only when such a line exists.
+    virtual bool checkBelowStockPrice(const DocumentLineRef& doc) = 0;
+};
+
+// TfrmOfertaStoc: the document's articles against the stock of a warehouse
+// and its sub-warehouses, shown modally.
+class StockAvailabilityWindow {
+public:
+    virtual ~StockAvailabilityWindow() = default;
+    virtual void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) = 0;
+};
+
 // --- pickers opened with parameters -----------------------------------------
 
 // A partner's work points: TfrmPartener_Punct_Lucru_Partener.

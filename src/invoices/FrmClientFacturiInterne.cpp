@@ -93,6 +93,18 @@ bool negotiatedPolicy(const QString& p) { return p == QLatin1String("client") ||
 
 QString percentText(const Decimal& d) { return d.normalized().toString(); }
 
+const QString kDinAviz = QStringLiteral("Se opereaza in stoc doar Avizul/Avizele din care provine Factura ");
+
+// An invoice made from delivery notes: their own discharge moved the goods.
+bool fromDeliveryNotes(const TDocEditorWindow& w) {
+    const DocumentKey k = w.key();
+    return w.conn()
+        .scalar(QStringLiteral("select exists (select from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n "
+                               "and tip_doc_sursa = 'AVZ_C')"),
+                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
+        .asBool();
+}
+
 DocEditorSpec fciSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmClientFacturiInterne_pg");
@@ -316,10 +328,34 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("ExtragTVA"), true, [](TDocEditorWindow& w) { fci(w).extragTva(); }},
         {QStringLiteral("ExtragPret"), true, [](TDocEditorWindow& w) { fci(w).extragPret(); }},
     };
+    // --- stock: the whole-invoice discharge; an invoice made from delivery
+    // notes is operated through them
+    s.stock.directCaption = QStringLiteral("Scad Stoc");
+    s.stock.directRefusals = {{[](const TDocEditorWindow& w) { return fromDeliveryNotes(w); }, kDinAviz}};
+    s.stock.directFailureLast = true;
+    s.commands += QList<DocCommand>{
+        {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
+        {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
+    };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {
         {QStringLiteral("Transformare valuta - lei"), true, [](TDocEditorWindow& w) { fci(w).valutaInLei(); }},
         {QStringLiteral("Verificare totaluri"), true, [](TDocEditorWindow& w) { fci(w).CalcValFact(); }},
+        {QStringLiteral("Anulare Operare Stoc"), true, [](TDocEditorWindow& w) { w.cancelDischarge(); }},
+        {QStringLiteral("Emitere NIR "), true, [](TDocEditorWindow& w) { fci(w).emitereNir(); }},
+        {QStringLiteral("Emitere Transfer in Magazia Destinatie"), true, [](TDocEditorWindow& w) { fci(w).emitereTransfer(); }},
+        {QStringLiteral("Rosu"), true, [](TDocEditorWindow& w) { fci(w).copiereRosu(); }},
+        {QStringLiteral("Diminueaza"), true, [](TDocEditorWindow& w) { fci(w).diminueaza(); }},
+        {QStringLiteral("Este Diminuata"), true, [](TDocEditorWindow& w) { fci(w).esteDiminuata(); }},
+        {QStringLiteral("Scadente multiple"), true, [](TDocEditorWindow& w) { fci(w).scadenteMultiple(); }},
+        // "Alte Functiuni"
+        {QStringLiteral("Reoperare in stoc a unei pozitii din factura"), true,
+         [](TDocEditorWindow& w) { fci(w).reoperarePozitie(); }},
+        {QStringLiteral("Verificare articole cu pret mai mic decat pret stoc"), true,
+         [](TDocEditorWindow& w) { fci(w).verificarePretStoc(); }},
+        {QStringLiteral("Verificare documente operate anterior pe articole cu cantitati negative"), true,
+         [](TDocEditorWindow& w) { fci(w).verificareRetur(); }},
+        {QStringLiteral("Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { fci(w).anulareDocumentFiscal(); }},
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
@@ -359,6 +395,8 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(QWidget* parent) : TDoc
         if (invoiceChanged) invoiceChanged(*this);
     };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
+    h.beforeDirect = [this](TDocEditorWindow&) { return beforeScadStoc(); };
+    h.afterDirect = [this](TDocEditorWindow&, bool ok) { afterScadStoc(ok); };
 
     // the due date and the due days follow each other
     connect(&header(), &Dataset::fieldChanged, this, [this](const QString& f) {

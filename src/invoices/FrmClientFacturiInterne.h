@@ -25,6 +25,7 @@
 // invoice made through a database function (so their views follow).
 #include "app/DocEditorWindow.h"
 #include "app/WindowContracts.h"
+#include "core/Params.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,38 @@ public:
     // The totals check into dsCalcule (dif_doc_calc, dif_marfa_calc, dif_tva_calc).
     void CalcValFact();
 
+    // --- stock --------------------------------------------------------------------------
+    // "Scad Stoc" is the family's whole-document discharge (runCommand), with
+    // the invoice's steps around it: the finished-product voucher and the
+    // rebate lines before it, the destination receipt and the price check
+    // after it, its failure reported last.
+    // The price check: true when a line is sold below the price of its lots
+    // (the check's window shown with its message).
+    bool verificarePretStoc();
+    // "Reoperare in stoc a unei pozitii din factura": the current line's lots.
+    void reoperarePozitie();
+    // "Verificare documente operate anterior pe articole cu cantitati negative".
+    void verificareRetur();
+    // "Oferta Stoc" and "Of.StocCumulatPeLot".
+    void ofertaStoc();
+    void ofertaStocCumulatPeLot();
+    // Whether the own company is in a configured list (firma_lista).
+    bool ownCompanyIn(const QString& list) const;
+
+    // --- documents issued from the invoice -------------------------------------------------
+    void emitereNir();            // "Emitere NIR "
+    void emitereTransfer();       // "Emitere Transfer in Magazia Destinatie"
+
+    // --- storno -------------------------------------------------------------------------
+    void copiereRosu();           // "Rosu": the red copy becomes the current invoice
+    void diminueaza();            // "Diminueaza"
+    void esteDiminuata();         // "Este Diminuata"
+    void anulareDocumentFiscal(); // "Anulare Document Fiscal"
+    void stergereLegaturiGenerare();
+
+    // --- side windows ------------------------------------------------------------------
+    void scadenteMultiple();      // "Scadente multiple"
+
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
@@ -112,6 +145,9 @@ private:
     void discountLinesPerVat();
     void buildPanels();
     bool stateForbidsPriceChange() const;
+    bool beforeScadStoc();
+    void afterScadStoc(bool succeeded);
+    Params keyParams() const;
 
     Dataset* m_calcule = nullptr;
     Dataset* m_partener = nullptr;

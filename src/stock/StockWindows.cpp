@@ -8,6 +8,10 @@
 
 namespace qir {
 
+// reached by other areas through their contracts (app/WindowContracts.h)
+QIR_REGISTER_WINDOW(TfrmOfertaStoc)
+QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
+
 // ---------------------------------------------------------------- TfrmOfertaStoc
 
 static QueryWindowSpec ofertaStocSpec() {
@@ -48,6 +52,12 @@ void TfrmOfertaStoc::setDocument(const DocumentKey& k, const QString& magazieSur
     setParam("nr_doc", k.nrDoc);
     setParam("magazie_sursa", magazieSursa);
     setParam("magazie_sursa1", magazieSursa);
+}
+
+void TfrmOfertaStoc::showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) {
+    setDocument({doc.dataDoc, doc.tipDoc, doc.nrDoc}, magazieSursa);
+    load();
+    showModal();
 }
 
 bool TfrmOfertaStoc::isShort() {

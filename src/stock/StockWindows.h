@@ -13,10 +13,12 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmOfertaStoc : public TQueryWindow {
+class TfrmOfertaStoc : public TQueryWindow, public StockAvailabilityWindow {
     Q_OBJECT
 public:
     TfrmOfertaStoc();
+    // StockAvailabilityWindow
+    void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) override;
     // Opener: the document key and its source warehouse (also magazie_sursa1).
     void setDocument(const DocumentKey& k, const QString& magazieSursa);
     // True when a stockable article of the document has rest < 0.
@@ -57,10 +59,14 @@ private:
     QLineEdit* m_edCustodie = nullptr;
 };
 
-class TfrmVerifScadStoc : public TQueryWindow {
+class TfrmVerifScadStoc : public TQueryWindow, public BelowStockPriceCheck {
     Q_OBJECT
 public:
     TfrmVerifScadStoc();
+    // BelowStockPriceCheck
+    bool checkBelowStockPrice(const DocumentLineRef& doc) override {
+        return showWhenBelowStockPrice({doc.dataDoc, doc.tipDoc, doc.nrDoc});
+    }
     Dataset& dsVerifScadStocSUB() { return *m_sub; }
     // Opens both queries for the document; shows the window (non-modally)
     // with the message only when a line is priced below its stock price.

@@ -529,8 +529,8 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         "Bon de Consum",
         // likewise the goods receipt's, until the purchasing menu exists
         "NIR",
-        // nor this one: the client invoice's way in until the repair sheet's
-        // invoice command and the invoice search exist
+        // nor this one: the client invoice's way in, the editor with its
+        // search (the older invoice editor that opens the search is not built)
         "Factura Client",
         // and the client orders' way in, with their search
         "Comenzi Client",

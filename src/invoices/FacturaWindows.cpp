@@ -1,0 +1,630 @@
+#include "invoices/FacturaWindows.h"
+#include "app/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+QIR_REGISTER_WINDOW(TfrmOfertaStocCumulatPeLotDataExpirare)
+QIR_REGISTER_WINDOW(TfrmVerificariReturFacturi)
+QIR_REGISTER_WINDOW(TfrmReoperareInStocPozitieAvzC)
+QIR_REGISTER_WINDOW(TfrmClientFactCop)
+QIR_REGISTER_WINDOW(TfrmDoc_LookUp_pg)
+QIR_REGISTER_WINDOW(TfrmDoc_Dimin_pg)
+QIR_REGISTER_WINDOW(TfrmDocDiminuate)
+QIR_REGISTER_WINDOW(TfrmScadenta)
+QIR_REGISTER_WINDOW(TfrmDoc_email)
+QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_Cauta)
+
+namespace {
+
+// The rest of a document as the storno links read it: what is left after
+// collections, payments and reductions, 2 decimals (supplier kinds swap the
+// collected and paid signs; a reverse-charge red document also leaves out its VAT).
+const char* kRestSql = R"(
+round(coalesce(d.val_mon, 0)
+      + case when d.tip_doc in ('FactFI', 'FactFE')
+             then - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
+             else - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
+      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0)
+      - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
+      2)::numeric(18,2))";
+
+// The document key of a query window's parameters data_doc, tip_doc, nr_doc.
+void setDocumentKey(TQueryWindow& w, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    w.setParam(QStringLiteral("data_doc"), dataDoc);
+    w.setParam(QStringLiteral("tip_doc"), tipDoc);
+    w.setParam(QStringLiteral("nr_doc"), nrDoc);
+}
+
+const QString kDejaDiminuata = QStringLiteral("Factura este deja diminuata de aceasta factura in rosu!");
+
+} // namespace
+
+QIR_DB_ERROR_TEXT(doc_dimin_pk, "Factura este deja diminuata de aceasta factura in rosu!")
+
+// ---------------------------------------------------------------- lots per expiry date
+
+static QueryWindowSpec cumulatPeLotSpec() {
+    QueryWindowSpec s("frmOfertaStocCumulatPeLotDataExpirare", "Oferta stoc cumulat pe lot si data expirare",
+                      "OfertaStocCumulatPeLot");
+    s.sql = QStringLiteral(R"(
+select c.articol, c.cant, v.lot, v.data_expirare, v.data_expirare - :data_doc::date as nr_zile_calculate,
+       sum(v.cant_sold) as cant_sold, coalesce(sum(v.cant_sold), 0) - c.cant as rest, v.magazie_sursa
+  from (select p.articol, sum(p.cant) as cant from doc_poz p
+         where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+         group by p.articol) c
+  join articol a on a.articol = c.articol and a.da_nu_stocabil
+  left join view_stoc_curent_map v on v.articol = c.articol and v.magazie_sursa = :magazie_sursa
+ group by c.articol, c.cant, v.lot, v.data_expirare, v.magazie_sursa
+ order by c.articol, v.magazie_sursa, v.data_expirare)");
+    s.params = {"data_doc", "tip_doc", "nr_doc", "magazie_sursa"};
+    s.columns = {{"articol", "Articol"},          {"cant", "CantNecesara"}, {"lot", "Lot"},
+                 {"data_expirare", "DataExpirare"}, {"nr_zile_calculate", "NrZileCalc"},
+                 {"cant_sold", "CantStoc"},       {"rest", "Rest"},         {"magazie_sursa", "MagazieSursa"}};
+    s.filterRow = true;
+    s.exportOpen = true;
+    return s;
+}
+
+TfrmOfertaStocCumulatPeLotDataExpirare::TfrmOfertaStocCumulatPeLotDataExpirare() : TQueryWindow(cumulatPeLotSpec()) {}
+
+void TfrmOfertaStocCumulatPeLotDataExpirare::setDocument(const QDate& dataDoc, const QString& tipDoc,
+                                                          const QString& nrDoc, const QString& magazieSursa) {
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+    setParam("magazie_sursa", magazieSursa);
+}
+
+// ---------------------------------------------------------------- earlier invoices of returned articles
+
+static QueryWindowSpec returFacturiSpec() {
+    QueryWindowSpec s("frmVerificariReturFacturi", "Verificari retur facturi", "VerificariReturFacturi");
+    s.sql = QStringLiteral(R"(
+select p.articol, p.pret, p.cant, p.data_doc, p.tip_doc, p.nr_doc, d.partener
+  from doc_poz p
+  join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+ where p.tip_doc = 'FactCI' and d.data_stoc is not null and d.partener = :partener
+   and p.articol in (select c.articol from doc_poz c join articol a on a.articol = c.articol and a.da_nu_stocabil
+                      where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and c.cant < 0)
+ order by p.articol, p.pret, p.data_doc)");
+    s.params = {"data_doc", "tip_doc", "nr_doc", "partener"};
+    s.groupBy = {"articol", "pret"};
+    return s;
+}
+
+TfrmVerificariReturFacturi::TfrmVerificariReturFacturi() : TQueryWindow(returFacturiSpec()) {
+    grid().addGroupSummary(QStringLiteral("cant"), grid::SummaryKind::Sum);
+}
+
+void TfrmVerificariReturFacturi::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc,
+                                             const QString& partener) {
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+    setParam("partener", partener);
+}
+
+// ---------------------------------------------------------------- re-operation of one line
+
+TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC() : Form(QStringLiteral("frmReoperareInStocPozitieAvzC")) {
+    setWindowTitle(QStringLiteral("frmReoperareInStocPozitieAvzC"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select id, articol, cant_sold, cant_necesar, lot, data_expirare, data_doc, tip_doc, "
+                                      "nr_doc, scv from aoferta_stoc_pe_lot where session_key = qir_session_key() "
+                                      "order by data_expirare nulls last, data_doc, nr_doc, scv"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsOferta"));
+    m_ds->setUpdateTable(QStringLiteral("aoferta_stoc_pe_lot"), {QStringLiteral("id")});
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Articol"), this));
+    m_articol = new QLineEdit(this);
+    m_articol->setReadOnly(true);
+    top->addWidget(m_articol, 1);
+    top->addWidget(new QLabel(QStringLiteral("Scv"), this));
+    m_scv = new QLineEdit(this);
+    m_scv->setReadOnly(true);
+    top->addWidget(m_scv);
+    v->addLayout(top);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridOferta"));
+    m_grid->setAppendAllowed(false);
+    v->addWidget(m_grid, 1);
+    auto* ok = new QPushButton(QStringLiteral("Operare Corectii"), this);
+    ok->setObjectName(QStringLiteral("btnOperareCorectii"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { operareCorectii(); }); });
+    v->addWidget(ok);
+}
+
+void TfrmReoperareInStocPozitieAvzC::FormShow() {
+    m_articol->setText(pArticol);
+    m_scv->setText(QString::number(pScv));
+    if (m_ds->isActive()) m_ds->close();
+    m_ds->connection()->exec(QStringLiteral("select o_oferta_stoc_pe_lot_pregatire(:mag, :data_doc, :tip_doc, :nr_doc, "
+                                            ":scv, :articol)"),
+                             {{QStringLiteral("mag"), pMag},
+                              {QStringLiteral("data_doc"), pDataDoc},
+                              {QStringLiteral("tip_doc"), pTipDoc},
+                              {QStringLiteral("nr_doc"), pNrDoc},
+                              {QStringLiteral("scv"), pScv},
+                              {QStringLiteral("articol"), pArticol}});
+    m_ds->open();
+    for (const QString& f : m_ds->fieldNames())
+        if (f != QLatin1String("cant_necesar")) m_ds->setReadOnly(f);
+    m_grid->setDataset(m_ds, true);
+    if (auto* c = m_grid->grid().column(QStringLiteral("id"))) c->visible = false;
+    m_grid->grid().footerSummaries().clear();
+    m_grid->grid().addFooterSummary(QStringLiteral("cant_necesar"), grid::SummaryKind::Sum);
+}
+
+void TfrmReoperareInStocPozitieAvzC::FormClose() { m_ds->close(); }
+
+bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
+    if (m_ds->isEditing()) {
+        m_grid->setFocus();
+        dialogs().message(QStringLiteral("Tastati Commit pentru cantitatea aleasa"));
+        return false;
+    }
+    try {
+        m_ds->connection()->exec(QStringLiteral("select o_oferta_stoc_pe_scv_lot_data_expirare(:data_doc, :tip_doc, "
+                                                ":nr_doc, :scv)"),
+                                 {{QStringLiteral("data_doc"), pDataDoc},
+                                  {QStringLiteral("tip_doc"), pTipDoc},
+                                  {QStringLiteral("nr_doc"), pNrDoc},
+                                  {QStringLiteral("scv"), pScv}});
+    } catch (const DbError& e) {
+        dialogs().message(QStringLiteral("Err = ") + e.message(), MessageKind::Error);
+        return false;
+    }
+    dialogs().message(QStringLiteral("Succes!"));
+    return true;
+}
+
+// ---------------------------------------------------------------- the copy's date and number
+
+TfrmClientFactCop::TfrmClientFactCop() : Form(QStringLiteral("frmClientFactCop")) {
+    setWindowTitle(QStringLiteral("Copiere Factura"));
+    m_ds = new Dataset(nullptr, this);
+    m_ds->setObjectName(QStringLiteral("dsCop"));
+    m_ds->addField(QStringLiteral("data_doc"), FieldType::Date);
+    m_ds->addField(QStringLiteral("nr_doc"), FieldType::Text);
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("*Data noii Facturi"), this), 0, 0);
+    auto* data = new QDateEdit(this);
+    data->setObjectName(QStringLiteral("edDataDoc"));
+    data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    data->setCalendarPopup(true);
+    g->addWidget(data, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("*NrDoc al noii Facturi"), this), 1, 0);
+    auto* nr = new QLineEdit(this);
+    nr->setObjectName(QStringLiteral("edNrDoc"));
+    g->addWidget(nr, 1, 1);
+    connect(data, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_ds->isActive() && m_ds->isEditing()) m_ds->setValue(QStringLiteral("data_doc"), d);
+    });
+    connect(nr, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_ds->isActive() && m_ds->isEditing()) m_ds->setValue(QStringLiteral("nr_doc"), t);
+    });
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    g->addWidget(ok, 2, 0);
+    g->addWidget(cancel, 2, 1);
+    connect(m_ds, &Dataset::fieldChanged, this, [data, nr, this](const QString& f) {
+        if (f == QLatin1String("data_doc")) {
+            const QDate d = m_ds->asDate(f);
+            if (d.isValid() && data->date() != d) data->setDate(d);
+        } else if (f == QLatin1String("nr_doc") && nr->text() != m_ds->asString(f)) {
+            nr->setText(m_ds->asString(f));
+        }
+    });
+}
+
+void TfrmClientFactCop::FormShow() {
+    if (!m_ds->isActive()) m_ds->open();
+    if (m_ds->isEditing()) m_ds->cancel();
+    if (m_ds->isEmpty()) m_ds->append();
+    else m_ds->edit();
+    m_ds->setValue(QStringLiteral("data_doc"), QDate::currentDate());
+    m_ds->setValue(QStringLiteral("nr_doc"), QStringLiteral("0"));
+}
+
+// ---------------------------------------------------------------- documents a red one may reduce
+
+static QueryWindowSpec lookUpSpec() {
+    QueryWindowSpec s("frmDoc_LookUp_pg", "Documente", "Doc_LookUp");
+    s.sql = QStringLiteral(R"(
+select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as rest
+  from doc d
+  join doc r on (r.data_doc, r.tip_doc, r.nr_doc) = (:data_doc, :tip_doc, :nr_doc)
+ where d.partener = r.partener and d.tip_doc = r.tip_doc and d.moneda is not distinct from r.moneda
+   and (d.data_doc, d.tip_doc, d.nr_doc) <> (r.data_doc, r.tip_doc, r.nr_doc)
+   and d.data_anulare is null and %1 > 0
+ order by d.data_doc, d.nr_doc)")
+                .arg(QString::fromLatin1(kRestSql));
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.picker = true;
+    s.filterFields = {"nr_doc", "data_doc"};
+    return s;
+}
+
+TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg() : TQueryWindow(lookUpSpec()) {}
+
+void TfrmDoc_LookUp_pg::setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+}
+
+// ---------------------------------------------------------------- storno links of a red document
+
+TfrmDoc_Dimin_pg::TfrmDoc_Dimin_pg() : Form(QStringLiteral("frmDoc_Dimin_pg")) {
+    setWindowTitle(QStringLiteral("Diminuari"));
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    m_links = new Dataset(c, QStringLiteral(R"(
+select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_repartizare, l.val_dif_curs,
+       l.conts_dif_curs, l.conta_dif_curs, n.com_int, l.emitent, l.data_crono, l.da_nu_validat_contabil,
+       l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu
+  from doc_dimin l
+  left join doc n on (n.data_doc, n.tip_doc, n.nr_doc) = (l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)
+ where (l.data_doc_rosu, l.tip_doc_rosu, l.nr_doc_rosu) = (:data_doc, :tip_doc, :nr_doc)
+ order by l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru)"),
+                          this);
+    m_links->setObjectName(QStringLiteral("dsDoc_Dimin"));
+    m_links->setUpdateTable(QStringLiteral("doc_dimin"),
+                            {"data_doc_rosu", "tip_doc_rosu", "nr_doc_rosu", "data_doc_negru", "tip_doc_negru",
+                             "nr_doc_negru"});
+    m_red = new Dataset(c, QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
+                                          "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
+                               .arg(QString::fromLatin1(kRestSql)),
+                        this);
+    m_red->setObjectName(QStringLiteral("dsDocRosu"));
+    // a link takes no more than either rest allows
+    m_links->beforePost += [this](Dataset& l) {
+        if (l.state() == DsState::Insert &&
+            l.connection()
+                ->scalar(QStringLiteral("select exists (select from doc_dimin where (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, "
+                                        "data_doc_negru, tip_doc_negru, nr_doc_negru) = (:dr, :tr, :nr, :dn, :tn, :nn))"),
+                         {{QStringLiteral("dr"), l.value(QStringLiteral("data_doc_rosu"))},
+                          {QStringLiteral("tr"), l.value(QStringLiteral("tip_doc_rosu"))},
+                          {QStringLiteral("nr"), l.value(QStringLiteral("nr_doc_rosu"))},
+                          {QStringLiteral("dn"), l.value(QStringLiteral("data_doc_negru"))},
+                          {QStringLiteral("tn"), l.value(QStringLiteral("tip_doc_negru"))},
+                          {QStringLiteral("nn"), l.value(QStringLiteral("nr_doc_negru"))}})
+                .asBool())
+            throw UserError(kDejaDiminuata);
+        const Decimal val = l.value(QStringLiteral("val_dimin")).asDecimal();
+        if (val.sign() <= 0) throw UserError(QStringLiteral("Valoarea diminuata trebuie sa fie pozitiva!"));
+        const Decimal old = l.state() == DsState::Edit ? l.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
+        const Result n = l.connection()->exec(
+            QStringLiteral("select %1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n)")
+                .arg(QString::fromLatin1(kRestSql)),
+            {{QStringLiteral("d"), l.value(QStringLiteral("data_doc_negru"))},
+             {QStringLiteral("t"), l.value(QStringLiteral("tip_doc_negru"))},
+             {QStringLiteral("n"), l.value(QStringLiteral("nr_doc_negru"))}});
+        if (n.rowCount() == 0) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
+        reread();
+        const Decimal blackRest = n.value(0, 0).asDecimal() + old;
+        const Decimal redRest = -(m_red->value(QStringLiteral("rest")).asDecimal() - old);
+        if (val > blackRest)
+            throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii diminuate (%1)!")
+                                .arg(blackRest.toString()));
+        if (val > redRest)
+            throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii in rosu (%1)!").arg(redRest.toString()));
+    };
+    m_links->afterPost += [this](Dataset&) { reread(); };
+    m_links->afterDelete += [this](Dataset&) { reread(); };
+
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Facturi in negru asociate "), this));
+    m_info = new QLineEdit(this);
+    m_info->setReadOnly(true);
+    v->addWidget(m_info);
+    auto* restRow = new QHBoxLayout;
+    restRow->addWidget(new QLabel(QStringLiteral("Rest :"), this));
+    m_rest = new QLabel(this);
+    m_rest->setObjectName(QStringLiteral("lblRest"));
+    restRow->addWidget(m_rest, 1);
+    v->addLayout(restRow);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("cxGridDimin"));
+    grid->setDataset(m_links, false);
+    grid::GridView& g = grid->grid();
+    for (const auto& [f, cap] : QList<QPair<const char*, const char*>>{{"data_doc_negru", "data_doc_diminuat"},
+                                                                      {"tip_doc_negru", "tip_doc_diminuat"},
+                                                                      {"nr_doc_negru", "nr_doc_diminuat"},
+                                                                      {"val_dimin", "val_diminuata"},
+                                                                      {"data_repartizare", "data_repartizare"},
+                                                                      {"val_dif_curs", "val_dif_curs"},
+                                                                      {"conts_dif_curs", "conts_dif_curs"},
+                                                                      {"conta_dif_curs", "conta_dif_curs"},
+                                                                      {"com_int", "com_int"},
+                                                                      {"emitent", "emitent"},
+                                                                      {"data_crono", "data_crono"}})
+        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+    v->addWidget(grid, 1);
+    auto* pick = new QPushButton(QStringLiteral("Alege factura diminuata ..."), this);
+    pick->setAutoDefault(false);
+    connect(pick, &QPushButton::clicked, this, [this] { runGuarded([this] { pickBlackDocument(); }); });
+    v->addWidget(pick);
+}
+
+void TfrmDoc_Dimin_pg::reread() {
+    for (Dataset* d : {m_red, m_links}) {
+        if (d->isEditing()) continue;
+        if (d->isActive()) d->close();
+        d->setParam(QStringLiteral("data_doc"), pDataDocApelant);
+        d->setParam(QStringLiteral("tip_doc"), pTipDocApelant);
+        d->setParam(QStringLiteral("nr_doc"), pNrDocApelant);
+        d->open();
+    }
+    if (m_red->isEmpty()) return;
+    m_rest->setText(restText());
+    m_info->setText(m_red->value(QStringLiteral("data_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+                    m_red->asString(QStringLiteral("tip_doc")) + QLatin1Char(' ') + m_red->asString(QStringLiteral("nr_doc")) +
+                    QLatin1Char(' ') + m_red->asString(QStringLiteral("partener")) + QLatin1Char(' ') +
+                    m_red->asString(QStringLiteral("moneda")));
+}
+
+QString TfrmDoc_Dimin_pg::restText() const {
+    return m_red->isActive() && !m_red->isEmpty() ? m_red->value(QStringLiteral("rest")).asDecimal().toString() : QString();
+}
+
+void TfrmDoc_Dimin_pg::FormShow() { reread(); }
+
+void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
+
+bool TfrmDoc_Dimin_pg::pickBlackDocument() {
+    auto& look = form<TfrmDoc_LookUp_pg>();
+    look.setCaller(pDataDocApelant, pTipDocApelant, pNrDocApelant);
+    if (look.isVisible()) look.load();
+    if (!look.pick() || look.ds().isEmpty()) return false;
+    reread();
+    const Decimal blackRest = look.value(QStringLiteral("rest")).asDecimal();
+    const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
+    QDate when = std::max(look.value(QStringLiteral("data_doc")).asDate(), pDataDocApelant);
+    const QDate co = profile().gDataCOContabilitate;
+    if (co.isValid()) when = std::max(when, co);
+    Dataset& l = *m_links;
+    if (!l.isEditing()) {
+        if (l.isEmpty()) l.append();
+        else l.edit();
+    }
+    l.setValue(QStringLiteral("data_doc_negru"), look.value(QStringLiteral("data_doc")));
+    l.setValue(QStringLiteral("tip_doc_negru"), look.value(QStringLiteral("tip_doc")));
+    l.setValue(QStringLiteral("nr_doc_negru"), look.value(QStringLiteral("nr_doc")));
+    l.setValue(QStringLiteral("data_doc_rosu"), pDataDocApelant);
+    l.setValue(QStringLiteral("tip_doc_rosu"), pTipDocApelant);
+    l.setValue(QStringLiteral("nr_doc_rosu"), pNrDocApelant);
+    l.setValue(QStringLiteral("emitent"), profile().gEmitent);
+    l.setValue(QStringLiteral("val_dimin"), blackRest < redRest ? blackRest : redRest);
+    l.setValue(QStringLiteral("data_repartizare"), when);
+    l.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
+    l.setValue(QStringLiteral("da_nu_validat_contabil"), false);
+    return true;
+}
+
+// ---------------------------------------------------------------- reductions of a black document
+
+static QueryWindowSpec diminuateSpec() {
+    QueryWindowSpec s("frmDocDiminuate", "Documente care diminueaza", "DocDiminuate");
+    s.sql = QStringLiteral(R"(
+select data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, nr_doc_negru, val_dimin
+  from doc_dimin
+ where (data_doc_negru, tip_doc_negru, nr_doc_negru) = (:data_doc, :tip_doc, :nr_doc)
+ order by data_doc_rosu, nr_doc_rosu)");
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.columns = {{"data_doc_rosu", "DataDocRosu"}, {"tip_doc_rosu", "TipDocRosu"}, {"nr_doc_rosu", "NrDocRosu"},
+                 {"data_doc_negru", "data_doc_negru"}, {"tip_doc_negru", "tip_doc_negru"},
+                 {"nr_doc_negru", "nr_doc_negru"}, {"val_dimin", "ValDimin"}};
+    return s;
+}
+
+TfrmDocDiminuate::TfrmDocDiminuate() : TQueryWindow(diminuateSpec()) {}
+
+void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+}
+
+// ---------------------------------------------------------------- due dates
+
+TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
+    setWindowTitle(QStringLiteral("Scadente multiple"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from doc_scadenta where data_doc = :data_doc and tip_doc = :tip_doc "
+                                      "and nr_doc = :nr_doc order by data_scadenta"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsScadenta"));
+    m_ds->setUpdateTable(QStringLiteral("doc_scadenta"), {"data_doc", "tip_doc", "nr_doc", "data_scadenta"});
+    m_ds->onNewRecord += [this](Dataset& d) {
+        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
+            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
+    };
+    m_ds->afterPost += [this](Dataset&) { m_check->setText(verificare()); };
+    m_ds->afterDelete += [this](Dataset&) { m_check->setText(verificare()); };
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("cxGridScadenta"));
+    grid->setDataset(m_ds, false);
+    grid->grid().addColumn(QStringLiteral("data_scadenta"), QStringLiteral("data_scadenta"));
+    grid->grid().addColumn(QStringLiteral("val_mon_scadenta"), QStringLiteral("val_mon_scadenta"));
+    grid->grid().addColumn(QStringLiteral("observatii"), QStringLiteral("observatii"));
+    grid->grid().addFooterSummary(QStringLiteral("val_mon_scadenta"), grid::SummaryKind::Sum, QStringLiteral(",0.00"));
+    v->addWidget(grid, 1);
+    m_check = new QLabel(this);
+    m_check->setObjectName(QStringLiteral("lblVerificare"));
+    v->addWidget(m_check);
+}
+
+void TfrmScadenta::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    if (m_ds->isActive()) m_ds->close();
+    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
+    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
+    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+}
+
+void TfrmScadenta::FormShow() {
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+    m_check->setText(verificare());
+}
+
+QString TfrmScadenta::verificare() {
+    const Result r = m_ds->connection()->exec(
+        QStringLiteral("select coalesce(d.val_mon, 0)::numeric(18,2), coalesce(s.total, 0)::numeric(18,2), s.n "
+                       "from doc d cross join lateral (select sum(x.val_mon_scadenta) as total, count(*) as n "
+                       "from doc_scadenta x where (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)) s "
+                       "where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)"),
+        {{QStringLiteral("data_doc"), m_ds->param(QStringLiteral("data_doc"))},
+         {QStringLiteral("tip_doc"), m_ds->param(QStringLiteral("tip_doc"))},
+         {QStringLiteral("nr_doc"), m_ds->param(QStringLiteral("nr_doc"))}});
+    if (r.rowCount() == 0 || r.value(0, 2).asInt64() == 0) return {};
+    const Decimal total = r.value(0, 0).asDecimal(), sum = r.value(0, 1).asDecimal();
+    if (total == sum) return {};
+    return QStringLiteral("Suma scadentelor (%1) difera de valoarea documentului (%2)!").arg(sum.toString(), total.toString());
+}
+
+// ---------------------------------------------------------------- e-mail log
+
+static QueryWindowSpec emailSpec() {
+    QueryWindowSpec s("frmDoc_email", "Email-uri trimise", "Doc_email");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = QStringLiteral("select data_timp_crt, data_doc, tip_doc, nr_doc, emitent, email_adr from doc_email "
+                           "where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by data_timp_crt");
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    return s;
+}
+
+TfrmDoc_email::TfrmDoc_email() : TQueryWindow(emailSpec()) {}
+
+void TfrmDoc_email::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+}
+
+// ---------------------------------------------------------------- the invoice search
+
+static QueryWindowSpec cautaSpec() {
+    QueryWindowSpec s("frmClientFacturiInterne_Cauta", "Cautare Facturi Client", "DocCauta");
+    s.sql = QStringLiteral(R"(
+select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener.cod_cci, partener.cod_partener,
+       doc.eu_punct_lucru, doc.data_anulare, doc.val_mon, doc.val_mon_marfa, doc.val_mon_inc, doc.val_mon_pl,
+       doc.val_mon_inc_previz, doc.val_mon_pl_previz, doc.val_mon_dimin_negru, doc.val_mon_dimin_rosu, doc.moneda,
+       doc.conts_doc, doc.conta_doc, doc.data_scadenta, doc.magazie_sursa, doc.data_listare, doc.partener_punct_lucru,
+       partener.gr_partener, doc.data_stoc, doc.delegat_nume, doc.comisionar, doc.data_export, doc.data_import,
+       doc.data_doc_baza, doc.tip_doc_baza, doc.nr_doc_baza, doc.nr_aprobare_scutire, doc.tip_doc_fel,
+       doc.titular_contract, doc.emitent, doc.operator, doc.nr_doc_scanat, doc.da_nu_validat_contabil, doc.data_emitere,
+       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa,
+                              doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz,
+                              doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu) as rest_de_incasat
+  from doc left join partener on doc.partener = partener.partener
+ where doc.tip_doc = 'FactCI' and doc.data_doc between :pDataIncep and :pDataSf %1
+ order by doc.data_doc, doc.nr_doc)");
+    s.params = {"pDataIncep", "pDataSf"};
+    s.filterFields = {"nr_doc", "data_doc", "partener", "delegat_nume", "magazie_sursa", "moneda",
+                      "partener_punct_lucru", "cod_partener"};
+    s.filterRow = true;
+    s.exportOpen = true;
+    return s;
+}
+
+TfrmClientFacturiInterne_Cauta::TfrmClientFacturiInterne_Cauta() : TQueryWindow(cautaSpec()) {
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("De la:"), this));
+    m_from = new QDateEdit(this);
+    m_from->setObjectName(QStringLiteral("cxDateEdit1"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    bar->addWidget(m_from);
+    bar->addWidget(new QLabel(QStringLiteral("la:"), this));
+    m_to = new QDateEdit(this);
+    m_to->setObjectName(QStringLiteral("cxDateEdit2"));
+    m_to->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_to->setCalendarPopup(true);
+    bar->addWidget(m_to);
+    auto* cauta = new QPushButton(QStringLiteral("Cauta"), this);
+    cauta->setAutoDefault(false);
+    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    bar->addWidget(cauta);
+    auto* edit = new QPushButton(QStringLiteral("Editeaza"), this);
+    edit->setObjectName(QStringLiteral("cxButton1"));
+    edit->setAutoDefault(false);
+    connect(edit, &QPushButton::clicked, this, [this] { runGuarded([this] { editeaza(); }); });
+    bar->addWidget(edit);
+    auto* mail = new QPushButton(QStringLiteral("Email-uri"), this);
+    mail->setAutoDefault(false);
+    connect(mail, &QPushButton::clicked, this, [this] { runGuarded([this] { emailuri(); }); });
+    bar->addWidget(mail);
+    bar->addStretch();
+    if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertLayout(0, bar);
+    else bottomBar()->insertLayout(0, bar);
+    const QDate today = QDate::currentDate();
+    setRange(QDate(today.year(), today.month(), 1), today);
+}
+
+void TfrmClientFacturiInterne_Cauta::setRange(const QDate& from, const QDate& to) {
+    m_from->setDate(from);
+    m_to->setDate(to);
+}
+QDate TfrmClientFacturiInterne_Cauta::from() const { return m_from->date(); }
+QDate TfrmClientFacturiInterne_Cauta::to() const { return m_to->date(); }
+
+QString TfrmClientFacturiInterne_Cauta::statement() const {
+    // the operator's own work point, unless the operator may change it
+    const OperatorProfile& p = profile();
+    QString restriction;
+    if (!p.gDaNuSchimbarePL) restriction = QStringLiteral("and doc.eu_punct_lucru is not distinct from :pEuPunctLucru");
+    return querySpec().sql.arg(restriction);
+}
+
+void TfrmClientFacturiInterne_Cauta::cauta() {
+    setParam("pDataIncep", m_from->date());
+    setParam("pDataSf", m_to->date());
+    const OperatorProfile& p = profile();
+    if (!p.gDaNuSchimbarePL) setParam("pEuPunctLucru", p.gEuPunctLucru);
+    try {
+        if (ds().isActive()) ds().close();
+        load();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TfrmClientFacturiInterne_Cauta::FormShow() {
+    if (ds().isActive()) return;   // the list of the first showing is kept
+    const QDate today = QDate::currentDate();
+    setRange(QDate(today.year(), today.month(), 1), today);
+    cauta();
+}
+
+void TfrmClientFacturiInterne_Cauta::FormClose() {}
+
+void TfrmClientFacturiInterne_Cauta::editeaza() {
+    if (!ds().isActive() || ds().isEmpty()) return;
+    auto& ed = form<TfrmClientFacturiInterne_pg>();
+    ed.SyncDataDoc = ds().value(QStringLiteral("data_doc")).asDate();
+    ed.SyncNrDoc = ds().asString(QStringLiteral("nr_doc"));
+    if (!ed.isVisible()) ed.showForm();
+    ed.Sync();
+    ed.raise();
+    ed.activateWindow();
+}
+
+void TfrmClientFacturiInterne_Cauta::emailuri() {
+    if (!ds().isActive() || ds().isEmpty()) return;
+    auto& m = form<TfrmDoc_email>();
+    m.setDocument(ds().value(QStringLiteral("data_doc")).asDate(), ds().asString(QStringLiteral("tip_doc")),
+                  ds().asString(QStringLiteral("nr_doc")));
+    m.load();
+    m.showModal();
+}
+
+} // namespace qir

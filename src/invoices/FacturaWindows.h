@@ -1,0 +1,181 @@
+#pragma once
+// The side windows of the client invoice: the lot views and the re-operation
+// of one line, the earlier invoices of returned articles, the red copy's
+// date and number, the storno links of a red invoice and the reductions of a
+// black one, the due dates, and the invoice search with the e-mail log of a
+// document.
+#include "app/QueryWindow.h"
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include <QDate>
+#include <QString>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+// The stock of the invoice's articles per lot and expiry date in its source
+// warehouse (read only, non-modal).
+class TfrmOfertaStocCumulatPeLotDataExpirare : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmOfertaStocCumulatPeLotDataExpirare();
+    void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, const QString& magazieSursa);
+};
+
+// Earlier operated invoices of the partner for the articles the invoice
+// returns (negative quantities), grouped by article and price.
+class TfrmVerificariReturFacturi : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmVerificariReturFacturi();
+    void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, const QString& partener);
+};
+
+// One invoice line operated again on the lots the operator chooses: the
+// session's rows of aoferta_stoc_pe_lot, the needed quantity typed per lot.
+class TfrmReoperareInStocPozitieAvzC : public Form {
+    Q_OBJECT
+public:
+    TfrmReoperareInStocPozitieAvzC();
+    QString pMag;
+    QDate pDataDoc;
+    QString pTipDoc;
+    QString pNrDoc;
+    int pScv = 0;
+    QString pArticol;
+
+    Dataset& dsOferta() { return *m_ds; }
+    // "Operare Corectii"; false when refused or failed (shown).
+    bool operareCorectii();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    QLineEdit* m_articol = nullptr;
+    QLineEdit* m_scv = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+// Date and number of a copied invoice ("0" and today proposed).
+class TfrmClientFactCop : public Form {
+    Q_OBJECT
+public:
+    TfrmClientFactCop();
+    Dataset& dsCop() { return *m_ds; }
+    void pressOk() { accept(); }
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
+// The partner's documents a red one may reduce: same kind and currency, not
+// cancelled, with a rest above 0 (a picker).
+class TfrmDoc_LookUp_pg : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmDoc_LookUp_pg();
+    void setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+};
+
+// The storno links of a red document: the black documents it reduces.
+class TfrmDoc_Dimin_pg : public Form {
+    Q_OBJECT
+public:
+    TfrmDoc_Dimin_pg();
+    QDate pDataDocApelant;
+    QString pTipDocApelant;
+    QString pNrDocApelant;
+
+    Dataset& dsDimin() { return *m_links; }
+    Dataset& dsRosu() { return *m_red; }
+    // The black document picked for the current link row (row put in edit,
+    // its values proposed); false when not picked.
+    bool pickBlackDocument();
+    QString restText() const;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void reread();
+    Dataset* m_links = nullptr;
+    Dataset* m_red = nullptr;
+    QLabel* m_rest = nullptr;
+    QLineEdit* m_info = nullptr;
+};
+
+// The reductions of a black document (read only).
+class TfrmDocDiminuate : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmDocDiminuate();
+    void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+};
+
+// The due dates of a document; the footer sums the instalments.
+class TfrmScadenta : public Form {
+    Q_OBJECT
+public:
+    TfrmScadenta();
+    void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+    Dataset& dsScadenta() { return *m_ds; }
+    // The instalments' sum against the document's total; empty when they agree.
+    QString verificare();
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    QLabel* m_check = nullptr;
+};
+
+// The e-mails sent with one document.
+class TfrmDoc_email : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmDoc_email();
+    void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+};
+
+// The invoice search: the invoices of a date range (the operator's work
+// point only, unless the operator may change it), filtered as typed, opened
+// in the invoice editor.
+class TfrmClientFacturiInterne_Cauta : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmClientFacturiInterne_Cauta();
+    void setRange(const QDate& from, const QDate& to);
+    QDate from() const;
+    QDate to() const;
+    // "Cauta": the list for the range.
+    void cauta();
+    // "Editeaza": the current invoice in the editor.
+    void editeaza();
+    // The information image: the e-mail log of the current invoice.
+    void emailuri();
+
+protected:
+    QString statement() const override;
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+};
+
+} // namespace qir

@@ -1,0 +1,639 @@
+// The client invoice in stock and after it: the whole-invoice discharge with
+// its steps (rebate lines, destination receipt, price check) and its
+// cancellation, the re-operation of one line on chosen lots, the documents
+// issued from the invoice, the red copy and the storno links, the fiscal
+// cancellation under the lock dates, the due dates and the invoice search.
+// Every test ends with the ledger check (DocDbTest).
+#include "documents/DocFixture.h"
+#include "app/FrmMenuProductie.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "invoices/FacturaWindows.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/FakeDialogs.h"
+#include "support/TestSession.h"
+#include <QDialog>
+
+using namespace qir;
+using namespace qir::test;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "[" << l.join(" | ").toStdString() << "]"; }
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+class FacturaStocTest : public DocDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QHash<QString, std::function<int(Form&)>> lists;
+    QStringList modalsShown;
+
+    void SetUp() override {
+        DocDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('S1', 'Sursa'), ('D1', 'Destinatie') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa', 'BUC', 19, true), ('Serviciu', 'BUC', 19, false)
+on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('RABAT', 'BUC', 19, false) on conflict do nothing;
+update articol set da_nu_stocabil = false where articol = 'RABAT';
+insert into partener (partener) values ('Client General') on conflict do nothing;
+insert into eu (eu, cod_cci) select 'Firma test', '123' where not exists (select from eu);
+update eu set cod_cci = '123';
+-- three lots of Marfa in S1: L2 expires first
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values
+  ('2026-11-01', 'NIR', 'R1', 'S1', 'Lei', 1), ('2026-11-01', 'NIR', 'R2', 'S1', 'Lei', 1),
+  ('2026-11-01', 'NIR', 'R3', 'S1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, lot, data_expirare) values
+  ('2026-11-01', 'NIR', 'R1', 1, 'Marfa', 5, 10, 'L1', '2027-01-01'),
+  ('2026-11-01', 'NIR', 'R2', 1, 'Marfa', 5, 12, 'L2', '2026-12-01'),
+  ('2026-11-01', 'NIR', 'R3', 1, 'Marfa', 1, 9, 'L3', '2027-02-01');
+select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 'R2'), o_stoc_scad('2026-11-01', 'NIR', 'R3');
+)");
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = lists.find(cls);
+            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        DocDbTest::TearDown();
+    }
+
+    // An invoice of 'Client General' in lei from S1 (lines: article, quantity, price, %disc).
+    void invoice(const QString& nr, const QList<QStringList>& lines, const QString& dest = {},
+                 const QDate& data = kData, const QString& magazie = "S1") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel, magazie_sursa, magazie_dest) values (:d, 'FactCI', :nr, 'QIR', 'QIR', "
+                         "'Client General', 'Lei', 1, 'Intern', nullif(:m, ''), nullif(:dest, ''))",
+                         {{"d", data}, {"nr", nr}, {"m", magazie}, {"dest", dest}});
+        for (const QStringList& l : lines)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, "
+                             "proc_discont_emitent) values (:d, 'FactCI', :nr, :a, 'BUC', :c::numeric, :p::numeric, 19, "
+                             "nullif(:disc, '')::numeric)",
+                             {{"d", data}, {"nr", nr}, {"a", l.value(0)}, {"c", l.value(1)}, {"p", l.value(2)},
+                              {"disc", l.value(3)}});
+    }
+    QString fci(const QString& nr, const QString& col, const QDate& data = kData) {
+        return head(data.toString(Qt::ISODate), "FactCI", nr, col);
+    }
+    // "lot nr/scv=cant" of every take of the line, in lot order.
+    QStringList takes(const QString& nr, int scv) {
+        QStringList out;
+        const Result r = db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
+                                   "where s.data_doc_e = :d and s.tip_doc_e = 'FactCI' and s.nr_doc_e = :nr "
+                                   "and s.scv_e = :scv order by s.nr_doc_i, s.scv_i",
+                                   {{"d", kData}, {"nr", nr}, {"scv", scv}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    QString call(const QString& sql) {
+        try {
+            db().exec(sql);
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    void stamp(const QString& nr, const QString& set) {
+        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                                "commit;").arg(set, nr));
+    }
+    TfrmClientFacturiInterne_pg& open(const QString& nr, const QDate& data = kData) {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = data;
+        w.SyncNrDoc = nr;
+        w.Sync();
+        return w;
+    }
+};
+
+// ----------------------------------------------------------------- re-operation of one line
+
+TEST_F(FacturaStocTest, LineReoperatedOnChosenLotsUnderItsRefusals) {
+    invoice("F1", {{"Marfa", "4", "20"}});
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'F1')"), "");
+    const QStringList before = takes("F1", 1);
+    ASSERT_FALSE(before.isEmpty());
+    // the work rows: every lot of S1 with its balance, the lots the line took as needed and available again
+    db().exec("select o_oferta_stoc_pe_lot_pregatire('S1', '2026-11-02', 'FactCI', 'F1', 1, 'Marfa')");
+    EXPECT_EQ(db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold) || ':' || trim_scale(cant_necesar), ' ' "
+                          "order by data_expirare) from aoferta_stoc_pe_lot where session_key = qir_session_key()")
+                  .asString(),
+              db().scalar("select string_agg(lot || ':' || trim_scale(s + coalesce(t, 0)) || ':' || trim_scale(coalesce(t, 0)), ' ' "
+                          "order by data_expirare) from (select i.lot, i.data_expirare, o_stoc_lot_sold(i.data_doc, i.tip_doc, "
+                          "i.nr_doc, i.scv) as s, (select sum(x.cant) from doc_poz_stoc x where x.data_doc_i = i.data_doc "
+                          "and x.nr_doc_i = i.nr_doc and x.scv_i = i.scv and x.nr_doc_e = 'F1') as t from doc_poz i "
+                          "where i.tip_doc = 'NIR' and i.articol = 'Marfa' and i.data_doc = '2026-11-01') z")
+                  .asString());
+    EXPECT_EQ(db().scalar("select sum(cant_necesar)::int from aoferta_stoc_pe_lot where session_key = qir_session_key()").asInt(), 4);
+    auto choose = [&](const QString& l1, const QString& l2, const QString& l3) {
+        db().execCommand("update aoferta_stoc_pe_lot set cant_necesar = case lot when 'L1' then :a::numeric "
+                         "when 'L2' then :b::numeric else :c::numeric end where session_key = qir_session_key()",
+                         {{"a", l1}, {"b", l2}, {"c", l3}});
+    };
+    const QString reop = "select o_oferta_stoc_pe_scv_lot_data_expirare('2026-11-02', 'FactCI', 'F1', 1)";
+    struct Case { const char *l1, *l2, *l3, *refusal; };
+    for (const Case& c : std::vector<Case>{
+             {"1", "1", "1", "Suma cantitatilor pe loturi difera de cantitatea pozitiei"},
+             {"0", "0", "4", "Stoc insuficient la pozitia 1 (Marfa)"},   // L3 holds 1
+             {"5", "0", "-1", "Cantitatea pe lot nu poate fi negativa"}}) {
+        choose(c.l1, c.l2, c.l3);
+        EXPECT_EQ(call(reop), c.refusal) << c.l1 << c.l2 << c.l3;
+        EXPECT_EQ(takes("F1", 1), before);   // nothing written
+    }
+    choose("0", "3", "1");
+    EXPECT_EQ(call(reop), "");
+    EXPECT_EQ(takes("F1", 1), QStringList({"R2/1=3", "R3/1=1"}));
+    EXPECT_EQ(fci("F1", "da_nu_scazut_total_stoc"), "true");
+    // a cancelled invoice and an unoperated one are refused
+    stamp("F1", "data_anulare = now()");
+    EXPECT_EQ(call(reop), "Document anulat, nu se opereaza in stoc");
+    stamp("F1", "data_anulare = null");
+    EXPECT_EQ(call("select o_stoc_scad_anul('QIR'::text, '2026-11-02', 'FactCI', 'F1')"), "");
+    EXPECT_EQ(call(reop), "Operatiune refuzata! Documentul nu este operat");
+    EXPECT_TRUE(takes("F1", 1).isEmpty());
+}
+
+TEST_F(FacturaStocTest, ReoperationWindowRefusesAPendingRowThenOperates) {
+    invoice("F2", {{"Marfa", "2", "20"}});
+    auto& w = open("F2");
+    w.runCommand("Scad Stoc");
+    ASSERT_EQ(fci("F2", "data_stoc").isEmpty(), false);
+    w.runMenuItem("Reoperare in stoc a unei pozitii din factura");
+    auto& r = form<TfrmReoperareInStocPozitieAvzC>();
+    ASSERT_TRUE(r.isVisible());
+    EXPECT_EQ(r.windowTitle(), "frmReoperareInStocPozitieFactCI");
+    Dataset& ds = r.dsOferta();
+    ASSERT_TRUE(ds.locate("lot", Value("L3")));
+    ds.edit();
+    ds.setValue("cant_necesar", D("1"));
+    dialogs.messages.clear();
+    EXPECT_FALSE(r.operareCorectii());
+    EXPECT_EQ(dialogs.messages, QStringList({"Tastati Commit pentru cantitatea aleasa"}));
+    ds.post();
+    // every other lot down to what makes the line's 2
+    for (ds.first(); !ds.eof(); ds.next()) {
+        const QString lot = ds.asString("lot");
+        ds.edit();
+        ds.setValue("cant_necesar", lot == "L3" ? D("1") : lot == "L1" ? D("1") : D("0"));
+        ds.post();
+    }
+    dialogs.messages.clear();
+    EXPECT_TRUE(r.operareCorectii());
+    EXPECT_EQ(dialogs.messages, QStringList({"Succes!"}));
+    EXPECT_EQ(takes("F2", 1), QStringList({"R1/1=1", "R3/1=1"}));
+    // over the line's quantity: the database's text after "Err = "
+    ASSERT_TRUE(ds.locate("lot", Value("L2")));
+    ds.edit();
+    ds.setValue("cant_necesar", D("5"));
+    ds.post();
+    dialogs.messages.clear();
+    EXPECT_FALSE(r.operareCorectii());
+    EXPECT_EQ(dialogs.messages, QStringList({"Err = Suma cantitatilor pe loturi difera de cantitatea pozitiei"}));
+    r.close();
+}
+
+// ----------------------------------------------------------------- "Scad Stoc" and its cancellation
+
+TEST_F(FacturaStocTest, ScadStocWithRebateReceiptAndPriceCheckThenCancelled) {
+    // the own company is in the rebate-and-receipt list under its "RO" form
+    db().execCommand("insert into firma_lista (lista, cod_cci) values ('FactCI_rabat_NIR', 'RO123')");
+    invoice("F3", {{"Marfa", "4", "5", "10"}, {"Serviciu", "1", "50"}}, "D1");
+    auto& w = open("F3");
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Scad Stoc"));
+    // the rebate line came first; the discharge took 4 (L2 at 12 and others); no success message
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F3' and articol = 'RABAT'"), 1);
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the header re-read
+    EXPECT_EQ(w.header().asBool("da_nu_scazut_total_stoc"), true);
+    // the receipt in D1 dated and sourced by the invoice, operated
+    const Result nir = db().exec("select nr_doc, data_stoc is not null, magazie_sursa from doc where tip_doc = 'NIR' "
+                                 "and nr_doc_baza = 'F3' and tip_doc_baza = 'FactCI' and data_doc = '2026-11-02'");
+    ASSERT_EQ(nir.rowCount(), 1);
+    EXPECT_TRUE(nir.value(0, 1).asBool());
+    EXPECT_EQ(nir.value(0, 2).asString(), "D1");
+    // 5 is below the price of every lot: the check's message, and only it
+    EXPECT_EQ(dialogs.messages, QStringList({"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! "}));
+    EXPECT_TRUE(WindowRegistry::instance("TfrmVerifScadStoc")->isVisible());
+
+    // a second discharge: the database's refusal
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages.value(dialogs.messages.size() - 1), "Document operat total in stoc");
+    // the cancellation from the invoice menu gives the lots back
+    dialogs.messages.clear();
+    w.runMenuItem("Anulare Operare Stoc");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_TRUE(w.header().isNull("data_stoc"));
+    EXPECT_EQ(count("select count(*) from doc_poz_stoc where nr_doc_e = 'F3'"), 0);
+    EXPECT_EQ(count("select count(*) from actiuni_doc where nr_doc = 'F3' and ce = 'anulare operare stoc'"), 1);
+    // cancelling again: the database's text
+    w.runMenuItem("Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Operatiune refuzata! Documentul nu este operat"}));
+}
+
+TEST_F(FacturaStocTest, ScadStocReportsItsFailuresAfterThePriceCheck) {
+    db().execCommand("insert into firma_lista (lista, cod_cci) values ('FactCI_rabat_NIR', '123')");
+    // no destination: the discharge holds, the receipt is refused after the price check's message
+    invoice("F4", {{"Marfa", "1", "5"}});
+    auto& w = open("F4");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! ",
+                                             "Magazia destinatie necompletata, nu se genereaza NIR"}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+    // no source warehouse: the discharge's refusal, the header still re-read, silent price check
+    invoice("F5", {{"Marfa", "1", "50"}}, {}, kData, {});
+    open("F5");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Magazie necompletata, nu se opereaza in stoc"}));
+    // an invoice made from a delivery note: refused before anything is written (no rebate line)
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                    "values ('2026-11-01', 'AVZ_C', 'A1', 'S1', 'Lei', 1);");
+    invoice("F6", {{"Marfa", "1", "50", "10"}});
+    db().execCommand("select o_gen_link('2026-11-02', 'FactCI', 'F6', '2026-11-01', 'AVZ_C', 'A1')");
+    open("F6");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"Se opereaza in stoc doar Avizul/Avizele din care provine Factura "}));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F6'"), 1);
+    EXPECT_EQ(fci("F6", "data_stoc"), "");
+}
+
+TEST_F(FacturaStocTest, FinishedProductsVoucherOnceAndTheLotAndReturnViews) {
+    // a company of the voucher list: the materials of the finished products leave stock first, once
+    db().execScript(R"(
+insert into firma_lista (lista, cod_cci) values ('FactCI_BC_din_NP', 'RO123');
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values ('Produs', 'BUC', 19, false, true);
+insert into produs (produs, um) values ('Produs', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('Produs', 1, 'Marfa', 2, 'BUC');
+)");
+    invoice("P1", {{"Produs", "3", "100"}});
+    auto& w = open("P1");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString bc = dialogs.messages[0];
+    EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') || ' ' || (d.data_stoc is not null) "
+                          "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                          "where d.tip_doc = 'BC' and d.nr_doc = :nr and d.nr_doc_baza = 'P1' group by d.data_stoc",
+                          {{"nr", bc}}).asString(),
+              "Marfa 6 true");
+    w.runMenuItem("Anulare Operare Stoc");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({bc}));   // the same voucher again
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC' and nr_doc_baza = 'P1'"), 1);
+
+    // the lots of the invoice's stock articles in S1, with the days left to their expiry
+    invoice("P2", {{"Marfa", "2", "20"}, {"Serviciu", "1", "5"}});
+    open("P2");
+    w.runCommand("Of.StocCumulatPeLot");
+    auto& lots = form<TfrmOfertaStocCumulatPeLotDataExpirare>();
+    ASSERT_TRUE(lots.isVisible());
+    QStringList rows;
+    for (int r = 0; r < lots.ds().recordCount(); ++r)
+        rows << lots.ds().valueAt(r, "articol").asString() + " " + lots.ds().valueAt(r, "lot").asString() + " " +
+                    lots.ds().valueAt(r, "nr_zile_calculate").asString() + " " +
+                    lots.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString() + " " +
+                    lots.ds().valueAt(r, "rest").asDecimal().normalized().toString();
+    // the voucher took 6 of Marfa: L2 and L1 first (by lot order), L3 kept its 1
+    const QString left = db().scalar("select string_agg(lot || ':' || trim_scale(cant_sold), ',' order by data_expirare) "
+                                     "from view_stoc_curent_map where magazie_sursa = 'S1' and articol = 'Marfa'").asString();
+    EXPECT_EQ(rows.size(), left.count(',') + 1) << rows.join("|").toStdString();
+    EXPECT_TRUE(rows.filter("Serviciu").isEmpty());
+    ASSERT_TRUE(lots.ds().locate("lot", Value("L3")));
+    EXPECT_EQ(lots.ds().value("nr_zile_calculate").asInt(), int(kData.daysTo(QDate(2027, 2, 1))));
+    lots.close();
+
+    // a return: the partner's operated invoices of the returned article
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'P2')"), "");
+    invoice("P3", {{"Marfa", "-1", "20"}, {"Serviciu", "-1", "5"}});
+    open("P3");
+    w.runMenuItem("Verificare documente operate anterior pe articole cu cantitati negative");
+    auto& ret = form<TfrmVerificariReturFacturi>();
+    ASSERT_TRUE(ret.ds().isActive());
+    ASSERT_EQ(ret.ds().recordCount(), 1);
+    EXPECT_EQ(ret.ds().asString("nr_doc"), "P2");
+    EXPECT_EQ(ret.ds().value("cant").asDecimal(), D("2"));
+    ret.close();
+}
+
+// ----------------------------------------------------------------- documents issued from the invoice
+
+TEST_F(FacturaStocTest, ReceiptAndTransferIssuedIntoTheDestination) {
+    invoice("F7", {{"Marfa", "2", "20"}});
+    auto& w = open("F7");
+    const long long nirs = count("select count(*) from doc where tip_doc = 'NIR'");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere NIR ");
+    EXPECT_EQ(dialogs.messages, QStringList({"Magazie destinatie nu este completata"}));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'NIR'"), nirs);
+
+    // the transfer: a voucher out of S1 and its receipt into D1, both operated
+    invoice("F8", {{"Marfa", "3", "20"}, {"Serviciu", "1", "5"}}, "D1");
+    open("F8");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Transfer in Magazia Destinatie");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat bonul de transfer ")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(db().scalar("select sum(cant_sold)::int from view_stoc_curent_map where magazie_sursa = 'D1' "
+                          "and articol = 'Marfa'").asInt(), 3);
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Transfer in Magazia Destinatie");
+    EXPECT_EQ(dialogs.messages, QStringList({"Bonul de transfer pentru magazia D1 a fost deja emis", ""}));
+
+    // the receipt of what the invoice took, numbered, operated
+    w.runCommand("Scad Stoc");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere NIR ");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_TRUE(dialogs.messages[0].startsWith("S-a generat si operat in stoc NIR-ul ")) << dialogs.messages[0].toStdString();
+    const QString nr = dialogs.messages[0].mid(QString("S-a generat si operat in stoc NIR-ul ").size());
+    EXPECT_EQ(db().scalar("select data_stoc is not null from doc where tip_doc = 'NIR' and nr_doc = :nr and "
+                          "nr_doc_baza = 'F8'", {{"nr", nr}}).asBool(), true);
+}
+
+// ----------------------------------------------------------------- storno
+
+TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
+    ts.profile().gDataCOContabilitate = QDate(2026, 11, 20);
+    invoice("B1", {{"Serviciu", "2", "100"}});   // 238
+    invoice("B2", {{"Serviciu", "1", "50"}});    // 59.50
+    invoice("Z0", {});                           // 0
+    auto& w = open("B2");
+    // the copy's number emptied: refused
+    lists["TfrmClientFactCop"] = [](Form& f) {
+        static_cast<TfrmClientFactCop&>(f).dsCop().setValue("nr_doc", QString());
+        return int(QDialog::Accepted);
+    };
+    dialogs.messages.clear();
+    w.runMenuItem("Rosu");
+    EXPECT_EQ(dialogs.messages, QStringList({"Data/Numar Factura necompletat"}));
+    // the red copy of B2 becomes the current invoice
+    lists["TfrmClientFactCop"] = [](Form& f) {
+        auto& c = static_cast<TfrmClientFactCop&>(f);
+        EXPECT_EQ(c.dsCop().asString("nr_doc"), "0");
+        EXPECT_EQ(c.dsCop().asDate("data_doc"), QDate::currentDate());
+        c.dsCop().setValue("data_doc", kData);
+        c.dsCop().setValue("nr_doc", "R1");
+        return int(QDialog::Accepted);
+    };
+    w.runMenuItem("Rosu");
+    EXPECT_EQ(w.key().nrDoc, "R1");
+    EXPECT_EQ(w.header().value("val_mon").asDecimal(), D("-59.5"));
+    EXPECT_EQ(fci("R1", "nr_doc_baza"), "B2");
+
+    // only a red, valid invoice reduces
+    struct Refusal { const char *nr, *text; };
+    for (const Refusal& r : std::vector<Refusal>{
+             {"B1", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"},
+             {"Z0", "Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"}}) {
+        open(r.nr);
+        dialogs.messages.clear();
+        w.runMenuItem("Diminueaza");
+        EXPECT_EQ(dialogs.messages, QStringList({r.text})) << r.nr;
+    }
+    EXPECT_FALSE(modalsShown.contains("TfrmDoc_Dimin_pg"));
+
+    // R1 reduces B1: the smaller rest, allocated not before the accounting close
+    struct Link { const char *black, *typed, *refusal, *blackRest, *redRest; };
+    const std::vector<Link> links = {
+        {"B1", "", "", "178.50", "0.00"},
+        {"B1", "", "Factura este deja diminuata de aceasta factura in rosu!", "178.50", "0.00"},
+    };
+    open("R1");
+    for (const Link& l : links) {
+        lists["TfrmDoc_LookUp_pg"] = [&](Form& f) {
+            auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
+            // the red invoice itself and the documents without a rest are not offered
+            EXPECT_FALSE(q.ds().locate("nr_doc", Value("R1")));
+            EXPECT_FALSE(q.ds().locate("nr_doc", Value("Z0")));
+            return q.ds().locate("nr_doc", Value(l.black)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        lists["TfrmDoc_Dimin_pg"] = [&](Form& f) {
+            auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
+            d.dsDimin().append();
+            EXPECT_TRUE(d.pickBlackDocument());
+            if (!std::string(l.refusal).empty()) {
+                QString refusal;
+                try {
+                    d.dsDimin().post();
+                } catch (const UserError& e) {
+                    refusal = e.text();
+                }
+                EXPECT_EQ(refusal, l.refusal);
+                d.dsDimin().cancel();
+                return int(QDialog::Rejected);
+            }
+            EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5"));
+            EXPECT_EQ(d.dsDimin().asDate("data_repartizare"), QDate(2026, 11, 20));
+            d.dsDimin().post();
+            EXPECT_EQ(d.restText(), l.redRest);
+            return int(QDialog::Accepted);
+        };
+        dialogs.messages.clear();
+        w.runMenuItem("Diminueaza");
+        EXPECT_EQ(db().scalar("select (val_mon - val_mon_dimin_negru)::numeric(18,2)::text from doc where nr_doc = :n",
+                              {{"n", Value(l.black)}}).asString(), l.blackRest);
+    }
+    EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'R1'"), 1);
+
+    // a red invoice larger than its black one: the amount typed over the black rest is refused
+    open("B1");
+    lists["TfrmClientFactCop"] = [](Form& f) {
+        auto& c = static_cast<TfrmClientFactCop&>(f);
+        c.dsCop().setValue("data_doc", kData);
+        c.dsCop().setValue("nr_doc", "R2");
+        return int(QDialog::Accepted);
+    };
+    w.runMenuItem("Rosu");
+    ASSERT_EQ(w.key().nrDoc, "R2");
+    lists["TfrmDoc_LookUp_pg"] = [](Form& f) {
+        auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
+        return q.ds().locate("nr_doc", Value("B2")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    lists["TfrmDoc_Dimin_pg"] = [](Form& f) {
+        auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
+        d.dsDimin().append();
+        EXPECT_TRUE(d.pickBlackDocument());
+        EXPECT_EQ(d.dsDimin().value("val_dimin").asDecimal(), D("59.5"));   // B2's rest, not R2's 238
+        d.dsDimin().setValue("val_dimin", D("238"));
+        EXPECT_THROW(d.dsDimin().post(), UserError);
+        d.dsDimin().cancel();
+        return int(QDialog::Rejected);
+    };
+    w.runMenuItem("Diminueaza");
+    EXPECT_EQ(count("select count(*) from doc_dimin where nr_doc_rosu = 'R2'"), 0);
+
+    // "Este Diminuata" lists the reductions of B1
+    open("B1");
+    w.runMenuItem("Este Diminuata");
+    auto& dim = form<TfrmDocDiminuate>();
+    ASSERT_TRUE(dim.ds().isActive());
+    ASSERT_EQ(dim.ds().recordCount(), 1);
+    EXPECT_EQ(dim.ds().asString("nr_doc_rosu"), "R1");
+    EXPECT_EQ(dim.ds().value("val_dimin").asDecimal(), D("59.5"));
+    dim.close();
+}
+
+TEST_F(FacturaStocTest, FiscalCancellationUnderItsRefusalsAndTheLockDates) {
+    ts.profile().gDataCOContabilitate = QDate(2026, 11, 1);
+    ts.profile().gDataBlocareClienti = QDate(2026, 11, 2);
+    const QDate before(2026, 11, 1);
+    invoice("C0", {{"Serviciu", "1", "10"}}, {}, before);
+    invoice("C1", {{"Serviciu", "1", "10"}});
+    invoice("C2", {{"Serviciu", "1", "10"}});
+    invoice("C3", {{"Marfa", "1", "10"}});
+    // C2 compensated by a red invoice
+    invoice("C2R", {{"Serviciu", "-1", "1"}});
+    db().execCommand("insert into doc_dimin (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, data_doc_negru, tip_doc_negru, "
+                     "nr_doc_negru, val_dimin) values ('2026-11-02', 'FactCI', 'C2R', '2026-11-02', 'FactCI', 'C2', 1)");
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'C3')"), "");
+    struct Case { const char* nr; QDate data; const char* text; };
+    for (const Case& c : std::vector<Case>{
+             {"C0", before, "Operatiune nepermisa pt perioade inchise Data_client:02.11.2026 Data_co:01.11.2026"},
+             {"C2", kData, "Operatiune nepermisa pe facturi incasate/compensate"},
+             {"C3", kData, "Operatiune nepermisa pe facturi operate in stoc si/sau perioade inchise"}}) {
+        auto& w = open(c.nr, c.data);
+        dialogs.messages.clear();
+        dialogs.answers.enqueue(true);
+        w.runMenuItem("Anulare Document Fiscal");
+        EXPECT_EQ(dialogs.messages, QStringList({c.text})) << c.nr;
+        EXPECT_TRUE(w.header().isNull("data_anulare")) << c.nr;
+    }
+    // "No" changes nothing
+    auto& w = open("C1");
+    dialogs.answers.enqueue(false);
+    w.runMenuItem("Anulare Document Fiscal");
+    EXPECT_EQ(fci("C1", "data_anulare"), "");
+    // dated on the client lock date: cancelled, its generation links removed, logged
+    db().execCommand("select o_gen_link('2026-11-02', 'FactCI', 'C1', '2026-11-02', 'FactCI', 'C2')");
+    db().execCommand("update doc_poz set nr_doc_initial = 'C2', data_doc_initial = '2026-11-02', tip_doc_initial = 'FactCI', "
+                     "scv_initial = 1 where nr_doc = 'C1'");
+    open("C1");
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(true);
+    w.runMenuItem("Anulare Document Fiscal");
+    EXPECT_EQ(dialogs.messages, QStringList({"Se sterge legatura cu documentul din care a fost generata FactCI,C2"}));
+    EXPECT_FALSE(w.header().isNull("data_anulare"));
+    EXPECT_EQ(count("select count(*) from doc_creare where nr_doc = 'C1'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'C1' and nr_doc_initial is not null"), 0);
+    EXPECT_EQ(count("select count(*) from actiuni_baza_date where actiune = 'Anulare FactCI' and nr_doc = 'C1'"), 1);
+    dialogs.messages.clear();
+    dialogs.answers.enqueue(true);
+    w.runMenuItem("Anulare Document Fiscal");
+    EXPECT_EQ(dialogs.messages, QStringList({"Documentul este deja anulat..."}));
+    // a cancelled invoice is no longer reduced
+    dialogs.messages.clear();
+    w.runMenuItem("Diminueaza");
+    EXPECT_EQ(dialogs.messages, QStringList({"Factura este anulata !"}));
+}
+
+// ----------------------------------------------------------------- due dates
+
+TEST_F(FacturaStocTest, DueDateInstalmentsMustAddUpToTheTotal) {
+    invoice("S1", {{"Serviciu", "1", "100"}});   // 119
+    auto& w = open("S1");
+    w.runMenuItem("Scadente multiple");
+    auto& s = form<TfrmScadenta>();
+    ASSERT_TRUE(s.isVisible());
+    Dataset& d = s.dsScadenta();
+    struct Inst { QDate when; const char* val; };
+    for (const Inst& i : std::vector<Inst>{{QDate(2026, 12, 2), "100"}, {QDate(2027, 1, 2), "18.99"}}) {
+        d.append();
+        d.setValue("data_scadenta", i.when);
+        d.setValue("val_mon_scadenta", D(i.val));
+        d.post();
+    }
+    EXPECT_EQ(s.verificare(), "Suma scadentelor (118.99) difera de valoarea documentului (119.00)!");
+    d.edit();
+    d.setValue("val_mon_scadenta", D("19"));
+    d.post();
+    EXPECT_EQ(s.verificare(), "");
+    EXPECT_EQ(count("select count(*) from doc_scadenta where nr_doc = 'S1'"), 2);
+    s.close();
+}
+
+// ----------------------------------------------------------------- the invoice search
+
+TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
+    const auto& table = TfrmMenuProductie::dispatchTable();
+    const auto entry =
+        std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Factura Client"; });
+    ASSERT_NE(entry, table.end());
+    EXPECT_TRUE(entry->show.contains("TfrmClientFacturiInterne_Cauta"));
+    for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
+
+    db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL1'), ('PL2') on conflict do nothing;");
+    const QDate today = QDate::currentDate();
+    invoice("121", {{"Serviciu", "1", "100"}}, {}, today);
+    invoice("122", {{"Serviciu", "1", "100"}}, {}, today);
+    invoice("900", {{"Serviciu", "1", "100"}}, {}, today);
+    invoice("OLD", {{"Serviciu", "1", "100"}}, {}, today.addMonths(-2));
+    db().execCommand("update doc set eu_punct_lucru = 'PL1' where nr_doc in ('121', '900', 'OLD')");
+    db().execCommand("update doc set eu_punct_lucru = 'PL2', tip_doc_fel = 'Taxare Inversa' where nr_doc = '122'");
+    auto nrs = [](TQueryWindow& q) {
+        QStringList out;
+        // (the demo's own invoices left aside)
+        for (int r = 0; r < q.grid().rowCount(); ++r) {
+            const QString nr = q.ds().valueAt(q.grid().datasetRow(r), "nr_doc").asString();
+            if (QStringList({"121", "122", "900", "OLD"}).contains(nr)) out << nr;
+        }
+        out.sort();
+        return out;
+    };
+    struct Case { bool right; const char* pl; QStringList want; };
+    for (const Case& c : std::vector<Case>{{true, "PL1", {"121", "122", "900"}}, {false, "PL1", {"121", "900"}},
+                                           {false, "PL2", {"122"}}}) {
+        ts.profile().gDaNuSchimbarePL = c.right;
+        ts.profile().gEuPunctLucru = Value(QString::fromLatin1(c.pl));
+        destroyAllForms();
+        auto& q = form<TfrmClientFacturiInterne_Cauta>();
+        q.showForm();
+        EXPECT_EQ(q.from(), QDate(today.year(), today.month(), 1));
+        EXPECT_EQ(q.to(), today);
+        EXPECT_EQ(nrs(q), c.want) << c.right << c.pl << dialogs.messages.join("|").toStdString();
+        q.close();
+    }
+    ts.profile().gDaNuSchimbarePL = true;
+    destroyAllForms();
+    auto& q = form<TfrmClientFacturiInterne_Cauta>();
+    q.showForm();
+    // typing in the filter: the numbers beginning with 12
+    q.setSearchColumn("nr_doc");
+    q.setSearchText("12");
+    EXPECT_EQ(nrs(q), QStringList({"121", "122"}));
+    q.setSearchText("");
+    EXPECT_EQ(nrs(q).size(), 3);
+    // the rest: the goods value for reverse charge, the total otherwise
+    ASSERT_TRUE(q.ds().locate("nr_doc", Value("122")));
+    EXPECT_EQ(q.ds().value("rest_de_incasat").asDecimal(), D("100"));
+    ASSERT_TRUE(q.ds().locate("nr_doc", Value("121")));
+    EXPECT_EQ(q.ds().value("rest_de_incasat").asDecimal(), D("119"));
+    // an older range by "Cauta"
+    q.setRange(today.addMonths(-3), today);
+    q.cauta();
+    EXPECT_EQ(nrs(q).size(), 4);
+    // "Editeaza" opens the invoice in the editor
+    ASSERT_TRUE(q.ds().locate("nr_doc", Value("900")));
+    q.editeaza();
+    auto& ed = form<TfrmClientFacturiInterne_pg>();
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(ed.key().nrDoc, "900");
+}
+
+} // namespace
