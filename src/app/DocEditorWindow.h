@@ -99,6 +99,8 @@ struct DocPicker {
 struct DocRefusal {
     std::function<bool(const TDocEditorWindow&)> when;
     QString text;
+    // Instead of when/text: the text of the refusal, empty when it does not hold.
+    std::function<QString(const TDocEditorWindow&)> reason = {};
 };
 
 // An editor of the header panel; a date field may have a date picker beside
@@ -137,6 +139,9 @@ struct DocStock {
     QList<DocRefusal> directRefusals, offerRefusals, cancelRefusals;  // tested in order
     // The offer itself (the kind's lot-offer window), after the refusals.
     std::function<void(TDocEditorWindow&)> offer;
+    // The kind's own direct discharge instead of o_stoc_scad (after the guard
+    // and the refusals; a database error is shown with its text).
+    std::function<void(TDocEditorWindow&)> direct = {};
 };
 
 struct DocHooks {

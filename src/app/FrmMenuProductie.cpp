@@ -320,6 +320,7 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
             {"TfrmBonConsum", "TfrmBonConsum_Cauta"}),
         two("NIR", K::Show, {"TfrmNIR", "TfrmNir_Cauta"}, {"TfrmNIR", "TfrmNir_Cauta"}),
         one("Factura Client", "TfrmClientFacturiInterne_pg"),
+        one("Aviz Client", "TfrmAVZ_C_"),
         one("Emitere BC colectiv", "TfrmEmitBCLans"),
         one("Emitere Bon Consum din Note de Predare", "TfrmEmitBCdinNP"),
         one("Emitere Bon de Transfer din Plan", "TfrmEmitBTLans"),

@@ -169,6 +169,15 @@ public:
     virtual Value pickedValue(const QString& field) = 0;
 };
 
+// The sale prices of a document against the stock prices of the lots its
+// lines took: TfrmVerifScadStoc. Shown (modeless, after its message) only
+// when a line sells under its lot's price; true then.
+class StockPriceCheckWindow {
+public:
+    virtual ~StockPriceCheckWindow() = default;
+    virtual bool showWhenBelowStockPrice(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) = 0;
+};
+
 // An account and its analytic: TfrmConta.
 struct AccountPair {
     QString conts;

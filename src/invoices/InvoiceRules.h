@@ -2,6 +2,7 @@
 // The invoice's own arithmetic, as pure functions (exact decimals): the
 // discount on every price, the single discount line, the square-metre to
 // whole-box rounding of a line, the due days and the totals check.
+#include "app/DocRules.h"
 #include "core/Decimal.h"
 #include <QDate>
 #include <QList>
@@ -26,14 +27,9 @@ struct DiscountLine {
 };
 DiscountLine singleDiscountLine(const QList<InvoiceLine>& lines, const Decimal& proc, const Decimal& valMon);
 
-// A quantity in square metres rounded up to whole boxes of `coef` square
-// metres: boxes = ceil(cant / coef rounded to 2 decimals), quantity = boxes *
-// coef (4 decimals). Nothing when there is no coefficient (or it is 0).
-struct Boxes {
-    Decimal cant;
-    long long boxes = 0;
-};
-std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef);
+// The square-metre lines in whole boxes: shared with the other editors.
+using docrules::Boxes;
+using docrules::roundToBoxes;
 
 // The whole days between the invoice's date and its due date (absolute),
 // and the due date that many days after the invoice's date.

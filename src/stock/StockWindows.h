@@ -57,10 +57,13 @@ private:
     QLineEdit* m_edCustodie = nullptr;
 };
 
-class TfrmVerifScadStoc : public TQueryWindow {
+class TfrmVerifScadStoc : public TQueryWindow, public StockPriceCheckWindow {
     Q_OBJECT
 public:
     TfrmVerifScadStoc();
+    bool showWhenBelowStockPrice(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override {
+        return showWhenBelowStockPrice(StockDocKey{dataDoc, tipDoc, nrDoc});
+    }
     Dataset& dsVerifScadStocSUB() { return *m_sub; }
     // Opens both queries for the document; shows the window (non-modally)
     // with the message only when a line is priced below its stock price.

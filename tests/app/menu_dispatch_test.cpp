@@ -532,6 +532,8 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         // nor this one: the client invoice's way in until the repair sheet's
         // invoice command and the invoice search exist
         "Factura Client",
+        // and the delivery note's, until the client orders and the note search exist
+        "Aviz Client",
         "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
         "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
         "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",
