@@ -1,4 +1,5 @@
 #include "stock/StockWindows.h"
+#include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include <QHBoxLayout>
@@ -290,5 +291,10 @@ void TfrmVerificareReturBC::setVoucher(const StockDocKey& k, const QString& comI
     setParam("nr_doc", k.nr);
     setParam("com_int", comInt.isEmpty() ? Value() : Value(comInt));
 }
+
+// the windows that other areas reach through their contracts (the lot
+// picker, the price check of a discharge)
+QIR_REGISTER_WINDOW(TfrmStoc_curent_map)
+QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
 
 } // namespace qir

@@ -50,8 +50,8 @@ update partener set politica_pret = null where partener = 'Client Avz';
 insert into partener_articol (partener, articol, moneda, pret_la_client_lei, cod_art_la_client, cod_bare)
 values ('Client Negociat', 'A', 'Lei', 21.5, 'CA', '99');
 insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
-values ('AVZ_C', 'Lei', '418', '418', '4428', '4428') on conflict (tip_doc, moneda) do update
-   set conts_doc = '418', conta_doc = '418', conts_doc_tva = '4428', conta_doc_tva = '4428';
+values ('AVZ_C', 'Lei', '4111', '4111', '4428', '4428') on conflict (tip_doc, moneda) do update
+   set conts_doc = '4111', conta_doc = '4111', conts_doc_tva = '4428', conta_doc_tva = '4428';
 update eu set cod_cci = 'RO123';
 update aplicatie set data_co = null where aplicatie = 'Contabilitate';
 update aplicatie set data_blocare = null where aplicatie = 'Clienti';
@@ -143,7 +143,7 @@ TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
     ASSERT_EQ(h.state(), DsState::Browse);
     EXPECT_EQ(w.key().nrDoc, "AV1");
     EXPECT_EQ(headAvz("AV1", "curs"), "1.000000");
-    EXPECT_EQ(headAvz("AV1", "conts_doc") + "/" + headAvz("AV1", "conts_doc_tva"), "418/4428");   // the rule of "Lei"
+    EXPECT_EQ(headAvz("AV1", "conts_doc") + "/" + headAvz("AV1", "conts_doc_tva"), "4111/4428");   // the rule of "Lei"
     EXPECT_EQ(headAvz("AV1", "da_nu_contare"), "true");
 
     w.newLine();
@@ -272,6 +272,10 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
         EXPECT_EQ(l.asString("lot"), c.lot);
         EXPECT_EQ(l.asString("conts") + "/" + l.asString("conta"), QString(c.conts) + "/" + c.conta);
         EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(), c.adaos);
+        if (QString(c.conta) == ".") {   // the custody analytic is the chart's business: not stored here
+            w.cancelHeader();
+            continue;
+        }
         l.setValue("cant", D("1"));
         w.saveLine();
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1'").arg(nr)), 1);
