@@ -228,27 +228,8 @@ end $$;
 create function o_stoc_scad(data_doc date, tip_doc text, nr_doc text) returns boolean
 language sql as $$ select o_stoc_scad_intern($1, $2, $3, false) $$;
 
--- The delivery note's discharge: the same operation, answering with a text.
--- A note that cannot be operated (already operated, cancelled, without a
--- warehouse) gets the reason as the answer; real errors are raised.
-create function o_stoc_scad_aviz(pdatadoc date, ptipdoc text, pnrdoc text, pemitent text) returns text
-language plpgsql as $$
-declare
-  d doc;
-begin
-  select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
-  if not found then
-    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
-  elsif d.data_anulare is not null then
-    return 'Document anulat, nu se opereaza in stoc';
-  elsif coalesce(d.magazie_sursa, '') = '' then
-    return 'Magazie necompletata, nu se opereaza in stoc';
-  elsif d.data_stoc is not null and d.da_nu_scazut_total_stoc then
-    return 'Document operat total in stoc';
-  end if;
-  perform o_stoc_scad_intern(pdatadoc, ptipdoc, pnrdoc, false);
-  return 'S-a operat scaderea stocului';
-end $$;
+-- The delivery note's discharge (o_stoc_scad_aviz) is the same operation with
+-- the note's own checks: db/delivery.
 
 -- Cancelling a document's stock operation: its links go (an exit gives its
 -- quantities back, a receipt's lots disappear), data_stoc is cleared and

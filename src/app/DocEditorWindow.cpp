@@ -537,6 +537,12 @@ bool TDocEditorWindow::guard() {
 
 bool TDocEditorWindow::refused(const QList<DocRefusal>& refusals) {
     for (const DocRefusal& r : refusals) {
+        if (r.reason) {
+            const QString why = r.reason(*this);
+            if (why.isEmpty()) continue;
+            dialogs().message(why);
+            return true;
+        }
         if (r.when && r.when(*this)) {
             dialogs().message(r.text);
             return true;
@@ -617,7 +623,8 @@ void TDocEditorWindow::dischargeDirect() {
     {
         BusyCursor busy;
         try {
-            StoredProc(&conn(), QStringLiteral("o_stoc_scad"))
+            if (m_spec.stock.direct) m_spec.stock.direct(*this);
+            else StoredProc(&conn(), QStringLiteral("o_stoc_scad"))
                 .positional()
                 .set(QStringLiteral("data_doc"), k.dataDoc)
                 .set(QStringLiteral("tip_doc"), k.tipDoc)

@@ -99,6 +99,8 @@ struct DocPicker {
 struct DocRefusal {
     std::function<bool(const TDocEditorWindow&)> when;
     QString text;
+    // Instead of when/text: the text of the refusal, empty when it does not hold.
+    std::function<QString(const TDocEditorWindow&)> reason = {};
 };
 
 // An editor of the header panel; a date field may have a date picker beside
@@ -140,6 +142,9 @@ struct DocStock {
     // The whole-document discharge reports its failure only after the
     // afterDirect hook (whose own messages come first).
     bool directFailureLast = false;
+    // The kind's own direct discharge instead of o_stoc_scad (after the guard
+    // and the refusals; a database error is shown with its text).
+    std::function<void(TDocEditorWindow&)> direct = {};
 };
 
 struct DocHooks {

@@ -14,4 +14,9 @@ DocPickSource cardPickSource(const QString& className) {
             [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
 }
 
+DocPickSource listSource(const QString& className) {
+    if (dynamic_cast<CardPickWindow*>(&registeredWindow(className))) return cardPickSource(className);
+    return codeListSource(className);
+}
+
 } // namespace qir

@@ -13,5 +13,7 @@ DocPickSource codeListSource(const QString& className);
 // A list that hands its choice over through its card (articles, partners):
 // the CardPickWindow contract.
 DocPickSource cardPickSource(const QString& className);
+// Either of the two, as the registered window offers.
+DocPickSource listSource(const QString& className);
 
 } // namespace qir

@@ -322,6 +322,7 @@ const QList<MenuEntry>& TfrmMenuProductie::dispatchTable() {
         two("Factura Client", K::Show, {"TfrmClientFacturiInterne_pg", "TfrmClientFacturiInterne_Cauta"},
             {"TfrmClientFacturiInterne_pg", "TfrmClientFacturiInterne_Cauta"}),
         two("Comenzi Client", K::Show, {"TfrmCmd_C", "TfrmCmd_Cauta"}, {"TfrmCmd_C", "TfrmCmd_Cauta"}),
+        one("Aviz Client", "TfrmAVZ_C_"),
         one("Emitere BC colectiv", "TfrmEmitBCLans"),
         one("Emitere Bon Consum din Note de Predare", "TfrmEmitBCdinNP"),
         one("Emitere Bon de Transfer din Plan", "TfrmEmitBTLans"),

@@ -1,6 +1,6 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "app/CodeListPick.h"
-#include "app/LineRules.h"
+#include "app/DocRules.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -731,17 +731,8 @@ bool TfrmClientFacturiInterne_pg::CalcPret() {
     {
         BusyCursor busy;
         try {
-            r = conn().exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "
-                                           ":data_doc, :nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
-                            {{QStringLiteral("cod_art"), QString()},
-                             {QStringLiteral("articol"), l.value(QStringLiteral("articol"))},
-                             {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
-                             {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
-                             {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
-                             {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
-                             {QStringLiteral("tip_doc"), kTip},
-                             {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
-                             {QStringLiteral("nr_um_ambalare"), l.value(QStringLiteral("nr_um_ambalare"))}});
+            r = docrules::policyPrice(conn(), h, kTip, l.value(QStringLiteral("articol")),
+                                      l.value(QStringLiteral("nr_um_ambalare")));
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
             return false;
@@ -770,18 +761,7 @@ bool TfrmClientFacturiInterne_pg::CalcPret() {
     return true;
 }
 
-void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) {
-    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
-    const Result a = conn().exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
-                                                "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
-                                 {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
-    if (a.rowCount() == 0) return;
-    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(),
-                                              a.value(0, 0).asDecimal());
-    if (!boxes) return;
-    l.setValue(QStringLiteral("cant"), boxes->cant);
-    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
-}
+void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) { docrules::lineToBoxes(conn(), l); }
 
 void TfrmClientFacturiInterne_pg::addBarcode(const QString& code) {
     std::exception_ptr failure;

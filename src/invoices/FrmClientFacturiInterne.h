@@ -24,6 +24,7 @@
 // configured by spec, and `invoiceChanged` runs after every change of the
 // invoice made through a database function (so their views follow).
 #include "app/DocEditorWindow.h"
+#include "app/PickContracts.h"
 #include "app/WindowContracts.h"
 #include "core/Params.h"
 #include <QDate>
@@ -160,13 +161,14 @@ private:
 
 // The partner's negotiated articles (policies "client" and "clfurn"): a
 // pick list over partener_articol with the article's row, for one partner.
-class TfrmArticolPartener_articol : public Form, public CardPickWindow {
+class TfrmArticolPartener_articol : public Form, public CardPickWindow, public PartnerWindow {
     Q_OBJECT
 public:
     TfrmArticolPartener_articol();
     Dataset& dsArticolPartener() { return *m_ds; }
     // Reopened for the partner.
     void setPartener(const QString& partener);
+    void openOnPartner(const Value& partener) override { setPartener(partener.asString()); }
     bool pickRow() override;
     Value pickedValue(const QString& field) override;
 

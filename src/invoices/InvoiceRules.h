@@ -1,7 +1,8 @@
 #pragma once
 // The invoice's own arithmetic, as pure functions (exact decimals): the
-// discount on every price, the single discount line, the due days and the
-// totals check (the square-metre boxes of a line: app/LineRules.h).
+// discount on every price, the single discount line, the square-metre to
+// whole-box rounding of a line, the due days and the totals check.
+#include "app/DocRules.h"
 #include "core/Decimal.h"
 #include <QDate>
 #include <QList>
@@ -25,6 +26,10 @@ struct DiscountLine {
     Decimal pret, cant;
 };
 DiscountLine singleDiscountLine(const QList<InvoiceLine>& lines, const Decimal& proc, const Decimal& valMon);
+
+// The square-metre lines in whole boxes: shared with the other editors.
+using docrules::Boxes;
+using docrules::roundToBoxes;
 
 // The whole days between the invoice's date and its due date (absolute),
 // and the due date that many days after the invoice's date.

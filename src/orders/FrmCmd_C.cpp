@@ -2,7 +2,7 @@
 #include "app/DocPickSources.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/FrmSalSearchAll.h"
-#include "app/LineRules.h"
+#include "app/DocRules.h"
 #include "app/NotAvailable.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
@@ -476,17 +476,7 @@ void TfrmCmd_C::reprice() {
     }
 }
 
-void TfrmCmd_C::linesToBoxes(Dataset& l) {
-    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
-    const Result a = conn().exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
-                                                "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
-                                 {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
-    if (a.rowCount() == 0) return;
-    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(), a.value(0, 0).asDecimal());
-    if (!boxes) return;
-    l.setValue(QStringLiteral("cant"), boxes->cant);
-    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
-}
+void TfrmCmd_C::linesToBoxes(Dataset& l) { docrules::lineToBoxes(conn(), l); }
 
 void TfrmCmd_C::duplicateLine() {
     Dataset& l = lines();

@@ -534,6 +534,8 @@ TEST(MenuTable, IsCompleteAndListsEntriesWithoutWindow) {
         "Factura Client",
         // and the client orders' way in, with their search
         "Comenzi Client",
+        // and the delivery note's, until the note search exists
+        "Aviz Client",
         "Emitere BC colectiv", "Emitere Bon Consum din Note de Predare", "Emitere Bon de Transfer din Plan",
         "Comanda tipografie", "Retete Lipsa in perioada", "Diferente NP - Plan Lansare in perioada",
         "Comenzi interne", "Analiza Consumuri-Produse", "Necesar de aprovizionat in perioada",

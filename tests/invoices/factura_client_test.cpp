@@ -6,7 +6,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceRules.h"
-#include "app/LineRules.h"
+#include "app/DocRules.h"
 #include "app/CodeListWindow.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
@@ -53,13 +53,13 @@ TEST(InvoiceRules, SquareMetresInWholeBoxes) {
                                            {"8.64", "1.44", "8.64", 6},
                                            {"7.201", "1.44", "7.2", 5},     // 5.0007 -> 5.00 -> 5 boxes
                                            {"7.21", "1.44", "8.64", 6}}) {  // 5.0069 -> 5.01 -> 6 boxes
-        const auto b = roundToBoxes(D(c.cant), D(c.coef));
+        const auto b = docrules::roundToBoxes(D(c.cant), D(c.coef));
         ASSERT_TRUE(b.has_value()) << c.cant;
         EXPECT_EQ(b->cant, D(c.want)) << c.cant;
         EXPECT_EQ(b->boxes, c.boxes) << c.cant;
     }
-    EXPECT_FALSE(roundToBoxes(D("10"), std::nullopt).has_value());
-    EXPECT_FALSE(roundToBoxes(D("10"), D("0")).has_value());
+    EXPECT_FALSE(docrules::roundToBoxes(D("10"), std::nullopt).has_value());
+    EXPECT_FALSE(docrules::roundToBoxes(D("10"), D("0")).has_value());
 }
 
 TEST(InvoiceRules, DueDaysAndTotalsCheck) {

@@ -1,0 +1,41 @@
+#include "app/DocRules.h"
+
+namespace qir::docrules {
+
+std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef) {
+    if (!coef || coef->isZero()) return std::nullopt;
+    // numeric(18,2) of the division rounds half away from zero
+    const Decimal perBox = Decimal::divide(cant, *coef, 2, Decimal::Rounding::HalfUp);
+    long long boxes = perBox.toLongLong();
+    if (perBox > Decimal(boxes)) ++boxes;
+    return Boxes{(Decimal(boxes) * *coef).rounded(4, Decimal::Rounding::HalfUp), boxes};
+}
+
+void lineToBoxes(Connection& c, Dataset& l) {
+    if (l.asString(QStringLiteral("um")) != QLatin1String("MP") || l.isNull(QStringLiteral("cant"))) return;
+    const Result a = c.exec(QStringLiteral("select coef_um_coresp from articol where articol = :a "
+                                           "and (um_coresp = 'CUT' or um_coresp = 'PC') and coef_um_coresp is not null"),
+                            {{QStringLiteral("a"), l.value(QStringLiteral("articol"))}});
+    if (a.rowCount() == 0) return;
+    const auto boxes = roundToBoxes(l.value(QStringLiteral("cant")).asDecimal(), a.value(0, 0).asDecimal());
+    if (!boxes) return;
+    l.setValue(QStringLiteral("cant"), boxes->cant);
+    l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
+}
+
+Result policyPrice(Connection& c, const Dataset& h, const QString& tipDoc, const Value& articol,
+                   const Value& nrUmAmbalare) {
+    return c.exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "
+                                 ":data_doc, :nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
+                  {{QStringLiteral("cod_art"), QString()},
+                   {QStringLiteral("articol"), articol},
+                   {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
+                   {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
+                   {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
+                   {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
+                   {QStringLiteral("tip_doc"), tipDoc},
+                   {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
+                   {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
+}
+
+} // namespace qir::docrules

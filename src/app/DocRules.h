@@ -1,0 +1,33 @@
+#pragma once
+// Line rules shared by several document editors (invoices, delivery notes,
+// orders): the square-metre lines in whole boxes and the line price by the
+// partner's policy (the database engine o_pos_proceseaza_pret).
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Decimal.h"
+#include "core/Value.h"
+#include <QString>
+#include <optional>
+
+namespace qir::docrules {
+
+// A quantity in square metres rounded up to whole boxes of `coef` square
+// metres: boxes = ceil(cant / coef rounded to 2 decimals), quantity = boxes *
+// coef (4 decimals). Nothing when there is no coefficient (or it is 0).
+struct Boxes {
+    Decimal cant;
+    long long boxes = 0;
+};
+std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decimal>& coef);
+
+// A line in "MP" of an article with a box unit ("CUT" or "PC" with its
+// coef_um_coresp): its quantity in whole boxes and its detail "Cutii:" and
+// the number of boxes. Any other line is left as typed.
+void lineToBoxes(Connection& c, Dataset& line);
+
+// The first row of o_pos_proceseaza_pret for `articol` on the document whose
+// header is `header` (partner, work points, date, number) of kind `tipDoc`.
+Result policyPrice(Connection& c, const Dataset& header, const QString& tipDoc, const Value& articol,
+                   const Value& nrUmAmbalare);
+
+} // namespace qir::docrules

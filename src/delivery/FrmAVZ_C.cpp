@@ -1,0 +1,691 @@
+#include "delivery/FrmAVZ_C.h"
+#include "app/DocPickSources.h"
+#include "app/DocRules.h"
+#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+
+namespace qir {
+
+namespace {
+
+const QString kTip = QStringLiteral("AVZ_C");
+const QString kLei = QStringLiteral("Lei");
+const QString kCustodie = QStringLiteral("Custodie");
+const QString kFaraFactura = QStringLiteral("Fara factura");
+
+// texts of the notes
+const QString kOperatNuSeAnuleaza = QStringLiteral("Document operat in stoc. Nu se anuleaza!");
+const QString kDejaAnulat = QStringLiteral("Documentul este deja anulat...");
+const QString kFaraDrept = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document!");
+const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei la data documentului!");
+const QString kFaraPreturi =
+    QStringLiteral("Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
+const QString kInhibata = QStringLiteral("Functia este inhibata, folositi meniul nou de Aviz !");
+const QString kFaraPachete = QStringLiteral("Nu s-a gasit nr_colete/loc_colet/week la articolul ");
+
+TfrmAVZ_C_& avz(TDocEditorWindow& w) { return static_cast<TfrmAVZ_C_&>(w); }
+const TfrmAVZ_C_& avz(const TDocEditorWindow& w) { return static_cast<const TfrmAVZ_C_&>(w); }
+bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
+
+DocPicker picker(DocPart part, const char* field, const char* list, QList<DocCopy> copy) {
+    DocPicker p;
+    p.part = part;
+    p.field = QString::fromLatin1(field);
+    const QString cls = QString::fromLatin1(list);
+    p.source = [cls](TDocEditorWindow&) { return listSource(cls); };
+    p.copy = std::move(copy);
+    return p;
+}
+
+// The note's documents made from it that stop the cancellation of its
+// discharge: any document (newer editor), an invoice only (older editor).
+QString madeFromNote(const TDocEditorWindow& w) {
+    const bool older = avz(w).older();
+    const DocumentKey k = w.key();
+    const Result r = w.conn().exec(
+        QStringLiteral("select tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
+                       "and nr_doc_sursa = :n and (not :older or tip_doc = 'FactCI') order by data_doc, tip_doc, nr_doc"),
+        {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
+         {QStringLiteral("older"), older}});
+    if (r.rowCount() == 0) return {};
+    const QString doc = r.value(0, 0).asString() + QLatin1Char(' ') + r.value(0, 1).asString();
+    return older ? QStringLiteral("Acest Aviz este sursa pentru  ") + doc +
+                       QStringLiteral(",eliminati documentul emis si reluati anularea")
+                 : QStringLiteral("Acest Aviz este sursa pentru ") + doc +
+                       QStringLiteral(", eliminati documentul emis si reluati anularea!");
+}
+
+// Cancelling the discharge: a discharged note dated on or after the
+// accounting close date (and the stock threshold, when there is one).
+QString periodRefusal(const TDocEditorWindow& w) {
+    const Dataset& h = w.header();
+    const OperatorProfile& p = w.profile();
+    const QDate data = h.asDate(QStringLiteral("data_doc"));
+    const Value stoc = h.value(QStringLiteral("data_stoc"));
+    const bool allowed = !stoc.isNull() && (!p.gDataCOContabilitate.isValid() || data >= p.gDataCOContabilitate) &&
+                         (!p.gDataPragDoc.isValid() || (data >= p.gDataPragDoc && stoc.asDateTime().date() > p.gDataPragDoc));
+    if (allowed) return {};
+    const QString text = QStringLiteral("Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de "
+                                        "blocare (contabila/stocuri)");
+    return avz(w).older() ? text : text + QLatin1Char('!');
+}
+
+DocEditorSpec avzSpec(AvzGeneration g) {
+    const bool older = g != AvzGeneration::Newer;
+    DocEditorSpec s;
+    s.name = g == AvzGeneration::Newer ? QStringLiteral("frmAVZ_C_")
+             : g == AvzGeneration::Older ? QStringLiteral("frmAVZ_C")
+                                         : QStringLiteral("frmAvz_C_UnDoc");
+    s.caption = QStringLiteral(" Aviz Client");
+    s.linesCaption = QStringLiteral(" Pozitii Aviz");
+    s.tipDoc = kTip;
+    s.helpPage = older ? QStringLiteral("frmClientAVZ.htm") : QStringLiteral("frmClientAVZ_C.htm");
+    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
+    if (g == AvzGeneration::Older) {
+        s.mode = DocHeaderMode::ListFromDate;
+        s.headerSql = QStringLiteral("select * from doc where tip_doc = 'AVZ_C' and data_doc >= :pDataS "
+                                     "order by data_doc, tip_doc, nr_doc");
+        s.workPointLimited = true;
+    } else {
+        s.mode = DocHeaderMode::OneDocument;
+        s.headerSql = QStringLiteral("select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+    }
+    if (!older)
+        s.linesSql = QStringLiteral(R"(
+select doc_poz.*, articol.cod_art, articol.cod_ean
+  from doc_poz left outer join articol on doc_poz.articol = articol.articol
+ where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
+ order by doc_poz.scv)");
+    s.headerFields = {
+        {"data_doc", "DataDoc", false, false, older}, {"tip_doc", "TipDoc", true}, {"nr_doc", "NrDoc"},
+        {"tip_doc_fel", "Fel", older}, {"partener", "Partener"}, {"partener_punct_lucru", "PL Partener"},
+        {"emitent", "Emitent", true}, {"val_mon_marfa", "Marfa", true}, {"val_mon_tva", "TVA", true},
+        {"delegat_nume", "Nume"}, {"delegat_ci_serie", "CI Serie"}, {"delegat_ci_nr", "CI Numar"},
+        {"delegat_ci_eliberat", "CI Eliberat"}, {"data_expediere", "DataExpediere"}, {"transport_mijloc", "TransportMijloc"},
+        {"transport_nr", "TransportNr"}, {"eu_punct_lucru", "PunctLucru", older}, {"moneda", "Moneda"},
+        {"curs", "Curs"}, {"da_nu_emis_calculator", "PeCalculator", older}, {"banca", "Banca"},
+        {"cont_banca", "ContBanca"}, {"conts_doc", "ContDoc"}, {"conta_doc", "ContDoc analitic"},
+        {"data_emitere", "Emitere", true}, {"data_listare", "Listare", true}, {"data_anulare", "Anulare", older},
+        {"data_livrare", "Livrare", true}, {"data_scadenta", "Scadenta"}, {"data_edi", "EDI", !older},
+        {"data_doc_baza", "CreatDin data"}, {"tip_doc_baza", "CreatDin tip", older}, {"nr_doc_baza", "CreatDin nr"},
+        {"cod_obs", "CodObs"}, {"gr_doc", "GrDoc"}, {"magazie_sursa", "MagSursa"}, {"magazie_dest", "MagDest"},
+        {"data_stoc", "DataStoc", true}, {"da_nu_scazut_total_stoc", "ScazutComplet", true}, {"com_int", "Comanda"},
+        {"loc", "Loc"}, {"mod_livrare_marfa", "ModLivMarfa"}, {"transport", "Transportator"},
+        {"nr_obiect", "NrMasina"}, {"doc_la_partener", "NrCmdTransp"}, {"data_pvr", "DataConfirm"},
+        {"comisionar", "Comisionar", older}, {"obs_txt", "Obs", false, true}};
+    if (!older) s.headerFields += QList<DocField>{{"data_inchidere", "Inchidere"}, {"destinatar", "Destinatar"}};
+    s.lineColumns = {
+        {"scv", "Scv", 4},
+        {"articol", "Articol", 26},
+        {"cant", "Cant", 9},
+        {"pret", "Pret", 10},
+        {"um", "UM", 5},
+        {"detaliu_articol", "DetaliuArticol", 16},
+        {"conts", "Conts", 7},
+        {"conta", "Conta", 8},
+        {"conts_venit", "ContsVenit", 7},
+        {"conta_venit", "ContaVenit", 8},
+        {"nr_um_ambalare", "NrUmAmbalare", 6},
+        {"com_int", "ComInt", 10},
+        {"gr_chelt_ven_postc", "GrCheltVenPostc", 10},
+        {"nr_obiect", "NrObiect", 8},
+        {"loc", "Loc", 8},
+        {"lot", "Lot", 8},
+        {"data_expirare", "DataExpirare", 10},
+        {"nr_pachete", "NrPachete", 5},
+        {"locatie_magazie", "LocatieMagazie", 8},
+        {"tip_tratare_tva", "TipTratareTva", 8},
+        {"proc_tva", "ProcTVA", 6},
+        {"proc_discont_emitent", "%Discont", 6},
+        {"proc_adaos", "ProcAdaos", 6},
+        {"awb", "AWB", 8},
+        {"data_doc_initial", "DataDocInitial", 10},
+        {"tip_doc_initial", "TipDocInitial", 7},
+        {"nr_doc_initial", "NrDocInitial", 10},
+        {"detaliu_text", "DetaliuText", 16}};
+    if (!older)
+        s.lineColumns += QList<DocColumn>{{"pret_vanz_lei_initial", "PretVanzLeiInitial", 10, true},
+                                          {"cod_art", "CodArt", 10, true},
+                                          {"cod_ean", "CodEan", 13, true}};
+    for (DocColumn& c : s.lineColumns) {
+        if (c.field == QLatin1String("articol")) c.button = [](TDocEditorWindow& w) { avz(w).pickArticle(); };
+        if (c.field == QLatin1String("scv")) c.button = [](TDocEditorWindow& w) { avz(w).pickFromStock(); };
+    }
+    s.newHeader = {{"jurnal", Value(QStringLiteral("Clienti"))},
+                   {"moneda", Value(kLei)},
+                   {"curs", Value(Decimal(1))},
+                   {"da_nu_nevoi_firma", Value(false)}};
+    if (!older) s.newHeader.prepend({QStringLiteral("tip_doc_fel"), Value(QStringLiteral("Urmeaza factura"))});
+    s.lockState = !older;
+    s.closeText = older ? CloseText::ApasatiCommit : CloseText::TastatiCommit;
+    s.closeWatch = older ? DocWatch::HeaderOnly : DocWatch::LinesAndHeader;
+    s.guardText = older ? QStringLiteral("Tastati Commit sau RollBack") : QStringLiteral("Tastati Commit sau RollBack..");
+    s.refreshHeaderAfterLine = true;
+
+    // --- header pickers
+    using C = CopyWhen;
+    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
+        return picker(DocPart::Header, field, list, std::move(copy));
+    };
+    auto line = [](const char* field, const char* list, QList<DocCopy> copy) {
+        return picker(DocPart::Lines, field, list, std::move(copy));
+    };
+    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener"}});
+    partner.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
+        Dataset& h = w.header();
+        auto copyIf = [&](const char* from, const char* to) {
+            const Value v = src.value(QString::fromLatin1(from));
+            if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+        };
+        if (older) {
+            // the partner's defaults, the due date and its default account; currency and work point kept
+            for (const char* f : {"delegat_nume", "delegat_ci_serie", "delegat_ci_nr", "transport_mijloc", "transport_nr",
+                                  "mod_livrare_marfa"})
+                copyIf((QString::fromLatin1(f) + QStringLiteral("_default")).toLatin1().constData(), f);
+            copyIf("delegat_ci_elib_default", "delegat_ci_eliberat");
+            const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
+            if (!zile.isNull())
+                h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
+            const Result b = w.conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
+                                                          "where partener = :p and da_nu_implicit order by banca, cont_banca"),
+                                           {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+            if (b.rowCount() > 0) {
+                h.setValue(QStringLiteral("banca"), b.value(0, 0));
+                h.setValue(QStringLiteral("cont_banca"), b.value(0, 1));
+            }
+            return;
+        }
+        h.setValue(QStringLiteral("partener_punct_lucru"), Value());
+        copyIf("moneda_default", "moneda");
+        Dataset& p = avz(w).dsPartener();
+        p.close();
+        p.setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
+        p.setParam(QStringLiteral("partener_punct_lucru"), Value());
+        p.open();
+        if (!p.isEmpty()) {
+            h.setValue(QStringLiteral("banca"), p.value(QStringLiteral("banca")));
+            h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
+        }
+    };
+    DocPicker workPoint = header("partener_punct_lucru", "TfrmPartenerPunctLucru",
+                                 {{"partener_punct_lucru", "partener_punct_lucru"}});
+    if (older) {
+        // the work point's warehouse makes a custody note
+        workPoint.copy += QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};
+        workPoint.after = [](TDocEditorWindow& w, const DocPickSource&) {
+            Dataset& h = w.header();
+            h.setValue(QStringLiteral("tip_doc_fel"),
+                       emptyValue(h.value(QStringLiteral("magazie_dest"))) ? QStringLiteral("Urmeaza factura") : kCustodie);
+        };
+    }
+    DocPicker moneda = header("moneda", "TfrmMoneda", {});
+    moneda.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
+        Dataset& h = w.header();
+        const QString m = src.value(QStringLiteral("moneda")).asString();
+        if (older || m == kLei) {
+            // the older editor's rate of a foreign currency is typed
+            h.setValue(QStringLiteral("moneda"), m);
+            h.setValue(QStringLiteral("curs"), Decimal(1));
+            return;
+        }
+        const Value curs = w.conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda "
+                                                          "and data_curs = :data_curs order by data_curs desc limit 1"),
+                                           {{QStringLiteral("moneda"), m},
+                                            {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+        if (!curs.isNull()) {
+            h.setValue(QStringLiteral("moneda"), m);
+            h.setValue(QStringLiteral("curs"), curs);
+            return;
+        }
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+        dialogs().message(kFaraCurs);
+    };
+    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
+    s.pickers = {
+        partner,
+        workPoint,
+        moneda,
+        header("delegat_nume", "TfrmDelegat",
+               {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
+                {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
+                {"transport_nr", "transport_nr"}}),
+        header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
+        header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+    };
+    if (!older) s.pickers += QList<DocPicker>{pl, header("destinatar", "TfrmPartener", {{"partener", "destinatar"}})};
+
+    // --- line pickers (Articol and Scv are the kind's own buttons)
+    const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
+    const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"}};
+    DocPicker loc = line("loc", "TfrmLoc", {{"loc", "loc"}});
+    if (!older) loc.copy += DocCopy{"com_int", "com_int", C::TargetEmpty};
+    DocPicker obiect = line("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}});
+    if (older) obiect.copy += QList<DocCopy>{{"loc", "loc", C::TargetEmpty}, {"com_int", "com_int", C::TargetEmpty}};
+    s.pickers += QList<DocPicker>{
+        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        line("conts", "TfrmConta", cont),
+        line("conta", "TfrmConta", cont),
+        line("conts_venit", "TfrmConta", contVenit),
+        line("conta_venit", "TfrmConta", contVenit),
+        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        loc,
+        line("tip_doc_initial", "TfrmContract",
+             {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
+        line("nr_doc_initial", "TfrmContract",
+             {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
+        obiect,
+        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        line("um", "TfrmUm", {{"um", "um"}}),
+    };
+    if (!older)
+        s.pickers += QList<DocPicker>{line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+                                      line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}})};
+
+    // --- stock
+    s.stock.directCaption = older ? QStringLiteral(" Operare Stoc") : QStringLiteral("Operare Stoc");
+    s.stock.cancelCaption = older ? QStringLiteral(" Anulare Operare Stoc") : QStringLiteral("Anulare Operare Stoc");
+    if (older)
+        s.stock.direct = [](TDocEditorWindow&) { throw UserError(kInhibata); };
+    else
+        s.stock.direct = [](TDocEditorWindow& w) { avz(w).dischargeByDatabase(); };
+    s.stock.cancelRefusals = {{{}, {}, madeFromNote}, {{}, {}, periodRefusal}};
+
+    s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
+    s.menu = {{QStringLiteral("&Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { avz(w).cancelNote(); }}};
+    return s;
+}
+
+} // namespace
+
+QIR_REGISTER_WINDOW(TfrmAVZ_C_)
+QIR_REGISTER_WINDOW(TfrmAVZ_C)
+QIR_REGISTER_WINDOW(TfrmAvz_C_UnDoc)
+
+AvzCompanyLists& AvzCompanyLists::get() {
+    static AvzCompanyLists lists;
+    return lists;
+}
+
+TfrmAVZ_C_::TfrmAVZ_C_(QWidget* parent) : TfrmAVZ_C_(AvzGeneration::Newer, parent) {}
+
+TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
+    : TDocEditorWindow(avzSpec(generation), parent), m_gen(generation) {
+    setWindowTitle(older() ? QStringLiteral("frmAVZ_C") : QStringLiteral("frmAVZ_C"));
+    m_partener = new Dataset(header().connection(), QStringLiteral(R"(
+select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.banca, partener_banca.cont_banca,
+       coalesce(cod_fiscal_partener_punct_lucru, cod_cci, '0') as cod_cci1
+  from partener
+  left join partener_punct_lucru on partener.partener = partener_punct_lucru.partener
+                                and partener_punct_lucru = :partener_punct_lucru
+  left join partener_banca on partener.partener = partener_banca.partener
+ where partener.partener = :partener)"),
+                             this);
+    m_partener->setObjectName(QStringLiteral("dsPartener"));
+    DocHooks& h = hooks();
+    h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
+    h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
+    h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { beforeLinePost(l); };
+}
+
+void TfrmAVZ_C_::FormShow() { TDocEditorWindow::FormShow(); }
+
+// ----------------------------------------------------------------- opening
+
+void TfrmAVZ_C_::Sync() {
+    // every pending edit is dropped: the named note is shown
+    if (lines().isEditing()) lines().cancel();
+    if (header().isEditing()) header().cancel();
+    if (!openDocument({vDataDoc.date(), vTipDoc, vNrDoc}) && !hasPendingEdits()) header().append();
+    refreshLock();
+}
+
+void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
+    close();   // its close step, with the guard
+    if (hasPendingEdits()) return;
+    header().close();
+    openDocument({dataDoc, QStringLiteral("AVZ_C"), nrDoc});
+}
+
+// ----------------------------------------------------------------- header
+
+void TfrmAVZ_C_::newHeaderDefaults(Dataset& d) {
+    const OperatorProfile& p = profile();
+    const QDate today = QDate::currentDate();
+    d.setValue(QStringLiteral("data_doc"), today);
+    d.setValue(QStringLiteral("data_emitere"), today);
+    d.setValue(QStringLiteral("nr_doc"), Value());
+    QString mag = p.gMagazieSursaDefault;
+    if (older() && !p.gEuPunctLucru.isNull())
+        mag = conn().scalar(QStringLiteral("select magazie_sursa_default from emitent where emitent = :e"),
+                            {{QStringLiteral("e"), p.gEmitent}})
+                  .asString();
+    d.setValue(QStringLiteral("magazie_sursa"), orNull(mag));
+    d.setValue(QStringLiteral("da_nu_emis_calculator"), p.gDaNuEmisCalculator);
+}
+
+bool TfrmAVZ_C_::ownCompanyIn(const QStringList& codes) const {
+    if (codes.isEmpty()) return false;
+    const QString own = conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString();
+    return codes.contains(own);
+}
+
+void TfrmAVZ_C_::beforeHeaderPost(Dataset& h) {
+    // the older editor numbers every new note at its save (an empty number is numbered by the database)
+    if (older() && h.state() == DsState::Insert) h.setValue(QStringLiteral("nr_doc"), Value());
+    if (emptyValue(h.value(QStringLiteral("moneda")))) {
+        h.setValue(QStringLiteral("moneda"), kLei);
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+    }
+    if (h.asString(QStringLiteral("moneda")) == kLei) h.setValue(QStringLiteral("curs"), Decimal(1));
+    if (h.isNull(QStringLiteral("da_nu_contare"))) h.setValue(QStringLiteral("da_nu_contare"), true);
+    if (h.isNull(QStringLiteral("da_nu_jurnal_tva")) && (older() || ownCompanyIn(AvzCompanyLists::get().jurnalTva)))
+        h.setValue(QStringLiteral("da_nu_jurnal_tva"), true);
+    // the posting accounts of the rule of the note's currency, when the note
+    // has none or its account is of another currency
+    Connection& c = conn();
+    const Value moneda = h.value(QStringLiteral("moneda"));
+    const Value monedaCont = c.scalar(QStringLiteral("select conta.moneda from conta where conts = :s and conta = :a"),
+                                      {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
+                                       {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
+    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva")));
+    if (!none && monedaCont.asString() == moneda.asString()) return;
+    const Result rule = c.exec(QStringLiteral("select regula_contare.*, tip_doc.jurnal from regula_contare "
+                                              "join tip_doc on regula_contare.tip_doc = tip_doc.tip_doc "
+                                              "where tip_doc.tip_doc = 'AVZ_C' and regula_contare.moneda = :m"),
+                               {{QStringLiteral("m"), moneda}});
+    if (rule.rowCount() == 0) return;
+    for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "jurnal"})
+        h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
+}
+
+void TfrmAVZ_C_::cancelNote() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_stoc"))) {
+        dialogs().message(kOperatNuSeAnuleaza);
+        return;
+    }
+    if (!h.isNull(QStringLiteral("data_anulare"))) {
+        dialogs().message(kDejaAnulat);
+        return;
+    }
+    h.edit();
+    h.setValue(QStringLiteral("data_anulare"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    saveHeader();
+}
+
+// ----------------------------------------------------------------- lines
+
+void TfrmAVZ_C_::beforeLinePost(Dataset& l) {
+    docrules::lineToBoxes(conn(), l);
+    // a return line of a custody company: its markup becomes the issuer's discount
+    const Value adaos = l.value(QStringLiteral("proc_adaos"));
+    const Value cant = l.value(QStringLiteral("cant"));
+    if (!adaos.isNull() && !adaos.asDecimal().isZero() && !cant.isNull() && cant.asDecimal().sign() < 0 &&
+        ownCompanyIn(AvzCompanyLists::get().custody)) {
+        l.setValue(QStringLiteral("proc_discont_emitent"), adaos);
+        l.setValue(QStringLiteral("proc_adaos"), Decimal(0));
+    }
+}
+
+void TfrmAVZ_C_::reopenPartner() {
+    m_partener->close();
+    m_partener->setParam(QStringLiteral("partener"), header().value(QStringLiteral("partener")));
+    m_partener->setParam(QStringLiteral("partener_punct_lucru"), header().value(QStringLiteral("partener_punct_lucru")));
+    m_partener->open();
+}
+
+QString TfrmAVZ_C_::policy() {
+    reopenPartner();
+    return m_partener->isEmpty() ? QString() : m_partener->asString(QStringLiteral("politica_pret"));
+}
+
+void TfrmAVZ_C_::custodyAccounts(const Value& contsCump, const Value& contaCump, bool anyCompany) {
+    if (header().asString(QStringLiteral("tip_doc_fel")) != kCustodie || contsCump.isNull()) return;
+    if (!anyCompany && !ownCompanyIn(AvzCompanyLists::get().custody)) return;
+    const QString s = contsCump.asString();
+    Dataset& l = lines();
+    if (s == QLatin1String("345") || s == QLatin1String("341") || s == QLatin1String("371")) {
+        l.setValue(QStringLiteral("conts"), s == QLatin1String("371") ? QStringLiteral("357") : QStringLiteral("354"));
+        l.setValue(QStringLiteral("conta"), QStringLiteral("."));
+    } else {
+        l.setValue(QStringLiteral("conts"), contsCump);
+        l.setValue(QStringLiteral("conta"), contaCump);
+    }
+}
+
+void TfrmAVZ_C_::packageStep() {
+    if (!ownCompanyIn(AvzCompanyLists::get().packageLocation)) return;
+    const Value articol = lines().value(QStringLiteral("articol"));
+    const Result r = conn().exec(QStringLiteral("select * from o_proceseaza_locatie_pachete_week(:a, :m)"),
+                                 {{QStringLiteral("a"), articol},
+                                  {QStringLiteral("m"), header().value(QStringLiteral("magazie_sursa"))}});
+    if (r.rowCount() == 0 || (r.value(0, QStringLiteral("pnr_pachete")).isNull() &&
+                              r.value(0, QStringLiteral("plocatie_magazie")).isNull() &&
+                              r.value(0, QStringLiteral("pweek")).isNull())) {
+        dialogs().message(kFaraPachete + articol.asString());
+        return;
+    }
+    Dataset& l = lines();
+    if (!l.isEditing()) l.edit();
+    l.setValue(QStringLiteral("nr_pachete"), r.value(0, QStringLiteral("pnr_pachete")));
+    l.setValue(QStringLiteral("locatie_magazie"), r.value(0, QStringLiteral("plocatie_magazie")));
+    l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("pweek")));
+}
+
+void TfrmAVZ_C_::pickArticle() {
+    if (!hasDocument()) return;
+    Dataset& l = lines();
+    const Dataset& h = header();
+    const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
+    auto fromRow = [&](const std::function<Value(const QString&)>& v, const char* from, const char* to) {
+        const Value x = v(QString::fromLatin1(from));
+        if (!x.isNull()) l.setValue(QString::fromLatin1(to), x);
+    };
+    auto accounts = [&](const std::function<Value(const QString&)>& v) {
+        fromRow(v, faraFactura ? "conts_cump" : "conts_chelt", "conts");
+        fromRow(v, faraFactura ? "conta_cump" : "conta_chelt", "conta");
+    };
+    if (policy() == QLatin1String("client")) {
+        // the partner's negotiated articles at their prices
+        const Value partener = m_partener->value(QStringLiteral("partener"));
+        if (!conn().scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                           {{QStringLiteral("p"), partener}})
+                 .asBool()) {
+            dialogs().message(kFaraPreturi);
+            return;
+        }
+        const QString list = QStringLiteral("TfrmArticolPartener_articol");
+        contractOf<PartnerWindow>(list).openOnPartner(partener);
+        CardPickWindow& pick = contractOf<CardPickWindow>(list);
+        if (!pick.pickRow()) return;
+        const Value articol = pick.pickedValue(QStringLiteral("articol"));
+        const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+        auto art = [&](const QString& f) { return a.rowCount() && a.columnIndex(f) >= 0 ? a.value(0, f) : Value(); };
+        if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
+        l.setValue(QStringLiteral("articol"), articol);
+        if (h.asString(QStringLiteral("moneda")) == kLei || older()) {
+            const Value lei = pick.pickedValue(QStringLiteral("pret_la_client_lei"));
+            if (!lei.isNull()) {
+                l.setValue(QStringLiteral("pret"), lei);
+                l.setValue(QStringLiteral("pret_vanz_lei_initial"), lei);
+            }
+        } else {
+            l.setValue(QStringLiteral("pret"), pick.pickedValue(QStringLiteral("pret_la_client")));
+        }
+        fromRow(art, "detaliu_articol", "detaliu_articol");
+        const Value cod = pick.pickedValue(QStringLiteral("cod_art_la_client"));
+        if (!cod.isNull()) {
+            QString det = l.asString(QStringLiteral("detaliu_articol")) + cod.asString();
+            const Value bare = pick.pickedValue(QStringLiteral("cod_bare"));
+            if (!bare.isNull()) det += QStringLiteral(" (") + bare.asString() + QLatin1Char(')');
+            l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
+        }
+        for (const char* f : {"proc_tva", "um", "gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromRow(art, f, f);
+        accounts(art);
+        custodyAccounts(art(QStringLiteral("conts_cump")), art(QStringLiteral("conta_cump")), false);
+        return;
+    }
+    // the general list, priced by the engine
+    CardPickWindow& pick = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    if (!pick.pickRow()) return;
+    auto v = [&](const QString& f) { return pick.pickedValue(f); };
+    if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
+    for (const char* f : {"articol", "detaliu_articol", "um", "proc_tva", "gr_chelt_ven_postc"}) fromRow(v, f, f);
+    fromRow(v, "pret_vanz_lei", "pret");
+    accounts(v);
+    CalcPret(v(QStringLiteral("articol")));
+    packageStep();
+    custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), false);
+}
+
+void TfrmAVZ_C_::CalcPret(const Value& articol) {
+    Dataset& l = lines();
+    Result r;
+    {
+        BusyCursor busy;
+        try {
+            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return;
+        }
+    }
+    if (r.rowCount() == 0) return;
+    if (!l.isEditing()) l.edit();
+    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
+    if (!pret.isNull() && !pret.asDecimal().isZero()) {
+        l.setValue(QStringLiteral("pret"), pret);
+        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
+    }
+    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
+    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
+    if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+}
+
+void TfrmAVZ_C_::ProceseazaPretPozitie(const Value& articol) {
+    Dataset& l = lines();
+    Result r;
+    {
+        BusyCursor busy;
+        try {
+            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return;
+        }
+    }
+    if (r.rowCount() == 0) return;
+    if (!l.isEditing()) l.edit();
+    // every value as the engine gives it, the line number included
+    for (const char* f : {"scv", "articol", "detaliu_articol", "um", "proc_tva"})
+        l.setValue(QString::fromLatin1(f), r.value(0, QString::fromLatin1(f)));
+    l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
+    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
+    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
+    if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
+        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+}
+
+void TfrmAVZ_C_::pickFromStock() {
+    if (!hasDocument()) return;
+    Dataset& l = lines();
+    const Dataset& h = header();
+    const QString pol = policy();
+    const AvzCompanyLists& lists = AvzCompanyLists::get();
+    const bool roadA = pol == QLatin1String("clprstoc");
+    const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
+    const bool withLot = !older();   // the older editor copies no lot and no expiry date
+    // the stock of the note's warehouse (and those under it), lot by lot
+    StockPickWindow& stock = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    const bool chosen = stock.pickFromStock(profile().gLang, h.asString(QStringLiteral("magazie_sursa")));
+    if (chosen) {
+        auto v = [&](const QString& f) { return stock.pickedValue(f); };
+        auto copyIf = [&](const char* from, const char* to) {
+            const Value x = v(QString::fromLatin1(from));
+            if (!x.isNull()) l.setValue(QString::fromLatin1(to), x);
+        };
+        if (!roadA) ProceseazaPretPozitie(v(QStringLiteral("articol")));
+        if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
+        if (roadA) {
+            // the stock price of the chosen lot
+            for (const char* f : {"articol", "um", "proc_tva", "pret"}) copyIf(f, f);
+            copyIf("pret", "pret_vanz_lei_initial");
+            l.setValue(QStringLiteral("conts"), v(QStringLiteral("conts_chelt")));
+            l.setValue(QStringLiteral("conta"), v(QStringLiteral("conta_chelt")));
+        }
+        if (withLot && (roadA || roadB)) {
+            copyIf("lot", "lot");
+            copyIf("data_expirare", "data_expirare");
+        }
+        l.setValue(QStringLiteral("gr_chelt_ven_postc"), v(QStringLiteral("gr_chelt_ven_postc")));
+        copyIf("conts_venit", "conts_venit");
+        copyIf("conta_venit", "conta_venit");
+        if (roadB) {
+            // the lot's purchase accounts, or their custody counterparts
+            l.setValue(QStringLiteral("conts"), v(QStringLiteral("conts_cump")));
+            l.setValue(QStringLiteral("conta"), v(QStringLiteral("conta_cump")));
+            custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), true);
+            const Value rabat = v(QStringLiteral("proc_discont_emitent"));
+            l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
+        } else if (!roadA) {
+            const bool faraFactura = h.asString(QStringLiteral("tip_doc_fel")) == kFaraFactura;
+            l.setValue(QStringLiteral("conts"), v(faraFactura ? QStringLiteral("conts_cump") : QStringLiteral("conts_chelt")));
+            l.setValue(QStringLiteral("conta"), v(faraFactura ? QStringLiteral("conta_cump") : QStringLiteral("conta_chelt")));
+        }
+    }
+    if (!l.isEmpty() || l.isEditing()) packageStep();
+}
+
+// ----------------------------------------------------------------- stock
+
+void TfrmAVZ_C_::dischargeByDatabase() {
+    const DocumentKey k = key();
+    m_dischargeText.clear();
+    {
+        Transaction t(conn());
+        // rebate lines first, for the companies that give them, when the note has none
+        if (ownCompanyIn(AvzCompanyLists::get().rebate) &&
+            !conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
+                                          "and nr_doc = :n and articol = 'RABAT')"),
+                           {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
+                 .asBool()) {
+            conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"),
+                          {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
+        }
+        m_dischargeText = conn()
+                              .scalar(QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)"),
+                                      {{QStringLiteral("d"), k.dataDoc},
+                                       {QStringLiteral("t"), k.tipDoc},
+                                       {QStringLiteral("n"), k.nrDoc},
+                                       {QStringLiteral("e"), profile().gEmitent}})
+                              .asString();
+        t.commit();
+    }
+    if (lines().isActive()) lines().refresh();
+    dialogs().message(m_dischargeText);
+    // the lines sold under the stock price of their lots
+    if (WindowRegistry::has(QStringLiteral("TfrmVerifScadStoc")))
+        contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
+            .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc});
+}
+
+} // namespace qir

@@ -1,0 +1,117 @@
+#pragma once
+// The client delivery note (document kind "AVZ_C"): a member of the document
+// editor family (app/DocEditorWindow.h) in two generations of one
+// implementation.
+//
+// TfrmAVZ_C_ (the newer editor) holds one note, opened by `Sync` from
+// vDataDoc / vTipDoc / vNrDoc (a new note with the defaults when no note has
+// the key). Its own code:
+// - the save rules (currency and rate, posting flags, the posting accounts of
+//   the rule of the note's currency) and the cancellation of the note;
+// - the lines: whole boxes of square-metre lines, the return markup of the
+//   custody companies, the article by the partner's price policy priced by the
+//   database engine (o_pos_proceseaza_pret), the line from the stock of the
+//   note's warehouse (three roads: the lot's stock price, a lot at the policy
+//   price, an article of the warehouse at the policy price), the custody
+//   accounts;
+// - the stock: the discharge by the database (o_stoc_scad_aviz with the
+//   rebate lines, in one transaction; the price check afterwards) and its
+//   cancellation under the note's refusals.
+//
+// TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
+// (the older editor on one note) are the same window configured by
+// AvzGeneration: the differences are the spec's and a few branches.
+#include "app/DocEditorWindow.h"
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace qir {
+
+enum class AvzGeneration { Newer, Older, OlderOneDocument };
+
+// The own companies (fiscal codes, compared exactly as text) for which a
+// step runs: configuration, never code.
+struct AvzCompanyLists {
+    QStringList jurnalTva;        // da_nu_jurnal_tva set on save (newer editor)
+    QStringList custody;          // custody accounts, return markup
+    QStringList lotStock;         // the stock button picks a lot at the policy price
+    QStringList lotStockOlder;    // the same list of the older editor
+    QStringList packageLocation;  // packages, location and week of the article
+    QStringList rebate;           // rebate lines before the discharge
+    static AvzCompanyLists& get();
+};
+
+class TfrmAVZ_C_ : public TDocEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmAVZ_C_(QWidget* parent = nullptr);
+
+    AvzGeneration generation() const { return m_gen; }
+    bool older() const { return m_gen != AvzGeneration::Newer; }
+
+    // --- opening ---------------------------------------------------------------
+    QDateTime vDataDoc;
+    QString vTipDoc = QStringLiteral("AVZ_C");
+    QString vNrDoc;
+    // The note vDataDoc / vTipDoc / vNrDoc, pending edits discarded; a new
+    // note with the defaults when there is none.
+    void Sync();
+
+    Dataset& dsPartener() { return *m_partener; }
+
+    // --- header ------------------------------------------------------------------
+    // "&Anulare Document Fiscal".
+    void cancelNote();
+
+    // --- lines -------------------------------------------------------------------
+    // The button of the column Articol: the article by the partner's policy.
+    void pickArticle();
+    // The button of the column Scv: the line from the warehouse's stock.
+    void pickFromStock();
+    // The current line priced for `articol` by the engine; the columns it gives.
+    void CalcPret(const Value& articol);
+    void ProceseazaPretPozitie(const Value& articol);
+
+    // --- stock --------------------------------------------------------------------
+    // "Operare Stoc" (newer editor): the rebate lines and o_stoc_scad_aviz in
+    // one transaction, its answer shown, then the price check.
+    void dischargeByDatabase();
+    // The answer of the last discharge by the database (shown to the operator).
+    QString lastDischargeText() const { return m_dischargeText; }
+
+protected:
+    TfrmAVZ_C_(AvzGeneration generation, QWidget* parent);
+    void FormShow() override;
+
+private:
+    void newHeaderDefaults(Dataset& h);
+    void beforeHeaderPost(Dataset& h);
+    void beforeLinePost(Dataset& l);
+    void reopenPartner();
+    QString policy();
+    bool ownCompanyIn(const QStringList& codes) const;
+    void custodyAccounts(const Value& contsCump, const Value& contaCump, bool anyCompany);
+    void packageStep();
+
+    AvzGeneration m_gen;
+    Dataset* m_partener = nullptr;
+    QString m_dischargeText;
+};
+
+// The older editor: the notes of the period (today's), numbered at the save.
+class TfrmAVZ_C : public TfrmAVZ_C_ {
+    Q_OBJECT
+public:
+    explicit TfrmAVZ_C(QWidget* parent = nullptr) : TfrmAVZ_C_(AvzGeneration::Older, parent) {}
+};
+
+// The older editor on one note: its opener closes it, sets the key and shows it.
+class TfrmAvz_C_UnDoc : public TfrmAVZ_C_ {
+    Q_OBJECT
+public:
+    explicit TfrmAvz_C_UnDoc(QWidget* parent = nullptr) : TfrmAVZ_C_(AvzGeneration::OlderOneDocument, parent) {}
+    void setNote(const QDate& dataDoc, const QString& nrDoc);
+};
+
+} // namespace qir

@@ -1,0 +1,411 @@
+// The client delivery note: the editor's path (new note under its save rules,
+// lines, discharge by the database, cancellation of the discharge and of the
+// note) against the ledger; the discharge's refusals (nothing written); the
+// three roads of the line from stock as a table; the article by the
+// partner's policy; and the older editor's differences as cases. Every test
+// ends with the ledger check (DocDbTest).
+#include "documents/DocFixture.h"
+#include "delivery/FrmAVZ_C.h"
+#include "app/QueryWindow.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "masterdata/articles/FrmArticol.h"
+#include "support/FakeDialogs.h"
+#include "support/TestSession.h"
+#include <QDialog>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+const QDate kIntrare(2026, 11, 1);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+class AvzTest : public DocDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QHash<QString, std::function<int(Form&)>> lists;
+    QStringList modalsShown;
+
+    void SetUp() override {
+        DocDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gDaNuSchimbarePL = true;
+        ts.profile().gMagazieSursaDefault = "S1";
+        AvzCompanyLists::get() = {};
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie, magazie_sup) values ('S1', 'Sursa', null), ('S1A', 'Sub sursa', 'S1'),
+  ('S2', 'Alta', null) on conflict do nothing;
+update articol set um = 'BUC', proc_tva = 19, pret_vanz_lei = 25, da_nu_stocabil = true, conts_cump = '371',
+       conta_cump = '371', conts_chelt = '607', conta_chelt = '607', conts_venit = '707', conta_venit = '707'
+ where articol in ('A', 'B');
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_stocabil) values ('RABAT', 'BUC', 19, 0, false)
+on conflict do nothing;
+insert into partener (partener, politica_pret) values ('Client Avz', null), ('Client Stoc', 'clprstoc'),
+  ('Client Negociat', 'client'), ('Client Gol', 'client') on conflict do nothing;
+update partener set politica_pret = null where partener = 'Client Avz';
+insert into partener_articol (partener, articol, moneda, pret_la_client_lei, cod_art_la_client, cod_bare)
+values ('Client Negociat', 'A', 'Lei', 21.5, 'CA', '99');
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
+values ('AVZ_C', 'Lei', '4111', '4111', '4428', '4428') on conflict (tip_doc, moneda) do update
+   set conts_doc = '4111', conta_doc = '4111', conts_doc_tva = '4428', conta_doc_tva = '4428';
+update eu set cod_cci = 'RO123';
+update aplicatie set data_co = null where aplicatie = 'Contabilitate';
+update aplicatie set data_blocare = null where aplicatie = 'Clienti';
+)");
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = lists.find(cls);
+            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        AvzCompanyLists::get() = {};
+        DocDbTest::TearDown();
+    }
+    // An operated receipt of one line in the warehouse, with its lot.
+    void receipt(const QString& nr, const QString& mag, const QString& articol, const char* cant, const char* pret,
+                 const QString& lot = {}) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                         "values (:d, 'NIR', :n, :m, 'Lei', 1)",
+                         {{"d", kIntrare}, {"n", nr}, {"m", mag}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
+                         "data_expirare, proc_discont_emitent) values (:d, 'NIR', :n, 1, :a, 'BUC', :c::numeric, "
+                         ":p::numeric, 19, nullif(:l, ''), case when :l <> '' then date '2027-05-01' end, 12)",
+                         {{"d", kIntrare}, {"n", nr}, {"a", articol}, {"c", QString(cant)}, {"p", QString(pret)},
+                          {"l", lot}});
+        db().scalar("select o_stoc_scad(:d, 'NIR', :n)", {{"d", kIntrare}, {"n", nr}});
+    }
+    // A note written directly, with lines "articol:cant[:lot]" priced 30.
+    void note(const QString& nr, const QString& partener, const QStringList& linii, const QString& fel = "Urmeaza factura",
+              const QString& mag = "S1") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs, "
+                         "tip_doc_fel) values (:d, 'AVZ_C', :n, 'QIR', :p, :m, 'Lei', 1, :f)",
+                         {{"d", kData}, {"n", nr}, {"p", partener}, {"m", mag}, {"f", fel}});
+        int scv = 0;
+        for (const QString& l : linii) {
+            const QStringList p = l.split(':');
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, lot, "
+                             "proc_discont_emitent) values (:d, 'AVZ_C', :n, :s, :a, 'BUC', :c::numeric, 30, 19, :l, 10)",
+                             {{"d", kData}, {"n", nr}, {"s", ++scv}, {"a", p.value(0)}, {"c", p.value(1)},
+                              {"l", p.size() > 2 ? Value(p.value(2)) : Value()}});
+        }
+    }
+    template <class T = TfrmAVZ_C_> T& editor() {
+        auto& w = form<T>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    TfrmAVZ_C_& open(const QString& nr) {
+        auto& w = editor();
+        w.vDataDoc = QDateTime(kData, QTime(0, 0));
+        w.vNrDoc = nr;
+        w.Sync();
+        return w;
+    }
+    // "lot_nr/scv=cant" of every take of the note's line.
+    QStringList takes(const QString& nr, int scv) {
+        QStringList out;
+        const Result r = db().exec("select s.nr_doc_i || '/' || s.scv_i || '=' || trim_scale(s.cant) from doc_poz_stoc s "
+                                   "where s.data_doc_e = :d and s.tip_doc_e = 'AVZ_C' and s.nr_doc_e = :n and s.scv_e = :s "
+                                   "order by s.nr_doc_i", {{"d", kData}, {"n", nr}, {"s", scv}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    QString headAvz(const QString& nr, const QString& col) { return head("2026-11-02", "AVZ_C", nr, col); }
+    bool operated(const QString& nr) { return !headAvz(nr, "data_stoc").isEmpty(); }
+};
+
+// ----------------------------------------------------------------- the path end to end
+
+TEST_F(AvzTest, NewNoteLinesDischargeAndItsCancellations) {
+    receipt("R1", "S1", "A", "10", "12");
+    TfrmAVZ_C_& w = open("NU-EXISTA");
+    Dataset& h = w.header();
+    ASSERT_EQ(h.state(), DsState::Insert);   // no such note: a new one, the asked key unused
+    EXPECT_TRUE(h.isNull("nr_doc"));
+    EXPECT_EQ(h.asDate("data_doc"), QDate::currentDate());
+    for (const auto& [col, want] : std::vector<std::pair<const char*, const char*>>{
+             {"tip_doc", "AVZ_C"}, {"tip_doc_fel", "Urmeaza factura"}, {"jurnal", "Clienti"}, {"moneda", "Lei"},
+             {"magazie_sursa", "S1"}, {"emitent", "QIR"}})
+        EXPECT_EQ(h.asString(col), want) << col;
+    h.setValue("nr_doc", "AV1");
+    h.setValue("data_doc", kData);
+    h.setValue("partener", "Client Avz");
+    h.setValue("curs", D("4.9"));   // a note in lei is stored at rate 1
+    w.saveHeader();
+    ASSERT_EQ(h.state(), DsState::Browse);
+    EXPECT_EQ(w.key().nrDoc, "AV1");
+    EXPECT_EQ(headAvz("AV1", "curs"), "1.000000");
+    EXPECT_EQ(headAvz("AV1", "conts_doc") + "/" + headAvz("AV1", "conts_doc_tva"), "4111/4428");   // the rule of "Lei"
+    EXPECT_EQ(headAvz("AV1", "da_nu_contare"), "true");
+
+    w.newLine();
+    w.lines().setValue("articol", "A");
+    w.lines().setValue("um", "BUC");
+    w.lines().setValue("cant", D("3"));
+    w.lines().setValue("pret", D("20"));
+    w.lines().setValue("proc_tva", D("19"));
+    w.saveLine();
+    EXPECT_EQ(w.header().value("val_mon_marfa").asDecimal(), D("60"));   // the header re-read
+
+    ASSERT_TRUE(w.runCommand("Operare Stoc"));
+    EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului")) << dialogs.messages.join("|").toStdString();
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // shown without a refresh by the operator
+    EXPECT_EQ(takes("AV1", 1), QStringList({"R1/1=3"}));
+
+    // the note is not cancelled while operated; the discharge is not cancelled while an invoice comes from it
+    w.runMenuItem("&Anulare Document Fiscal");
+    EXPECT_EQ(dialogs.messages.last(), "Document operat in stoc. Nu se anuleaza!");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'FactCI', 'F1', 'QIR', 'Lei', 1)",
+                     {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'FactCI', 'F1', :d, 'AVZ_C', 'AV1')", {{"d", kData}});
+    w.runCommand("Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(), "Acest Aviz este sursa pentru FactCI F1, eliminati documentul emis si reluati anularea!");
+    EXPECT_TRUE(operated("AV1"));
+    db().execCommand("delete from doc_creare where nr_doc = 'F1'");
+    // a note dated before the accounting close date: refused; on that day: cancelled
+    ts.profile().gDataCOContabilitate = kData.addDays(1);
+    w.runCommand("Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(),
+              "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)!");
+    EXPECT_TRUE(operated("AV1"));
+    ts.profile().gDataCOContabilitate = kData;
+    w.runCommand("Anulare Operare Stoc");
+    EXPECT_FALSE(operated("AV1"));
+    EXPECT_TRUE(takes("AV1", 1).isEmpty());
+    EXPECT_TRUE(w.header().isNull("data_stoc"));
+    // not operated any more: a second cancellation is refused
+    w.runCommand("Anulare Operare Stoc");
+    EXPECT_TRUE(dialogs.messages.last().startsWith("Operatiune refuzata! Avizul nu este operat"));
+
+    // the note cancelled once; then neither cancelled again nor discharged
+    w.runMenuItem("&Anulare Document Fiscal");
+    EXPECT_FALSE(headAvz("AV1", "data_anulare").isEmpty());
+    w.runMenuItem("&Anulare Document Fiscal");
+    EXPECT_EQ(dialogs.messages.last(), "Documentul este deja anulat...");
+    w.runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(), "Document anulat, nu se opereaza in stoc");
+    EXPECT_FALSE(operated("AV1"));
+}
+
+// ----------------------------------------------------------------- refusals of the discharge
+
+TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S2", "A", "10", "12", "L2");
+    // lent in custody before: 2 of A
+    note("C0", "Client Avz", {"A:2"}, "Custodie");
+    ASSERT_EQ(db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'C0', 'QIR')", {{"d", kData}}).asString(),
+              "S-a operat scaderea stocului");
+    AvzCompanyLists::get().rebate = {"RO123"};   // the rebate lines go with the discharge, or not at all
+    struct Case { QString nr; QStringList linii; QString fel; QString text; };
+    const std::vector<Case> cases = {
+        {"P1", {"A:50"}, "Urmeaza factura", "Stoc insuficient la pozitia 1 (A)"},
+        {"P2", {"A:1:L2"}, "Urmeaza factura", "Lotul L2 nu se afla in magazia S1 (pozitia 1, A)"},
+        {"P3", {"A:-3"}, "Custodie",
+         "Cantitatea returnata din custodie depaseste cantitatea data in custodie (pozitia 1, A)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        note(c.nr, "Client Avz", c.linii, c.fel);
+        TfrmAVZ_C_& w = open(c.nr);
+        w.runCommand("Operare Stoc");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_FALSE(operated(c.nr));
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0);
+        EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(c.nr)), 0);
+    }
+    // a return within what was lent, with the rebate line of the company
+    note("P4", "Client Avz", {"A:-2"}, "Custodie");
+    open("P4").runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(), "S-a operat scaderea stocului");
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'P4' and articol = 'RABAT'"), 1);
+    // a closed period
+    db().execCommand("update aplicatie set data_co = :d where aplicatie = 'Contabilitate'", {{"d", kData}});
+    note("P5", "Client Avz", {"A:1"});
+    open("P5").runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(), "Data document anterioara perioadei contabile!");
+    EXPECT_FALSE(operated("P5"));
+}
+
+// ----------------------------------------------------------------- the line from stock
+
+TEST_F(AvzTest, StockChoiceRoadsAsATable) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    lists["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    struct Case {
+        const char* road; QString partener; QStringList lotList; QString fel;
+        const char *pret, *lot, *conts, *conta, *adaos;
+    };
+    const std::vector<Case> cases = {
+        // the lot's stock price, its lot and the expense accounts, even on a note without invoice
+        {"A", "Client Stoc", {}, "Fara factura", "12", "L1", "607", "607", ""},
+        // a lot at the policy price, the custody counterpart of 371, the lot's rebate as markup
+        {"B", "Client Avz", {"RO123"}, "Custodie", "25", "L1", "357", ".", "12"},
+        {"B", "Client Avz", {"RO123"}, "Urmeaza factura", "25", "L1", "371", "371", "12"},
+        // an article of the warehouse at the policy price: no lot
+        {"C", "Client Avz", {}, "Urmeaza factura", "25", "", "607", "607", ""},
+        {"C", "Client Avz", {}, "Fara factura", "25", "", "371", "371", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = QString("S%1").arg(++n);
+        SCOPED_TRACE((nr + " road " + c.road).toStdString());
+        AvzCompanyLists::get().lotStock = c.lotList;
+        note(nr, c.partener, {}, c.fel);
+        TfrmAVZ_C_& w = open(nr);
+        w.newLine();
+        w.pickFromStock();
+        Dataset& l = w.lines();
+        EXPECT_EQ(l.asString("articol"), "A");
+        EXPECT_EQ(l.value("pret").asDecimal(), D(c.pret));
+        EXPECT_EQ(l.asString("lot"), c.lot);
+        EXPECT_EQ(l.asString("conts") + "/" + l.asString("conta"), QString(c.conts) + "/" + c.conta);
+        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(), c.adaos);
+        if (QString(c.conta) == ".") {   // the custody analytic is the chart's business: not stored here
+            w.cancelHeader();
+            continue;
+        }
+        l.setValue("cant", D("1"));
+        w.saveLine();
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1'").arg(nr)), 1);
+    }
+    // the stock window closed without "Ok": the line untouched
+    lists["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    note("S9", "Client Avz", {"B:1"});
+    TfrmAVZ_C_& w = open("S9");
+    w.pickFromStock();
+    EXPECT_EQ(w.lines().state(), DsState::Browse);
+    EXPECT_EQ(w.lines().asString("articol"), "B");
+}
+
+// ----------------------------------------------------------------- the article by the policy
+
+TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
+    // a negotiated partner without prices never sees a list
+    note("N0", "Client Gol", {});
+    TfrmAVZ_C_& w = open("N0");
+    w.newLine();
+    w.pickArticle();
+    EXPECT_EQ(dialogs.messages.last(),
+              "Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
+    EXPECT_FALSE(modalsShown.contains("TfrmArticolPartener_articol"));
+    w.lines().cancel();
+    // the negotiated price in lei, the client's code and bar code after the detail
+    note("N1", "Client Negociat", {});
+    open("N1");
+    lists["TfrmArticolPartener_articol"] = [](Form& f) {
+        auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
+        return l.dsArticolPartener().locate("articol", Value("A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.newLine();
+    w.pickArticle();
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("21.5"));
+    EXPECT_EQ(w.lines().asString("detaliu_articol"), "CA (99)");
+    EXPECT_EQ(w.lines().asString("conts"), "607");
+    w.lines().setValue("cant", D("1"));
+    w.saveLine();
+    // the general list, priced by the engine
+    note("N2", "Client Avz", {});
+    open("N2");
+    lists["TfrmArticol"] = [](Form& f) {
+        auto& list = dynamic_cast<TfrmArticol&>(f);
+        list.setSearch("A", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
+        list.cauta();
+        EXPECT_TRUE(list.dsArticol.locate("articol", Value("A")));
+        list.pressOk();
+        return f.result();
+    };
+    w.newLine();
+    w.pickArticle();
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("25"));
+    EXPECT_EQ(w.lines().asString("politica_pret_init").isEmpty(), false);
+    // a return line of a custody company: the markup becomes the issuer's discount
+    AvzCompanyLists::get().custody = {"RO123"};
+    w.lines().setValue("cant", D("-2"));
+    w.lines().setValue("proc_adaos", D("15"));
+    w.saveLine();
+    EXPECT_EQ(db().scalar("select trim_scale(proc_discont_emitent)::text || '/' || trim_scale(proc_adaos)::text "
+                          "from doc_poz where nr_doc = 'N2'").asString(), "15/0");
+    // square metres in whole boxes
+    db().execCommand("update articol set um_coresp = 'CUT', coef_um_coresp = 1.44 where articol = 'B'");
+    w.newLine();
+    for (const auto& [f, v] : std::vector<std::pair<const char*, Value>>{
+             {"articol", Value("B")}, {"um", Value("MP")}, {"cant", Value(D("10"))}, {"pret", Value(D("5"))}})
+        w.lines().setValue(f, v);
+    w.saveLine();
+    EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz "
+                          "where nr_doc = 'N2' and articol = 'B'").asString(), "10.08 Cutii:7");
+}
+
+// ----------------------------------------------------------------- the older editor
+
+TEST_F(AvzTest, OlderEditorIsAConfiguredVariant) {
+    receipt("R1", "S1", "A", "10", "12");
+    // the configuration each generation gets
+    TfrmAVZ_C_& nou = editor();
+    TfrmAVZ_C& vechi = editor<TfrmAVZ_C>();
+    struct Case { const char* what; QString newer, older; };
+    const std::vector<Case> cases = {
+        {"guard", nou.docSpec().guardText, vechi.docSpec().guardText},
+        {"close", closeTextOf(nou.docSpec().closeText), closeTextOf(vechi.docSpec().closeText)},
+        {"direct", nou.docSpec().stock.directCaption, vechi.docSpec().stock.directCaption},
+        {"menu", nou.docSpec().menuCaption, vechi.docSpec().menuCaption},
+    };
+    const QStringList want[] = {{"Tastati Commit sau RollBack..", "Tastati Commit sau RollBack"},
+                                {"Tastati Commit sau RollBack..", "Apasati Commit sau RollBack.."},
+                                {"Operare Stoc", " Operare Stoc"},
+                                {"Menu", " MenuAviz"}};
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ((QStringList{cases[i].newer, cases[i].older}), want[i]) << cases[i].what;
+
+    // a new note of the older editor: no kind, numbered at its save whatever was typed
+    vechi.newDocument();
+    Dataset& h = vechi.header();
+    EXPECT_TRUE(h.isNull("tip_doc_fel"));
+    h.setValue("nr_doc", "TASTAT");
+    h.setValue("data_doc", kData);
+    h.setValue("magazie_sursa", "S1");
+    vechi.saveHeader();
+    const QString nr = vechi.key().nrDoc;
+    EXPECT_NE(nr, "TASTAT");
+    EXPECT_FALSE(nr.isEmpty());
+    EXPECT_EQ(headAvz(nr, "da_nu_jurnal_tva"), "true");   // for every company in the older editor
+
+    // its direct discharge only refuses, as an error
+    vechi.runCommand(" Operare Stoc");
+    EXPECT_EQ(dialogs.errors.value(0), "Functia este inhibata, folositi meniul nou de Aviz !");
+    // its cancellation is stopped only by an invoice made from the note, with its own texts
+    note("V1", "Client Avz", {"A:1"});
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'V1', 'QIR')", {{"d", kData}});
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values (:d, 'BC', 'BC9', 'QIR', 'Lei', 1)",
+                     {{"d", kData}});
+    db().scalar("select o_gen_link(:d, 'BC', 'BC9', :d, 'AVZ_C', 'V1')", {{"d", kData}});
+    TfrmAvz_C_UnDoc& unDoc = editor<TfrmAvz_C_UnDoc>();
+    unDoc.setNote(kData, "V1");
+    ASSERT_EQ(unDoc.key().nrDoc, "V1");
+    ts.profile().gDataCOContabilitate = kData.addDays(1);
+    unDoc.runCommand(" Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(),
+              "Operatiune refuzata! Avizul nu este operat sau este anterior perioadelor de blocare (contabila/stocuri)");
+    ts.profile().gDataCOContabilitate = QDate();
+    unDoc.runCommand(" Anulare Operare Stoc");
+    EXPECT_FALSE(operated("V1"));
+    // the newer editor is stopped by any document made from the note
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'V1', 'QIR')", {{"d", kData}});
+    open("V1").runCommand("Anulare Operare Stoc");
+    EXPECT_EQ(dialogs.messages.last(), "Acest Aviz este sursa pentru BC BC9, eliminati documentul emis si reluati anularea!");
+    EXPECT_TRUE(operated("V1"));
+}
+
+} // namespace
