@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/AmountInWords.h"
@@ -90,7 +91,7 @@ void TfrmDoc_fin_show::printSelected() {
 
 void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const QString& tipFin, const QString& nrFin,
                                     const DocumentLineRef& document, QWidget* parent) {
-    Dataset receipt(&c, QStringLiteral("select d.*, p.adresa as adresa_punct_lucru from doc d "
+    Dataset receipt(&c, QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
                                        "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
                                        "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"));
     receipt.setParam(QStringLiteral("data_doc"), dataFin)

@@ -335,7 +335,9 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
 }
 
 void TfrmFactIncasCh_INC_pg::Print() {
-    TfrmDoc_fin_show::printReceipt(conn(), data->date(), QStringLiteral("Ch_INC"), nr->text().trimmed(), m_ref, this);
+    // the receipt of the kind written (a payment of a negative invoice is a Ch_PL)
+    TfrmDoc_fin_show::printReceipt(conn(), data->date(), m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC"),
+                                   nr->text().trimmed(), m_ref, this);
 }
 
 // ============================================================== settlement

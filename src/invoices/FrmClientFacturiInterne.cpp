@@ -330,7 +330,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
                            contractOf<InvoiceCollectionWindow>(cls).collectInvoice(
-                               {k.dataDoc, k.tipDoc, k.nrDoc}, [&w] {
+                               {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] {
                                    fci(w).RefreshDoc();
                                    fci(w).CalcValFact();
                                    if (fci(w).invoiceChanged) fci(w).invoiceChanged(fci(w));
@@ -340,7 +340,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;
                        const DocumentKey k = w.key();
-                       contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc});
+                       contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
                    }});
     return s;
 }

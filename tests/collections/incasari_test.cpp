@@ -256,7 +256,7 @@ protected:
     }
     template <class W> W& open(const QString& nr) {
         W& w = form<W>();
-        EXPECT_TRUE(w.prepareOn({kData, "FactCI", nr}, [this] { ++written; }));
+        EXPECT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
         return w;
     }
     Result finDoc(const QString& tip) {
@@ -366,14 +366,14 @@ TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {
 TEST_F(CollectionWindowTest, OperatorWithoutCashDeskIsRefused) {
     invoice("F1", "100");
     db().execCommand("update emitent set casa = null where emitent = 'QIR'");
-    EXPECT_FALSE(form<TfrmFactIncasCh_INC_pg>().prepareOn({kData, "FactCI", "F1"}));
+    EXPECT_FALSE(form<TfrmFactIncasCh_INC_pg>().prepareOn({kData, "FactCI", "F1", 0, {}}));
     EXPECT_EQ(dialogs.messages, QStringList{"QIR nu aveti definita o casa implicita!"});
 }
 
 TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     invoice("F1", "100");
     invoice("E1", "100", "Client Firma", "EUR");
-    EXPECT_FALSE(form<TfrmFactIncasDecont_pg>().prepareOn({kData, "FactCI", "E1"}));
+    EXPECT_FALSE(form<TfrmFactIncasDecont_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
     EXPECT_EQ(dialogs.messages.takeLast(), "Functia este permisa numai pe documente in Lei");
     // a promissory note only foreseen does not lower the settlement's rest
     collect(db(), "F1", "BO_INC", "30");
@@ -408,12 +408,12 @@ TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
         const QString nr = invoice(QString("F-%1").arg(kind), "100");
         TFactIncasEfect& w = QString(kind) == "BO_INC" ? static_cast<TFactIncasEfect&>(form<TfrmFactIncasBO_INC_pg>())
                                                        : form<TfrmFactIncasCEC_INC_pg>();
-        EXPECT_FALSE(w.prepareOn({kData, "FactCI", "N1"}));
+        EXPECT_FALSE(w.prepareOn({kData, "FactCI", "N1", 0, {}}));
         EXPECT_TRUE(dialogs.messages.takeLast().startsWith("QIR nu puteti face incasari cu"));
         for (const Case& c : std::vector<Case>{{"", "10", "Cod Incasare Eronat!"},
                                                {"NC-7", "100.01", "Valoare incasare mai mare decat restul de incasat!"},
                                                {"NC-7", "100.004", nullptr}}) {   // 100.00 after rounding: accepted
-            ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr}));
+            ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}));
             EXPECT_EQ(w.valoare->text(), "100");
             w.nr->setText(QString("%1-1").arg(kind));
             w.codNonCash->setText(c.code);
@@ -450,7 +450,7 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
         card.genereazaButton()->click();
         return int(QDialog::Accepted);
     };
-    ASSERT_TRUE(editor.runCommand("Carduri"));
+    ASSERT_TRUE(editor.runMenuItem("Carduri"));
     EXPECT_EQ(shown, "qir::TfrmFactIncasCard_pg");
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
     const Result r = finDoc("CardINC");
@@ -461,7 +461,7 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
     // the editor shows the invoice re-read
     EXPECT_EQ(editor.header().value("rest_de_incasat").asDecimal(), D("30"));
     // the list of the invoice's financial documents, from the same menu
-    ASSERT_TRUE(editor.runCommand("Documente financiare"));
+    ASSERT_TRUE(editor.runMenuItem("Documente financiare"));
     Dataset& list = form<TfrmDoc_fin_show>().dsDoc_fin_show();
     ASSERT_EQ(list.recordCount(), 1);
     EXPECT_EQ(list.asString("tip_doc_fin"), "CardINC");
@@ -472,9 +472,9 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
 TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     invoice("F1", "100");
     invoice("E1", "100", "Client Firma", "EUR");
-    EXPECT_FALSE(form<TfrmFactIncasB_Masa_pg>().prepareOn({kData, "FactCI", "E1"}));
+    EXPECT_FALSE(form<TfrmFactIncasB_Masa_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
     EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta bonuri de masa, doar pentru facturi in Lei !");
-    EXPECT_FALSE(form<TfrmFactIncasB_Cadou_pg>().prepareOn({kData, "FactCI", "E1"}));
+    EXPECT_FALSE(form<TfrmFactIncasB_Cadou_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
     EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta tichete cadou, doar pentru facturi in Lei !");
 
     auto& v = open<TfrmFactIncasVOU_INC_pg>("F1");
