@@ -46,8 +46,7 @@ insert into curs (data_curs, moneda, curs_bnr) values (current_date, 'EUR', 4.97
 insert into conta (conts, conta, moneda, den_conta) values ('542', '542.01', 'Lei', 'Decontari'),
   ('5112', '5112', 'Lei', 'Cecuri'), ('5113', '5113', 'Lei', 'Efecte'), ('5328', '5328.M', 'Lei', 'Bonuri'),
   ('5328', '5328.X', 'Lei', 'Bonuri') on conflict do nothing;
-insert into partener (partener) values ('ION POPESCU') on conflict do nothing;
-insert into deb_cred (partener, conts, conta) values ('ION POPESCU', '542', '542.01') on conflict do nothing;
+insert into deb_cred (partener, conts, conta) values ('POPESCU ION', '542', '542.01') on conflict do nothing;
 delete from regula_contare where tip_doc in ('BO_INC', 'CEC_INC', 'B_Masa');
 insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
   ('BO_INC', 'Lei', '5113', '5113'), ('CEC_INC', 'Lei', '5112', '5112'), ('B_Masa', 'Lei', '5328', '5328.M')
@@ -381,7 +380,7 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     EXPECT_EQ(w.valoare->text(), "100");
     w.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
-    w.debitor->setText("ION POPESCU");
+    w.debitor->setText("POPESCU ION");
     w.pickDebitor();
     EXPECT_EQ(w.conta->text(), "542.01");
     w.valoare->setText("100.004");   // 4 decimals, then 2 half to even: 100.00
@@ -389,12 +388,12 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a Emis Decontul!");
     const Result r = finDoc("Ch_INC");
     ASSERT_EQ(r.rowCount(), 1);
-    EXPECT_EQ(r.value(0, "deb_cred").asString(), "ION POPESCU");
+    EXPECT_EQ(r.value(0, "deb_cred").asString(), "POPESCU ION");
     EXPECT_EQ(r.value(0, "conts_doc").asString(), "542");
     EXPECT_EQ(r.value(0, "reprezentind").asString(), "Incasare Factura F1 din 02.11.2026");
     EXPECT_EQ(inv("F1", "val_mon_inc"), "100.0000");
     auto& again = open<TfrmFactIncasDecont_pg>("F1");
-    again.debitor->setText("ION POPESCU");
+    again.debitor->setText("POPESCU ION");
     again.valoare->setText("0.01");
     again.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
