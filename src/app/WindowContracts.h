@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qir {
@@ -228,6 +229,22 @@ class StockAvailabilityWindow {
 public:
     virtual ~StockAvailabilityWindow() = default;
     virtual void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) = 0;
+};
+
+// --- collections of a client invoice ----------------------------------------
+// TfrmFactIncasCh_INC_pg (cash), TfrmFactIncasDecont_pg (settlement),
+// TfrmFactIncasBO_INC_pg, TfrmFactIncasCEC_INC_pg, TfrmFactIncasCard_pg,
+// TfrmFactIncasB_Cadou_pg, TfrmFactIncasB_Masa_pg, TfrmFactIncasVOU_INC_pg:
+// the invoice editor hands over the invoice's key; the window reads the
+// invoice itself, makes its opening checks, shows itself modally and calls
+// `written` after every collection it stored (the editor re-reads the
+// invoice). The financial documents of an invoice (TfrmDoc_fin_show) open
+// as a DocumentSideWindow on the invoice's key.
+
+class InvoiceCollectionWindow {
+public:
+    virtual ~InvoiceCollectionWindow() = default;
+    virtual void collectInvoice(const DocumentLineRef& invoice, const std::function<void()>& written) = 0;
 };
 
 // --- pickers opened with parameters -----------------------------------------

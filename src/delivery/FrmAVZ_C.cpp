@@ -1,7 +1,7 @@
 #include "delivery/FrmAVZ_C.h"
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

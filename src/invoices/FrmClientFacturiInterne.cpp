@@ -359,6 +359,29 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
+    // the collections of the invoice, each in its window (the collections area)
+    for (const auto& [caption, window] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Chitante", "TfrmFactIncasCh_INC_pg"}, {"Deconturi", "TfrmFactIncasDecont_pg"},
+             {"Bilete la Ordin", "TfrmFactIncasBO_INC_pg"}, {"CEC-uri", "TfrmFactIncasCEC_INC_pg"},
+             {"Carduri", "TfrmFactIncasCard_pg"}, {"B_Cadou", "TfrmFactIncasB_Cadou_pg"},
+             {"B_Masa", "TfrmFactIncasB_Masa_pg"}, {"VOU_INC", "TfrmFactIncasVOU_INC_pg"}}) {
+        const QString cls = QString::fromLatin1(window);
+        s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
+                           if (!w.hasDocument()) return;
+                           const DocumentKey k = w.key();
+                           contractOf<InvoiceCollectionWindow>(cls).collectInvoice(
+                               {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] {
+                                   fci(w).RefreshDoc();
+                                   fci(w).CalcValFact();
+                                   if (fci(w).invoiceChanged) fci(w).invoiceChanged(fci(w));
+                               });
+                       }});
+    }
+    s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument()) return;
+                       const DocumentKey k = w.key();
+                       contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                   }});
     return s;
 }
 

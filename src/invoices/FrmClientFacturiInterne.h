@@ -24,7 +24,7 @@
 // configured by spec, and `invoiceChanged` runs after every change of the
 // invoice made through a database function (so their views follow).
 #include "app/DocEditorWindow.h"
-#include "app/PickContracts.h"
+#include "app/WindowContracts.h"
 #include "app/WindowContracts.h"
 #include "core/Params.h"
 #include <QDate>

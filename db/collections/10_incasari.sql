@@ -1,0 +1,202 @@
+-- Collections of client invoices: the rest still to collect, the settlement
+-- of one financial document against one invoice, the cash ceiling, the
+-- refusals that guard collected documents, and the list of the financial
+-- documents applied to a document.
+--
+-- A collection is one financial document (a row of doc of a financial kind:
+-- Ch_INC, Ch_PL, BO_INC, CEC_INC, CardINC, B_Cadou, B_Masa, VOU_INC) and one
+-- settlement row of doc_fin tying it to the invoice. The collection windows
+-- insert the doc row (an empty nr_doc is numbered by the database) and then
+-- call o_incas_repartizeaza in the same transaction; the cash receipt then
+-- asks o_verif_plafon_casa. The invoice's collected totals are kept by the
+-- triggers of doc_fin (db/documents/20_valori.sql).
+--
+-- Refusals (errcode, message):
+--   QR001 'Factura nu exista!'                                    the invoice is gone
+--   QR002 'Valoarea incasarii trebuie sa fie mai mare decat zero!' amount of zero or below
+--   QR003 'Data incasarii nu poate fi mai mica decat data Contabilitatii!'  closed period
+--   QR004 'Valoare incasare mai mare decat restul de incasat!'    over the rest
+--   QR005 'Nu aveti completat cursul BNR!'                        currency document without a rate
+--   QR006 'Documentul financiar este repartizat pe facturi si nu se poate modifica!'
+--   QR007 'Documentul financiar nu exista!'
+
+-- Debtors and creditors: a partner's settlement accounts (the settlement
+-- collection posts the invoice against the debtor's account).
+create table if not exists deb_cred (
+  partener varchar(100) not null,
+  conts varchar(7) not null default '',
+  conta varchar(25) not null default '',
+  jurnal varchar(10),
+  eu_punct_lucru varchar(50),
+  data_export timestamp,
+  data_import timestamp,
+  discontinued boolean not null default false,
+  constraint deb_cred_pk primary key (partener, conts, conta)
+);
+
+-- The financial kinds a collection window writes.
+create function o_incas_tip_incasare(ptip_doc text) returns boolean
+language sql immutable parallel safe as $$
+  select ptip_doc in ('Ch_INC', 'Ch_PL', 'BO_INC', 'CEC_INC', 'CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC')
+$$;
+
+-- The rest to collect of an invoice from its kept totals, in its currency:
+-- value - collected - foreseen (when pcu_previz) + paid back - reduced +
+-- reducing, rounded to 2 decimals half to even; under reverse charge
+-- ("Taxare Inversa", when pfara_tva_inversa) without its VAT, rounded again.
+-- A negative rest is a payment still due to the client.
+create function o_incas_rest(pfel text, pval_mon numeric, pval_mon_tva numeric, pinc numeric, pinc_previz numeric,
+                             ppl numeric, pdimin_negru numeric, pdimin_rosu numeric,
+                             pcu_previz boolean default true, pfara_tva_inversa boolean default true)
+returns numeric
+language sql immutable parallel safe as $$
+  select case when pfara_tva_inversa and pfel = 'Taxare Inversa'
+              then o_round_half_even(o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
+                                                       + ppl - pdimin_negru + pdimin_rosu, 2) - pval_mon_tva, 2)
+              else o_round_half_even(pval_mon - pinc - case when pcu_previz then pinc_previz else 0 end
+                                     + ppl - pdimin_negru + pdimin_rosu, 2)
+         end
+$$;
+
+-- The same for one invoice by its key (null when there is none).
+create function o_incas_rest_factura(pdata_doc date, ptip_doc text, pnr_doc text,
+                                     pcu_previz boolean default true, pfara_tva_inversa boolean default true)
+returns numeric
+language sql stable as $$
+  select o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
+                      d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, pfara_tva_inversa)
+    from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+$$;
+
+-- Settles the financial document (already inserted in this transaction)
+-- against the invoice for pval_com in the invoice's currency (pval_fin in
+-- the document's). The invoice's row is locked first, so two collections of
+-- one invoice run one after the other and the second sees the first: the
+-- collections together never exceed what the invoice asks. The rest is the
+-- one of o_incas_rest without the reverse-charge deduction (the VAT of a
+-- reverse-charge invoice may still be collected); pcu_previz false leaves
+-- the foreseen collections out of it (the settlement through a debtor).
+-- The amount is compared rounded to 2 decimals (half to even), as the
+-- windows compare it. Returns the rest after the collection.
+create function o_incas_repartizeaza(pdata_doc_fin date, ptip_doc_fin text, pnr_doc_fin text,
+                                     pdata_doc_com date, ptip_doc_com text, pnr_doc_com text,
+                                     pval_fin numeric, pval_com numeric, pdata_repartizare date,
+                                     pcu_previz boolean default true)
+returns numeric
+language plpgsql as $$
+declare
+  f doc%rowtype;
+  d doc%rowtype;
+  vdata_co date;
+  vrest numeric;
+begin
+  select * into d from doc
+   where data_doc = pdata_doc_com and tip_doc = ptip_doc_com and nr_doc = pnr_doc_com
+     for update;
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Factura nu exista!',
+      detail = format('%s %s %s', pdata_doc_com, ptip_doc_com, pnr_doc_com);
+  end if;
+  select * into f from doc where data_doc = pdata_doc_fin and tip_doc = ptip_doc_fin and nr_doc = pnr_doc_fin;
+  if not found then
+    raise exception using errcode = 'QR007', message = 'Documentul financiar nu exista!',
+      detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
+  end if;
+  if coalesce(pval_com, 0) <= 0 or coalesce(pval_fin, 0) <= 0 then
+    raise exception using errcode = 'QR002', message = 'Valoarea incasarii trebuie sa fie mai mare decat zero!',
+      detail = format('val_fin %s val_com %s', pval_fin, pval_com);
+  end if;
+  select data_co into vdata_co from aplicatie where aplicatie = 'Contabilitate';
+  if vdata_co is not null and pdata_doc_fin < vdata_co then
+    raise exception using errcode = 'QR003', message = 'Data incasarii nu poate fi mai mica decat data Contabilitatii!',
+      detail = format('data %s, inchis pana la %s', pdata_doc_fin, vdata_co);
+  end if;
+  if coalesce(f.moneda, 'Lei') <> 'Lei' and coalesce(f.curs, 0) <= 0 then
+    raise exception using errcode = 'QR005', message = 'Nu aveti completat cursul BNR!',
+      detail = format('moneda %s la %s', f.moneda, pdata_doc_fin);
+  end if;
+  vrest := o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
+                        d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, false);
+  if o_round_half_even(pval_com, 2) > abs(vrest) or (d.val_mon >= 0) <> (vrest >= 0) then
+    raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
+      detail = format('rest %s, incasare %s', vrest, pval_com);
+  end if;
+  insert into doc_fin (data_doc_com, tip_doc_com, nr_doc_com, data_doc_fin, tip_doc_fin, nr_doc_fin,
+                       val_fin, val_com, da_nu_garantie, data_repartizare)
+  values (pdata_doc_com, ptip_doc_com, pnr_doc_com, pdata_doc_fin, ptip_doc_fin, pnr_doc_fin,
+          pval_fin, pval_com, false, pdata_repartizare);
+  return o_incas_rest_factura(pdata_doc_com, ptip_doc_com, pnr_doc_com, pcu_previz, false);
+end $$;
+
+-- The legal cash ceiling of the cash document (Ch_INC or Ch_PL, found by its
+-- date and number whichever kind is passed): the cash documents of the same
+-- partner on that day, in lei, against 5,000 lei with a legal person and
+-- 10,000 lei with a natural person. Called inside the receipt's transaction,
+-- so it sees the new document.
+create function o_verif_plafon_casa(pdata_doc date, ptip_doc text, pnr_doc text,
+                                    out corect boolean, out mesaj_err text)
+language plpgsql stable as $$
+declare
+  vpartener text;
+  vjuridica boolean;
+  vtotal numeric;
+  vplafon numeric;
+begin
+  select d.partener into vpartener from doc d
+   where d.data_doc = pdata_doc and d.nr_doc = pnr_doc
+     and d.tip_doc in (ptip_doc, 'Ch_INC', 'Ch_PL')
+   order by d.tip_doc = ptip_doc desc
+   limit 1;
+  corect := true;
+  if vpartener is null then
+    return;
+  end if;
+  select coalesce(p.da_nu_persoana_juridica, false) into vjuridica from partener p where p.partener = vpartener;
+  vplafon := case when coalesce(vjuridica, false) then 5000 else 10000 end;
+  select coalesce(sum(d.val_mon * coalesce(nullif(d.curs, 0), 1)), 0) into vtotal
+    from doc d
+   where d.data_doc = pdata_doc and d.tip_doc in ('Ch_INC', 'Ch_PL') and d.partener = vpartener;
+  if vtotal > vplafon then
+    corect := false;
+    mesaj_err := format('Plafonul de numerar de %s lei pe zi cu partenerul %s este depasit: %s lei incasati/platiti la %s!',
+                        vplafon, vpartener, to_char(vtotal, 'FM999999999990.00'), to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+end $$;
+
+-- A financial document settled on invoices keeps the amount, currency, rate
+-- and partner it was settled with: deleting it (which removes its
+-- settlements and lowers the invoices' totals) is the way to change them.
+create function o_incas_doc_repartizat_nemodificabil() returns trigger
+language plpgsql as $$
+begin
+  if (old.val_mon, old.moneda, old.curs, old.partener) is distinct from (new.val_mon, new.moneda, new.curs, new.partener)
+     and exists (select from doc_fin f
+                  where f.data_doc_fin = old.data_doc and f.tip_doc_fin = old.tip_doc and f.nr_doc_fin = old.nr_doc) then
+    raise exception using errcode = 'QR006',
+      message = 'Documentul financiar este repartizat pe facturi si nu se poate modifica!',
+      hint = 'Stergeti documentul si emiteti altul',
+      detail = format('%s %s %s', old.data_doc, old.tip_doc, old.nr_doc);
+  end if;
+  return new;
+end $$;
+
+create trigger doc_incasare_repartizata before update of val_mon, moneda, curs, partener on doc
+  for each row when (o_incas_tip_incasare(old.tip_doc))
+  execute function o_incas_doc_repartizat_nemodificabil();
+
+-- The financial documents applied to a document: its settlements (doc_fin,
+-- the amount in the document's currency) and the storno documents that
+-- reduce it (doc_dimin).
+create or replace view view_doc_fin_dimin_comp as
+  select f.data_doc_com as data_doc, f.tip_doc_com as tip_doc, f.nr_doc_com as nr_doc,
+         f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin,
+         f.val_com as val_incasata, f.data_repartizare, f.da_nu_garantie,
+         false as da_nu_garantie_in_cont, d.data_crono, d.emitent
+    from doc_fin f
+    join doc d on d.data_doc = f.data_doc_fin and d.tip_doc = f.tip_doc_fin and d.nr_doc = f.nr_doc_fin
+  union all
+  select m.data_doc_negru, m.tip_doc_negru, m.nr_doc_negru,
+         m.data_doc_rosu, m.tip_doc_rosu, m.nr_doc_rosu,
+         m.val_dimin, m.data_repartizare, false, false, m.data_crono, m.emitent
+    from doc_dimin m;

@@ -1,0 +1,133 @@
+#include "collections/FrmDocFinShow.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/AmountInWords.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+QIR_REGISTER_WINDOW(TfrmDoc_fin_show)
+
+namespace {
+
+TfrmDoc_fin_show::ReportRunner& reportRunner() {
+    static TfrmDoc_fin_show::ReportRunner r;
+    return r;
+}
+
+const char* const kListSql = R"(
+select v.*, d.casa, d.banca_eu, d.cont_banca_eu, d.deb_cred, d.pos
+  from view_doc_fin_dimin_comp v
+  left join doc d on d.data_doc = v.data_doc_fin and d.tip_doc = v.tip_doc_fin and d.nr_doc = v.nr_doc_fin
+ where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
+ order by v.data_doc_fin, v.tip_doc_fin, v.nr_doc_fin)";
+
+void openFor(Dataset& ds, const DocumentLineRef& ref) {
+    if (ds.isActive()) ds.close();
+    ds.setParam(QStringLiteral("data_doc"), ref.dataDoc)
+        .setParam(QStringLiteral("tip_doc"), ref.tipDoc)
+        .setParam(QStringLiteral("nr_doc"), ref.nrDoc);
+    ds.open();
+}
+
+} // namespace
+
+void TfrmDoc_fin_show::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
+    setWindowTitle(QStringLiteral("Documente financiare"));
+    m_list = new Dataset(roleConnection(ConnectionRole::ConQIR), QString::fromUtf8(kListSql), this);
+    m_list->setObjectName(QStringLiteral("dsDoc_fin_show"));
+    auto* v = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGridDoc_fin_show"));
+    m_grid->setDataset(m_list, false);
+    m_grid->setReadOnly(true);
+    for (const auto& [field, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"data_repartizare", "DataRepartizare"}, {"data_doc_fin", "DataDocFin"}, {"tip_doc_fin", "TipDocFin"},
+             {"nr_doc_fin", "NrDocFin"}, {"val_incasata", "Valoare"}, {"da_nu_garantie", "DaNuGarantie"},
+             {"da_nu_garantie_in_cont", "DaNuGarantieInCont"}, {"casa", "Casa"}, {"banca_eu", "BancaEu"},
+             {"cont_banca_eu", "ContBancaEu"}, {"deb_cred", "DebCred"}, {"pos", "POS"}, {"data_crono", "DataCrono"},
+             {"emitent", "Emitent"}})
+        m_grid->grid().addColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+    v->addWidget(m_grid, 1);
+    auto* h = new QHBoxLayout;
+    auto* print = new QPushButton(QStringLiteral("Print Chitanta"), this);
+    print->setObjectName(QStringLiteral("btnPrintChitanta"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, [this] { runGuarded([this] { printSelected(); }); });
+    h->addWidget(print);
+    h->addStretch(1);
+    v->addLayout(h);
+    resize(900, 400);
+}
+
+void TfrmDoc_fin_show::openOn(const DocumentLineRef& ref) {
+    m_ref = ref;
+    openFor(*m_list, ref);
+    showForm();
+}
+
+void TfrmDoc_fin_show::printSelected() {
+    if (!m_list->isActive() || m_list->isEmpty()) return;
+    const QString tip = m_list->asString(QStringLiteral("tip_doc_fin"));
+    if (tip != QLatin1String("Ch_INC") && tip != QLatin1String("CardINC") && tip != QLatin1String("Ch_PL")) {
+        dialogs().message(QStringLiteral("Tipul documentului financiar pe care sunteti nu este Ch_INC sau CardINC"));
+        return;
+    }
+    printReceipt(*m_list->connection(), m_list->value(QStringLiteral("data_doc_fin")).asDate(), tip,
+                 m_list->asString(QStringLiteral("nr_doc_fin")), m_ref, this);
+}
+
+void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const QString& tipFin, const QString& nrFin,
+                                    const DocumentLineRef& document, QWidget* parent) {
+    Dataset receipt(&c, QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
+                                       "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
+                                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"));
+    receipt.setParam(QStringLiteral("data_doc"), dataFin)
+        .setParam(QStringLiteral("tip_doc"), tipFin)
+        .setParam(QStringLiteral("nr_doc"), nrFin);
+    receipt.open();
+    if (receipt.isEmpty()) throw UserError(QStringLiteral("Documentul financiar nu exista!"));
+    Dataset partener(&c, QStringLiteral("select * from partener where partener = :partener"));
+    partener.setParam(QStringLiteral("partener"), receipt.value(QStringLiteral("partener")));
+    partener.open();
+    Dataset eu(&c, QStringLiteral("select * from eu"));
+    eu.open();
+    Dataset list(&c, QString::fromUtf8(kListSql));
+    openFor(list, document);
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSC_Firma"), &eu)
+        .bind(QStringLiteral("RvDSC_Ch_INC"), &receipt)
+        .bind(QStringLiteral("RvDSC_Doc_Ch_INC"), &receipt)
+        .bind(QStringLiteral("RvDSCPartener"), &partener)
+        .bind(QStringLiteral("RvDSCdoc_fin_show"), &list)
+        .param(QStringLiteral("SumaInLitere"),
+               Value(NumarInLitere(receipt.value(QStringLiteral("val_mon")).asDecimal(),
+                                           receipt.asString(QStringLiteral("moneda")))));
+    // the template: none -> the project's receipt; one -> its report; several -> the operator's choice
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(QStringLiteral("Ch_INC"), false);
+    QString name;
+    if (t.dsTipizat.isEmpty()) name = QStringLiteral("CH_INC");
+    else if (t.dsTipizat.recordCount() == 1) name = t.randCurent().raport;
+    else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) name = t.randCurent().raport;
+    t.dsTipizat.close();
+    if (name.isEmpty()) return;
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareCh_INC"));
+    const report::Report& r = project.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, parent);
+}
+
+} // namespace qir

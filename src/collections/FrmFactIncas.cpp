@@ -1,0 +1,764 @@
+#include "collections/FrmFactIncas.h"
+#include "app/CodeListPick.h"
+#include "app/WindowRegistry.h"
+#include "collections/FrmDocFinShow.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+QIR_REGISTER_WINDOW(TfrmFactIncasCh_INC_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasDecont_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasBO_INC_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasCEC_INC_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasCard_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasB_Cadou_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasB_Masa_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasVOU_INC_pg)
+
+namespace {
+
+using collections::Collection;
+using collections::Invoice;
+
+const QString kLei = QStringLiteral("Lei");
+const QString kPesteRest = QStringLiteral("Valoare incasare mai mare decat restul de incasat!");
+const QString kDataContabilitate = QStringLiteral("Data incasarii nu poate fi mai mica decat data Contabilitatii!");
+const QString kDataFactura = QStringLiteral("Data incasarii nu poate fi mai mica decat data Facturii!");
+
+QString text(const Decimal& d) { return d.normalized().toString(); }
+
+// A box read as an amount; the conversion message when it is not a number.
+Decimal amountOf(const QLineEdit* box) {
+    const auto v = collections::parseAmount(box->text());
+    if (!v) throw UserError(QStringLiteral("'%1' nu este un numar valid").arg(box->text()));
+    return *v;
+}
+
+QDate dateOf(const QLineEdit* box) {
+    const QDate d = QDate::fromString(box->text().trimmed(), QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) throw UserError(QStringLiteral("'%1' nu este o data valida").arg(box->text()));
+    return d;
+}
+
+Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s.trimmed()); }
+
+// A database refusal or a conversion error, as the operator reads it.
+QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
+
+} // namespace
+
+// ============================================================== common part
+
+TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption)
+    : Form(name) {
+    setWindowTitle(caption);
+    setTranslated(false);
+    auto* v = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    v->addLayout(m_form);
+    m_genereaza = new QPushButton(buttonCaption, this);
+    m_genereaza->setObjectName(QStringLiteral("btnGenereaza"));
+    m_genereaza->setAutoDefault(false);
+    connect(m_genereaza, &QPushButton::clicked, this, [this] { runGuarded([this] { Genereaza(); }); });
+    v->addWidget(m_genereaza);
+}
+
+Connection& TFactIncasWindow::conn() const { return *roleConnection(ConnectionRole::PgConn); }
+
+QLineEdit* TFactIncasWindow::addBox(const QString& caption, const QString& objectName, bool readOnly) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(objectName);
+    e->setReadOnly(readOnly);
+    m_form->addRow(caption, e);
+    return e;
+}
+
+QDateEdit* TFactIncasWindow::addDate(const QString& caption, const QString& objectName) {
+    auto* d = new QDateEdit(QDate::currentDate(), this);
+    d->setObjectName(objectName);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    m_form->addRow(caption, d);
+    return d;
+}
+
+bool TFactIncasWindow::prepareOn(const DocumentLineRef& invoice, const std::function<void()>& written) {
+    m_ref = invoice;
+    m_written = written;
+    m_inv = collections::readInvoice(conn(), invoice.dataDoc, invoice.tipDoc, invoice.nrDoc);
+    const QString no = refusal(m_inv);
+    if (!no.isEmpty()) {
+        dialogs().message(no);
+        return false;
+    }
+    BusyCursor busy;
+    prepare();
+    return true;
+}
+
+void TFactIncasWindow::collectInvoice(const DocumentLineRef& invoice, const std::function<void()>& written) {
+    if (prepareOn(invoice, written)) showModal();
+}
+
+void TFactIncasWindow::written() {
+    m_inv = collections::readInvoice(conn(), m_ref.dataDoc, m_ref.tipDoc, m_ref.nrDoc);
+    if (m_written) m_written();
+}
+
+// ============================================================== cash receipt
+
+TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg()
+    : TFactIncasWindow(QStringLiteral("frmFactIncasCh_INC_pg"), QStringLiteral("Genereaza Chitanta de Incasare"),
+                       QStringLiteral("Genereaza")) {
+    data = addDate(QStringLiteral("Data Chitanta"), QStringLiteral("cxDateEditData"));
+    nr = addBox(QStringLiteral("Nr Chitanta"), QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare Chitanta"), QStringLiteral("cxTextEditValoare"));
+    moneda = addBox(QStringLiteral("in Moneda"), QStringLiteral("cxTextEditMoneda"), true);
+    casa = new QLineEdit(this);
+    casa->setObjectName(QStringLiteral("cxTextEditCasa"));
+    auto* casaRow = new QHBoxLayout;
+    casaRow->addWidget(casa, 1);
+    auto* casaButton = new QPushButton(QStringLiteral("..."), this);
+    casaButton->setObjectName(QStringLiteral("btnCasa"));
+    casaButton->setAutoDefault(false);
+    casaRow->addWidget(casaButton);
+    m_form->addRow(QStringLiteral("in Casa"), casaRow);
+    connect(casaButton, &QPushButton::clicked, this, [this] { runGuarded([this] { pickCasa(); }); });
+    conts = new QLineEdit(this);
+    conta = new QLineEdit(this);
+    conts->setReadOnly(true);
+    conta->setReadOnly(true);
+    auto* cont = new QHBoxLayout;
+    cont->addWidget(conts);
+    cont->addWidget(conta, 2);
+    m_form->addRow(QStringLiteral("Cont Contabil"), cont);
+    echivalent = new QLineEdit(this);
+    echivalent->setObjectName(QStringLiteral("cxTextEditEchivalent"));
+    monedaFactura = new QLineEdit(this);
+    monedaFactura->setReadOnly(true);
+    auto* ech = new QHBoxLayout;
+    ech->addWidget(echivalent, 2);
+    ech->addWidget(monedaFactura);
+    ech->addWidget(new QLabel(QStringLiteral("(Verificati/Completati)"), this));
+    m_form->addRow(QStringLiteral("Echivalent in Moneda Facturii"), ech);
+    cursIntermonede = addBox(QStringLiteral("Curs Intermonede Rezultat"), QStringLiteral("cxTextEditCursInter"), true);
+    cursIntermonede->setStyleSheet(QStringLiteral("color: red"));
+    cursIntermonede->setToolTip(QStringLiteral("(IncasMonedaChitanta/IncasMonedaFactura)"));
+    cursChitanta = addBox(QStringLiteral("Curs BNR Moneda Chitanta"), QStringLiteral("cxTextEditCursChitanta"), true);
+    cursFactura = addBox(QStringLiteral("Curs BNR Moneda Factura"), QStringLiteral("cxTextEditCursFactura"), true);
+    comInt = addBox(QStringLiteral("ComInt"), QStringLiteral("cxTextEditComInt"), true);
+    print = new QPushButton(QStringLiteral("PRINT"), this);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    print->setAutoDefault(false);
+    layout()->addWidget(print);
+    connect(print, &QPushButton::clicked, this, [this] { runGuarded([this] { Print(); }); });
+    connect(valoare, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { amountLeft(); }); });
+    connect(echivalent, &QLineEdit::editingFinished, this, [this] { runGuarded([this] { equivalentLeft(); }); });
+    connect(data, &QDateEdit::editingFinished, this, [this] { runGuarded([this] { dateLeft(); }); });
+    connect(data, &QDateEdit::dateChanged, this, [this] {
+        if (isVisible()) runGuarded([this] { dateEditing(); });
+    });
+}
+
+QString TfrmFactIncasCh_INC_pg::refusal(const Invoice&) {
+    const Value c = conn().scalar(QStringLiteral("select casa from emitent where emitent = :e"),
+                                  {{QStringLiteral("e"), profile().gEmitent}});
+    if (c.isNull() || c.asString().trimmed().isEmpty())
+        return profile().gEmitent + QStringLiteral(" nu aveti definita o casa implicita!");
+    return {};
+}
+
+void TfrmFactIncasCh_INC_pg::prepare() {
+    const Decimal r = m_inv.rest.sign() < 0 ? -m_inv.rest : m_inv.rest;
+    {
+        const QSignalBlocker b(data);
+        data->setDate(QDate::currentDate());
+    }
+    valoare->setText(text(r));
+    m_amount = r;
+    // the cash desk: the run's default in the invoice's currency, else the
+    // first of the invoice's work point in that currency
+    const OperatorProfile& p = profile();
+    Result desk;
+    if (!p.gCasaImplicita.isEmpty())
+        desk = conn().exec(QStringLiteral("select casa, moneda, conts, conta from casa where casa = :casa and moneda = :moneda"),
+                           {{QStringLiteral("casa"), p.gCasaImplicita}, {QStringLiteral("moneda"), m_inv.moneda}});
+    if (desk.rowCount() == 0)
+        desk = conn().exec(QStringLiteral("select casa, moneda, conts, conta from casa where eu_punct_lucru = :pl "
+                                          "and moneda = :moneda and not discontinued order by casa limit 1"),
+                           {{QStringLiteral("pl"), m_inv.euPunctLucru}, {QStringLiteral("moneda"), m_inv.moneda}});
+    if (desk.rowCount() > 0) {
+        setCasa(desk.value(0, 0).asString(), desk.value(0, 1).asString(), desk.value(0, 2).asString(),
+                desk.value(0, 3).asString());
+    } else {
+        dialogs().message(QStringLiteral("Va rugam alegeti casa din butonul ... Nu aveti definita corect "
+                                         "CasaImplicita, MonedaImplicita in Emitent!"));
+    }
+    echivalent->setText(text(r));
+    m_equivalent = r;
+    monedaFactura->setText(m_inv.moneda);
+    recomputeRate();
+    if (const auto rate = collections::bnrRate(conn(), m_inv.moneda, data->date()))
+        cursFactura->setText(text(*rate));
+    else
+        dialogs().message(QStringLiteral("Nu aveti completat cursul BNR pentru moneda facturii !"));
+    m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), p.gEmitent, m_inv.magazieSursa, data->date());
+    nr->setText(m_proposed);
+    comInt->setText(m_inv.comInt);
+}
+
+bool TfrmFactIncasCh_INC_pg::readReceiptRate() {
+    const auto rate = collections::bnrRate(conn(), moneda->text().trimmed(), data->date());
+    if (!rate) {
+        dialogs().message(QStringLiteral("Nu aveti completat cursul BNR!"));
+        if (isVisible()) reject();
+        return false;
+    }
+    cursChitanta->setText(text(*rate));
+    return true;
+}
+
+void TfrmFactIncasCh_INC_pg::recomputeRate() {
+    // what the rate shows for nothing left to collect is left empty
+    if (m_equivalent.isZero()) {
+        cursIntermonede->clear();
+        return;
+    }
+    cursIntermonede->setText(m_amount == m_equivalent ? QStringLiteral("1")
+                                                      : text(Decimal::divide(m_amount, m_equivalent, 6)));
+}
+
+void TfrmFactIncasCh_INC_pg::setCasa(const QString& c, const QString& m, const QString& s, const QString& a) {
+    casa->setText(c);
+    moneda->setText(m);
+    conts->setText(s);
+    conta->setText(a);
+    readReceiptRate();
+}
+
+void TfrmFactIncasCh_INC_pg::pickCasa() {
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmCasa"));
+    if (!p.pick()) return;
+    setCasa(p.value(QStringLiteral("casa")).asString(), p.value(QStringLiteral("moneda")).asString(),
+            p.value(QStringLiteral("conts")).asString(), p.value(QStringLiteral("conta")).asString());
+}
+
+void TfrmFactIncasCh_INC_pg::amountLeft() {
+    m_amount = amountOf(valoare);
+    if (moneda->text().trimmed() == kLei) {
+        echivalent->setText(valoare->text());
+        m_equivalent = m_amount;
+    }
+    recomputeRate();
+}
+
+void TfrmFactIncasCh_INC_pg::equivalentLeft() {
+    m_equivalent = amountOf(echivalent);
+    recomputeRate();
+}
+
+void TfrmFactIncasCh_INC_pg::dateEditing() {
+    if (moneda->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Alegeti mai intai o casa!"));
+        return;
+    }
+    readReceiptRate();
+}
+
+void TfrmFactIncasCh_INC_pg::dateLeft() {
+    const bool same = nr->text().trimmed() == m_proposed;
+    m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), profile().gEmitent, m_inv.magazieSursa,
+                                            data->date());
+    if (same || nr->text().trimmed().isEmpty()) nr->setText(m_proposed);
+}
+
+void TfrmFactIncasCh_INC_pg::Genereaza() {
+    const QDate d = data->date();
+    if (profile().gDataCOContabilitate.isValid() && d < profile().gDataCOContabilitate) {
+        dialogs().message(kDataContabilitate);
+        return;
+    }
+    const Decimal amount = amountOf(valoare);
+    const Decimal rate = amountOf(cursChitanta);
+    BusyCursor busy;
+    const QString tip = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
+    const Value jurnal = conn().scalar(QStringLiteral("select c.jurnal from emitent e join casa c on c.casa = e.casa "
+                                                      "where e.emitent = :e"),
+                                       {{QStringLiteral("e"), profile().gEmitent}});
+    try {
+        const Decimal equivalent = amountOf(echivalent);
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = tip;
+        // the proposed number is left to the database (safe under concurrency); a typed one is kept
+        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
+        c.columns = {{QStringLiteral("casa"), orNull(casa->text())},
+                     {QStringLiteral("conts_doc"), orNull(conts->text())},
+                     {QStringLiteral("conta_doc"), orNull(conta->text())},
+                     {QStringLiteral("jurnal"), jurnal},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), amount},
+                     {QStringLiteral("moneda"), moneda->text().trimmed()},
+                     {QStringLiteral("curs"), rate},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("conts_direct_coresp"), orNull(m_inv.contsDoc)},
+                     {QStringLiteral("conta_direct_coresp"), orNull(m_inv.contaDoc)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), true},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent},
+                     {QStringLiteral("com_int"), orNull(comInt->text())}};
+        c.valFin = amount;
+        c.valCom = equivalent;
+        c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
+        c.checkCashCeiling = true;
+        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
+        nr->setText(w.nrDoc);
+        m_proposed = w.nrDoc;
+        written();
+        dialogs().message(QStringLiteral("S-a generat chitanta!"));
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+}
+
+void TfrmFactIncasCh_INC_pg::Print() {
+    // the receipt of the kind written (a payment of a negative invoice is a Ch_PL)
+    TfrmDoc_fin_show::printReceipt(conn(), data->date(), m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC"),
+                                   nr->text().trimmed(), m_ref, this);
+}
+
+// ============================================================== settlement
+
+TfrmFactIncasDecont_pg::TfrmFactIncasDecont_pg()
+    : TFactIncasWindow(QStringLiteral("frmFactIncasDecont_pg"), QStringLiteral("Decont"), QStringLiteral("Genereaza")) {
+    data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
+    nr = addBox(QStringLiteral("NrChitanta"), QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
+    debitor = new QLineEdit(this);
+    debitor->setObjectName(QStringLiteral("cxTextEditDebitor"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(debitor, 1);
+    auto* b = new QPushButton(QStringLiteral("..."), this);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    m_form->addRow(QStringLiteral("Debitor"), row);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { pickDebitor(); }); });
+    conts = new QLineEdit(this);
+    conta = new QLineEdit(this);
+    auto* cont = new QHBoxLayout;
+    cont->addWidget(conts);
+    cont->addWidget(conta, 2);
+    m_form->addRow(QString(), cont);
+    m_genereaza->setDefault(true);
+}
+
+QString TfrmFactIncasDecont_pg::refusal(const Invoice& inv) {
+    return inv.moneda == kLei ? QString() : QStringLiteral("Functia este permisa numai pe documente in Lei");
+}
+
+void TfrmFactIncasDecont_pg::prepare() {
+    Decimal s = m_inv.restDecont;
+    if (m_inv.tipDocFel == QLatin1String("Taxare Inversa"))
+        s = conn().scalar(QStringLiteral("select o_incas_rest_factura(:d, :t, :n, false, true)"),
+                          {{QStringLiteral("d"), m_inv.dataDoc}, {QStringLiteral("t"), m_inv.tipDoc},
+                           {QStringLiteral("n"), m_inv.nrDoc}})
+                .asDecimal();
+    if (s.sign() < 0) s = -s;
+    data->setDate(QDate::currentDate());
+    m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), profile().gEmitent, m_inv.magazieSursa,
+                                            data->date());
+    nr->setText(m_proposed);
+    valoare->setText(text(s));
+    debitor->clear();
+    conts->clear();
+    conta->clear();
+}
+
+void TfrmFactIncasDecont_pg::pickDebitor() {
+    // the debtor's first settlement account, by the name typed
+    const Result r = conn().exec(QStringLiteral("select partener, conts, conta from deb_cred where partener = :p "
+                                                "and not discontinued order by conts, conta limit 1"),
+                                 {{QStringLiteral("p"), debitor->text().trimmed()}});
+    if (r.rowCount() == 0) return;
+    debitor->setText(r.value(0, 0).asString());
+    conts->setText(r.value(0, 1).asString());
+    conta->setText(r.value(0, 2).asString());
+}
+
+void TfrmFactIncasDecont_pg::Genereaza() {
+    if (debitor->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Completati Nume Debitor!"));
+        return;
+    }
+    const QDate d = data->date();
+    if (profile().gDataCOContabilitate.isValid() && d < profile().gDataCOContabilitate) {
+        dialogs().message(kDataContabilitate);
+        return;
+    }
+    const Decimal v = amountOf(valoare).rounded(4).rounded(2, Decimal::Rounding::HalfEven);
+    m_inv = collections::readInvoice(conn(), m_ref.dataDoc, m_ref.tipDoc, m_ref.nrDoc);
+    const Decimal s = m_inv.restDecont.sign() < 0 ? -m_inv.restDecont : m_inv.restDecont;
+    if (v > s) {
+        dialogs().message(kPesteRest);
+        return;
+    }
+    BusyCursor busy;
+    try {
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
+        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
+        c.columns = {{QStringLiteral("deb_cred"), debitor->text().trimmed()},
+                     {QStringLiteral("conts_doc"), orNull(conts->text())},
+                     {QStringLiteral("conta_doc"), orNull(conta->text())},
+                     {QStringLiteral("jurnal"), QStringLiteral("Casa")},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), v},
+                     {QStringLiteral("moneda"), kLei},
+                     {QStringLiteral("curs"), Decimal(1)},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("Incasare Factura ") + m_inv.nrDoc + QStringLiteral(" din ") + m_inv.dateText())
+                          .left(50)},
+                     {QStringLiteral("da_nu_contare"), true},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.valFin = v;
+        c.valCom = v;
+        c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
+        c.cuPreviz = false;
+        collections::writeCollection(conn(), m_inv, c);
+        written();
+        dialogs().message(QStringLiteral("S-a Emis Decontul!"));
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+// ============================================================== promissory note and cheque
+
+TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc)
+    : TFactIncasWindow(name, name, QStringLiteral("Genereaza")), m_tip(tipDoc) {
+    data = addBox(QStringLiteral("Data_doc"), QStringLiteral("cxTextEditData"));
+    nr = addBox(tipDoc == QLatin1String("CEC_INC") ? QStringLiteral("Nr_CEC") : QStringLiteral("Nr_Bilet_la_Ordin"),
+                QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
+    scadenta = addBox(QStringLiteral("Data Scadenta"), QStringLiteral("cxTextEditScadenta"));
+    codNonCash = addBox(QStringLiteral("Cod non Cash"), QStringLiteral("cxTextEditCod"));
+    observatii = addBox(QStringLiteral("observatii"), QStringLiteral("cxTextEditObs"));
+}
+
+QString TFactIncasEfect::refusal(const Invoice& inv) {
+    const QString e = profile().gEmitent;
+    if (inv.negative())
+        return e + (m_tip == QLatin1String("CEC_INC")
+                        ? QStringLiteral(" nu puteti face incasari cu cec_uri pe aceasta factura !")
+                        : QStringLiteral(" nu puteti face incasari cu bilete la ordin pe aceasta factura !"));
+    if (inv.bancaEu.isEmpty() || inv.contBancaEu.isEmpty())
+        return e + (m_tip == QLatin1String("CEC_INC")
+                        ? QStringLiteral(" nu aveti completat pe factura, Emitent Banca si Cont!")
+                        : QStringLiteral(" nu aveti completate pe factura, Emitent Banca si Cont !"));
+    return {};
+}
+
+void TFactIncasEfect::prepare() {
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    data->setText(today);
+    valoare->setText(text(m_inv.rest));
+    scadenta->setText(today);
+    nr->clear();
+    codNonCash->clear();
+    const Result r = conn().exec(QStringLiteral("select cod_incasare_non_cash from partener where partener = :p"),
+                                 {{QStringLiteral("p"), m_inv.partener}});
+    if (r.rowCount() != 1) throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
+    m_codClient = r.value(0, 0).asString();
+}
+
+void TFactIncasEfect::Genereaza() {
+    if (m_codClient != codNonCash->text()) {
+        dialogs().message(QStringLiteral("Cod Incasare Eronat!"));
+        return;
+    }
+    const Decimal v = amountOf(valoare);
+    if (v.rounded(2, Decimal::Rounding::HalfEven) > m_inv.rest) {
+        dialogs().message(kPesteRest);
+        return;
+    }
+    const QDate d = dateOf(data);
+    const QDate due = dateOf(scadenta);
+    BusyCursor busy;
+    try {
+        const Result rule = conn().exec(QStringLiteral("select r.conts_doc, r.conta_doc, t.jurnal from regula_contare r "
+                                                       "left join tip_doc t on t.tip_doc = r.tip_doc "
+                                                       "where r.tip_doc = :t and r.moneda = 'Lei'"),
+                                        {{QStringLiteral("t"), m_tip}});
+        auto ruleValue = [&](int col) { return rule.rowCount() > 0 ? rule.value(0, col) : Value(); };
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = m_tip;
+        c.nrDoc = nr->text().trimmed();
+        c.columns = {{QStringLiteral("conts_direct_coresp"), ruleValue(0)},
+                     {QStringLiteral("conta_direct_coresp"), ruleValue(1)},
+                     {QStringLiteral("jurnal"), ruleValue(2)},
+                     {QStringLiteral("banca_eu"), orNull(m_inv.bancaEu)},
+                     {QStringLiteral("cont_banca_eu"), orNull(m_inv.contBancaEu)},
+                     {QStringLiteral("banca"), orNull(m_inv.banca)},
+                     {QStringLiteral("cont_banca"), orNull(m_inv.contBanca)},
+                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
+                     {QStringLiteral("data_scadenta"), due},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), v},
+                     {QStringLiteral("moneda"), kLei},
+                     {QStringLiteral("curs"), Decimal(1)},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), true},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.valFin = v;
+        c.valCom = v;
+        c.dataRepartizare = d;
+        collections::writeCollection(conn(), m_inv, c);
+        written();
+        dialogs().message(QStringLiteral("S-a generat %1!").arg(m_tip));
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+// ============================================================== card
+
+TfrmFactIncasCard_pg::TfrmFactIncasCard_pg()
+    : TFactIncasWindow(QStringLiteral("frmFactIncasCard_pg"), QStringLiteral("frmFactIncasCard_INC_pg"),
+                       QStringLiteral("Genereaza")) {
+    data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
+    nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
+    observatii = addBox(QStringLiteral("Observatii"), QStringLiteral("cxTextEditObs"));
+    iban = new QLineEdit(this);
+    iban->setObjectName(QStringLiteral("cxTextEditIban"));
+    iban->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(iban, 1);
+    auto* b = new QPushButton(QStringLiteral("..."), this);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    m_form->addRow(QStringLiteral("IBAN"), row);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { pickCont(); }); });
+    banca = addBox(QStringLiteral("Banca"), QStringLiteral("cxTextEditBanca"), true);
+    monedaCont = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
+    valoareCard = addBox(QStringLiteral("ValoareCard"), QStringLiteral("cxTextEditValoareCard"));
+    valComerciala = addBox(QStringLiteral("ValComerciala"), QStringLiteral("cxTextEditValComerciala"));
+    risc = new QCheckBox(QStringLiteral("RiscEvaziuneFiscala"), this);
+    m_form->addRow(QString(), risc);
+}
+
+QString TfrmFactIncasCard_pg::refusal(const Invoice& inv) {
+    const QString e = profile().gEmitent;
+    if (inv.negative()) return e + QStringLiteral(" nu puteti face incasari cu carduri pe aceasta factura !");
+    if (inv.bancaEu.isEmpty() || inv.contBancaEu.isEmpty())
+        return e + QStringLiteral(" nu aveti completate pe factura, Emitent Banca si Cont !");
+    return {};
+}
+
+void TfrmFactIncasCard_pg::setCont(const QString& b, const QString& cont, const QString& m) {
+    banca->setText(b);
+    iban->setText(cont);
+    monedaCont->setText(m);
+    if (m_inv.moneda == m) valComerciala->setText(valoareCard->text());
+}
+
+void TfrmFactIncasCard_pg::prepare() {
+    data->setDate(QDate::currentDate());
+    valoareCard->setText(text(m_inv.rest));
+    valComerciala->clear();
+    m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
+    nr->setText(m_proposed);
+    // the card terminal's own account
+    const Result r = conn().exec(QStringLiteral("select banca, cont_banca, moneda from eu_banca "
+                                                "where da_nu_implicit_pos and not discontinued order by banca, cont_banca limit 1"));
+    if (r.rowCount() > 0) setCont(r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString());
+    else setCont(QString(), QString(), QString());
+    risc->setChecked(false);
+}
+
+void TfrmFactIncasCard_pg::pickCont() {
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmEu_Banca"));
+    if (!p.pick()) return;
+    setCont(p.value(QStringLiteral("banca")).asString(), p.value(QStringLiteral("cont_banca")).asString(),
+            p.value(QStringLiteral("moneda")).asString());
+}
+
+void TfrmFactIncasCard_pg::Genereaza() {
+    BusyCursor busy;
+    try {
+        const Decimal v = amountOf(valoareCard);
+        const Decimal vc = amountOf(valComerciala);
+        const Value jurnal = conn().scalar(QStringLiteral("select jurnal from eu_banca where banca = :b and cont_banca = :c"),
+                                           {{QStringLiteral("b"), m_inv.bancaEu}, {QStringLiteral("c"), m_inv.contBancaEu}});
+        const QDate d = data->date();
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = QStringLiteral("CardINC");
+        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
+        c.columns = {{QStringLiteral("jurnal"), jurnal},
+                     {QStringLiteral("banca_eu"), orNull(banca->text())},
+                     {QStringLiteral("cont_banca_eu"), orNull(iban->text())},
+                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
+                     {QStringLiteral("data_scadenta"), d},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), v},
+                     {QStringLiteral("moneda"), orNull(monedaCont->text())},
+                     {QStringLiteral("curs"), monedaCont->text() == kLei ? Value(Decimal(1))
+                                                                          : Value(collections::bnrRate(conn(), monedaCont->text(), d)
+                                                                                      .value_or(Decimal()))},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), true},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent},
+                     {QStringLiteral("risc_evaziune_fiscala"), risc->isChecked()}};
+        c.valFin = v;
+        c.valCom = vc;
+        c.dataRepartizare = d;
+        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
+        nr->setText(w.nrDoc);
+        written();
+        dialogs().message(QStringLiteral("S-a emis Card_INC!"));
+    } catch (...) {
+        dialogs().message(QStringLiteral("Incasarea prin Card nu a fost adaugata. Eroare=") +
+                              errorText(std::current_exception()),
+                          MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+// ============================================================== vouchers
+
+namespace {
+struct BonKind {
+    QString button, refusalNegative, refusalCurrency, reprezentind, success;
+    bool proposed;
+};
+BonKind bonKind(const QString& tip) {
+    if (tip == QLatin1String("B_Cadou"))
+        return {QStringLiteral("Genereaza B_Cadou"),
+                QStringLiteral(" nu puteti face incasari cu Bonuri Cadou pe aceasta factura !"),
+                QStringLiteral("Se accepta tichete cadou, doar pentru facturi in Lei !"), QStringLiteral("FactCI%1/%2"),
+                QStringLiteral("S-a emis incasare prin B_Cadou!"), true};
+    if (tip == QLatin1String("B_Masa"))
+        return {QStringLiteral("Genereaza B_Masa"),
+                QStringLiteral(" nu puteti face incasari cu Bonuri de masa pe aceasta factura !"),
+                QStringLiteral("Se accepta bonuri de masa, doar pentru facturi in Lei !"),
+                QStringLiteral("IncasB_Masa.Fact.%1 din %2"), QStringLiteral("S-a generat incasaere prin B_Masa!"), true};
+    return {QStringLiteral("Genereaza VOU_INC"), QStringLiteral(" nu puteti face incasari cu Vouchere pe aceasta factura !"),
+            QStringLiteral("Se accepta bonuri de masa, doar pentru facturi in Lei !"),
+            QStringLiteral("IncasVOU_INC.Fact.%1 din %2"), QStringLiteral("S-a generat incasare prin VOU_INC!"), false};
+}
+} // namespace
+
+TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc)
+    : TFactIncasWindow(name, name, bonKind(tipDoc).button), m_tip(tipDoc) {
+    data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
+    nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
+    conts = new QLineEdit(this);
+    conta = new QLineEdit(this);
+    auto* cont = new QHBoxLayout;
+    cont->addWidget(conts);
+    cont->addWidget(conta, 2);
+    m_form->addRow(QStringLiteral("Cont"), cont);
+    jurnal = addBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"));
+    contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
+    m_form->addRow(QString(), contare);
+}
+
+QString TFactIncasBon::refusal(const Invoice& inv) {
+    const BonKind k = bonKind(m_tip);
+    if (inv.negative()) return profile().gEmitent + k.refusalNegative;
+    if (inv.moneda != kLei) return k.refusalCurrency;
+    return {};
+}
+
+void TFactIncasBon::prepare() {
+    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc from regula_contare "
+                                                   "where tip_doc = :t and moneda = 'Lei'"),
+                                    {{QStringLiteral("t"), m_tip}});
+    conts->setText(rule.rowCount() > 0 ? rule.value(0, 0).asString() : QString());
+    conta->setText(rule.rowCount() > 0 ? rule.value(0, 1).asString() : QString());
+    jurnal->setText(conn().scalar(QStringLiteral("select jurnal from tip_doc where tip_doc = :t"),
+                                  {{QStringLiteral("t"), m_tip}})
+                        .asString());
+    data->setDate(QDate::currentDate());
+    if (bonKind(m_tip).proposed) {
+        m_proposed = collections::proposeNumber(conn(), m_tip, profile().gEmitent, m_inv.magazieSursa, data->date());
+        nr->setText(m_proposed);
+    }
+    valoare->setText(text(m_inv.rest));
+    contare->setChecked(true);
+}
+
+void TFactIncasBon::Genereaza() {
+    const BonKind k = bonKind(m_tip);
+    if (!k.proposed && nr->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Trebuie sa completati numarul documentului VOU_INC !"));
+        return;
+    }
+    const QDate d = data->date();
+    if (m_inv.dataDoc > d) {
+        dialogs().message(kDataFactura);
+        return;
+    }
+    BusyCursor busy;
+    try {
+        const Decimal v = amountOf(valoare);
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = m_tip;
+        c.nrDoc = k.proposed && nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
+        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
+                     {QStringLiteral("conta_doc"), orNull(conta->text())},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), v},
+                     {QStringLiteral("moneda"), m_inv.moneda},
+                     {QStringLiteral("curs"), Decimal(1)},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"), k.reprezentind.arg(m_inv.nrDoc, m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
+                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.valFin = v;
+        c.valCom = v;
+        c.dataRepartizare = d;
+        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
+        nr->setText(w.nrDoc);
+        written();
+        dialogs().message(k.success);
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+} // namespace qir

@@ -1,0 +1,522 @@
+// Collections of a client invoice: the rest to collect and the settlement
+// rules of the database as tables of cases, two sessions collecting one
+// invoice at once, the cash receipt end to end (invoice -> collect -> receipt
+// -> invoice balance, the printed receipt read back with its amount in
+// words), the cash ceiling, the settlement, the bank instruments and the
+// vouchers with their checks, and the list of an invoice's financial
+// documents. Every test ends with the ledger check (DocDbTest).
+#include "collections/FrmDocFinShow.h"
+#include "collections/FrmFactIncas.h"
+#include "collections/Incasari.h"
+#include "core/Dataset.h"
+#include "core/report/AmountInWords.h"
+#include "core/report/ReportEngine.h"
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/FakeDialogs.h"
+#include "support/SessionWait.h"
+#include "support/TestSession.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+class CollectionDbTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into partener (partener, da_nu_persoana_juridica, cod_incasare_non_cash) values
+  ('Client Firma', true, 'NC-7'), ('Client Persoana', false, null) on conflict (partener) do nothing;
+update partener set da_nu_persoana_juridica = true, cod_incasare_non_cash = 'NC-7' where partener = 'Client Firma';
+update emitent set casa = 'Casa Lei' where emitent = 'QIR';
+insert into curs (data_curs, moneda, curs_bnr) values (current_date, 'EUR', 4.9750), ('2026-11-02', 'EUR', 4.9750)
+  on conflict do nothing;
+insert into conta (conts, conta, moneda, den_conta) values ('542', '542.01', 'Lei', 'Decontari'),
+  ('5112', '5112', 'Lei', 'Cecuri'), ('5113', '5113', 'Lei', 'Efecte'), ('5328', '5328.M', 'Lei', 'Bonuri'),
+  ('5328', '5328.X', 'Lei', 'Bonuri') on conflict do nothing;
+insert into deb_cred (partener, conts, conta) values ('POPESCU ION', '542', '542.01') on conflict do nothing;
+delete from regula_contare where tip_doc in ('BO_INC', 'CEC_INC', 'B_Masa');
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
+  ('BO_INC', 'Lei', '5113', '5113'), ('CEC_INC', 'Lei', '5112', '5112'), ('B_Masa', 'Lei', '5328', '5328.M')
+  on conflict do nothing;
+)");
+    }
+    // An invoice of `partener` with the amounts given as its kept totals.
+    QString invoice(const QString& nr, const QString& valMon, const QString& partener = "Client Firma",
+                    const QString& moneda = "Lei", const QString& fel = "Intern", const QString& tva = "0") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
+                         "eu_punct_lucru, banca_eu, cont_banca_eu, conts_doc, conta_doc) "
+                         "values (:d, 'FactCI', :nr, 'QIR', :p, :m, 1, :fel, 'SEDIUL CENTRAL', 'Banca Transilvania', "
+                         "'RO89BTRL01301202A12345XX', '4111', '4111')",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
+                          {"fel", Value(fel)}});
+        // one line whose value (and VAT) gives the total
+        const Decimal total = D(valMon.toLatin1().constData());
+        const Decimal vat = D(tva.toLatin1().constData());
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                         "values (:d, 'FactCI', :nr, 'A', 'BUC', 1, :pret, :proc)",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"pret", Value(total - vat)},
+                          {"proc", Value(vat.isZero() ? Decimal(0) : Decimal::divide(vat * Decimal(100), total - vat, 6))}});
+        return nr;
+    }
+    Decimal rest(const QString& nr) {
+        return db().scalar("select o_incas_rest_factura(:d, 'FactCI', :nr)", {{"d", Value(kData)}, {"nr", Value(nr)}})
+            .asDecimal();
+    }
+    QString inv(const QString& nr, const QString& col) { return head("2026-11-02", "FactCI", nr, col); }
+    // One collection written as a window writes it.
+    collections::Written collect(Connection& c, const QString& nr, const QString& tip, const QString& val,
+                                 const QDate& data = QDate::currentDate(), bool cuPreviz = true) {
+        const collections::Invoice i = collections::readInvoice(c, kData, "FactCI", nr);
+        collections::Collection col;
+        col.dataDoc = data;
+        col.tipDoc = tip;
+        col.columns = {{"partener", Value(i.partener)}, {"moneda", Value("Lei")}, {"curs", Value(Decimal(1))},
+                       {"val_mon", Value(D(val.toLatin1().constData()))}, {"emitent", Value("QIR")}};
+        col.valFin = col.valCom = D(val.toLatin1().constData());
+        col.dataRepartizare = data;
+        col.cuPreviz = cuPreviz;
+        return collections::writeCollection(c, i, col);
+    }
+};
+
+// ----------------------------------------------------------------- the rest to collect
+
+TEST_F(CollectionDbTest, RestToCollectHalfToEvenReverseChargeForeseenAndPayments) {
+    struct Case {
+        const char *fel, *valMon, *tva, *inc, *previz, *pl, *negru, *rosu;
+        bool cuPreviz;
+        const char* want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Intern", "1.125", "0", "0", "0", "0", "0", "0", true, "1.12"},     // tie to even
+             {"Intern", "1.375", "0", "0", "0", "0", "0", "0", true, "1.38"},
+             {"Intern", "119", "19", "50", "20", "0", "0", "0", true, "49.00"},
+             {"Intern", "119", "19", "50", "20", "0", "0", "0", false, "69.00"},  // settlement: foreseen left out
+             {"Taxare Inversa", "119", "19", "0", "0", "0", "0", "0", true, "100.00"},
+             {"Intern", "-100", "0", "0", "0", "40", "0", "0", true, "-60.00"},   // a payment still due
+             {"Intern", "100", "0", "10", "0", "0", "30", "5", true, "65.00"}}) {  // reduced, reducing
+        const QString got =
+            db().scalar("select o_incas_rest(:fel, :v::numeric, :t::numeric, :i::numeric, :p::numeric, :pl::numeric, "
+                        ":n::numeric, :r::numeric, :cp)::text",
+                        {{"fel", Value(c.fel)}, {"v", Value(c.valMon)}, {"t", Value(c.tva)}, {"i", Value(c.inc)},
+                         {"p", Value(c.previz)}, {"pl", Value(c.pl)}, {"n", Value(c.negru)}, {"r", Value(c.rosu)},
+                         {"cp", Value(c.cuPreviz)}})
+                .asString();
+        EXPECT_EQ(D(got.toLatin1().constData()), D(c.want)) << c.fel << " " << c.valMon << " " << c.inc;
+    }
+}
+
+// ----------------------------------------------------------------- the database's refusals
+
+TEST_F(CollectionDbTest, RefusalsLeaveNothingWritten) {
+    invoice("F1", "100");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) "
+                     "values (current_date, 'Ch_INC', 'EUR1', 10, 'EUR', null, 'Client Firma')");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* state;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"over the rest", [&] { collect(db(), "F1", "Ch_INC", "100.01"); }, "QR004",
+         "Valoare incasare mai mare decat restul de incasat!"},
+        {"zero", [&] { collect(db(), "F1", "CardINC", "0"); }, "QR002",
+         "Valoarea incasarii trebuie sa fie mai mare decat zero!"},
+        {"negative", [&] { collect(db(), "F1", "B_Masa", "-5"); }, "QR002",
+         "Valoarea incasarii trebuie sa fie mai mare decat zero!"},
+        {"closed period", [&] { collect(db(), "F1", "Ch_INC", "10", QDate(2026, 10, 30)); }, "QR003",
+         "Data incasarii nu poate fi mai mica decat data Contabilitatii!"},
+        {"currency without a rate",
+         [&] {
+             db().exec("select o_incas_repartizeaza(current_date, 'Ch_INC', 'EUR1', '2026-11-02', 'FactCI', 'F1', 10, 10, "
+                       "current_date)");
+         },
+         "QR005", "Nu aveti completat cursul BNR!"},
+    };
+    const long long settlements = count("select count(*) from doc_fin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), c.state);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_EQ(count("select count(*) from doc_fin"), settlements);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc in ('Ch_INC', 'CardINC', 'B_Masa') and data_doc = current_date"), 1);
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "0.0000");
+    // the closing date itself is accepted; the whole rest too, and nothing more after it
+    collect(db(), "F1", "Ch_INC", "40", QDate(2026, 10, 31));
+    EXPECT_EQ(collect(db(), "F1", "Ch_INC", "60").rest, D("0"));
+    EXPECT_THROW(collect(db(), "F1", "Ch_INC", "0.01"), DbError);
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "100.0000");
+}
+
+TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
+    invoice("F1", "100");
+    const QString nr = collect(db(), "F1", "Ch_INC", "30").nrDoc;
+    ASSERT_FALSE(nr.isEmpty());   // numbered by the database
+    for (const char* set : {"val_mon = 31", "moneda = 'EUR'", "partener = 'Client Persoana'"}) {
+        try {
+            db().execCommand(QString("update doc set %1 where tip_doc = 'Ch_INC' and nr_doc = :nr").arg(set), {{"nr", Value(nr)}});
+            ADD_FAILURE() << set;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR006") << set;
+        }
+    }
+    db().execCommand("update doc set obs_txt = 'ok' where tip_doc = 'Ch_INC' and nr_doc = :nr", {{"nr", Value(nr)}});
+    db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = :nr", {{"nr", Value(nr)}});
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "0.0000");
+}
+
+// Two operators collect the same invoice at once: the second waits for the
+// first and is then refused, so the invoice is never collected past its total.
+TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {
+    invoice("F1", "100");
+    auto a = newConnection();
+    auto b = newConnection();
+    const collections::Invoice i = collections::readInvoice(*a, kData, "FactCI", "F1");
+    a->begin();
+    a->execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) "
+                   "values (current_date, 'Ch_INC', 'A1', 70, 'Lei', 1, 'Client Firma')");
+    a->exec("select o_incas_repartizeaza(current_date, 'Ch_INC', 'A1', :d, 'FactCI', 'F1', 70, 70, current_date)",
+            {{"d", Value(kData)}});
+    const int pidB = backendPid(*b);
+    SessionThread other([&] { collect(*b, "F1", "CardINC", "60"); });
+    ASSERT_TRUE(waitsForLock(db(), pidB, other.finished()));
+    a->commit();
+    const std::optional<QString> refused = other.join();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "Valoare incasare mai mare decat restul de incasat!");
+    EXPECT_EQ(other.state(), "QR004");
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "70.0000");
+    EXPECT_EQ(rest("F1"), D("30.00"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'CardINC'"), 0);
+    (void)i;
+}
+
+TEST_F(CollectionDbTest, CashCeilingByPartnerKindAndDay) {
+    invoice("F1", "20000");
+    invoice("F2", "20000", "Client Persoana");
+    struct Case { const char *nr, *val; bool corect; };
+    int n = 0;
+    for (const Case& c : std::vector<Case>{{"F1", "4000", true}, {"F1", "1000", true}, {"F1", "0.01", false},
+                                           {"F2", "10000", true}, {"F2", "1", false}}) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.nr, c.val).toStdString());
+        const QString nr = QString("C%1").arg(++n);
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) "
+                         "select :d, 'Ch_INC', :nr, :v::numeric, 'Lei', 1, partener from doc where nr_doc = :f and tip_doc = 'FactCI'",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"v", Value(c.val)}, {"f", Value(c.nr)}});
+        const Result r = db().exec("select corect, mesaj_err from o_verif_plafon_casa(:d, 'Ch_INC', :nr)",
+                                   {{"d", Value(kData)}, {"nr", Value(nr)}});
+        EXPECT_EQ(r.value(0, 0).asBool(), c.corect);
+        EXPECT_EQ(r.value(0, 1).isNull(), c.corect);
+    }
+}
+
+// ----------------------------------------------------------------- the windows
+
+class CollectionWindowTest : public CollectionDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    int written = 0;
+    std::function<int(Form&)> onModal;
+
+    void SetUp() override {
+        CollectionDbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gEuPunctLucru = Value("SEDIUL CENTRAL");
+        ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
+        Form::setModalHandler([this](Form& f) { return onModal ? onModal(f) : int(QDialog::Rejected); });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        TfrmDoc_fin_show::setReportRunner({});
+        destroyAllForms();
+        CollectionDbTest::TearDown();
+    }
+    template <class W> W& open(const QString& nr) {
+        W& w = form<W>();
+        EXPECT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
+        return w;
+    }
+    Result finDoc(const QString& tip) {
+        return db().exec("select d.*, f.val_fin, f.val_com, f.data_repartizare from doc d join doc_fin f "
+                         "on f.data_doc_fin = d.data_doc and f.tip_doc_fin = d.tip_doc and f.nr_doc_fin = d.nr_doc "
+                         "where d.tip_doc = :t order by d.data_crono desc limit 1",
+                         {{"t", Value(tip)}});
+    }
+};
+
+TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
+    invoice("F1", "1234.56");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    EXPECT_EQ(w.valoare->text(), "1234.56");
+    EXPECT_EQ(w.casa->text(), "Casa Lei");
+    EXPECT_EQ(w.moneda->text(), "Lei");
+    EXPECT_EQ(w.conta->text(), "5311");
+    EXPECT_EQ(w.cursChitanta->text(), "1");
+    EXPECT_EQ(w.cursFactura->text(), "1");
+    EXPECT_EQ(w.cursIntermonede->text(), "1");
+    const QString proposed = w.nr->text();
+    EXPECT_FALSE(proposed.isEmpty());
+    // a part now, typed in the amount box: the equivalent follows in lei
+    w.valoare->setText("1000");
+    w.amountLeft();
+    EXPECT_EQ(w.echivalent->text(), "1000");
+    w.Genereaza();
+    ASSERT_EQ(dialogs.messages, QStringList{"S-a generat chitanta!"});
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(w.nr->text(), proposed);   // the database gave the proposed number
+    const Result r = finDoc("Ch_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "nr_doc").asString(), proposed);
+    EXPECT_EQ(r.value(0, "casa").asString(), "Casa Lei");
+    EXPECT_EQ(r.value(0, "jurnal").asString(), "Casa");
+    EXPECT_EQ(r.value(0, "conta_direct_coresp").asString(), "4111");
+    EXPECT_EQ(r.value(0, "reprezentind").asString(), "FactCI F1/02.11.2026");
+    EXPECT_EQ(r.value(0, "val_mon").asDecimal(), D("1000"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("1000"));
+    EXPECT_EQ(r.value(0, "data_repartizare").asDate(), QDate::currentDate());
+    EXPECT_TRUE(r.value(0, "da_nu_contare").asBool());
+    EXPECT_EQ(rest("F1"), D("234.56"));
+    EXPECT_EQ(w.invoice().rest, D("234.56"));
+
+    // the receipt printed and read back: the amount and its words
+    QTemporaryDir dir;
+    const QString file = dir.filePath("chitanta.txt");
+    TfrmDoc_fin_show::setReportRunner([&](const report::Report& rep, const report::ReportData& data) {
+        report::writeReport(rep, data, report::OutputFormat::Text, file);
+    });
+    w.Print();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(printed.contains("CHITANTA"));
+    EXPECT_TRUE(printed.contains("Nr. " + proposed)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("omie Lei 00 %")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Client Firma"));
+    EXPECT_TRUE(printed.contains("reprezentind FactCI F1/02.11.2026"));
+}
+
+TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {
+    invoice("F1", "8000");
+    invoice("N1", "-250.5", "Client Persoana");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    // a date in the closed period: refused before anything is written
+    {
+        const QSignalBlocker b(w.data);
+        w.data->setDate(QDate(2026, 10, 30));
+    }
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Contabilitatii!");
+    {
+        const QSignalBlocker b(w.data);
+        w.data->setDate(QDate::currentDate());
+    }
+    // over the ceiling of a legal person (5,000 lei a day): refused at the question
+    dialogs.answers.enqueue(false);
+    w.Genereaza();
+    EXPECT_EQ(dialogs.questions, QStringList{collections::kIntrebarePlafon});
+    EXPECT_EQ(dialogs.messages.takeLast(), "Err : Operation aborted");
+    EXPECT_TRUE(dialogs.messages.takeLast().startsWith("Plafonul de numerar"));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC' and partener = 'Client Firma'"), 0);
+    EXPECT_EQ(written, 0);
+    // confirmed: written
+    dialogs.answers.enqueue(true);
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(rest("F1"), D("0.00"));
+    // a second generation of the same whole amount is refused by the database
+    w.nr->setText("ALT1");
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+
+    // a negative invoice: the amount proposed positive, both rows Ch_PL
+    auto& p = open<TfrmFactIncasCh_INC_pg>("N1");
+    EXPECT_EQ(p.valoare->text(), "250.5");
+    p.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    const Result r = finDoc("Ch_PL");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("250.5"));
+    EXPECT_EQ(inv("N1", "val_mon_pl"), "250.5000");
+    EXPECT_EQ(rest("N1"), D("0.00"));
+}
+
+TEST_F(CollectionWindowTest, OperatorWithoutCashDeskIsRefused) {
+    invoice("F1", "100");
+    db().execCommand("update emitent set casa = null where emitent = 'QIR'");
+    EXPECT_FALSE(form<TfrmFactIncasCh_INC_pg>().prepareOn({kData, "FactCI", "F1", 0, {}}));
+    EXPECT_EQ(dialogs.messages, QStringList{"QIR nu aveti definita o casa implicita!"});
+}
+
+TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
+    invoice("F1", "100");
+    invoice("E1", "100", "Client Firma", "EUR");
+    EXPECT_FALSE(form<TfrmFactIncasDecont_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Functia este permisa numai pe documente in Lei");
+    // a promissory note only foreseen does not lower the settlement's rest
+    collect(db(), "F1", "BO_INC", "30");
+    auto& w = open<TfrmFactIncasDecont_pg>("F1");
+    EXPECT_EQ(w.valoare->text(), "100");
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
+    w.debitor->setText("POPESCU ION");
+    w.pickDebitor();
+    EXPECT_EQ(w.conta->text(), "542.01");
+    w.valoare->setText("100.004");   // 4 decimals, then 2 half to even: 100.00
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a Emis Decontul!");
+    const Result r = finDoc("Ch_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "deb_cred").asString(), "POPESCU ION");
+    EXPECT_EQ(r.value(0, "conts_doc").asString(), "542");
+    EXPECT_EQ(r.value(0, "reprezentind").asString(), "Incasare Factura F1 din 02.11.2026");
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "100.0000");
+    auto& again = open<TfrmFactIncasDecont_pg>("F1");
+    again.debitor->setText("POPESCU ION");
+    again.valoare->setText("0.01");
+    again.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+}
+
+TEST_F(CollectionWindowTest, PromissoryNoteAndChequeChecks) {
+    invoice("N1", "-10");
+    struct Case { const char* code; const char* value; const char* message; };
+    for (const char* kind : {"BO_INC", "CEC_INC"}) {
+        SCOPED_TRACE(kind);
+        const QString nr = invoice(QString("F-%1").arg(kind), "100");
+        TFactIncasEfect& w = QString(kind) == "BO_INC" ? static_cast<TFactIncasEfect&>(form<TfrmFactIncasBO_INC_pg>())
+                                                       : form<TfrmFactIncasCEC_INC_pg>();
+        EXPECT_FALSE(w.prepareOn({kData, "FactCI", "N1", 0, {}}));
+        EXPECT_TRUE(dialogs.messages.takeLast().startsWith("QIR nu puteti face incasari cu"));
+        for (const Case& c : std::vector<Case>{{"", "10", "Cod Incasare Eronat!"},
+                                               {"NC-7", "100.01", "Valoare incasare mai mare decat restul de incasat!"},
+                                               {"NC-7", "100.004", nullptr}}) {   // 100.00 after rounding: accepted
+            ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}));
+            EXPECT_EQ(w.valoare->text(), "100");
+            w.nr->setText(QString("%1-1").arg(kind));
+            w.codNonCash->setText(c.code);
+            w.valoare->setText(c.value);
+            w.Genereaza();
+            EXPECT_EQ(dialogs.messages.takeLast(), c.message ? QString(c.message) : QString("S-a generat %1!").arg(kind));
+        }
+        // foreseen until cashed
+        EXPECT_EQ(inv(nr, "val_mon_inc_previz"), "100.0040");
+        EXPECT_EQ(inv(nr, "val_mon_inc"), "0.0000");
+        EXPECT_EQ(rest(nr), D("0"));
+        const Result r = finDoc(kind);
+        EXPECT_EQ(r.value(0, "conta_direct_coresp").asString(), QString(kind) == "BO_INC" ? "5113" : "5112");
+        EXPECT_EQ(r.value(0, "banca_eu").asString(), "Banca Transilvania");
+    }
+}
+
+TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
+    invoice("F1", "150");
+    auto& editor = form<TfrmClientFacturiInterne_pg>();
+    editor.showForm();
+    editor.SyncDataDoc = kData;
+    editor.SyncNrDoc = "F1";
+    editor.Sync();
+    QString shown;
+    onModal = [&](Form& f) {
+        shown = f.metaObject()->className();
+        auto& card = dynamic_cast<TfrmFactIncasCard_pg&>(f);
+        EXPECT_EQ(card.iban->text(), "RO79RNCB0082004567890001");   // the terminal's account
+        EXPECT_EQ(card.valComerciala->text(), "150");
+        card.valoareCard->setText("120");
+        card.valComerciala->setText("120");
+        card.risc->setChecked(true);
+        card.genereazaButton()->click();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(editor.runMenuItem("Carduri"));
+    EXPECT_EQ(shown, "qir::TfrmFactIncasCard_pg");
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis Card_INC!");
+    const Result r = finDoc("CardINC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "banca_eu").asString(), "BCR");
+    EXPECT_TRUE(r.value(0, "risc_evaziune_fiscala").asBool());
+    EXPECT_EQ(r.value(0, "data_repartizare").asDate(), QDate::currentDate());
+    // the editor shows the invoice re-read
+    EXPECT_EQ(editor.header().value("rest_de_incasat").asDecimal(), D("30"));
+    // the list of the invoice's financial documents, from the same menu
+    ASSERT_TRUE(editor.runMenuItem("Documente financiare"));
+    Dataset& list = form<TfrmDoc_fin_show>().dsDoc_fin_show();
+    ASSERT_EQ(list.recordCount(), 1);
+    EXPECT_EQ(list.asString("tip_doc_fin"), "CardINC");
+    EXPECT_EQ(list.value("val_incasata").asDecimal(), D("120"));
+    EXPECT_EQ(list.asString("banca_eu"), "BCR");
+}
+
+TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
+    invoice("F1", "100");
+    invoice("E1", "100", "Client Firma", "EUR");
+    EXPECT_FALSE(form<TfrmFactIncasB_Masa_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta bonuri de masa, doar pentru facturi in Lei !");
+    EXPECT_FALSE(form<TfrmFactIncasB_Cadou_pg>().prepareOn({kData, "FactCI", "E1", 0, {}}));
+    EXPECT_EQ(dialogs.messages.takeLast(), "Se accepta tichete cadou, doar pentru facturi in Lei !");
+
+    auto& v = open<TfrmFactIncasVOU_INC_pg>("F1");
+    v.nr->clear();
+    v.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Trebuie sa completati numarul documentului VOU_INC !");
+    v.nr->setText("V-1");
+    v.data->setDate(QDate(2026, 11, 1));
+    v.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Facturii!");
+    v.data->setDate(kData);   // the same day is accepted
+    v.valoare->setText("10");
+    v.contare->setChecked(false);
+    v.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasare prin VOU_INC!");
+    Result r = finDoc("VOU_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_FALSE(r.value(0, "da_nu_contare").asBool());
+    EXPECT_EQ(r.value(0, "reprezentind").asString(), "IncasVOU_INC.Fact.F1 din 02.11.2026");
+
+    auto& m = open<TfrmFactIncasB_Masa_pg>("F1");
+    EXPECT_EQ(m.valoare->text(), "90");
+    EXPECT_EQ(m.conta->text(), "5328.M");
+    m.conta->setText("5328.X");   // overtyped: stored in the document only
+    m.valoare->setText("20");
+    m.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat incasaere prin B_Masa!");
+    r = finDoc("B_Masa");
+    EXPECT_EQ(r.value(0, "conta_doc").asString(), "5328.X");
+    EXPECT_TRUE(r.value(0, "da_nu_contare").asBool());
+    EXPECT_EQ(open<TfrmFactIncasB_Masa_pg>("F1").conta->text(), "5328.M");
+
+    auto& g = open<TfrmFactIncasB_Cadou_pg>("F1");
+    g.valoare->setText("70.01");   // over the rest: refused by the database
+    g.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+    auto& g2 = open<TfrmFactIncasB_Cadou_pg>("F1");
+    g2.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis incasare prin B_Cadou!");
+    r = finDoc("B_Cadou");
+    EXPECT_EQ(r.value(0, "reprezentind").asString(), "FactCIF1/02.11.2026");
+    EXPECT_EQ(rest("F1"), D("0.00"));
+    EXPECT_EQ(written, 3);
+}
+
+} // namespace
