@@ -685,7 +685,7 @@ void TfrmAVZ_C_::dischargeByDatabase() {
     // the lines sold under the stock price of their lots
     if (WindowRegistry::has(QStringLiteral("TfrmVerifScadStoc")))
         contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
-            .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc});
+            .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
 }
 
 } // namespace qir

@@ -302,9 +302,7 @@ void TfrmVerificareReturBC::setVoucher(const DocumentKey& k, const QString& comI
     setParam("com_int", comInt.isEmpty() ? Value() : Value(comInt));
 }
 
-// the windows that other areas reach through their contracts (the lot
-// picker, the price check of a discharge)
+// the lot picker other areas reach through StockPickWindow
 QIR_REGISTER_WINDOW(TfrmStoc_curent_map)
-QIR_REGISTER_WINDOW(TfrmVerifScadStoc)
 
 } // namespace qir

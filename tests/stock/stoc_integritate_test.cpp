@@ -186,7 +186,7 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
 TEST_F(StockTest, StatementsOverManyLinesAreGuardedWhole)
 {
     receipt(d1, "R1", "S1", {{"A", "10"}, {"B", "10"}});
-    DocKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"B", "1"}, {"A", "2"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "1"}, {"B", "1"}, {"A", "2"}});
     ASSERT_FALSE(scad(f));
     doc("FactCI", d2, "U1", "S1", {{"A", "1"}, {"B", "1"}});
     const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
