@@ -192,4 +192,14 @@ public:
     virtual bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) = 0;
 };
 
+// --- the client invoice editor: TfrmClientFacturiInterne_pg ----------------
+
+// Windows that issue a client invoice (the repair sheet's line invoice) show
+// it in the invoice editor, opened on its key, not modal.
+class ClientInvoiceWindow {
+public:
+    virtual ~ClientInvoiceWindow() = default;
+    virtual void showInvoice(const QDate& dataDoc, const QString& nrDoc) = 0;
+};
+
 } // namespace qir

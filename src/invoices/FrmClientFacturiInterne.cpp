@@ -463,6 +463,13 @@ void TfrmClientFacturiInterne_pg::Sync() {
     if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
 }
 
+void TfrmClientFacturiInterne_pg::showInvoice(const QDate& dataDoc, const QString& nrDoc) {
+    SyncDataDoc = dataDoc;
+    SyncNrDoc = nrDoc;
+    showForm();
+    Sync();
+}
+
 void TfrmClientFacturiInterne_pg::RefreshDoc() {
     try {
         refreshHeader();

@@ -35,7 +35,7 @@ class QWidget;
 
 namespace qir {
 
-class TfrmClientFacturiInterne_pg : public TDocEditorWindow {
+class TfrmClientFacturiInterne_pg : public TDocEditorWindow, public ClientInvoiceWindow {
     Q_OBJECT
 public:
     explicit TfrmClientFacturiInterne_pg(QWidget* parent = nullptr);
@@ -47,6 +47,8 @@ public:
     void Sync();
     // The header re-read under the busy cursor; an error shown with its text.
     void RefreshDoc();
+    // ClientInvoiceWindow: shown (not modal) on the invoice SyncDataDoc / SyncNrDoc.
+    void showInvoice(const QDate& dataDoc, const QString& nrDoc) override;
 
     // --- scratch row and partner --------------------------------------------------
     Dataset& dsCalcule() { return *m_calcule; }
