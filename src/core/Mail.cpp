@@ -1,5 +1,4 @@
 #include "core/Mail.h"
-#include "core/Session.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -94,16 +93,6 @@ QStringList splitAddresses(const QString& text) {
     for (const QString& a : text.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
         if (!a.trimmed().isEmpty()) out << a.trimmed();
     return out;
-}
-
-void useOperatorMailServer(const Session& s, MailMessage& m) {
-    const OperatorProfile& p = s.profile();
-    m.host = p.gSmtpHost;
-    m.port = p.gSmtpPort > 0 ? p.gSmtpPort : 25;
-    m.ssl = p.gSmtpSSL;
-    m.user = p.gSmtpUser;
-    m.from = p.gSmtpFrom.isEmpty() ? p.gSmtpUser : p.gSmtpFrom;
-    m.password = s.smtpPassword(SecretAccess());
 }
 
 MailResult sendMail(const MailMessage& m) {

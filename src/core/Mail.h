@@ -7,8 +7,6 @@
 
 namespace qir {
 
-class Session;
-
 struct MailMessage {
     QString host;
     int port = 25;
@@ -32,10 +30,6 @@ int mailTimeoutMs();
 
 // Sends the message; never throws for the server's answers.
 MailResult sendMail(const MailMessage& m);
-
-// The operator's outgoing server, user and password (session settings),
-// filled into a message.
-void useOperatorMailServer(const Session& s, MailMessage& m);
 
 // "a@x; b@y" -> {"a@x", "b@y"}
 QStringList splitAddresses(const QString& text);

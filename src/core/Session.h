@@ -109,16 +109,12 @@ struct SessionWork {
     bool gInvatareTraducere = false; // switched off after every connection of conQIR
 };
 
-class Session;
-struct MailMessage;
-
 // The key to the session's secrets: only the code that sends them may make one.
 class SecretAccess {
     SecretAccess() = default;
     friend class Startup;
     friend class TfrmProcedures;
     friend class SessionTestAccess; // tests
-    friend void useOperatorMailServer(const Session&, MailMessage&); // core/Mail.h
 };
 
 class Session {

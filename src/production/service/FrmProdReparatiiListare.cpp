@@ -1,6 +1,7 @@
 // The repair sheet's local prints: the estimate of one line ("Deviz") and its
 // service sheet ("FisaService"), from the report project Rv_ReparatiiService.
 // The print datasets are opened for one print and closed after it.
+#include "app/FrmProcedures.h"
 #include "core/Dialogs.h"
 #include "core/Mail.h"
 #include "core/report/ReportEngine.h"
@@ -145,14 +146,13 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
         QFile::remove(file);
         report::writeReport(r, data, report::OutputFormat::Pdf, file);
         MailMessage m;
-        useOperatorMailServer(session(), m);
         m.to = splitAddresses(destinatie);
         m.subject = QStringLiteral("Comanda ridicare colet - ") + eu->asString(QStringLiteral("eu")) + QLatin1Char(' ') +
                     header().asString(QStringLiteral("nr_doc"));
         m.body = QStringLiteral("Stimate partener, ") + QChar(13) +
                  QStringLiteral("Atasat va transmitem prezenta Comanda de ridicare colet.Va multumim");
         m.attachment = file;
-        sent = sendMail(m);
+        sent = ensureFrmProcedures(session()).sendOperatorMail(m);
     }
     // the log: a mail the server refused is written with its reason and
     // does not count as sent
