@@ -7,6 +7,7 @@
 #include "app/CodeListWindow.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/ServiceRules.h"
+#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,9 +151,23 @@ DocEditorSpec repSpec() {
     s.deleteLinesQuestion = T(text::kStergerePozitii);
     s.commands = {
         {QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdRepServCauta>().showForm(); }},
+        {QStringLiteral("Emitere BC"), true, [](TDocEditorWindow& w) { rep(w).emitereBC(); }},
+        {QStringLiteral("Emitere NIR"), true, [](TDocEditorWindow& w) { rep(w).emitereNIR(); }},
+        {QStringLiteral("VizualizareDoc"), false, [](TDocEditorWindow& w) { rep(w).vizualizareDoc(); }},
+        {QStringLiteral("Listare Deviz"), false, [](TDocEditorWindow& w) { rep(w).listareDeviz(); }},
+        {QStringLiteral("Listare Fisa Service"), false, [](TDocEditorWindow& w) { rep(w).listareFisaService(); }},
+        {QStringLiteral("Trimite E-mail la Fan Curier cu comanda atasata"), true,
+         [](TDocEditorWindow& w) { rep(w).trimiteComandaCurier(); }},
     };
     s.menuCaption = QStringLiteral("Meniu");
-    s.menu = {{QStringLiteral("Stergere pozitii"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }}};
+    s.menu = {{QStringLiteral("Stergere pozitii"), true, [](TDocEditorWindow& w) { w.deleteAllLines(); }},
+              {QStringLiteral("Emitere Factura"), false, [](TDocEditorWindow& w) { rep(w).emitereFactura(); }},
+              {QStringLiteral("Dezasamblare"), true, [](TDocEditorWindow& w) { rep(w).dezasamblare(); }},
+              {QStringLiteral("Generare din certificat de garantie"), true,
+               [](TDocEditorWindow& w) { rep(w).generareDinCertificat(); }},
+              {QStringLiteral("Certif.Garantie"), true, [](TDocEditorWindow& w) { rep(w).alegeCertificat(); }},
+              {QStringLiteral("Adauga Consumuri de materiale/manopera"), true,
+               [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }}};
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();
@@ -224,7 +239,8 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_articol->setObjectName(QStringLiteral("dsarticol"));
     m_articol->setMaster(&lines(), {{QStringLiteral("articol"), QStringLiteral("articol")}}, false);
     m_email = new Dataset(c, QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
-                                            "and nr_doc = :nr_doc order by data_timp_crt desc"),
+                                            "and nr_doc = :nr_doc and eroare_transmitere is null order by "
+                                            "data_timp_crt desc"),
                           this);
     m_email->setObjectName(QStringLiteral("dsdoc_email"));
     m_email->setMaster(&header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
@@ -342,7 +358,7 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
                               {{"data_timp_crt", "data_trimitere", 16}, {"emitent", "emitent", 10},
                                {"email_adr", "email_adr", 20}},
                               false);
-    auto* gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
+    m_gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
                              {{"data_doc", "data_doc", 10}, {"tip_doc", "tip_doc", 7}, {"nr_doc", "nr_doc", 10}}, false);
     auto boxed = [this](const QString& title, QWidget* g) {
         auto* w = new QWidget(this);
@@ -357,8 +373,27 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     row2->addWidget(boxed(QStringLiteral("Defecte"), m_gDefecte), 1);
     row2->addWidget(boxed(QStringLiteral("Observatii"), m_gObs), 1);
     row2->addWidget(boxed(QStringLiteral("E-mail transmis"), gEmail), 1);
-    row2->addWidget(boxed(QStringLiteral("Documente create"), gBaza), 1);
+    row2->addWidget(boxed(QStringLiteral("Documente create"), m_gBaza), 1);
     col->addLayout(row2, 1);
+
+    // the focus does not leave a detail grid with a pending edit
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        if (!from || !to) return;
+        for (grid::GridWidget* g : {m_gMateriale, m_gManopera, m_gDefecte, m_gObs}) {
+            if (g->isAncestorOf(from) && !g->isAncestorOf(to) && g != to) {
+                runGuarded([this, g] { leaveDetailGrid(*g); });
+                return;
+            }
+        }
+    });
+}
+
+bool TfrmProdReparatiiInService::leaveDetailGrid(grid::GridWidget& g) {
+    const Dataset* d = g.grid().dataset();
+    if (!d || !d->isEditing()) return true;
+    g.setFocus();
+    dialogs().message(QStringLiteral("Tastati Commit sau RollBack"));
+    return false;
 }
 
 Dataset* TfrmProdReparatiiInService::lineDetail(const QString& sql, const QString& table, const QStringList& key,
@@ -553,7 +588,7 @@ QString TfrmProdRepServCauta::searchSql() {
         "transport_nr, partener, obs_txt, eu_punct_lucru, doc.emitent, operator, cine_primeste, cine_preda, "
         "data_doc_baza, tip_doc_baza, nr_doc_baza, magazie_sursa, magazie_dest, data_livrare, data_scadenta, gr_doc, "
         "loc_destinatie, data_anulare, data_timp_crt from doc left join (select data_doc,tip_doc,nr_doc,"
-        "max(data_timp_crt) as data_timp_crt from doc_email group by data_doc,tip_doc,nr_doc) as a on doc.data_doc = "
+        "max(data_timp_crt) as data_timp_crt from doc_email where eroare_transmitere is null group by data_doc,tip_doc,nr_doc) as a on doc.data_doc = "
         "a.data_doc and doc.tip_doc = a.tip_doc and doc.nr_doc = a.nr_doc where doc.tip_doc='RepServ' and "
         "doc.data_doc between :pDataIncep and :pDataSf order by doc.nr_doc");
 }

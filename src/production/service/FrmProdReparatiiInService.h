@@ -10,7 +10,9 @@
 // loads the one the operator moves to.
 #include "app/DocEditorWindow.h"
 #include "core/Dataset.h"
+#include "core/report/ReportLayout.h"
 #include <QDate>
+#include <functional>
 
 class QDateEdit;
 
@@ -45,9 +47,55 @@ public:
     grid::GridWidget& gridManopera() { return *m_gManopera; }
     grid::GridWidget& gridMateriale() { return *m_gMateriale; }
     grid::GridWidget& gridDefecte() { return *m_gDefecte; }
+    grid::GridWidget& gridObs() { return *m_gObs; }
+    // Leaving a grid under the lines while its row is being edited: the focus
+    // goes back, "Tastati Commit sau RollBack" is shown and false returned;
+    // the edit stays pending. The window calls it when the focus leaves.
+    bool leaveDetailGrid(grid::GridWidget& g);
 
     // The courier addresses of the installation (table service_config).
     QString courierEmails(const QString& grDoc);
+
+    // --- documents issued from the sheet ----------------------------------------
+    // "Emitere BC" / "Emitere NIR": the checks, the issue dialog, the issue
+    // in one database call; true when the document was issued.
+    bool emitereBC();
+    bool emitereNIR();
+    // "Emitere Factura": the invoice of the current line, the database's
+    // answer shown; the invoice printed through its template when there is one.
+    bool emitereFactura();
+    // "Dezasamblare": the salvaged parts of the selected line, proposed the
+    // first time, in their window.
+    bool dezasamblare();
+    // The hidden "Certif.Garantie" edit: the sheet based on a certificate.
+    bool alegeCertificat();
+    // "Generare din certificat de garantie": the certificate's lines copied.
+    bool generareDinCertificat();
+    // "Adauga Consumuri de materiale/manopera": a voucher issued elsewhere linked.
+    bool adaugaConsumuri();
+    // "VizualizareDoc": the current row of "Documente create" opened (invoices only).
+    bool vizualizareDoc();
+    grid::GridWidget& gridDocumenteCreate() { return *m_gBaza; }
+
+    // --- prints (report project Rv_ReparatiiService) ------------------------------
+    // "Listare Deviz" / "Listare Fisa Service": the selected line's estimate
+    // and service sheet; false after the selection refusal.
+    bool listareDeviz();
+    bool listareFisaService();
+    // Where a produced report goes: the preview by default; tests write it to a file.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+    // The print statements (parameters data_doc, tip_doc, nr_doc and scv).
+    static QString sqlDocListare();
+    static QString sqlDocPozListare();
+    static QString sqlDocPozListareManop();
+    static QString sqlDocPozListareFisa();
+    static QString sqlPartener();
+    // The envelope "Trimite E-mail la Fan Curier cu comanda atasata": the
+    // pick-up order previewed, then, when confirmed, sent as "Comanda.pdf" to
+    // the sheet's courier addresses through the operator's mail server and
+    // logged in doc_email; true when it was sent.
+    bool trimiteComandaCurier();
 
 protected:
     void FormShow() override;
@@ -58,6 +106,14 @@ private:
     void reloadSheetLists();
     bool isSupervisor() const;
     QString lineGroup();
+    bool emitereDoc(const QString& tipDoc);
+    bool sheetHasDocument(const QString& tipDoc);
+    bool sheetHasMaterials();
+    // The one line the operator chose: the current one when the sheet has one
+    // line, else exactly one selected row (the refusal shown otherwise).
+    bool oneLineChosen();
+    // The selected line's print: exactly one row selected, else the refusal.
+    bool printLine(bool fisa);
 
     Dataset* m_defecte = nullptr;
     Dataset* m_obs = nullptr;
@@ -70,6 +126,7 @@ private:
     grid::GridWidget* m_gMateriale = nullptr;
     grid::GridWidget* m_gDefecte = nullptr;
     grid::GridWidget* m_gObs = nullptr;
+    grid::GridWidget* m_gBaza = nullptr;
 };
 
 // Search of repair sheets by period: moving in the result (after a search)

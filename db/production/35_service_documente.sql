@@ -1,0 +1,360 @@
+-- Documents issued from a repair sheet ("RepServ") and the disassembly of
+-- its lines:
+--  * the consumption voucher (BC) of the sheet's materials and the goods
+--    receipt (NIR) of the replaced, defective parts into the defects
+--    warehouse: o_productie_generare_doc_service, one of each per sheet;
+--  * the client invoice of one line's invoiceable labour and materials:
+--    o_productie_generare_factci_din_repserv, one per line;
+--  * the salvaged parts of a disassembled line (doc_poz_piese_recuperate),
+--    proposed by o_productie_generare_dezasamblare and received by
+--    o_productie_generare_nir_dezasamblare;
+--  * the lines of a warranty certificate copied into the sheet:
+--    o_gen_generare_pozitii_document_negru.
+-- Each generation locks the sheet first, so two clicks (or two operators)
+-- never issue the same document twice.
+
+-- Salvaged parts of one document line: the real part recorded in place of
+-- the recipe's standard part; a proposal has the two equal. A part is once
+-- good and once defective per line at most.
+create table if not exists doc_poz_piese_recuperate (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  scv integer not null,
+  piesa_recuperata varchar(300) not null references articol on update cascade,
+  piesa_standard varchar(300) references articol on update cascade,
+  cant_recuperata numeric(20,6) not null,
+  cant_defecta numeric(20,6),
+  este_defecta boolean not null default false,
+  val_unitara_recuperata numeric(20,6),
+  proc_din_val_articol numeric(12,6),
+  magazie_consum varchar(5) references magazie on update cascade,
+  magazie_defecte varchar(5) references magazie on update cascade,
+  cant_unitara numeric(20,6),
+  emitent varchar(100),
+  constraint doc_poz_piese_recuperate_pk primary key (data_doc, tip_doc, nr_doc, scv, piesa_recuperata, este_defecta),
+  constraint doc_poz_piese_recuperate_linie foreign key (data_doc, tip_doc, nr_doc, scv)
+    references doc_poz on update cascade on delete cascade
+);
+
+-- The repair sheet, locked for the rest of the transaction.
+create function o_service_fisa_blocata(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  d doc;
+begin
+  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return d;
+end $$;
+
+-- The consumption voucher (BC) or the goods receipt (NIR) of a repair sheet,
+-- dated data_doc and numbered nr_doc (numbered by the database when empty),
+-- in warehouse mag:
+--  * BC: the material rows of all the sheet's lines (labour is no stock),
+--    one voucher line per article, discharged from mag;
+--  * NIR: the parts those materials replaced, taken back as defective parts
+--    without value into mag (the defects warehouse).
+-- Linked to the sheet (base document and doc_creare). Refused when the sheet
+-- already has its BC / NIR (generated or linked; the documents of single
+-- lines, such as a disassembly, do not count) and when it has no material.
+-- With operarestoc the document is operated in stock. Returns the number.
+create function o_productie_generare_doc_service(data_doc date, tip_doc text, nr_doc text, mag text, emitent text,
+                                                 operator text, com_int text, loc text, eu_punct_lucru text,
+                                                 data_doc_sursa date, tip_doc_sursa text, nr_doc_sursa text,
+                                                 operarestoc boolean) returns text
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  s doc;
+  vtip text := coalesce($2, '');
+  vnr text;
+  n integer;
+begin
+  if vtip not in ('BC', 'NIR') then
+    raise exception using errcode = 'QR001', message = format('Din fisa de reparatie nu se emite %s', vtip);
+  end if;
+  s := o_service_fisa_blocata($10, $11, $12);
+  if exists (select from doc_creare c join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+              where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (s.data_doc, s.tip_doc, s.nr_doc)
+                and c.tip_doc = vtip and d.scv is null) then
+    raise exception using errcode = 'QR001', message = format('Exista deja un %s generat din acest document', vtip);
+  end if;
+  if coalesce(btrim($4), '') = '' then
+    raise exception using errcode = 'QR001',
+      message = case vtip when 'BC' then 'Completati magazia de consum pe fisa!'
+                          else 'Completati magazia de defecte pe fisa!' end;
+  end if;
+  if not exists (select from doc_poz_component c join articol a on a.articol = c.articol
+                  where (c.data_doc, c.tip_doc, c.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
+                    and not a.da_nu_operatie and coalesce(c.cant, 0) <> 0) then
+    raise exception using errcode = 'QR001', message = 'Nu ati completat materiale';
+  end if;
+  vnr := o_nir_antet_nou($1, vtip, $3, $4, null, $5, $6, coalesce($7, s.com_int), coalesce($8, s.loc),
+                         coalesce($9, s.eu_punct_lucru), s);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie, com_int)
+  select $1, vtip, vnr, row_number() over (order by c.articol, c.um), c.articol, c.um, sum(c.cant),
+         case when vtip = 'NIR' then 0 end, max(a.proc_tva), case when vtip = 'NIR' then $4 end,
+         coalesce($7, s.com_int)
+    from doc_poz_component c join articol a on a.articol = c.articol
+   where (c.data_doc, c.tip_doc, c.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc) and not a.da_nu_operatie
+   group by c.articol, c.um
+  having sum(coalesce(c.cant, 0)) <> 0;
+  get diagnostics n = row_count;
+  if coalesce($13, true) then
+    perform o_stoc_scad($1, vtip, vnr);
+  end if;
+  return vnr;
+end $$;
+
+-- The client invoice (FactCI) of one repair line: its invoiceable labour and
+-- material rows (da_nu_facturare), one invoice line each, at the article's
+-- sale price and VAT rate; to the sheet's invoice customer (destinatar),
+-- else its customer; dated today and numbered by the database; based on the
+-- sheet with doc.scv = the line. Answers in mesaj, also when the line already
+-- has its invoice or nothing to invoice (nothing is written then).
+create function o_productie_generare_factci_din_repserv(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                                        pemitent text)
+returns table (mesaj text)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  s doc;
+  f record;
+  vnr text;
+  vdata date := current_date;
+begin
+  s := o_service_fisa_blocata(pdata_doc, ptip_doc, pnr_doc);
+  if not exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)) then
+    return query select format('Pozitia %s nu exista pe fisa %s', pscv, pnr_doc);
+    return;
+  end if;
+  select d.data_doc, d.nr_doc into f from doc d
+   where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc) and d.scv = pscv
+     and d.tip_doc = 'FactCI'
+   order by d.data_doc, d.nr_doc limit 1;
+  if found then
+    return query select format('Pozitia %s are deja factura %s din %s', pscv, f.nr_doc, to_char(f.data_doc, 'DD.MM.YYYY'));
+    return;
+  end if;
+  if not exists (select from doc_poz_component c
+                  where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                    and c.da_nu_facturare and coalesce(c.cant, 0) <> 0) then
+    return query select format('Pozitia %s nu are manopera sau materiale de facturat', pscv);
+    return;
+  end if;
+  if coalesce(s.destinatar, s.partener) is null then
+    raise exception using errcode = 'QR001', message = 'Fisa nu are client, nu se emite factura';
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, emitent, operator, moneda, curs,
+                   eu_punct_lucru, com_int, loc, data_scadenta, scv)
+  values (vdata, 'FactCI', '', coalesce(s.destinatar, s.partener),
+          case when s.destinatar is null then s.partener_punct_lucru end, pemitent, pemitent, 'Lei', 1,
+          s.eu_punct_lucru, s.com_int, s.loc, vdata, pscv)
+  returning doc.nr_doc into vnr;
+  perform o_gen_link(vdata, 'FactCI', vnr, pdata_doc, ptip_doc, pnr_doc);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, um, cant, pret, proc_tva, conts)
+  select vdata, 'FactCI', vnr,
+         row_number() over (order by a.da_nu_operatie, c.scv_component, c.doc_poz_component_id),
+         c.articol, c.detaliu_articol, c.um, c.cant, coalesce(a.pret_vanz_lei, 0), coalesce(a.proc_tva, 0),
+         a.conts_venit
+    from doc_poz_component c join articol a on a.articol = c.articol
+   where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+     and c.da_nu_facturare and coalesce(c.cant, 0) <> 0;
+  return query select format('S-a generat factura %s din %s', vnr, to_char(vdata, 'DD.MM.YYYY'));
+end $$;
+
+-- Proposes the salvaged parts of a line: the real parts of the latest
+-- earlier disassembly of the same article, else the disassembly recipe of the
+-- article's group; each as its own standard part (to be replaced by the real
+-- part), cant_unitara per unit of product times the line's quantity. Good
+-- parts go to the document's source warehouse, defective ones to its
+-- destination warehouse. Refused when the line has parts already (a second
+-- proposal would double them) or nothing to propose. Returns the count.
+create function o_productie_generare_dezasamblare(data_doc date, tip_doc text, nr_doc text, scv integer, emitent text)
+returns table (nr_piese integer)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  s doc;
+  l doc_poz;
+  vgrupa text;
+  vsursa record;
+  n integer;
+begin
+  s := o_service_fisa_blocata($1, $2, $3);
+  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, $4);
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista pe documentul %s', $4, $3);
+  end if;
+  if exists (select from doc_poz_piese_recuperate r where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = ($1, $2, $3, $4)) then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s are deja piese recuperate', $4);
+  end if;
+  select r.data_doc, r.tip_doc, r.nr_doc, r.scv, p.cant into vsursa
+    from doc_poz_piese_recuperate r
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+   where p.articol = l.articol and r.piesa_recuperata <> r.piesa_standard
+   order by r.data_doc desc, r.nr_doc desc, r.scv desc limit 1;
+  if found then
+    insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_recuperata, piesa_standard,
+                                          cant_recuperata, cant_unitara, proc_din_val_articol, magazie_consum,
+                                          magazie_defecte, este_defecta, emitent)
+    select $1, $2, $3, $4, r.piesa_recuperata, r.piesa_recuperata,
+           coalesce(r.cant_unitara, r.cant_recuperata / nullif(vsursa.cant, 0), 1) * coalesce(l.cant, 1),
+           coalesce(r.cant_unitara, r.cant_recuperata / nullif(vsursa.cant, 0), 1), r.proc_din_val_articol,
+           s.magazie_sursa, s.magazie_dest, false, $5
+      from doc_poz_piese_recuperate r
+     where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (vsursa.data_doc, vsursa.tip_doc, vsursa.nr_doc, vsursa.scv)
+       and not r.este_defecta
+    on conflict do nothing;
+  else
+    select a.grupa_articol into vgrupa from articol a where a.articol = l.articol;
+    insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_recuperata, piesa_standard,
+                                          cant_recuperata, cant_unitara, proc_din_val_articol, magazie_consum,
+                                          magazie_defecte, este_defecta, emitent)
+    select $1, $2, $3, $4, g.articol, g.articol, g.cant * coalesce(l.cant, 1), g.cant, g.proc_din_val_articol,
+           s.magazie_sursa, s.magazie_dest, false, $5
+      from grupa_articol_dezasamblare g where g.grupa_articol = vgrupa;
+  end if;
+  get diagnostics n = row_count;
+  if n = 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Nu exista retete asociate grupei de produse %s', coalesce(vgrupa, ''));
+  end if;
+  return query select n;
+end $$;
+
+-- The receipts of a disassembled line's salvaged parts: one NIR per
+-- receiving warehouse (good parts into magazie_consum, defective ones and the
+-- defective quantity of a good part into magazie_defecte), each part valued
+-- at its unit value, else at its share (proc_din_val_articol) of the
+-- product's value (the line's price, else the article's sale price); with
+-- da_nu_bc also the BC that takes cant of the product out of magazie_bc. All
+-- dated today, numbered by the database, based on the line's document with
+-- doc.scv = the line, and operated. Refused: a line without parts, a part
+-- still equal to its standard part, a part without its warehouse, a line
+-- whose documents were issued already.
+create function o_productie_generare_nir_dezasamblare(data_doc date, tip_doc text, nr_doc text, scv integer,
+                                                      magazie_bc text, cant numeric, emitent text, da_nu_bc boolean)
+returns table (mesaj text)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  s doc;
+  l doc_poz;
+  r record;
+  g record;
+  vpret numeric;
+  vnr text;
+  vdata date := current_date;
+  vmesaj text := '';
+begin
+  s := o_service_fisa_blocata($1, $2, $3);
+  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, $4);
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista pe documentul %s', $4, $3);
+  end if;
+  select r0.piesa_standard into r from doc_poz_piese_recuperate r0
+   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)
+     and r0.piesa_recuperata = r0.piesa_standard
+   order by r0.piesa_standard limit 1;
+  if found or not exists (select from doc_poz_piese_recuperate r0
+                           where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)) then
+    raise exception using errcode = 'QR001',
+      message = 'Inlocuiti piesa standard cu piesa reala la pozitia ' || coalesce(r.piesa_standard, '');
+  end if;
+  select r0.piesa_recuperata into r from doc_poz_piese_recuperate r0
+   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)
+     and ((not r0.este_defecta and r0.magazie_consum is null)
+          or ((r0.este_defecta or coalesce(r0.cant_defecta, 0) <> 0) and r0.magazie_defecte is null))
+   order by r0.piesa_recuperata limit 1;
+  if found then
+    raise exception using errcode = 'QR001', message = format('Piesa recuperata %s nu are magazie', r.piesa_recuperata);
+  end if;
+  if exists (select from doc d where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = ($1, $2, $3) and d.scv = $4
+                                 and d.tip_doc in ('NIR', 'BC')) then
+    raise exception using errcode = 'QR001', message = format('Documentele dezasamblarii pozitiei %s sunt deja emise', $4);
+  end if;
+  if $8 and coalesce(btrim($5), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Completati magazia produsului dezasamblat';
+  end if;
+  vpret := coalesce(nullif(l.pret, 0), (select a.pret_vanz_lei from articol a where a.articol = l.articol), 0);
+
+  create temp table if not exists tmp_piese_nir (magazie varchar, articol varchar, cant numeric, pret numeric)
+    on commit drop;
+  delete from tmp_piese_nir;
+  insert into tmp_piese_nir
+  select case when r0.este_defecta then r0.magazie_defecte else r0.magazie_consum end, r0.piesa_recuperata,
+         r0.cant_recuperata,
+         coalesce(nullif(r0.val_unitara_recuperata, 0), round(vpret * coalesce(r0.proc_din_val_articol, 0) / 100, 6))
+    from doc_poz_piese_recuperate r0
+   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and r0.cant_recuperata <> 0
+  union all
+  select r0.magazie_defecte, r0.piesa_recuperata, r0.cant_defecta,
+         coalesce(nullif(r0.val_unitara_recuperata, 0), round(vpret * coalesce(r0.proc_din_val_articol, 0) / 100, 6))
+    from doc_poz_piese_recuperate r0
+   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and not r0.este_defecta
+     and coalesce(r0.cant_defecta, 0) <> 0;
+
+  for g in select t.magazie from tmp_piese_nir t group by t.magazie order by t.magazie loop
+    vnr := o_nir_antet_nou(vdata, 'NIR', null, g.magazie, null, $7, $7, s.com_int, s.loc, s.eu_punct_lucru, s);
+    update doc d set scv = $4 where (d.data_doc, d.tip_doc, d.nr_doc) = (vdata, 'NIR', vnr);
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie)
+    select vdata, 'NIR', vnr, row_number() over (order by t.articol, t.pret), t.articol, a.um, sum(t.cant), t.pret,
+           a.proc_tva, g.magazie
+      from tmp_piese_nir t join articol a on a.articol = t.articol
+     where t.magazie = g.magazie
+     group by t.articol, a.um, a.proc_tva, t.pret;
+    perform o_stoc_scad(vdata, 'NIR', vnr);
+    vmesaj := vmesaj || format('S-a emis NIR %s in magazia %s', vnr, g.magazie) || E'\n';
+  end loop;
+  if $8 then
+    vnr := o_nir_antet_nou(vdata, 'BC', null, $5, null, $7, $7, s.com_int, s.loc, s.eu_punct_lucru, s);
+    update doc d set scv = $4 where (d.data_doc, d.tip_doc, d.nr_doc) = (vdata, 'BC', vnr);
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, proc_tva)
+    select vdata, 'BC', vnr, 1, l.articol, l.um, $6, l.proc_tva;
+    perform o_stoc_scad(vdata, 'BC', vnr);
+    vmesaj := vmesaj || format('S-a emis BC %s din magazia %s', vnr, $5) || E'\n';
+  end if;
+  return query select rtrim(vmesaj, E'\n');
+end $$;
+
+-- Copies the lines of a source document into an existing target (the lines
+-- of a warranty certificate into a repair sheet), numbered after the
+-- target's last line, keeping their initial-document columns. The Boolean
+-- and currency arguments are those of o_gen_generare_document_negru's
+-- calls; a copy in black keeps the quantities' signs. Returns the count.
+create function o_gen_generare_pozitii_document_negru(data_doc_sursa date, tip_doc_sursa text, nr_doc_sursa text,
+                                                      data_doc date, tip_doc text, nr_doc text, emitent text,
+                                                      p_flag1 boolean, moneda text, curs numeric, p_flag2 boolean,
+                                                      p_flag3 boolean, p_flag4 boolean)
+returns table (nr_pozitii integer)
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  vmax integer;
+  n integer;
+begin
+  perform o_service_fisa_blocata($4, $5, $6);
+  if not exists (select from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = ($1, $2, $3)) then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul sursa %s %s din %s nu exista.', $2, $3, to_char($1, 'DD.MM.YYYY'));
+  end if;
+  select coalesce(max(p.scv), 0) into vmax from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = ($4, $5, $6);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, detaliu_text, um, cant, pret,
+                       pret_mon, proc_tva, lot, cod_colet, locatie_magazie, inf_aq, cod_rezervare_furn,
+                       aspect_fizic, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial, activitate)
+  select $4, $5, $6, vmax + row_number() over (order by p.scv), p.articol, p.detaliu_articol, p.detaliu_text, p.um,
+         p.cant, p.pret, p.pret_mon, p.proc_tva, p.lot, p.cod_colet, p.locatie_magazie, p.inf_aq,
+         p.cod_rezervare_furn, p.aspect_fizic, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
+         p.scv_initial, p.activitate
+    from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc) = ($1, $2, $3)
+   order by p.scv;
+  get diagnostics n = row_count;
+  return query select n;
+end $$;
+

@@ -1,0 +1,290 @@
+// The repair sheet's documents: the consumption voucher of its materials and
+// the receipt of the replaced parts, the invoice of one line, the
+// disassembly of a line, the lines of the warranty certificate it is based
+// on and the link to a voucher issued elsewhere. Every document is made by
+// one database function in one transaction; the window checks, asks and
+// shows the answer.
+#include "app/AppService.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "production/service/FrmProdReparatiiInService.h"
+#include "production/service/FrmServiceAlegeri.h"
+
+namespace qir {
+
+namespace {
+
+const QString kMaterialeInEditare = QStringLiteral("Apasati Commit sau RollBack..pe forma de materiale");
+const QString kManoperaInEditare = QStringLiteral("Apasati Commit sau RollBack..pe forma de manopera");
+
+Params sheetKey(const Dataset& h) {
+    return {{"data_doc", h.value(QStringLiteral("data_doc"))},
+            {"tip_doc", h.value(QStringLiteral("tip_doc"))},
+            {"nr_doc", h.value(QStringLiteral("nr_doc"))}};
+}
+
+// The row chosen in a grid: exactly one selected, else the refusal shown.
+bool oneSelected(grid::GridWidget& g, const QString& several, const QString& none) {
+    const QList<int> rows = g.grid().selectedRows();
+    if (rows.size() > 1) {
+        dialogs().message(several);
+        return false;
+    }
+    if (rows.isEmpty()) {
+        dialogs().message(none);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TfrmProdReparatiiInService::sheetHasMaterials() {
+    return session().conQIR
+        .scalar(QStringLiteral("select exists (select from doc_poz_component c join articol a on a.articol = c.articol "
+                               "where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and not "
+                               "a.da_nu_operatie)"),
+                sheetKey(header()))
+        .asBool();
+}
+
+// The sheet's own voucher or receipt (generated or linked); the documents of
+// single lines (a disassembly) do not count.
+bool TfrmProdReparatiiInService::sheetHasDocument(const QString& tipDoc) {
+    Params p = sheetKey(header());
+    p.set(QStringLiteral("vtip_doc"), tipDoc);
+    return session().conQIR
+        .scalar(QStringLiteral("select exists (select from doc_creare c join doc d on d.data_doc = c.data_doc and "
+                               "d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc where c.data_doc_sursa = :data_doc and "
+                               "c.tip_doc_sursa = :tip_doc and c.nr_doc_sursa = :nr_doc and c.tip_doc = :vtip_doc and "
+                               "d.scv is null)"),
+                p)
+        .asBool();
+}
+
+bool TfrmProdReparatiiInService::emitereBC() { return emitereDoc(QStringLiteral("BC")); }
+bool TfrmProdReparatiiInService::emitereNIR() { return emitereDoc(QStringLiteral("NIR")); }
+
+bool TfrmProdReparatiiInService::emitereDoc(const QString& tipDoc) {
+    if (!hasDocument()) return false;
+    const bool bc = tipDoc == QLatin1String("BC");
+    if (bc) {
+        if (!sheetHasMaterials()) {
+            dialogs().message(QStringLiteral("Nu ati completat materiale"));
+            return false;
+        }
+        if (m_materiale->isEditing()) {
+            dialogs().message(kMaterialeInEditare);
+            return false;
+        }
+    }
+    if (sheetHasDocument(tipDoc)) {
+        dialogs().message(QStringLiteral("Exista deja un %1 generat din acest document").arg(tipDoc));
+        return false;
+    }
+    struct Relist {
+        TfrmProdReparatiiInService* w;
+        ~Relist() { w->reloadSheetLists(); }
+    } relist{this};
+
+    const QString mag = header().asString(bc ? QStringLiteral("magazie_sursa") : QStringLiteral("magazie_dest"));
+    auto& dlg = form<TfrmEmitereDoc>();
+    // the number proposed for the sheet's date; the document's date starts as today
+    dlg.propune(QDate::currentDate(), AppService(session()).genCalcNrDoc(tipDoc, profile().gEmitent, mag,
+                                                                         header().asDate(QStringLiteral("data_doc"))));
+    if (dlg.showModal() != QDialog::Accepted) return false;
+    const QString nr = dlg.nrDoc();
+    {
+        BusyCursor busy;
+        const Value none;
+        session().conQIR.scalar(
+            QStringLiteral("select o_productie_generare_doc_service(:data_doc, :tip_doc, :nr_doc, :mag, :emitent, "
+                           ":operator, :com_int, :loc, :eu_punct_lucru, :data_doc_sursa, :tip_doc_sursa, "
+                           ":nr_doc_sursa, :operarestoc)"),
+            {{"data_doc", dlg.dataDoc()},
+             {"tip_doc", tipDoc},
+             {"nr_doc", nr},
+             {"mag", mag.isEmpty() ? none : Value(mag)},
+             {"emitent", profile().gEmitent},
+             {"operator", profile().gEmitent},
+             {"com_int", header().value(QStringLiteral("com_int"))},
+             {"loc", header().value(QStringLiteral("loc"))},
+             {"eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru"))},
+             {"data_doc_sursa", header().value(QStringLiteral("data_doc"))},
+             {"tip_doc_sursa", header().value(QStringLiteral("tip_doc"))},
+             {"nr_doc_sursa", header().value(QStringLiteral("nr_doc"))},
+             {"operarestoc", true}});
+    }
+    dialogs().message(QStringLiteral("S-a emis %1 ").arg(tipDoc) + nr);
+    return true;
+}
+
+bool TfrmProdReparatiiInService::emitereFactura() {
+    if (!hasDocument() || lines().isEmpty()) return false;
+    if (m_materiale->isEditing()) {
+        dialogs().message(kMaterialeInEditare);
+        return false;
+    }
+    if (m_manopera->isEditing()) {
+        dialogs().message(kManoperaInEditare);
+        return false;
+    }
+    Params p = sheetKey(header());
+    p.set(QStringLiteral("scv"), lines().value(QStringLiteral("scv")));
+    QString mesaj;
+    try {
+        BusyCursor busy;
+        Params q = p;
+        q.set(QStringLiteral("emitent"), profile().gEmitent);
+        const Value v = session().conQIR.scalar(
+            QStringLiteral("select mesaj from o_productie_generare_factci_din_repserv(:data_doc, :tip_doc, :nr_doc, "
+                           ":scv, :emitent)"),
+            q);
+        mesaj = v.isNull() ? QString() : v.asString();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    dialogs().message(mesaj);
+    // the invoice of the line, listed under "Documente create" and printed
+    const Result f = session().conQIR.exec(
+        QStringLiteral("select data_doc, tip_doc, nr_doc from doc where data_doc_baza = :data_doc and tip_doc_baza = "
+                       ":tip_doc and nr_doc_baza = :nr_doc and scv = :scv and tip_doc='FactCI'"),
+        p);
+    if (f.rowCount() == 0) return false;
+    reloadSheetLists();
+    if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false);
+        t && t->da_nu_r_java_service) {
+        const QString err = ensureFrmProcedures(session()).printDocNume(f.value(0, 0).asDate(), f.value(0, 1).asString(),
+                                                               f.value(0, 2).asString(), true, t->r_java_service,
+                                                               t->r_java_service, QStringLiteral("open"), 1);
+        if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
+    }
+    return true;
+}
+
+bool TfrmProdReparatiiInService::oneLineChosen() {
+    if (lines().recordCount() < 2) return !lines().isEmpty();
+    const QList<int> rows = linesGrid().grid().selectedRows();
+    if (!oneSelected(linesGrid(), QStringLiteral("Selectati un singur produs"),
+                     QStringLiteral("Nu ati selectat nici un produs")))
+        return false;
+    lines().moveTo(rows.first());
+    return true;
+}
+
+bool TfrmProdReparatiiInService::dezasamblare() {
+    if (!hasDocument() || !oneLineChosen()) return false;
+    auto& w = form<Tfrmdoc_poz_piese_recuperate>();
+    DocumentLineRef ref{lines().asDate(QStringLiteral("data_doc")), lines().asString(QStringLiteral("tip_doc")),
+                        lines().asString(QStringLiteral("nr_doc")), lines().asInt(QStringLiteral("scv")),
+                        lines().asString(QStringLiteral("articol"))};
+    w.setLine(ref, lines().value(QStringLiteral("cant")));
+    w.refreshParts();
+    if (w.dsdoc_poz_piese_recuperate.isEmpty()) {
+        BusyCursor busy;
+        session().pgConn.scalar(
+            QStringLiteral("select nr_piese from o_productie_generare_dezasamblare(:data_doc, :tip_doc, :nr_doc, :scv, "
+                           ":emitent)"),
+            {{"data_doc", ref.dataDoc}, {"tip_doc", ref.tipDoc}, {"nr_doc", ref.nrDoc}, {"scv", ref.scv},
+             {"emitent", profile().gEmitent}});
+    }
+    w.showForm();
+    w.refreshParts();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::alegeCertificat() {
+    if (!hasDocument()) return false;
+    auto& l = form<TfrmProdCertGarAlege>();
+    if (!l.pick() || l.ds.isEmpty()) return false;
+    if (!header().isEditing()) header().edit();
+    header().setValue(QStringLiteral("data_doc_baza"), l.ds.value(QStringLiteral("data_doc")));
+    header().setValue(QStringLiteral("tip_doc_baza"), l.ds.value(QStringLiteral("tip_doc")));
+    header().setValue(QStringLiteral("nr_doc_baza"), l.ds.value(QStringLiteral("nr_doc")));
+    for (const char* f : {"titular_contract", "delegat_nume", "partener", "transport_nr"})
+        header().setValue(QString::fromLatin1(f), l.ds.value(QString::fromLatin1(f)));
+    return true;
+}
+
+bool TfrmProdReparatiiInService::generareDinCertificat() {
+    if (!hasDocument()) return false;
+    if (!lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Stergeti toate pozitiile inainte de a incerc generarea!"));
+        return false;
+    }
+    if (header().isNull(QStringLiteral("data_doc_baza"))) {
+        dialogs().message(QStringLiteral("Asociati intai un certificat de garantie!"));
+        return false;
+    }
+    try {
+        BusyCursor busy;
+        Transaction t(session().conQIR);
+        Params p = sheetKey(header());
+        p.set(QStringLiteral("data_doc_baza"), header().value(QStringLiteral("data_doc_baza")));
+        p.set(QStringLiteral("tip_doc_baza"), header().value(QStringLiteral("tip_doc_baza")));
+        p.set(QStringLiteral("nr_doc_baza"), header().value(QStringLiteral("nr_doc_baza")));
+        p.set(QStringLiteral("emitent"), profile().gEmitent);
+        session().conQIR.exec(
+            QStringLiteral("select * from o_gen_generare_pozitii_document_negru(:data_doc_baza, :tip_doc_baza, "
+                           ":nr_doc_baza, :data_doc, :tip_doc, :nr_doc, :emitent, false, 'Lei', 1, false, false, false)"),
+            p);
+        session().conQIR.execCommand(QStringLiteral("update doc_poz set data_incep=current_date, data_sf=null where "
+                                                    "data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc"),
+                                     sheetKey(header()));
+        t.commit();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return false;
+    }
+    lines().close();
+    lines().open();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::adaugaConsumuri() {
+    if (!hasDocument()) return false;
+    auto& l = form<TfrmProdRepAlegeBC>();
+    if (!l.pick()) return false;
+    BusyCursor busy;
+    bool linked = false;
+    try {
+        if (l.ds.isEmpty()) {
+            dialogs().message(QStringLiteral("Nu exista bonuri in perioada!"));
+        } else {
+            Params p = sheetKey(header());
+            p.set(QStringLiteral("bc_data"), l.ds.value(QStringLiteral("data_doc")));
+            p.set(QStringLiteral("bc_tip"), l.ds.value(QStringLiteral("tip_doc")));
+            p.set(QStringLiteral("bc_nr"), l.ds.value(QStringLiteral("nr_doc")));
+            session().conQIR.execCommand(
+                QStringLiteral("insert into doc_creare(data_doc_sursa,tip_doc_sursa,nr_doc_sursa,data_doc,tip_doc, "
+                               "nr_doc) values(:data_doc, :tip_doc, :nr_doc, :bc_data, :bc_tip, :bc_nr)"),
+                p);
+            linked = true;
+        }
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    l.ds.close();
+    reloadSheetLists();
+    return linked;
+}
+
+bool TfrmProdReparatiiInService::vizualizareDoc() {
+    if (!m_docBaza->isActive() || m_docBaza->isEmpty()) return false;
+    if (m_docBaza->asString(QStringLiteral("tip_doc")) != QLatin1String("FactCI")) {
+        dialogs().message(QStringLiteral("Acest tip de document nu se poate vizualiza deocamdata!"));
+        return false;
+    }
+    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne_pg"))
+        .showDocument(m_docBaza->asDate(QStringLiteral("data_doc")), m_docBaza->asString(QStringLiteral("tip_doc")),
+                      m_docBaza->asString(QStringLiteral("nr_doc")), false);
+    return true;
+}
+
+} // namespace qir

@@ -1,0 +1,234 @@
+// The repair sheet's local prints: the estimate of one line ("Deviz") and its
+// service sheet ("FisaService"), from the report project Rv_ReparatiiService.
+// The print datasets are opened for one print and closed after it.
+#include "app/FrmProcedures.h"
+#include "core/Dialogs.h"
+#include "core/Mail.h"
+#include "core/report/ReportEngine.h"
+#include <QDir>
+#include <QFile>
+#include "core/Session.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportPreview.h"
+#include "production/service/FrmProdReparatiiInService.h"
+
+namespace qir {
+
+namespace {
+
+TfrmProdReparatiiInService::ReportRunner& reportRunner() {
+    static TfrmProdReparatiiInService::ReportRunner r;
+    return r;
+}
+
+} // namespace
+
+void TfrmProdReparatiiInService::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+QString TfrmProdReparatiiInService::sqlDocListare() {
+    return QStringLiteral(
+        "select d.data_doc, d.tip_doc, d.nr_doc, d.titular_contract, d.delegat_nume, d.partener_punct_lucru, "
+        "d.transport_nr, d.partener, d.obs_txt, d.eu_punct_lucru, d.emitent, d.operator, d.cine_primeste, "
+        "d.cine_preda, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, d.magazie_sursa, d.magazie_dest, "
+        "d.data_livrare, p.adresa, p.telefon, p.email_adr, g.greutate from doc d left join partener p on p.partener = "
+        "d.partener left join (select data_doc, tip_doc, nr_doc, sum(greutate_bruta) as greutate from doc_poz group "
+        "by data_doc, tip_doc, nr_doc) g on g.data_doc = d.data_doc and g.tip_doc = d.tip_doc and g.nr_doc = "
+        "d.nr_doc where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
+}
+
+QString TfrmProdReparatiiInService::sqlDocPozListare() {
+    return QStringLiteral(
+        "select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, p.articol as produs, p.cod_rezervare_furn as seria, "
+        "p.inf_aq as simptom, p.detaliu_text as continut_colet, p.cine_confirma as depanator, p.data_sf as "
+        "data_solutionare, p.detaliu_articol as diagnostic, p.furnizor as obs, p.awb as awb_expeditie, "
+        "p.data_confirmare as data_expeditie, cast(p.activitate as varchar(20)) as stare, c.cant, "
+        "coalesce(a.pret_vanz_lei, 0) as pret_unitar, c.cant * coalesce(a.pret_vanz_lei, 0) as valoare, "
+        "c.cant * coalesce(a.pret_vanz_lei, 0) * a.proc_tva / 100 as valoare_tva, "
+        "coalesce(c.cant, 0) * coalesce(a.pret_vanz_lei, 0) + coalesce(c.cant, 0) * coalesce(a.pret_vanz_lei, 0) * "
+        "a.proc_tva / 100 as valoare_totala, cast(case when a.da_nu_operatie then 'Manopera                 ' else "
+        "'Desfasurator de materiale' end as varchar(30)) as tip, row_number() over (partition by a.da_nu_operatie "
+        "order by c.scv_component, c.doc_poz_component_id) as scv_det from doc_poz_component c join doc_poz p on "
+        "p.data_doc = c.data_doc and p.tip_doc = c.tip_doc and p.nr_doc = c.nr_doc and p.scv = c.scv join articol a "
+        "on a.articol = c.articol where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and "
+        "c.scv = :scv and c.da_nu_facturare order by c.data_doc, c.tip_doc, c.nr_doc, tip, scv_det");
+}
+
+QString TfrmProdReparatiiInService::sqlDocPozListareManop() {
+    return QStringLiteral(
+        "select p.data_doc, p.tip_doc, p.nr_doc, p.scv, "
+        "coalesce(sum(c.cant * coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) / 100) filter (where "
+        "a.da_nu_operatie), 0) as val_manop, coalesce(sum(c.cant * coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) "
+        "/ 100) filter (where not a.da_nu_operatie), 0) as val_materiale, coalesce(sum(c.cant * "
+        "coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) / 100), 0) as val_totala from doc_poz p left join "
+        "doc_poz_component c on c.data_doc = p.data_doc and c.tip_doc = p.tip_doc and c.nr_doc = p.nr_doc and c.scv = "
+        "p.scv left join articol a on a.articol = c.articol where p.data_doc = :data_doc and p.tip_doc = :tip_doc "
+        "and p.nr_doc = :nr_doc and p.scv = :scv group by p.data_doc, p.tip_doc, p.nr_doc, p.scv");
+}
+
+// `articol` is the line's first material (by its number), empty when it has none.
+QString TfrmProdReparatiiInService::sqlDocPozListareFisa() {
+    return QStringLiteral(
+        "select p.data_doc, p.tip_doc, p.nr_doc, p.scv, (select c.articol from doc_poz_component c join articol ca on "
+        "ca.articol = c.articol where c.data_doc = p.data_doc and c.tip_doc = p.tip_doc and c.nr_doc = p.nr_doc and "
+        "c.scv = p.scv and not ca.da_nu_operatie order by c.scv_component, c.doc_poz_component_id limit 1) as "
+        "articol, p.articol as produs, p.lot as seria, p.inf_aq as simptom, left(p.detaliu_text, 100) as "
+        "continut_colet, p.cine_confirma as depanator, p.data_sf as data_solutionare, p.detaliu_articol as "
+        "diagnostic, o.obs, left(p.awb, 20) as awb_expeditie, p.data_confirmare as data_expeditie, cast(case "
+        "when p.data_doc_initial is not null and not coalesce(pa.da_nu_persoana_juridica, false) then case when "
+        "(p.data_doc_initial + interval '2 years')::date >= d.data_doc then 'Garantie' else 'PostGarantie' end "
+        "when p.data_doc_initial is null and pa.da_nu_persoana_juridica then 'MAGAZIN' when p.data_doc_initial is "
+        "not null and pa.da_nu_persoana_juridica then 'PostGarantie' when d.gr_doc = 'RETUR' then 'RETUR' end as "
+        "varchar(20)) as stare from doc_poz p join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and "
+        "d.nr_doc = p.nr_doc left join partener pa on pa.partener = d.partener left join doc_poz_obs o on "
+        "o.data_doc = p.data_doc and o.tip_doc = p.tip_doc and o.nr_doc = p.nr_doc and o.scv = p.scv where "
+        "p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc and p.scv = :scv");
+}
+
+QString TfrmProdReparatiiInService::sqlPartener() {
+    return QStringLiteral(
+        "select p.partener, cast(coalesce(pl.adr_pl_localitate, p.adr_localitate, p.localit) as varchar(100)) as "
+        "localit, d.partener_punct_lucru, coalesce(pl.adresa_punct_lucru, p.adresa) as adresa, coalesce(pl.telefon_pl, "
+        "p.telefon) as telefon, p.cod_postal_adresa, p.email_adr, p.tara, cast(coalesce(pl.adr_pl_judet, p.adr_judet) "
+        "as varchar(100)) as judet, p.adr_localitate, p.adr_judet, p.adr_strada, p.adr_nr_strada, p.adr_adresa, "
+        "cast(case when p.adr_strada is null and p.adr_nr_strada is null and p.adr_adresa is null then "
+        "coalesce(pl.adresa_punct_lucru, p.adresa) else coalesce(pl.adresa_punct_lucru, coalesce(p.adr_strada, '') || "
+        "' ' || coalesce(p.adr_nr_strada, '') || ' ' || coalesce(p.adr_adresa, '')) end as varchar(100)) as "
+        "adresa_lista from doc d join partener p on p.partener = d.partener left join partener_punct_lucru pl on "
+        "pl.partener = d.partener and pl.partener_punct_lucru = d.partener_punct_lucru where d.data_doc = :data_doc "
+        "and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
+}
+
+bool TfrmProdReparatiiInService::trimiteComandaCurier() {
+    if (!hasDocument()) return false;
+    Connection* c = header().connection();
+    const Params key{{"data_doc", header().value(QStringLiteral("data_doc"))},
+                     {"tip_doc", header().value(QStringLiteral("tip_doc"))},
+                     {"nr_doc", header().value(QStringLiteral("nr_doc"))}};
+    auto open = [&](const QString& name, const QString& sql) {
+        auto d = std::make_unique<Dataset>(c, sql);
+        d->setObjectName(name);
+        for (const auto& [k, v] : key.items())
+            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
+        d->open();
+        return d;
+    };
+    auto partener = open(QStringLiteral("dspartener"), sqlPartener());
+    if (partener->isEmpty() || partener->isNull(QStringLiteral("adresa_lista"))) {
+        dialogs().message(QStringLiteral("Adresa partener lipsa"));
+        return false;
+    }
+    if (partener->isNull(QStringLiteral("localit"))) {
+        dialogs().message(QStringLiteral("Localitate partener lipsa"));
+        return false;
+    }
+    const QString destinatie = header().asString(QStringLiteral("loc_destinatie")).trimmed();
+    if (destinatie.isEmpty()) {
+        dialogs().message(QStringLiteral("Adresa email curier lipsa"));
+        return false;
+    }
+    auto docListare = open(QStringLiteral("dsdoc_listare"), sqlDocListare());
+    auto eu = open(QStringLiteral("dseu"), QStringLiteral("select * from eu"));
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEu"), eu.get())
+        .bind(QStringLiteral("RvDSCdoc_listare"), docListare.get())
+        .bind(QStringLiteral("RvDSCpartener"), partener.get());
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
+    const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+    if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
+
+    MailResult sent;
+    {
+        BusyCursor busy;
+        const QString file = QDir::temp().filePath(QStringLiteral("Comanda.pdf"));
+        QFile::remove(file);
+        report::writeReport(r, data, report::OutputFormat::Pdf, file);
+        MailMessage m;
+        m.to = splitAddresses(destinatie);
+        m.subject = QStringLiteral("Comanda ridicare colet - ") + eu->asString(QStringLiteral("eu")) + QLatin1Char(' ') +
+                    header().asString(QStringLiteral("nr_doc"));
+        m.body = QStringLiteral("Stimate partener, ") + QChar(13) +
+                 QStringLiteral("Atasat va transmitem prezenta Comanda de ridicare colet.Va multumim");
+        m.attachment = file;
+        sent = ensureFrmProcedures(session()).sendOperatorMail(m);
+    }
+    // the log: a mail the server refused is written with its reason and
+    // does not count as sent
+    Params log = key;
+    log.set(QStringLiteral("emitent"), header().value(QStringLiteral("emitent")));
+    log.set(QStringLiteral("email_adr"), destinatie.left(100));
+    log.set(QStringLiteral("eroare"), sent.sent ? Value() : Value(sent.error));
+    session().conQIR.execCommand(QStringLiteral("insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr, "
+                                                "eroare_transmitere) values(:data_doc, :tip_doc, :nr_doc, :emitent, "
+                                                ":email_adr, :eroare)"),
+                                 log);
+    if (!sent.sent) {
+        dialogs().message(QStringLiteral("EroareTransmitere=") + sent.error, MessageKind::Error);
+        return false;
+    }
+    dialogs().message(QStringLiteral("Mail transmis la ") + destinatie);
+    reloadSheetLists();
+    return true;
+}
+
+bool TfrmProdReparatiiInService::listareDeviz() { return printLine(false); }
+bool TfrmProdReparatiiInService::listareFisaService() { return printLine(true); }
+
+bool TfrmProdReparatiiInService::printLine(bool fisa) {
+    if (!hasDocument()) return false;
+    const QList<int> rows = linesGrid().grid().selectedRows();
+    if (rows.size() > 1) {
+        dialogs().message(QStringLiteral("Selectati un singur produs"));
+        return false;
+    }
+    if (rows.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu ati selectat nici un produs"));
+        return false;
+    }
+    lines().moveTo(rows.first());
+    Connection* c = header().connection();
+    const Params key{{"data_doc", header().value(QStringLiteral("data_doc"))},
+                     {"tip_doc", header().value(QStringLiteral("tip_doc"))},
+                     {"nr_doc", header().value(QStringLiteral("nr_doc"))},
+                     {"scv", lines().value(QStringLiteral("scv"))}};
+    auto open = [&](const QString& name, const QString& sql) {
+        auto d = std::make_unique<Dataset>(c, sql);
+        d->setObjectName(name);
+        for (const auto& [k, v] : key.items())
+            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
+        d->open();
+        return d;
+    };
+    BusyCursor busy;
+    auto eu = open(QStringLiteral("dseu"), QStringLiteral("select * from eu"));
+    auto docListare = open(QStringLiteral("dsdoc_listare"), sqlDocListare());
+    auto pozListare = open(QStringLiteral("dsdoc_poz_listare"), sqlDocPozListare());
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEu"), eu.get())
+        .bind(QStringLiteral("RvDSCdoc_listare"), docListare.get())
+        .bind(QStringLiteral("RvDSCdoc_poz_listare"), pozListare.get());
+    std::unique_ptr<Dataset> manop, fisaDs;
+    if (fisa) {
+        manop = open(QStringLiteral("dsdoc_poz_listare_manop"), sqlDocPozListareManop());
+        fisaDs = open(QStringLiteral("dsdoc_poz_listare_fisa"), sqlDocPozListareFisa());
+        data.bind(QStringLiteral("RVdsdoc_poz_listare_manop"), manop.get())
+            .bind(QStringLiteral("Rvdsdoc_poz_listare_fisa"), fisaDs.get());
+        // the line's labour and materials as ",code,code"
+        auto codes = [](Dataset& d) {
+            QString t;
+            for (int r = 0; r < d.recordCount(); ++r) t += QLatin1Char(',') + d.valueAt(r, QStringLiteral("articol")).asString();
+            return t;
+        };
+        data.param(QStringLiteral("operatii"), codes(*m_manopera));
+        data.param(QStringLiteral("materiale"), codes(*m_materiale));
+    }
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
+    const report::Report& r = project.report(fisa ? QStringLiteral("FisaService") : QStringLiteral("Deviz"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+    return true;
+}
+
+} // namespace qir

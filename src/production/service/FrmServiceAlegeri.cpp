@@ -1,0 +1,309 @@
+#include "production/service/FrmServiceAlegeri.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+QDateEdit* dateEdit(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QPushButton* okButton(Form* f) {
+    auto* ok = new QPushButton(QStringLiteral("Ok"), f);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    QObject::connect(ok, &QPushButton::clicked, f, [f] { f->done(QDialog::Accepted); });
+    return ok;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- issue dialog
+
+TfrmEmitereDoc::TfrmEmitereDoc(QWidget* parent) : Form(QStringLiteral("frmEmitereDoc"), parent) {
+    setWindowTitle(QStringLiteral("Emitere document"));
+    auto* root = new QVBoxLayout(this);
+    auto* fl = new QFormLayout;
+    m_data = dateEdit(this);
+    m_data->setObjectName(QStringLiteral("data_doc"));
+    m_nr = new QLineEdit(this);
+    m_nr->setObjectName(QStringLiteral("nr_doc"));
+    m_nr->setMaxLength(15);
+    fl->addRow(QStringLiteral("Data Doc"), m_data);
+    fl->addRow(QStringLiteral("Nr Doc"), m_nr);
+    root->addLayout(fl);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(okButton(this));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    bar->addWidget(cancel);
+    root->addLayout(bar);
+}
+
+void TfrmEmitereDoc::propune(const QDate& dataDoc, const QString& nrDoc) {
+    setDataDoc(dataDoc);
+    setNrDoc(nrDoc);
+}
+QDate TfrmEmitereDoc::dataDoc() const { return m_data->date(); }
+QString TfrmEmitereDoc::nrDoc() const { return m_nr->text().trimmed(); }
+void TfrmEmitereDoc::setDataDoc(const QDate& d) { m_data->setDate(d); }
+void TfrmEmitereDoc::setNrDoc(const QString& nr) { m_nr->setText(nr); }
+
+// ----------------------------------------------------------------- pick lists
+
+TServicePickList::TServicePickList(const QString& name, const QString& caption, QWidget* parent)
+    : Form(name, parent) {
+    setWindowTitle(caption);
+    ds.setParent(this);
+    ds.setConnection(roleConnection(ConnectionRole::PgConn));
+    m_root = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setDataset(&ds, false);
+    m_grid->setReadOnly(true);
+    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
+    m_root->addWidget(m_grid, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(okButton(this));
+    m_root->addLayout(bar);
+    resize(640, 420);
+}
+
+void TServicePickList::reopen() {
+    BusyCursor busy;
+    ds.close();
+    try {
+        ds.open();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+void TServicePickList::addColumns(const QStringList& fields) {
+    for (const QString& f : fields) m_grid->grid().addColumn(f, f);
+    emit m_grid->grid().columnsChanged();
+}
+
+QString TfrmProdCertGarAlege::sqlNefolosite() {
+    return QStringLiteral(
+        "select doc.data_doc,doc.tip_doc,doc.nr_doc,doc.titular_contract ,doc.delegat_nume,doc.transport_nr, "
+        "doc.partener from doc left join (select data_doc_baza,tip_doc_baza,nr_doc_baza from doc where "
+        "tip_doc='RepServ') as b on doc.data_doc=b.data_doc_baza and doc.tip_doc=b.tip_doc_baza and "
+        "doc.nr_doc=b.nr_doc_baza where tip_doc='CertGar' and b.nr_doc_baza is null");
+}
+
+QString TfrmProdCertGarAlege::sqlToate() {
+    return QStringLiteral("select doc.data_doc,doc.tip_doc,doc.nr_doc,doc.titular_contract , doc.delegat_nume,"
+                          "doc.transport_nr, doc.partener from doc where tip_doc='CertGar'");
+}
+
+TfrmProdCertGarAlege::TfrmProdCertGarAlege(QWidget* parent)
+    : TServicePickList(QStringLiteral("frmProdCertGarAlege"), QStringLiteral("Certificate de garantie"), parent) {
+    ds.setObjectName(QStringLiteral("dsCertGar"));
+    ds.setSql(sqlNefolosite());
+    cbToate = new QCheckBox(QStringLiteral("Toate Certificatele De Garantie"), this);
+    cbToate->setObjectName(QStringLiteral("cbToate"));
+    rootLayout()->insertWidget(0, cbToate);
+    connect(cbToate, &QCheckBox::clicked, this, [this] {
+        ds.close();
+        ds.setSql(cbToate->isChecked() ? sqlToate() : sqlNefolosite());
+        reopen();
+    });
+    addColumns({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                QStringLiteral("titular_contract")});
+}
+
+void TfrmProdCertGarAlege::FormShow() {
+    ds.setSql(cbToate->isChecked() ? sqlToate() : sqlNefolosite());
+    reopen();
+}
+
+QString TfrmProdRepAlegeBC::sql() {
+    return QStringLiteral(
+        "select doc.data_doc,doc.tip_doc,doc.nr_doc,doc.com_int from doc left join (select * from doc_creare where "
+        "tip_doc_sursa='RepServ' ) as c on doc.data_doc = c.data_doc and doc.tip_doc = c.tip_doc and doc.nr_doc = "
+        "c.nr_doc where doc.tip_doc='BC' and doc.data_doc between :pDataIncep and :pDataSf and c.data_doc is null "
+        "order by doc.data_doc, doc.nr_doc");
+}
+
+TfrmProdRepAlegeBC::TfrmProdRepAlegeBC(QWidget* parent)
+    : TServicePickList(QStringLiteral("frmProdRepAlegeBC"), QStringLiteral("Bonuri de consum"), parent) {
+    ds.setObjectName(QStringLiteral("dsAlegeBC"));
+    ds.setSql(sql());
+    auto* bar = new QHBoxLayout;
+    deDataIncep = dateEdit(this);
+    deDataSf = dateEdit(this);
+    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
+    cauta->setObjectName(QStringLiteral("btnCauta"));
+    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    bar->addWidget(new QLabel(QStringLiteral("Data Inceput"), this));
+    bar->addWidget(deDataIncep);
+    bar->addWidget(new QLabel(QStringLiteral("Data Sfirsit"), this));
+    bar->addWidget(deDataSf);
+    bar->addWidget(cauta);
+    bar->addStretch();
+    rootLayout()->insertLayout(0, bar);
+    addColumns({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                QStringLiteral("com_int")});
+}
+
+void TfrmProdRepAlegeBC::FormShow() {
+    deDataIncep->setDate(QDate::currentDate());
+    deDataSf->setDate(QDate::currentDate());
+    cauta();
+}
+
+void TfrmProdRepAlegeBC::cauta() {
+    ds.close();
+    ds.setParam(QStringLiteral("pDataIncep"), deDataIncep->date());
+    ds.setParam(QStringLiteral("pDataSf"), deDataSf->date());
+    reopen();
+}
+
+// ----------------------------------------------------------------- salvaged parts of a repair line
+
+Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(QWidget* parent)
+    : Form(QStringLiteral("frmdoc_poz_piese_recuperate"), parent) {
+    setWindowTitle(QStringLiteral("Piese recuperate"));
+    auto& d = dsdoc_poz_piese_recuperate;
+    d.setParent(this);
+    d.setObjectName(QStringLiteral("dsdoc_poz_piese_recuperate"));
+    d.setConnection(roleConnection(ConnectionRole::PgConn));
+    d.setSql(QStringLiteral("select * from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc "
+                            "and nr_doc = :nr_doc and scv = :scv order by piesa_standard, este_defecta, "
+                            "piesa_recuperata"));
+    d.setUpdateTable(QStringLiteral("doc_poz_piese_recuperate"),
+                     {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                      QStringLiteral("scv"), QStringLiteral("piesa_recuperata"), QStringLiteral("este_defecta")});
+    d.onNewRecord += [this](Dataset& r) {
+        r.setValue(QStringLiteral("data_doc"), m_line.dataDoc);
+        r.setValue(QStringLiteral("tip_doc"), m_line.tipDoc);
+        r.setValue(QStringLiteral("nr_doc"), m_line.nrDoc);
+        r.setValue(QStringLiteral("scv"), m_line.scv);
+        r.setValue(QStringLiteral("este_defecta"), false);
+        r.setValue(QStringLiteral("emitent"), profile().gEmitent);
+    };
+    watchDataset(&d);
+    auto* root = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* nir = new QPushButton(QStringLiteral("Emitere NIR"), this);
+    nir->setObjectName(QStringLiteral("btnEmitereNIR"));
+    connect(nir, &QPushButton::clicked, this, [this] { runGuarded([this] { emitereNir(); }); });
+    bar->addWidget(nir);
+    bar->addStretch();
+    root->addLayout(bar);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridPieseRecuperate"));
+    m_grid->setDataset(&d, false);
+    m_grid->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost | grid::NavCancel);
+    const QList<QPair<const char*, const char*>> cols = {
+        {"piesa_standard", "piesa_standard"}, {"piesa_recuperata", "piesa_recuperata"},
+        {"cant_recuperata", "cant"},          {"este_defecta", "este_defecta"},
+        {"proc_din_val_articol", "proc_val"}, {"magazie_consum", "mag_bune"},
+        {"magazie_defecte", "mag_defecte"}};
+    for (const auto& [f, cap] : cols) {
+        grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+        if (QLatin1String(f) == QLatin1String("piesa_standard")) c.readOnly = true;
+        if (QLatin1String(f) == QLatin1String("piesa_recuperata")) {
+            c.kind = grid::ColumnKind::Button;
+            c.onButton = [this](grid::GridView& v, int row) {
+                v.setFocusedRow(row);
+                runGuarded([this] { alegePiesa(); });
+            };
+        }
+    }
+    emit m_grid->grid().columnsChanged();
+    root->addWidget(m_grid, 1);
+    resize(760, 360);
+}
+
+void Tfrmdoc_poz_piese_recuperate::setLine(const DocumentLineRef& line, const Value& cant) {
+    m_line = line;
+    m_cant = cant;
+    auto& d = dsdoc_poz_piese_recuperate;
+    d.close();
+    d.setParam(QStringLiteral("data_doc"), line.dataDoc);
+    d.setParam(QStringLiteral("tip_doc"), line.tipDoc);
+    d.setParam(QStringLiteral("nr_doc"), line.nrDoc);
+    d.setParam(QStringLiteral("scv"), line.scv);
+}
+
+void Tfrmdoc_poz_piese_recuperate::refreshParts() {
+    auto& d = dsdoc_poz_piese_recuperate;
+    if (d.isEditing()) d.post();
+    if (d.isActive()) d.refresh();
+    else d.open();
+}
+
+void Tfrmdoc_poz_piese_recuperate::FormShow() { refreshParts(); }
+
+bool Tfrmdoc_poz_piese_recuperate::alegePiesa() {
+    auto& d = dsdoc_poz_piese_recuperate;
+    if (!d.isActive() || (d.isEmpty() && !d.isEditing())) return false;
+    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    if (!a.pickRow()) return false;
+    if (!d.isEditing()) d.edit();
+    d.setValue(QStringLiteral("piesa_recuperata"), a.pickedValue(QStringLiteral("articol")));
+    d.post();
+    return true;
+}
+
+bool Tfrmdoc_poz_piese_recuperate::emitereNir() {
+    refreshParts();
+    auto& d = dsdoc_poz_piese_recuperate;
+    // the first part tells whether the real parts were chosen
+    const bool propus = d.isEmpty() || d.valueAt(0, QStringLiteral("piesa_standard")).asString() ==
+                                           d.valueAt(0, QStringLiteral("piesa_recuperata")).asString();
+    if (propus) {
+        dialogs().message(QStringLiteral("Inlocuiti piesa standard cu piesa reala la pozitia ") +
+                          (d.isEmpty() ? QString() : d.valueAt(0, QStringLiteral("piesa_standard")).asString()));
+        return false;
+    }
+    QString mesaj;
+    {
+        BusyCursor busy;
+        const Value v = session().conQIR.scalar(
+            QStringLiteral("select mesaj from o_productie_generare_nir_dezasamblare(:data_doc, :tip_doc, :nr_doc, "
+                           ":scv, :magazie_bc, :cant, :emitent, :da_nu_bc)"),
+            {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc},
+             {"scv", m_line.scv}, {"magazie_bc", Value()}, {"cant", m_cant}, {"emitent", profile().gEmitent},
+             {"da_nu_bc", false}});
+        mesaj = v.isNull() ? QString() : v.asString();
+    }
+    dialogs().message(mesaj);
+    refreshParts();
+    return true;
+}
+
+void Tfrmdoc_poz_piese_recuperate::FormClose() {
+    // the parts whose real part was never chosen go
+    if (m_line.nrDoc.isEmpty()) return;
+    session().pgConn.execCommand(
+        QStringLiteral("delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
+                       "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata"),
+        {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc}, {"scv", m_line.scv}});
+    if (dsdoc_poz_piese_recuperate.isActive()) dsdoc_poz_piese_recuperate.refresh();
+}
+
+QIR_REGISTER_WINDOW(TfrmEmitereDoc)
+QIR_REGISTER_WINDOW(TfrmProdCertGarAlege)
+QIR_REGISTER_WINDOW(TfrmProdRepAlegeBC)
+QIR_REGISTER_WINDOW(Tfrmdoc_poz_piese_recuperate)
+
+} // namespace qir

@@ -1,0 +1,112 @@
+#pragma once
+// The small windows of the repair sheet's documents: the dialog that
+// proposes the date and number of a voucher or receipt issued from the sheet,
+// the pick lists of warranty certificates and of consumption vouchers not yet
+// tied to a repair sheet, and the salvaged parts of a disassembled line.
+#include "app/WindowContracts.h"
+#include "core/Dataset.h"
+#include "core/Window.h"
+#include <QDate>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace qir {
+namespace grid {
+class GridWidget;
+}
+
+// "Data Doc" / "Nr Doc" of a document about to be issued; Ok accepts.
+class TfrmEmitereDoc : public Form {
+    Q_OBJECT
+public:
+    explicit TfrmEmitereDoc(QWidget* parent = nullptr);
+    void propune(const QDate& dataDoc, const QString& nrDoc);
+    QDate dataDoc() const;
+    QString nrDoc() const;
+    void setDataDoc(const QDate& d);
+    void setNrDoc(const QString& nr);
+
+private:
+    QDateEdit* m_data = nullptr;
+    QLineEdit* m_nr = nullptr;
+};
+
+// A read-only list shown modally; "Ok" accepts its current row.
+class TServicePickList : public Form {
+    Q_OBJECT
+public:
+    TServicePickList(const QString& name, const QString& caption, QWidget* parent);
+    Dataset ds;
+    bool pick() { return showModal() == QDialog::Accepted; }
+    grid::GridWidget& gridWidget() { return *m_grid; }
+
+protected:
+    // Re-opens the list, an error shown with its text.
+    void reopen();
+    void addColumns(const QStringList& fields);
+    QVBoxLayout* rootLayout() const { return m_root; }
+
+private:
+    QVBoxLayout* m_root = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+// Warranty certificates no repair sheet is based on, or all of them.
+class TfrmProdCertGarAlege : public TServicePickList {
+    Q_OBJECT
+public:
+    explicit TfrmProdCertGarAlege(QWidget* parent = nullptr);
+    QCheckBox* cbToate = nullptr;   // "Toate Certificatele De Garantie"; kept between showings
+    static QString sqlNefolosite();
+    static QString sqlToate();
+
+protected:
+    void FormShow() override;
+};
+
+// Consumption vouchers of a period that no repair sheet generated or linked.
+class TfrmProdRepAlegeBC : public TServicePickList {
+    Q_OBJECT
+public:
+    explicit TfrmProdRepAlegeBC(QWidget* parent = nullptr);
+    QDateEdit* deDataIncep = nullptr;
+    QDateEdit* deDataSf = nullptr;
+    void cauta();
+    static QString sql();
+
+protected:
+    void FormShow() override;
+};
+
+// The salvaged parts of one repair line: proposed by the disassembly, the
+// real part chosen for each standard part, then received ("Emitere NIR").
+// Closing drops the parts whose real part was never chosen.
+class Tfrmdoc_poz_piese_recuperate : public Form {
+    Q_OBJECT
+public:
+    explicit Tfrmdoc_poz_piese_recuperate(QWidget* parent = nullptr);
+    Dataset dsdoc_poz_piese_recuperate;
+    // The line the parts belong to, with its quantity.
+    void setLine(const DocumentLineRef& line, const Value& cant);
+    const DocumentLineRef& line() const { return m_line; }
+    void refreshParts();
+    // The "piesa_recuperata" button: the article list, the chosen article as the real part.
+    bool alegePiesa();
+    // "Emitere NIR": the receipt of the parts (no voucher); the answer shown.
+    bool emitereNir();
+    grid::GridWidget& gridWidget() { return *m_grid; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    DocumentLineRef m_line;
+    Value m_cant;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+} // namespace qir

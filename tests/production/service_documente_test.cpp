@@ -1,0 +1,603 @@
+// The documents a repair sheet issues, against the demo database: the
+// consumption voucher of its materials and the receipt of the replaced parts
+// (through the issue dialog), the invoice of one line (opened in the invoice
+// editor through its contract), the disassembly of a line into salvaged parts
+// and their receipts, the certificate and voucher pick lists. Every test ends
+// with the ledger check.
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "app/DocEditorWindow.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "production/service/FrmProdReparatiiInService.h"
+#include "production/service/FrmServiceAlegeri.h"
+#include "core/Decimal.h"
+#include "core/Mail.h"
+#include "core/report/ReportEngine.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeSmtpBlockingServer.h"
+#include "support/LedgerCheck.h"
+#include "support/TestDb.h"
+#include "support/TestSession.h"
+#include <QCheckBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+#include <memory>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+QString pdfText(const QString& path) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    if (!doc) return QStringLiteral("<no pdf>");
+    QString out;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> pg(doc->create_page(i));
+        const auto utf8 = pg->text().to_utf8();
+        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
+    return out.simplified();
+}
+
+// The database's refusal text of a statement (empty when it went through).
+QString dbRefusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+class ServiceDocTest : public DbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    QStringList modalsShown;
+    QHash<QString, std::function<int(Form&)>> modals;
+    QDate today = QDate::currentDate();
+
+    void SetUp() override {
+        DbTest::SetUp();
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gRolWin = "Operator";
+        ts.profile().gNrZilePrezentareDoc = 30;
+        Form::setModalHandler([this](Form& f) {
+            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+            modalsShown << cls;
+            auto it = modals.find(cls);
+            return it == modals.end() ? int(QDialog::Rejected) : (*it)(f);
+        });
+        // stock of the materials in MP
+        db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
+                        "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
+                        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie) "
+                        "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
+                        "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
+                        "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        if (!HasFatalFailure()) {
+            const QStringList v = ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        DbTest::TearDown();
+    }
+    QString scalar(const QString& sql, const Params& p = {}) {
+        const Value v = db().scalar(sql, p);
+        return v.isNull() ? QString() : v.asString();
+    }
+    TfrmProdReparatiiInService& sheet() {
+        auto& w = form<TfrmProdReparatiiInService>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    // A sheet of two lines (a fridge each) with labour and materials:
+    //  line 1: "Inlocuire termostat" 0.75 h and 1 "Termostat frigider", both invoiced;
+    //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 1 h invoiced.
+    // Consumption from MP, defects into SRV. Opened in the editor.
+    QString sheetWithWork(const QString& magConsum = "MP") {
+        const QString nr = scalar(
+            "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, operator, magazie_sursa, "
+            "magazie_dest, moneda, curs) values (current_date, 'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', "
+            "'QIR', nullif(:mag, ''), 'SRV', 'Lei', 1) returning nr_doc",
+            {{"mag", magConsum}});
+        db().execCommand(
+            "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
+            "(current_date, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G'),"
+            "(current_date, 'RepServ', :n, 2, 'Frigider Arctic 300 L', '-', 1, 'PG')",
+            {{"n", nr}});
+        db().execCommand(
+            "insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, "
+            "da_nu_facturare) values "
+            "(current_date, 'RepServ', :n, 1, 1, 'Inlocuire termostat', '-', 0.75, true),"
+            "(current_date, 'RepServ', :n, 1, 1, 'Termostat frigider', 'BUC', 1, true),"
+            "(current_date, 'RepServ', :n, 2, 2, 'Termostat frigider', 'BUC', 2, false),"
+            "(current_date, 'RepServ', :n, 2, 3, 'Freon R600a 420 g', 'BUC', 1, false),"
+            "(current_date, 'RepServ', :n, 2, 1, 'Incarcare freon', '-', 1, true)",
+            {{"n", nr}});
+        EXPECT_TRUE(sheet().openDocument({today, "RepServ", nr}));
+        return nr;
+    }
+    // The issue dialog answered with `nr` (empty: the proposal kept), or cancelled.
+    void answerIssue(const QString& nr, bool ok = true) {
+        modals["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
+            auto& d = dynamic_cast<TfrmEmitereDoc&>(f);
+            proposed << d.nrDoc();
+            EXPECT_EQ(d.dataDoc(), today);
+            if (!nr.isEmpty()) d.setNrDoc(nr);
+            return ok ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+    QStringList proposed;
+    // "tip nr: article qty x price | ..." of the documents of a kind based on the sheet
+    QString issued(const QString& nrSheet, const QString& tip) {
+        return scalar("select string_agg(d.tip_doc || ' ' || d.magazie_sursa || ': ' || p.articol || ' ' || "
+                      "p.cant::numeric(12,2) || ' x ' || coalesce(p.pret, 0)::numeric(12,2) || "
+                      "case when d.data_stoc is null then ' neoperat' else '' end, ' | ' order by d.nr_doc, p.scv) "
+                      "from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = "
+                      "d.nr_doc where d.tip_doc_baza = 'RepServ' and d.nr_doc_baza = :n and d.tip_doc = :t",
+                      {{"n", nrSheet}, {"t", tip}});
+    }
+    QString links(const QString& nrSheet) {
+        return scalar("select string_agg(c.tip_doc || ' ' || c.nr_doc, ', ' order by c.tip_doc, c.nr_doc) from doc_creare c "
+                      "where c.tip_doc_sursa = 'RepServ' and c.nr_doc_sursa = :n",
+                      {{"n", nrSheet}});
+    }
+};
+
+// From the sheet's labels: the voucher of all its materials and the receipt
+// of the replaced parts, each once; the invoice of one line, once, opened in
+// the invoice editor from "Documente create".
+TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
+{
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    ASSERT_TRUE(w.commandCaptions().contains("Emitere BC"));
+
+    // the voucher: every material of every line, one line per article, discharged from MP
+    answerIssue("BCS0001");
+    ASSERT_TRUE(w.runCommand("Emitere BC"));
+    EXPECT_EQ(dialogs.messages.last(), "S-a emis BC BCS0001");
+    EXPECT_EQ(issued(nr, "BC"), "BC MP: Freon R600a 420 g 1.00 x 0.00 | BC MP: Termostat frigider 3.00 x 0.00");
+    EXPECT_EQ(scalar("select sum(cant) from doc_poz_stoc where nr_doc_e = 'BCS0001'"), "4.000000");
+    // a second click refuses before the dialog; the database refuses a direct second call too
+    modalsShown.clear();
+    ASSERT_TRUE(w.runCommand("Emitere BC"));
+    EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
+    EXPECT_FALSE(modalsShown.contains("TfrmEmitereDoc"));
+    const QString e = dbRefusal([&] {
+        db().scalar("select o_productie_generare_doc_service(current_date, 'BC', '', 'MP', 'QIR', 'QIR', null, null, "
+                    "null, current_date, 'RepServ', :n, true)",
+                    {{"n", nr}});
+    });
+    EXPECT_EQ(e, "Exista deja un BC generat din acest document");
+
+    // the receipt: the replaced parts into the defects warehouse, without value, numbered by the database
+    answerIssue("");
+    ASSERT_TRUE(w.runCommand("Emitere NIR"));
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(issued(nr, "NIR"), "NIR SRV: Freon R600a 420 g 1.00 x 0.00 | NIR SRV: Termostat frigider 3.00 x 0.00");
+    EXPECT_EQ(dialogs.messages.last(), "S-a emis NIR " + proposed.last());
+    EXPECT_EQ(links(nr), "BC BCS0001, NIR " + proposed.last());
+    EXPECT_EQ(w.dsDocBaza().recordCount(), 2);   // listed under "Documente create"
+
+    // the invoice of line 1: its invoiced labour and material at sale prices
+    w.lines().locate("scv", 1);
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+    const QString fact = scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n and scv = 1",
+                                {{"n", nr}});
+    ASSERT_FALSE(fact.isEmpty());
+    EXPECT_TRUE(dialogs.messages.contains("S-a generat factura " + fact + " din " + today.toString("dd.MM.yyyy")));
+    EXPECT_EQ(scalar("select string_agg(articol || ' ' || cant::numeric(12,2) || ' x ' || pret::numeric(12,2), ' | ' "
+                     "order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = :f",
+                     {{"f", fact}}),
+              "Termostat frigider 1.00 x 95.50 | Inlocuire termostat 0.75 x 90.00");
+    EXPECT_EQ(scalar("select partener || ' ' || val_mon_marfa || ' ' || val_mon_tva from doc where tip_doc = 'FactCI' "
+                     "and nr_doc = :f",
+                     {{"f", fact}}),
+              "IONESCU MARIA 163.0000 34.2300");
+    // a second invoice of the same line is not made; the answer says which exists
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+    EXPECT_TRUE(dialogs.messages.contains("Pozitia 1 are deja factura " + fact + " din " + today.toString("dd.MM.yyyy")));
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}}), "1");
+
+    // "VizualizareDoc": a voucher only refuses; the invoice opens in the invoice editor
+    ASSERT_TRUE(w.dsDocBaza().locate("tip_doc", "BC"));
+    dialogs.messages.clear();
+    w.vizualizareDoc();
+    EXPECT_EQ(dialogs.messages, QStringList{"Acest tip de document nu se poate vizualiza deocamdata!"});
+    ASSERT_TRUE(w.dsDocBaza().locate("tip_doc", "FactCI"));
+    ASSERT_TRUE(w.vizualizareDoc());
+    auto& inv = dynamic_cast<TDocEditorWindow&>(registeredWindow("TfrmClientFacturiInterne_pg"));
+    EXPECT_TRUE(inv.isVisible());
+    EXPECT_EQ(inv.header().asString("nr_doc"), fact);
+    EXPECT_EQ(inv.lines().recordCount(), 2);
+}
+
+// Refusals before anything is written, as a table: each leaves no document.
+TEST_F(ServiceDocTest, IssueRefusalsWriteNothing)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        std::function<void(const QString& nr)> prepare;
+        bool dialogOk;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no materials on any line", "Emitere BC",
+         [this](const QString& nr) {
+             db().execCommand("delete from doc_poz_component where nr_doc = :n and articol not in ('Inlocuire termostat', "
+                              "'Incarcare freon')",
+                              {{"n", nr}});
+         },
+         true, "Nu ati completat materiale"},
+        {"the dialog cancelled", "Emitere BC", [](const QString&) {}, false, ""},
+        {"a voucher linked from elsewhere", "Emitere BC",
+         [this](const QString& nr) {
+             db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
+                             "(current_date, 'BC', 'BCALT1', 'MP', 'QIR', 'Lei', 1)");
+             db().execCommand("insert into doc_creare (data_doc_sursa, tip_doc_sursa, nr_doc_sursa, data_doc, tip_doc, "
+                              "nr_doc) values (current_date, 'RepServ', :n, current_date, 'BC', 'BCALT1')",
+                              {{"n", nr}});
+         },
+         true, "Exista deja un BC generat din acest document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString nr = sheetWithWork();
+        c.prepare(nr);
+        answerIssue("", c.dialogOk);
+        dialogs.messages.clear();
+        ASSERT_TRUE(sheet().runCommand(c.command));
+        EXPECT_EQ(dialogs.messages.join("|"), QString::fromUtf8(c.message));
+        EXPECT_EQ(issued(nr, "BC"), "");
+    }
+    // a sheet without a consumption warehouse: the database's text, nothing written
+    const QString nr = sheetWithWork("");
+    answerIssue("");
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { sheet().emitereBC(); }));
+    EXPECT_EQ(dialogs.errors.join("|"), "Completati magazia de consum pe fisa!");
+    EXPECT_EQ(issued(nr, "BC"), "");
+    // the proposal was computed for the sheet's date, the dialog's date is today
+    EXPECT_FALSE(proposed.isEmpty());
+}
+
+// The voucher pick list offers only vouchers no sheet has; the linked one
+// then counts as the sheet's voucher.
+TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
+{
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
+                    "(current_date, 'BC', 'BCLIB1', 'MP', 'QIR', 'Lei', 1), (current_date, 'BC', 'BCLIB2', 'MP', 'QIR', "
+                    "'Lei', 1)");
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    QStringList offered;
+    modals["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
+        auto& l = dynamic_cast<TfrmProdRepAlegeBC&>(f);
+        offered.clear();
+        for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
+        return l.ds.locate("nr_doc", "BCLIB2") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runMenuItem("Adauga Consumuri de materiale/manopera"));
+    EXPECT_TRUE(offered.contains("BCLIB1"));
+    EXPECT_TRUE(offered.contains("BCLIB2"));
+    EXPECT_EQ(links(nr), "BC BCLIB2");
+    // offered no more; and the sheet refuses its own voucher
+    const QString nr2 = sheetWithWork();
+    ASSERT_TRUE(w.runMenuItem("Adauga Consumuri de materiale/manopera"));
+    EXPECT_EQ(links(nr2), "");
+    EXPECT_TRUE(offered.contains("BCLIB1"));
+    EXPECT_FALSE(offered.contains("BCLIB2"));
+    EXPECT_TRUE(w.openDocument({today, "RepServ", nr}));
+    answerIssue("");
+    ASSERT_TRUE(w.runCommand("Emitere BC"));
+    EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
+}
+
+// A repair sheet based on a warranty certificate: the certificates no sheet
+// uses are offered (all of them when ticked), and the lines come from it.
+TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
+{
+    db().execScript(
+        "insert into doc (data_doc, tip_doc, nr_doc, partener, titular_contract, emitent, moneda, curs) values "
+        "(current_date, 'CertGar', 'CG-T1', 'POPESCU ION', 'POPESCU ION', 'QIR', 'Lei', 1),"
+        "(current_date, 'CertGar', 'CG-T2', 'IONESCU MARIA', null, 'QIR', 'Lei', 1);"
+        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, cod_rezervare_furn, data_doc_initial) "
+        "values (current_date, 'CertGar', 'CG-T1', 1, 'Frigider Arctic 300 L', '-', 1, 'FA300-0001', '2026-01-31'),"
+        "(current_date, 'CertGar', 'CG-T1', 2, 'Frigider Arctic 300 L', '-', 1, 'FA300-0002', null);"
+        "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, curs, data_doc_baza, "
+        "tip_doc_baza, nr_doc_baza) values (current_date, 'RepServ', 'RS-T0', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', "
+        "1, current_date, 'CertGar', 'CG-T2');"
+        "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, curs) values "
+        "(current_date, 'RepServ', 'RS-T1', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', 1)");
+    auto& w = sheet();
+    ASSERT_TRUE(w.openDocument({today, "RepServ", "RS-T1"}));
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Generare din certificat de garantie"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Asociati intai un certificat de garantie!"});
+
+    QStringList offered;
+    bool tickAll = false;
+    modals["TfrmProdCertGarAlege"] = [&](Form& f) {
+        auto& l = dynamic_cast<TfrmProdCertGarAlege&>(f);
+        if (tickAll && !l.cbToate->isChecked()) l.cbToate->click();
+        offered.clear();
+        for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
+        return l.ds.locate("nr_doc", "CG-T1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.alegeCertificat());
+    EXPECT_TRUE(offered.contains("CG-T1"));
+    EXPECT_FALSE(offered.contains("CG-T2"));   // RS-T0 is based on it
+    EXPECT_EQ(w.header().asString("partener"), "POPESCU ION");
+    EXPECT_EQ(w.header().asString("titular_contract"), "POPESCU ION");
+    w.saveHeader();
+    ASSERT_TRUE(w.runMenuItem("Generare din certificat de garantie"));
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || cod_rezervare_furn || ' ' || coalesce(data_doc_initial::text, '-') "
+                     "|| ' ' || data_incep || ' ' || coalesce(data_sf::text, '-'), '|' order by scv) from doc_poz where "
+                     "tip_doc = 'RepServ' and nr_doc = 'RS-T1'"),
+              QString("1 FA300-0001 2026-01-31 %1 -|2 FA300-0002 - %1 -").arg(today.toString("yyyy-MM-dd")));
+    EXPECT_EQ(w.lines().recordCount(), 2);
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Generare din certificat de garantie"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Stergeti toate pozitiile inainte de a incerc generarea!"});
+    // the used certificates come back with "Toate Certificatele De Garantie"
+    tickAll = true;
+    w.alegeCertificat();
+    EXPECT_TRUE(offered.contains("CG-T2"));
+    w.header().cancel();
+}
+
+// Disassembling a line: the group's recipe proposed once, the real parts
+// chosen, the receipts of the good and the defective parts at their share of
+// the product's value; the refusals on the way.
+TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
+{
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    // two lines: exactly one must be selected
+    w.linesGrid().grid().clearSelection();
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu ati selectat nici un produs"});
+    w.linesGrid().grid().setSelectedRows({1});
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    auto& p = form<Tfrmdoc_poz_piese_recuperate>();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(p.line().scv, 2);
+    const Params line{{"n", nr}};
+    const QString partsSql = "select string_agg(piesa_standard || '>' || piesa_recuperata || ' ' || "
+                             "cant_recuperata::numeric(12,2) || ' ' || coalesce(magazie_consum, '-') || '/' || "
+                             "coalesce(magazie_defecte, '-') || case when este_defecta then ' defecta' else '' end, ' | ' "
+                             "order by piesa_standard, este_defecta) from doc_poz_piese_recuperate where nr_doc = :n and scv = 2";
+    EXPECT_EQ(scalar(partsSql, line),
+              "Compresor frigider 1/4 CP>Compresor frigider 1/4 CP 1.00 MP/SRV | "
+              "Termostat frigider>Termostat frigider 1.00 MP/SRV");
+    // shown again: not proposed twice; the database refuses a second proposal
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    EXPECT_EQ(p.dsdoc_poz_piese_recuperate.recordCount(), 2);
+    EXPECT_EQ(dbRefusal([&] {
+                  db().scalar("select * from o_productie_generare_dezasamblare(current_date, 'RepServ', :n, 2, 'QIR')",
+                              line);
+              }),
+              "Pozitia 2 are deja piese recuperate");
+    // the receipt waits for the real parts
+    dialogs.messages.clear();
+    EXPECT_FALSE(p.emitereNir());
+    EXPECT_EQ(dialogs.messages, QStringList{"Inlocuiti piesa standard cu piesa reala la pozitia Compresor frigider 1/4 CP"});
+    // the compressor's real part chosen from the article list; the thermostat recorded as defective
+    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
+                     "and scv = 2 and piesa_standard = 'Compresor frigider 1/4 CP'",
+                     line);
+    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Freon R600a 420 g', este_defecta = true "
+                     "where nr_doc = :n and scv = 2 and piesa_standard = 'Termostat frigider'",
+                     line);
+    // a part without its warehouse is refused by the database, nothing received
+    db().execCommand("update doc_poz_piese_recuperate set magazie_defecte = null where nr_doc = :n and scv = 2", line);
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { p.emitereNir(); }));
+    EXPECT_EQ(dialogs.errors.join("|"), "Piesa recuperata Freon R600a 420 g nu are magazie");
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and nr_doc_baza = :n", line), "0");
+    db().execCommand("update doc_poz_piese_recuperate set magazie_defecte = 'SRV' where nr_doc = :n and scv = 2", line);
+    ASSERT_TRUE(p.emitereNir());
+    // one receipt per warehouse, at the recipe's share of 1890 (25 % and 5 %), operated, under line 2
+    EXPECT_EQ(scalar("select string_agg(d.magazie_sursa || ' ' || p.articol || ' ' || p.cant::numeric(12,2) || ' x ' || "
+                     "p.pret::numeric(12,2) || ' scv ' || d.scv || case when d.data_stoc is null then ' neoperat' else '' "
+                     "end, ' | ' order by d.magazie_sursa) from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) "
+                     "= (d.data_doc, d.tip_doc, d.nr_doc) where d.tip_doc = 'NIR' and d.nr_doc_baza = :n",
+                     line),
+              "MP Cablu alimentare 3x1.5 1.00 x 472.50 scv 2 | SRV Freon R600a 420 g 1.00 x 94.50 scv 2");
+    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
+    // issued once; and these line documents do not stand for the sheet's own receipt
+    EXPECT_EQ(dbRefusal([&] {
+                  db().scalar("select * from o_productie_generare_nir_dezasamblare(current_date, 'RepServ', :n, 2, null, "
+                              "1, 'QIR', false)",
+                              line);
+              }),
+              "Documentele dezasamblarii pozitiei 2 sunt deja emise");
+    answerIssue("");
+    ASSERT_TRUE(w.runCommand("Emitere NIR"));
+    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
+}
+
+// Closing the parts window drops the parts whose real part was never chosen.
+TEST_F(ServiceDocTest, ClosingThePartsWindowDropsUnfilledParts)
+{
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    w.linesGrid().grid().clearSelection();
+    w.linesGrid().grid().setSelectedRows({0});
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = 'Cablu alimentare 3x1.5' where nr_doc = :n "
+                     "and scv = 1 and piesa_standard = 'Termostat frigider'",
+                     {{"n", nr}});
+    form<Tfrmdoc_poz_piese_recuperate>().close();
+    EXPECT_EQ(scalar("select string_agg(piesa_recuperata, '|') from doc_poz_piese_recuperate where nr_doc = :n",
+                     {{"n", nr}}),
+              "Cablu alimentare 3x1.5");
+}
+
+// The service sheet of one line printed in the local report layer and read
+// back from its PDF: the warranty state, the labour and material codes, the
+// values with VAT; the estimate lists only the invoiced rows.
+TEST_F(ServiceDocTest, ServiceSheetAndEstimatePrintedToPdf)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
+        const QString f = dir.filePath(r.name + ".pdf");
+        report::writeReport(r, d, report::OutputFormat::Pdf, f);
+        files << f;
+    });
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    db().execCommand("update doc_poz set data_doc_initial = current_date - interval '2 years' where tip_doc = 'RepServ' "
+                     "and nr_doc = :n",
+                     {{"n", nr}});
+    w.linesGrid().grid().clearSelection();
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Listare Fisa Service"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu ati selectat nici un produs"});
+    EXPECT_TRUE(files.isEmpty());
+    w.linesGrid().grid().setSelectedRows({1});
+    ASSERT_TRUE(w.runCommand("Listare Fisa Service"));
+    ASSERT_EQ(files.size(), 1);
+    const QString fisa = pdfText(files.last());
+    EXPECT_TRUE(fisa.contains("FISA SERVICE")) << fisa.toStdString();
+    EXPECT_TRUE(fisa.contains("Stare: Garantie")) << fisa.toStdString();   // two years to the day, a person
+    EXPECT_TRUE(fisa.contains("Operatii: ,Incarcare freon")) << fisa.toStdString();
+    EXPECT_TRUE(fisa.contains("Materiale: ,Termostat frigider,Freon R600a 420 g")) << fisa.toStdString();
+    // 120 + 21 % = 145,20; 2 x 95,50 + 59,99 = 250,99 + 21 % = 303,6979
+    EXPECT_TRUE(fisa.contains("Manopera: 145,20 Materiale: 303,70 Total: 448,90")) << fisa.toStdString();
+
+    w.linesGrid().grid().setSelectedRows({0});
+    ASSERT_TRUE(w.runCommand("Listare Deviz"));
+    const QString deviz = pdfText(files.last());
+    EXPECT_TRUE(deviz.contains("DEVIZ")) << deviz.toStdString();
+    EXPECT_TRUE(deviz.contains("Desfasurator de materiale")) << deviz.toStdString();
+    EXPECT_TRUE(deviz.contains("Inlocuire termostat")) << deviz.toStdString();
+    // 0,75 x 90 = 67,50 and 95,50: 163,00 without VAT, 197,23 with it
+    EXPECT_TRUE(deviz.contains("Total deviz 163,00 197,23")) << deviz.toStdString();
+    EXPECT_FALSE(deviz.contains("Incarcare freon")) << deviz.toStdString();   // another line's labour
+    TfrmProdReparatiiInService::setReportRunner(nullptr);
+}
+
+// The pick-up order e-mailed to the courier through the operator's server (a
+// fake one on 127.0.0.1): the PDF attached, the log row; the refusals send
+// nothing; a refusing or silent server leaves a row that says so.
+TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
+{
+    int previews = 0;
+    TfrmProdReparatiiInService::setReportRunner([&](const report::Report&, const report::ReportData&) { ++previews; });
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    const Params key{{"n", nr}};
+    auto setSheet = [&](const char* sql) { db().execCommand(QString::fromUtf8(sql), key); w.refreshHeader(); };
+    auto sentRows = [&] {
+        return scalar("select count(*) || '/' || count(eroare_transmitere) from doc_email where tip_doc = 'RepServ' "
+                      "and nr_doc = :n",
+                      key);
+    };
+    // the address checks, in order
+    db().execCommand("update partener set adresa = null, adr_strada = null, adr_nr_strada = null, adr_adresa = null "
+                     "where partener = 'IONESCU MARIA'");
+    dialogs.messages.clear();
+    ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Adresa partener lipsa"});
+    db().execCommand("update partener set adresa = 'Str. Lunga 5', localit = null, adr_localitate = null "
+                     "where partener = 'IONESCU MARIA'");
+    ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
+    EXPECT_EQ(dialogs.messages.last(), "Localitate partener lipsa");
+    db().execCommand("update partener set localit = 'Brasov' where partener = 'IONESCU MARIA'");
+    setSheet("update doc set loc_destinatie = null where tip_doc = 'RepServ' and nr_doc = :n");
+    ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
+    EXPECT_EQ(dialogs.messages.last(), "Adresa email curier lipsa");
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(sentRows(), "0/0");
+
+    setSheet("update doc set loc_destinatie = 'comenzi@fancourier.demo; service@rivizuvoz.demo' where tip_doc = "
+             "'RepServ' and nr_doc = :n");
+    FakeSmtpBlockingServer smtp;
+    setMailTimeoutMs(1500);   // the silent server below
+    ts.profile().gSmtpHost = "127.0.0.1";
+    ts.profile().gSmtpPort = smtp.port();
+    ts.profile().gSmtpUser = "service@rivizuvoz.demo";
+    // "No": previewed, nothing sent, nothing logged
+    dialogs.answers.enqueue(false);
+    ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(smtp.connections(), 0);
+    EXPECT_EQ(sentRows(), "0/0");
+    // "Yes": sent with the PDF, logged, the sheet can no longer be deleted
+    dialogs.answers.enqueue(true);
+    ASSERT_TRUE(w.trimiteComandaCurier());
+    ASSERT_EQ(smtp.mails().size(), 1);
+    const FakeSmtpBlockingServer::Mail m = smtp.mails().first();
+    EXPECT_EQ(m.from, "service@rivizuvoz.demo");
+    EXPECT_EQ(m.to, QStringList({"comenzi@fancourier.demo", "service@rivizuvoz.demo"}));
+    const QString eu = scalar("select eu from eu limit 1");
+    EXPECT_TRUE(m.data.contains(("Subject: " + QString("Comanda ridicare colet - %1 %2").arg(eu, nr)).toUtf8()) ||
+                m.data.contains("Subject: =?UTF-8?B?"))
+        << m.data.left(400).toStdString();
+    EXPECT_TRUE(m.data.contains("filename=\"Comanda.pdf\""));
+    const qsizetype at = m.data.indexOf("filename=\"Comanda.pdf\"");
+    const QByteArray pdf = QByteArray::fromBase64(m.data.mid(m.data.indexOf("\r\n\r\n", at) + 4).split('-').first());
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(dialogs.messages.last(), "Mail transmis la comenzi@fancourier.demo; service@rivizuvoz.demo");
+    EXPECT_EQ(sentRows(), "1/0");
+    EXPECT_EQ(w.dsEmail().recordCount(), 1);
+
+    // a server that refuses the recipient, then one that says nothing: the reason shown and logged
+    struct Bad {
+        FakeSmtpBlockingServer::Mode mode;
+        const char* rows;
+    };
+    for (const Bad& b : {Bad{FakeSmtpBlockingServer::Mode::RefuseRecipient, "2/1"}, Bad{FakeSmtpBlockingServer::Mode::Silent, "3/2"}}) {
+        FakeSmtpBlockingServer bad(b.mode);
+        ts.profile().gSmtpPort = bad.port();
+        dialogs.answers.enqueue(true);
+        dialogs.messages.clear();
+        EXPECT_FALSE(w.trimiteComandaCurier());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().startsWith("EroareTransmitere=")) << dialogs.messages.first().toStdString();
+        EXPECT_EQ(sentRows(), QString(b.rows));
+        EXPECT_TRUE(bad.mails().isEmpty());
+    }
+    EXPECT_EQ(w.dsEmail().recordCount(), 1);   // the failures do not count as sent
+    setMailTimeoutMs(0);
+    TfrmProdReparatiiInService::setReportRunner(nullptr);
+}
+
+// Leaving a grid under the lines with a pending edit brings the focus back
+// with the guard's text; the edit stays.
+TEST_F(ServiceDocTest, LeavingADetailGridWithAPendingEdit)
+{
+    sheetWithWork();
+    auto& w = sheet();
+    w.lines().locate("scv", 2);
+    ASSERT_FALSE(w.dsMateriale().isEmpty());
+    for (grid::GridWidget* g : {&w.gridMateriale(), &w.gridManopera()}) {
+        Dataset& d = *g->grid().dataset();
+        dialogs.messages.clear();
+        EXPECT_TRUE(w.leaveDetailGrid(*g));
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        d.edit();
+        d.setValue("cant", Decimal::parse("3"));
+        EXPECT_FALSE(w.leaveDetailGrid(*g));
+        EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+        EXPECT_TRUE(d.isEditing());
+        d.cancel();
+    }
+}
+
+} // namespace
