@@ -64,10 +64,8 @@ declare
   d doc;
 begin
   -- the header first (lock order), as the discharge takes it
-  select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc for update;
-  if not found then
-    raise exception using errcode = 'QR001', message = format('Documentul %s %s din %s nu exista.', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
-  elsif d.data_anulare is not null then
+  d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
+  if d.data_anulare is not null then
     return 'Document anulat, nu se opereaza in stoc';
   elsif coalesce(d.magazie_sursa, '') = '' then
     return 'Magazie necompletata, nu se opereaza in stoc';

@@ -472,3 +472,23 @@ create table actiuni_doc (
     references doc on update cascade on delete cascade
 );
 create index actiuni_doc_doc on actiuni_doc (data_doc, tip_doc, nr_doc, cand desc, actiuni_doc_id desc);
+
+-- A document's header; refused when the document does not exist. With
+-- pblocat the row is locked for the rest of the transaction (the header is
+-- taken first, before its lines, whenever the document is changed).
+create function o_doc_antet(pdata_doc date, ptip_doc text, pnr_doc text, pblocat boolean default false) returns doc
+language plpgsql as $$
+declare
+  d doc;
+begin
+  if pblocat then
+    select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc for update;
+  else
+    select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc;
+  end if;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return d;
+end $$;

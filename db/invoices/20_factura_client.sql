@@ -274,17 +274,9 @@ $$;
 
 -- The invoice's header, locked for the change; refused when missing.
 create or replace function o_fact_doc(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
-language plpgsql as $$
-declare
-  d doc;
-begin
-  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
-  return d;
-end $$;
+language sql as $$
+  select o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true)
+$$;
 
 -- The discount article of a VAT rate; refused when there is none.
 create or replace function o_articol_discount(pproc_tva numeric) returns articol

@@ -54,11 +54,7 @@ language plpgsql as $$
 declare
   s doc;
 begin
-  select * into s from doc d where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
+  s := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
   select c.nr_doc into vnr_bc from doc_creare c
    where c.tip_doc = 'BC' and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (pdata_doc, ptip_doc, pnr_doc)
    order by c.data_doc, c.nr_doc limit 1;

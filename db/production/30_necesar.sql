@@ -244,11 +244,7 @@ declare
   d doc;
   vnr varchar;
 begin
-  select * into d from doc x where x.data_doc = pdata_doc and x.tip_doc = ptip_doc and x.nr_doc = pnr_doc;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
   if coalesce(btrim(pnr_docbc), '') <> '' and exists (select from doc x where x.data_doc = pdata_docbc
                                                          and x.tip_doc = ptip_docbc and x.nr_doc = pnr_docbc) then
     raise exception using errcode = 'QR001',

@@ -39,18 +39,9 @@ create table if not exists doc_poz_piese_recuperate (
 
 -- The repair sheet, locked for the rest of the transaction.
 create function o_service_fisa_blocata(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
-language plpgsql as $$
-#variable_conflict use_column
-declare
-  d doc;
-begin
-  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
-  return d;
-end $$;
+language sql as $$
+  select o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true)
+$$;
 
 -- The consumption voucher (BC) or the goods receipt (NIR) of a repair sheet,
 -- dated data_doc and numbered nr_doc (numbered by the database when empty),

@@ -165,11 +165,7 @@ language plpgsql as $$
 declare
   d doc;
 begin
-  select * into d from doc where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc for update;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
   if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;

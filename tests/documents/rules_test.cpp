@@ -234,3 +234,38 @@ TEST_F(Rules, MasterCodesAreCheckedKeptAndFollowed) {
     // The header's totals and stamps are not disturbed by the renames.
     EXPECT_EQ(head("2030-04-01", "FactCI", "F1", "val_mon"), "12.1000");
 }
+
+// The areas' generations and discharges take a document's header through one
+// function: a missing document is refused alike everywhere, and a present one
+// is answered whole, locked or not.
+TEST_F(Rules, MissingDocumentIsRefusedAlikeByEveryArea) {
+    const QString missing = "Documentul %1 NU din 01.04.2030 nu exista.";
+    const struct {
+        const char* call;
+        const char* tip;
+    } cases[] = {
+        {"select o_doc_antet('2030-04-01', 'BC', 'NU')", "BC"},
+        {"select o_doc_antet('2030-04-01', 'BC', 'NU', true)", "BC"},
+        {"select o_fact_doc('2030-04-01', 'FactCI', 'NU')", "FactCI"},
+        {"select o_service_fisa_blocata('2030-04-01', 'RepServ', 'NU')", "RepServ"},
+        {"select o_nir_antet_generare('2030-04-01', 'NIR', 'NU')", "NIR"},
+        {"select o_stoc_scad_aviz('2030-04-01', 'AVZ_C', 'NU', 'QIR')", "AVZ_C"},
+        {"select o_productie_generare_bc_din_np('2030-04-01', 'FactCI', 'NU')", "FactCI"},
+        {"select o_productie_gen_bc_din_necesar('2030-04-01', 'NEC', 'NU', '2030-04-01', 'BC', '', 'QIR')", "NEC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        try {
+            db().scalar(QString::fromLatin1(c.call));
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            EXPECT_EQ(e.message(), missing.arg(QLatin1String(c.tip)));
+        }
+    }
+    insertDoc("2030-04-01", "BC", "H1");
+    for (const char* lock : {"false", "true"})
+        EXPECT_EQ(db().scalar(QStringLiteral("select (o_doc_antet('2030-04-01', 'BC', 'H1', %1)).nr_doc").arg(QLatin1String(lock)))
+                      .asString(),
+                  "H1");
+}
