@@ -43,6 +43,19 @@ language sql as $$
   select o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true)
 $$;
 
+-- One line of a document; refused when the document has no such line.
+create function o_service_linie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns doc_poz
+language plpgsql as $$
+declare
+  l doc_poz;
+begin
+  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista pe documentul %s', pscv, pnr_doc);
+  end if;
+  return l;
+end $$;
+
 -- The consumption voucher (BC) or the goods receipt (NIR) of a repair sheet,
 -- dated data_doc and numbered nr_doc (numbered by the database when empty),
 -- in warehouse mag:
@@ -178,10 +191,7 @@ declare
   n integer;
 begin
   s := o_service_fisa_blocata($1, $2, $3);
-  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, $4);
-  if not found then
-    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista pe documentul %s', $4, $3);
-  end if;
+  l := o_service_linie($1, $2, $3, $4);
   if exists (select from doc_poz_piese_recuperate r where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = ($1, $2, $3, $4)) then
     raise exception using errcode = 'QR001', message = format('Pozitia %s are deja piese recuperate', $4);
   end if;
@@ -245,10 +255,7 @@ declare
   vmesaj text := '';
 begin
   s := o_service_fisa_blocata($1, $2, $3);
-  select * into l from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = ($1, $2, $3, $4);
-  if not found then
-    raise exception using errcode = 'QR001', message = format('Pozitia %s nu exista pe documentul %s', $4, $3);
-  end if;
+  l := o_service_linie($1, $2, $3, $4);
   select r0.piesa_standard into r from doc_poz_piese_recuperate r0
    where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)
      and r0.piesa_recuperata = r0.piesa_standard

@@ -268,4 +268,10 @@ TEST_F(Rules, MissingDocumentIsRefusedAlikeByEveryArea) {
         EXPECT_EQ(db().scalar(QStringLiteral("select (o_doc_antet('2030-04-01', 'BC', 'H1', %1)).nr_doc").arg(QLatin1String(lock)))
                       .asString(),
                   "H1");
+    try {
+        db().scalar("select o_service_linie('2030-04-01', 'BC', 'H1', 7)");
+        ADD_FAILURE() << "not refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Pozitia 7 nu exista pe documentul H1");
+    }
 }
