@@ -614,16 +614,7 @@ begin
     raise exception using errcode = 'QR001', message = 'Documentul nu exista',
       detail = format('tip_doc %s nr_doc %s data_doc %s', ptipdoc, pnrdoc, pdatadoc);
   end if;
-  if to_regclass('pg_temp.temp_importdocpozexcel_cmdc') is null then
-    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
-  end if;
-  select array_agg(attname::text) into cols
-    from pg_attribute
-   where attrelid = to_regclass('pg_temp.temp_importdocpozexcel_cmdc') and attnum > 0 and not attisdropped;
-  if not (cols @> array['articol', 'cant']) then
-    raise exception using errcode = 'QR001', message = 'Fisierul trebuie sa aiba coloanele articol si cant',
-      detail = array_to_string(cols, ', ');
-  end if;
+  cols := o_import_excel_coloane('temp_importdocpozexcel_cmdc');
   for r in execute format(
       'select row_number() over (order by ctid) + 1 as rand, trim(articol) as articol, trim(cant) as cant, %s as pret, '
       '%s as detaliu_articol, %s as locatie_livrare from pg_temp.temp_importdocpozexcel_cmdc',
@@ -632,11 +623,7 @@ begin
       case when 'locatie_livrare' = any(cols) then 'locatie_livrare' else 'null::text' end)
   loop
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
-    select * into a from articol where articol = r.articol and not discontinued;
-    if not found then
-      raise exception using errcode = 'QR001',
-        message = format('Articol inexistent sau inactiv pe randul %s: %s', r.rand, coalesce(r.articol, ''));
-    end if;
+    a := o_import_excel_articol(r.rand, r.articol);
     if r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric <= 0 then
       raise exception using errcode = 'QR001',
         message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));

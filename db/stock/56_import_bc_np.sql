@@ -1,3 +1,38 @@
+-- The columns of a sheet staged in the temporary table ptabela; refused when
+-- nothing was staged or the sheet lacks the articol or cant column.
+create function o_import_excel_coloane(ptabela text) returns text[]
+language plpgsql as $$
+declare
+  cols text[];
+begin
+  if to_regclass('pg_temp.' || ptabela) is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(attname::text) into cols
+    from pg_attribute
+   where attrelid = to_regclass('pg_temp.' || ptabela) and attnum > 0 and not attisdropped;
+  if not (cols @> array['articol', 'cant']) then
+    raise exception using errcode = 'QR001',
+      message = 'Fisierul trebuie sa aiba coloanele articol si cant',
+      detail = array_to_string(cols, ', ');
+  end if;
+  return cols;
+end $$;
+
+-- The active article a staged row names; refused with the row's number.
+create function o_import_excel_articol(prand bigint, particol text) returns articol
+language plpgsql as $$
+declare
+  a articol;
+begin
+  select * into a from articol x where x.articol = particol and not x.discontinued;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Articol inexistent sau inactiv pe randul %s: %s', prand, coalesce(particol, ''));
+  end if;
+  return a;
+end $$;
+
 -- Lines of a consumption voucher (BC), a production note (NP) or a stock
 -- difference note (PVC) imported from the rows the import window staged in
 -- the caller's temporary table temp_importdocpozexcel (one text column per
@@ -35,17 +70,7 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Pentru import, %s nu trebuie sa aiba deja pozitii!', ptipdoc);
   end if;
-  if to_regclass('pg_temp.temp_importdocpozexcel') is null then
-    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
-  end if;
-  select array_agg(attname::text) into cols
-    from pg_attribute
-   where attrelid = to_regclass('pg_temp.temp_importdocpozexcel') and attnum > 0 and not attisdropped;
-  if not (cols @> array['articol', 'cant']) then
-    raise exception using errcode = 'QR001',
-      message = 'Fisierul trebuie sa aiba coloanele articol si cant',
-      detail = array_to_string(cols, ', ');
-  end if;
+  cols := o_import_excel_coloane('temp_importdocpozexcel');
   select coalesce(max(scv), 0) into vscv
     from doc_poz where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
 
@@ -58,11 +83,7 @@ begin
   loop
     -- a row left wholly empty in the sheet is skipped
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
-    select * into a from articol where articol = r.articol and not discontinued;
-    if not found then
-      raise exception using errcode = 'QR001',
-        message = format('Articol inexistent sau inactiv pe randul %s: %s', r.rand, coalesce(r.articol, ''));
-    end if;
+    a := o_import_excel_articol(r.rand, r.articol);
     if r.cant is null or r.cant !~ '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' then
       raise exception using errcode = 'QR001',
         message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
