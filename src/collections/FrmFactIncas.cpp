@@ -92,6 +92,33 @@ QDateEdit* TFactIncasWindow::addDate(const QString& caption, const QString& obje
     return d;
 }
 
+QLineEdit* TFactIncasWindow::addPickBox(const QString& caption, const QString& objectName,
+                                        const std::function<void()>& pick, bool readOnly, const QString& buttonName) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(objectName);
+    e->setReadOnly(readOnly);
+    auto* row = new QHBoxLayout;
+    row->addWidget(e, 1);
+    auto* b = new QPushButton(QStringLiteral("..."), this);
+    b->setObjectName(buttonName);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    m_form->addRow(caption, row);
+    connect(b, &QPushButton::clicked, this, [pick] { runGuarded(pick); });
+    return e;
+}
+
+void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly) {
+    conts = new QLineEdit(this);
+    conta = new QLineEdit(this);
+    conts->setReadOnly(readOnly);
+    conta->setReadOnly(readOnly);
+    auto* row = new QHBoxLayout;
+    row->addWidget(conts);
+    row->addWidget(conta, 2);
+    m_form->addRow(caption, row);
+}
+
 bool TFactIncasWindow::prepareOn(const DocumentLineRef& invoice, const std::function<void()>& written) {
     m_ref = invoice;
     m_written = written;
@@ -124,24 +151,9 @@ TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg()
     nr = addBox(QStringLiteral("Nr Chitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare Chitanta"), QStringLiteral("cxTextEditValoare"));
     moneda = addBox(QStringLiteral("in Moneda"), QStringLiteral("cxTextEditMoneda"), true);
-    casa = new QLineEdit(this);
-    casa->setObjectName(QStringLiteral("cxTextEditCasa"));
-    auto* casaRow = new QHBoxLayout;
-    casaRow->addWidget(casa, 1);
-    auto* casaButton = new QPushButton(QStringLiteral("..."), this);
-    casaButton->setObjectName(QStringLiteral("btnCasa"));
-    casaButton->setAutoDefault(false);
-    casaRow->addWidget(casaButton);
-    m_form->addRow(QStringLiteral("in Casa"), casaRow);
-    connect(casaButton, &QPushButton::clicked, this, [this] { runGuarded([this] { pickCasa(); }); });
-    conts = new QLineEdit(this);
-    conta = new QLineEdit(this);
-    conts->setReadOnly(true);
-    conta->setReadOnly(true);
-    auto* cont = new QHBoxLayout;
-    cont->addWidget(conts);
-    cont->addWidget(conta, 2);
-    m_form->addRow(QStringLiteral("Cont Contabil"), cont);
+    casa = addPickBox(QStringLiteral("in Casa"), QStringLiteral("cxTextEditCasa"), [this] { pickCasa(); }, false,
+                      QStringLiteral("btnCasa"));
+    addAccountRow(QStringLiteral("Cont Contabil"), conts, conta, true);
     echivalent = new QLineEdit(this);
     echivalent->setObjectName(QStringLiteral("cxTextEditEchivalent"));
     monedaFactura = new QLineEdit(this);
@@ -347,21 +359,8 @@ TfrmFactIncasDecont_pg::TfrmFactIncasDecont_pg()
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("NrChitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
-    debitor = new QLineEdit(this);
-    debitor->setObjectName(QStringLiteral("cxTextEditDebitor"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(debitor, 1);
-    auto* b = new QPushButton(QStringLiteral("..."), this);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    m_form->addRow(QStringLiteral("Debitor"), row);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { pickDebitor(); }); });
-    conts = new QLineEdit(this);
-    conta = new QLineEdit(this);
-    auto* cont = new QHBoxLayout;
-    cont->addWidget(conts);
-    cont->addWidget(conta, 2);
-    m_form->addRow(QString(), cont);
+    debitor = addPickBox(QStringLiteral("Debitor"), QStringLiteral("cxTextEditDebitor"), [this] { pickDebitor(); });
+    addAccountRow(QString(), conts, conta);
     m_genereaza->setDefault(true);
 }
 
@@ -552,16 +551,7 @@ TfrmFactIncasCard_pg::TfrmFactIncasCard_pg()
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     observatii = addBox(QStringLiteral("Observatii"), QStringLiteral("cxTextEditObs"));
-    iban = new QLineEdit(this);
-    iban->setObjectName(QStringLiteral("cxTextEditIban"));
-    iban->setReadOnly(true);
-    auto* row = new QHBoxLayout;
-    row->addWidget(iban, 1);
-    auto* b = new QPushButton(QStringLiteral("..."), this);
-    b->setAutoDefault(false);
-    row->addWidget(b);
-    m_form->addRow(QStringLiteral("IBAN"), row);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { pickCont(); }); });
+    iban = addPickBox(QStringLiteral("IBAN"), QStringLiteral("cxTextEditIban"), [this] { pickCont(); }, true);
     banca = addBox(QStringLiteral("Banca"), QStringLiteral("cxTextEditBanca"), true);
     monedaCont = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
     valoareCard = addBox(QStringLiteral("ValoareCard"), QStringLiteral("cxTextEditValoareCard"));
@@ -681,12 +671,7 @@ TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc)
     data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
-    conts = new QLineEdit(this);
-    conta = new QLineEdit(this);
-    auto* cont = new QHBoxLayout;
-    cont->addWidget(conts);
-    cont->addWidget(conta, 2);
-    m_form->addRow(QStringLiteral("Cont"), cont);
+    addAccountRow(QStringLiteral("Cont"), conts, conta);
     jurnal = addBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"));
     contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
     m_form->addRow(QString(), contare);

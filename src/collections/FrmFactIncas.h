@@ -47,6 +47,11 @@ protected:
     void written();
     QLineEdit* addBox(const QString& caption, const QString& objectName, bool readOnly = false);
     QDateEdit* addDate(const QString& caption, const QString& objectName);
+    // A box with a "..." button beside it; the button runs pick.
+    QLineEdit* addPickBox(const QString& caption, const QString& objectName, const std::function<void()>& pick,
+                          bool readOnly = false, const QString& buttonName = {});
+    // The synthetic and analytic account boxes on one row.
+    void addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly = false);
     QFormLayout* m_form = nullptr;
     QPushButton* m_genereaza = nullptr;
     collections::Invoice m_inv;
