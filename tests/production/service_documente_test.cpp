@@ -7,16 +7,16 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "app/DocEditorWindow.h"
+#include "app/MailUtilities.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "core/Decimal.h"
-#include "core/Mail.h"
 #include "core/report/ReportEngine.h"
 #include "support/FakeDialogs.h"
-#include "support/FakeSmtpBlockingServer.h"
+#include "support/FakeSmtpServer.h"
 #include "support/LedgerCheck.h"
 #include "support/TestDb.h"
 #include "support/TestSession.h"
@@ -527,24 +527,29 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
 
     setSheet("update doc set loc_destinatie = 'comenzi@fancourier.demo; service@rivizuvoz.demo' where tip_doc = "
              "'RepServ' and nr_doc = :n");
-    FakeSmtpBlockingServer smtp;
-    setMailTimeoutMs(1500);   // the silent server below
-    ts.profile().gSmtpHost = "127.0.0.1";
-    ts.profile().gSmtpPort = smtp.port();
-    ts.profile().gSmtpUser = "service@rivizuvoz.demo";
+    FakeSmtpServer smtp;
+    auto useServer = [&](const FakeSmtpServer& server) {
+        db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
+                         "em_outgoing_email_user = 'service@rivizuvoz.demo', em_outgoing_email_secure = false, "
+                         "em_outgoing_email_psw = null where emitent = 'QIR'",
+                         {{"p", Value(int(server.port()))}});
+    };
+    useServer(smtp);
+    const int oldTimeout = mailUtilities().timeoutMs();
+    mailUtilities().setTimeoutMs(1500);   // the silent server below
     // "No": previewed, nothing sent, nothing logged
     dialogs.answers.enqueue(false);
     ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(smtp.connections(), 0);
+    EXPECT_EQ(smtp.connections, 0);
     EXPECT_EQ(sentRows(), "0/0");
     // "Yes": sent with the PDF, logged, the sheet can no longer be deleted
     dialogs.answers.enqueue(true);
     ASSERT_TRUE(w.trimiteComandaCurier());
-    ASSERT_EQ(smtp.mails().size(), 1);
-    const FakeSmtpBlockingServer::Mail m = smtp.mails().first();
-    EXPECT_EQ(m.from, "service@rivizuvoz.demo");
-    EXPECT_EQ(m.to, QStringList({"comenzi@fancourier.demo", "service@rivizuvoz.demo"}));
+    ASSERT_EQ(smtp.messages.size(), 1);
+    const FakeSmtpServer::Message m = smtp.messages.first();
+    EXPECT_EQ(m.from, "<service@rivizuvoz.demo>");
+    EXPECT_EQ(m.to, QStringList({"<comenzi@fancourier.demo>", "<service@rivizuvoz.demo>"}));
     const QString eu = scalar("select eu from eu limit 1");
     EXPECT_TRUE(m.data.contains(("Subject: " + QString("Comanda ridicare colet - %1 %2").arg(eu, nr)).toUtf8()) ||
                 m.data.contains("Subject: =?UTF-8?B?"))
@@ -559,22 +564,32 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
 
     // a server that refuses the recipient, then one that says nothing: the reason shown and logged
     struct Bad {
-        FakeSmtpBlockingServer::Mode mode;
+        bool refuse;
         const char* rows;
+        const char* why;
     };
-    for (const Bad& b : {Bad{FakeSmtpBlockingServer::Mode::RefuseRecipient, "2/1"}, Bad{FakeSmtpBlockingServer::Mode::Silent, "3/2"}}) {
-        FakeSmtpBlockingServer bad(b.mode);
-        ts.profile().gSmtpPort = bad.port();
+    for (const Bad& b : {Bad{true, "2/1", "550 5.1.1 Mailbox unavailable"}, Bad{false, "3/2", "ERROR: HOST 127.0.0.1"}}) {
+        SCOPED_TRACE(b.why);
+        FakeSmtpServer bad;
+        bad.refuseRecipients = b.refuse;
+        bad.silent = !b.refuse;
+        useServer(bad);
         dialogs.answers.enqueue(true);
         dialogs.messages.clear();
         EXPECT_FALSE(w.trimiteComandaCurier());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.first().startsWith("EroareTransmitere=")) << dialogs.messages.first().toStdString();
+        const QString shown = dialogs.messages.first();
+        EXPECT_TRUE(shown.startsWith("EroareTransmitere=")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(b.why)) << shown.toStdString();
         EXPECT_EQ(sentRows(), QString(b.rows));
-        EXPECT_TRUE(bad.mails().isEmpty());
+        EXPECT_EQ("EroareTransmitere=" + scalar("select eroare_transmitere from doc_email where tip_doc = 'RepServ' "
+                                                "and nr_doc = :n order by doc_email_id desc limit 1", key),
+                  shown);
+        EXPECT_EQ(bad.connections, 1);
+        EXPECT_TRUE(bad.messages.isEmpty());
     }
     EXPECT_EQ(w.dsEmail().recordCount(), 1);   // the failures do not count as sent
-    setMailTimeoutMs(0);
+    mailUtilities().setTimeoutMs(oldTimeout);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }
 
