@@ -15,11 +15,8 @@
 #include "production/service/FrmServiceAlegeri.h"
 #include "core/Decimal.h"
 #include "core/report/ReportEngine.h"
-#include "support/FakeDialogs.h"
 #include "support/FakeSmtpServer.h"
-#include "support/LedgerCheck.h"
-#include "support/TestDb.h"
-#include "support/TestSession.h"
+#include "ServiceFixture.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,26 +51,12 @@ QString dbRefusal(const std::function<void()>& f) {
     return {};
 }
 
-class ServiceDocTest : public DbTest {
+class ServiceDocTest : public ServiceWindowTest {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QStringList modalsShown;
-    QHash<QString, std::function<int(Form&)>> modals;
     QDate today = QDate::currentDate();
 
     void SetUp() override {
-        DbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        ts.profile().gRolWin = "Operator";
-        ts.profile().gNrZilePrezentareDoc = 30;
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = modals.find(cls);
-            return it == modals.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
+        ServiceWindowTest::SetUp();
         // stock of the materials in MP
         db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
                         "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
@@ -81,19 +64,6 @@ protected:
                         "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
                         "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
                         "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        if (!HasFatalFailure()) {
-            const QStringList v = ledgerViolations(db());
-            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
-        }
-        DbTest::TearDown();
-    }
-    QString scalar(const QString& sql, const Params& p = {}) {
-        const Value v = db().scalar(sql, p);
-        return v.isNull() ? QString() : v.asString();
     }
     TfrmProdReparatiiInService& sheet() {
         auto& w = form<TfrmProdReparatiiInService>();
@@ -129,7 +99,7 @@ protected:
     }
     // The issue dialog answered with `nr` (empty: the proposal kept), or cancelled.
     void answerIssue(const QString& nr, bool ok = true) {
-        modals["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
+        lists["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
             auto& d = dynamic_cast<TfrmEmitereDoc&>(f);
             proposed << d.nrDoc();
             EXPECT_EQ(d.dataDoc(), today);
@@ -283,7 +253,7 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
     const QString nr = sheetWithWork();
     auto& w = sheet();
     QStringList offered;
-    modals["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
+    lists["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
         auto& l = dynamic_cast<TfrmProdRepAlegeBC&>(f);
         offered.clear();
         for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
@@ -329,7 +299,7 @@ TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
 
     QStringList offered;
     bool tickAll = false;
-    modals["TfrmProdCertGarAlege"] = [&](Form& f) {
+    lists["TfrmProdCertGarAlege"] = [&](Form& f) {
         auto& l = dynamic_cast<TfrmProdCertGarAlege&>(f);
         if (tickAll && !l.cbToate->isChecked()) l.cbToate->click();
         offered.clear();

@@ -21,6 +21,16 @@ TfrmProdReparatiiInService::ReportRunner& reportRunner() {
     return r;
 }
 
+// A print dataset on the sheet's connection, opened with the key values its query names.
+std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, const QString& name, const QString& sql) {
+    auto d = std::make_unique<Dataset>(c, sql);
+    d->setObjectName(name);
+    for (const auto& [k, v] : key.items())
+        if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
+    d->open();
+    return d;
+}
+
 } // namespace
 
 void TfrmProdReparatiiInService::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
@@ -104,14 +114,7 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     const Params key{{"data_doc", header().value(QStringLiteral("data_doc"))},
                      {"tip_doc", header().value(QStringLiteral("tip_doc"))},
                      {"nr_doc", header().value(QStringLiteral("nr_doc"))}};
-    auto open = [&](const QString& name, const QString& sql) {
-        auto d = std::make_unique<Dataset>(c, sql);
-        d->setObjectName(name);
-        for (const auto& [k, v] : key.items())
-            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
-        d->open();
-        return d;
-    };
+    auto open = [&](const QString& name, const QString& sql) { return openPrintDataset(c, key, name, sql); };
     auto partener = open(QStringLiteral("dspartener"), sqlPartener());
     if (partener->isEmpty() || partener->isNull(QStringLiteral("adresa_lista"))) {
         dialogs().message(QStringLiteral("Adresa partener lipsa"));
@@ -186,14 +189,7 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
                      {"tip_doc", header().value(QStringLiteral("tip_doc"))},
                      {"nr_doc", header().value(QStringLiteral("nr_doc"))},
                      {"scv", lines().value(QStringLiteral("scv"))}};
-    auto open = [&](const QString& name, const QString& sql) {
-        auto d = std::make_unique<Dataset>(c, sql);
-        d->setObjectName(name);
-        for (const auto& [k, v] : key.items())
-            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
-        d->open();
-        return d;
-    };
+    auto open = [&](const QString& name, const QString& sql) { return openPrintDataset(c, key, name, sql); };
     BusyCursor busy;
     auto eu = open(QStringLiteral("dseu"), QStringLiteral("select * from eu"));
     auto docListare = open(QStringLiteral("dsdoc_listare"), sqlDocListare());
