@@ -186,17 +186,6 @@ QString TfrmProcedures::printDocNumeSlv(const QDate& pDataDoc, const QString& pT
                           pFileName, pPrintOpen, pNrExemplare, false, {});
 }
 
-MailResult TfrmProcedures::sendOperatorMail(MailMessage m) {
-    const OperatorProfile& p = m_session.profile();
-    m.host = p.gSmtpHost;
-    m.port = p.gSmtpPort > 0 ? p.gSmtpPort : 25;
-    m.ssl = p.gSmtpSSL;
-    m.user = p.gSmtpUser;
-    m.from = p.gSmtpFrom.isEmpty() ? p.gSmtpUser : p.gSmtpFrom;
-    m.password = m_session.smtpPassword(SecretAccess());
-    return sendMail(m);
-}
-
 QString TfrmProcedures::printFoaieParcurs(const QDate& pDataDoc, const QString& pNrDoc,
                                           const QString& pRptNume) {
     parametersClass p;

@@ -6,7 +6,6 @@
 // it through `frmProcedures` (created on first use, kept for the process).
 #include "app/QirWebReport.h"
 #include "core/Dataset.h"
-#include "core/Mail.h"
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -53,9 +52,6 @@ public:
     QString printDocNumeSlv(const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                             bool pDaNuMarcheazaListarea, const QString& pRptNume,
                             const QString& pFileName, const QString& pPrintOpen, int pNrExemplare);
-    // Mail through the operator's outgoing server: its host, port, security,
-    // user and password (the session's secret) filled into `m`, then sent.
-    MailResult sendOperatorMail(MailMessage m);
     QString printFoaieParcurs(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume);
     QString printDocFaraTip(const QDate& pDataDoc, const QString& pNrDoc, const QString& pRptNume);
     QString printRaportUnParam(const QString& pNrDoc, const QString& pRptNume, const QString& pFileName,

@@ -243,14 +243,16 @@ void TfrmMailUtilities::send(MailTls tls, bool disconnectLine, const QString& Ho
 
 void TfrmMailUtilities::InsertDocEmail(Connection& c, const QDate& pDataDoc, const QString& pTipDoc,
                                        const QString& pNrDoc, const QString& pEmitent, const QString& pEmailAdr) {
-    c.execCommand(QStringLiteral("insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr, raspuns_server) "
-                                 "values (:pDataDoc, :pTipDoc, :pNrDoc, :pEmitent, :pEmailAdr, nullif(:r, ''))"),
+    c.execCommand(QStringLiteral("insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr, raspuns_server, "
+                                 "eroare_transmitere) values (:pDataDoc, :pTipDoc, :pNrDoc, :pEmitent, :pEmailAdr, "
+                                 "nullif(:r, ''), nullif(:e, ''))"),
                   {{QStringLiteral("pDataDoc"), Value(pDataDoc)},
                    {QStringLiteral("pTipDoc"), Value(pTipDoc)},
                    {QStringLiteral("pNrDoc"), Value(pNrDoc)},
                    {QStringLiteral("pEmitent"), Value(pEmitent)},
                    {QStringLiteral("pEmailAdr"), Value(pEmailAdr)},
-                   {QStringLiteral("r"), Value(serverAnswer)}});
+                   {QStringLiteral("r"), Value(serverAnswer)},
+                   {QStringLiteral("e"), Value(failure())}});
 }
 
 // ----------------------------------------------------------------- the log window

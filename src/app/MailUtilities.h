@@ -53,6 +53,8 @@ public:
     bool da_nu_transmis = false;      // accepted by the server
     QString msgErrSendMail;           // the lines joined, rebuilt only on a failure
     QString serverAnswer;             // the server's last reply line ("250 ...")
+    // Why the last send failed (the lines joined, also for missing values); empty after a success.
+    QString failure() const { return da_nu_transmis ? QString() : emailServerMessage.join(QLatin1Char(' ')); }
 
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -65,7 +67,8 @@ public:
     void SendMail_New(const QString& Host, int Port, bool sslOption, const QString& Password, const QString& User,
                       const QString& From, const QString& Destination, const QString& Subject, const QString& Body,
                       const QString& fileAttachment);
-    // One row of the document e-mail log, with the server's answer.
+    // One row of the document e-mail log, with the server's answer; after a
+    // failed send, with the reason (`eroare_transmitere`, the lines joined).
     void InsertDocEmail(Connection& c, const QDate& pDataDoc, const QString& pTipDoc, const QString& pNrDoc,
                         const QString& pEmitent, const QString& pEmailAdr);
 

@@ -9,8 +9,7 @@
 #include "app/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "masterdata/articles/FrmArticol.h"
-#include "support/FakeDialogs.h"
-#include "support/TestSession.h"
+#include "support/WindowFixture.h"
 #include <QDialog>
 
 using namespace qir;
@@ -22,17 +21,10 @@ const QDate kData(2026, 11, 2);
 const QDate kIntrare(2026, 11, 1);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
-class AvzTest : public DocDbTest {
+class AvzTest : public WindowTest<DocDbTest> {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> lists;
-    QStringList modalsShown;
-
     void SetUp() override {
-        DocDbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
+        WindowTest::SetUp();
         ts.profile().gDaNuSchimbarePL = true;
         ts.profile().gMagazieSursaDefault = "S1";
         AvzCompanyLists::get() = {};
@@ -56,18 +48,10 @@ update eu set cod_cci = 'RO123';
 update aplicatie set data_co = null where aplicatie = 'Contabilitate';
 update aplicatie set data_blocare = null where aplicatie = 'Clienti';
 )");
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = lists.find(cls);
-            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
     }
     void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
+        WindowTest::TearDown();
         AvzCompanyLists::get() = {};
-        DocDbTest::TearDown();
     }
     // An operated receipt of one line in the warehouse, with its lot.
     void receipt(const QString& nr, const QString& mag, const QString& articol, const char* cant, const char* pret,

@@ -10,20 +10,25 @@
 
 namespace qir::test {
 
-class DocDbTest : public DbTest {
+// A scratch database whose every test ends with the ledger check
+// (support/LedgerCheck.h).
+class LedgerDbTest : public DbTest {
 protected:
-    // The articles the documents tests' lines name.
-    void SetUp() override {
-        DbTest::SetUp();
-        ensureArticles(db(), {"Articol test", "A", "B", "C", "D", "x", "y", "Avans", "Bere"});
-    }
-    // Every test ends with the ledger check (support/LedgerCheck.h).
     void TearDown() override {
         if (!HasFatalFailure()) {
             const QStringList v = ledgerViolations(db());
             EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
         }
         DbTest::TearDown();
+    }
+};
+
+class DocDbTest : public LedgerDbTest {
+protected:
+    // The articles the documents tests' lines name.
+    void SetUp() override {
+        LedgerDbTest::SetUp();
+        ensureArticles(db(), {"Articol test", "A", "B", "C", "D", "x", "y", "Avans", "Bere"});
     }
 
     // Inserts a header and returns the stored number.

@@ -10,8 +10,7 @@
 #include "app/CodeListWindow.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
-#include "support/FakeDialogs.h"
-#include "support/TestSession.h"
+#include "support/WindowFixture.h"
 #include <QDialog>
 #include <QLineEdit>
 
@@ -395,17 +394,10 @@ TEST_F(InvoiceDbTest, RestToCollectFollowsReverseCharge) {
 
 // ----------------------------------------------------------------- the editor
 
-class InvoiceEditorTest : public InvoiceDbTest {
+class InvoiceEditorTest : public WindowTest<InvoiceDbTest> {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> lists;
-    QStringList modalsShown;
-
     void SetUp() override {
-        InvoiceDbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
+        WindowTest::SetUp();
         ts.profile().gDaNuSchimbarePL = true;
         db().execScript(R"(
 insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
@@ -414,17 +406,6 @@ on conflict do nothing;
 insert into tara (tara, den_tara, da_nu_ue) values ('DE', 'Germania', true) on conflict do nothing;
 insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', 'DE', 'UE ART.143a-d') on conflict do nothing;
 )");
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = lists.find(cls);
-            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        InvoiceDbTest::TearDown();
     }
     TfrmClientFacturiInterne_pg& editor() {
         auto& w = form<TfrmClientFacturiInterne_pg>();

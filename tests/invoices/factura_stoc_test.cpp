@@ -10,8 +10,7 @@
 #include "core/grid/GridView.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
-#include "support/FakeDialogs.h"
-#include "support/TestSession.h"
+#include "support/WindowFixture.h"
 #include <QDialog>
 
 using namespace qir;
@@ -25,17 +24,10 @@ namespace {
 const QDate kData(2026, 11, 2);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
 
-class FacturaStocTest : public DocDbTest {
+class FacturaStocTest : public WindowTest<DocDbTest> {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> lists;
-    QStringList modalsShown;
-
     void SetUp() override {
-        DocDbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
+        WindowTest::SetUp();
         ts.profile().gDaNuSchimbarePL = true;
         db().execScript(R"(
 insert into magazie (magazie, den_magazie) values ('S1', 'Sursa'), ('D1', 'Destinatie') on conflict do nothing;
@@ -56,17 +48,6 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, lot, d
   ('2026-11-01', 'NIR', 'R3', 1, 'Marfa', 1, 9, 'L3', '2027-02-01');
 select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 'R2'), o_stoc_scad('2026-11-01', 'NIR', 'R3');
 )");
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = lists.find(cls);
-            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        DocDbTest::TearDown();
     }
 
     // An invoice of 'Client General' in lei from S1 (lines: article, quantity, price, %disc).

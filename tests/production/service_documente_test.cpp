@@ -7,19 +7,16 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "app/DocEditorWindow.h"
+#include "app/MailUtilities.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "core/Decimal.h"
-#include "core/Mail.h"
 #include "core/report/ReportEngine.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeSmtpBlockingServer.h"
-#include "support/LedgerCheck.h"
-#include "support/TestDb.h"
-#include "support/TestSession.h"
+#include "support/FakeSmtpServer.h"
+#include "ServiceFixture.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -54,26 +51,12 @@ QString dbRefusal(const std::function<void()>& f) {
     return {};
 }
 
-class ServiceDocTest : public DbTest {
+class ServiceDocTest : public ServiceWindowTest {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QStringList modalsShown;
-    QHash<QString, std::function<int(Form&)>> modals;
     QDate today = QDate::currentDate();
 
     void SetUp() override {
-        DbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        ts.profile().gRolWin = "Operator";
-        ts.profile().gNrZilePrezentareDoc = 30;
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = modals.find(cls);
-            return it == modals.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
+        ServiceWindowTest::SetUp();
         // stock of the materials in MP
         db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
                         "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
@@ -81,19 +64,6 @@ protected:
                         "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
                         "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
                         "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        if (!HasFatalFailure()) {
-            const QStringList v = ledgerViolations(db());
-            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
-        }
-        DbTest::TearDown();
-    }
-    QString scalar(const QString& sql, const Params& p = {}) {
-        const Value v = db().scalar(sql, p);
-        return v.isNull() ? QString() : v.asString();
     }
     TfrmProdReparatiiInService& sheet() {
         auto& w = form<TfrmProdReparatiiInService>();
@@ -129,7 +99,7 @@ protected:
     }
     // The issue dialog answered with `nr` (empty: the proposal kept), or cancelled.
     void answerIssue(const QString& nr, bool ok = true) {
-        modals["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
+        lists["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
             auto& d = dynamic_cast<TfrmEmitereDoc&>(f);
             proposed << d.nrDoc();
             EXPECT_EQ(d.dataDoc(), today);
@@ -283,7 +253,7 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
     const QString nr = sheetWithWork();
     auto& w = sheet();
     QStringList offered;
-    modals["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
+    lists["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
         auto& l = dynamic_cast<TfrmProdRepAlegeBC&>(f);
         offered.clear();
         for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
@@ -329,7 +299,7 @@ TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
 
     QStringList offered;
     bool tickAll = false;
-    modals["TfrmProdCertGarAlege"] = [&](Form& f) {
+    lists["TfrmProdCertGarAlege"] = [&](Form& f) {
         auto& l = dynamic_cast<TfrmProdCertGarAlege&>(f);
         if (tickAll && !l.cbToate->isChecked()) l.cbToate->click();
         offered.clear();
@@ -527,24 +497,29 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
 
     setSheet("update doc set loc_destinatie = 'comenzi@fancourier.demo; service@rivizuvoz.demo' where tip_doc = "
              "'RepServ' and nr_doc = :n");
-    FakeSmtpBlockingServer smtp;
-    setMailTimeoutMs(1500);   // the silent server below
-    ts.profile().gSmtpHost = "127.0.0.1";
-    ts.profile().gSmtpPort = smtp.port();
-    ts.profile().gSmtpUser = "service@rivizuvoz.demo";
+    FakeSmtpServer smtp;
+    auto useServer = [&](const FakeSmtpServer& server) {
+        db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
+                         "em_outgoing_email_user = 'service@rivizuvoz.demo', em_outgoing_email_secure = false, "
+                         "em_outgoing_email_psw = null where emitent = 'QIR'",
+                         {{"p", Value(int(server.port()))}});
+    };
+    useServer(smtp);
+    const int oldTimeout = mailUtilities().timeoutMs();
+    mailUtilities().setTimeoutMs(1500);   // the silent server below
     // "No": previewed, nothing sent, nothing logged
     dialogs.answers.enqueue(false);
     ASSERT_TRUE(w.runCommand("Trimite E-mail la Fan Curier cu comanda atasata"));
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(smtp.connections(), 0);
+    EXPECT_EQ(smtp.connections, 0);
     EXPECT_EQ(sentRows(), "0/0");
     // "Yes": sent with the PDF, logged, the sheet can no longer be deleted
     dialogs.answers.enqueue(true);
     ASSERT_TRUE(w.trimiteComandaCurier());
-    ASSERT_EQ(smtp.mails().size(), 1);
-    const FakeSmtpBlockingServer::Mail m = smtp.mails().first();
-    EXPECT_EQ(m.from, "service@rivizuvoz.demo");
-    EXPECT_EQ(m.to, QStringList({"comenzi@fancourier.demo", "service@rivizuvoz.demo"}));
+    ASSERT_EQ(smtp.messages.size(), 1);
+    const FakeSmtpServer::Message m = smtp.messages.first();
+    EXPECT_EQ(m.from, "<service@rivizuvoz.demo>");
+    EXPECT_EQ(m.to, QStringList({"<comenzi@fancourier.demo>", "<service@rivizuvoz.demo>"}));
     const QString eu = scalar("select eu from eu limit 1");
     EXPECT_TRUE(m.data.contains(("Subject: " + QString("Comanda ridicare colet - %1 %2").arg(eu, nr)).toUtf8()) ||
                 m.data.contains("Subject: =?UTF-8?B?"))
@@ -559,22 +534,32 @@ TEST_F(ServiceDocTest, PickUpOrderMailedToTheCourier)
 
     // a server that refuses the recipient, then one that says nothing: the reason shown and logged
     struct Bad {
-        FakeSmtpBlockingServer::Mode mode;
+        bool refuse;
         const char* rows;
+        const char* why;
     };
-    for (const Bad& b : {Bad{FakeSmtpBlockingServer::Mode::RefuseRecipient, "2/1"}, Bad{FakeSmtpBlockingServer::Mode::Silent, "3/2"}}) {
-        FakeSmtpBlockingServer bad(b.mode);
-        ts.profile().gSmtpPort = bad.port();
+    for (const Bad& b : {Bad{true, "2/1", "550 5.1.1 Mailbox unavailable"}, Bad{false, "3/2", "ERROR: HOST 127.0.0.1"}}) {
+        SCOPED_TRACE(b.why);
+        FakeSmtpServer bad;
+        bad.refuseRecipients = b.refuse;
+        bad.silent = !b.refuse;
+        useServer(bad);
         dialogs.answers.enqueue(true);
         dialogs.messages.clear();
         EXPECT_FALSE(w.trimiteComandaCurier());
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.first().startsWith("EroareTransmitere=")) << dialogs.messages.first().toStdString();
+        const QString shown = dialogs.messages.first();
+        EXPECT_TRUE(shown.startsWith("EroareTransmitere=")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(b.why)) << shown.toStdString();
         EXPECT_EQ(sentRows(), QString(b.rows));
-        EXPECT_TRUE(bad.mails().isEmpty());
+        EXPECT_EQ("EroareTransmitere=" + scalar("select eroare_transmitere from doc_email where tip_doc = 'RepServ' "
+                                                "and nr_doc = :n order by doc_email_id desc limit 1", key),
+                  shown);
+        EXPECT_EQ(bad.connections, 1);
+        EXPECT_TRUE(bad.messages.isEmpty());
     }
     EXPECT_EQ(w.dsEmail().recordCount(), 1);   // the failures do not count as sent
-    setMailTimeoutMs(0);
+    mailUtilities().setTimeoutMs(oldTimeout);
     TfrmProdReparatiiInService::setReportRunner(nullptr);
 }
 

@@ -12,10 +12,7 @@
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/ServiceRules.h"
-#include "support/FakeDialogs.h"
-#include "support/LedgerCheck.h"
-#include "support/TestDb.h"
-#include "support/TestSession.h"
+#include "ServiceFixture.h"
 #include <QDateEdit>
 #include <QTabWidget>
 
@@ -76,40 +73,11 @@ TEST(ServiceRules, ItemsJoinedWithSemicolonsAndCourierAddresses)
 
 // ----------------------------------------------------------------- the windows
 
-class ServiceTest : public DbTest {
+class ServiceTest : public ServiceWindowTest {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QStringList modalsShown;
-    QHash<QString, std::function<int(Form&)>> lists;
-
     void SetUp() override {
-        DbTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
-        ts.profile().gRolWin = "Operator";
-        ts.profile().gDaNuSchimbarePL = false;
-        ts.profile().gNrZilePrezentareDoc = 30;
+        ServiceWindowTest::SetUp();
         db().execScript("insert into emitent (emitent) values ('ION') on conflict do nothing;");
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = lists.find(cls);
-            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        if (!HasFatalFailure()) {
-            const QStringList v = ledgerViolations(db());
-            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
-        }
-        DbTest::TearDown();
-    }
-    QString scalar(const QString& sql, const Params& p = {}) {
-        const Value v = db().scalar(sql, p);
-        return v.isNull() ? QString() : v.asString();
     }
     static std::function<int(Form&)> choose(const QString& field, const QString& value) {
         return [field, value](Form& f) {

@@ -16,9 +16,8 @@
 #include "app/WindowContracts.h"
 #include <QDateEdit>
 #include "stock/StockWindows.h"
-#include "support/FakeDialogs.h"
 #include "support/WindowStandIns.h"
-#include "support/TestSession.h"
+#include "support/WindowFixture.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -44,35 +43,19 @@ QString pdfText(const QString& path) {
     return out;
 }
 
-class BonConsumTest : public StockTest {
+class BonConsumTest : public WindowTest<StockTest> {
 protected:
-    TestSession ts;
-    FakeDialogs dialogs;
-    QStringList modalsShown;
-    // answers of the pick lists: class of the window -> what the operator does
-    QHash<QString, std::function<int(Form&)>> lists;
-
     void SetUp() override {
-        StockTest::SetUp();
-        ts.session.configureAll(settings());
-        ts.profile().gEmitent = "QIR";
+        WindowTest::SetUp();
         ts.profile().gNrZileCautare = 3650;
         ts.profile().gDaNuSchimbarePL = true;
         db().execScript("update magazie set gestionar = 'QIR', jurnal = 'Casa' where magazie = 'S1';"
                         "insert into com_int (com_int, den_comanda, loc) values ('CI1', 'Comanda 1', 'ATELIER') "
                         "on conflict do nothing;");
-        Form::setModalHandler([this](Form& f) {
-            const QString cls = QString::fromLatin1(f.metaObject()->className()).section("::", -1);
-            modalsShown << cls;
-            auto it = lists.find(cls);
-            return it == lists.end() ? int(QDialog::Rejected) : (*it)(f);
-        });
     }
     void TearDown() override {
         TfrmBonConsum::setReportRunner(nullptr);
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        StockTest::TearDown();
+        WindowTest::TearDown();
     }
     TfrmBonConsum& editor() {
         auto& w = form<TfrmBonConsum>();

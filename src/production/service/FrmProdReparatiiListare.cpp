@@ -1,9 +1,8 @@
 // The repair sheet's local prints: the estimate of one line ("Deviz") and its
 // service sheet ("FisaService"), from the report project Rv_ReparatiiService.
 // The print datasets are opened for one print and closed after it.
-#include "app/FrmProcedures.h"
+#include "app/MailUtilities.h"
 #include "core/Dialogs.h"
-#include "core/Mail.h"
 #include "core/report/ReportEngine.h"
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,16 @@ namespace {
 TfrmProdReparatiiInService::ReportRunner& reportRunner() {
     static TfrmProdReparatiiInService::ReportRunner r;
     return r;
+}
+
+// A print dataset on the sheet's connection, opened with the key values its query names.
+std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, const QString& name, const QString& sql) {
+    auto d = std::make_unique<Dataset>(c, sql);
+    d->setObjectName(name);
+    for (const auto& [k, v] : key.items())
+        if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
+    d->open();
+    return d;
 }
 
 } // namespace
@@ -105,14 +114,7 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     const Params key{{"data_doc", header().value(QStringLiteral("data_doc"))},
                      {"tip_doc", header().value(QStringLiteral("tip_doc"))},
                      {"nr_doc", header().value(QStringLiteral("nr_doc"))}};
-    auto open = [&](const QString& name, const QString& sql) {
-        auto d = std::make_unique<Dataset>(c, sql);
-        d->setObjectName(name);
-        for (const auto& [k, v] : key.items())
-            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
-        d->open();
-        return d;
-    };
+    auto open = [&](const QString& name, const QString& sql) { return openPrintDataset(c, key, name, sql); };
     auto partener = open(QStringLiteral("dspartener"), sqlPartener());
     if (partener->isEmpty() || partener->isNull(QStringLiteral("adresa_lista"))) {
         dialogs().message(QStringLiteral("Adresa partener lipsa"));
@@ -139,33 +141,27 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     else report::ReportPreview::show(r, data, this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
-    MailResult sent;
+    TfrmMailUtilities& mail = mailUtilities();
     {
         BusyCursor busy;
         const QString file = QDir::temp().filePath(QStringLiteral("Comanda.pdf"));
         QFile::remove(file);
         report::writeReport(r, data, report::OutputFormat::Pdf, file);
-        MailMessage m;
-        m.to = splitAddresses(destinatie);
-        m.subject = QStringLiteral("Comanda ridicare colet - ") + eu->asString(QStringLiteral("eu")) + QLatin1Char(' ') +
-                    header().asString(QStringLiteral("nr_doc"));
-        m.body = QStringLiteral("Stimate partener, ") + QChar(13) +
-                 QStringLiteral("Atasat va transmitem prezenta Comanda de ridicare colet.Va multumim");
-        m.attachment = file;
-        sent = ensureFrmProcedures(session()).sendOperatorMail(m);
+        const MailSettings s = mailSettingsOf(session().conQIR, profile().gEmitent);
+        mail.SendMail_New(s.host, s.port, s.secure, s.password, s.user, s.from(), destinatie,
+                          QStringLiteral("Comanda ridicare colet - ") + eu->asString(QStringLiteral("eu")) +
+                              QLatin1Char(' ') + header().asString(QStringLiteral("nr_doc")),
+                          QStringLiteral("Stimate partener, ") + QChar(13) +
+                              QStringLiteral("Atasat va transmitem prezenta Comanda de ridicare colet.Va multumim"),
+                          file);
     }
     // the log: a mail the server refused is written with its reason and
     // does not count as sent
-    Params log = key;
-    log.set(QStringLiteral("emitent"), header().value(QStringLiteral("emitent")));
-    log.set(QStringLiteral("email_adr"), destinatie.left(100));
-    log.set(QStringLiteral("eroare"), sent.sent ? Value() : Value(sent.error));
-    session().conQIR.execCommand(QStringLiteral("insert into doc_email (data_doc, tip_doc, nr_doc, emitent, email_adr, "
-                                                "eroare_transmitere) values(:data_doc, :tip_doc, :nr_doc, :emitent, "
-                                                ":email_adr, :eroare)"),
-                                 log);
-    if (!sent.sent) {
-        dialogs().message(QStringLiteral("EroareTransmitere=") + sent.error, MessageKind::Error);
+    mail.InsertDocEmail(session().conQIR, header().asDate(QStringLiteral("data_doc")),
+                        header().asString(QStringLiteral("tip_doc")), header().asString(QStringLiteral("nr_doc")),
+                        header().asString(QStringLiteral("emitent")), destinatie.left(100));
+    if (!mail.da_nu_transmis) {
+        dialogs().message(QStringLiteral("EroareTransmitere=") + mail.failure(), MessageKind::Error);
         return false;
     }
     dialogs().message(QStringLiteral("Mail transmis la ") + destinatie);
@@ -193,14 +189,7 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
                      {"tip_doc", header().value(QStringLiteral("tip_doc"))},
                      {"nr_doc", header().value(QStringLiteral("nr_doc"))},
                      {"scv", lines().value(QStringLiteral("scv"))}};
-    auto open = [&](const QString& name, const QString& sql) {
-        auto d = std::make_unique<Dataset>(c, sql);
-        d->setObjectName(name);
-        for (const auto& [k, v] : key.items())
-            if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
-        d->open();
-        return d;
-    };
+    auto open = [&](const QString& name, const QString& sql) { return openPrintDataset(c, key, name, sql); };
     BusyCursor busy;
     auto eu = open(QStringLiteral("dseu"), QStringLiteral("select * from eu"));
     auto docListare = open(QStringLiteral("dsdoc_listare"), sqlDocListare());
