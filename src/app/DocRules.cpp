@@ -23,6 +23,23 @@ void lineToBoxes(Connection& c, Dataset& l) {
     l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
 }
 
+QString partnerPolicy(Connection& c, const Value& partener) {
+    if (partener.isNull() || partener.asString().isEmpty()) return {};
+    return c.scalar(QStringLiteral("select politica_pret from partener where partener = :p"),
+                    {{QStringLiteral("p"), partener}})
+        .asString();
+}
+
+bool negotiatedPolicy(const QString& policy) {
+    return policy == QLatin1String("client") || policy == QLatin1String("clfurn");
+}
+
+bool hasPartnerPrices(Connection& c, const Value& partener) {
+    return c.scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                    {{QStringLiteral("p"), partener}})
+        .asBool();
+}
+
 Result policyPrice(Connection& c, const Dataset& h, const QString& tipDoc, const Value& articol,
                    const Value& nrUmAmbalare) {
     return c.exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "

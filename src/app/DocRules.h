@@ -25,6 +25,13 @@ std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decim
 // the number of boxes. Any other line is left as typed.
 void lineToBoxes(Connection& c, Dataset& line);
 
+// The partner's price policy (partener.politica_pret); empty without a partner.
+QString partnerPolicy(Connection& c, const Value& partener);
+// A policy that prices the partner's own articles ("client", "clfurn").
+bool negotiatedPolicy(const QString& policy);
+// Whether the partner has any article with a negotiated price.
+bool hasPartnerPrices(Connection& c, const Value& partener);
+
 // The first row of o_pos_proceseaza_pret for `articol` on the document whose
 // header is `header` (partner, work points, date, number) of kind `tipDoc`.
 Result policyPrice(Connection& c, const Dataset& header, const QString& tipDoc, const Value& articol,

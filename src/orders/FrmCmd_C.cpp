@@ -33,17 +33,9 @@ const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la 
 
 TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
 
-DocPickSource pickList(const QString& className) {
-    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className))) return cardPickSource(className);
-    return codeListSource(className);
-}
-
 QString policyOf(const TDocEditorWindow& w) {
-    const Value p = w.header().value(QStringLiteral("partener"));
-    if (p.isNull()) return {};
-    return w.conn().scalar(QStringLiteral("select politica_pret from partener where partener = :p"), {{QStringLiteral("p"), p}}).asString();
+    return docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener")));
 }
-bool negotiated(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
 // Re-reads the order on every way out of an action (a refusal, an error, a cancel).
@@ -150,68 +142,41 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
     s.refreshHeaderAfterLine = true;   // the totals the database keeps
 
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p;
-        p.part = DocPart::Header;
-        p.field = QString::fromLatin1(field);
-        const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return pickList(cls); };
-        p.copy = std::move(copy);
-        return p;
-    };
-    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p = header(field, list, std::move(copy));
-        p.part = DocPart::Lines;
-        return p;
-    };
-    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
+    const ListPickers lists;
+    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
     partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterPartnerPick(src); };
-    DocPicker moneda = header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
+    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { cmd(w).afterCurrencyPick(); };
-    DocPicker pl = header("partener_punct_lucru", "TfrmPartenerPunctLucru",
-                          {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
+    DocPicker pl = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
+                                {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
         partner, pl, moneda,
-        header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
-        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
-        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
-        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+        lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
+        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
     };
     // the article by the partner's policy
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.refuse = [](const TDocEditorWindow& w) {
-        if (!negotiated(policyOf(w))) return QString();
-        const bool any = w.conn()
-                             .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
-                                     {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
-                             .asBool();
-        return any ? QString() : kFaraPreturi;
-    };
-    art.source = [](TDocEditorWindow& w) {
-        if (!negotiated(policyOf(w))) return pickList(QStringLiteral("TfrmArticol"));
-        return pickList(QStringLiteral("TfrmArticolPartener_articol"));
-    };
+    DocPicker art = partnerArticlePicker(kFaraPreturi);
     art.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterArticlePick(src); };
     s.pickers += QList<DocPicker>{
         art,
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
     };
 
     s.commands = {
@@ -381,7 +346,7 @@ void TfrmCmd_C::afterCurrencyPick() {
 
 void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();
-    if (!negotiated(policyOf(*this))) {
+    if (!docrules::negotiatedPolicy(policyOf(*this))) {
         ProceseazaPretPozitie(articol);
         return;
     }
