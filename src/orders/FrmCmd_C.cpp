@@ -376,22 +376,6 @@ void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
 
 // ----------------------------------------------------------------- lines and pricing
 
-Result TfrmCmd_C::enginePrice(const QString& articol, const Value& nrUmAmbalare) {
-    const Dataset& h = header();
-    return conn().exec(
-        QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
-                       ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
-        {{QStringLiteral("cod_art"), QString()},
-         {QStringLiteral("articol"), articol},
-         {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
-         {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
-         {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
-         {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
-         {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
-         {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
-         {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
-}
-
 void TfrmCmd_C::applyPrice(const Result& r) {
     Dataset& l = lines();
     l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
@@ -409,7 +393,7 @@ void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
     keepInterfaceAlive();
     try {
         const Value ambalare = l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
-        const Result r = enginePrice(articol, ambalare);
+        const Result r = docrules::policyPrice(conn(), header(), kTip, articol, ambalare);
         if (!l.isEditing()) {
             if (l.isEmpty()) l.append();
             else l.edit();
@@ -434,7 +418,8 @@ void TfrmCmd_C::reprice() {
     BusyCursor busy;
     try {
         // only the price columns: line number, article, detail, unit and VAT stay
-        const Result r = enginePrice(l.asString(QStringLiteral("articol")), l.value(QStringLiteral("nr_um_ambalare")));
+        const Result r = docrules::policyPrice(conn(), header(), kTip, l.asString(QStringLiteral("articol")),
+                                                  l.value(QStringLiteral("nr_um_ambalare")));
         if (r.rowCount() > 0) applyPrice(r);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
