@@ -509,6 +509,16 @@ void TfrmCmd_C::importExcel() {
 // ----------------------------------------------------------------- generated documents
 
 namespace {
+// The generation parameters from today, the first kind and the order's
+// currency, without cumulation; false on a cancel.
+bool askGenerationParams(TfrmGenerareParametrii& p, const QString& moneda) {
+    p.setDataDoc(QDate::currentDate());
+    p.tipDocument.setIndex(0);
+    p.setCumulareVisible(false);
+    p.setMonedaSursa(moneda);
+    return p.showModal() == QDialog::Accepted;
+}
+
 QString kindOf(int item) {
     static const QStringList kinds{QStringLiteral("AVZ_C"), QStringLiteral("AVZ_C_monoTVA"), QStringLiteral("FactCI"),
                                    QStringLiteral("FactCE")};
@@ -523,11 +533,7 @@ void TfrmCmd_C::genDoc() {
     }
     const RefreshAtEnd refresh(*this, true);
     auto& p = form<TfrmGenerareParametrii>();
-    p.setDataDoc(QDate::currentDate());
-    p.tipDocument.setIndex(0);
-    p.setCumulareVisible(false);
-    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
-    if (p.showModal() != QDialog::Accepted) return;
+    if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const int item = p.tipDocument.index();
     if (item <= 1 && !lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Avizul este deja generat!"));
     if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
@@ -639,11 +645,7 @@ void TfrmCmd_C::genFactDinAvize() {
 void TfrmCmd_C::genDinRest() {
     if (!hasDocument()) return;
     auto& p = form<TfrmGenerareParametrii>();
-    p.setDataDoc(QDate::currentDate());
-    p.tipDocument.setIndex(0);
-    p.setCumulareVisible(false);
-    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
-    if (p.showModal() != QDialog::Accepted) return;
+    if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const DocumentKey k = key();
     const Result r = StoredProc(&conn(), QStringLiteral("o_gen_doc_din_rest_livr_cmdc"))
                          .set(QStringLiteral("pemitent"), profile().gEmitent)
