@@ -5,6 +5,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include <optional>
 
 namespace qir {
 
@@ -538,54 +539,62 @@ void TfrmAVZ_C_::pickArticle() {
     custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), false);
 }
 
-void TfrmAVZ_C_::CalcPret(const Value& articol) {
-    Dataset& l = lines();
+namespace {
+
+// The engine's price row for the current line's article, the line put in
+// edit; nothing when the engine has no row or refuses (its text shown).
+std::optional<Result> enginePrice(TDocEditorWindow& w, const Value& articol) {
+    Dataset& l = w.lines();
     Result r;
     {
         BusyCursor busy;
         try {
-            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
+            r = docrules::policyPrice(w.conn(), w.header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
-            return;
+            return std::nullopt;
         }
     }
-    if (r.rowCount() == 0) return;
+    if (r.rowCount() == 0) return std::nullopt;
     if (!l.isEditing()) l.edit();
-    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
-    if (!pret.isNull() && !pret.asDecimal().isZero()) {
-        l.setValue(QStringLiteral("pret"), pret);
-        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
-    }
+    return r;
+}
+
+// The discount and policy the engine started the line with; a dealer's
+// discount on the line is the emitter's too.
+void keepEngineDiscount(Dataset& l, const Result& r) {
     l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
     l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
     if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
         l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
 }
 
-void TfrmAVZ_C_::ProceseazaPretPozitie(const Value& articol) {
+} // namespace
+
+void TfrmAVZ_C_::CalcPret(const Value& articol) {
+    const std::optional<Result> found = enginePrice(*this, articol);
+    if (!found) return;
+    const Result& r = *found;
     Dataset& l = lines();
-    Result r;
-    {
-        BusyCursor busy;
-        try {
-            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
-        } catch (const DbError& e) {
-            dialogs().message(e.message(), MessageKind::Error);
-            return;
-        }
+    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
+    if (!pret.isNull() && !pret.asDecimal().isZero()) {
+        l.setValue(QStringLiteral("pret"), pret);
+        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
     }
-    if (r.rowCount() == 0) return;
-    if (!l.isEditing()) l.edit();
+    keepEngineDiscount(l, r);
+}
+
+void TfrmAVZ_C_::ProceseazaPretPozitie(const Value& articol) {
+    const std::optional<Result> found = enginePrice(*this, articol);
+    if (!found) return;
+    const Result& r = *found;
+    Dataset& l = lines();
     // every value as the engine gives it, the line number included
     for (const char* f : {"scv", "articol", "detaliu_articol", "um", "proc_tva"})
         l.setValue(QString::fromLatin1(f), r.value(0, QString::fromLatin1(f)));
     l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
     l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
-    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
-    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
-    if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
-        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+    keepEngineDiscount(l, r);
 }
 
 void TfrmAVZ_C_::pickFromStock() {
