@@ -633,10 +633,7 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
         return;
     }
     // the rate of the currency at the invoice's date (the rate window's query)
-    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
-                                                    "order by data_curs desc limit 1"),
-                                     {{QStringLiteral("moneda"), moneda},
-                                      {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
     if (!curs.isNull()) {
         h.setValue(QStringLiteral("moneda"), moneda);
         h.setValue(QStringLiteral("curs"), curs);
@@ -685,25 +682,9 @@ void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const DocPickSource& s
     } else {
         l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client")));
     }
-    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"),
-                                 {{QStringLiteral("a"), src.value(QStringLiteral("articol"))}});
-    auto fromArticle = [&](const char* from, const char* to) {
-        if (a.rowCount() == 0) return;
-        const Value v = a.value(0, QString::fromLatin1(from));
-        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
-    };
-    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
-    // the partner's own code of the article, with its bar code
-    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
-    if (!cod.isEmpty()) {
-        QString det = l.asString(QStringLiteral("detaliu_articol")) + cod;
-        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
-        if (!bare.isEmpty()) det += QStringLiteral(" (") + bare + QLatin1Char(')');
-        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
-    }
-    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
-    fromArticle("conts_chelt", "conts");
-    fromArticle("conta_chelt", "conta");
+    const Result a = docrules::partnerArticleToLine(conn(), l, src.value(QStringLiteral("articol")),
+                                                    src.value(QStringLiteral("cod_art_la_client")).asString(),
+                                                    src.value(QStringLiteral("cod_bare")).asString());
     if (a.rowCount()) l.setValue(QStringLiteral("da_nu_avans"), a.value(0, QStringLiteral("da_nu_avans")));
 }
 

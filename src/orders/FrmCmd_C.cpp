@@ -334,8 +334,7 @@ void TfrmCmd_C::afterCurrencyPick() {
         h.setValue(QStringLiteral("curs"), Decimal(1));
         return;
     }
-    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :m and data_curs = :d"),
-                                     {{QStringLiteral("m"), moneda}, {QStringLiteral("d"), h.value(QStringLiteral("data_doc"))}});
+    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
     if (!curs.isNull()) {
         h.setValue(QStringLiteral("curs"), curs);
         return;
@@ -355,23 +354,8 @@ void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     l.setValue(QStringLiteral("articol"), articol);
     l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client_lei")));
     l.setValue(QStringLiteral("pret_vanz_lei_initial"), src.value(QStringLiteral("pret_la_client_lei")));
-    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
-    auto fromArticle = [&](const char* from, const char* to) {
-        if (a.rowCount() == 0) return;
-        const Value v = a.value(0, QString::fromLatin1(from));
-        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
-    };
-    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
-    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
-    if (!cod.isEmpty()) {
-        QString det = l.asString(QStringLiteral("detaliu_articol"));
-        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
-        det += bare.isEmpty() ? cod : cod + QStringLiteral(" (") + bare + QLatin1Char(')');
-        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
-    }
-    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
-    fromArticle("conts_chelt", "conts");
-    fromArticle("conta_chelt", "conta");
+    docrules::partnerArticleToLine(conn(), l, articol, src.value(QStringLiteral("cod_art_la_client")).asString(),
+                                   src.value(QStringLiteral("cod_bare")).asString());
 }
 
 // ----------------------------------------------------------------- lines and pricing
