@@ -1,5 +1,6 @@
 #include "app/DocPickSources.h"
 #include "app/CodeListWindow.h"
+#include "app/DocRules.h"
 #include "app/WindowContracts.h"
 
 namespace qir {
@@ -17,6 +18,37 @@ DocPickSource cardPickSource(const QString& className) {
 DocPickSource listSource(const QString& className) {
     if (dynamic_cast<CardPickWindow*>(&registeredWindow(className))) return cardPickSource(className);
     return codeListSource(className);
+}
+
+DocPicker listPicker(DocPart part, const char* field, const char* list, QList<DocCopy> copy,
+                     DocPickSource (*source)(const QString&)) {
+    DocPicker p;
+    p.part = part;
+    p.field = QString::fromLatin1(field);
+    const QString cls = QString::fromLatin1(list);
+    p.source = [cls, source](TDocEditorWindow&) { return source(cls); };
+    p.copy = std::move(copy);
+    return p;
+}
+
+namespace {
+bool negotiatedFor(const TDocEditorWindow& w) {
+    return docrules::negotiatedPolicy(docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener"))));
+}
+} // namespace
+
+DocPicker partnerArticlePicker(const QString& noPrices) {
+    DocPicker p;
+    p.part = DocPart::Lines;
+    p.field = QStringLiteral("articol");
+    p.refuse = [noPrices](const TDocEditorWindow& w) {
+        if (!negotiatedFor(w)) return QString();
+        return docrules::hasPartnerPrices(w.conn(), w.header().value(QStringLiteral("partener"))) ? QString() : noPrices;
+    };
+    p.source = [](TDocEditorWindow& w) {
+        return listSource(negotiatedFor(w) ? QStringLiteral("TfrmArticolPartener_articol") : QStringLiteral("TfrmArticol"));
+    };
+    return p;
 }
 
 } // namespace qir

@@ -16,4 +16,28 @@ DocPickSource cardPickSource(const QString& className);
 // Either of the two, as the registered window offers.
 DocPickSource listSource(const QString& className);
 
+// A "..." picker of `field` on `part`: picks from the list registered as
+// `list` through `source` and copies the fields `copy` names.
+DocPicker listPicker(DocPart part, const char* field, const char* list, QList<DocCopy> copy,
+                     DocPickSource (*source)(const QString&) = listSource);
+
+// The lines' article picker by the partner's price policy: a negotiated
+// policy picks among the partner's own articles (TfrmArticolPartener_articol),
+// refused with `noPrices` while the partner has none; any other policy picks
+// from the whole list (TfrmArticol).
+DocPicker partnerArticlePicker(const QString& noPrices);
+
+// An editor's header and line pickers, all from one kind of list.
+//   const ListPickers lists{codeListSource};
+//   s.pickers = {lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}}), ...};
+struct ListPickers {
+    DocPickSource (*source)(const QString&) = listSource;
+    DocPicker header(const char* field, const char* list, QList<DocCopy> copy) const {
+        return listPicker(DocPart::Header, field, list, std::move(copy), source);
+    }
+    DocPicker line(const char* field, const char* list, QList<DocCopy> copy) const {
+        return listPicker(DocPart::Lines, field, list, std::move(copy), source);
+    }
+};
+
 } // namespace qir

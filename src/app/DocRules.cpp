@@ -23,6 +23,49 @@ void lineToBoxes(Connection& c, Dataset& l) {
     l.setValue(QStringLiteral("detaliu_articol"), QStringLiteral("Cutii:") + QString::number(boxes->boxes));
 }
 
+QString partnerPolicy(Connection& c, const Value& partener) {
+    if (partener.isNull() || partener.asString().isEmpty()) return {};
+    return c.scalar(QStringLiteral("select politica_pret from partener where partener = :p"),
+                    {{QStringLiteral("p"), partener}})
+        .asString();
+}
+
+bool negotiatedPolicy(const QString& policy) {
+    return policy == QLatin1String("client") || policy == QLatin1String("clfurn");
+}
+
+bool hasPartnerPrices(Connection& c, const Value& partener) {
+    return c.scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
+                    {{QStringLiteral("p"), partener}})
+        .asBool();
+}
+
+Value rateAt(Connection& c, const QString& moneda, const Value& date) {
+    return c.scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
+                                   "order by data_curs desc limit 1"),
+                    {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), date}});
+}
+
+Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, const QString& codLaClient,
+                            const QString& codBare) {
+    const Result a = c.exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+    auto fromArticle = [&](const char* from, const char* to) {
+        if (a.rowCount() == 0) return;
+        const Value v = a.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
+    };
+    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
+    if (!codLaClient.isEmpty()) {
+        QString det = l.asString(QStringLiteral("detaliu_articol")) + codLaClient;
+        if (!codBare.isEmpty()) det += QStringLiteral(" (") + codBare + QLatin1Char(')');
+        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
+    }
+    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
+    fromArticle("conts_chelt", "conts");
+    fromArticle("conta_chelt", "conta");
+    return a;
+}
+
 Result policyPrice(Connection& c, const Dataset& h, const QString& tipDoc, const Value& articol,
                    const Value& nrUmAmbalare) {
     return c.exec(QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, "

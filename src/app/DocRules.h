@@ -25,6 +25,23 @@ std::optional<Boxes> roundToBoxes(const Decimal& cant, const std::optional<Decim
 // the number of boxes. Any other line is left as typed.
 void lineToBoxes(Connection& c, Dataset& line);
 
+// The partner's price policy (partener.politica_pret); empty without a partner.
+QString partnerPolicy(Connection& c, const Value& partener);
+// A policy that prices the partner's own articles ("client", "clfurn").
+bool negotiatedPolicy(const QString& policy);
+// Whether the partner has any article with a negotiated price.
+bool hasPartnerPrices(Connection& c, const Value& partener);
+
+// The exchange rate of `moneda` on `date` (curs.curs_bnr); null when none is entered.
+Value rateAt(Connection& c, const QString& moneda, const Value& date);
+
+// A line of an article picked at the partner's negotiated price: the
+// article's VAT, unit, detail and accounts where it has them, and the
+// partner's own code (with its bar code) added to the detail. The article's
+// row (none when it is unknown).
+Result partnerArticleToLine(Connection& c, Dataset& line, const Value& articol, const QString& codLaClient,
+                            const QString& codBare);
+
 // The first row of o_pos_proceseaza_pret for `articol` on the document whose
 // header is `header` (partner, work points, date, number) of kind `tipDoc`.
 Result policyPrice(Connection& c, const Dataset& header, const QString& tipDoc, const Value& articol,

@@ -5,6 +5,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include <optional>
 
 namespace qir {
 
@@ -29,16 +30,6 @@ TfrmAVZ_C_& avz(TDocEditorWindow& w) { return static_cast<TfrmAVZ_C_&>(w); }
 const TfrmAVZ_C_& avz(const TDocEditorWindow& w) { return static_cast<const TfrmAVZ_C_&>(w); }
 bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
-
-DocPicker picker(DocPart part, const char* field, const char* list, QList<DocCopy> copy) {
-    DocPicker p;
-    p.part = part;
-    p.field = QString::fromLatin1(field);
-    const QString cls = QString::fromLatin1(list);
-    p.source = [cls](TDocEditorWindow&) { return listSource(cls); };
-    p.copy = std::move(copy);
-    return p;
-}
 
 // The note's documents made from it that stop the cancellation of its
 // discharge: any document (newer editor), an invoice only (older editor).
@@ -167,13 +158,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        return picker(DocPart::Header, field, list, std::move(copy));
-    };
-    auto line = [](const char* field, const char* list, QList<DocCopy> copy) {
-        return picker(DocPart::Lines, field, list, std::move(copy));
-    };
-    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener"}});
+    const ListPickers lists;
+    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener"}});
     partner.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
         Dataset& h = w.header();
         auto copyIf = [&](const char* from, const char* to) {
@@ -210,8 +196,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
         }
     };
-    DocPicker workPoint = header("partener_punct_lucru", "TfrmPartenerPunctLucru",
-                                 {{"partener_punct_lucru", "partener_punct_lucru"}});
+    DocPicker workPoint = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
+                                       {{"partener_punct_lucru", "partener_punct_lucru"}});
     if (older) {
         // the work point's warehouse makes a custody note
         workPoint.copy += QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};
@@ -221,7 +207,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        emptyValue(h.value(QStringLiteral("magazie_dest"))) ? QStringLiteral("Urmeaza factura") : kCustodie);
         };
     }
-    DocPicker moneda = header("moneda", "TfrmMoneda", {});
+    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {});
     moneda.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
         Dataset& h = w.header();
         const QString m = src.value(QStringLiteral("moneda")).asString();
@@ -243,59 +229,59 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         h.setValue(QStringLiteral("curs"), Decimal(1));
         dialogs().message(kFaraCurs);
     };
-    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
         workPoint,
         moneda,
-        header("delegat_nume", "TfrmDelegat",
-               {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
-                {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
-                {"transport_nr", "transport_nr"}}),
-        header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
-        header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
-        header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
-        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        lists.header("delegat_nume", "TfrmDelegat",
+                     {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
+                      {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
+                      {"transport_nr", "transport_nr"}}),
+        lists.header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        lists.header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
     };
-    if (!older) s.pickers += QList<DocPicker>{pl, header("destinatar", "TfrmPartener", {{"partener", "destinatar"}})};
+    if (!older) s.pickers += QList<DocPicker>{pl, lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}})};
 
     // --- line pickers (Articol and Scv are the kind's own buttons)
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"}};
-    DocPicker loc = line("loc", "TfrmLoc", {{"loc", "loc"}});
+    DocPicker loc = lists.line("loc", "TfrmLoc", {{"loc", "loc"}});
     if (!older) loc.copy += DocCopy{"com_int", "com_int", C::TargetEmpty};
-    DocPicker obiect = line("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}});
+    DocPicker obiect = lists.line("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}});
     if (older) obiect.copy += QList<DocCopy>{{"loc", "loc", C::TargetEmpty}, {"com_int", "com_int", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        line("conts", "TfrmConta", cont),
-        line("conta", "TfrmConta", cont),
-        line("conts_venit", "TfrmConta", contVenit),
-        line("conta_venit", "TfrmConta", contVenit),
-        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.line("conts", "TfrmConta", cont),
+        lists.line("conta", "TfrmConta", cont),
+        lists.line("conts_venit", "TfrmConta", contVenit),
+        lists.line("conta_venit", "TfrmConta", contVenit),
+        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         loc,
-        line("tip_doc_initial", "TfrmContract",
-             {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
-        line("nr_doc_initial", "TfrmContract",
-             {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
+        lists.line("tip_doc_initial", "TfrmContract",
+                   {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
+        lists.line("nr_doc_initial", "TfrmContract",
+                   {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
         obiect,
-        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
     };
     if (!older)
-        s.pickers += QList<DocPicker>{line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-                                      line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}})};
+        s.pickers += QList<DocPicker>{lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+                                      lists.line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}})};
 
     // --- stock
     s.stock.directCaption = older ? QStringLiteral(" Operare Stoc") : QStringLiteral("Operare Stoc");
@@ -505,9 +491,7 @@ void TfrmAVZ_C_::pickArticle() {
     if (policy() == QLatin1String("client")) {
         // the partner's negotiated articles at their prices
         const Value partener = m_partener->value(QStringLiteral("partener"));
-        if (!conn().scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
-                           {{QStringLiteral("p"), partener}})
-                 .asBool()) {
+        if (!docrules::hasPartnerPrices(conn(), partener)) {
             dialogs().message(kFaraPreturi);
             return;
         }
@@ -555,54 +539,62 @@ void TfrmAVZ_C_::pickArticle() {
     custodyAccounts(v(QStringLiteral("conts_cump")), v(QStringLiteral("conta_cump")), false);
 }
 
-void TfrmAVZ_C_::CalcPret(const Value& articol) {
-    Dataset& l = lines();
+namespace {
+
+// The engine's price row for the current line's article, the line put in
+// edit; nothing when the engine has no row or refuses (its text shown).
+std::optional<Result> enginePrice(TDocEditorWindow& w, const Value& articol) {
+    Dataset& l = w.lines();
     Result r;
     {
         BusyCursor busy;
         try {
-            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
+            r = docrules::policyPrice(w.conn(), w.header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
-            return;
+            return std::nullopt;
         }
     }
-    if (r.rowCount() == 0) return;
+    if (r.rowCount() == 0) return std::nullopt;
     if (!l.isEditing()) l.edit();
-    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
-    if (!pret.isNull() && !pret.asDecimal().isZero()) {
-        l.setValue(QStringLiteral("pret"), pret);
-        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
-    }
+    return r;
+}
+
+// The discount and policy the engine started the line with; a dealer's
+// discount on the line is the emitter's too.
+void keepEngineDiscount(Dataset& l, const Result& r) {
     l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
     l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
     if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
         l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
 }
 
-void TfrmAVZ_C_::ProceseazaPretPozitie(const Value& articol) {
+} // namespace
+
+void TfrmAVZ_C_::CalcPret(const Value& articol) {
+    const std::optional<Result> found = enginePrice(*this, articol);
+    if (!found) return;
+    const Result& r = *found;
     Dataset& l = lines();
-    Result r;
-    {
-        BusyCursor busy;
-        try {
-            r = docrules::policyPrice(conn(), header(), kTip, articol, l.value(QStringLiteral("nr_um_ambalare")));
-        } catch (const DbError& e) {
-            dialogs().message(e.message(), MessageKind::Error);
-            return;
-        }
+    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
+    if (!pret.isNull() && !pret.asDecimal().isZero()) {
+        l.setValue(QStringLiteral("pret"), pret);
+        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
     }
-    if (r.rowCount() == 0) return;
-    if (!l.isEditing()) l.edit();
+    keepEngineDiscount(l, r);
+}
+
+void TfrmAVZ_C_::ProceseazaPretPozitie(const Value& articol) {
+    const std::optional<Result> found = enginePrice(*this, articol);
+    if (!found) return;
+    const Result& r = *found;
+    Dataset& l = lines();
     // every value as the engine gives it, the line number included
     for (const char* f : {"scv", "articol", "detaliu_articol", "um", "proc_tva"})
         l.setValue(QString::fromLatin1(f), r.value(0, QString::fromLatin1(f)));
     l.setValue(QStringLiteral("pret"), r.value(0, QStringLiteral("pret_vanz_lei")));
     l.setValue(QStringLiteral("pret_vanz_lei_initial"), r.value(0, QStringLiteral("pret_vanz_lei")));
-    l.setValue(QStringLiteral("proc_discount_init"), r.value(0, QStringLiteral("discount")));
-    l.setValue(QStringLiteral("politica_pret_init"), r.value(0, QStringLiteral("politica")));
-    if (!r.value(0, QStringLiteral("discount")).isNull() && r.value(0, QStringLiteral("politica")).asString() == QLatin1String("dealer_poz"))
-        l.setValue(QStringLiteral("proc_discont_emitent"), r.value(0, QStringLiteral("discount")));
+    keepEngineDiscount(l, r);
 }
 
 void TfrmAVZ_C_::pickFromStock() {

@@ -1,5 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
-#include "app/CodeListPick.h"
+#include "app/DocPickSources.h"
 #include "app/DocRules.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -70,26 +70,9 @@ bool isSet(const TDocEditorWindow& w, const char* field) {
 bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
-// A pick list of any area, by its registered class name: a list handing its
-// row over through a card (articles, partners, the negotiated articles), or a
-// code list.
-DocPickSource pickList(const QString& className) {
-    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className)))
-        return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-                [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
-    const CodeListPick p = codeListPick(className);
-    return {p.pick, p.value};
-}
-
 QString policyOf(const TDocEditorWindow& w) {
-    const QString partener = w.header().asString(QStringLiteral("partener"));
-    if (partener.isEmpty()) return {};
-    return w.conn()
-        .scalar(QStringLiteral("select politica_pret from partener where partener = :p"),
-                {{QStringLiteral("p"), partener}})
-        .asString();
+    return docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener")));
 }
-bool negotiatedPolicy(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
 
 QString percentText(const Decimal& d) { return d.normalized().toString(); }
 
@@ -218,77 +201,55 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p;
-        p.part = DocPart::Header;
-        p.field = QString::fromLatin1(field);
-        const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return pickList(cls); };
-        p.copy = std::move(copy);
-        return p;
-    };
-    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p = header(field, list, std::move(copy));
-        p.part = DocPart::Lines;
-        return p;
-    };
-    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener"}});
+    const ListPickers lists;
+    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener"}});
     partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterPartnerPick(src); };
-    DocPicker moneda = header("moneda", "TfrmMoneda", {});
+    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {});
     moneda.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterCurrencyPick(src); };
-    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
-        header("partener_punct_lucru", "TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
+        lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
         moneda,
-        header("nr_doc_baza", "TfrmComanda_Contract",
-               {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
-        header("delegat_nume", "TfrmDelegat",
-               {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
-                {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
-                {"transport_nr", "transport_nr"}}),
+        lists.header("nr_doc_baza", "TfrmComanda_Contract",
+                     {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
+        lists.header("delegat_nume", "TfrmDelegat",
+                     {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
+                      {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
+                      {"transport_nr", "transport_nr"}}),
         pl,
-        header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
-        header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
-        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
-        header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
-        header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
-        header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
-        header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        lists.header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        lists.header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+        lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
+        lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
     };
 
     // --- line pickers: the article by the partner's policy, the codes by their lists
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.refuse = [](const TDocEditorWindow& w) {
-        if (!negotiatedPolicy(policyOf(w))) return QString();
-        const bool any = w.conn()
-                             .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
-                                     {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
-                             .asBool();
-        return any ? QString() : kFaraPreturi;
-    };
-    art.source = [](TDocEditorWindow& w) {
-        if (!negotiatedPolicy(policyOf(w))) return pickList(QStringLiteral("TfrmArticol"));
-        form<TfrmArticolPartener_articol>().setPartener(w.header().asString(QStringLiteral("partener")));
-        return pickList(QStringLiteral("TfrmArticolPartener_articol"));
+    DocPicker art = partnerArticlePicker(kFaraPreturi);
+    art.source = [list = art.source](TDocEditorWindow& w) {
+        // the partner's own articles are listed for the invoice's partner
+        if (docrules::negotiatedPolicy(policyOf(w)))
+            form<TfrmArticolPartener_articol>().setPartener(w.header().asString(QStringLiteral("partener")));
+        return list(w);
     };
     art.after = [](TDocEditorWindow& w, const DocPickSource& src) {
-        if (negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
+        if (docrules::negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
         else fci(w).afterArticlePick(src);
     };
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"},
@@ -300,25 +261,25 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
         art,
-        line("um", "TfrmUm", {{"um", "um"}}),
-        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        line("conts", "TfrmConta", cont),
-        line("conta", "TfrmConta", cont),
-        line("conts_venit", "TfrmConta", contVenit),
-        line("conta_venit", "TfrmConta", contVenit),
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        line("loc", "TfrmLoc", {{"loc", "loc"}}),
-        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        line("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
-        line("nr_obiect", "TfrmObiect_urm_chelt", obiect),
-        line("lot", "TfrmBilete", {{"ticket", "lot"}}),
-        line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
-        line("canal_vanzare", "TfrmCanal_vanzare", {{"canal_vanzare", "canal_vanzare"}}),
-        line("cod_caen", "TfrmEu_caen", {{"cod_caen", "cod_caen"}}),
-        line("tara_vanzare", "TfrmTara", {{"tara", "tara_vanzare"}}),
-        line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}}),
-        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        lists.line("conts", "TfrmConta", cont),
+        lists.line("conta", "TfrmConta", cont),
+        lists.line("conts_venit", "TfrmConta", contVenit),
+        lists.line("conta_venit", "TfrmConta", contVenit),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        lists.line("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        lists.line("nr_obiect", "TfrmObiect_urm_chelt", obiect),
+        lists.line("lot", "TfrmBilete", {{"ticket", "lot"}}),
+        lists.line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
+        lists.line("canal_vanzare", "TfrmCanal_vanzare", {{"canal_vanzare", "canal_vanzare"}}),
+        lists.line("cod_caen", "TfrmEu_caen", {{"cod_caen", "cod_caen"}}),
+        lists.line("tara_vanzare", "TfrmTara", {{"tara", "tara_vanzare"}}),
+        lists.line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
     };
 
     // --- commands and the invoice menu
@@ -672,10 +633,7 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
         return;
     }
     // the rate of the currency at the invoice's date (the rate window's query)
-    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
-                                                    "order by data_curs desc limit 1"),
-                                     {{QStringLiteral("moneda"), moneda},
-                                      {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
     if (!curs.isNull()) {
         h.setValue(QStringLiteral("moneda"), moneda);
         h.setValue(QStringLiteral("curs"), curs);
@@ -724,25 +682,9 @@ void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const DocPickSource& s
     } else {
         l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client")));
     }
-    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"),
-                                 {{QStringLiteral("a"), src.value(QStringLiteral("articol"))}});
-    auto fromArticle = [&](const char* from, const char* to) {
-        if (a.rowCount() == 0) return;
-        const Value v = a.value(0, QString::fromLatin1(from));
-        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
-    };
-    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
-    // the partner's own code of the article, with its bar code
-    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
-    if (!cod.isEmpty()) {
-        QString det = l.asString(QStringLiteral("detaliu_articol")) + cod;
-        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
-        if (!bare.isEmpty()) det += QStringLiteral(" (") + bare + QLatin1Char(')');
-        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
-    }
-    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
-    fromArticle("conts_chelt", "conts");
-    fromArticle("conta_chelt", "conta");
+    const Result a = docrules::partnerArticleToLine(conn(), l, src.value(QStringLiteral("articol")),
+                                                    src.value(QStringLiteral("cod_art_la_client")).asString(),
+                                                    src.value(QStringLiteral("cod_bare")).asString());
     if (a.rowCount()) l.setValue(QStringLiteral("da_nu_avans"), a.value(0, QStringLiteral("da_nu_avans")));
 }
 

@@ -33,17 +33,9 @@ const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la 
 
 TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
 
-DocPickSource pickList(const QString& className) {
-    if (dynamic_cast<CardPickWindow*>(WindowRegistry::instance(className))) return cardPickSource(className);
-    return codeListSource(className);
-}
-
 QString policyOf(const TDocEditorWindow& w) {
-    const Value p = w.header().value(QStringLiteral("partener"));
-    if (p.isNull()) return {};
-    return w.conn().scalar(QStringLiteral("select politica_pret from partener where partener = :p"), {{QStringLiteral("p"), p}}).asString();
+    return docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener")));
 }
-bool negotiated(const QString& p) { return p == QLatin1String("client") || p == QLatin1String("clfurn"); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
 // Re-reads the order on every way out of an action (a refusal, an error, a cancel).
@@ -150,68 +142,41 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
     s.refreshHeaderAfterLine = true;   // the totals the database keeps
 
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p;
-        p.part = DocPart::Header;
-        p.field = QString::fromLatin1(field);
-        const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return pickList(cls); };
-        p.copy = std::move(copy);
-        return p;
-    };
-    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p = header(field, list, std::move(copy));
-        p.part = DocPart::Lines;
-        return p;
-    };
-    DocPicker partner = header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
+    const ListPickers lists;
+    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
     partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterPartnerPick(src); };
-    DocPicker moneda = header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
+    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { cmd(w).afterCurrencyPick(); };
-    DocPicker pl = header("partener_punct_lucru", "TfrmPartenerPunctLucru",
-                          {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
+    DocPicker pl = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
+                                {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
         partner, pl, moneda,
-        header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
-        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
-        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
-        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+        lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
+        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
+        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
+        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
     };
     // the article by the partner's policy
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.refuse = [](const TDocEditorWindow& w) {
-        if (!negotiated(policyOf(w))) return QString();
-        const bool any = w.conn()
-                             .scalar(QStringLiteral("select exists (select from partener_articol where partener = :p)"),
-                                     {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
-                             .asBool();
-        return any ? QString() : kFaraPreturi;
-    };
-    art.source = [](TDocEditorWindow& w) {
-        if (!negotiated(policyOf(w))) return pickList(QStringLiteral("TfrmArticol"));
-        return pickList(QStringLiteral("TfrmArticolPartener_articol"));
-    };
+    DocPicker art = partnerArticlePicker(kFaraPreturi);
     art.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterArticlePick(src); };
     s.pickers += QList<DocPicker>{
         art,
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
     };
 
     s.commands = {
@@ -369,8 +334,7 @@ void TfrmCmd_C::afterCurrencyPick() {
         h.setValue(QStringLiteral("curs"), Decimal(1));
         return;
     }
-    const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :m and data_curs = :d"),
-                                     {{QStringLiteral("m"), moneda}, {QStringLiteral("d"), h.value(QStringLiteral("data_doc"))}});
+    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
     if (!curs.isNull()) {
         h.setValue(QStringLiteral("curs"), curs);
         return;
@@ -381,7 +345,7 @@ void TfrmCmd_C::afterCurrencyPick() {
 
 void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();
-    if (!negotiated(policyOf(*this))) {
+    if (!docrules::negotiatedPolicy(policyOf(*this))) {
         ProceseazaPretPozitie(articol);
         return;
     }
@@ -390,42 +354,11 @@ void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     l.setValue(QStringLiteral("articol"), articol);
     l.setValue(QStringLiteral("pret"), src.value(QStringLiteral("pret_la_client_lei")));
     l.setValue(QStringLiteral("pret_vanz_lei_initial"), src.value(QStringLiteral("pret_la_client_lei")));
-    const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
-    auto fromArticle = [&](const char* from, const char* to) {
-        if (a.rowCount() == 0) return;
-        const Value v = a.value(0, QString::fromLatin1(from));
-        if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
-    };
-    for (const char* f : {"proc_tva", "tip_tratare_tva", "proc_tva_inclus", "um", "detaliu_articol"}) fromArticle(f, f);
-    const QString cod = src.value(QStringLiteral("cod_art_la_client")).asString();
-    if (!cod.isEmpty()) {
-        QString det = l.asString(QStringLiteral("detaliu_articol"));
-        const QString bare = src.value(QStringLiteral("cod_bare")).asString();
-        det += bare.isEmpty() ? cod : cod + QStringLiteral(" (") + bare + QLatin1Char(')');
-        l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
-    }
-    for (const char* f : {"gr_chelt_ven_postc", "conts_venit", "conta_venit"}) fromArticle(f, f);
-    fromArticle("conts_chelt", "conts");
-    fromArticle("conta_chelt", "conta");
+    docrules::partnerArticleToLine(conn(), l, articol, src.value(QStringLiteral("cod_art_la_client")).asString(),
+                                   src.value(QStringLiteral("cod_bare")).asString());
 }
 
 // ----------------------------------------------------------------- lines and pricing
-
-Result TfrmCmd_C::enginePrice(const QString& articol, const Value& nrUmAmbalare) {
-    const Dataset& h = header();
-    return conn().exec(
-        QStringLiteral("select * from o_pos_proceseaza_pret(:cod_art, :articol, :partener, :eu_punct_lucru, :data_doc, "
-                       ":nr_doc, :tip_doc, :partener_punct_lucru, :nr_um_ambalare)"),
-        {{QStringLiteral("cod_art"), QString()},
-         {QStringLiteral("articol"), articol},
-         {QStringLiteral("partener"), h.value(QStringLiteral("partener"))},
-         {QStringLiteral("eu_punct_lucru"), h.value(QStringLiteral("eu_punct_lucru"))},
-         {QStringLiteral("data_doc"), h.value(QStringLiteral("data_doc"))},
-         {QStringLiteral("nr_doc"), h.value(QStringLiteral("nr_doc"))},
-         {QStringLiteral("tip_doc"), h.value(QStringLiteral("tip_doc"))},
-         {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
-         {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
-}
 
 void TfrmCmd_C::applyPrice(const Result& r) {
     Dataset& l = lines();
@@ -444,7 +377,7 @@ void TfrmCmd_C::ProceseazaPretPozitie(const QString& articol) {
     keepInterfaceAlive();
     try {
         const Value ambalare = l.isEditing() || (l.isActive() && !l.isEmpty()) ? l.value(QStringLiteral("nr_um_ambalare")) : Value();
-        const Result r = enginePrice(articol, ambalare);
+        const Result r = docrules::policyPrice(conn(), header(), kTip, articol, ambalare);
         if (!l.isEditing()) {
             if (l.isEmpty()) l.append();
             else l.edit();
@@ -469,7 +402,8 @@ void TfrmCmd_C::reprice() {
     BusyCursor busy;
     try {
         // only the price columns: line number, article, detail, unit and VAT stay
-        const Result r = enginePrice(l.asString(QStringLiteral("articol")), l.value(QStringLiteral("nr_um_ambalare")));
+        const Result r = docrules::policyPrice(conn(), header(), kTip, l.asString(QStringLiteral("articol")),
+                                                  l.value(QStringLiteral("nr_um_ambalare")));
         if (r.rowCount() > 0) applyPrice(r);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
@@ -559,6 +493,16 @@ void TfrmCmd_C::importExcel() {
 // ----------------------------------------------------------------- generated documents
 
 namespace {
+// The generation parameters from today, the first kind and the order's
+// currency, without cumulation; false on a cancel.
+bool askGenerationParams(TfrmGenerareParametrii& p, const QString& moneda) {
+    p.setDataDoc(QDate::currentDate());
+    p.tipDocument.setIndex(0);
+    p.setCumulareVisible(false);
+    p.setMonedaSursa(moneda);
+    return p.showModal() == QDialog::Accepted;
+}
+
 QString kindOf(int item) {
     static const QStringList kinds{QStringLiteral("AVZ_C"), QStringLiteral("AVZ_C_monoTVA"), QStringLiteral("FactCI"),
                                    QStringLiteral("FactCE")};
@@ -573,11 +517,7 @@ void TfrmCmd_C::genDoc() {
     }
     const RefreshAtEnd refresh(*this, true);
     auto& p = form<TfrmGenerareParametrii>();
-    p.setDataDoc(QDate::currentDate());
-    p.tipDocument.setIndex(0);
-    p.setCumulareVisible(false);
-    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
-    if (p.showModal() != QDialog::Accepted) return;
+    if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const int item = p.tipDocument.index();
     if (item <= 1 && !lines().isNull(QStringLiteral("data_doc_avzc"))) throw UserError(QStringLiteral("Avizul este deja generat!"));
     if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
@@ -689,11 +629,7 @@ void TfrmCmd_C::genFactDinAvize() {
 void TfrmCmd_C::genDinRest() {
     if (!hasDocument()) return;
     auto& p = form<TfrmGenerareParametrii>();
-    p.setDataDoc(QDate::currentDate());
-    p.tipDocument.setIndex(0);
-    p.setCumulareVisible(false);
-    p.setMonedaSursa(header().asString(QStringLiteral("moneda")));
-    if (p.showModal() != QDialog::Accepted) return;
+    if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const DocumentKey k = key();
     const Result r = StoredProc(&conn(), QStringLiteral("o_gen_doc_din_rest_livr_cmdc"))
                          .set(QStringLiteral("pemitent"), profile().gEmitent)

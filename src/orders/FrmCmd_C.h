@@ -89,7 +89,6 @@ protected:
 private:
     void newHeaderDefaults(Dataset& h);
     void reprice();
-    Result enginePrice(const QString& articol, const Value& nrUmAmbalare);
     void applyPrice(const Result& r);
     void linesToBoxes(Dataset& l);
     void openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal);

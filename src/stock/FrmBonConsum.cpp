@@ -103,21 +103,8 @@ DocEditorSpec bcSpec() {
     s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
 
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p;
-        p.part = DocPart::Header;
-        p.field = QString::fromLatin1(field);
-        const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return codeListSource(cls); };
-        p.copy = std::move(copy);
-        return p;
-    };
-    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p = header(field, list, std::move(copy));
-        p.part = DocPart::Lines;
-        return p;
-    };
-    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    const ListPickers lists{codeListSource};
+    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
@@ -162,28 +149,28 @@ DocEditorSpec bcSpec() {
                 {"conta_chelt", "conta", C::SourceNotEmpty},
                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
     s.pickers = {
-        header("magazie_sursa", "TfrmMagazie",
-               {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),
+        lists.header("magazie_sursa", "TfrmMagazie",
+                     {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),
         bsi,
-        header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        header("nr_obiect", "TfrmObiect_urm_chelt",
-               {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
-        header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
-        header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("nr_obiect", "TfrmObiect_urm_chelt",
+                     {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+        lists.header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
+        lists.header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
         benef,
         pl,
-        header("cine_preda", "TfrmEmitent", {{"emitent", "cine_preda"}}),
-        header("cine_primeste", "TfrmEmitent", {{"emitent", "cine_primeste"}}),
+        lists.header("cine_preda", "TfrmEmitent", {{"emitent", "cine_preda"}}),
+        lists.header("cine_primeste", "TfrmEmitent", {{"emitent", "cine_primeste"}}),
         lot,
         art,
-        line("um", "TfrmUm", {{"um", "um"}}),
-        line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        line("loc", "TfrmLoc", {{"loc", "loc"}}),
-        line("nr_obiect", "TfrmObiect_urm_chelt",
-             {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.line("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.line("nr_obiect", "TfrmObiect_urm_chelt",
+                   {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
     };
 
     s.stock.directCaption = QStringLiteral("Operare Stoc");

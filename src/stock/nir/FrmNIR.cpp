@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowContracts.h"
@@ -33,16 +34,6 @@ TfrmNIR::ReportRunner& reportRunner() {
 
 const QString kTipNir = QStringLiteral("NIR");
 const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
-
-DocPickSource codeList(const QString& className) {
-    return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return pickedValue(registeredList(className), f); }};
-}
-
-DocPickSource cardPick(const QString& className) {
-    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
-}
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
@@ -148,25 +139,12 @@ DocEditorSpec nirSpec() {
     s.guardText = kGuard;
 
     using C = CopyWhen;
-    auto header = [](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p;
-        p.part = DocPart::Header;
-        p.field = QString::fromLatin1(field);
-        const QString cls = QString::fromLatin1(list);
-        p.source = [cls](TDocEditorWindow&) { return codeList(cls); };
-        p.copy = std::move(copy);
-        return p;
-    };
-    auto line = [&](const char* field, const char* list, QList<DocCopy> copy) {
-        DocPicker p = header(field, list, std::move(copy));
-        p.part = DocPart::Lines;
-        return p;
-    };
+    const ListPickers lists{codeListSource};
     DocPicker furn;
     furn.field = QStringLiteral("partener");
-    furn.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmPartener")); };
+    furn.source = [](TDocEditorWindow&) { return cardPickSource(QStringLiteral("TfrmPartener")); };
     furn.copy = {{"partener", "partener"}};
-    DocPicker pl = header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
@@ -175,31 +153,31 @@ DocEditorSpec nirSpec() {
     DocPicker art;
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmArticol")); };
+    art.source = [](TDocEditorWindow&) { return cardPickSource(QStringLiteral("TfrmArticol")); };
     art.copy = {{"articol", "articol", C::SourceNotEmpty},         {"pret_intrare_lei", "pret", C::SourceNotEmpty},
                 {"proc_tva", "proc_tva", C::SourceNotEmpty},       {"um", "um", C::SourceNotEmpty},
                 {"conts_cump", "conts", C::SourceNotEmpty},        {"conta_cump", "conta", C::SourceNotEmpty}};
-    DocPicker locatie = line("locatie_magazie", "TfrmLocatie_magazie", {{"locatie_magazie", "locatie_magazie"}});
+    DocPicker locatie = lists.line("locatie_magazie", "TfrmLocatie_magazie", {{"locatie_magazie", "locatie_magazie"}});
     locatie.source = [](TDocEditorWindow&) {
         return DocPickSource{[] { return form<TfrmLocatie_magazie>().pick(); },
                              [](const QString& f) { return pickedValue(form<TfrmLocatie_magazie>(), f); }};
     };
     s.pickers = {
         furn,
-        header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
-        header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
-        header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
+        lists.header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
+        lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
         pl,
         art,
-        line("um", "TfrmUm", {{"um", "um"}}),
-        line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}}),
-        line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}}),
+        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
         locatie,
-        line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        line("magazie", "TfrmMagazie", {{"magazie", "magazie"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        lists.line("magazie", "TfrmMagazie", {{"magazie", "magazie"}}),
     };
 
     // stock: the database refuses what it must (consumed lots, closed periods,
