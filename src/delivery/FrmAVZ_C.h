@@ -20,7 +20,7 @@
 //
 // TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
 // (the older editor on one note) are the same window configured by
-// AvzGeneration: the differences are the spec's and a few branches.
+// AvzGeneration: the differences are the editor settings and a few branches.
 #include "app/DocEditorWindow.h"
 #include <QDateTime>
 #include <QString>
