@@ -9,10 +9,12 @@ namespace {
 
 using R = Decimal::Rounding;
 
-const QString kCac = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
-const QString kCbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
-const QString kInvoiceNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
-const QString kCreditNoteNs = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2");
+// The UBL 2.1 document namespaces: one OASIS prefix and the schema's name.
+const QString kUblXsd = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
+const QString kCac = kUblXsd + QStringLiteral("CommonAggregateComponents-2");
+const QString kCbc = kUblXsd + QStringLiteral("CommonBasicComponents-2");
+const QString kInvoiceNs = kUblXsd + QStringLiteral("Invoice-2");
+const QString kCreditNoteNs = kUblXsd + QStringLiteral("CreditNote-2");
 
 Decimal bani(const Decimal& d) { return d.rounded(2, R::HalfEven); }
 QString suma(const Decimal& d) { return bani(d).withScale(2).toString(); }

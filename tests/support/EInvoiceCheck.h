@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -78,6 +79,28 @@ inline QStringList schemaErrors(const QByteArray& xml) {
     return errors;
 }
 
+// The namespaces of the UBL schemas the tests validate against: the invoice
+// and credit-note schemas' target namespaces and the component namespaces
+// the invoice schema declares ("cac", "cbc"), plus Schematron's.
+inline QByteArray schemaAttribute(const QString& xsd, const QString& prefix) {
+    QFile f(xsd);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader r(&f);
+    while (!r.atEnd() && !r.isStartElement()) r.readNext();
+    if (prefix.isEmpty()) return r.attributes().value(QStringLiteral("targetNamespace")).toUtf8();
+    for (const auto& d : r.namespaceDeclarations())
+        if (d.prefix() == prefix) return d.namespaceUri().toUtf8();
+    return {};
+}
+inline const QList<QPair<QByteArray, QByteArray>>& schemaNamespaces() {
+    static const QList<QPair<QByteArray, QByteArray>> ns{{"cac", schemaAttribute(invoiceXsd(), QStringLiteral("cac"))},
+            {"cbc", schemaAttribute(invoiceXsd(), QStringLiteral("cbc"))},
+            {"ubl", schemaAttribute(invoiceXsd(), QString())},
+            {"cn", schemaAttribute(creditNoteXsd(), QString())},
+            {"sch", "http://purl.oclc.org/dsdl/schematron"}};
+    return ns;
+}
+
 // --- the document under XPath --------------------------------------------------------
 
 class Doc {
@@ -86,14 +109,11 @@ public:
         m_doc = xmlReadMemory(xml.constData(), int(xml.size()), "einvoice.xml", nullptr, XML_PARSE_NONET);
         if (!m_doc) return;
         m_ctx = xmlXPathNewContext(m_doc);
-        const char* const ns[][2] = {
-            {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
-            {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"},
-            {"ubl", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
-            {"cn", "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2"},
-            {"sch", "http://purl.oclc.org/dsdl/schematron"}};
-        for (const auto& p : ns)
-            xmlXPathRegisterNs(m_ctx, reinterpret_cast<const xmlChar*>(p[0]), reinterpret_cast<const xmlChar*>(p[1]));
+        // The prefixes the checks use, bound to the namespaces the UBL
+        // schemas themselves declare (not to the builder's constants).
+        for (const auto& p : schemaNamespaces())
+            xmlXPathRegisterNs(m_ctx, reinterpret_cast<const xmlChar*>(p.first.constData()),
+                               reinterpret_cast<const xmlChar*>(p.second.constData()));
     }
     ~Doc() {
         if (m_ctx) xmlXPathFreeContext(m_ctx);
