@@ -538,10 +538,14 @@ end $$;
 
 -- ------------------------------------------------------------ VAT and price extraction
 
--- The VAT taken out of prices typed with VAT: pret := pret / (1 + proc_tva/100),
--- 4 decimals half to even; the typed price is kept for the reversal.
--- Refused when already extracted.
-create or replace function o_extragere_tva(data_doc date, tip_doc text, nr_doc text) returns boolean
+-- The VAT taken out of the typed prices, once per invoice (refused when
+-- already taken out, with the kind of extraction in the text): on the price
+-- typed with VAT, pret := pret / (1 + proc_tva/100); on the line's value
+-- typed with VAT (`pe_valoare`), pret := value / cant / (1 + proc_tva/100)
+-- for lines with a quantity. 4 decimals half to even; the typed price is
+-- kept for the reversal.
+create or replace function o_extragere_din_pret(data_doc date, tip_doc text, nr_doc text, pe_valoare boolean)
+returns boolean
 language plpgsql as $$
 #variable_conflict use_variable
 declare
@@ -550,39 +554,25 @@ begin
   d := o_fact_doc(data_doc, tip_doc, nr_doc);
   if d.data_extragere_tva is not null then
     raise exception using errcode = 'QR001',
-      message = 'TVA extras deja la data ' || to_char(d.data_extragere_tva, 'DD.MM.YYYY');
+      message = case when pe_valoare then 'Pret' else 'TVA' end || ' extras deja la data '
+                || to_char(d.data_extragere_tva, 'DD.MM.YYYY');
   end if;
   update doc_poz p
      set pret_inainte_extragere = p.pret,
-         pret = o_round_half_even(p.pret / (1 + coalesce(p.proc_tva, 0) / 100), 4)
-   where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc and p.pret is not null;
+         pret = o_round_half_even(p.pret / case when pe_valoare then p.cant else 1 end
+                                  / (1 + coalesce(p.proc_tva, 0) / 100), 4)
+   where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
+     and p.pret is not null and (not pe_valoare or coalesce(p.cant, 0) <> 0);
   update doc x set data_extragere_tva = localtimestamp(0)
    where x.data_doc = data_doc and x.tip_doc = tip_doc and x.nr_doc = nr_doc;
   return true;
 end $$;
 
--- The price extraction: the typed price is the line's value with VAT;
--- pret := value / cant / (1 + proc_tva/100), 4 decimals half to even.
+create or replace function o_extragere_tva(data_doc date, tip_doc text, nr_doc text) returns boolean
+language sql as $$ select o_extragere_din_pret(data_doc, tip_doc, nr_doc, false) $$;
+
 create or replace function o_extragere_pret(data_doc date, tip_doc text, nr_doc text) returns boolean
-language plpgsql as $$
-#variable_conflict use_variable
-declare
-  d doc;
-begin
-  d := o_fact_doc(data_doc, tip_doc, nr_doc);
-  if d.data_extragere_tva is not null then
-    raise exception using errcode = 'QR001',
-      message = 'Pret extras deja la data ' || to_char(d.data_extragere_tva, 'DD.MM.YYYY');
-  end if;
-  update doc_poz p
-     set pret_inainte_extragere = p.pret,
-         pret = o_round_half_even(p.pret / p.cant / (1 + coalesce(p.proc_tva, 0) / 100), 4)
-   where p.data_doc = data_doc and p.tip_doc = tip_doc and p.nr_doc = nr_doc
-     and p.pret is not null and coalesce(p.cant, 0) <> 0;
-  update doc x set data_extragere_tva = localtimestamp(0)
-   where x.data_doc = data_doc and x.tip_doc = tip_doc and x.nr_doc = nr_doc;
-  return true;
-end $$;
+language sql as $$ select o_extragere_din_pret(data_doc, tip_doc, nr_doc, true) $$;
 
 -- The VAT put back: the typed price of each line that kept it, else
 -- pret * (1 + proc_tva/100) for lines added since (4 decimals).
