@@ -19,16 +19,8 @@ namespace {
 
 Connection& conn() {
     static Connection* c = []() {
-        {
-            Connection admin("bench_admin");
-            admin.configure(bench::benchSettings("postgres"));
-            admin.execCommand("drop database if exists qir_bench_comenzi");
-            admin.execCommand("create database qir_bench_comenzi template " +
-                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
-        }
         auto* c = new Connection("bench");
-        c->configure(bench::benchSettings("qir_bench_comenzi"));
-        c->execCommand("set qir.emitent = 'QIR'");
+        c->configure(bench::freshDatabase("qir_bench_comenzi"));
         c->execScript(R"(
 insert into articol (articol, um, proc_tva) select 'BR' || i, 'BUC', 19 from generate_series(1, 500) i;
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs)
