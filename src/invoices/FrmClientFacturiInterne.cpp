@@ -288,6 +288,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("&DuplicarePozitieFactura"), false, [](TDocEditorWindow& w) { fci(w).duplicateLine(); }},
         {QStringLiteral("ExtragTVA"), true, [](TDocEditorWindow& w) { fci(w).extragTva(); }},
         {QStringLiteral("ExtragPret"), true, [](TDocEditorWindow& w) { fci(w).extragPret(); }},
+        {QStringLiteral("&Generare Factura  "), true, [](TDocEditorWindow&) {}},   // its menu (below)
     };
     // --- stock: the whole-invoice discharge; an invoice made from delivery
     // notes is operated through them
@@ -317,6 +318,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Verificare documente operate anterior pe articole cu cantitati negative"), true,
          [](TDocEditorWindow& w) { fci(w).verificareRetur(); }},
         {QStringLiteral("Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { fci(w).anulareDocumentFiscal(); }},
+        {QStringLiteral("GenerarePunctLucruPartenerDinAvize"), true, [](TDocEditorWindow& w) { fci(w).punctLucruDinAvize(); }},
+        {QStringLiteral("Anulare Generare Factura din documentele de provenienta"), true,
+         [](TDocEditorWindow& w) { fci(w).anulareGenerare(); }},
+        {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
@@ -463,6 +468,19 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
                 QMenu m(this);
                 for (const QString& item : priceMenuCaptions())
                     m.addAction(item, this, [this, item] { runGuarded([this, item] { modificarePret(item); }); });
+                m.exec(b->mapToGlobal(QPoint(0, b->height())));
+            });
+        });
+    }
+    // "&Generare Factura  " opens the generation menu under the button
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmd_&Generare Factura"))) {
+        disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            runGuarded([this, b] {
+                if (!guard()) return;
+                QMenu m(this);
+                for (const QString& item : generareCaptions())
+                    m.addAction(item, this, [this, item] { runGuarded([this, item] { generareFactura(item); }); });
                 m.exec(b->mapToGlobal(QPoint(0, b->height())));
             });
         });

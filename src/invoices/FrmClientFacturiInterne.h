@@ -122,6 +122,14 @@ public:
     // --- side windows ------------------------------------------------------------------
     void scadenteMultiple();      // "Scadente multiple"
 
+    // --- lines from source documents and spreadsheets (FacturaGenerare.cpp) ----------
+    // The items of "&Generare Factura  ", and one of them run by its caption.
+    static QStringList generareCaptions();
+    void generareFactura(const QString& caption);
+    void anulareGenerare();       // "Anulare Generare Factura din documentele de provenienta"
+    void punctLucruDinAvize();    // "GenerarePunctLucruPartenerDinAvize"
+    void importPozitiiExcel();    // "Import Pozitii Factura Excel"
+
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
@@ -141,6 +149,11 @@ private:
     void linesToBoxes(Dataset& l);
     // A database function of the invoice's key; its refusal shown as a message when asked.
     bool callInvoiceFunction(const QString& name, bool showError = true);
+    void generareDinSurse(const QString& tipSursa, bool cumulat);
+    void generareDinAviz();
+    void generareDinDocBaza(const QString& tipBaza, const QString& function);
+    void generareDinContract();
+    int invoiceLineCount();
     void rereadAll();
     void singleDiscountLine();
     void discountLinesPerVat();

@@ -1,0 +1,678 @@
+-- Client invoice lines generated from the documents that precede the
+-- invoice: delivery notes (AVZ_C) cumulated or one line per note line, one
+-- note with its rest, the notes chosen by the database, invoices to draw up
+-- (FactINT), supplier invoices (FactFI, re-invoiced), client orders (the new
+-- way), repair sheets (RepServ); the undo of a generation, the work point
+-- from the notes and the deposit-return lines.
+--
+-- Every line made from a source line keeps it in data_doc_initial,
+-- tip_doc_initial, nr_doc_initial, scv_initial (a cumulated line: its first
+-- source line), and every source is linked in doc_creare (invoice <- source).
+-- The undo removes the links and exactly the lines that came from the linked
+-- sources, so the invoice is left as it was before the generation.
+--
+-- Idempotence: a source already linked to the invoice gives nothing the
+-- second time; the rest of a note (o_gen_factci_din_avz_c) never counts what
+-- was invoiced already; the cumulated generation replaces its own lines.
+--
+-- Prices: a line in the invoice's currency; a source in another currency is
+-- converted through lei (source price x source rate / invoice rate, 4
+-- decimals, half to even).
+--
+-- Refusals (QR001):
+--   "Factura are deja pozitii!"                   (cumulated or automatic generation on an invoice with lines)
+--   "Documentul <tip> <nr> din <data> este deja facturat in <nr factura>!"   (a note or an invoice to
+--                                                  draw up already linked to another valid invoice)
+--   "Documentul <tip> <nr> din <data> este anulat!"
+--   "Anulati operarea in stoc a facturii client!" (undo of an invoice operated in stock)
+--   "Pozitiile acestei facturi nu au fost create prin generare" (undo without links)
+--   "Nu exista pozitii nefacturate pentru documentul solicitat"
+
+-- ------------------------------------------------------------ what is left to invoice
+
+-- Per delivery-note line: its quantity less what valid client invoices took
+-- of it (their lines pointing at it).
+create or replace view view_avzc_poz_rest_de_facturat as
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.pret, p.proc_tva,
+       coalesce(p.cant, 0) as cant,
+       coalesce(f.facturat, 0) as cant_facturata,
+       coalesce(p.cant, 0) - coalesce(f.facturat, 0) as cant_rest
+  from doc_poz p
+  left join (
+    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, sum(x.cant) as facturat
+      from doc_poz x
+      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+     where x.tip_doc_initial = 'AVZ_C' and x.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     group by 1, 2, 3, 4) f
+    on f.data_doc_initial = p.data_doc and f.tip_doc_initial = p.tip_doc
+   and f.nr_doc_initial = p.nr_doc and f.scv_initial = p.scv
+ where p.tip_doc = 'AVZ_C';
+
+-- Per delivery note (named as the "order" of the invoice): the summed rest.
+create or replace view view_avzc_cant_rest_de_livrat as
+select r.data_doc as data_cmd, r.tip_doc as tip_cmd, r.nr_doc as nr_cmd,
+       sum(r.cant) as cant_de_livrat, sum(r.cant_facturata) as cant_livrata, sum(r.cant_rest) as cant_rest_de_livrat
+  from view_avzc_poz_rest_de_facturat r
+ group by r.data_doc, r.tip_doc, r.nr_doc;
+
+-- Per contract (or any base document) line: what valid invoices did not
+-- take yet (their lines pointing at it), with the line's price and accounts.
+create or replace view view_rest_de_facturat as
+select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,
+       coalesce(p.cant, 0) - coalesce(f.facturat, 0) as cant,
+       p.um, p.pret, p.proc_tva, p.conts_venit, p.conta_venit, p.conts as conts_chelt, p.conta as conta_chelt
+  from doc_poz p
+  left join (
+    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, sum(x.cant) as facturat
+      from doc_poz x
+      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+     where x.tip_doc in ('FactCI', 'FactCE') and x.tip_doc_initial is not null and d.data_anulare is null
+     group by 1, 2, 3, 4) f
+    on f.data_doc_initial = p.data_doc and f.tip_doc_initial = p.tip_doc
+   and f.nr_doc_initial = p.nr_doc and f.scv_initial = p.scv
+ where p.tip_doc in ('Contr_C', 'Cmd_C')
+   and coalesce(p.cant, 0) - coalesce(f.facturat, 0) <> 0;
+
+-- ------------------------------------------------------------ helpers
+
+-- The valid invoice (other than the given one) a source is already linked
+-- to; null when none.
+create or replace function o_gen_sursa_facturata(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                 pdata_sursa date, ptip_sursa text, pnr_sursa text) returns text
+language sql stable as $$
+  select c.nr_doc::text from doc_creare c
+    join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
+   where c.data_doc_sursa = pdata_sursa and c.tip_doc_sursa = ptip_sursa and c.nr_doc_sursa = pnr_sursa
+     and c.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     and (c.data_doc, c.tip_doc, c.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+   order by c.data_doc, c.nr_doc limit 1
+$$;
+
+-- Links a source to the invoice after checking it: it exists, is not
+-- cancelled and (a supplier invoice excepted, which may be re-invoiced) is
+-- not invoiced elsewhere. False when it was linked already.
+create or replace function o_gen_fact_leaga_sursa(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                  pdata_sursa date, ptip_sursa text, pnr_sursa text) returns boolean
+language plpgsql as $$
+declare
+  s doc;
+  vfact text;
+begin
+  s := o_doc_antet(pdata_sursa, ptip_sursa, pnr_sursa);
+  if s.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_sursa, pnr_sursa, to_char(pdata_sursa, 'DD.MM.YYYY'));
+  end if;
+  if ptip_sursa <> 'FactFI' then
+    vfact := o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa);
+    if vfact is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s este deja facturat in %s!', ptip_sursa, pnr_sursa,
+                         to_char(pdata_sursa, 'DD.MM.YYYY'), vfact);
+    end if;
+  end if;
+  insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+  values (pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa)
+  on conflict do nothing;
+  return found;
+end $$;
+
+-- A source price in the invoice's currency.
+create or replace function o_gen_fact_pret(ppret numeric, pmoneda_sursa text, pcurs_sursa numeric,
+                                           pmoneda text, pcurs numeric) returns numeric
+language sql immutable as $$
+  select case when coalesce(nullif(pmoneda_sursa, ''), 'Lei') = coalesce(nullif(pmoneda, ''), 'Lei') then ppret
+              else o_round_half_even(ppret * (case when coalesce(nullif(pmoneda_sursa, ''), 'Lei') = 'Lei' then 1
+                                                    else coalesce(nullif(pcurs_sursa, 0), 1) end)
+                                     / (case when coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' then 1
+                                             else coalesce(nullif(pcurs, 0), 1) end), 4) end
+$$;
+
+-- The lines of the given source lines (a temporary table tmp_gen_fact_surse:
+-- data_doc, tip_doc, nr_doc, scv, cant, ordine) written into the invoice, one
+-- per source line or, cumulated, one per article, price, VAT rate, unit,
+-- location, internal order and object (linked to its first source line).
+-- Returns the number of lines written.
+create or replace function o_gen_fact_scrie_pozitii(pfact doc, pcumulat boolean) returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  if not pcumulat then
+    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                         articol, detaliu_articol, um, lot, data_expirare, cant, pret, proc_tva, proc_tva_inclus,
+                         tip_tratare_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init, politica_pret_init,
+                         proc_discount_init, proc_discont_emitent, loc, com_int, nr_obiect, activitate,
+                         gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit, locatie_livrare, data_incep, data_sf)
+    select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+           p.articol, p.detaliu_articol, p.um, p.lot, p.data_expirare, t.cant,
+           o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs), p.proc_tva, p.proc_tva_inclus,
+           p.tip_tratare_tva, p.pret_vanz_lei_initial, p.pret_fara_adaos_lei_init, p.politica_pret_init,
+           p.proc_discount_init, p.proc_discont_emitent, p.loc, p.com_int, p.nr_obiect, p.activitate,
+           p.gr_chelt_ven_postc, p.conts, p.conta, p.conts_venit, p.conta_venit, p.locatie_livrare, p.data_incep, p.data_sf
+      from tmp_gen_fact_surse t
+      join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc and p.scv = t.scv
+      join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
+     order by t.ordine, p.data_doc, p.nr_doc, p.scv;
+  else
+    insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                         articol, detaliu_articol, um, cant, pret, proc_tva, proc_tva_inclus, tip_tratare_tva,
+                         pret_vanz_lei_initial, pret_fara_adaos_lei_init, loc, com_int, nr_obiect, activitate,
+                         gr_chelt_ven_postc, conts, conta, conts_venit, conta_venit)
+    select pfact.data_doc, pfact.tip_doc, pfact.nr_doc, (x.prima).data_doc, (x.prima).tip_doc, (x.prima).nr_doc,
+           (x.prima).scv, x.articol, (x.prima).detaliu_articol, x.um, x.cant, x.pret, x.proc_tva,
+           (x.prima).proc_tva_inclus, (x.prima).tip_tratare_tva, (x.prima).pret_vanz_lei_initial,
+           (x.prima).pret_fara_adaos_lei_init, x.loc, x.com_int, x.nr_obiect, (x.prima).activitate,
+           (x.prima).gr_chelt_ven_postc, (x.prima).conts, (x.prima).conta, (x.prima).conts_venit, (x.prima).conta_venit
+      from (select p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect, sum(t.cant) as cant,
+                   (array_agg(p order by t.ordine, p.data_doc, p.nr_doc, p.scv))[1] as prima,
+                   min(array[t.ordine::bigint, p.scv::bigint]) as ordine
+              from tmp_gen_fact_surse t
+              join doc_poz p on p.data_doc = t.data_doc and p.tip_doc = t.tip_doc and p.nr_doc = t.nr_doc
+                            and p.scv = t.scv
+              join doc s on s.data_doc = p.data_doc and s.tip_doc = p.tip_doc and s.nr_doc = p.nr_doc
+             cross join lateral (select o_gen_fact_pret(p.pret, s.moneda, s.curs, pfact.moneda, pfact.curs) as pret) y
+             group by p.articol, y.pret, p.proc_tva, p.um, p.loc, p.com_int, p.nr_obiect) x
+     where x.cant <> 0
+     order by x.ordine;
+  end if;
+  get diagnostics n = row_count;
+  return n;
+end $$;
+
+-- A fresh staging table of source lines for o_gen_fact_scrie_pozitii.
+create or replace function o_gen_fact_surse_goale() returns void
+language plpgsql as $$
+begin
+  if to_regclass('pg_temp.tmp_gen_fact_surse') is null then
+    create temp table tmp_gen_fact_surse
+      (data_doc date, tip_doc varchar(7), nr_doc varchar(15), scv integer, cant numeric, ordine integer)
+      on commit drop;
+  else
+    truncate tmp_gen_fact_surse;
+  end if;
+end $$;
+
+-- ------------------------------------------------------------ from delivery notes
+
+-- The invoice's lines from every delivery note linked to it, cumulated per
+-- article, price, location, internal order and object. The lines made
+-- earlier from those notes are replaced (a second run gives the same
+-- lines); without links nothing is written.
+create or replace function o_gen_generare_fact_din_avz_c_sum(data_doc date, tip_doc text, nr_doc text)
+returns boolean
+language plpgsql as $$
+#variable_conflict use_variable
+declare
+  f doc;
+begin
+  f := o_fact_doc(data_doc, tip_doc, nr_doc);
+  delete from doc_poz p
+   where p.data_doc = f.data_doc and p.tip_doc = f.tip_doc and p.nr_doc = f.nr_doc and p.tip_doc_initial = 'AVZ_C'
+     and exists (select from doc_creare c
+                  where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc and c.nr_doc = f.nr_doc
+                    and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
+                    and c.nr_doc_sursa = p.nr_doc_initial);
+  perform o_gen_fact_surse_goale();
+  insert into tmp_gen_fact_surse
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant,
+         (dense_rank() over (order by c.data_doc_sursa, c.nr_doc_sursa))::integer
+    from doc_creare c
+    join doc_poz p on p.data_doc = c.data_doc_sursa and p.tip_doc = c.tip_doc_sursa and p.nr_doc = c.nr_doc_sursa
+   where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc and c.nr_doc = f.nr_doc and c.tip_doc_sursa = 'AVZ_C';
+  perform o_gen_fact_scrie_pozitii(f, true);
+  return true;
+end $$;
+
+-- The lines of one source (a delivery note, an invoice to draw up or a
+-- supplier invoice), one per source line, and its link. Nothing when the
+-- source is linked to the invoice already.
+create or replace function o_gen_generare_factce_din_avz_c(pdata_sursa date, ptip_sursa text, pnr_sursa text,
+                                                           pdata_doc date, ptip_doc text, pnr_doc text)
+returns boolean
+language plpgsql as $$
+declare
+  f doc;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
+    return false;
+  end if;
+  perform o_gen_fact_surse_goale();
+  insert into tmp_gen_fact_surse
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, 1 from doc_poz p
+   where p.data_doc = pdata_sursa and p.tip_doc = ptip_sursa and p.nr_doc = pnr_sursa;
+  perform o_gen_fact_scrie_pozitii(f, false);
+  return true;
+end $$;
+
+-- The lines of one delivery note with what is left of them to invoice, and
+-- its link; a second call finds nothing left.
+create or replace function o_gen_factci_din_avz_c(pdatafactci date, ptipfactci text, pnrfactci text,
+                                                  pdataavz_c date, ptipavz_c text, pnravz_c text)
+returns boolean
+language plpgsql as $$
+declare
+  f doc;
+begin
+  f := o_fact_doc(pdatafactci, ptipfactci, pnrfactci);
+  perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c);
+  perform o_gen_fact_surse_goale();
+  insert into tmp_gen_fact_surse
+  select r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.cant_rest, 1 from view_avzc_poz_rest_de_facturat r
+   where r.data_doc = pdataavz_c and r.tip_doc = ptipavz_c and r.nr_doc = pnravz_c and r.cant_rest <> 0;
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Nu exista pozitii nefacturate pentru documentul solicitat';
+  end if;
+  insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+  values (pdatafactci, ptipfactci, pnrfactci, pdataavz_c, ptipavz_c, pnravz_c)
+  on conflict do nothing;
+  perform o_gen_fact_scrie_pozitii(f, false);
+  return true;
+end $$;
+
+-- The candidate sources of an invoice, oldest first:
+--   AVZ_C    the partner's notes in the invoice's currency that follow with an
+--            invoice, are not reduced ("... AVIZE DIMINUATE"), not cancelled
+--            and not the source of any delivery-note link yet;
+--   FactINT  the partner's invoices to draw up in the currency, not
+--            cancelled, not linked yet;
+--   FactFI   every supplier invoice in the currency that is not cancelled.
+create or replace function o_gen_doc_sursa(pdata_doc date, ptip_doc text, pnr_doc text, ptip_sursa text)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar, comisionar varchar, com_int varchar, loc varchar,
+               obiectiv_santier varchar, partener varchar, cant_din_aviz numeric, articol varchar,
+               partener_punct_lucru varchar)
+language sql stable as $$
+  select s.data_doc, s.tip_doc, s.nr_doc, s.comisionar, s.com_int, s.loc, s.nr_obiect, s.partener,
+         (select coalesce(sum(p.cant), 0)::numeric(18,2) from doc_poz p
+           where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc
+             and coalesce(p.um, '') <> 'KM'),
+         (select p.articol from doc_poz p
+           where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc order by p.scv limit 1),
+         s.partener_punct_lucru
+    from doc f
+    join doc s on s.tip_doc = ptip_sursa
+              and coalesce(s.moneda, 'Lei') = coalesce(f.moneda, 'Lei')
+              and s.data_anulare is null
+              and (ptip_sursa = 'FactFI' or s.partener = f.partener)
+   where f.data_doc = pdata_doc and f.tip_doc = ptip_doc and f.nr_doc = pnr_doc
+     and (ptip_sursa <> 'AVZ_C' or (s.tip_doc_fel = 'Urmeaza factura'
+                                   and upper(coalesce(s.obs_txt, '')) not like '%AVIZE DIMINUATE'))
+     and (ptip_sursa = 'FactFI'
+          or not exists (select from doc_creare c where c.data_doc_sursa = s.data_doc and c.tip_doc_sursa = s.tip_doc
+                                                    and c.nr_doc_sursa = s.nr_doc))
+   order by s.data_doc, s.nr_doc
+$$;
+
+-- One generation from the sources the operator chose (psurse: a JSON array
+-- of {data_doc, tip_doc, nr_doc} in the order of the list), in one
+-- transaction:
+--   pmod 'cumulat'  delivery notes, cumulated (refused on an invoice with
+--                   lines; the invoice's old links are removed first);
+--   pmod 'separat'  delivery notes, invoices to draw up or supplier
+--                   invoices, one line per source line; a source linked
+--                   already gives nothing; the deposit-return lines follow
+--                   the notes.
+-- Then each empty comisionar, com_int, loc of the header takes the last
+-- processed source's non-empty value; a supplier invoice processed becomes
+-- the base document. Returns the number of the invoice's lines written.
+create or replace function o_gen_factura_din_surse(pdata_doc date, ptip_doc text, pnr_doc text, pmod text,
+                                                   psurse jsonb)
+returns integer
+language plpgsql as $$
+declare
+  f doc;
+  s record;
+  n_inainte integer;
+  n integer;
+  vcomisionar text;
+  vcom_int text;
+  vloc text;
+  vultim record;
+  vtip_sursa text;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  select count(*) into n_inainte from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  if pmod = 'cumulat' then
+    if n_inainte > 0 then
+      raise exception using errcode = 'QR001', message = 'Factura are deja pozitii!';
+    end if;
+    delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
+  elsif pmod is distinct from 'separat' then
+    raise exception using errcode = 'QR001', message = format('Mod de generare necunoscut: "%s".', coalesce(pmod, ''));
+  end if;
+  for s in select (e ->> 'data_doc')::date as data_doc, e ->> 'tip_doc' as tip_doc, e ->> 'nr_doc' as nr_doc
+             from jsonb_array_elements(coalesce(psurse, '[]')) with ordinality x(e, i) order by i
+  loop
+    if pmod = 'cumulat' then
+      if s.tip_doc <> 'AVZ_C' then
+        raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', s.tip_doc);
+      end if;
+      perform o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, s.data_doc, s.tip_doc, s.nr_doc);
+    elsif s.tip_doc not in ('AVZ_C', 'FactINT', 'FactFI') then
+      raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', s.tip_doc);
+    else
+      perform o_gen_generare_factce_din_avz_c(s.data_doc, s.tip_doc, s.nr_doc, pdata_doc, ptip_doc, pnr_doc);
+    end if;
+    select d.comisionar, d.com_int, d.loc into vultim from doc d
+     where d.data_doc = s.data_doc and d.tip_doc = s.tip_doc and d.nr_doc = s.nr_doc;
+    vcomisionar := coalesce(nullif(vultim.comisionar, ''), vcomisionar);
+    vcom_int := coalesce(nullif(vultim.com_int, ''), vcom_int);
+    vloc := coalesce(nullif(vultim.loc, ''), vloc);
+    vtip_sursa := s.tip_doc;
+    if s.tip_doc = 'FactFI' then
+      update doc d set data_doc_baza = s.data_doc, tip_doc_baza = s.tip_doc, nr_doc_baza = s.nr_doc
+       where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
+    end if;
+  end loop;
+  if pmod = 'cumulat' then
+    perform o_gen_generare_fact_din_avz_c_sum(pdata_doc, ptip_doc, pnr_doc);
+  elsif vtip_sursa = 'AVZ_C' then
+    perform o_sgr_gen_doc_poz(pdata_doc, ptip_doc, pnr_doc);
+  end if;
+  update doc d set comisionar = coalesce(nullif(d.comisionar, ''), vcomisionar),
+                   com_int = coalesce(nullif(d.com_int, ''), vcom_int),
+                   loc = coalesce(nullif(d.loc, ''), vloc)
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     and ((coalesce(d.comisionar, '') = '' and vcomisionar is not null)
+          or (coalesce(d.com_int, '') = '' and vcom_int is not null)
+          or (coalesce(d.loc, '') = '' and vloc is not null));
+  select count(*) into n from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  return n - n_inainte;
+end $$;
+
+-- The partner's delivery notes still to invoice, chosen by the database:
+-- every candidate note linked, one line per note line. Refused on an
+-- invoice with lines.
+create or replace function o_gen_generare_automata_poz_factci_din_avizec(pdata_doc date, ptip_doc text, pnr_doc text)
+returns boolean
+language plpgsql as $$
+declare
+  f doc;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Factura are deja pozitii!';
+  end if;
+  perform o_gen_factura_din_surse(pdata_doc, ptip_doc, pnr_doc, 'separat',
+            (select coalesce(jsonb_agg(jsonb_build_object('data_doc', s.data_doc, 'tip_doc', s.tip_doc,
+                                                          'nr_doc', s.nr_doc) order by s.data_doc, s.nr_doc), '[]')
+               from o_gen_doc_sursa(pdata_doc, ptip_doc, pnr_doc, 'AVZ_C') s));
+  return true;
+end $$;
+
+-- ------------------------------------------------------------ orders and repair sheets
+
+-- The invoice's lines from the client order named as its base document
+-- (the rest of the order, as o_gen_generare_doc_poz_din_rest_doc_in_doc_baza).
+create or replace function o_gen_factci_din_cmdc_poz(pdatafactci date, ptipfactci text, pnrfactci text,
+                                                     pdatacmdc date, ptipcmdc text, pnrcmdc text)
+returns boolean
+language plpgsql as $$
+begin
+  perform o_fact_doc(pdatafactci, ptipfactci, pnrfactci);
+  if nullif(pnrcmdc, '') is null or ptipcmdc is distinct from 'Cmd_C' then
+    raise exception using errcode = 'QR001', message = 'Completati comanda client ca document de baza al facturii!';
+  end if;
+  return o_gen_generare_doc_poz_din_rest_doc_in_doc_baza(pdatacmdc, ptipcmdc, pnrcmdc,
+                                                         pdatafactci, ptipfactci, pnrfactci);
+end $$;
+
+-- The invoiceable parts and labour of a repair sheet (its components marked
+-- for invoicing, at the article's sale price) as lines of the invoice, each
+-- pointing at the sheet's line, and the link. Nothing when the sheet is
+-- linked to the invoice already.
+create or replace function o_gen_generare_factura_din_repserv(pdata_sursa date, ptip_sursa text, pnr_sursa text,
+                                                              pdata_doc date, ptip_doc text, pnr_doc text)
+returns boolean
+language plpgsql as $$
+declare
+  f doc;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
+    return false;
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                       articol, detaliu_articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
+  select pdata_doc, ptip_doc, pnr_doc, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, c.detaliu_articol,
+         coalesce(c.um, a.um), c.cant,
+         o_gen_fact_pret(coalesce(a.pret_vanz_lei, 0), 'Lei', 1, f.moneda, f.curs), coalesce(a.proc_tva, 0),
+         a.conts_venit, a.conta_venit
+    from doc_poz_component c join articol a on a.articol = c.articol
+   where c.data_doc = pdata_sursa and c.tip_doc = ptip_sursa and c.nr_doc = pnr_sursa
+     and c.da_nu_facturare and coalesce(c.cant, 0) <> 0
+   order by c.scv, a.da_nu_operatie, c.scv_component, c.doc_poz_component_id;
+  return true;
+end $$;
+
+-- The invoice's lines from what is left to invoice of the contract named as
+-- its base document (view_rest_de_facturat, a missing price counting as 1),
+-- numbered 1, 2, 3 ... in the contract's line order:
+--   pret     the contract's price in the same currency, else times curs_ref
+--            (the contract currency's rate the header keeps);
+--   pret_vanz_lei_initial, pret_fara_adaos_lei_init: the price times
+--            curs_ref for a lei invoice of a currency contract, times curs
+--            when both are in lei or both in a currency, unset otherwise;
+--   VAT rate and accounts: the contract line's, else the article's.
+-- Refused on an invoice with lines and when nothing is left.
+create or replace function o_gen_fact_din_contract(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
+language plpgsql as $$
+declare
+  f doc;
+  c doc;
+  vlei_f boolean;
+  vlei_c boolean;
+  n integer;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Stergeti pozitiile facturii si reluati generarea!';
+  end if;
+  c := o_doc_antet(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
+  vlei_f := coalesce(nullif(f.moneda, ''), 'Lei') = 'Lei';
+  vlei_c := coalesce(nullif(c.moneda, ''), 'Lei') = 'Lei';
+  if coalesce(c.moneda, 'Lei') <> coalesce(f.moneda, 'Lei') and coalesce(f.curs_ref, 0) = 0 then
+    raise exception using errcode = 'QR001',
+      message = 'Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!';
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                       articol, cant, um, pret, proc_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init,
+                       conts_venit, conta_venit, conts, conta)
+  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by r.scv), r.data_doc, r.tip_doc, r.nr_doc, r.scv,
+         r.articol, r.cant, coalesce(r.um, a.um),
+         case when coalesce(c.moneda, 'Lei') = coalesce(f.moneda, 'Lei') then x.pret else x.pret * f.curs_ref end,
+         coalesce(r.proc_tva, a.proc_tva),
+         case when vlei_f and not vlei_c then x.pret * f.curs_ref
+              when vlei_f = vlei_c then x.pret * coalesce(nullif(f.curs, 0), 1) end,
+         case when vlei_f and not vlei_c then x.pret * f.curs_ref
+              when vlei_f = vlei_c then x.pret * coalesce(nullif(f.curs, 0), 1) end,
+         coalesce(r.conts_venit, a.conts_venit), coalesce(r.conta_venit, a.conta_venit),
+         coalesce(r.conts_chelt, a.conts_chelt), coalesce(r.conta_chelt, a.conta_chelt)
+    from view_rest_de_facturat r
+    join articol a on a.articol = r.articol
+   cross join lateral (select coalesce(r.pret, 1) as pret) x
+   where r.data_doc = c.data_doc and r.tip_doc = c.tip_doc and r.nr_doc = c.nr_doc
+   order by r.scv;
+  get diagnostics n = row_count;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Nu exista pozitii nefacturate pentru documentul solicitat';
+  end if;
+  return n;
+end $$;
+
+-- ------------------------------------------------------------ undo, work point, deposit lines
+
+-- Undoes the generations of an invoice: its links removed and exactly the
+-- lines that came from the linked sources (and the deposit-return lines
+-- that followed them); the base document cleared when it names one of them.
+-- Returns the number of lines removed.
+create or replace function o_gen_anulare_generare_factura(pdata_doc date, ptip_doc text, pnr_doc text)
+returns integer
+language plpgsql as $$
+declare
+  f doc;
+  n integer;
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if f.data_stoc is not null then
+    raise exception using errcode = 'QR001', message = 'Anulati operarea in stoc a facturii client!';
+  end if;
+  if not exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Pozitiile acestei facturi nu au fost create prin generare';
+  end if;
+  delete from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and (p.politica_pret_init = 'gen_sgr'
+          or exists (select from doc_creare c
+                      where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
+                        and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
+                        and c.nr_doc_sursa = p.nr_doc_initial));
+  get diagnostics n = row_count;
+  update doc d set data_doc_baza = null, tip_doc_baza = null, nr_doc_baza = null
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+     and exists (select from doc_creare c
+                  where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
+                    and c.data_doc_sursa = d.data_doc_baza and c.tip_doc_sursa = d.tip_doc_baza
+                    and c.nr_doc_sursa = d.nr_doc_baza);
+  delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
+  return n;
+end $$;
+
+-- The invoice's partner work point from its linked delivery notes when they
+-- agree (written and returned); "MULTI", writing nothing, when they differ.
+create or replace function o_genereaza_plp_din_aviz(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                    out ppartener_punct_lucru text)
+language plpgsql as $$
+declare
+  v text[];
+begin
+  perform o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  select array_agg(distinct coalesce(a.partener_punct_lucru, '')) into v
+    from doc_creare c
+    join doc a on a.data_doc = c.data_doc_sursa and a.tip_doc = c.tip_doc_sursa and a.nr_doc = c.nr_doc_sursa
+   where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C';
+  if cardinality(v) > 1 then
+    ppartener_punct_lucru := 'MULTI';
+    return;
+  end if;
+  ppartener_punct_lucru := nullif(v[1], '');
+  update doc d set partener_punct_lucru = ppartener_punct_lucru
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc and v is not null;
+end $$;
+
+-- The deposit-return lines of the invoice: for every packaged article
+-- (articol_gar_sgr), its guarantee article times nr_articole_gar_sgr per
+-- unit, at the guarantee article's price; the earlier ones replaced.
+create or replace function o_sgr_gen_doc_poz(pdatadoc date, ptipdoc text, pnrdoc text) returns boolean
+language plpgsql as $$
+declare
+  f doc;
+begin
+  f := o_fact_gen_inceput(pdatadoc, ptipdoc, pnrdoc, 'gen_sgr');
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, proc_tva,
+                       conts_venit, conta_venit, politica_pret_init)
+  select pdatadoc, ptipdoc, pnrdoc, g.articol, g.detaliu_articol, g.um, x.cant,
+         o_gen_fact_pret(coalesce(g.pret_vanz_lei, 0), 'Lei', 1, f.moneda, f.curs), coalesce(g.proc_tva, 0),
+         g.conts_venit, g.conta_venit, 'gen_sgr'
+    from (select a.articol_gar_sgr, sum(p.cant * coalesce(a.nr_articole_gar_sgr, 1)) as cant
+            from doc_poz p join articol a on a.articol = p.articol
+           where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
+             and a.articol_gar_sgr is not null
+           group by a.articol_gar_sgr) x
+    join articol g on g.articol = x.articol_gar_sgr
+   where x.cant <> 0
+   order by g.articol;
+  return true;
+end $$;
+
+-- ------------------------------------------------------------ lines from a spreadsheet
+
+-- Invoice (or delivery-note) lines imported from the rows the import window
+-- staged in the session's temporary table temp_importdocpozexcel (one text
+-- column per header of the sheet, the header being row 1):
+--   articol          required: the article's name, code (cod_art) or bar code
+--   cant             required, a number other than 0 (point or comma)
+--   pret             optional, a number; empty: the partner's policy price
+--   detaliu_articol, lot, loc, com_int   optional, text
+-- Wholly empty rows are skipped. All rows are written in one statement, or
+-- none: the first broken row is named with its number and column. The
+-- document must have no lines. True when lines were written.
+create or replace function o_import_doc_poz_from_excel(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+declare
+  d doc;
+  cols text[];
+  r record;
+  vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
+  opt text;
+  c text;
+begin
+  d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
+  if exists (select from doc_poz p where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc) then
+    raise exception using errcode = 'QR001', message = 'Pentru import, factura nu trebuie sa aiba deja pozitii!';
+  end if;
+  cols := o_import_excel_coloane('temp_importdocpozexcel');
+  opt := '';
+  foreach c in array array['pret', 'detaliu_articol', 'lot', 'loc', 'com_int'] loop
+    opt := opt || case when c = any(cols) then format(', nullif(trim(%I), %L) as %I', c, '', c)
+                       else format(', null::text as %I', c) end;
+  end loop;
+  if to_regclass('pg_temp.tmp_import_fact') is not null then
+    drop table pg_temp.tmp_import_fact;
+  end if;
+  execute format('create temp table tmp_import_fact on commit drop as
+                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(articol), %L) as cod,
+                         nullif(trim(cant), %L) as cant %s
+                    from pg_temp.temp_importdocpozexcel', '', '', opt);
+  delete from tmp_import_fact t where t.cod is null and t.cant is null and t.pret is null;
+  if not exists (select from tmp_import_fact) then
+    raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
+  end if;
+  alter table tmp_import_fact add column articol varchar(300);
+  update tmp_import_fact t
+     set articol = coalesce((select a.articol from articol a where a.articol = t.cod and not a.discontinued),
+                            (select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
+                              order by a.articol limit 1),
+                            (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
+                              order by a.articol limit 1));
+  -- the first broken row, in sheet order, column by column
+  select t.rand, t.cod, t.cant, t.pret, t.articol into r from tmp_import_fact t
+   where t.articol is null or t.cant is null or t.cant !~ vnumar or replace(t.cant, ',', '.')::numeric = 0
+      or (t.pret is not null and t.pret !~ vnumar)
+   order by t.rand limit 1;
+  if found then
+    if r.articol is null then
+      perform o_import_excel_articol(r.rand, r.cod);
+    elsif r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric = 0 then
+      raise exception using errcode = 'QR001',
+        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
+    else
+      raise exception using errcode = 'QR001',
+        message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
+    end if;
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
+                       pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,
+                       conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, lot, loc, com_int)
+  select pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(t.detaliu_articol, a.detaliu_articol), a.um,
+         replace(t.cant, ',', '.')::numeric,
+         coalesce(replace(t.pret, ',', '.')::numeric, pp.pret_vanz_lei, 0),
+         coalesce(replace(t.pret, ',', '.')::numeric, pp.pret_vanz_lei),
+         case when t.pret is null then pp.cant end,
+         case when t.pret is null then pp.politica end,
+         case when t.pret is null then pp.discount end,
+         a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
+         a.gr_chelt_ven_postc, t.lot, coalesce(t.loc, d.loc), coalesce(t.com_int, d.com_int)
+    from tmp_import_fact t
+    join articol a on a.articol = t.articol
+    left join lateral (select x.* from o_pos_proceseaza_pret('', a.articol, d.partener, d.eu_punct_lucru, d.data_doc,
+                                                              d.nr_doc, d.tip_doc, d.partener_punct_lucru, null) x
+                        where t.pret is null) pp on true
+   order by t.rand;
+  drop table tmp_import_fact;
+  return true;
+end $$;

@@ -1,0 +1,404 @@
+// The invoice's lines from its source documents and from a spreadsheet:
+// the items of "&Generare Factura  ", the undo of a generation, the work
+// point from the delivery notes and the spreadsheet import. Each generation
+// is one call of a database function (db/invoices/40_factura_generare.sql),
+// one transaction: the lines, the links and the header's fields together.
+#include "invoices/FacturaGenerare.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+const QString kAvzCumulat = QStringLiteral("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
+const QString kAvzNecumulat = QStringLiteral("din Avize Necumulat pe Articol,Pret");
+const QString kAviz = QStringLiteral("din Aviz (se genereaza numai dintr-un aviz)");
+const QString kFactInt = QStringLiteral("din Facturi de Intocmit");
+const QString kContracte = QStringLiteral("din Contracte Clienti");
+const QString kComenzi = QStringLiteral("din Comenzi Client");
+const QString kComenziNou = QStringLiteral("din Comenzi Client (nou)");
+const QString kFactFurn = QStringLiteral("din Facturi Furnizori");
+const QString kRepServ = QStringLiteral("din Reparatii Service");
+const QString kIstoric = QStringLiteral("din Istoric Vanzari");
+const QString kAutomat = QStringLiteral("din Avize selectate automat");
+
+const QString kArePozitii = QStringLiteral("Factura are deja pozitii!");
+const QString kAnulatiGenerarea = QStringLiteral("Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
+const QString kStergetiPozitiile = QStringLiteral("Stergeti pozitiile facturii si reluati generarea!");
+
+// the columns of the source list and their captions
+const QList<QPair<QString, QString>> kColumns{
+    {QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+    {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+    {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
+    {QStringLiteral("partener"), QStringLiteral("partener")},
+    {QStringLiteral("articol"), QStringLiteral("articol")},
+    {QStringLiteral("com_int"), QStringLiteral("com_int")},
+    {QStringLiteral("loc"), QStringLiteral("loc")},
+    {QStringLiteral("partener_punct_lucru"), QStringLiteral("partener_punct_lucru")},
+    {QStringLiteral("obiectiv_santier"), QStringLiteral("santier")},
+    {QStringLiteral("comisionar"), QStringLiteral("agent_vinzari")},
+    {QStringLiteral("cant_din_aviz"), QStringLiteral("cant")},
+};
+
+} // namespace
+
+// ----------------------------------------------------------------- the source windows
+
+TfrmDoc_sursa::TfrmDoc_sursa() : TfrmDoc_sursa(QStringLiteral("frmDoc_sursa"), false) {}
+
+TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single) : Form(name), m_single(single) {
+    setWindowTitle(name);
+    auto* root = new QVBoxLayout(this);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    root->addWidget(m_grid, 1);
+    auto* ok = new QPushButton(single ? QStringLiteral("OK") : QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    root->addWidget(ok);
+    resize(900, 500);
+}
+
+void TfrmDoc_sursa::FormShow() {}
+
+void TfrmDoc_sursa::setRows(const Result& r) {
+    m_keys.clear();
+    m_grid->clear();
+    QStringList captions;
+    QList<int> cols;
+    if (!m_single) captions << QStringLiteral("selectat");
+    for (const auto& [col, caption] : kColumns) {
+        const int c = r.columnIndex(col);
+        if (c < 0) continue;
+        cols << c;
+        captions << caption;
+    }
+    m_grid->setColumnCount(int(captions.size()));
+    m_grid->setHorizontalHeaderLabels(captions);
+    m_grid->setRowCount(r.rowCount());
+    const int off = m_single ? 0 : 1;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        m_keys << DocumentKey{r.value(i, QStringLiteral("data_doc")).asDate(),
+                              r.value(i, QStringLiteral("tip_doc")).asString(),
+                              r.value(i, QStringLiteral("nr_doc")).asString()};
+        if (!m_single) {
+            auto* tick = new QTableWidgetItem;
+            tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+            tick->setCheckState(Qt::Unchecked);
+            m_grid->setItem(i, 0, tick);
+        }
+        for (int j = 0; j < cols.size(); ++j) {
+            const Value v = r.value(i, cols.at(j));
+            const QString text = v.isNull() ? QString()
+                                 : r.columnName(cols.at(j)) == QLatin1String("data_doc")
+                                     ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                     : v.asString();
+            m_grid->setItem(i, j + off, new QTableWidgetItem(text));
+        }
+    }
+    if (r.rowCount() > 0) m_grid->selectRow(0);
+    m_grid->resizeColumnsToContents();
+}
+
+int TfrmDoc_sursa::rowCount() const { return int(m_keys.size()); }
+
+DocumentKey TfrmDoc_sursa::keyAt(int row) const { return m_keys.value(row); }
+
+void TfrmDoc_sursa::setSelected(int row, bool on) {
+    if (m_single) {
+        m_grid->selectRow(row);
+        return;
+    }
+    if (QTableWidgetItem* it = m_grid->item(row, 0)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+QList<DocumentKey> TfrmDoc_sursa::selected() const {
+    QList<DocumentKey> out;
+    if (m_single) {
+        const int row = m_grid->currentRow();
+        if (row >= 0 && row < m_keys.size()) out << m_keys.at(row);
+        return out;
+    }
+    for (int i = 0; i < m_keys.size(); ++i)
+        if (m_grid->item(i, 0) && m_grid->item(i, 0)->checkState() == Qt::Checked) out << m_keys.at(i);
+    return out;
+}
+
+TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaAVZ_C"), true) {}
+
+QIR_REGISTER_WINDOW(TfrmDoc_sursa)
+QIR_REGISTER_WINDOW(TfrmAnalizaAVZ_C)
+
+// ----------------------------------------------------------------- the invoice's commands
+
+QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
+    return {kAvzCumulat, kAvzNecumulat, kAviz,       kFactInt, kContracte, kComenzi,
+            kComenziNou, kFactFurn,     kRepServ,    kIstoric, kAutomat};
+}
+
+int TfrmClientFacturiInterne_pg::invoiceLineCount() {
+    return int(conn()
+                   .scalar(QStringLiteral("select count(*) from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                                          "and nr_doc = :nr_doc"),
+                           keyParams())
+                   .asInt64());
+}
+
+void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
+    if (!hasDocument()) return;
+    if (caption == kAvzCumulat) return generareDinSurse(QStringLiteral("AVZ_C"), true);
+    if (caption == kAvzNecumulat) return generareDinSurse(QStringLiteral("AVZ_C"), false);
+    if (caption == kFactInt) return generareDinSurse(QStringLiteral("FactINT"), false);
+    if (caption == kFactFurn) return generareDinSurse(QStringLiteral("FactFI"), false);
+    if (caption == kAviz) return generareDinAviz();
+    if (caption == kContracte) return generareDinContract();
+    if (caption == kComenzi)
+        return generareDinDocBaza(QStringLiteral("Cmd_C"), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"));
+    if (caption == kComenziNou)
+        return generareDinDocBaza(QStringLiteral("Cmd_C"), QStringLiteral("o_gen_factci_din_cmdc_poz"));
+    if (caption == kRepServ)
+        return generareDinDocBaza(QStringLiteral("RepServ"), QStringLiteral("o_gen_generare_factura_din_repserv"));
+    if (caption == kIstoric) {
+        dialogs().message(QStringLiteral("Procedura in curs de rezolvare ! "));
+        return;
+    }
+    if (caption == kAutomat) {
+        if (invoiceLineCount() > 0) throw UserError(kArePozitii);
+        BusyCursor busy;
+        try {
+            StoredProc(&conn(), QStringLiteral("o_gen_generare_automata_poz_factci_din_avizec"))
+                .positional()
+                .set(QStringLiteral("pdata_doc"), key().dataDoc)
+                .set(QStringLiteral("ptip_doc"), key().tipDoc)
+                .set(QStringLiteral("pnr_doc"), key().nrDoc)
+                .execute();
+        } catch (const DbError& e) {
+            throw UserError(QStringLiteral("Error Message") + e.message());
+        }
+        rereadAll();
+        return;
+    }
+    throw UserError(QStringLiteral("Comanda \"%1\" nu exista.").arg(caption));
+}
+
+// Ways from several sources: the candidates listed, the operator's ticks,
+// then one call that links them, writes the lines and fills the header.
+void TfrmClientFacturiInterne_pg::generareDinSurse(const QString& tipSursa, bool cumulat) {
+    Params k = keyParams();
+    const int n = invoiceLineCount();
+    const bool links = conn()
+                           .scalar(QStringLiteral("select exists (select from doc_creare where data_doc = :data_doc "
+                                                  "and tip_doc = :tip_doc and nr_doc = :nr_doc)"),
+                                   k)
+                           .asBool();
+    // a cumulated generation on an invoice without lines starts from no links
+    if ((links && !(cumulat && n == 0))) {
+        dialogs().message(kAnulatiGenerarea);
+        return;
+    }
+    if (n > 0) {
+        dialogs().message(kArePozitii);
+        return;
+    }
+    auto& w = form<TfrmDoc_sursa>();
+    {
+        Params q = k;
+        q.set(QStringLiteral("tip"), tipSursa);
+        w.setRows(conn().exec(QStringLiteral("select * from o_gen_doc_sursa(:data_doc, :tip_doc, :nr_doc, :tip)"), q));
+    }
+    QJsonArray surse;
+    if (w.showModal() == QDialog::Accepted)
+        for (const DocumentKey& s : w.selected())
+            surse.append(QJsonObject{{QStringLiteral("data_doc"), s.dataDoc.toString(Qt::ISODate)},
+                                     {QStringLiteral("tip_doc"), s.tipDoc},
+                                     {QStringLiteral("nr_doc"), s.nrDoc}});
+    k.set(QStringLiteral("mod"), cumulat ? QStringLiteral("cumulat") : QStringLiteral("separat"));
+    k.set(QStringLiteral("surse"), QString::fromUtf8(QJsonDocument(surse).toJson(QJsonDocument::Compact)));
+    {
+        BusyCursor busy;
+        try {
+            conn().exec(QStringLiteral("select o_gen_factura_din_surse(:data_doc, :tip_doc, :nr_doc, :mod, "
+                                       "cast(:surse as jsonb))"),
+                        k);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+    }
+    rereadAll();
+    if (tipSursa == QLatin1String("AVZ_C")) verificarePretStoc();
+}
+
+// One delivery note with its rest to invoice.
+void TfrmClientFacturiInterne_pg::generareDinAviz() {
+    auto& w = form<TfrmAnalizaAVZ_C>();
+    w.setRows(conn().exec(QStringLiteral(R"(
+select a.data_doc, a.tip_doc, a.nr_doc
+  from doc a
+  join doc f on f.data_doc = :data_doc and f.tip_doc = :tip_doc and f.nr_doc = :nr_doc
+ where a.tip_doc = 'AVZ_C' and a.partener = f.partener and a.data_anulare is null and a.data_inchidere is null
+   and (select sum(r.cant_rest_de_livrat) from view_avzc_cant_rest_de_livrat r
+         where r.data_cmd = a.data_doc and r.tip_cmd = a.tip_doc and r.nr_cmd = a.nr_doc) <> 0
+ order by a.data_doc desc, a.nr_doc desc)"),
+                          keyParams()));
+    if (w.showModal() != QDialog::Accepted || w.selected().isEmpty()) return;
+    const DocumentKey a = w.selected().first();
+    const DocumentKey k = key();
+    StoredProc(&conn(), QStringLiteral("o_gen_factci_din_avz_c"))
+        .positional()
+        .set(QStringLiteral("pdatafactci"), k.dataDoc)
+        .set(QStringLiteral("ptipfactci"), k.tipDoc)
+        .set(QStringLiteral("pnrfactci"), k.nrDoc)
+        .set(QStringLiteral("pdataavz_c"), a.dataDoc)
+        .set(QStringLiteral("ptipavz_c"), a.tipDoc)
+        .set(QStringLiteral("pnravz_c"), a.nrDoc)
+        .execute();
+    rereadAll();
+}
+
+// The base document of the header (an order, a repair sheet) as the source:
+// its lines by the database function; a refusal shown with its text.
+void TfrmClientFacturiInterne_pg::generareDinDocBaza(const QString& tipBaza, const QString& function) {
+    RefreshDoc();
+    const Dataset& h = header();
+    if (h.asString(QStringLiteral("tip_doc_baza")) != tipBaza || h.isNull(QStringLiteral("nr_doc_baza"))) {
+        dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(tipBaza));
+        return;
+    }
+    const DocumentKey k = key();
+    const QDate dataBaza = h.asDate(QStringLiteral("data_doc_baza"));
+    const QString nrBaza = h.asString(QStringLiteral("nr_doc_baza"));
+    const bool facturaIntai = function == QLatin1String("o_gen_factci_din_cmdc_poz");
+    StoredProc p(&conn(), function);
+    p.positional();
+    auto setInvoice = [&] {
+        p.set(QStringLiteral("f1"), k.dataDoc).set(QStringLiteral("f2"), k.tipDoc).set(QStringLiteral("f3"), k.nrDoc);
+    };
+    auto setBase = [&] {
+        p.set(QStringLiteral("b1"), dataBaza).set(QStringLiteral("b2"), tipBaza).set(QStringLiteral("b3"), nrBaza);
+    };
+    if (facturaIntai) {
+        setInvoice();
+        setBase();
+    } else {
+        setBase();
+        setInvoice();
+    }
+    {
+        BusyCursor busy;
+        try {
+            p.execute();
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+    }
+    rereadAll();
+}
+
+// The rest of the contract named as the base document, at the contract
+// currency's rate of the invoice's date when the currencies differ.
+void TfrmClientFacturiInterne_pg::generareDinContract() {
+    if (invoiceLineCount() > 0) {
+        dialogs().message(kStergetiPozitiile);
+        return;
+    }
+    RefreshDoc();
+    Dataset& h = header();
+    if (h.asString(QStringLiteral("tip_doc_baza")) != QLatin1String("Contr_C") || h.isNull(QStringLiteral("nr_doc_baza"))) {
+        dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(QStringLiteral("Contr_C")));
+        return;
+    }
+    const Value monedaContract = conn().scalar(
+        QStringLiteral("select coalesce(moneda, 'Lei') from doc where data_doc = :d and tip_doc = :t and nr_doc = :n"),
+        {{QStringLiteral("d"), h.value(QStringLiteral("data_doc_baza"))},
+         {QStringLiteral("t"), h.value(QStringLiteral("tip_doc_baza"))},
+         {QStringLiteral("n"), h.value(QStringLiteral("nr_doc_baza"))}});
+    const QString monedaFactura = h.isNull(QStringLiteral("moneda")) ? QStringLiteral("Lei") : h.asString(QStringLiteral("moneda"));
+    if (monedaContract.asString() != monedaFactura && h.isNull(QStringLiteral("curs_ref"))) {
+        const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs"),
+                                         {{QStringLiteral("moneda"), monedaContract},
+                                          {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+        if (curs.isNull()) {
+            dialogs().message(QStringLiteral("Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!"));
+            return;
+        }
+        h.edit();
+        h.setValue(QStringLiteral("moneda_ref"), monedaContract);
+        h.setValue(QStringLiteral("curs_ref"), curs);
+        saveHeader();
+    }
+    try {
+        BusyCursor busy;
+        callInvoiceFunction(QStringLiteral("o_gen_fact_din_contract"), false);
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::anulareGenerare() {
+    if (!hasDocument()) return;
+    // the refusals (operated in stock, no links) are the database's texts
+    callInvoiceFunction(QStringLiteral("o_gen_anulare_generare_factura"), false);
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
+    if (!hasDocument()) return;
+    const QString pl = conn()
+                           .scalar(QStringLiteral("select ppartener_punct_lucru from o_genereaza_plp_din_aviz(:data_doc, "
+                                                  ":tip_doc, :nr_doc)"),
+                                   keyParams())
+                           .asString();
+    if (pl != QLatin1String("MULTI"))
+        dialogs().message(QStringLiteral("S-a actalizat partener_punct_lucru pe factura!"));
+    else
+        dialogs().message(QStringLiteral("Aveti punte lucru multiple pe avize partener!Nu se poate actualiza "
+                                         "partener_punct_lucru pe factura!"));
+    RefreshDoc();
+}
+
+void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
+    if (!hasDocument()) return;
+    if (invoiceLineCount() > 0) {
+        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
+        return;
+    }
+    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
+             .stageSheetInto(QStringLiteral("temp_importdocpozexcel")))
+        return;
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        const bool done = StoredProc(&conn(), QStringLiteral("o_import_doc_poz_from_excel"))
+                              .positional()
+                              .set(QStringLiteral("pemitent"), profile().gEmitent)
+                              .set(QStringLiteral("pdatadoc"), k.dataDoc)
+                              .set(QStringLiteral("ptipdoc"), k.tipDoc)
+                              .set(QStringLiteral("pnrdoc"), k.nrDoc)
+                              .execute()
+                              .value(0, 0)
+                              .asBool();
+        if (done) dialogs().message(QStringLiteral("Import realizat!"));
+    } catch (const DbError& e) {
+        dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
+    }
+    rereadAll();
+}
+
+} // namespace qir
