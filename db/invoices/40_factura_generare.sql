@@ -75,6 +75,40 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,
 
 -- ------------------------------------------------------------ helpers
 
+-- The header fields a generation may change (the ones the undo gives back),
+-- as they were before the invoice's first generation.
+create table if not exists doc_generare_antet (
+  data_doc date not null,
+  tip_doc varchar(7) not null,
+  nr_doc varchar(15) not null,
+  comisionar varchar(50),
+  com_int varchar(25),
+  loc varchar(25),
+  partener_punct_lucru varchar(50),
+  data_doc_baza date,
+  tip_doc_baza varchar(7),
+  nr_doc_baza varchar(15),
+  primary key (data_doc, tip_doc, nr_doc),
+  foreign key (data_doc, tip_doc, nr_doc) references doc on update cascade on delete cascade
+);
+
+-- Remembers the header before a generation: taken anew while the invoice
+-- has no generation link, kept while it has.
+create or replace function o_gen_fact_memoreaza_antet(f doc) returns void
+language plpgsql as $$
+begin
+  insert into doc_generare_antet (data_doc, tip_doc, nr_doc, comisionar, com_int, loc, partener_punct_lucru,
+                                  data_doc_baza, tip_doc_baza, nr_doc_baza)
+  values (f.data_doc, f.tip_doc, f.nr_doc, f.comisionar, f.com_int, f.loc, f.partener_punct_lucru,
+          f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza)
+  on conflict (data_doc, tip_doc, nr_doc) do update
+     set comisionar = excluded.comisionar, com_int = excluded.com_int, loc = excluded.loc,
+         partener_punct_lucru = excluded.partener_punct_lucru, data_doc_baza = excluded.data_doc_baza,
+         tip_doc_baza = excluded.tip_doc_baza, nr_doc_baza = excluded.nr_doc_baza
+   where not exists (select from doc_creare c where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc
+                                              and c.nr_doc = f.nr_doc);
+end $$;
+
 -- The valid invoice (other than the given one) a source is already linked
 -- to; null when none.
 create or replace function o_gen_sursa_facturata(pdata_doc date, ptip_doc text, pnr_doc text,
@@ -207,6 +241,7 @@ declare
   f doc;
 begin
   f := o_fact_doc(data_doc, tip_doc, nr_doc);
+  perform o_gen_fact_memoreaza_antet(f);
   delete from doc_poz p
    where p.data_doc = f.data_doc and p.tip_doc = f.tip_doc and p.nr_doc = f.nr_doc and p.tip_doc_initial = 'AVZ_C'
      and exists (select from doc_creare c
@@ -235,6 +270,7 @@ declare
   f doc;
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_memoreaza_antet(f);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
@@ -256,6 +292,7 @@ declare
   f doc;
 begin
   f := o_fact_doc(pdatafactci, ptipfactci, pnrfactci);
+  perform o_gen_fact_memoreaza_antet(f);
   perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c);
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
@@ -332,6 +369,7 @@ declare
   vtip_sursa text;
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_memoreaza_antet(f);
   select count(*) into n_inainte from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
   if pmod = 'cumulat' then
@@ -342,8 +380,10 @@ begin
   elsif pmod is distinct from 'separat' then
     raise exception using errcode = 'QR001', message = format('Mod de generare necunoscut: "%s".', coalesce(pmod, ''));
   end if;
-  for s in select (e ->> 'data_doc')::date as data_doc, e ->> 'tip_doc' as tip_doc, e ->> 'nr_doc' as nr_doc
-             from jsonb_array_elements(coalesce(psurse, '[]')) with ordinality x(e, i) order by i
+  perform o_gen_fact_surse_goale();
+  for s in select (e ->> 'data_doc')::date as data_doc, e ->> 'tip_doc' as tip_doc, e ->> 'nr_doc' as nr_doc,
+                  x.i::integer as i
+             from jsonb_array_elements(coalesce(psurse, '[]')) with ordinality x(e, i) order by x.i
   loop
     if pmod = 'cumulat' then
       if s.tip_doc <> 'AVZ_C' then
@@ -352,8 +392,11 @@ begin
       perform o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, s.data_doc, s.tip_doc, s.nr_doc);
     elsif s.tip_doc not in ('AVZ_C', 'FactINT', 'FactFI') then
       raise exception using errcode = 'QR001', message = format('Tip de document necunoscut: "%s".', s.tip_doc);
-    else
-      perform o_gen_generare_factce_din_avz_c(s.data_doc, s.tip_doc, s.nr_doc, pdata_doc, ptip_doc, pnr_doc);
+    elsif o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, s.data_doc, s.tip_doc, s.nr_doc) then
+      -- the lines of every newly linked source, written together below
+      insert into tmp_gen_fact_surse
+      select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, s.i from doc_poz p
+       where p.data_doc = s.data_doc and p.tip_doc = s.tip_doc and p.nr_doc = s.nr_doc;
     end if;
     select d.comisionar, d.com_int, d.loc into vultim from doc d
      where d.data_doc = s.data_doc and d.tip_doc = s.tip_doc and d.nr_doc = s.nr_doc;
@@ -368,8 +411,11 @@ begin
   end loop;
   if pmod = 'cumulat' then
     perform o_gen_generare_fact_din_avz_c_sum(pdata_doc, ptip_doc, pnr_doc);
-  elsif vtip_sursa = 'AVZ_C' then
-    perform o_sgr_gen_doc_poz(pdata_doc, ptip_doc, pnr_doc);
+  else
+    perform o_gen_fact_scrie_pozitii(f, false);
+    if vtip_sursa = 'AVZ_C' then
+      perform o_sgr_gen_doc_poz(pdata_doc, ptip_doc, pnr_doc);
+    end if;
   end if;
   update doc d set comisionar = coalesce(nullif(d.comisionar, ''), vcomisionar),
                    com_int = coalesce(nullif(d.com_int, ''), vcom_int),
@@ -412,7 +458,7 @@ create or replace function o_gen_factci_din_cmdc_poz(pdatafactci date, ptipfactc
 returns boolean
 language plpgsql as $$
 begin
-  perform o_fact_doc(pdatafactci, ptipfactci, pnrfactci);
+  perform o_gen_fact_memoreaza_antet(o_fact_doc(pdatafactci, ptipfactci, pnrfactci));
   if nullif(pnrcmdc, '') is null or ptipcmdc is distinct from 'Cmd_C' then
     raise exception using errcode = 'QR001', message = 'Completati comanda client ca document de baza al facturii!';
   end if;
@@ -432,6 +478,7 @@ declare
   f doc;
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_memoreaza_antet(f);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
@@ -468,6 +515,7 @@ declare
   n integer;
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_memoreaza_antet(f);
   if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Stergeti pozitiile facturii si reluati generarea!';
   end if;
@@ -505,9 +553,10 @@ end $$;
 
 -- ------------------------------------------------------------ undo, work point, deposit lines
 
--- Undoes the generations of an invoice: its links removed and exactly the
+-- Undoes the generations of an invoice: its links removed, exactly the
 -- lines that came from the linked sources (and the deposit-return lines
--- that followed them); the base document cleared when it names one of them.
+-- that followed them), and the header fields a generation fills given back
+-- as they were before the first one (doc_generare_antet).
 -- Returns the number of lines removed.
 create or replace function o_gen_anulare_generare_factura(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
@@ -531,12 +580,16 @@ begin
                         and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
                         and c.nr_doc_sursa = p.nr_doc_initial));
   get diagnostics n = row_count;
-  update doc d set data_doc_baza = null, tip_doc_baza = null, nr_doc_baza = null
+  update doc d set comisionar = m.comisionar, com_int = m.com_int, loc = m.loc,
+                   partener_punct_lucru = m.partener_punct_lucru, data_doc_baza = m.data_doc_baza,
+                   tip_doc_baza = m.tip_doc_baza, nr_doc_baza = m.nr_doc_baza
+    from doc_generare_antet m
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-     and exists (select from doc_creare c
-                  where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
-                    and c.data_doc_sursa = d.data_doc_baza and c.tip_doc_sursa = d.tip_doc_baza
-                    and c.nr_doc_sursa = d.nr_doc_baza);
+     and m.data_doc = d.data_doc and m.tip_doc = d.tip_doc and m.nr_doc = d.nr_doc
+     and (d.comisionar, d.com_int, d.loc, d.partener_punct_lucru, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)
+         is distinct from
+         (m.comisionar, m.com_int, m.loc, m.partener_punct_lucru, m.data_doc_baza, m.tip_doc_baza, m.nr_doc_baza);
+  delete from doc_generare_antet m where m.data_doc = pdata_doc and m.tip_doc = ptip_doc and m.nr_doc = pnr_doc;
   delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
   return n;
 end $$;
@@ -549,7 +602,7 @@ language plpgsql as $$
 declare
   v text[];
 begin
-  perform o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_memoreaza_antet(o_fact_doc(pdata_doc, ptip_doc, pnr_doc));
   select array_agg(distinct coalesce(a.partener_punct_lucru, '')) into v
     from doc_creare c
     join doc a on a.data_doc = c.data_doc_sursa and a.tip_doc = c.tip_doc_sursa and a.nr_doc = c.nr_doc_sursa

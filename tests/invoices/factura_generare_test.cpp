@@ -1,0 +1,317 @@
+// Invoice lines from source documents and from a spreadsheet: each way of
+// generation as a table (sources -> lines and totals), run twice to show it
+// generates once, then undone back to exactly what was there; contracts with
+// their rates; the spreadsheet import with good and broken sheets; the
+// editor's menu path. Every test ends with the ledger check (DocDbTest).
+#include "documents/DocFixture.h"
+#include "invoices/FacturaGenerare.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "stock/FrmImportDocPozBC.h"
+#include "support/WindowFixture.h"
+#include <QDialog>
+#include <functional>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kFact(2026, 11, 20);
+
+class GenerareDbTest : public DocDbTest {
+protected:
+    void SetUp() override {
+        DocDbTest::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, proc_tva, pret_vanz_lei, cod_art, articol_gar_sgr, nr_articole_gar_sgr,
+                     conts_venit, conta_venit)
+values ('Gen SGR', 'BUC', 0, 0.50, 'SGR', null, null, '707', '707'),
+       ('Gen A', 'BUC', 19, 10, 'CA', null, null, '707', '707'),
+       ('Gen B', 'BUC', 9, 5, 'CB', null, null, '707', '707'),
+       ('Gen Sticla', 'BUC', 19, 4, 'CS', 'Gen SGR', 2, '707', '707')
+on conflict do nothing;
+insert into partener (partener) values ('Client Gen'), ('Alt Client') on conflict do nothing;
+insert into loc (loc) values ('CI1'), ('L1') on conflict do nothing;
+)");
+        note("N1", "2026-11-03", "Client Gen", {{"Gen A", "2", "10", "L1"}, {"Gen B", "1", "5", ""}}, "CI1");
+        note("N2", "2026-11-04", "Client Gen", {{"Gen A", "3", "10", "L1"}, {"Gen A", "1", "12", "L1"}}, "");
+        note("N3", "2026-11-05", "Alt Client", {{"Gen A", "7", "10", ""}}, "");
+        note("N4", "2026-11-06", "Client Gen", {{"Gen B", "9", "5", ""}}, "");
+        db().execCommand("update doc set data_anulare = '2026-11-07' where tip_doc = 'AVZ_C' and nr_doc = 'N4'");
+    }
+    struct L { const char *articol, *cant, *pret, *loc; };
+    void note(const QString& nr, const QString& data, const QString& partener, const QList<L>& lines,
+              const QString& comInt) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, loc) "
+                         "values (:d, 'AVZ_C', :nr, qir_emitent(), :p, 'Lei', 1, 'Urmeaza factura', nullif(:ci, ''))",
+                         {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"nr", Value(nr)}, {"p", Value(partener)},
+                          {"ci", Value(comInt)}});
+        for (const L& l : lines)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, loc) "
+                             "select :d, 'AVZ_C', :nr, a.articol, a.um, :c::numeric, :p::numeric, a.proc_tva, "
+                             "nullif(:loc, '') from articol a where a.articol = :a",
+                             {{"d", Value(QDate::fromString(data, Qt::ISODate))}, {"nr", Value(nr)},
+                              {"a", Value(l.articol)}, {"c", Value(l.cant)}, {"p", Value(l.pret)},
+                              {"loc", Value(l.loc)}});
+    }
+    QString invoice(const QString& nr, const QString& moneda = "Lei", const QString& curs = "1") {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                         "values (:d, 'FactCI', :nr, qir_emitent(), 'Client Gen', :m, :c::numeric, 'Intern')",
+                         {{"d", Value(kFact)}, {"nr", Value(nr)}, {"m", Value(moneda)}, {"c", Value(curs)}});
+        return nr;
+    }
+    // "articol cant pret <- note" per line, in line order
+    QStringList lines(const QString& nr) {
+        QStringList out;
+        const Result r = db().exec(
+            "select articol || ' ' || trim_scale(cant)::text || ' ' || trim_scale(pret)::text || "
+            "coalesce(' <- ' || nr_doc_initial, '') from doc_poz "
+            "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr order by scv",
+            {{"d", Value(kFact)}, {"nr", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    QString total(const QString& nr) { return head("2026-11-20", "FactCI", nr, "val_mon"); }
+    // The invoice as stored: its lines and its header without the change stamps.
+    QString snapshot(const QString& nr) {
+        const Params k{{"d", Value(kFact)}, {"nr", Value(nr)}};
+        return db().scalar("select (select to_jsonb(d) - 'ultima_modif_data' - 'ultima_modif_emitent' from doc d "
+                           "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)::text || "
+                           "coalesce((select string_agg(to_jsonb(p)::text, '|' order by scv) from doc_poz p "
+                           "where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr), '') || "
+                           "(select count(*) from doc_creare where data_doc = :d and tip_doc = 'FactCI' and nr_doc = :nr)",
+                           k)
+            .asString();
+    }
+    QString run(const QString& sql, const QString& nr) {
+        try {
+            db().exec(sql, {{"d", Value(kFact)}, {"nr", Value(nr)}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+    static QString surse(const QStringList& notes) {
+        QStringList o;
+        for (const QString& n : notes) {
+            const QString data = n == "N1" ? "2026-11-03" : n == "N2" ? "2026-11-04" : n == "N3" ? "2026-11-05" : "2026-11-06";
+            o << QString(R"({"data_doc":"%1","tip_doc":"AVZ_C","nr_doc":"%2"})").arg(data, n);
+        }
+        return "'[" + o.join(',') + "]'";
+    }
+};
+
+TEST_F(GenerareDbTest, EveryWayFromDeliveryNotesGeneratesOnceAndIsUndoneExactly) {
+    struct Case {
+        const char* name;
+        QString call;          // the generation, :d / :nr = the invoice
+        QStringList want;      // its lines
+        const char* valMon;    // the invoice's total
+        QString second;        // the refusal of the same click again (empty: it runs and adds nothing)
+    };
+    const QString cum = "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'cumulat', " + surse({"N1", "N2"}) + ")";
+    const QString sep = "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', " + surse({"N1", "N2"}) + ")";
+    const QStringList separate{"Gen A 2 10 <- N1", "Gen B 1 5 <- N1", "Gen A 3 10 <- N2", "Gen A 1 12 <- N2"};
+    const std::vector<Case> cases{
+        // cumulated per article, price, location: 2 + 3 of Gen A at 10 in L1 are one line
+        {"cumulat", cum, {"Gen A 5 10 <- N1", "Gen B 1 5 <- N1", "Gen A 1 12 <- N2"}, "79.2300", "Factura are deja pozitii!"},
+        {"separat", sep, separate, "79.2300", {}},
+        {"un aviz", "select o_gen_factci_din_avz_c(:d, 'FactCI', :nr, '2026-11-04', 'AVZ_C', 'N2')",
+         {"Gen A 3 10 <- N2", "Gen A 1 12 <- N2"}, "49.9800",
+         "Nu exista pozitii nefacturate pentru documentul solicitat"},
+        // the partner's notes to invoice: not the other partner's N3, not the cancelled N4
+        {"automat", "select o_gen_generare_automata_poz_factci_din_avizec(:d, 'FactCI', :nr)", separate, "79.2300",
+         "Factura are deja pozitii!"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("G%1").arg(++i));
+        const QString before = snapshot(nr);
+        ASSERT_EQ(run(c.call, nr), QString()) << c.name;
+        EXPECT_EQ(lines(nr), c.want) << c.name;
+        EXPECT_EQ(total(nr), c.valMon) << c.name;
+        EXPECT_EQ(run(c.call, nr), c.second) << c.name;
+        EXPECT_EQ(lines(nr), c.want) << c.name << ": twice the same click generates once";
+        EXPECT_EQ(total(nr), c.valMon) << c.name;
+        // the notes are invoiced: nothing left of them, not offered again
+        EXPECT_EQ(count("select count(*) from o_gen_doc_sursa('2026-11-20', 'FactCI', '" + nr + "', 'AVZ_C')"),
+                  c.name == QString("un aviz") ? 1 : 0) << c.name;
+        ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.name;
+        EXPECT_EQ(snapshot(nr), before) << c.name << ": the undo restores the invoice exactly";
+    }
+}
+
+TEST_F(GenerareDbTest, UndoKeepsTypedLinesAndRefusesStockOrNoLinks) {
+    const QString nr = invoice("U1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values (:d, 'FactCI', 'U1', 'Gen B', 'BUC', 4, 5.5, 9)", {{"d", Value(kFact)}});
+    EXPECT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr),
+              "Pozitiile acestei facturi nu au fost create prin generare");
+    const QString before = snapshot(nr);
+    // one note onto an invoice with a typed line; a bottle brings its deposit lines
+    note("N5", "2026-11-08", "Client Gen", {{"Gen Sticla", "3", "4", ""}}, "");
+    ASSERT_EQ(run("select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', "
+                  "'[{\"data_doc\":\"2026-11-08\",\"tip_doc\":\"AVZ_C\",\"nr_doc\":\"N5\"}]')", nr),
+              QString());
+    EXPECT_EQ(lines(nr), (QStringList{"Gen B 4 5.5", "Gen Sticla 3 4 <- N5", "Gen SGR 6 0.5"}));
+    // another invoice cannot take the same note
+    invoice("U2");
+    EXPECT_EQ(run("select o_gen_generare_factce_din_avz_c('2026-11-08', 'AVZ_C', 'N5', :d, 'FactCI', :nr)", "U2"),
+              "Documentul AVZ_C N5 din 08.11.2026 este deja facturat in U1!");
+    // operated in stock: refused, nothing changes
+    db().execScript("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc set data_stoc = '2026-11-20' where tip_doc = 'FactCI' and nr_doc = 'U1'; commit;");
+    EXPECT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr),
+              "Anulati operarea in stoc a facturii client!");
+    db().execScript("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc set data_stoc = null where tip_doc = 'FactCI' and nr_doc = 'U1'; commit;");
+    ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString());
+    EXPECT_EQ(snapshot(nr), before);
+}
+
+TEST_F(GenerareDbTest, WorkPointFromTheNotes) {
+    db().execScript("insert into partener_punct_lucru (partener, partener_punct_lucru) values ('Client Gen', 'PL1'), "
+                    "('Client Gen', 'PL2') on conflict do nothing; "
+                    "update doc set partener_punct_lucru = 'PL1' where tip_doc = 'AVZ_C' and nr_doc in ('N1', 'N2');");
+    const QString nr = invoice("P1");
+    ASSERT_EQ(run("select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'cumulat', " + surse({"N1", "N2"}) + ")", nr), QString());
+    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')").asString(), "PL1");
+    EXPECT_EQ(head("2026-11-20", "FactCI", nr, "partener_punct_lucru"), "PL1");
+    db().execCommand("update doc set partener_punct_lucru = 'PL2' where tip_doc = 'AVZ_C' and nr_doc = 'N2'");
+    EXPECT_EQ(db().scalar("select ppartener_punct_lucru from o_genereaza_plp_din_aviz('2026-11-20', 'FactCI', 'P1')").asString(), "MULTI");
+    EXPECT_EQ(head("2026-11-20", "FactCI", nr, "partener_punct_lucru"), "PL1");
+}
+
+TEST_F(GenerareDbTest, ContractLinesAtTheContractCurrencyRate) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-01', 'Contr_C', 'CE1', qir_emitent(), 'Client Gen', 'EUR', 5),
+  ('2026-10-01', 'Contr_C', 'CE2', qir_emitent(), 'Client Gen', 'EUR', 5),
+  ('2026-10-01', 'Contr_C', 'CL1', qir_emitent(), 'Client Gen', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-10-01', 'Contr_C', 'CE1', 'Gen A', 'BUC', 2, 3.5, 19),
+  ('2026-10-01', 'Contr_C', 'CE1', 'Gen B', 'BUC', 1, null, null),
+  ('2026-10-01', 'Contr_C', 'CE2', 'Gen A', 'BUC', 2, 3.5, 19),
+  ('2026-10-01', 'Contr_C', 'CE2', 'Gen B', 'BUC', 1, null, null),
+  ('2026-10-01', 'Contr_C', 'CL1', 'Gen A', 'BUC', 4, 10, 19);
+)");
+    struct Case { const char *nr, *moneda, *curs, *cursRef, *contract; QStringList want; const char* pretLei; };
+    const std::vector<Case> cases{
+        // a lei invoice of a EUR contract: price x curs_ref; a missing price counts as 1, the article's VAT
+        {"K1", "Lei", "1", "4.9", "CE1", {"Gen A 2 17.15 <- CE1", "Gen B 1 4.9 <- CE1"}, "17.15"},
+        // a EUR invoice of the EUR contract keeps the contract's prices; lei prices at the invoice's rate
+        {"K2", "EUR", "5.1", "", "CE2", {"Gen A 2 3.5 <- CE2", "Gen B 1 1 <- CE2"}, "17.85"},
+        // lei into lei
+        {"K3", "Lei", "1", "", "CL1", {"Gen A 4 10 <- CL1"}, "10"},
+    };
+    for (const Case& c : cases) {
+        invoice(c.nr, c.moneda, c.curs);
+        db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = :c, "
+                         "curs_ref = nullif(:r, '')::numeric where tip_doc = 'FactCI' and nr_doc = :nr",
+                         {{"c", Value(c.contract)}, {"r", Value(c.cursRef)}, {"nr", Value(c.nr)}});
+        ASSERT_EQ(run("select o_gen_fact_din_contract(:d, 'FactCI', :nr)", c.nr), QString()) << c.nr;
+        EXPECT_EQ(lines(c.nr), c.want) << c.nr;
+        EXPECT_EQ(db().scalar("select trim_scale(pret_vanz_lei_initial)::text from doc_poz where tip_doc = 'FactCI' "
+                              "and nr_doc = :nr and scv = 1", {{"nr", Value(c.nr)}}).asString(), c.pretLei) << c.nr;
+    }
+    // the rest is taken: a second lei invoice of CL1 finds nothing; an invoice with lines is refused first
+    invoice("K4");
+    db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = 'CL1' "
+                     "where tip_doc = 'FactCI' and nr_doc = 'K4'");
+    EXPECT_EQ(run("select o_gen_fact_din_contract(:d, 'FactCI', :nr)", "K4"),
+              "Nu exista pozitii nefacturate pentru documentul solicitat");
+    EXPECT_EQ(run("select o_gen_fact_din_contract(:d, 'FactCI', :nr)", "K3"),
+              "Stergeti pozitiile facturii si reluati generarea!");
+    // a currency contract without the rate on a lei invoice
+    invoice("K5");
+    db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = 'CE1' "
+                     "where tip_doc = 'FactCI' and nr_doc = 'K5'");
+    EXPECT_EQ(run("select o_gen_fact_din_contract(:d, 'FactCI', :nr)", "K5"),
+              "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!");
+}
+
+TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
+    struct Case { const char* name; QString columns; QString rows; QString want; QStringList lines; };
+    const std::vector<Case> cases{
+        {"bun", "articol text, cant text, pret text",
+         "('Gen A', '2', '7,5'), ('CB', '1.5', null), (null, null, null), ('Gen A', '-1', '7.5')", {},
+         {"Gen A 2 7.5", "Gen B 1.5 5", "Gen A -1 7.5"}},
+        {"fara cant", "articol text, pret text", "('Gen A', '1')",
+         "Fisierul trebuie sa aiba coloanele articol si cant", {}},
+        {"text in cant", "articol text, cant text", "('Gen A', '1'), ('Gen B', 'doi')",
+         "Cantitate invalida pe randul 3, coloana cant: doi", {}},
+        {"text in pret", "articol text, cant text, pret text", "('Gen A', '1', 'x')",
+         "Pret invalid pe randul 2, coloana pret: x", {}},
+        {"articol necunoscut", "articol text, cant text", "('Gen A', '1'), ('Gen A', '1'), ('XX', '1')",
+         "Articol inexistent sau inactiv pe randul 4: XX", {}},
+        {"foaie goala", "articol text, cant text", "", "Fisierul nu are nici un rand de importat", {}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("I%1").arg(++i));
+        db().execCommand("drop table if exists pg_temp.temp_importdocpozexcel");
+        db().execCommand("create temp table temp_importdocpozexcel (" + c.columns + ")");
+        if (!c.rows.isEmpty()) db().execCommand("insert into temp_importdocpozexcel values " + c.rows);
+        EXPECT_EQ(run("select o_import_doc_poz_from_excel('QIR', :d, 'FactCI', :nr)", nr), c.want) << c.name;
+        EXPECT_EQ(lines(nr), c.lines) << c.name;
+    }
+}
+
+// ----------------------------------------------------------------- the editor
+
+class GenerareEditorTest : public WindowTest<GenerareDbTest> {
+protected:
+    TfrmClientFacturiInterne_pg& open(const QString& nr) {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = kFact;
+        w.SyncNrDoc = nr;
+        w.Sync();
+        return w;
+    }
+};
+
+TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
+    TfrmClientFacturiInterne_pg& w = open(invoice("E1"));
+    EXPECT_TRUE(TfrmClientFacturiInterne_pg::generareCaptions().contains("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob"));
+    QStringList offered;
+    lists["TfrmDoc_sursa"] = [&](Form& f) {
+        auto& s = static_cast<TfrmDoc_sursa&>(f);
+        for (int r = 0; r < s.rowCount(); ++r) {
+            offered << s.keyAt(r).nrDoc;
+            s.setSelected(r, true);
+        }
+        return int(QDialog::Accepted);
+    };
+    w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
+    EXPECT_EQ(offered, (QStringList{"N1", "N2"}));
+    EXPECT_EQ(w.lines().rowCount(), 3);
+    EXPECT_EQ(w.header().asString("val_mon"), "79.2300");
+    EXPECT_EQ(w.header().asString("loc"), "CI1");   // the header's empty loc from the notes
+    // the same click again: refused before the list opens
+    offered.clear();
+    w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), "Factura are deja pozitii!");
+    w.generareFactura("din Avize Necumulat pe Articol,Pret");
+    EXPECT_EQ(dialogs.messages.last(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
+    EXPECT_EQ(w.lines().rowCount(), 3);
+
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
+    EXPECT_EQ(w.lines().rowCount(), 0);
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
+    EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
+
+    // the spreadsheet through the import window, then the function
+    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [](Form& f) {
+        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load("Articol\tCant\tPret\nGen A\t2\t9\nCB\t1\t\n");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
+    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(lines("E1"), (QStringList{"Gen A 2 9", "Gen B 1 5"}));
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
+    EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+}
+
+} // namespace
