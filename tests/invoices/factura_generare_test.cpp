@@ -285,21 +285,21 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     };
     w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
     EXPECT_EQ(offered, (QStringList{"N1", "N2"}));
-    EXPECT_EQ(w.lines().rowCount(), 3);
+    EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(w.header().asString("val_mon"), "79.2300");
     EXPECT_EQ(w.header().asString("loc"), "CI1");   // the header's empty loc from the notes
     // the same click again: refused before the list opens
     offered.clear();
     w.generareFactura("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob");
     EXPECT_TRUE(offered.isEmpty());
-    EXPECT_EQ(dialogs.messages.last(), "Factura are deja pozitii!");
+    EXPECT_EQ(dialogs.messages.last(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
     w.generareFactura("din Avize Necumulat pe Articol,Pret");
     EXPECT_EQ(dialogs.messages.last(), "Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
-    EXPECT_EQ(w.lines().rowCount(), 3);
+    EXPECT_EQ(w.lines().recordCount(), 3);
 
     ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
-    EXPECT_EQ(w.lines().rowCount(), 0);
-    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));
+    EXPECT_EQ(w.lines().recordCount(), 0);
+    EXPECT_FALSE(w.runMenuItem("Anulare Generare Factura din documentele de provenienta"));   // refused
     EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
 
     // the spreadsheet through the import window, then the function
