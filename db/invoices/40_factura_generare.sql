@@ -729,3 +729,67 @@ begin
   drop table tmp_import_fact;
   return true;
 end $$;
+
+-- ------------------------------------------------------------ lines pasted from the clipboard
+
+-- The lines pasted into the clipboard window, already split and converted
+-- by the window (prows: a JSON array of objects with n = the text line,
+-- articol, cant, pret, detaliu_articol, activitate, loc, com_int,
+-- nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf), appended to a
+-- delivery note (AVZ_C: refused when it has lines; VAT rate 0) or a client
+-- invoice (the article's VAT rate and accounts; an advance-billed service
+-- without a period gets account 472 without analytic (conta = conts, the
+-- chart's form of the "." analytic) and the month of the invoice's date +
+-- 31 days, from its first day to the day before its last day). All or nothing; an
+-- article missing or discontinued is named with its line.
+create or replace function o_import_doc_poz_clipboard(pdata_doc date, ptip_doc text, pnr_doc text, prows jsonb)
+returns integer
+language plpgsql as $$
+declare
+  d doc;
+  r record;
+  n integer;
+begin
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if ptip_doc = 'AVZ_C'
+     and exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = 'Pentru import, avizul nu trebuie sa aiba deja pozitii!';
+  end if;
+  create temp table tmp_clipboard on commit drop as
+  select (e ->> 'n')::integer as n, e ->> 'articol' as articol, (e ->> 'cant')::numeric as cant,
+         (e ->> 'pret')::numeric as pret, e ->> 'detaliu_articol' as detaliu_articol,
+         nullif(e ->> 'activitate', '') as activitate, nullif(e ->> 'loc', '') as loc,
+         nullif(e ->> 'com_int', '') as com_int, nullif(e ->> 'nr_obiect', '') as nr_obiect,
+         nullif(e ->> 'lot', '') as lot, nullif(e ->> 'gr_chelt_ven_postc', '') as gr_chelt_ven_postc,
+         (e ->> 'data_incep')::date as data_incep, (e ->> 'data_sf')::date as data_sf
+    from jsonb_array_elements(coalesce(prows, '[]')) e;
+  select t.n, t.articol into r from tmp_clipboard t
+   where not exists (select from articol a where a.articol = t.articol and not a.discontinued)
+   order by t.n limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Articolul %s nu este introdus in baza de date!, la linia=%s', coalesce(r.articol, ''), r.n);
+  end if;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, detaliu_articol, activitate, loc, com_int,
+                       nr_obiect, lot, gr_chelt_ven_postc, data_incep, data_sf, um, proc_tva, conts, conta,
+                       conts_venit, conta_venit, tip_tratare_tva)
+  select pdata_doc, ptip_doc, pnr_doc, a.articol, t.cant, t.pret, nullif(t.detaliu_articol, ''), t.activitate, t.loc,
+         t.com_int, t.nr_obiect, t.lot, t.gr_chelt_ven_postc,
+         case when x.anticipat then x.luna else t.data_incep end,
+         case when x.anticipat then (x.luna + interval '1 month' - interval '2 days')::date else t.data_sf end,
+         a.um,
+         case when ptip_doc = 'AVZ_C' then 0 else a.proc_tva end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conts_chelt end,
+         case when ptip_doc = 'AVZ_C' then null when x.anticipat then '472' else a.conta_chelt end,
+         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conts_venit end,
+         case when ptip_doc = 'AVZ_C' or x.anticipat then null else a.conta_venit end,
+         case when ptip_doc = 'AVZ_C' then null else a.tip_tratare_tva end
+    from tmp_clipboard t
+    join articol a on a.articol = t.articol
+   cross join lateral (select ptip_doc <> 'AVZ_C' and a.da_nu_serviciu_anticipat and t.data_incep is null as anticipat,
+                              date_trunc('month', pdata_doc + 31)::date as luna) x
+   order by t.n;
+  get diagnostics n = row_count;
+  drop table tmp_clipboard;
+  return n;
+end $$;

@@ -211,6 +211,17 @@ public:
     virtual bool stageSheetInto(const QString& table) = 0;
 };
 
+// --- lines pasted from the clipboard: TfrmImportDocPozFromClipBoard ----------
+
+class ClipboardLinesWindow {
+public:
+    virtual ~ClipboardLinesWindow() = default;
+    // Shown without waiting over the document an editor has open (opener:
+    // "frmAvz_C_" for a delivery note, "frmClientFacturiInterne_pg" for a
+    // client invoice); `changed` runs after every transfer, also a refused one.
+    virtual void openOnDocument(const DocumentLineRef& doc, const QString& opener, std::function<void()> changed) = 0;
+};
+
 // --- stock views of a document, for the editors of other areas --------------
 
 // TfrmVerifScadStoc: the document's lines sold below the price of the lots

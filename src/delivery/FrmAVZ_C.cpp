@@ -294,6 +294,20 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
     s.menu = {{QStringLiteral("&Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { avz(w).cancelNote(); }}};
+    if (!older)
+        s.menu.append({QStringLiteral("Import Pozitii din ClipBoard"), true, [](TDocEditorWindow& w) {
+                           if (!w.hasDocument()) return;
+                           const DocumentKey k = w.key();
+                           contractOf<ClipboardLinesWindow>(QStringLiteral("TfrmImportDocPozFromClipBoard"))
+                               .openOnDocument({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, QStringLiteral("frmAvz_C_"),
+                                               [&w] {
+                                                   w.refreshHeader();
+                                                   if (w.lines().isActive() && !w.lines().isEditing()) {
+                                                       w.lines().close();
+                                                       w.lines().open();
+                                                   }
+                                               });
+                       }});
     return s;
 }
 

@@ -9,7 +9,12 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "app/HelpSite.h"
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,6 +149,136 @@ TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaA
 
 QIR_REGISTER_WINDOW(TfrmDoc_sursa)
 QIR_REGISTER_WINDOW(TfrmAnalizaAVZ_C)
+
+// ----------------------------------------------------------------- the clipboard window
+
+namespace {
+const QString kOpenerAviz = QStringLiteral("frmAvz_C_");
+const QString kOpenerFactura = QStringLiteral("frmClientFacturiInterne_pg");
+
+// A detail of an invoice line: cut after the first blank of its first run of five blanks.
+QString detailPart(const QString& s, bool invoice) {
+    if (!invoice) return s;
+    const int at = s.indexOf(QStringLiteral("     "));
+    return at < 0 ? s : s.left(at + 1);
+}
+
+std::optional<Decimal> number(const QString& s) {
+    QString t = s.trimmed();
+    if (t.count(QLatin1Char(',')) + t.count(QLatin1Char('.')) > 1) return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Decimal::tryParse(t);
+}
+
+std::optional<QDate> date(const QString& s) {
+    const QString t = s.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+} // namespace
+
+TfrmImportDocPozFromClipBoard::TfrmImportDocPozFromClipBoard() : Form(QStringLiteral("frmImportDocPozFromClipBoard")) {
+    setWindowTitle(QStringLiteral("frmImportDocPozFromClipBoard"));
+    auto* root = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral(" Preluare date (articol cant pret detaliu1 detaliu2 detaliu3 activitate loc "
+                                             "com_int nr_obiect lot gr_chelt_ven_postc data_incep data_sf) din ClipBoard "),
+                              this);
+    auto* v = new QVBoxLayout(box);
+    v->addWidget(new QLabel(QStringLiteral("Paste here from ClipBoard"), box));
+    m_memo = new QPlainTextEdit(box);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    v->addWidget(m_memo, 1);
+    root->addWidget(box, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(QStringLiteral("Clear Data"), this);
+    auto* go = new QPushButton(QStringLiteral("PreluareDateInQIR"), this);
+    auto* help = new QPushButton(QStringLiteral("help"), this);
+    for (QPushButton* b : {clear, go, help}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    connect(clear, &QPushButton::clicked, this, [this] { clearData(); });
+    connect(go, &QPushButton::clicked, this, [this] { runGuarded([this] { transfer(); }); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { runGuarded([] { openHelpUrl(helpPageUrl(QStringLiteral("frmDocPozImpClipBoard"))); }); });
+    root->addLayout(buttons);
+    resize(900, 400);
+}
+
+void TfrmImportDocPozFromClipBoard::openOnDocument(const DocumentLineRef& doc, const QString& opener,
+                                                   std::function<void()> changed) {
+    m_doc = doc;
+    m_opener = opener;
+    m_changed = std::move(changed);
+    showForm();
+}
+
+void TfrmImportDocPozFromClipBoard::clearData() { m_memo->clear(); }
+
+QJsonArray TfrmImportDocPozFromClipBoard::parse(const QString& text, bool invoice) {
+    QJsonArray rows;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // the clipboard ends its last line with a line break
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() < 14)
+            throw UserError(QStringLiteral("Numarul de coloane trebuie sa fie 14. Numar de coloane actual=") +
+                            QString::number(f.size()) + QStringLiteral(", la linia=") + n);
+        QJsonObject r{{QStringLiteral("n"), i + 1}, {QStringLiteral("articol"), f.at(0)}};
+        auto num = [&](int c, const char* key, const char* text) {
+            if (f.at(c).trimmed().isEmpty()) return;
+            const auto d = number(f.at(c));
+            if (!d) throw UserError(QString::fromLatin1(text) + f.at(c) + QStringLiteral(", la linia=") + n);
+            r.insert(QString::fromLatin1(key), d->toString());
+        };
+        auto day = [&](int c, const char* key, const char* text) {
+            if (f.at(c).trimmed().isEmpty()) return;
+            const auto d = date(f.at(c));
+            if (!d) throw UserError(QString::fromLatin1(text) + f.at(c) + QStringLiteral(", la linia=") + n);
+            r.insert(QString::fromLatin1(key), d->toString(Qt::ISODate));
+        };
+        num(1, "cant", "Cantitate eronata=");
+        num(2, "pret", "Pret eronat=");
+        r.insert(QStringLiteral("detaliu_articol"), detailPart(f.at(3), invoice) + QStringLiteral("* ") +
+                                                        detailPart(f.at(4), invoice) + QStringLiteral("* ") +
+                                                        detailPart(f.at(5), invoice));
+        const char* keys[] = {"activitate", "loc", "com_int", "nr_obiect", "lot", "gr_chelt_ven_postc"};
+        for (int c = 6; c <= 11; ++c)
+            r.insert(QString::fromLatin1(keys[c - 6]), c == 10 && !invoice ? f.at(c).trimmed() : f.at(c));
+        day(12, "data_incep", "Data inceput eronata=");
+        day(13, "data_sf", "Data sfarsit eronata=");
+        rows.append(r);
+    }
+    return rows;
+}
+
+void TfrmImportDocPozFromClipBoard::transfer() {
+    const bool invoice = m_opener == kOpenerFactura;
+    if (!invoice && m_opener != kOpenerAviz) return;
+    struct Changed {
+        std::function<void()>& f;
+        ~Changed() {
+            if (f) f();
+        }
+    } changed{m_changed};
+    const QJsonArray rows = parse(m_memo->toPlainText(), invoice);
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    c->exec(QStringLiteral("select o_import_doc_poz_clipboard(:d, :t, :n, cast(:rows as jsonb))"),
+            {{QStringLiteral("d"), m_doc.dataDoc},
+             {QStringLiteral("t"), m_doc.tipDoc},
+             {QStringLiteral("n"), m_doc.nrDoc},
+             {QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+    dialogs().message(invoice ? QStringLiteral("Gata") : QStringLiteral("S-au importat datele!"));
+}
+
+QIR_REGISTER_WINDOW(TfrmImportDocPozFromClipBoard)
 
 // ----------------------------------------------------------------- the invoice's commands
 
@@ -371,6 +506,13 @@ void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
         dialogs().message(QStringLiteral("Aveti punte lucru multiple pe avize partener!Nu se poate actualiza "
                                          "partener_punct_lucru pe factura!"));
     RefreshDoc();
+}
+
+void TfrmClientFacturiInterne_pg::importClipboard() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    contractOf<ClipboardLinesWindow>(QStringLiteral("TfrmImportDocPozFromClipBoard"))
+        .openOnDocument({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, kOpenerFactura, [this] { rereadAll(); });
 }
 
 void TfrmClientFacturiInterne_pg::importPozitiiExcel() {

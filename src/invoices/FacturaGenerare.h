@@ -3,11 +3,14 @@
 // (several, ticked in the column "selectat") and TfrmAnalizaAVZ_C (one
 // delivery note). Both list the rows of a query with the key columns
 // data_doc, tip_doc, nr_doc; the invoice editor reads the chosen keys.
+#include "app/WindowContracts.h"
 #include "core/DocumentKey.h"
 #include "core/Window.h"
+#include <QJsonArray>
 #include <QList>
 #include <QStringList>
 
+class QPlainTextEdit;
 class QTableWidget;
 
 namespace qir {
@@ -42,6 +45,38 @@ class TfrmAnalizaAVZ_C : public TfrmDoc_sursa {
     Q_OBJECT
 public:
     TfrmAnalizaAVZ_C();
+};
+
+// Lines pasted as text (a spreadsheet's cells copied: one line per text line,
+// fields by TAB, at least 14 of them: articol cant pret detaliu1 detaliu2
+// detaliu3 activitate loc com_int nr_obiect lot gr_chelt_ven_postc data_incep
+// data_sf) written into the document of the editor that opened the window,
+// all in one database call (o_import_doc_poz_clipboard): all or nothing.
+class TfrmImportDocPozFromClipBoard : public Form, public ClipboardLinesWindow {
+    Q_OBJECT
+public:
+    TfrmImportDocPozFromClipBoard();
+    void openOnDocument(const DocumentLineRef& doc, const QString& opener, std::function<void()> changed) override;
+
+    // The text's lines as the database call takes them; raises UserError
+    // naming the line (and the field) of the first broken one. A number
+    // takes a point or a comma as its decimal separator; a date is
+    // dd.MM.yyyy or yyyy-MM-dd. For an invoice (`invoice`) each detail is cut
+    // after the first blank of its first run of five blanks, and the batch is
+    // kept as typed; for a delivery note the details are whole and the batch
+    // trimmed. detaliu_articol = detail 1 + "* " + detail 2 + "* " + detail 3.
+    static QJsonArray parse(const QString& text, bool invoice);
+
+    QPlainTextEdit* memo() const { return m_memo; }
+    // "PreluareDateInQIR": the transfer for the opener; another opener does nothing.
+    void transfer();
+    void clearData();   // "Clear Data"
+
+private:
+    QPlainTextEdit* m_memo = nullptr;
+    DocumentLineRef m_doc;
+    QString m_opener;
+    std::function<void()> m_changed;
 };
 
 } // namespace qir

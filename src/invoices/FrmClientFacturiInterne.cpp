@@ -322,6 +322,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Anulare Generare Factura din documentele de provenienta"), true,
          [](TDocEditorWindow& w) { fci(w).anulareGenerare(); }},
         {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
+        {QStringLiteral("Import Pozitii Factura"), true, [](TDocEditorWindow& w) { fci(w).importClipboard(); }},
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);

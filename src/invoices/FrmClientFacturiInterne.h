@@ -129,6 +129,7 @@ public:
     void anulareGenerare();       // "Anulare Generare Factura din documentele de provenienta"
     void punctLucruDinAvize();    // "GenerarePunctLucruPartenerDinAvize"
     void importPozitiiExcel();    // "Import Pozitii Factura Excel"
+    void importClipboard();       // "Import Pozitii Factura": the clipboard window over the invoice
 
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;

@@ -9,6 +9,10 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
 #include <functional>
 
 using namespace qir;
@@ -257,6 +261,91 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
     }
 }
 
+
+// ----------------------------------------------------------------- lines pasted from the clipboard
+
+QString fields(const QStringList& f) { return f.join('\t'); }
+
+TEST(ClipboardLines, FourteenColumnsConvertedOrRefusedNamingTheLine) {
+    const QString good = fields({"Gen A", "2,5", "10.25", "d1     x", "d2", "d3     y", "act", "L1", "", "OB", " lot ",
+                                 "", "01.02.2027", "2027-02-27"});
+    struct Case { const char* name; QString text; bool invoice; QString error; };
+    const std::vector<Case> cases{
+        {"13 coloane", fields(QStringList(13, "x")), false,
+         "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=13, la linia=1"},
+        {"linie goala", good + "\n\n" + good, true, "Numarul de coloane trebuie sa fie 14. Numar de coloane actual=1, la linia=2"},
+        {"cantitate", good + "\n" + fields({"Gen A", "doi", "1", "", "", "", "", "", "", "", "", "", "", ""}), false,
+         "Cantitate eronata=doi, la linia=2"},
+        {"pret", fields({"Gen A", "1", "1.2.3", "", "", "", "", "", "", "", "", "", "", ""}), false,
+         "Pret eronat=1.2.3, la linia=1"},
+        {"data", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "31.02.2027", ""}), true,
+         "Data inceput eronata=31.02.2027, la linia=1"},
+        {"data sf", fields({"Gen A", "1", "1", "", "", "", "", "", "", "", "", "", "", "azi"}), true,
+         "Data sfarsit eronata=azi, la linia=1"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TfrmImportDocPozFromClipBoard::parse(c.text, c.invoice);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), c.error) << c.name;
+        }
+    }
+    // 15 fields: the extra one ignored; the invoice cuts its details, the note trims its batch
+    const QJsonArray inv = TfrmImportDocPozFromClipBoard::parse(good + "\tin plus\n", true);
+    ASSERT_EQ(inv.size(), 1);
+    EXPECT_EQ(inv[0]["cant"].toString(), "2.5");
+    EXPECT_EQ(inv[0]["pret"].toString(), "10.25");
+    EXPECT_EQ(inv[0]["detaliu_articol"].toString(), "d1 * d2* d3 ");
+    EXPECT_EQ(inv[0]["lot"].toString(), " lot ");
+    EXPECT_EQ(inv[0]["data_incep"].toString(), "2027-02-01");
+    const QJsonArray avz = TfrmImportDocPozFromClipBoard::parse(good, false);
+    EXPECT_EQ(avz[0]["detaliu_articol"].toString(), "d1     x* d2* d3     y");
+    EXPECT_EQ(avz[0]["lot"].toString(), "lot");
+}
+
+TEST_F(GenerareDbTest, ClipboardPasteAllOrNothing) {
+    db().execScript(R"(
+insert into conta (conts, conta, den_conta) values ('472', '472', 'Venituri in avans') on conflict do nothing;
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_serviciu_anticipat, conts_chelt, conta_chelt)
+values ('Gen Abonament', 'BUC', 19, 100, true, null, null) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel)
+values ('2027-01-15', 'AVZ_C', 'NC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Urmeaza factura'),
+       ('2027-01-15', 'FactCI', 'FC1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Intern');
+)");
+    auto paste = [&](const QString& tip, const QString& nr, const QString& text) -> QString {
+        try {
+            const QJsonArray rows = TfrmImportDocPozFromClipBoard::parse(text, tip == "FactCI");
+            db().exec("select o_import_doc_poz_clipboard('2027-01-15', :t, :n, cast(:r as jsonb))",
+                      {{"t", Value(tip)}, {"n", Value(nr)},
+                       {"r", Value(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)))}});
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    auto row = [](const char* a, const char* cant, const char* start = "") {
+        return fields({a, cant, "3", "", "", "", "", "", "", "", "", "", start, ""});
+    };
+    auto noteLines = [&] {
+        return count("select count(*) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC1'");
+    };
+    // the third line names a discontinued article: nothing of the paste stays
+    db().execCommand("update articol set discontinued = true where articol = 'Gen B'");
+    EXPECT_EQ(paste("AVZ_C", "NC1", row("Gen A", "1") + "\n" + row("Gen A", "2") + "\n" + row("Gen B", "1")),
+              "Articolul Gen B nu este introdus in baza de date!, la linia=3");
+    EXPECT_EQ(noteLines(), 0);
+    EXPECT_EQ(paste("AVZ_C", "NC1", row("Gen A", "1") + "\n" + row("Gen A", "2")), QString());
+    EXPECT_EQ(noteLines(), 2);
+    EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'AVZ_C' and nr_doc = 'NC1' and proc_tva = 0"), 2);
+    EXPECT_EQ(paste("AVZ_C", "NC1", row("Gen A", "1")), "Pentru import, avizul nu trebuie sa aiba deja pozitii!");
+    // the invoice appends; an advance-billed service of 15 January is billed for February
+    EXPECT_EQ(paste("FactCI", "FC1", row("Gen Abonament", "1") + "\n" + row("Gen A", "1", "03.01.2027")), QString());
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', articol, proc_tva::int, conts, conta, data_incep, data_sf), "
+                          "' | ' order by scv) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'FC1'").asString(),
+              "Gen Abonament 19 472 472 2027-02-01 2027-02-27 | Gen A 19 2027-01-03");
+}
+
 // ----------------------------------------------------------------- the editor
 
 class GenerareEditorTest : public WindowTest<GenerareDbTest> {
@@ -312,6 +401,16 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(lines("E1"), (QStringList{"Gen A 2 9", "Gen B 1 5"}));
     ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura Excel"));
     EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+
+    // pasted lines are appended to the invoice, in one step, and the editor follows
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura"));
+    auto& clip = form<TfrmImportDocPozFromClipBoard>();
+    ASSERT_TRUE(clip.isVisible());
+    clip.memo()->setPlainText(fields({"Gen B", "3", "4,5", "", "", "", "", "", "", "", "", "", "", ""}) + "\n");
+    clip.transfer();
+    EXPECT_EQ(dialogs.messages.last(), "Gata");
+    EXPECT_EQ(w.lines().recordCount(), 3);
+    EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
 }
 
 } // namespace
