@@ -262,6 +262,42 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
 }
 
 
+
+TEST_F(GenerareDbTest, RepairSheetAndClientOrderNamedAsTheBase) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-11-10', 'RepServ', 'RS1', qir_emitent(), 'Client Gen', 'Lei', 1),
+  ('2026-11-10', 'Cmd_C', 'CM1', qir_emitent(), 'Client Gen', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-11-10', 'RepServ', 'RS1', 1, 'Gen A', 'BUC', 1, 0, 19),
+  ('2026-11-10', 'Cmd_C', 'CM1', 1, 'Gen A', 'BUC', 5, 10, 19),
+  ('2026-11-10', 'Cmd_C', 'CM1', 2, 'Gen B', 'BUC', 2, 5, 9);
+insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, da_nu_facturare) values
+  ('2026-11-10', 'RepServ', 'RS1', 1, 1, 'Gen B', 'BUC', 2, true),
+  ('2026-11-10', 'RepServ', 'RS1', 1, 2, 'Gen A', 'BUC', 1, false);
+)");
+    struct Case { const char* nr; QString call; QStringList want; const char* valMon; };
+    const std::vector<Case> cases{
+        // the sheet's invoiceable component at the article's price
+        {"R1", "select o_gen_generare_factura_din_repserv('2026-11-10', 'RepServ', 'RS1', :d, 'FactCI', :nr)",
+         {"Gen B 2 5 <- RS1"}, "10.9000"},
+        // the order's rest, the order as the invoice's base document
+        {"R2", "select o_gen_factci_din_cmdc_poz(:d, 'FactCI', :nr, '2026-11-10', 'Cmd_C', 'CM1')",
+         {"Gen A 5 10 <- CM1", "Gen B 2 5 <- CM1"}, "70.4000"},
+    };
+    for (const Case& c : cases) {
+        const QString nr = invoice(c.nr);
+        const QString before = snapshot(nr);
+        ASSERT_EQ(run(c.call, nr), QString()) << c.nr;
+        EXPECT_EQ(lines(nr), c.want) << c.nr;
+        EXPECT_EQ(total(nr), c.valMon) << c.nr;
+        run(c.call, nr);   // the same click again adds nothing
+        EXPECT_EQ(lines(nr), c.want) << c.nr;
+        ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.nr;
+        EXPECT_EQ(snapshot(nr), before) << c.nr;
+    }
+}
+
 // ----------------------------------------------------------------- lines pasted from the clipboard
 
 QString fields(const QStringList& f) { return f.join('\t'); }
