@@ -1,12 +1,13 @@
 // An invoice from a month of delivery notes, and invoice lines from a large
 // spreadsheet. Each iteration runs in a transaction rolled back at its end,
 // so every run starts from the same database.
-//   BM_FacturaDinAvize_Cumulat/5000  o_gen_factura_din_surse over 100 notes
+//   BM_FacturaDinAvize_Ours/5000     o_gen_factura_din_surse over 100 notes
 //                        of 50 lines, cumulated (links, lines, header fill)
-//   BM_FacturaDinAvize_Separat/5000  the same, one line per note line
-//   BM_FacturaDinAvize_Base/5000     the floor: one hand-written insert of
-//                        the 5,000 note lines into the invoice (same
-//                        triggers), no links, no checks
+//   BM_FacturaDinAvizeSeparat_Ours/5000  the same, one line per note line
+//   BM_FacturaDinAvize_Base/5000, BM_FacturaDinAvizeSeparat_Base/5000
+//                        the floor: one hand-written insert of the 5,000
+//                        note lines into the invoice (same triggers), no
+//                        links, no checks
 //   BM_ImportExcel_Ours/10000        10,000 staged rows (bulk COPY, as the
 //                        import window loads them) then
 //                        o_import_doc_poz_from_excel, half the prices from
@@ -73,10 +74,10 @@ void generate(benchmark::State& st, const QString& mod) {
     st.counters["lines"] = double(lines);
 }
 
-void BM_FacturaDinAvize_Cumulat(benchmark::State& st) { generate(st, "cumulat"); }
-void BM_FacturaDinAvize_Separat(benchmark::State& st) { generate(st, "separat"); }
+void BM_FacturaDinAvize_Ours(benchmark::State& st) { generate(st, "cumulat"); }
+void BM_FacturaDinAvizeSeparat_Ours(benchmark::State& st) { generate(st, "separat"); }
 
-void BM_FacturaDinAvize_Base(benchmark::State& st) {
+void insertFloor(benchmark::State& st) {
     long long lines = 0;
     for (auto _ : st) {
         Transaction t(conn());
@@ -90,6 +91,9 @@ void BM_FacturaDinAvize_Base(benchmark::State& st) {
     }
     st.counters["lines"] = double(lines);
 }
+
+void BM_FacturaDinAvize_Base(benchmark::State& st) { insertFloor(st); }
+void BM_FacturaDinAvizeSeparat_Base(benchmark::State& st) { insertFloor(st); }
 
 std::vector<CopyRow> sheet(int n) {
     std::vector<CopyRow> rows;
@@ -140,9 +144,10 @@ void BM_ImportExcel_Base(benchmark::State& st) {
     st.counters["lines"] = double(lines);
 }
 
-BENCHMARK(BM_FacturaDinAvize_Cumulat)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FacturaDinAvize_Separat)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FacturaDinAvize_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FacturaDinAvizeSeparat_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FacturaDinAvizeSeparat_Base)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportExcel_Ours)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportExcel_Base)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
