@@ -249,5 +249,61 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
               QStringList({"C1|10|10", "C2|5|5"}));
 }
 
+
+TEST_F(AnalizeDb, ServiceAnalysesOfARepairSheet) {
+    // sheet R1 of March 10th: line 1 repaired (thermostat 1 at 12 from stock, 0.75 h of labour, 45 minutes
+    // per hour-unit in the group's list, tariff 90), line 2 only received
+    db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('D', 'Defecte');
+insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, da_nu_operatie, pret_vanz_lei) values
+  ('TERM', 'BUC', 19, 'Electrocasnice', true, false, 30);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2025-03-01', 'NIR', 'I2', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2025-03-01', 'NIR', 'I2', 1, 'TERM', 'BUC', 10, 12);
+select o_stoc_scad('2025-03-01', 'NIR', 'I2');
+insert into doc (data_doc, tip_doc, nr_doc, titular_contract, delegat_nume, adr_livrare_persoana_contact_telefon,
+                 cine_primeste, cine_preda, magazie_sursa, magazie_dest, moneda, curs, transport_nr, data_livrare) values
+  ('2025-03-10', 'RepServ', 'R1', 'Ion Pop', 'Ana Pop', '0740', 'QIR', 'QIR', 'S', 'D', 'Lei', 1, 'AWB1', '2025-03-09');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, inf_aq, detaliu_articol, cod_rezervare_furn,
+                     cine_confirma, data_incep, data_sf) values
+  ('2025-03-10', 'RepServ', 'R1', 1, 'Frigider Arctic 300 L', '-', 1, 'Nu raceste', 'Termostat defect', 'FA300-0001',
+   'QIR', '2025-03-11', '2025-03-12'),
+  ('2025-03-10', 'RepServ', 'R1', 2, 'Frigider Arctic 300 L', '-', 1, 'Zgomot', null, 'FA300-0002', 'QIR', null, null);
+insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, cant, um, da_nu_facturare) values
+  ('2025-03-10', 'RepServ', 'R1', 1, 1, 'TERM', 1, 'BUC', true),
+  ('2025-03-10', 'RepServ', 'R1', 1, 2, 'Inlocuire termostat', 0.75, 'ORA', true);
+)");
+    period("2025-03-01", "2025-03-31");
+    EXPECT_EQ(rows("select nr_doc, beneficiar, contact, telefon, diagnostic, simptom, data_interventie, "
+                   "data_solutionare, seria, receptioner, scv from view_analiza_reparatii_service order by scv"),
+              QStringList({"R1|Ion Pop|Ana Pop|0740|Termostat defect|Nu raceste|2025-03-11|2025-03-12|FA300-0001|QIR|1",
+                           "R1|Ion Pop|Ana Pop|0740||Zgomot|||FA300-0002|QIR|2"}));
+    EXPECT_EQ(rows("select tip, serie, articol, trim_scale(minute), trim_scale(cantitate), depanator, luna_consum, "
+                   "trim_scale(pret_stoc) from view_service_consumuri order by articol"),
+              QStringList({"Manopera|FA300-0001|Inlocuire termostat|33.75|0.75|QIR|2025-03|",
+                           "Material|FA300-0001|TERM||1|QIR|2025-03|12"}));
+    // the product's unit price: 1 x 12 + 0.75 x 90 = 79.5; the window's three values
+    EXPECT_EQ(rows("select scv, articol_det, trim_scale(pret_unitar_produs), trim_scale(pret_unitar_component), "
+                   "trim_scale(valoare_produs_pret_productie), trim_scale(valoare_produs_pret_vanzare), "
+                   "trim_scale(valoare_component) from (" + windowSql("TfrmAnalizaRaportService").chopped(1) + ") x"),
+              QStringList({"1|TERM|79.5|12|79.5|1890|12", "1|Inlocuire termostat|79.5|90|79.5|1890|67.5"}));
+    // the sheet's documents: voucher, receipt of the replaced parts and the line's invoice missing,
+    // then the voucher issued and operated
+    const auto verif = [&] {
+        return rows("select scv, coalesce(nr_doc_bc, '-'), coalesce(eroarebc, '-'), coalesce(eroarenir, '-'), "
+                    "coalesce(eroarefactci, '-') from (" + windowSql("TfrmVerificareNIRBC") + ") x",
+                    {{"pdata", QDate(2025, 3, 1)}, {"pdata_sf", QDate(2025, 3, 31)}});
+    };
+    EXPECT_EQ(verif(), QStringList({"1|-|Lipseste BC|Lipseste NIR|Lipseste factura", "2|-|-|-|-"}));
+    db().exec("select o_productie_generare_doc_service('2025-03-12', 'BC', 'BS1', 'S', 'QIR', 'QIR', null, null, "
+              "null, '2025-03-10', 'RepServ', 'R1', true)");
+    EXPECT_EQ(verif(), QStringList({"1|BS1|-|Lipseste NIR|Lipseste factura", "2|BS1|-|-|-"}));
+    // the sheet list between two dates, with the state of each line
+    EXPECT_EQ(rows("select scv, seria, simptom, coalesce(diagnostic, '-'), comanda_procesata, comanda_receptionata, "
+                   "produs_reparat, produs_expediat from (" + windowSql("TfrmAnalizaService") + ") x",
+                   {{"data_incep", QDate(2025, 3, 1)}, {"data_sf", QDate(2025, 3, 31)}}),
+              QStringList({"1|FA300-0001|Nu raceste|Termostat defect|true|true|true|false",
+                           "2|FA300-0002|Zgomot|-|false|true|false|false"}));
+}
+
 } // namespace
 } // namespace qir::test
