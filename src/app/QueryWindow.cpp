@@ -1,10 +1,13 @@
 #include "app/QueryWindow.h"
 #include "app/FrmExportGrid.h"
+#include "app/FrmGridStyle.h"
+#include "app/HelpSite.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +29,25 @@ std::function<void(TQueryWindow&)>& printRunner() {
 }
 } // namespace
 
+DateRange periodToday() { return {QDate::currentDate(), QDate::currentDate()}; }
+DateRange periodYesterday() {
+    const QDate d = QDate::currentDate().addDays(-1);
+    return {d, d};
+}
+DateRange periodMonthToDate() {
+    const QDate t = QDate::currentDate();
+    return {QDate(t.year(), t.month(), 1), t};
+}
+DateRange periodWholeMonth(QDate any) {
+    if (!any.isValid()) any = QDate::currentDate();
+    const QDate first(any.year(), any.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+DateRange periodLastDays(int days) {
+    const QDate t = QDate::currentDate();
+    return {t.addDays(-days), t};
+}
+
 TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
     setWindowTitle(m_spec.caption);
@@ -37,6 +59,41 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     m_ds->setObjectName(QStringLiteral("ds") + m_spec.subject);
 
     auto* lay = new QVBoxLayout(this);
+    if (!m_spec.waitsFor.isEmpty()) {
+        m_waitLabel = new QLabel(m_spec.waitsFor, this);
+        m_waitLabel->setObjectName(QStringLiteral("lblAsteapta"));
+        m_waitLabel->setWordWrap(true);
+        lay->addWidget(m_waitLabel);
+    }
+    if (m_spec.period.kind == PeriodKind::Range) {
+        auto* bar = new QHBoxLayout;
+        m_from = new QDateEdit(this);
+        m_to = new QDateEdit(this);
+        m_from->setObjectName(QStringLiteral("dtpDataIncep"));
+        m_to->setObjectName(QStringLiteral("dtpDataSf"));
+        for (QDateEdit* d : {m_from, m_to}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        }
+        auto* cauta = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QString(), this);
+        cauta->setObjectName(QStringLiteral("btnCauta"));
+        cauta->setToolTip(QStringLiteral("cauta"));
+        connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { search(); }); });
+        bar->addWidget(new QLabel(m_spec.period.fromCaption, this));
+        bar->addWidget(m_from);
+        bar->addWidget(new QLabel(m_spec.period.toCaption, this));
+        bar->addWidget(m_to);
+        bar->addWidget(cauta);
+        if (!m_spec.period.hint.isEmpty()) bar->addWidget(new QLabel(m_spec.period.hint, this));
+        bar->addStretch();
+        lay->addLayout(bar);
+    }
+    if (!m_spec.warning.isEmpty()) {
+        auto* w = new QLabel(m_spec.warning, this);
+        w->setObjectName(QStringLiteral("lblAtentie"));
+        w->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+        lay->addWidget(w);
+    }
     if (!m_spec.filterFields.isEmpty()) {
         auto* box = new QGroupBox(QStringLiteral(" Filtru "), this);
         auto* bl = new QHBoxLayout(box);
@@ -55,6 +112,19 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     m_grid->setFilterRowVisible(m_spec.filterRow);
     m_grid->grid().filter().setCaseInsensitive(true);
     lay->addWidget(m_grid, 1);
+    for (const QueryDetail& d : m_spec.details) {
+        Detail det;
+        det.ds = new Dataset(conn, d.sql, this);
+        det.ds->setObjectName(QStringLiteral("ds") + d.subject);
+        if (!d.masterFields.isEmpty()) det.ds->setMaster(m_ds, d.masterFields);
+        det.grid = new grid::GridWidget(this);
+        det.grid->setReadOnly(true);
+        det.grid->setNavigatorButtons(0);
+        det.grid->grid().filter().setCaseInsensitive(true);
+        if (!d.caption.isEmpty()) lay->addWidget(new QLabel(d.caption, this));
+        lay->addWidget(det.grid, 1);
+        m_details << det;
+    }
     m_bottom = new QHBoxLayout;
     lay->addLayout(m_bottom);
     if (m_spec.print) {
@@ -73,6 +143,23 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
         m_bottom->addWidget(m_lblExport, 1);
         m_bottom->addWidget(bo);
     }
+    if (!m_spec.layoutKey.isEmpty()) {
+        auto* b = new QPushButton(QStringLiteral("Salvare / Restaurare mod prezentare grid"), this);
+        connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { showLayoutStore(); }); });
+        m_bottom->addWidget(b);
+    }
+    for (const QueryCommand& c : m_spec.commands) {
+        auto* b = new QPushButton(c.caption, this);
+        auto run = c.run;
+        connect(b, &QPushButton::clicked, this, [this, run] { runGuarded([this, run] { run(*this); }); });
+        m_bottom->addWidget(b);
+    }
+    if (m_spec.help) {
+        auto* b = new QPushButton(QStringLiteral("help"), this);
+        connect(b, &QPushButton::clicked, this,
+                [this] { runGuarded([this] { openHelpUrl(helpPageUrl(m_spec.name)); }); });
+        m_bottom->addWidget(b);
+    }
     m_bottom->addStretch();
     if (m_spec.picker) {
         auto* ok = new QPushButton(QStringLiteral("Ok"), this);
@@ -86,11 +173,78 @@ TQueryWindow::~TQueryWindow() = default;
 
 grid::GridView& TQueryWindow::grid() { return m_grid->grid(); }
 
+DateRange TQueryWindow::period() const {
+    if (!m_from) return {};
+    return {m_from->date(), m_to->date()};
+}
+
+void TQueryWindow::setPeriod(const DateRange& r) {
+    if (!m_from) return;
+    m_from->setDate(r.from);
+    m_to->setDate(r.to);
+    m_periodSet = true;
+}
+
+// The period into the statement's parameters, or into the operator's report
+// period on the window's own connection (right before the read, so that
+// another window's period never leaks into this one's).
+void TQueryWindow::applyPeriod() {
+    if (m_spec.period.kind != PeriodKind::Range) return;
+    const DateRange r = period();
+    if (r.to < r.from)
+        throw UserError(QStringLiteral("Data de sfarsit (%1) este inaintea datei de inceput (%2)!")
+                            .arg(r.to.toString(QStringLiteral("dd.MM.yyyy")),
+                                 r.from.toString(QStringLiteral("dd.MM.yyyy"))));
+    if (m_spec.period.target == PeriodTarget::Params) {
+        m_ds->setParam(m_spec.period.fromParam, Value(r.from));
+        m_ds->setParam(m_spec.period.toParam, Value(r.to));
+        for (int i = 0; i < m_details.size(); ++i)
+            if (m_spec.details.at(i).masterFields.isEmpty()) {
+                m_details[i].ds->setParam(m_spec.period.fromParam, Value(r.from));
+                m_details[i].ds->setParam(m_spec.period.toParam, Value(r.to));
+            }
+    } else {
+        connection()->execCommand(QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2"),
+                                  {{QStringLiteral("d1"), Value(r.from)}, {QStringLiteral("d2"), Value(r.to)}});
+    }
+}
+
+void TQueryWindow::loadDetails() {
+    for (int i = 0; i < m_details.size(); ++i) {
+        const QueryDetail& spec = m_spec.details.at(i);
+        Dataset& d = *m_details[i].ds;
+        for (auto it = spec.masterFields.cbegin(); it != spec.masterFields.cend(); ++it)
+            d.setParam(it.key(), m_ds->isEmpty() ? Value() : m_ds->value(it.value()));
+        if (d.isActive()) d.refresh();
+        else d.open();
+        if (!m_details[i].built) {
+            m_details[i].built = true;
+            m_details[i].grid->setDataset(&d, spec.columns.isEmpty());
+            if (!spec.columns.isEmpty()) {
+                grid::GridView& g = m_details[i].grid->grid();
+                g.clearColumns();
+                for (const QueryColumn& c : spec.columns)
+                    g.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption).visible = !c.hidden;
+            }
+        }
+    }
+}
+
+void TQueryWindow::showLayoutStore() {
+    TfrmGridStyle* st = frmGridStyle();
+    st->v_grid_name = m_spec.layoutKey;
+    st->v_grid = &grid();
+    st->showForm();
+}
+
 void TQueryWindow::load() {
+    if (!m_spec.waitsFor.isEmpty()) return; // nothing to read yet
     for (const QString& p : m_spec.params)
         if (!m_ds->params().contains(p))
             throw UserError(QStringLiteral("Parametrul %1 nu este completat").arg(p));
     BusyCursor busy;
+    applyPeriod();
+    if (m_spec.beforeLoad) m_spec.beforeLoad(*this);
     beforeLoad();
     const QString sql = statement();
     if (m_ds->sql() != sql) {
@@ -117,6 +271,8 @@ void TQueryWindow::load() {
         grid().filter().setActive(true);
         grid().applyFilter();
     }
+    loadDetails();
+    if (m_spec.afterLoad) m_spec.afterLoad(*this);
     afterLoad();
 }
 
@@ -130,7 +286,10 @@ void TQueryWindow::applyCompanyColumns() {
 }
 
 void TQueryWindow::FormShow() {
-    load();
+    if (m_spec.period.kind == PeriodKind::Range &&
+        (m_spec.period.reset == PeriodReset::EachShow || !m_periodSet))
+        setPeriod(m_spec.period.initial ? m_spec.period.initial(profile()) : periodToday());
+    if (m_spec.load == LoadOn::Show) load();
     if (!m_sizedToContent) {
         m_sizedToContent = true;
         sizeToContent();
@@ -148,7 +307,10 @@ void TQueryWindow::sizeToContent() {
     resize(qMin(w, avail.width() * 9 / 10), qMin(h, avail.height() * 9 / 10));
 }
 
-void TQueryWindow::FormClose() { m_ds->close(); }
+void TQueryWindow::FormClose() {
+    m_ds->close();
+    for (Detail& d : m_details) d.ds->close();
+}
 
 bool TQueryWindow::pick() {
     if (!isVisible()) load();

@@ -8,12 +8,15 @@
 #include "core/Value.h"
 #include "core/Window.h"
 #include "core/Session.h"
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +42,44 @@ struct CompanyColumns {
     QStringList columns;
 };
 
+// The period of an analysis: two dates typed by the operator, bound to the
+// statement's date parameters or written to the operator's report period
+// (data_list) right before every read of a view that reads it.
+struct DateRange {
+    QDate from, to;
+};
+DateRange periodToday();
+DateRange periodYesterday();
+DateRange periodMonthToDate();                 // first day of the month ... today
+DateRange periodWholeMonth(QDate any = {});    // first ... last day of the month (today's)
+DateRange periodLastDays(int days);            // today - days ... today
+enum class PeriodKind { None, Range };
+enum class PeriodTarget { Params, DataList };
+enum class PeriodReset { EachShow, KeepAfterFirstShow };
+enum class LoadOn { Show, Search };
+struct QueryPeriod {
+    PeriodKind kind = PeriodKind::None;
+    PeriodTarget target = PeriodTarget::Params;
+    QString fromParam = QStringLiteral("pdata_incep"), toParam = QStringLiteral("pdata_sf");
+    // the dates proposed at showing (from the operator's settings where the
+    // window's defaults are settings)
+    std::function<DateRange(const OperatorProfile&)> initial = [](const OperatorProfile&) { return periodToday(); };
+    PeriodReset reset = PeriodReset::EachShow;
+    QString fromCaption = QStringLiteral("De la:"), toCaption = QStringLiteral("la:"), hint = {};
+};
+// A second grid: the rows of the main row (masterFields: parameter -> field
+// of the main row) or, without master fields, read with the main parameters.
+struct QueryDetail {
+    QString subject, sql, caption;
+    QList<QueryColumn> columns;
+    QHash<QString, QString> masterFields;
+};
+class TQueryWindow;
+struct QueryCommand {
+    QString caption;
+    std::function<void(TQueryWindow&)> run;
+};
+
 struct QueryWindowSpec {
     QueryWindowSpec(QString name, QString caption, QString subject)
         : name(std::move(name)), caption(std::move(caption)), subject(std::move(subject)) {}
@@ -60,6 +101,20 @@ struct QueryWindowSpec {
     bool translate = true;
     QList<CompanyColumns> companyColumns;
     std::function<void(grid::GridView&, const Dataset&)> initialCondition; // only when the grid has none
+    QueryPeriod period;
+    LoadOn load = LoadOn::Show;
+    bool closeOnHide = false;
+    QString layoutKey;                   // "Salvare / Restaurare mod prezentare grid" (empty: none)
+    bool help = false;                   // the help page of `name`
+    QString warning;                     // a fixed note above the grid
+    // What the window waits for (tables of a part not built yet): the window
+    // opens with this text and reads nothing.
+    QString waitsFor;
+    QList<QueryDetail> details;
+    QList<QueryCommand> commands;
+    // Steps of the load on the window's connection (fill a work table, check
+    // the inputs), and after it (warnings, conditions set at every load).
+    std::function<void(TQueryWindow&)> beforeLoad, afterLoad;
 };
 
 class TQueryWindow : public Form {
@@ -74,6 +129,20 @@ public:
     grid::GridWidget& gridWidget() { return *m_grid; }
     grid::GridView& grid();
     void setParam(const QString& name, const Value& v) { m_ds->setParam(name, v); }
+    Connection* connection() const { return m_ds->connection(); }
+
+    // The period boxes (PeriodKind::Range).
+    DateRange period() const;
+    void setPeriod(const DateRange& r);
+    QDateEdit* dateFrom() const { return m_from; }
+    QDateEdit* dateTo() const { return m_to; }
+    // The "cauta" picture: the period, then the load.
+    void search() { load(); }
+    // The second grids, in the order of the spec.
+    Dataset& detail(int i) { return *m_details.at(i).ds; }
+    grid::GridWidget& detailGrid(int i) { return *m_details.at(i).grid; }
+    QLabel* waitLabel() const { return m_waitLabel; }
+    void showLayoutStore();
 
     // Refreshes the query when open, else opens it (busy cursor). Refused when
     // the opener did not set a parameter.
@@ -101,6 +170,18 @@ protected:
 
 private:
     void applyCompanyColumns();
+    void applyPeriod();
+    void loadDetails();
+    struct Detail {
+        Dataset* ds = nullptr;
+        grid::GridWidget* grid = nullptr;
+        bool built = false;
+    };
+    QList<Detail> m_details;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
+    QLabel* m_waitLabel = nullptr;
+    bool m_periodSet = false;
     // First show: the columns fit their texts and the window opens wide and
     // tall enough to show them (within the screen).
     void sizeToContent();

@@ -1,5 +1,7 @@
 #include "app/WindowRegistry.h"
 #include <QHash>
+#include <QPointer>
+#include <memory>
 
 namespace qir {
 
@@ -9,6 +11,20 @@ QHash<QString, WindowRegistry::Factory>& table() {
     return t;
 }
 } // namespace
+
+bool registerNamedWindow(const QString& className, std::function<Form*()> make, bool weak) {
+    if (weak && table().contains(className)) return true;
+    auto slot = std::make_shared<QPointer<Form>>();
+    WindowRegistry::add(className, [slot, make] {
+        if (!*slot) {
+            Form* f = make();
+            detail::rememberNamedForm(f);
+            *slot = f;
+        }
+        return slot->data();
+    });
+    return true;
+}
 
 bool WindowRegistry::add(const QString& className, Factory factory) {
     table().insert(className, std::move(factory));

@@ -35,6 +35,12 @@ template <class T> bool registerWindow(const QString& className) {
     return WindowRegistry::add(className, [] { return static_cast<Form*>(&form<T>()); });
 }
 
+// A window that is a configuration of a family rather than a class of its
+// own: one instance per name, made by `make` on first use. A weak
+// registration (a window that waits for another part of the system) gives
+// way to any other registration of the same name, whichever runs first.
+bool registerNamedWindow(const QString& className, std::function<Form*()> make, bool weak = false);
+
 } // namespace qir
 
 #define QIR_REGISTER_WINDOW(Class)                                                             \

@@ -253,6 +253,7 @@ void rememberForm(std::type_index t, Form* f) {
     formTable().byType[t] = f;
     formTable().inOrder.push_back(f);
 }
+void rememberNamedForm(Form* f) { formTable().inOrder.push_back(f); }
 } // namespace detail
 
 QList<Form*> allForms() {

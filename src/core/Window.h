@@ -180,6 +180,9 @@ private:
 namespace detail {
 QPointer<Form>& formSlot(std::type_index t);
 void rememberForm(std::type_index t, Form* f);
+// A window kept by its own registry (one instance per name, not per class):
+// listed by allForms() and deleted by destroyAllForms().
+void rememberNamedForm(Form* f);
 } // namespace detail
 
 // The window's single instance, or nullptr when it was not created yet.

@@ -1,0 +1,127 @@
+-- Service analyses: repair sheets (RepServ) with their lines (the repaired
+-- products), the labour and materials of each line (doc_poz_component) and
+-- the documents issued from a sheet. The line keeps the repair data in
+-- these columns: inf_aq the symptom, detaliu_articol the diagnosis,
+-- detaliu_text the parcel contents, cod_rezervare_furn the serial number,
+-- activitate the state, cine_confirma the repairer, data_incep the
+-- intervention, data_sf the solution, awb and data_confirmare the dispatch.
+-- Views with a period read the operator's report period (o_data_list()).
+-- The sheet list with its e-mail times (view_analiza_vrisk) is in
+-- db/integrations, after the e-mail log it reads.
+
+-- The checks of the documents issued from each repair line: the sheet's
+-- consumption voucher (materials) and goods receipt (replaced parts), and
+-- the line's client invoice. An error text says what is missing or not
+-- operated; no text means the line is in order.
+create view view_service_nir_bc as
+with lin as (
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+         exists (select from doc_poz_component c join articol a on a.articol = c.articol
+                  where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                    and not a.da_nu_operatie and coalesce(c.cant, 0) <> 0) as are_materiale,
+         exists (select from doc_poz_component c
+                  where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                    and c.da_nu_facturare) as de_facturat
+    from doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+   where d.tip_doc = 'RepServ' and d.data_anulare is null
+)
+select lin.data_doc, lin.tip_doc, lin.nr_doc, lin.scv,
+       bc.data_doc as data_doc_bc, bc.nr_doc as nr_doc_bc, bc.data_stoc as data_stoc_bc,
+       case when lin.are_materiale and bc.nr_doc is null then 'Lipseste BC'
+            when bc.nr_doc is not null and bc.data_stoc is null then 'BC neoperat in stoc' end::varchar as eroarebc,
+       nir.data_doc as data_doc_nir, nir.nr_doc as nr_doc_nir, nir.data_stoc as data_stoc_nir,
+       case when lin.are_materiale and nir.nr_doc is null then 'Lipseste NIR'
+            when nir.nr_doc is not null and nir.data_stoc is null then 'NIR neoperat in stoc' end::varchar as eroarenir,
+       f.data_doc as data_doc_factci, f.nr_doc as nr_doc_factci,
+       case when lin.de_facturat and f.nr_doc is null then 'Lipseste factura' end::varchar as eroarefactci
+  from lin
+  left join lateral (select d.data_doc, d.nr_doc, d.data_stoc from doc_creare c
+                       join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+                      where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (lin.data_doc, lin.tip_doc, lin.nr_doc)
+                        and c.tip_doc = 'BC' and d.scv is null and d.data_anulare is null
+                      order by d.data_doc desc, d.nr_doc desc limit 1) bc on true
+  left join lateral (select d.data_doc, d.nr_doc, d.data_stoc from doc_creare c
+                       join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+                      where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (lin.data_doc, lin.tip_doc, lin.nr_doc)
+                        and c.tip_doc = 'NIR' and d.scv is null and d.data_anulare is null
+                      order by d.data_doc desc, d.nr_doc desc limit 1) nir on true
+  left join lateral (select d.data_doc, d.nr_doc from doc d
+                      where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = (lin.data_doc, lin.tip_doc, lin.nr_doc)
+                        and d.scv = lin.scv and d.tip_doc = 'FactCI' and d.data_anulare is null
+                      order by d.data_doc desc, d.nr_doc desc limit 1) f on true;
+
+-- The repaired lines of the report period.
+create view view_analiza_reparatii_service as
+select d.data_doc, d.tip_doc, d.nr_doc, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+       d.titular_contract as beneficiar, d.delegat_nume as contact,
+       d.adr_livrare_persoana_contact_telefon as telefon, p.articol as echipament,
+       p.detaliu_articol as diagnostic, p.inf_aq as simptom, p.data_incep as data_interventie,
+       p.data_sf as data_solutionare, d.operator, d.partener, d.obs_txt, p.cod_rezervare_furn as seria,
+       d.cine_primeste as receptioner, d.cine_preda as dispecer, p.scv
+  from doc d
+  join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+ where d.tip_doc = 'RepServ'
+   and d.data_doc between (o_data_list()).data_incep and (o_data_list()).data_sf;
+
+-- The labour and materials of the repair lines of the report period. Labour
+-- counts its minutes from the operation's time in the product group's
+-- labour list (per unit); materials are priced at their supply price.
+create view view_service_consumuri as
+with per as (select o_data_list() as dl),
+c as (
+  select c.*, d.data_anulare
+    from per, doc d
+    join doc_poz_component c on c.data_doc = d.data_doc and c.tip_doc = d.tip_doc and c.nr_doc = d.nr_doc
+   where d.tip_doc = 'RepServ' and d.data_doc between (per.dl).data_incep and (per.dl).data_sf
+), pr as (
+  select * from o_productie_preturi_aproviz(array(select distinct c.articol::text from c))
+)
+select case when ac.da_nu_operatie then 'Manopera' else 'Material' end::varchar as tip,
+       p.articol as echipament, p.cod_rezervare_furn as serie, c.articol,
+       case when ac.da_nu_operatie then c.cant * m.timp_operatie end as minute,
+       c.cant as cantitate, p.cine_confirma as depanator, p.detaliu_articol as diagnostic,
+       ac.cod_ean, ac.grupa_articol, ac.producator, to_char(c.data_doc, 'YYYY-MM')::varchar as luna_consum,
+       case when not ac.da_nu_operatie then pr.pret end as pret_stoc,
+       c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.data_anulare
+  from c
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
+  left join articol ap on ap.articol = p.articol
+  left join articol ac on ac.articol = c.articol
+  left join grupa_articol_manopera_service m on m.grupa_articol = ap.grupa_articol and m.operatie = c.articol
+  left join pr on pr.articol = c.articol;
+
+-- The production report of the repairs solved in the report period: each
+-- repaired product with its labour and materials. A component's unit price
+-- is its supply price (materials) or its tariff (labour: the sale price);
+-- the product's unit price is the value of its components per unit.
+create view view_raport_productie as
+with per as (select o_data_list() as dl),
+l as (
+  select p.*, d.cine_primeste
+    from per, doc d join doc_poz p on p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+   where d.tip_doc = 'RepServ' and d.data_anulare is null
+     and p.data_sf between (per.dl).data_incep and (per.dl).data_sf
+), c as (
+  select c.* from l join doc_poz_component c on (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+), pr as (
+  select * from o_productie_preturi_aproviz(array(select distinct c.articol::text from c))
+), cp as (
+  select c.*, a.da_nu_stocabil, a.da_nu_operatie,
+         case when a.da_nu_operatie then a.pret_vanz_lei else pr.pret end as pret_unitar
+    from c left join articol a on a.articol = c.articol left join pr on pr.articol = c.articol
+)
+select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol as produs, l.um as um_produs, l.cant as cant_produs,
+       round(sum(coalesce(cp.cant, 0) * coalesce(cp.pret_unitar, 0)) over (partition by l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+             / nullif(l.cant, 0), 4) as pret_unitar_produs,
+       ap.pret_vanz_lei as pret_vanzare_produs, cp.articol as articol_det, cp.scv_component,
+       cp.cant as cant_component, cp.pret_unitar as pret_unitar_component, l.cine_confirma as depanator,
+       cp.da_nu_stocabil, cp.da_nu_operatie, o.obs, l.data_sf as data_solutionare, l.cine_primeste as responsabil
+  from l
+  left join cp on (cp.data_doc, cp.tip_doc, cp.nr_doc, cp.scv) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+  left join articol ap on ap.articol = l.articol
+  left join doc_poz_obs o on (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv);
+
+-- Index of the analyses: the documents of a kind by date, where every
+-- period analysis of handover notes, vouchers and invoices starts (the key
+-- starts with the date, which does not narrow the kind).
+create index doc_tip_data_idx on doc (tip_doc, data_doc);

@@ -1,0 +1,497 @@
+// The production and service analyses: read-only query windows, each one a
+// configuration of TQueryWindow (statement, period, columns, buttons). The
+// figures are the database's (db/production/60_analize.sql,
+// 61_analize_service.sql, db/integrations/40_analiza_vrisk.sql); a window
+// only chooses the period and reads.
+#include "production/Analize.h"
+#include "app/QueryWindow.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/grid/GridView.h"
+
+namespace qir {
+
+namespace {
+
+QList<QueryColumn> cols(std::initializer_list<std::pair<const char*, const char*>> list) {
+    QList<QueryColumn> out;
+    for (const auto& [f, c] : list) {
+        QueryColumn q;
+        q.field = QString::fromUtf8(f);
+        q.caption = c ? QString::fromUtf8(c) : QString();
+        out << q;
+    }
+    return out;
+}
+
+QList<QueryColumn> hiding(QList<QueryColumn> c, const QStringList& hidden) {
+    for (QueryColumn& q : c) q.hidden = hidden.contains(q.field);
+    return c;
+}
+
+const char* const hintLansare = "Setati perioada pentru care s-a lansat, apoi apasati lupa!";
+const char* const hintAnaliza = "Setati perioada de analiza, apoi click dreapta pe lupa!";
+const char* const atentieGreutate =
+    "ATENTIE: Analiza se face doar pentru produsele care au completata greutate_neta in Articol !";
+
+DateRange perioadaImplicita(const OperatorProfile& p) {
+    if (p.gDataIncepPerioadaImplicita.isValid() && p.gDataSfPerioadaImplicita.isValid())
+        return {p.gDataIncepPerioadaImplicita, p.gDataSfPerioadaImplicita};
+    return periodWholeMonth();
+}
+
+using Initial = std::function<DateRange(const OperatorProfile&)>;
+Initial fixed(DateRange (*f)()) {
+    return [f](const OperatorProfile&) { return f(); };
+}
+DateRange wholeMonth() { return periodWholeMonth(); }
+
+QueryPeriod range(PeriodTarget target, Initial initial, const char* hint = nullptr,
+                  PeriodReset reset = PeriodReset::EachShow) {
+    QueryPeriod p;
+    p.kind = PeriodKind::Range;
+    p.target = target;
+    p.initial = std::move(initial);
+    p.reset = reset;
+    if (hint) p.hint = QString::fromUtf8(hint);
+    return p;
+}
+
+// --- production ------------------------------------------------------------
+
+QueryWindowSpec verificareNirBc() {
+    QueryWindowSpec s("frmVerificareNIRBC", "Verificare Emitere NIR / BC", "view_service_NIR_BC");
+    s.sql = "select * from view_service_NIR_BC where data_doc between :pdata and :pdata_sf "
+            "order by data_doc,tip_doc,nr_doc";
+    s.period = range(PeriodTarget::Params, fixed(periodMonthToDate));
+    s.period.fromParam = "pdata";
+    s.columns = cols({{"data_doc", nullptr}, {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr},
+                      {"data_doc_bc", "data_bc"}, {"nr_doc_bc", "nr_bc"}, {"data_stoc_bc", nullptr},
+                      {"eroarebc", "eroare_bc"}, {"data_doc_nir", "data_nir"}, {"nr_doc_nir", "nr_nir"},
+                      {"data_stoc_nir", nullptr}, {"eroarenir", "eroare_nir"}, {"data_doc_factci", "data_factci"},
+                      {"nr_doc_factci", "nr_factci"}, {"eroarefactci", "eroare_factci"}});
+    return s;
+}
+
+QueryWindowSpec reteteProduse() {
+    QueryWindowSpec s("frmProductieAnalizaCantitativaReteteProduse", "Analiza Cantitativa Retete Produse",
+                      "MasaProduse");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select * from o_productie_analiza_masa_produse()";
+    s.columns = cols({{"produs_root", "Produs"}, {"um_root", "UmProdus"}, {"greutate_neta_root", "GProdus"},
+                      {"material", "Material"}, {"cant_mat_reteta", "CantMatReteta"}, {"um_material", "UmMat"},
+                      {"greutate_neta_material", "GMat"}, {"masa_material", "MasaMat"}});
+    s.warning = atentieGreutate;
+    s.exportOpen = s.help = true;
+    return s;
+}
+
+QueryWindowSpec reteteProduseCumulat() {
+    QueryWindowSpec s("frmProductieAnalizaCantitativaReteteProduseCumulat",
+                      "Analiza Cantitativa Retete Produse - Cumulat", "MasaProduseCumulat");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select produs_root, greutate_neta_root, sum(masa_material) as greutate_reteta, "
+            "greutate_neta_root-sum(masa_material) as abatere from o_productie_analiza_masa_produse() "
+            "group by produs_root, greutate_neta_root";
+    s.columns = cols({{"produs_root", "Produs"}, {"greutate_neta_root", "GreutateProdus"},
+                      {"greutate_reteta", "GreutateReteta"}, {"abatere", "Abatere"}});
+    s.warning = atentieGreutate;
+    s.exportOpen = true;
+    return s;
+}
+
+QueryWindowSpec analizaAdaos() {
+    QueryWindowSpec s("frmProductieAnalizaAdaos", "Analiza Adaos pe Produse", "view_productie_postcalculatie");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_productie_postcalculatie order by articol";
+    s.period = range(PeriodTarget::DataList, perioadaImplicita, hintAnaliza);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"articol", "produs"}, {"cant", nullptr}, {"valoare", nullptr}, {"valoare_cu_tva", nullptr},
+                      {"pret", nullptr}, {"pret_cu_tva", nullptr}, {"pret_vanz_lei", nullptr},
+                      {"pret_amanunt", nullptr}, {"proc_adaos", nullptr}, {"adaos", nullptr}});
+    s.exportOpen = s.help = true;
+    return s;
+}
+
+QueryWindowSpec analizaPretCost() {
+    QueryWindowSpec s("frmProductie_analiza_pret_cost", "Analiza Pret de Cost pe Produse",
+                      "view_productie_postcalculatie_det");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_productie_postcalculatie_det order by articol,component";
+    s.period = range(PeriodTarget::DataList, perioadaImplicita, hintAnaliza);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"articol", nullptr}, {"cant_produs", nullptr}, {"component", nullptr}, {"cant", nullptr},
+                      {"valoare", nullptr}, {"valoare_cu_tva", nullptr}});
+    s.exportOpen = true;
+    s.layoutKey = "analiza pret";
+    return s;
+}
+
+QueryWindowSpec analizaProfitabilitate() {
+    QueryWindowSpec s("frmProductieAnalizaProfitabilitate", "Analiza Profitabilitate", "Profitabilitate");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select * from o_productie_analiza_profitabilitate_perioada(:pdata_incep,:pdata_sf)";
+    s.period = range(PeriodTarget::Params, fixed(periodToday), hintLansare);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"com_intc", "CentruCost"}, {"grupa_articol_sup", "GrSup"}, {"produsc", "Produs"},
+                      {"cant_plan", "Predat"}, {"cant_vandut", "Vandut"}, {"val_cump", "ValCost"},
+                      {"val_vandut", "ValVanz"}, {"adaos", "Adaos"}, {"proc_adaos", "%Adaos"},
+                      {"proc_adaos_com_int", "%AdCCost"}, {"proc_adaos_grupa_sup", "%AdGrSup"},
+                      {"proc_adaos_produs", "%AdProdus"}, {"proc_adaos_total", "%AdTotal"}});
+    s.exportOpen = s.help = true;
+    return s;
+}
+
+QueryWindowSpec componenteInStructuri() {
+    QueryWindowSpec s("frmComponenteInStructuri", "Componente in Structuri Superioare", "view_arbori_structura");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_arbori_structura";
+    s.exportOpen = s.print = true;
+    s.layoutKey = "implozie";
+    return s;
+}
+
+QueryWindowSpec reteteLipsa() {
+    QueryWindowSpec s("frmReteteLipsa", "Retete Lipsa in perioada", "temp_retete_lipsa");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select distinct produs  ,data_incep,data_sf from temp_retete_lipsa "
+            "where produs=articol_component order by produs";
+    s.period = range(PeriodTarget::Params, fixed(periodToday));
+    s.period.fromParam = "data_incep";
+    s.period.toParam = "data_sf";
+    s.load = LoadOn::Search;
+    s.columns = cols({{"produs", nullptr}, {"data_incep", nullptr}, {"data_sf", nullptr}});
+    s.print = true;
+    // the list is the work table the function fills on this connection
+    s.beforeLoad = [](TQueryWindow& w) {
+        const DateRange r = w.period();
+        w.connection()->exec("select o_productie_retete_lipsa(:data_incep, :data_sf)",
+                             {{"data_incep", Value(r.from)}, {"data_sf", Value(r.to)}});
+    };
+    return s;
+}
+
+QueryWindowSpec difNpPlan() {
+    QueryWindowSpec s("frmDifNPPlan", "Diferente NP - Plan Lansare in perioada", "view_verif_lans");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select * from view_verif_lans order by produs_lansat";
+    s.period = range(PeriodTarget::DataList, fixed(periodToday));
+    s.load = LoadOn::Search;
+    s.columns = cols({{"produs_lansat", nullptr}, {"com_int", nullptr}, {"cant_lans", nullptr}, {"cant_np", nullptr},
+                      {"diferenta", nullptr}, {"um_lans", nullptr}, {"um_np", nullptr}, {"data_incep", nullptr},
+                      {"data_sf", nullptr}});
+    s.print = true;
+    return s;
+}
+
+// The voucher lines of a period, one row per batch consumed, priced at the
+// batch's entry price.
+const char* const sqlLiniiBC =
+    "select doc.com_int,doc_poz.data_doc,doc_poz.nr_doc,doc_poz.scv,doc_poz.articol as material,"
+    "doc_poz.cant as cant_bc,doc_poz.um,coalesce(doc_poz_stoc.cant,doc_poz.cant) as cant_material, "
+    "intrare.pret,intrare.pret*doc_poz_stoc.cant as valoare,intrare.data_doc as data_doc_1,"
+    "intrare.tip_doc,intrare.nr_doc as nr_doc_1,intrare.scv as scv_1 from doc_poz "
+    "left join articol on doc_poz.articol=articol.articol "
+    "left join doc on doc_poz.data_doc=doc.data_doc and doc_poz.tip_doc=doc.tip_doc and doc_poz.nr_doc=doc.nr_doc "
+    "left join doc_poz_stoc on doc_poz.data_doc=doc_poz_stoc.data_doc_e and doc_poz.tip_doc=doc_poz_stoc.tip_doc_e "
+    "and doc_poz.nr_doc=doc_poz_stoc.nr_doc_e and doc_poz.scv=doc_poz_stoc.scv_e "
+    "left join doc_poz as intrare on intrare.data_doc=doc_poz_stoc.data_doc_i and "
+    "intrare.tip_doc=doc_poz_stoc.tip_doc_i and intrare.nr_doc=doc_poz_stoc.nr_doc_i and "
+    "intrare.scv=doc_poz_stoc.scv_i where doc_poz.tip_doc='BC' and doc_poz.data_doc between "
+    ":pdata_incep and :pdata_sf and articol.da_nu_stocabil and not articol.da_nu_operatie "
+    "and doc.data_stoc is not null";
+
+QueryWindowSpec analizaConsumuriProduse() {
+    QueryWindowSpec s("frmProductieAnalizaConsumuriProduse", "Analiza Consumuri-Produse", "NormeNP");
+    s.sql = "select * from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf)";
+    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr,
+                     PeriodReset::KeepAfterFirstShow);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"com_int", nullptr}, {"produs", nullptr}, {"cant_produs", nullptr}, {"material", nullptr},
+                      {"cant_material", nullptr}});
+    s.filterFields = {"material", "com_int"};
+    QueryDetail bc;
+    bc.subject = "LiniiBC";
+    bc.sql = sqlLiniiBC;
+    bc.columns = cols({{"com_int", nullptr}, {"data_doc", "data_doc_bc"}, {"nr_doc", "nr_doc_bc"}, {"scv", "scv_bc"},
+                       {"material", nullptr}, {"cant_material", nullptr}, {"cant_bc", nullptr}, {"um", nullptr},
+                       {"valoare", nullptr}, {"pret", nullptr}, {"data_doc_1", "data_doc"}, {"tip_doc", nullptr},
+                       {"nr_doc_1", "nr_doc"}, {"scv_1", "scv"}});
+    s.details << bc;
+    s.exportOpen = s.help = true;
+    s.commands << QueryCommand{"Abateri", [](TQueryWindow& w) {
+        Form* f = WindowRegistry::instance("TfrmAnalizaConsumuriProduse_Abateri");
+        auto* abateri = qobject_cast<TQueryWindow*>(f);
+        if (!abateri) return;
+        abateri->setPeriod(w.period());
+        abateri->showForm();
+        abateri->load();
+    }};
+    return s;
+}
+
+QueryWindowSpec analizaConsumuriAbateri() {
+    QueryWindowSpec s("frmAnalizaConsumuriProduse_Abateri", "Abateri", "Abateri");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = QString(
+        " select coalesce(np.material, bc.material)  as material ,coalesce(np.cant_material_np,0) as cant_material_np "
+        ",coalesce(bc.cant_material_bc,0) as cant_material_bc, coalesce(np.cant_material_np,0) - "
+        "coalesce(bc.cant_material_bc,0) as diferenta from ( select material,sum(cant_material) as cant_material_np "
+        "from o_productie_analiza_consumuri(:pdata_incep, :pdata_sf) group by  material ) as np full outer join "
+        "( select doc_poz.articol as material,coalesce(sum(doc_poz_stoc.cant),sum(doc_poz.cant)) as "
+        "cant_material_bc from doc_poz left join articol on doc_poz.articol=articol.articol left join doc on "
+        "doc_poz.data_doc=doc.data_doc and doc_poz.tip_doc=doc.tip_doc and doc_poz.nr_doc=doc.nr_doc left join "
+        "doc_poz_stoc on doc_poz.data_doc=doc_poz_stoc.data_doc_e and doc_poz.tip_doc=doc_poz_stoc.tip_doc_e and "
+        "doc_poz.nr_doc=doc_poz_stoc.nr_doc_e and doc_poz.scv=doc_poz_stoc.scv_e where doc_poz.tip_doc='BC' and "
+        "doc_poz.data_doc between :pdata_incep and :pdata_sf and articol.da_nu_stocabil and not "
+        "articol.da_nu_operatie and doc.data_stoc is not null group by doc_poz.articol) as bc on "
+        "np.material=bc.material order by coalesce(np.material,bc.material)");
+    // the period comes from the opener ("Abateri") and is kept
+    s.period = range(PeriodTarget::Params, fixed(wholeMonth), nullptr,
+                     PeriodReset::KeepAfterFirstShow);
+    s.columns = cols({{"material", nullptr}, {"cant_material_np", nullptr}, {"cant_material_bc", nullptr},
+                      {"diferenta", nullptr}});
+    s.initialCondition = [](grid::GridView& g, const Dataset&) {
+        g.filter().add("diferenta", grid::FilterOp::NotEqual, Value(0));
+    };
+    s.exportOpen = true;
+    return s;
+}
+
+// The period consumption: net and gross quantities and values of the
+// materials of the launches (each weight 1 when missing; the highest price
+// among the material's current stock batches).
+const char* const sqlConsumPerioada =
+    " select consum.* ,stoc.pret_stoc_max ,um ,cast( coalesce(cant_material,0) *coalesce(articol.greutate_bruta,1) "
+    "/coalesce(articol.greutate_neta,1) as numeric(18,2)) as cantitate_bruta ,cast( coalesce(cant_material,0) "
+    "*coalesce(pret_stoc_max,0) as numeric(18,2)) as valoare ,cast( coalesce(cant_material,0) "
+    "*coalesce(articol.greutate_bruta,1) /coalesce(articol.greutate_neta,1) *coalesce(pret_stoc_max,0) as "
+    "numeric(18,2)) as valoare_bruta ,articol.producator from "
+    "o_productie_consum_plan_lansare_perioada(:pdata_incep,:pdata_sf) as consum left join (select articol, "
+    "max(pret) as pret_stoc_max from view_stoc_curent_map group by articol) as stoc on stoc.articol= "
+    "consum.material join articol on articol.articol=consum.material ;";
+
+QueryWindowSpec consumuriLansarePerioada() {
+    QueryWindowSpec s("frmProductieConsumuriLansarePerioada", "Necesar de aprovizionat in perioada",
+                      "ConsumuriPerioada");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = sqlConsumPerioada;
+    s.period = range(PeriodTarget::Params, fixed(periodToday), hintLansare);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"eu_punct_lucru", nullptr}, {"material", nullptr}, {"um", nullptr},
+                      {"pret_stoc_max", nullptr}, {"cant_material", "cantitate neta"}, {"cantitate_bruta", nullptr},
+                      {"valoare", "valoare neta"}, {"valoare_bruta", nullptr}, {"producator", "furnizor_preferat"}});
+    s.exportOpen = s.help = true;
+    s.commands << QueryCommand{"Analiza structura (implozie)", [](TQueryWindow& w) {
+        // the tree is the one the period consumption leaves on this connection
+        if (!w.ds().isActive()) w.search();
+        if (Form* f = WindowRegistry::instance("TfrmImplozie")) f->showForm();
+    }};
+    return s;
+}
+
+QueryWindowSpec implozie() {
+    QueryWindowSpec s("frmImplozie", "Implozie", "temp_tree");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select root, produs  ,articol_component,sum(cant_lans) as cant_lans,sum(cantitate) as cantitate "
+            "from temp_tree group by root, produs,articol_component order by articol_component";
+    s.columns = cols({{"articol_component", nullptr}, {"cantitate", nullptr}, {"produs", nullptr},
+                      {"root", "produs_lansat"}, {"cant_lans", nullptr}});
+    return s;
+}
+
+QueryWindowSpec necesarDeComandat() {
+    QueryWindowSpec s("frmAnaliza_Necesar_de_Comandat", "Analiza Necesar de Comandat",
+                      "view_productie_necesar_de_comandat");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_productie_necesar_de_comandat order by articol";
+    s.period = range(PeriodTarget::DataList, [](const OperatorProfile& p) {
+        const QDate from = p.gDataIncepPerioadaImplicita;
+        return DateRange{from.isValid() ? from : periodWholeMonth().from, QDate::currentDate()};
+    });
+    s.columns = cols({{"articol", "1"}, {"cod_art", "2"}, {"um", "3"}, {"necesar", "4"}, {"rezervat", "5"},
+                      {"rest", "6 = 4 - 5"}, {"stoc", "7"}, {"cant_comandata", "8"},
+                      {"cantdecomandat", "9 = 6-(7+8)>0"}, {"grupa_articol", nullptr}, {"producator", nullptr}});
+    QueryDetail det;
+    det.subject = "view_productie_necesar_de_comandat_det";
+    det.sql = "select * from view_productie_necesar_de_comandat_det where articol = :articol order by com_int";
+    det.masterFields = {{"articol", "articol"}};
+    det.columns = cols({{"com_int", "ComInt"}, {"cant", "Necesar"}, {"cant_rez", "Rezervat"}, {"rest", nullptr}});
+    s.details << det;
+    s.exportOpen = true;
+    s.layoutKey = "anecesar Brimstow";
+    s.commands << QueryCommand{"Cautare", [](TQueryWindow& w) { w.search(); }};
+    // supplier invoices without a goods receipt make the stock incomplete:
+    // said at every search, the analysis goes on
+    s.afterLoad = [](TQueryWindow& w) {
+        if (w.connection()->scalar("select exists (select from view_verif_nir)").asBool()) {
+            dialogs().message("Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
+                              MessageKind::Warning);
+            dialogs().message("Folositi functia Verificare Generare NIR-uri din Contabilitate ",
+                              MessageKind::Information);
+        }
+    };
+    return s;
+}
+
+// --- service ---------------------------------------------------------------
+
+QueryWindowSpec analizaService() {
+    QueryWindowSpec s("frmAnalizaService", "Analiza Reparatii in service", "view_analiza_vrisk");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_analiza_vrisk where data_doc between :data_incep and :data_sf "
+            "order by data_doc,nr_doc";
+    s.period = range(PeriodTarget::Params, [](const OperatorProfile& p) {
+        return periodLastDays(p.gNrZilePrezentareDoc);
+    });
+    s.period.fromParam = "data_incep";
+    s.period.toParam = "data_sf";
+    s.columns = hiding(
+        cols({{"data_doc", "data_com"}, {"nr_doc", "nr_com"}, {"an", nullptr}, {"luna", nullptr},
+              {"partener", "client"}, {"partener_punct_lucru", "punct_lucru"}, {"da_nu_persoana_juridica", "PJ"},
+              {"adresa_partener", "adresa_client"}, {"localit", nullptr}, {"judet", nullptr}, {"telefon", nullptr},
+              {"titular_contract", "beneficiar"}, {"adresa_titular", "adresa_beneficiar"},
+              {"grupa_articol", "grupa_produs"}, {"scv", nullptr}, {"articol", nullptr},
+              {"simptom", "descriere defect"}, {"obs_poz", nullptr}, {"seria", "serie produs"},
+              {"data_doc_initial", "data_achizitie"}, {"nr_doc_initial", "nr_achizitie"},
+              {"continut_colet", nullptr}, {"transport_nr", "awb_receptie"}, {"data_livrare", "data_receptie"},
+              {"awb", "awb_expediere"}, {"diagnostic", "descriere_reparatie"}, {"stare", nullptr},
+              {"cine_confirma", "depanator"}, {"obs_txt", "obs_comanda"}, {"nr_luni_garantie", "luni_garantie"},
+              {"nr_luni_functionare", "luni_functionare"}, {"data_interventie", nullptr},
+              {"data_solutionare", nullptr}, {"data_acceptare", nullptr}, {"gr_doc", "mod_receptie"},
+              {"data_ridicare", nullptr}, {"data_timp_crt", "data_email_comanda"},
+              {"zile_de_la_awb_receptie", nullptr}, {"zile_de_la_comanda", nullptr},
+              {"zile_awb_receptie_depasite", nullptr}, {"comanda_procesata", nullptr},
+              {"comanda_receptionata", nullptr}, {"produs_reparat", nullptr}, {"produs_expediat", nullptr},
+              {"obs_livrare", nullptr}, {"data_anulare", nullptr}}),
+        {"zile_awb_receptie_depasite"});
+    s.exportOpen = true;
+    s.layoutKey = "analiza repserv Vrisk";
+    return s;
+}
+
+QueryWindowSpec analizaReparatiiService() {
+    QueryWindowSpec s("frmAnalizaReparatiiService", "Analiza activitate de service",
+                      "view_analiza_reparatii_service");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select * from view_analiza_reparatii_service order by data_doc,tip_doc,nr_doc";
+    s.period = range(PeriodTarget::DataList, fixed(wholeMonth), nullptr,
+                     PeriodReset::KeepAfterFirstShow);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"data_doc", nullptr}, {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"data_doc_baza", nullptr},
+                      {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"beneficiar", nullptr},
+                      {"contact", nullptr}, {"telefon", nullptr}, {"echipament", nullptr}, {"diagnostic", nullptr},
+                      {"simptom", nullptr}, {"data_interventie", nullptr}, {"data_solutionare", nullptr},
+                      {"operator", nullptr}, {"partener", nullptr}, {"obs_txt", nullptr}, {"seria", nullptr},
+                      {"receptioner", nullptr}, {"dispecer", nullptr}, {"scv", nullptr}});
+    s.exportOpen = true;
+    s.layoutKey = "analiza repserv";
+    return s;
+}
+
+QueryWindowSpec analizaMaterialeManopera() {
+    QueryWindowSpec s("frmAnalizaMaterialeManopera", "Analiza Materiale si Manopera", "view_service_consumuri");
+    s.sql = "select * from view_service_consumuri order by data_doc,tip_doc,nr_doc,articol,tip";
+    s.period = range(PeriodTarget::DataList, fixed(periodMonthToDate));
+    s.closeOnHide = true;
+    s.columns = cols({{"tip", nullptr}, {"echipament", nullptr}, {"serie", nullptr}, {"articol", nullptr},
+                      {"minute", nullptr}, {"cantitate", nullptr}, {"depanator", nullptr}, {"diagnostic", nullptr},
+                      {"cod_ean", nullptr}, {"grupa_articol", nullptr}, {"producator", "furnizor"},
+                      {"luna_consum", nullptr}, {"pret_stoc", nullptr}, {"data_doc", nullptr}, {"tip_doc", nullptr},
+                      {"nr_doc", nullptr}, {"scv", nullptr}, {"data_anulare", nullptr}});
+    s.exportOpen = s.print = true;
+    s.layoutKey = "analiza consumuri service";
+    return s;
+}
+
+QueryWindowSpec analizaRaportService() {
+    QueryWindowSpec s("frmAnalizaRaportService", "Analiza Raport productie Service", "view_raport_productie");
+    s.sql = "select view_raport_productie.*, cant_produs * pret_unitar_produs as valoare_produs_pret_productie, "
+            "cant_produs * pret_vanzare_produs as valoare_produs_pret_vanzare, cant_component * "
+            "pret_unitar_component as valoare_component from view_raport_productie order by data_doc, tip_doc, "
+            "nr_doc, scv, scv_component;";
+    s.period = range(PeriodTarget::DataList, fixed(periodYesterday), nullptr, PeriodReset::KeepAfterFirstShow);
+    s.load = LoadOn::Search;
+    s.columns = hiding(
+        cols({{"data_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr}, {"produs", nullptr},
+              {"um_produs", nullptr}, {"cant_produs", "cant_p"}, {"pret_unitar_produs", "pret_p"},
+              {"valoare_produs_pret_productie", "val_pret_prod"}, {"pret_vanzare_produs", nullptr},
+              {"valoare_produs_pret_vanzare", "val_pret_vanz"}, {"articol_det", "material / manopera"},
+              {"scv_component", "scv_c"}, {"cant_component", nullptr}, {"pret_unitar_component", nullptr},
+              {"valoare_component", "val_component"}, {"depanator", nullptr}, {"da_nu_stocabil", nullptr},
+              {"obs", nullptr}, {"data_solutionare", nullptr}, {"responsabil", nullptr}, {"tip_doc", nullptr},
+              {"da_nu_operatie", nullptr}}),
+        {"tip_doc", "da_nu_operatie"});
+    s.exportOpen = s.print = true;
+    s.layoutKey = "analiza kalux1";
+    return s;
+}
+
+// Analyses whose documents other parts of the system record: they open and
+// say what they wait for until those parts are in place.
+QueryWindowSpec waiting(const char* name, const char* caption, const char* what) {
+    QueryWindowSpec s(name, caption, "Asteptare");
+    s.waitsFor = QString::fromUtf8(what);
+    return s;
+}
+
+} // namespace
+
+const QList<AnalysisWindow>& analysisWindows() {
+    static const QList<AnalysisWindow> list = {
+        {"TfrmVerificareNIRBC", verificareNirBc},
+        {"TfrmProductie_AnalizaCantitativa_ReteteProduse", reteteProduse},
+        {"TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat", reteteProduseCumulat},
+        {"TfrmProductie_Analiza_Adaos", analizaAdaos},
+        {"TfrmComponenteInStructuri", componenteInStructuri},
+        {"TfrmProductie_analiza_pret_cost", analizaPretCost},
+        {"TfrmProductie_Analiza_Profitabilitate", analizaProfitabilitate},
+        {"TfrmReteteLipsa", reteteLipsa},
+        {"TfrmDifNPPlan", difNpPlan},
+        {"TfrmAnalizaConsumuriProduse", analizaConsumuriProduse},
+        {"TfrmAnalizaConsumuriProduse_Abateri", analizaConsumuriAbateri},
+        {"TfrmProductie_Consumuri_Lansare_Perioada", consumuriLansarePerioada},
+        {"TfrmImplozie", implozie},
+        {"TfrmAnaliza_Necesar_de_Comandat", necesarDeComandat},
+        {"TfrmAnalizaService", analizaService},
+        {"TfrmAnalizaReparatiiService", analizaReparatiiService},
+        {"TfrmAnalizaMaterialeManopera", analizaMaterialeManopera},
+        {"TfrmAnalizaRaportService", analizaRaportService},
+        {"TfrmAnaliza_Dezasamblare",
+         [] {
+             return waiting("frmAnaliza_Dezasamblare", "Analiza Dezasamblare Produse",
+                            "Analiza dezasamblarilor asteapta procesele verbale de dezasamblare: "
+                            "documentele lor nu sunt inca inregistrate in aceasta versiune.");
+         },
+         true},
+        {"TfrmAnalizaPlanuriMunca",
+         [] {
+             return waiting("frmAnalizaPlanuriMunca", "Analiza planuri de munca",
+                            "Analiza planurilor de munca asteapta planurile de munca: "
+                            "tabelele lor nu sunt inca in aceasta versiune.");
+         },
+         true},
+        {"TfrmStoc_curent",
+         [] {
+             return waiting("frmStoc_curent", "Stoc curent magazia Service",
+                            "Stocul magaziei de service asteapta retetele de dezasamblare: "
+                            "fereastra lor nu este inca in aceasta versiune.");
+         },
+         true},
+    };
+    return list;
+}
+
+namespace {
+[[maybe_unused]] const bool analysesRegistered = [] {
+    for (const AnalysisWindow& a : analysisWindows()) {
+        auto make = a.spec;
+        registerNamedWindow(a.className, [make] { return static_cast<Form*>(new TQueryWindow(make())); },
+                            a.waiting);
+    }
+    return true;
+}();
+} // namespace
+
+} // namespace qir

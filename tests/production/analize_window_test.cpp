@@ -1,0 +1,184 @@
+// The analysis windows from the menu: every analysis entry opens its window
+// and the window reads (or says what it waits for); the period rules of the
+// family on real windows: the report period written on the window's own
+// connection before each read, dates kept after the first showing, an end
+// before the start refused, an empty period giving an empty grid, and the
+// deviations kept to the rows that differ.
+#include "app/MenuFixture.h"
+#include "app/QueryWindow.h"
+#include "app/WindowRegistry.h"
+#include "core/Result.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "production/Analize.h"
+#include "support/FakeDialogs.h"
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+class AnalizeWindows : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        for (Connection* c : {&dm->conQIR, &dm->pgConn, &dm->pgConnGrid}) c->configure(settings());
+    }
+    TQueryWindow& window(const QString& className) {
+        auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(className));
+        if (!w) throw std::runtime_error(className.toStdString());
+        return *w;
+    }
+    test::FakeDialogs dlg;
+};
+
+TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
+    struct Case {
+        const char* entry;
+        const char* window;
+        const char* waitsFor; // a word of what the window waits for; null: it reads
+    };
+    const Case cases[] = {
+        {"Verificare Emitere NIR / BC", "TfrmVerificareNIRBC", nullptr},
+        {"Analiza Cantitativa Retete Produse", "TfrmProductie_AnalizaCantitativa_ReteteProduse", nullptr},
+        {"Analiza Cantitativa Retete Produse - Cumulat", "TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat",
+         nullptr},
+        {"Analiza Adaos pe Produse", "TfrmProductie_Analiza_Adaos", nullptr},
+        {"Componente in Structuri Superioare", "TfrmComponenteInStructuri", nullptr},
+        {"Analiza Pret de Cost pe Produse", "TfrmProductie_analiza_pret_cost", nullptr},
+        {"Analiza Profitabilitate", "TfrmProductie_Analiza_Profitabilitate", nullptr},
+        {"Retete Lipsa in perioada", "TfrmReteteLipsa", nullptr},
+        {"Diferente NP - Plan Lansare in perioada", "TfrmDifNPPlan", nullptr},
+        {"Analiza Consumuri-Produse", "TfrmAnalizaConsumuriProduse", nullptr},
+        {"Necesar de aprovizionat in perioada", "TfrmProductie_Consumuri_Lansare_Perioada", nullptr},
+        {"Analiza Necesar de Comandat", "TfrmAnaliza_Necesar_de_Comandat", nullptr},
+        {"Analiza Reparatii in service", "TfrmAnalizaService", nullptr},
+        {"Stoc curent magazia Service", "TfrmStoc_curent", "dezasamblare"},
+        {"Analiza Dezasamblare Produse", "TfrmAnaliza_Dezasamblare", "dezasamblare"},
+        {"Analiza activitate de service", "TfrmAnalizaReparatiiService", nullptr},
+        {"Analiza Raport productie Service", "TfrmAnalizaRaportService", nullptr},
+        {"Analiza planuri de munca", "TfrmAnalizaPlanuriMunca", "planurile de munca"},
+        {"Analiza Materiale si Manopera", "TfrmAnalizaMaterialeManopera", nullptr},
+    };
+    TfrmMenuProductie& menu = openMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(c.entry));
+        ASSERT_EQ(TfrmMenuProductie::entryOf(c.entry)->show, QStringList{c.window});
+        dlg.messages.clear();
+        EXPECT_TRUE(menu.dispatch(c.entry));
+        TQueryWindow& w = window(c.window);
+        EXPECT_TRUE(w.isVisible());
+        if (c.waitsFor) {
+            ASSERT_NE(w.waitLabel(), nullptr);
+            EXPECT_TRUE(w.waitLabel()->text().contains(c.waitsFor)) << w.waitLabel()->text().toStdString();
+            EXPECT_FALSE(w.ds().isActive());
+            continue;
+        }
+        runGuarded([&] { w.search(); });
+        EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+        EXPECT_TRUE(w.ds().isActive());
+        if (QString(c.window) == "TfrmAnaliza_Necesar_de_Comandat") {
+            // the demo's supplier invoice without a goods receipt: warned, the analysis goes on
+            EXPECT_EQ(dlg.messages.mid(dlg.messages.size() - 2),
+                      QStringList({"Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
+                                   "Folositi functia Verificare Generare NIR-uri din Contabilitate "}));
+        } else {
+            EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join('\n').toStdString();
+        }
+        w.close();
+        dlg.errors.clear();
+    }
+}
+
+TEST_F(AnalizeWindows, PeriodRules) {
+    // the report period is written on the window's own connection right before the read
+    TQueryWindow& dif = window("TfrmDifNPPlan");
+    dif.showForm();
+    dif.setPeriod({QDate(2025, 3, 1), QDate(2025, 3, 31)});
+    runGuarded([&] { dif.search(); });
+    EXPECT_EQ(dif.connection()->scalar("select data_incep from data_list").asDate(), QDate(2025, 3, 1));
+    // another window writes its own period; a new search of the first writes the first one's again
+    TQueryWindow& rep = window("TfrmAnalizaReparatiiService");
+    rep.showForm();
+    rep.setPeriod({QDate(2024, 1, 1), QDate(2024, 1, 31)});
+    runGuarded([&] { rep.search(); });
+    EXPECT_EQ(dif.connection()->scalar("select data_sf from data_list").asDate(), QDate(2024, 1, 31));
+    runGuarded([&] { dif.search(); });
+    EXPECT_EQ(dif.connection()->scalar("select data_sf from data_list").asDate(), QDate(2025, 3, 31));
+
+    // kept after the first showing (repaired lines), reset at every showing (materials and labour)
+    rep.close();
+    rep.showForm();
+    EXPECT_EQ(rep.period().from, QDate(2024, 1, 1));
+    TQueryWindow& mat = window("TfrmAnalizaMaterialeManopera");
+    mat.showForm();
+    mat.setPeriod({QDate(2024, 1, 1), QDate(2024, 1, 31)});
+    mat.close();
+    mat.showForm();
+    EXPECT_EQ(mat.period().from, periodMonthToDate().from);
+    EXPECT_EQ(mat.period().to, QDate::currentDate());
+
+    // an end before the start is refused with a message and reads nothing
+    TQueryWindow& prof = window("TfrmProductie_Analiza_Profitabilitate");
+    prof.showForm();
+    prof.setPeriod({QDate(2025, 3, 31), QDate(2025, 3, 1)});
+    dlg.messages.clear();
+    runGuarded([&] { prof.search(); });
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages.first().contains("inaintea datei de inceput")) << dlg.messages.first().toStdString();
+    EXPECT_FALSE(prof.ds().isActive());
+    // an empty period: an empty grid, no message
+    prof.setPeriod({QDate(2001, 1, 1), QDate(2001, 1, 31)});
+    dlg.messages.clear();
+    runGuarded([&] { prof.search(); });
+    EXPECT_TRUE(dlg.messages.isEmpty());
+    EXPECT_TRUE(prof.ds().isActive());
+    EXPECT_EQ(prof.grid().rowCount(), 0);
+}
+
+TEST_F(AnalizeWindows, DeviationsShowOnlyTheMaterialsThatDiffer) {
+    db().execScript(R"(
+update aplicatie set data_co = null where aplicatie = 'Contabilitate';
+insert into magazie (magazie, den_magazie) values ('S', 'Sursa');
+insert into articol (articol, um, da_nu_stocabil) values ('M1', 'BUC', true), ('M2', 'BUC', true), ('P1', 'BUC', true);
+insert into produs (produs, um) values ('P1', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('P1', 1, 'M1', 2, 'BUC'), ('P1', 2, 'M2', 1, 'BUC');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2025-03-01', 'NIR', 'I1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2025-03-01', 'NIR', 'I1', 1, 'M1', 'BUC', 10, 1), ('2025-03-01', 'NIR', 'I1', 2, 'M2', 'BUC', 10, 1);
+select o_stoc_scad('2025-03-01', 'NIR', 'I1');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2025-03-05', 'NP', 'N1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2025-03-05', 'NP', 'N1', 1, 'P1', 'BUC', 2, 1);
+select o_stoc_scad('2025-03-05', 'NP', 'N1');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2025-03-06', 'BC', 'B1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2025-03-06', 'BC', 'B1', 1, 'M1', 'BUC', 4), ('2025-03-06', 'BC', 'B1', 2, 'M2', 'BUC', 3);
+select o_stoc_scad('2025-03-06', 'BC', 'B1');
+)");
+    TQueryWindow& cons = window("TfrmAnalizaConsumuriProduse");
+    cons.showForm();
+    cons.setPeriod({QDate(2025, 3, 1), QDate(2025, 3, 31)});
+    runGuarded([&] { cons.search(); });
+    EXPECT_EQ(cons.ds().recordCount(), 2);
+    EXPECT_EQ(cons.detail(0).recordCount(), 2);
+    // "Abateri" takes this window's period: M1 4 against 4 is hidden, M2 2 against 3 shown
+    TQueryWindow& ab = window("TfrmAnalizaConsumuriProduse_Abateri");
+    ab.setPeriod({QDate(2020, 1, 1), QDate(2020, 1, 1)});
+    bool pressed = false;
+    for (QPushButton* b : cons.findChildren<QPushButton*>())
+        if (b->text() == "Abateri") { b->click(); pressed = true; }
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(ab.isVisible());
+    EXPECT_EQ(ab.period().from, QDate(2025, 3, 1));
+    EXPECT_EQ(ab.ds().recordCount(), 2);
+    ASSERT_EQ(ab.grid().rowCount(), 1);
+    const int row = ab.grid().datasetRow(0);
+    EXPECT_EQ(ab.ds().valueAt(row, "material").asString(), "M2");
+    EXPECT_EQ(ab.ds().valueAt(row, "diferenta").asString().toDouble(), -1);
+}
+
+} // namespace
