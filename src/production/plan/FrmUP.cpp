@@ -53,7 +53,11 @@ void requery(Dataset& ds) {
 // `ds`, put in edit first.
 void copyPicked(Dataset& ds, const TCodeListWindow& list, const QList<QPair<QString, QString>>& fields) {
     if (!ds.isEditing()) ds.edit();
-    for (const auto& [from, to] : fields) ds.setValue(to, pickedValue(list, from));
+    // the names shown beside a code are read-only to the operator, not to the look-up
+    for (const auto& [from, to] : fields) {
+        if (isFieldReadOnly(ds, to)) ds.setValueQuiet(to, pickedValue(list, from));
+        else ds.setValue(to, pickedValue(list, from));
+    }
 }
 
 QScrollArea* ganttArea(QWidget* parent, GanttView*& view) {
@@ -100,7 +104,7 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
                                 {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                                 {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
                                 {QStringLiteral("scv"), QStringLiteral("scv")}},
-                         false);
+                         true);
     dsup_plan->onNewRecord += [this](Dataset& d) {
         if (dsUP->isEmpty()) throw UserError(QStringLiteral("Alegeti o pozitie de contract"));
         for (const QString& f : kLineKey) d.setValue(f, dsUP->value(f));
@@ -131,7 +135,7 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     dsup_plan_angajat->setUpdateTable(QStringLiteral("view_up_plan_angajat"), opKey + QStringList{QStringLiteral("marca")});
     QHash<QString, QString> opMap;
     for (const QString& f : opKey) opMap.insert(f, f);
-    dsup_plan_angajat->setMaster(dsup_plan, opMap, false);
+    dsup_plan_angajat->setMaster(dsup_plan, opMap, true);
     dsup_plan_angajat->onNewRecord += [this, opKey](Dataset& d) {
         if (dsup_plan->isEmpty()) throw UserError(QStringLiteral("Alegeti o operatie"));
         for (const QString& f : opKey) d.setValue(f, dsup_plan->value(f));

@@ -163,6 +163,10 @@ void GanttChart::print(QPrinter& printer) const {
     // drawn at screen scale, then scaled to the page
     const QSize logical(1100, int(1100.0 * page.height() / std::max(1, page.width())));
     p.scale(double(page.width()) / logical.width(), double(page.height()) / logical.height());
+    // a font sized in the drawing's own units, so that it scales with it
+    QFont f = p.font();
+    f.setPixelSize(12);
+    p.setFont(f);
     paint(p, logical);
 }
 

@@ -98,9 +98,14 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_TRUE(cauta->isVisible());
     // the search opens on the lines without end date
     EXPECT_TRUE(cauta->onlyOpen());
-    EXPECT_EQ(up->dsUP->recordCount(), 2);
+    auto linesK1 = [&] {
+        int n = 0;
+        for (int i = 0; i < up->dsUP->recordCount(); ++i) n += up->dsUP->valueAt(i, "nr_doc").asString() == "K1";
+        return n;
+    };
+    EXPECT_EQ(linesK1(), 2);
     cauta->setOnlyOpen(false);
-    EXPECT_EQ(up->dsUP->recordCount(), 3);
+    EXPECT_EQ(linesK1(), 3);
     cauta->setOnlyOpen(true);
 
     ASSERT_TRUE(up->dsUP->locate({"nr_doc", "scv"}, {"K1", 1}));

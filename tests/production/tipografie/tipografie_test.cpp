@@ -106,7 +106,8 @@ TEST(TipografieReguli, TheValidationEmailsByRole) {
             mesajComandaTipografie(c.rol, "CT 7", d, "Poezii", "ComandaTipar", "sef@ed.ro", "eu@ed.ro", c.r, lista1);
         EXPECT_EQ(m.send, c.send);
         EXPECT_EQ(m.recipients, c.recipients);
-        EXPECT_TRUE(m.body.startsWith(c.bodyStart)) << m.body.toStdString();
+        if (c.bodyStart.isEmpty()) EXPECT_TRUE(m.body.isEmpty());
+        else EXPECT_TRUE(m.body.startsWith(c.bodyStart)) << m.body.toStdString();
         EXPECT_EQ(m.subject, "Comanda Tipar - Poezii");
         if (c.send) EXPECT_TRUE(m.body.endsWith("Comanda se gaseste in fisierul atasat - ComandaTipar - CT 7.pdf"));
     }
@@ -254,14 +255,8 @@ protected:
         ts.profile().gJasProtocol = "http";
         ts.profile().gJasIp = reports.hostPort();
         reports.pdf = "%PDF-1.4 comanda";
-        db().execScript(R"(
-insert into format_carte values ('A5'); insert into tip_hartie values ('Offset 80 g');
-insert into tip_coperta values ('mat'); insert into qz_semnare_coperta values ('Autor');
-insert into qz_tip_finisare values ('Brosat');
-insert into raport_tipizate (tipizat, raport, den_raport, da_nu_valuta, r_java_service, da_nu_r_java_service,
-                             da_nu_email, discontinued)
-values ('ComTip', 'ComandaTipar', 'Comanda de tipar', false, 'ComandaTipar', true, true, false);
-)");
+        // the demo's lists and ComTip template, only "A5" among the formats
+        db().execScript("delete from format_carte where format_carte <> 'A5'");
         db().execCommand("update emitent set em_outgoing_email_server = '127.0.0.1', em_outgoing_email_port = :p, "
                          "em_outgoing_email_user = 'redactie@editura.ro', em_outgoing_email_secure = false, "
                          "em_outgoing_email_psw = null",
@@ -323,7 +318,13 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
              {"forma_predare", "PDF"}, {"distributie", "Depozit"}, {"distributie2", "0722"}})
         type(w, f, v);
     // a required field missing stops the save
-    w.salveaza();
+    type(w, "obs_distributie", "");
+    try {
+        w.salveaza();
+        ADD_FAILURE() << "saved without obs_distributie";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Campul obs_distributie trebuie completat");
+    }
     EXPECT_TRUE(d.isEditing());
     type(w, "obs_distributie", "librarii noi");
     d.setValue("da_nu_lucrare_noua", false);
@@ -339,7 +340,7 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
     EXPECT_EQ(dialogs.messages.last(), "E-mail trimis catre sef@editura.ro; redactie@editura.ro.");
     ASSERT_EQ(smtp.messages.size(), 1);
-    EXPECT_EQ(smtp.messages[0].to, (QStringList{"sef@editura.ro", "redactie@editura.ro"}));
+    EXPECT_EQ(smtp.messages[0].to, (QStringList{"<sef@editura.ro>", "<redactie@editura.ro>"}));
     EXPECT_TRUE(smtp.messages[0].data.contains("Comanda Tipar - Poezii alese"));
     EXPECT_TRUE(smtp.messages[0].data.contains("ComandaTipar - CT 100.pdf"));
     // validated: the editor can change nothing more
@@ -358,7 +359,7 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
               "ION POPA");
     EXPECT_FALSE(d.isNull("data_validare_redactor_sef"));
     ASSERT_EQ(smtp.messages.size(), 2);
-    EXPECT_TRUE(smtp.messages[1].to.contains("redactie@editura.ro"));
+    EXPECT_TRUE(smtp.messages[1].to.contains("<redactie@editura.ro>"));
     EXPECT_GT(smtp.messages[1].to.size(), 2);
 
     // someone outside the chain opens it and can change nothing
