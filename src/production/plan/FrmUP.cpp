@@ -9,6 +9,7 @@
 #include "core/WindowCommand.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "production/WindowParts.h"
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
 #include <QDateEdit>
@@ -27,13 +28,6 @@
 namespace qir {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QStringList kLineKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                               QStringLiteral("scv")};
@@ -152,9 +146,9 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     // --- widgets
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* bGen = button(this, QStringLiteral("Generare Activitati"), QStringLiteral("btnGenerare"));
-    auto* bGantt = button(this, QStringLiteral("Grafic Gantt"), QStringLiteral("btnGantt"));
-    auto* bCauta = button(this, QStringLiteral("Cautare"), QStringLiteral("btnCautare"));
+    auto* bGen = commandButton(this, QStringLiteral("Generare Activitati"), QStringLiteral("btnGenerare"));
+    auto* bGantt = commandButton(this, QStringLiteral("Grafic Gantt"), QStringLiteral("btnGantt"));
+    auto* bCauta = commandButton(this, QStringLiteral("Cautare"), QStringLiteral("btnCautare"));
     bar->addWidget(bCauta);
     bar->addWidget(bGen);
     bar->addWidget(bGantt);
@@ -324,7 +318,7 @@ TfrmUP_Cauta::TfrmUP_Cauta() : Form(QStringLiteral("frmUP_Cauta")) {
     m_open->setChecked(true);
     bl->addWidget(m_all);
     bl->addWidget(m_open);
-    auto* bCauta = button(this, QStringLiteral("Cauta"), QStringLiteral("btnCauta"));
+    auto* bCauta = commandButton(this, QStringLiteral("Cauta"), QStringLiteral("btnCauta"));
     bl->addWidget(bCauta);
     root->addWidget(box);
     auto* grid = new grid::GridWidget(this);
@@ -387,7 +381,7 @@ select u.operatie || coalesce(' ' || a.nume, '') as operatie, u.data_incep_propu
  order by u.scv_operatie)"), this);
     dsGantt->setObjectName(QStringLiteral("dsGantt"));
     auto* root = new QVBoxLayout(this);
-    auto* bPrint = button(this, QStringLiteral("Print"), QStringLiteral("btnPrint"));
+    auto* bPrint = commandButton(this, QStringLiteral("Print"), QStringLiteral("btnPrint"));
     root->addWidget(bPrint, 0, Qt::AlignLeft);
     root->addWidget(ganttArea(this, m_view), 1);
     m_view->chart().setLinks(true);
@@ -480,7 +474,7 @@ TfrmGanttPer::TfrmGanttPer() : Form(QStringLiteral("frmGanttPer")) {
     dsGantt->setObjectName(QStringLiteral("dsGantt"));
     dsGantt->setUpdateTable(QStringLiteral("tempgantt"), {QStringLiteral("ordine")});
     auto* root = new QVBoxLayout(this);
-    auto* bPrint = button(this, QStringLiteral("Print"), QStringLiteral("btnPrint"));
+    auto* bPrint = commandButton(this, QStringLiteral("Print"), QStringLiteral("btnPrint"));
     root->addWidget(bPrint, 0, Qt::AlignLeft);
     root->addWidget(ganttArea(this, m_view), 1);
     connect(bPrint, &QPushButton::clicked, this,

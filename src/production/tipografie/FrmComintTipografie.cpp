@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "production/WindowParts.h"
 #include "production/tipografie/TipografieEmail.h"
 #include "production/tipografie/TipografieTransfer.h"
 #include <QCheckBox>
@@ -30,13 +31,6 @@
 namespace qir {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const QString kNoOrder = QStringLiteral("select * from com_int limit 0");
 const QString kOneOrder = QStringLiteral("select * from com_int where com_int = :pComInt");
@@ -140,8 +134,8 @@ void TfrmComintTipografie::build() {
     m_hdr = new FieldBinder(dsComInt, this);
     m_hdr->bind(nr, QStringLiteral("com_int"), true);
     m_hdr->bind(data, QStringLiteral("data_emitere"), true);
-    m_btnInsert = button(this, QStringLiteral("Insert"), QStringLiteral("btnInsert"));
-    m_btnDelete = button(this, QStringLiteral("Delete"), QStringLiteral("btnDelete"));
+    m_btnInsert = commandButton(this, QStringLiteral("Insert"), QStringLiteral("btnInsert"));
+    m_btnDelete = commandButton(this, QStringLiteral("Delete"), QStringLiteral("btnDelete"));
     top->addWidget(m_btnInsert);
     top->addWidget(m_btnDelete);
     top->addStretch(1);
@@ -161,7 +155,7 @@ void TfrmComintTipografie::build() {
         m_bind->bind(e, field, ro);
         const QString list = listOf(field);
         if (!list.isEmpty()) {
-            auto* b = button(this, QStringLiteral("..."), QStringLiteral("btn_") + field);
+            auto* b = commandButton(this, QStringLiteral("..."), QStringLiteral("btn_") + field);
             grid->addWidget(b, row, 2);
             connect(b, &QPushButton::clicked, this, [this, field] { runGuarded([&] { alege(field); }); });
         }
@@ -169,7 +163,7 @@ void TfrmComintTipografie::build() {
         return e;
     };
     line(QStringLiteral("Titlul lucrarii: "), QStringLiteral("articol"), true);
-    m_btnTitlu = button(this, QStringLiteral("..."), QStringLiteral("btnTitlu"));
+    m_btnTitlu = commandButton(this, QStringLiteral("..."), QStringLiteral("btnTitlu"));
     grid->addWidget(m_btnTitlu, row - 1, 2);
     connect(m_btnTitlu, &QPushButton::clicked, this, [this] { runGuarded([this] { alegeTitlu(); }); });
     line(QStringLiteral("Autor(i):"), QStringLiteral("autori"), true);
@@ -225,15 +219,15 @@ void TfrmComintTipografie::build() {
     root->addLayout(grid);
 
     auto* bar = new QHBoxLayout;
-    auto* bPost = button(this, QStringLiteral("Post"), QStringLiteral("btnPost"));
-    auto* bCancel = button(this, QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
-    m_btnRed = button(this, QStringLiteral("ValidareRedactor"), QStringLiteral("ValidareRedactor"));
-    m_btnSef = button(this, QStringLiteral("ValidareRedactorSef"), QStringLiteral("ValidareRedactorSef"));
-    m_btnSup = button(this, QStringLiteral("ValidareSupervisor"), QStringLiteral("ValidareSupervisor"));
+    auto* bPost = commandButton(this, QStringLiteral("Post"), QStringLiteral("btnPost"));
+    auto* bCancel = commandButton(this, QStringLiteral("Cancel"), QStringLiteral("btnCancel"));
+    m_btnRed = commandButton(this, QStringLiteral("ValidareRedactor"), QStringLiteral("ValidareRedactor"));
+    m_btnSef = commandButton(this, QStringLiteral("ValidareRedactorSef"), QStringLiteral("ValidareRedactorSef"));
+    m_btnSup = commandButton(this, QStringLiteral("ValidareSupervisor"), QStringLiteral("ValidareSupervisor"));
     m_btnSup->hide();
-    auto* bPrint = button(this, QStringLiteral("PRINT"), QStringLiteral("btnPrint"));
-    auto* bLista = button(this, QStringLiteral("VizualizareComenziTipar"), QStringLiteral("VizualizareComenziTipar"));
-    m_btnSterge = button(this, QStringLiteral("STERGERE COMANDA"), QStringLiteral("btnStergere"));
+    auto* bPrint = commandButton(this, QStringLiteral("PRINT"), QStringLiteral("btnPrint"));
+    auto* bLista = commandButton(this, QStringLiteral("VizualizareComenziTipar"), QStringLiteral("VizualizareComenziTipar"));
+    m_btnSterge = commandButton(this, QStringLiteral("STERGERE COMANDA"), QStringLiteral("btnStergere"));
     m_btnSterge->hide();
     for (QPushButton* b : {bPost, bCancel, m_btnRed, m_btnSef, m_btnSup, bPrint, bLista, m_btnSterge}) bar->addWidget(b);
     root->addLayout(bar);
@@ -550,7 +544,7 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
     DataSfarsit = new QDateEdit(this);
     DataSfarsit->setObjectName(QStringLiteral("DataSfarsit"));
     DataSfarsit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    auto* bCauta = button(this, QStringLiteral("Cauta"), QStringLiteral("btnCauta"));
+    auto* bCauta = commandButton(this, QStringLiteral("Cauta"), QStringLiteral("btnCauta"));
     bCauta->setDefault(true);
     top->addWidget(DataInceput);
     top->addWidget(DataSfarsit);
@@ -654,6 +648,18 @@ CodeListSpec pickSpec(const QString& name, const QString& table, const QString& 
     s.translate = translate;
     return s;
 }
+// A list of a query (nothing written), shown with its filter row.
+CodeListSpec readOnlyPickSpec(const QString& name, const QString& subject, const QString& key, const QString& sql,
+                              QList<CodeListColumn> columns) {
+    CodeListSpec s(name, columns.value(0).caption, subject, QString(), {key});
+    s.sql = sql;
+    s.columns = std::move(columns);
+    s.readOnly = true;
+    s.inactiv = InactivFilter::None;
+    s.filterRow = true;
+    s.translate = false;
+    return s;
+}
 } // namespace
 
 TfrmFormatCarte::TfrmFormatCarte(QWidget* parent)
@@ -683,34 +689,20 @@ TfrmTipFinisare::TfrmTipFinisare(QWidget* parent)
                       parent) {}
 TfrmTehnoredactor::TfrmTehnoredactor(QWidget* parent)
     : TCodeListWindow(
-          [] {
-              CodeListSpec s(QStringLiteral("frmTehnoredactor"), QStringLiteral("Tehnoredactor"),
-                             QStringLiteral("Tehnoredactor"), QString(), {QStringLiteral("tehnoredactor")});
-              s.sql = QStringLiteral(
-                  "select emitent as tehnoredactor from emitent where not discontinued order by emitent");
-              s.columns = {{QStringLiteral("tehnoredactor"), QStringLiteral("Tehnoredactor"), 100}};
-              s.readOnly = true;
-              s.inactiv = InactivFilter::None;
-              s.filterRow = true;
-              s.translate = false;
-              return s;
-          }(),
+          readOnlyPickSpec(QStringLiteral("frmTehnoredactor"), QStringLiteral("Tehnoredactor"),
+                           QStringLiteral("tehnoredactor"),
+                           QStringLiteral("select emitent as tehnoredactor from emitent where not discontinued "
+                                          "order by emitent"),
+                           {{QStringLiteral("tehnoredactor"), QStringLiteral("Tehnoredactor"), 100}}),
           parent) {}
 TfrmCautareRedactor::TfrmCautareRedactor(QWidget* parent)
     : TCodeListWindow(
-          [] {
-              CodeListSpec s(QStringLiteral("frmCautareRedactor"), QStringLiteral("Redactor"),
-                             QStringLiteral("CautareRedactor"), QString(), {QStringLiteral("emitent")});
-              s.sql = QStringLiteral("select emitent, rol_win from emitent where rol_win ilike 'redactor%' "
-                                     "and emitent <> 'QIR' and not discontinued order by rol_win, emitent");
-              s.columns = {{QStringLiteral("emitent"), QStringLiteral("Redactor"), 30},
-                           {QStringLiteral("rol_win"), QStringLiteral("Functie"), 25}};
-              s.readOnly = true;
-              s.inactiv = InactivFilter::None;
-              s.filterRow = true;
-              s.translate = false;
-              return s;
-          }(),
+          readOnlyPickSpec(QStringLiteral("frmCautareRedactor"), QStringLiteral("CautareRedactor"),
+                           QStringLiteral("emitent"),
+                           QStringLiteral("select emitent, rol_win from emitent where rol_win ilike 'redactor%' "
+                                          "and emitent <> 'QIR' and not discontinued order by rol_win, emitent"),
+                           {{QStringLiteral("emitent"), QStringLiteral("Redactor"), 30},
+                            {QStringLiteral("rol_win"), QStringLiteral("Functie"), 25}}),
           parent) {}
 
 QIR_REGISTER_WINDOW(TfrmComintTipografie)

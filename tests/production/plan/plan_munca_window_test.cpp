@@ -48,6 +48,7 @@ insert into up_plan_model (grupa_articol, activitate, operatie, scv_operatie, du
                            scv_operatie_precedenta, zile_decalaj_operatie_precedenta) values
   ('Mobila', 'Proiectare', 'Schita', 1, 2, null, 0),
   ('Mobila', 'Executie', 'Debitare', 2, 3, 1, 0);
+delete from angajat;
 insert into angajat (marca, nume, prenume) values ('M1', 'Pop', 'Ion');
 )");
     }
