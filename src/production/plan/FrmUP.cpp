@@ -9,6 +9,7 @@
 #include "core/WindowCommand.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/report/ReportPreview.h"
 #include "production/WindowParts.h"
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
@@ -149,9 +150,11 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     auto* bGen = commandButton(this, QStringLiteral("Generare Activitati"), QStringLiteral("btnGenerare"));
     auto* bGantt = commandButton(this, QStringLiteral("Grafic Gantt"), QStringLiteral("btnGantt"));
     auto* bCauta = commandButton(this, QStringLiteral("Cautare"), QStringLiteral("btnCautare"));
+    auto* bList = commandButton(this, QStringLiteral("Listare Planul Calitatii"), QStringLiteral("btnListare"));
     bar->addWidget(bCauta);
     bar->addWidget(bGen);
     bar->addWidget(bGantt);
+    bar->addWidget(bList);
     bar->addStretch(1);
     root->addLayout(bar);
 
@@ -215,6 +218,7 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     connect(bGen, &QPushButton::clicked, this, [this] { runGuarded([this] { generareActivitati(); }); });
     connect(bGantt, &QPushButton::clicked, this, [this] { runGuarded([this] { graficGantt(); }); });
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cautare(); }); });
+    connect(bList, &QPushButton::clicked, this, [this] { runGuarded([this] { listarePlanCalitate(); }); });
     resize(1100, 700);
 }
 
@@ -269,6 +273,44 @@ void TfrmUP::graficGantt() {
 }
 
 void TfrmUP::cautare() { form<TfrmUP_Cauta>().showForm(); }
+
+namespace {
+TfrmUP::ReportRunner& planReportRunner() {
+    static TfrmUP::ReportRunner r;
+    return r;
+}
+} // namespace
+
+void TfrmUP::setReportRunner(ReportRunner r) { planReportRunner() = std::move(r); }
+
+void TfrmUP::listarePlanCalitate() {
+    if (dsup_plan->isEditing()) dialogs().message(QStringLiteral("Apasati Commit sau Rollback"));
+    if (!dsUP->isActive() || dsUP->isEmpty()) return;
+    BusyCursor busy;
+    // each operation with the first of its employees
+    Dataset list(dsUP->connection(), QStringLiteral(R"(
+select u.*, a.cod_art, e.nume, e.prenume
+  from up_plan u
+  join doc_poz p on p.data_doc = u.data_doc and p.tip_doc = u.tip_doc and p.nr_doc = u.nr_doc and p.scv = u.scv
+  left join articol a on a.articol = p.articol
+  left join lateral (select ang.nume, ang.prenume
+                       from up_plan_angajat pa left join angajat ang on ang.marca = pa.marca
+                      where pa.data_doc = u.data_doc and pa.tip_doc = u.tip_doc and pa.nr_doc = u.nr_doc
+                        and pa.scv = u.scv and pa.activitate = u.activitate and pa.operatie = u.operatie
+                      order by pa.marca limit 1) e on true
+ where u.data_doc = :data_doc and u.tip_doc = :tip_doc and u.nr_doc = :nr_doc and u.scv = :scv
+ order by u.scv_operatie)"));
+    list.setObjectName(QStringLiteral("dsup_plan_list"));
+    for (const QString& f : kLineKey) list.setParam(f, dsUP->value(f));
+    list.open();
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCup_plan_list"), &list).bind(QStringLiteral("RvDSCUP"), dsUP);
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Plan_calitate"));
+    const report::Report& r = project.report(QStringLiteral("Plan_Calitate"));
+    if (planReportRunner()) planReportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+    list.close();
+}
 
 bool TfrmUP::pickActivitate() {
     if (isFieldReadOnly(*dsup_plan, QStringLiteral("activitate"))) return false;

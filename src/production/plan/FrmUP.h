@@ -12,7 +12,9 @@
 // of a period. The rules of the plans live in db/production/60_planuri_munca.sql.
 #include "app/WindowContracts.h"
 #include "core/Window.h"
+#include "core/report/ReportLayout.h"
 #include <QDate>
+#include <functional>
 
 class QDateEdit;
 class QPrinter;
@@ -42,6 +44,11 @@ public:
     void graficGantt();
     // "Cautare": the line search.
     void cautare();
+    // "Listare Planul Calitatii": report "Plan_Calitate" of the current line.
+    void listarePlanCalitate();
+    // Where the report goes: the preview by default; tests write it to a file.
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
     // The look-ups of the grids ("..." of activitate, operatie, cod_locm, marca).
     bool pickActivitate();
     bool pickOperatie();

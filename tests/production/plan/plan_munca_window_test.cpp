@@ -5,6 +5,7 @@
 // the chart printed to a PDF.
 #include "app/MenuFixture.h"
 #include "core/Result.h"
+#include "core/report/ReportEngine.h"
 #include "production/plan/FrmUP.h"
 #include "production/plan/GanttChart.h"
 #include "support/FakeDialogs.h"
@@ -156,6 +157,25 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     });
     up->graficGantt();
     EXPECT_EQ(labels, (QStringList{"Schita Pop/-1", "Debitare/1", "Montaj/-1"}));
+
+    // the quality plan: every operation with its dates and its employee
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("plan.pdf");
+    TfrmUP::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    up->listarePlanCalitate();
+    TfrmUP::setReportRunner(nullptr);
+    {
+        std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.toStdString()));
+        ASSERT_TRUE(doc);
+        std::unique_ptr<poppler::page> page(doc->create_page(0));
+        const auto utf8 = page->text().to_utf8();
+        const QString text = QString::fromUtf8(utf8.data(), int(utf8.size()));
+        for (const char* s : {"PLANUL CALITATII", "Contract K1 din 01.12.2026", "Dulap D1", "Schita", "Debitare",
+                              "Montaj", "14.12.2026", "Pop Ion"})
+            EXPECT_TRUE(text.contains(s)) << s << "\n" << text.toStdString();
+    }
 
     // execution: the realised dates are saved, the proposed ones are not recomputed
     clickMenu(menu, "Urmarire executie");
