@@ -7,7 +7,7 @@
 create table if not exists comanda_tipografie_primita (
   com_int varchar(25) primary key,
   data_emitere date,
-  articol varchar(200),
+  articol varchar(300),
   producator varchar(200),
   redactor varchar(100),
   data_validare_redactor timestamp,

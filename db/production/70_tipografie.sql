@@ -30,7 +30,7 @@ create table qz_tip_finisare (
 
 -- the authors of a book
 create table articol_autor_carte (
-  articol varchar(200) not null references articol on update cascade on delete cascade,
+  articol varchar(300) not null references articol on update cascade on delete cascade,
   autor_carte varchar(200) not null,
   drept_autor_pe_carte numeric(18,4),
   proc_drept_autor_pret_net numeric(10,4),
@@ -46,7 +46,7 @@ create table articol_autor_carte (
 
 create table com_int_tipografie (
   com_int varchar(25) primary key references com_int on update cascade on delete cascade,
-  articol varchar(200) references articol on update cascade,
+  articol varchar(300) references articol on update cascade,
   redactor varchar(100),
   da_nu_lucrare_noua boolean not null default false,
   da_nu_urgenta boolean not null default false,

@@ -53,17 +53,6 @@ delete from angajat;
 insert into angajat (marca, nume, prenume) values ('M1', 'Pop', 'Ion');
 )");
     }
-    void clickMenu(TfrmMenuProductie& menu, const QString& id) {
-        QTreeWidgetItem* item = nullptr;
-        for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
-            if (TfrmMenuProductie::idMenu(*it).ID == id) item = *it;
-        ASSERT_NE(item, nullptr) << id.toStdString();
-        menu.TreeView1->setCurrentItem(item);
-        const QPoint p = menu.TreeView1->visualItemRect(item).center();
-        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
-    }
     QStringList planDates(Dataset& ds) {
         QStringList out;
         for (int i = 0; i < ds.recordCount(); ++i)
