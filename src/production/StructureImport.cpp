@@ -103,4 +103,44 @@ void importMatrix(Connection& c, const QString& emitent) {
     }
 }
 
+PastedStructure parsePastedStructure(const QString& text) {
+    PastedStructure out;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // the memo's final line break ends the last line, it starts none
+    if (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList f = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (f.size() < 3) {
+            out.error = QStringLiteral("Linia %1 nu are cod produs, cod component si cantitate").arg(i + 1);
+            return out;
+        }
+        QString q = f[2].trimmed();
+        if (!number.match(q).hasMatch()) {
+            out.error = QStringLiteral("Linia %1: \"%2\" nu este un numar").arg(i + 1).arg(q);
+            return out;
+        }
+        q.replace(QLatin1Char(','), QLatin1Char('.'));
+        out.lines << PastedLine{f[0].trimmed(), f[1].trimmed(), Decimal::parse(q).rounded(4, Decimal::Rounding::HalfEven)};
+    }
+    return out;
+}
+
+void stagePasted(Connection& c, const QList<PastedLine>& lines) {
+    c.execCommand(QStringLiteral(
+        "create temp table if not exists temp_import_produs (nr integer, cod_produs varchar(20), "
+        "cod_component varchar(20), cant_component numeric(16,4), produs varchar(300), um_produs varchar(5), "
+        "component varchar(300), um_component varchar(5))"));
+    c.execCommand(QStringLiteral("delete from temp_import_produs"));
+    std::vector<CopyRow> rows;
+    for (int i = 0; i < lines.size(); ++i)
+        rows.push_back({QString::number(i + 1), lines[i].codProdus, lines[i].codComponent, lines[i].cant.toString()});
+    c.copyIn(QStringLiteral("temp_import_produs"),
+             {QStringLiteral("nr"), QStringLiteral("cod_produs"), QStringLiteral("cod_component"),
+              QStringLiteral("cant_component")},
+             rows);
+}
+
 } // namespace qir::production

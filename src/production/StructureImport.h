@@ -4,7 +4,9 @@
 // plus the sheet row number qir_rand) and built by
 // o_import_structura_matriceala, which checks the whole sheet and writes all
 // of it or nothing.
+#include "core/Decimal.h"
 #include "core/XlsxReader.h"
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,23 @@ int stageMatrix(Connection& c, const xlsx::Sheet& sheet);
 
 // o_import_structura_matriceala on `c` (the connection that staged the sheet).
 void importMatrix(Connection& c, const QString& emitent);
+
+// One product's structure pasted from the clipboard: lines of product code,
+// component code and quantity separated by TABs (a run of TABs separates
+// like one; leading TABs are ignored), the quantity rounded to 4 decimals
+// half to even.
+struct PastedLine {
+    QString codProdus, codComponent;
+    Decimal cant;
+};
+struct PastedStructure {
+    QList<PastedLine> lines;
+    QString error;   // why the paste stops (empty: every line was read)
+};
+PastedStructure parsePastedStructure(const QString& text);
+
+// Stages the lines in the session's temp_import_produs on `c`.
+void stagePasted(Connection& c, const QList<PastedLine>& lines);
 
 } // namespace production
 } // namespace qir
