@@ -1,6 +1,7 @@
 #include "production/FrmImportStructuri.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureImport.h"
+#include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -53,8 +55,15 @@ TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
         b->setAutoDefault(false);
         top->addWidget(b);
     }
+    auto* help = new QLabel(QStringLiteral("<a href=\"model\">Descarca Model Fisier</a>"), this);
+    help->setObjectName(QStringLiteral("labelQIRhelp"));
+    top->addWidget(help);
     top->addStretch(1);
     root->addLayout(top);
+    connect(help, &QLabel::linkActivated, this, [] {
+        openHelpUrl(QUrl(helpSite()).resolved(
+            QUrl(QStringLiteral("help_qir/Mostra%20Import%20Structuri%20Format%20Matriceal.xlsx"))));
+    });
     m_sheet = new QTableWidget(this);
     m_sheet->setObjectName(QStringLiteral("dxSpreadSheet1"));
     m_sheet->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -100,7 +100,8 @@ TEST_F(EmitereDb, CollectiveVouchersPerTargetDateAndLocation) {
     ASSERT_EQ(r.rowCount(), 2);
     // L1: P1 x 4 = 8 M1 + 2 M2; L2: P2 x 4 = 4 M1 + 1 SF (the semi-finished consumed as it is)
     EXPECT_EQ(rows("select d.loc, d.magazie_sursa, p.articol, p.cant, d.data_stoc is not null from doc d "
-                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' order by d.loc, p.articol"),
+                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' and d.obs_txt like 'Lansari%' "
+                   "order by d.loc, p.articol"),
               "L1/S/M1/8/true;L1/S/M2/2/true;L2/S/M1/4/true;L2/S/SF/1/true");
     EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "1");
     EXPECT_EQ(rows(dates), "2026-12-07");
@@ -116,7 +117,7 @@ TEST_F(EmitereDb, CollectiveTransferGoesToTheDestinationWarehouse) {
     launches();
     ASSERT_EQ(db().exec("select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')").rowCount(), 1);
     EXPECT_EQ(rows("select d.tip_doc, d.magazie_sursa, d.magazie_dest, d.loc, p.articol, p.cant from doc d "
-                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BT' order by p.articol"),
+                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BT' and d.obs_txt like 'Lansari%' order by p.articol"),
               "BT/S/P/L2/M1/2;BT/S/P/L2/SF/0.5");
     EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "3");
 }
@@ -131,7 +132,7 @@ TEST_F(EmitereDb, CollectiveRefusalsIssueNothing) {
     // a shortage refuses everything: no voucher, no stamp
     db().execCommand("update lans_prod set cant_lans = 1000 where scv = 1 and data_lansare = '2026-12-05 08:00'");
     ASSERT_TRUE(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')").has_value());
-    EXPECT_EQ(rows("select count(*) from doc where tip_doc = 'BC'"), "0");
+    EXPECT_EQ(rows("select count(*) from doc where tip_doc = 'BC' and obs_txt like 'Lansari%'"), "0");
     EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "4");
     db().execCommand("update emitent set magazie_dest_default = null where emitent = 'QIR'");
     EXPECT_EQ(refusal("select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')"),
@@ -171,7 +172,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
 xlsx::Sheet sheet(const QList<QStringList>& rows) { return xlsx::Sheet{"Sheet1", rows}; }
 
 TEST_F(EmitereDb, MatrixSheetBuildsEveryProductsStructure) {
-    db().execCommand("delete from structura where produs = 'P2'; delete from produs where produs = 'P2'");
+    db().execScript("delete from structura where produs = 'P2'; delete from produs where produs = 'P2';");
     // components by code ("M-1" heads as m1, the numeric code 1002 as _1002); empty and 0 cells skipped
     const int n = production::stageMatrix(db(), sheet({{"Cod Produs", "M-1", "_1002", "OP"},
                                                        {"P2", "1", "0.33335", ""},
@@ -201,7 +202,7 @@ TEST_P(MatrixRefusals, NameTheRowAndColumnAndImportNothing) {
         production::importMatrix(db(), "QIR");
         ADD_FAILURE() << "imported";
     } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), QString::fromUtf8(c.error));
+        EXPECT_EQ(e.text().toStdString(), std::string(c.error));
     }
     EXPECT_EQ(rows("select count(*) from structura"), before);
     EXPECT_EQ(rows("select count(*) from produs where produs = 'P3'"), "0");
@@ -217,9 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "nomenclator"},
         MatrixCase{"DuplicatedColumn", {{"cod_produs", "M-1", "_1002", "m1"}, {"P3", "1", "2", "3"}},
                    "Coloanele B si D au acelasi antet m1"},
-        MatrixCase{"NonNumeric", {{"cod_produs", "M-1", "_1002"}, {"P3", "1", "2"}, {"", "", ""}, {"P1x", "", ""},
-                                  {"SF", "", "doi"}},
-                   "Nu s-a generat structura , eroare : Randul 5, coloana _1002: cantitatea \"doi\" nu este un numar"},
+        MatrixCase{"NonNumeric", {{"cod_produs", "M-1", "_1002"}, {"P3", "1", "2"}, {"", "", ""}, {"OP", "", "doi"}},
+                   "Nu s-a generat structura , eroare : Randul 4, coloana _1002: cantitatea \"doi\" nu este un numar"},
         MatrixCase{"ProductWithStructure", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P1", "2"}},
                    "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P1 are deja structura"},
         MatrixCase{"ProductTwice", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P3", "2"}},
@@ -330,7 +330,7 @@ update doc_poz set cant = 4 where tip_doc = 'PVD' and scv = 1;
     EXPECT_EQ(refusal("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 4, 'QIR', true)"),
               "Stoc insuficient la pozitia 1 (PROD)");
     EXPECT_EQ(issued(1), "");
-    EXPECT_EQ(rows("select count(*) from doc where tip_doc = 'NIR' and nr_doc not like 'I%'"), "0");
+    EXPECT_EQ(rows("select count(*) from doc where tip_doc_baza = 'PVD'"), "0");
 }
 
 // ----------------------------------------------------------------- metered devices

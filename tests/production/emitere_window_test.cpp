@@ -114,7 +114,8 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05
     w.selectDates({QDate(2026, 12, 6)});
     w.ok();
     EXPECT_EQ(dlg.messages.value(2), "OK!");
-    EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';') from doc_poz p where tip_doc = 'BC'"),
+    EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';') from doc_poz p where tip_doc = 'BC' "
+                     "and articol like 'W%'"),
               "WM1=6");
     w.showForm();
     EXPECT_EQ(w.dates(), QStringList{"07.12.2026"});
