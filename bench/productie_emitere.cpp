@@ -23,16 +23,8 @@ namespace {
 
 Connection& conn() {
     static Connection* c = []() {
-        {
-            Connection admin("bench_admin");
-            admin.configure(bench::benchSettings("postgres"));
-            admin.execCommand("drop database if exists qir_bench_emitere");
-            admin.execCommand("create database qir_bench_emitere template " +
-                              qEnvironmentVariable("QIR_BENCH_DB", "qir_template"));
-        }
         auto* c = new Connection("bench");
-        c->configure(bench::benchSettings("qir_bench_emitere"));
-        c->execCommand("set qir.emitent = 'QIR'");
+        c->configure(bench::freshDatabase("qir_bench_emitere"));
         c->execScript(R"(
 insert into magazie (magazie, den_magazie) values ('BS', 'Bench') on conflict do nothing;
 update emitent set magazie_sursa_default = 'BS' where emitent = 'QIR';

@@ -135,14 +135,6 @@ begin
     raise exception using errcode = 'QR001', message = 'Magazie necompletata! Se refuza emiterea bonurilor!';
   end if;
   select * into o from obiect_urm_chelt x where x.nr_obiect = $1;
-  create temp table if not exists tmp_contor_consum (scv integer, articol varchar, consum numeric, facturat numeric,
-                                                     pret numeric) on commit drop;
-  delete from tmp_contor_consum;
-  insert into tmp_contor_consum select * from o_contor_consum_citire($1, $2, $5);
-  if not exists (select from tmp_contor_consum t where t.consum <> 0) then
-    raise exception using errcode = 'QR001',
-      message = format('Citirea din %s a spirei %s nu are consum', to_char($5, 'DD.MM.YYYY'), $2);
-  end if;
   insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, partener, nr_obiect,
                    loc, com_int, da_nu_contare, obs_txt)
   values ($5, 'BC', coalesce(btrim($6), ''), $4, $4, $3, 'Lei', 1, o.partener, $1, o.loc, o.com_int, true,
@@ -150,8 +142,12 @@ begin
   returning doc.nr_doc into vnr;
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, nr_obiect)
   select $5, 'BC', vnr, row_number() over (order by t.scv), t.articol, a.um, t.consum, $1
-    from tmp_contor_consum t join articol a on a.articol = t.articol
+    from o_contor_consum_citire($1, $2, $5) t join articol a on a.articol = t.articol
    where t.consum <> 0;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu are consum', to_char($5, 'DD.MM.YYYY'), $2);
+  end if;
   perform o_stoc_scad($5, 'BC', vnr);
   update obiect_urm_chelt_contor x set data_doc_bc = $5, tip_doc_bc = 'BC', nr_doc_bc = vnr
    where (x.nr_obiect, x.nr_spira, x.data_citire) = ($1, $2, $5);
@@ -184,15 +180,6 @@ begin
   if not found then
     raise exception using errcode = 'QR001', message = 'Toate citirile aparatului sunt facturate';
   end if;
-  create temp table if not exists tmp_contor_consum (scv integer, articol varchar, consum numeric, facturat numeric,
-                                                     pret numeric) on commit drop;
-  delete from tmp_contor_consum;
-  insert into tmp_contor_consum select * from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire);
-  if not exists (select from tmp_contor_consum t where t.facturat <> 0) then
-    raise exception using errcode = 'QR001',
-      message = format('Citirea din %s a spirei %s nu are nimic de facturat', to_char(c.data_citire, 'DD.MM.YYYY'),
-                       c.nr_spira);
-  end if;
   insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, operator, moneda, curs, nr_obiect, loc, com_int,
                    data_scadenta, obs_txt)
   values ($1, 'FactCI', coalesce(btrim($2), ''), o.partener, qir_emitent(), qir_emitent(), 'Lei', 1, $3, o.loc,
@@ -201,8 +188,13 @@ begin
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, nr_obiect)
   select $1, 'FactCI', vnr, row_number() over (order by t.scv), t.articol, a.um, t.facturat,
          coalesce(t.pret, a.pret_vanz_lei, 0), coalesce(a.proc_tva, 0), a.conts_venit, $3
-    from tmp_contor_consum t join articol a on a.articol = t.articol
+    from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) t join articol a on a.articol = t.articol
    where t.facturat <> 0;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu are nimic de facturat', to_char(c.data_citire, 'DD.MM.YYYY'),
+                       c.nr_spira);
+  end if;
   update obiect_urm_chelt_contor x set data_doc_factci = $1, tip_doc_factci = 'FactCI', nr_doc_factci = vnr
    where (x.nr_obiect, x.nr_spira, x.data_citire) = (c.nr_obiect, c.nr_spira, c.data_citire);
   return vnr;

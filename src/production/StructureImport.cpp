@@ -66,7 +66,9 @@ int stageMatrix(Connection& c, const xlsx::Sheet& sheet) {
     if (!h.error.isEmpty()) throw UserError(h.error);
     QStringList defs{quoteIdent(kRowColumn) + QStringLiteral(" integer")};
     for (const QString& col : h.columns) defs << quoteIdent(col) + QStringLiteral(" text");
-    c.execCommand(QStringLiteral("drop table if exists pg_temp.temp_structuri_matrice"));
+    // the session's previous sheet (pg_temp names it only once the session has temporary tables)
+    if (c.scalar(QStringLiteral("select to_regclass('pg_temp.temp_structuri_matrice') is not null")).asBool())
+        c.execCommand(QStringLiteral("drop table pg_temp.temp_structuri_matrice"));
     c.execCommand(QStringLiteral("create temp table temp_structuri_matrice (") + defs.join(QStringLiteral(", ")) +
                   QLatin1Char(')'));
     std::vector<CopyRow> rows;
