@@ -1,4 +1,5 @@
 #include "production/FrmEmitereColectiva.h"
+#include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -31,12 +32,6 @@ QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bt_cumulat_loc", kI
 QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_din_np", kIssueFromNP,
                   "o_productie_lansare_bc_din_np")
 
-QPushButton* okButton(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("OK"), parent);
-    b->setObjectName(QStringLiteral("BitBtn2"));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* bold(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -63,7 +58,7 @@ TfrmEmitLans::TfrmEmitLans(const QString& name, const QString& title, const QStr
     m_list->setObjectName(QStringLiteral("lstlans"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     root->addWidget(m_list, 1);
-    auto* b = okButton(this);
+    auto* b = production::button(this, QStringLiteral("OK"), QStringLiteral("BitBtn2"));
     root->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { ok(); }); });
     resize(380, 420);
@@ -139,7 +134,7 @@ TfrmEmitBCdinNP::TfrmEmitBCdinNP() : Form(QStringLiteral("frmEmitBCdinNP")) {
     row->addWidget(m_date);
     row->addStretch(1);
     root->addLayout(row);
-    auto* b = okButton(this);
+    auto* b = production::button(this, QStringLiteral("OK"), QStringLiteral("BitBtn2"));
     root->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { ok(); }); });
     resize(380, 200);

@@ -7,6 +7,11 @@
 #include "core/Dialogs.h"
 #include "core/Window.h"
 #include "support/TestDb.h"
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace qir::test {
@@ -40,6 +45,19 @@ protected:
         TfrmMenuProductie& m = form<TfrmMenuProductie>();
         runGuarded([&] { m.create(); });
         return m;
+    }
+    // A click on the menu entry `id`, as the operator makes it (the item
+    // selected, the mouse released over it).
+    void clickMenu(TfrmMenuProductie& menu, const QString& id) {
+        QTreeWidgetItem* item = nullptr;
+        for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
+            if (TfrmMenuProductie::idMenu(*it).ID == id) item = *it;
+        ASSERT_NE(item, nullptr) << id.toStdString();
+        menu.TreeView1->setCurrentItem(item);
+        const QPoint p = menu.TreeView1->visualItemRect(item).center();
+        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
     }
     Session& session() { return ts->session; }
     OperatorProfile& profile() { return ts->profile(); }

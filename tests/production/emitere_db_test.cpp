@@ -5,8 +5,7 @@
 // and the structures of a matrix sheet. Every scenario that moves stock ends
 // with the ledger check.
 #include "production/StructureImport.h"
-#include "support/LedgerCheck.h"
-#include "support/TestDb.h"
+#include "documents/DocFixture.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
@@ -17,10 +16,10 @@
 namespace qir::test {
 namespace {
 
-class EmitereDb : public DbTest {
+class EmitereDb : public LedgerDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        LedgerDbTest::SetUp();
         // S: materials, P: production floor (transfer target), B/D: good and defective parts.
         // P1 = 2 M1 + 0.5 M2 (location L1); P2 = 1 M1 + 0.25 SF (location L2); SF semi-finished = 3 M2;
         // OP labour is no material.
@@ -42,13 +41,6 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) va
   ('2026-12-01', 'NIR', 'I1', 3, 'SF', 'BUC', 10, 20);
 select o_stoc_scad('2026-12-01', 'NIR', 'I1');
 )");
-    }
-    void TearDown() override {
-        if (!HasFatalFailure()) {
-            const QStringList v = ledgerViolations(db());
-            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
-        }
-        DbTest::TearDown();
     }
     // The rows of a query, columns joined by "/", rows by ";", decimals without trailing zeros.
     QString rows(const QString& sql, const Params& p = {}) {

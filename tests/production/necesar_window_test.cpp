@@ -69,17 +69,6 @@ values ('2026-12-02', 'NecCom', 'NEC1', 'QIR', 'QIR', 'MP', 'REZ', 'Lei', 1, 'CI
         }
         MenuDbTest::TearDown();
     }
-    void clickMenu(TfrmMenuProductie& menu, const QString& id) {
-        QTreeWidgetItem* item = nullptr;
-        for (QTreeWidgetItemIterator it(menu.TreeView1); *it; ++it)
-            if (TfrmMenuProductie::idMenu(*it).ID == id) item = *it;
-        ASSERT_NE(item, nullptr) << id.toStdString();
-        menu.TreeView1->setCurrentItem(item);
-        const QPoint p = menu.TreeView1->visualItemRect(item).center();
-        QMouseEvent release(QEvent::MouseButtonRelease, p, menu.TreeView1->viewport()->mapToGlobal(p),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(menu.TreeView1->viewport(), &release);
-    }
     QString scalar(const QString& sql) { return db().exec(sql).value(0, 0).asString(); }
     QString linesOf(Dataset& ds, const QStringList& cols) {
         QStringList out;

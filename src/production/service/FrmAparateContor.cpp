@@ -1,4 +1,5 @@
 #include "production/service/FrmAparateContor.h"
+#include "production/WindowParts.h"
 #include "app/CodeListPick.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -55,22 +56,7 @@ QIR_SQL_STATEMENT("production", "contor/areArticole", kAreArticole)
 QIR_SQL_STATEMENT("production", "contor/copie", kCopie)
 QIR_SQL_STATEMENT("production", "contor/scvNou", kScvNou)
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
-grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,
-                           const QList<QPair<QString, QString>>& cols) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const auto& c : cols) g->grid().addColumn(c.first, c.second);
-    emit g->grid().columnsChanged();
-    return g;
-}
 
 QString nextNumber(Connection& c, const QString& tip, const Value& emitent, const Value& magazie, const Value& data) {
     return c.scalar(kNrDoc, Params{{QStringLiteral("tip_doc"), Value(tip)},
@@ -79,6 +65,9 @@ QString nextNumber(Connection& c, const QString& tip, const Value& emitent, cons
                                    {QStringLiteral("data_doc"), data}})
         .asString();
 }
+using production::button;
+using production::gridOver;
+
 } // namespace
 
 TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")) {

@@ -1,4 +1,5 @@
 #include "production/service/FrmPVD.h"
+#include "production/WindowParts.h"
 #include "app/CodeListPick.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
@@ -74,28 +75,16 @@ const QHash<QString, QString> kLineKey{{QStringLiteral("data_doc"), QStringLiter
                                        {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
                                        {QStringLiteral("scv"), QStringLiteral("scv")}};
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
-grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,
-                           const QList<QPair<QString, QString>>& cols) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const auto& c : cols) g->grid().addColumn(c.first, c.second);
-    emit g->grid().columnsChanged();
-    return g;
-}
 
 Params lineKey(const Dataset& poz) {
     Params p;
     for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"}) p.set(QString::fromLatin1(f), poz.value(QString::fromLatin1(f)));
     return p;
 }
+using production::button;
+using production::gridOver;
+
 } // namespace
 
 Value pvdCantDefecta(const Value& cantLinie, const Value& cantUnitara, const Value& cantRecuperata) {
