@@ -1,4 +1,5 @@
 #include "production/FrmCosturi.h"
+#include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -20,12 +21,7 @@ namespace qir {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using production::button;
 
 grid::GridWidget* readOnlyGrid(QWidget* parent, Dataset* ds, const QString& name) {
     auto* g = new grid::GridWidget(parent);

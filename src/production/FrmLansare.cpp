@@ -1,5 +1,6 @@
 #include "production/FrmLansare.h"
 #include "production/LaunchService.h"
+#include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -24,30 +25,12 @@ namespace qir {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using production::button;
+using production::dateEdit;
+using production::gridOver;
 
-QDateEdit* dateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
-}
 
-grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, const QStringList& cols) {
-    auto* g = new grid::GridWidget(parent);
-    g->setObjectName(name);
-    g->setDataset(ds, false);
-    for (const QString& c : cols) g->grid().addColumn(c, c);
-    emit g->grid().columnsChanged();
-    return g;
-}
+
 
 // The trees of a check into the tree view and its errors (or the text of a
 // clean check) into the memo; the label turns red when there are errors.

@@ -1,4 +1,5 @@
 #include "production/FrmNecesar.h"
+#include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -30,12 +31,7 @@ Params keyParams(const DocumentKey& k) {
     return p;
 }
 
-QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+using production::button;
 
 DocEditorSpec necesarSpec() {
     DocEditorSpec s;

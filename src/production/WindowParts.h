@@ -1,9 +1,19 @@
 #pragma once
-// Small widgets the production windows build their bars from.
+// Small widgets the production windows build their bars and forms from.
+#include <QList>
+#include <QPair>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
+
+class QDateEdit;
+class QWidget;
 
 namespace qir {
+class Dataset;
+namespace grid {
+class GridWidget;
+}
 
 // A command button named for tests and layouts, never the dialog's default.
 inline QPushButton* commandButton(QWidget* parent, const QString& caption, const QString& name) {
@@ -13,4 +23,19 @@ inline QPushButton* commandButton(QWidget* parent, const QString& caption, const
     return b;
 }
 
+namespace production {
+
+// A push button that is never the default button of its window.
+inline QPushButton* button(QWidget* parent, const QString& caption, const QString& name) {
+    return commandButton(parent, caption, name);
+}
+// A date editor (dd.MM.yyyy, calendar) showing today.
+QDateEdit* dateEdit(QWidget* parent, const QString& name);
+// A grid over a dataset with the given columns: (field, caption) pairs, or
+// fields captioned by their names.
+grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,
+                           const QList<QPair<QString, QString>>& cols);
+grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, const QStringList& cols);
+
+} // namespace production
 } // namespace qir

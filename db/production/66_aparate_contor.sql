@@ -1,0 +1,201 @@
+-- Metered devices: cost-tracking objects (obiect_urm_chelt) of type
+-- "Aparate cu contor" placed at a client, with one or more spirals, each read
+-- periodically. A reading holds, per article of the spiral, the meter value
+-- (contor), the test quantity (cant_proba) and the sale price.
+--
+-- What a reading consumed, per article: its meter value minus the value of
+-- the previous reading of the same spiral (the first reading of a spiral,
+-- and a reading marked contor_resetat -- the meter was reset or replaced --
+-- count from 0). A value lower than the previous one is refused. The
+-- consumption voucher takes the whole consumption out of the device's
+-- warehouse; the client invoice bills it less the test quantity.
+
+create table if not exists obiect_urm_chelt (
+  nr_obiect varchar(20) primary key,
+  tip_obiect_urm_chelt text,
+  tip_obiect_urm_chelt_grupa text,
+  tip_obiect_urm_chelt_subgrupa text,
+  emitent varchar(100),
+  loc varchar(25),
+  gr_chelt_ven_postc varchar(25),
+  magazie varchar(5),
+  nr_inv numeric(19,0),
+  partener varchar(100),
+  den_obiect text,
+  com_int varchar(25),
+  coordonata_left integer,
+  coordonata_top integer,
+  tarif numeric(20,6),
+  discontinued boolean not null default false
+);
+
+create table obiect_urm_chelt_contor (
+  nr_obiect varchar(20) not null references obiect_urm_chelt on update cascade on delete cascade,
+  nr_spira varchar(7) not null,
+  data_citire date not null,
+  cine_citeste_contor varchar(100),
+  emitent varchar(100) default qir_emitent(),
+  contor_resetat boolean not null default false,
+  data_doc_bc date,
+  tip_doc_bc varchar(7),
+  nr_doc_bc varchar(15),
+  data_doc_factci date,
+  tip_doc_factci varchar(7),
+  nr_doc_factci varchar(15),
+  constraint obiect_urm_chelt_contor_pk primary key (nr_obiect, nr_spira, data_citire)
+);
+
+create table obiect_urm_chelt_contor_det (
+  nr_obiect varchar(20) not null,
+  nr_spira varchar(7) not null,
+  data_citire date not null,
+  scv integer not null,
+  articol varchar(300) not null references articol on update cascade,
+  contor bigint not null default 0 check (contor >= 0),
+  cant_proba bigint not null default 0 check (cant_proba >= 0),
+  pret_vanz_lei numeric(20,6),
+  constraint obiect_urm_chelt_contor_det_pk primary key (nr_obiect, nr_spira, data_citire, scv),
+  constraint obiect_urm_chelt_contor_det_citire foreign key (nr_obiect, nr_spira, data_citire)
+    references obiect_urm_chelt_contor on update cascade on delete cascade
+);
+
+-- The consumption of one reading, per article line: the meter difference
+-- (consum) and what is billed (consum less the test quantity). Refused when
+-- a meter went back without a reset, or the tests exceed the consumption.
+create function o_contor_consum_citire(pnr_obiect text, pnr_spira text, pdata date)
+returns table (scv integer, articol varchar, consum numeric, facturat numeric, pret numeric)
+language plpgsql stable as $$
+#variable_conflict use_column
+declare
+  c obiect_urm_chelt_contor;
+  r record;
+begin
+  select * into c from obiect_urm_chelt_contor x
+   where (x.nr_obiect, x.nr_spira, x.data_citire) = (pnr_obiect, pnr_spira, pdata);
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu exista', to_char(pdata, 'DD.MM.YYYY'), pnr_spira);
+  end if;
+  for r in
+    select d.scv, d.articol, d.contor, d.cant_proba, d.pret_vanz_lei,
+           case when c.contor_resetat then 0 else coalesce(
+             (select p.contor from obiect_urm_chelt_contor_det p
+               where (p.nr_obiect, p.nr_spira) = (d.nr_obiect, d.nr_spira) and p.articol = d.articol
+                 and p.data_citire = (select max(x.data_citire) from obiect_urm_chelt_contor x
+                                       where (x.nr_obiect, x.nr_spira) = (d.nr_obiect, d.nr_spira)
+                                         and x.data_citire < d.data_citire)
+               order by p.scv limit 1), 0) end as anterior
+      from obiect_urm_chelt_contor_det d
+     where (d.nr_obiect, d.nr_spira, d.data_citire) = (pnr_obiect, pnr_spira, pdata)
+     order by d.scv
+  loop
+    if r.contor < r.anterior then
+      raise exception using errcode = 'QR001',
+        message = format('Spira %s, citirea din %s, articolul %s: contorul %s este mai mic decat la citirea anterioara (%s)',
+                         pnr_spira, to_char(pdata, 'DD.MM.YYYY'), r.articol, r.contor, r.anterior);
+    end if;
+    if r.cant_proba > r.contor - r.anterior then
+      raise exception using errcode = 'QR001',
+        message = format('Spira %s, citirea din %s, articolul %s: cantitatea de proba %s depaseste consumul (%s)',
+                         pnr_spira, to_char(pdata, 'DD.MM.YYYY'), r.articol, r.cant_proba, r.contor - r.anterior);
+    end if;
+    scv := r.scv;
+    articol := r.articol;
+    consum := r.contor - r.anterior;
+    facturat := r.contor - r.anterior - r.cant_proba;
+    pret := r.pret_vanz_lei;
+    return next;
+  end loop;
+end $$;
+
+-- The consumption voucher of one reading, numbered nrdoc (by the database
+-- when empty), dated the reading, out of the device's warehouse, operated;
+-- the reading is marked with it. Returns the voucher's number.
+create function o_generare_bc_din_citire_contor(nr_obiect text, nr_spira text, magazie text, emitent text,
+                                                data date, nrdoc text)
+returns text
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  c obiect_urm_chelt_contor;
+  o obiect_urm_chelt;
+  vnr varchar;
+begin
+  select * into c from obiect_urm_chelt_contor x
+   where (x.nr_obiect, x.nr_spira, x.data_citire) = ($1, $2, $5) for update;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu exista', to_char($5, 'DD.MM.YYYY'), $2);
+  end if;
+  if c.data_doc_bc is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s are deja bonul de consum %s', to_char($5, 'DD.MM.YYYY'), $2, c.nr_doc_bc);
+  end if;
+  if coalesce(btrim($3), '') = '' then
+    raise exception using errcode = 'QR001', message = 'Magazie necompletata! Se refuza emiterea bonurilor!';
+  end if;
+  select * into o from obiect_urm_chelt x where x.nr_obiect = $1;
+  insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, partener, nr_obiect,
+                   loc, com_int, da_nu_contare, obs_txt)
+  values ($5, 'BC', coalesce(btrim($6), ''), $4, $4, $3, 'Lei', 1, o.partener, $1, o.loc, o.com_int, true,
+          format('Aparat %s spira %s citire %s', $1, $2, to_char($5, 'DD.MM.YYYY')))
+  returning doc.nr_doc into vnr;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, nr_obiect)
+  select $5, 'BC', vnr, row_number() over (order by t.scv), t.articol, a.um, t.consum, $1
+    from o_contor_consum_citire($1, $2, $5) t join articol a on a.articol = t.articol
+   where t.consum <> 0;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu are consum', to_char($5, 'DD.MM.YYYY'), $2);
+  end if;
+  perform o_stoc_scad($5, 'BC', vnr);
+  update obiect_urm_chelt_contor x set data_doc_bc = $5, tip_doc_bc = 'BC', nr_doc_bc = vnr
+   where (x.nr_obiect, x.nr_spira, x.data_citire) = ($1, $2, $5);
+  return vnr;
+end $$;
+
+-- The client invoice of the device's first reading without one (spiral by
+-- spiral, each by date), dated data and numbered nrdoc (by the database when
+-- empty), to the device's client: per article what the reading billed at its
+-- price. The reading is marked with it. Returns the invoice's number.
+create function o_generare_factci_din_citire_contor(data date, nrdoc text, nrobiect text)
+returns text
+language plpgsql as $$
+#variable_conflict use_column
+declare
+  c obiect_urm_chelt_contor;
+  o obiect_urm_chelt;
+  vnr varchar;
+begin
+  select * into o from obiect_urm_chelt x where x.nr_obiect = $3 for update;
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Aparatul %s nu exista', $3);
+  end if;
+  if o.partener is null then
+    raise exception using errcode = 'QR001', message = format('Aparatul %s nu are client', $3);
+  end if;
+  select * into c from obiect_urm_chelt_contor x
+   where x.nr_obiect = $3 and x.data_doc_factci is null
+   order by x.nr_spira, x.data_citire limit 1;
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Toate citirile aparatului sunt facturate';
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, partener, emitent, operator, moneda, curs, nr_obiect, loc, com_int,
+                   data_scadenta, obs_txt)
+  values ($1, 'FactCI', coalesce(btrim($2), ''), o.partener, qir_emitent(), qir_emitent(), 'Lei', 1, $3, o.loc,
+          o.com_int, $1, format('Aparat %s spira %s citire %s', $3, c.nr_spira, to_char(c.data_citire, 'DD.MM.YYYY')))
+  returning doc.nr_doc into vnr;
+  insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, nr_obiect)
+  select $1, 'FactCI', vnr, row_number() over (order by t.scv), t.articol, a.um, t.facturat,
+         coalesce(t.pret, a.pret_vanz_lei, 0), coalesce(a.proc_tva, 0), a.conts_venit, $3
+    from o_contor_consum_citire(c.nr_obiect, c.nr_spira, c.data_citire) t join articol a on a.articol = t.articol
+   where t.facturat <> 0;
+  if not found then
+    raise exception using errcode = 'QR001',
+      message = format('Citirea din %s a spirei %s nu are nimic de facturat', to_char(c.data_citire, 'DD.MM.YYYY'),
+                       c.nr_spira);
+  end if;
+  update obiect_urm_chelt_contor x set data_doc_factci = $1, tip_doc_factci = 'FactCI', nr_doc_factci = vnr
+   where (x.nr_obiect, x.nr_spira, x.data_citire) = (c.nr_obiect, c.nr_spira, c.data_citire);
+  return vnr;
+end $$;

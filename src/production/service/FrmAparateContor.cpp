@@ -1,0 +1,338 @@
+#include "production/service/FrmAparateContor.h"
+#include "production/WindowParts.h"
+#include "app/CodeListPick.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/Session.h"
+#include "core/SqlCatalog.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+const QString kTip = QStringLiteral("Aparate cu contor");
+const QString kObiect = QStringLiteral(
+    "select * from obiect_urm_chelt where tip_obiect_urm_chelt='Aparate cu contor' order by nr_obiect");
+const QString kCitiri = QStringLiteral(
+    "select * from obiect_urm_chelt_contor where nr_obiect = :nr_obiect order by nr_obiect,nr_spira,data_citire");
+const QString kDet = QStringLiteral(
+    "select * from obiect_urm_chelt_contor_det where nr_obiect =:nr_obiect and nr_spira = :nr_spira and data_citire = "
+    ":data_citire order by nr_obiect,nr_spira,scv,data_citire,articol");
+const QString kNrDoc = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
+const QString kPerioada = QStringLiteral("update data_list set data_incep = :data_incep, data_sf = :data_sf");
+const QString kBC = QStringLiteral(
+    "select o_generare_bc_din_citire_contor(:nr_obiect,:nr_spira, :magazie, :emitent,:data,:nrDoc)");
+const QString kFactura = QStringLiteral("select o_generare_factci_din_citire_contor(:data,:nrDoc,:NrObiect)");
+const QString kAreArticole = QStringLiteral(
+    "select exists (select from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and nr_spira = :nr_spira "
+    "and data_citire = :data_citire)");
+const QString kCopie = QStringLiteral(
+    "insert into obiect_urm_chelt_contor_det (nr_obiect,nr_spira,data_citire,scv,articol,contor,cant_proba,"
+    "pret_vanz_lei) (select nr_obiect,nr_spira, :data_citire1,scv,articol,contor,cant_proba,pret_vanz_lei from "
+    "obiect_urm_chelt_contor_det where data_citire=:data_citire and nr_obiect=:nr_obiect and nr_spira=:nr_spira)");
+const QString kScvNou = QStringLiteral(
+    "select coalesce(max(scv), 0) + 1 from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and "
+    "nr_spira = :nr_spira and data_citire = :data_citire");
+QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt", kObiect)
+QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor", kCitiri)
+QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor_det", kDet)
+QIR_SQL_STATEMENT("production", "contor/nrDoc", kNrDoc)
+QIR_SQL_STATEMENT("production", "contor/perioada", kPerioada)
+QIR_SQL_STATEMENT("production", "contor/o_generare_bc_din_citire_contor", kBC, "o_generare_bc_din_citire_contor")
+QIR_SQL_STATEMENT("production", "contor/o_generare_factci_din_citire_contor", kFactura,
+                  "o_generare_factci_din_citire_contor")
+QIR_SQL_STATEMENT("production", "contor/areArticole", kAreArticole)
+QIR_SQL_STATEMENT("production", "contor/copie", kCopie)
+QIR_SQL_STATEMENT("production", "contor/scvNou", kScvNou)
+
+
+
+QString nextNumber(Connection& c, const QString& tip, const Value& emitent, const Value& magazie, const Value& data) {
+    return c.scalar(kNrDoc, Params{{QStringLiteral("tip_doc"), Value(tip)},
+                                   {QStringLiteral("emitent"), emitent},
+                                   {QStringLiteral("magazie"), magazie},
+                                   {QStringLiteral("data_doc"), data}})
+        .asString();
+}
+using production::button;
+using production::gridOver;
+
+} // namespace
+
+TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")) {
+    setWindowTitle(QStringLiteral("Aparate cu contorizare"));
+    Connection* c = roleConnection(ConnectionRole::ConQIR);
+    m_obiect = new Dataset(c, kObiect, this);
+    m_obiect->setObjectName(QStringLiteral("dsobiect_urm_chelt"));
+    m_obiect->setUpdateTable(QStringLiteral("obiect_urm_chelt"), {QStringLiteral("nr_obiect")});
+    m_obiect->onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("tip_obiect_urm_chelt"), Value(kTip));
+        d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
+    };
+    m_citiri = new Dataset(c, kCitiri, this);
+    m_citiri->setObjectName(QStringLiteral("dsobiect_urm_chelt_contor"));
+    m_citiri->setUpdateTable(QStringLiteral("obiect_urm_chelt_contor"),
+                             {QStringLiteral("nr_obiect"), QStringLiteral("nr_spira"), QStringLiteral("data_citire")});
+    m_citiri->setMaster(m_obiect, {{QStringLiteral("nr_obiect"), QStringLiteral("nr_obiect")}});
+    m_citiri->onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("nr_obiect"), m_obiect->value(QStringLiteral("nr_obiect")));
+        d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
+    };
+    m_det = new Dataset(c, kDet, this);
+    m_det->setObjectName(QStringLiteral("dsobiect_urm_chelt_contor_det"));
+    m_det->setUpdateTable(QStringLiteral("obiect_urm_chelt_contor_det"),
+                          {QStringLiteral("nr_obiect"), QStringLiteral("nr_spira"), QStringLiteral("data_citire"),
+                           QStringLiteral("scv")});
+    m_det->setMaster(m_citiri, {{QStringLiteral("nr_obiect"), QStringLiteral("nr_obiect")},
+                                {QStringLiteral("nr_spira"), QStringLiteral("nr_spira")},
+                                {QStringLiteral("data_citire"), QStringLiteral("data_citire")}});
+    m_det->onNewRecord += [this](Dataset& d) {
+        Params p;
+        for (const char* f : {"nr_obiect", "nr_spira", "data_citire"}) {
+            d.setValue(QString::fromLatin1(f), m_citiri->value(QString::fromLatin1(f)));
+            p.set(QString::fromLatin1(f), m_citiri->value(QString::fromLatin1(f)));
+        }
+        d.setValue(QStringLiteral("scv"), m_det->connection()->scalar(kScvNou, p));
+    };
+
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* bCauta = button(this, QStringLiteral("Cautare"), QStringLiteral("btnCautare"));
+    auto* bMag = button(this, QStringLiteral("Gestiune"), QStringLiteral("btnGestiune"));
+    auto* bCl = button(this, QStringLiteral("Client"), QStringLiteral("btnClient"));
+    auto* bLoc = button(this, QStringLiteral("Locatie"), QStringLiteral("btnLocatie"));
+    for (QPushButton* b : {bCauta, bMag, bCl, bLoc}) top->addWidget(b);
+    top->addStretch(1);
+    root->addLayout(top);
+    auto* gObiect = gridOver(this, m_obiect, QStringLiteral("gridObiect"),
+                             {{"nr_obiect", "Aparat"}, {"den_obiect", "den_obiect"},
+                              {"tip_obiect_urm_chelt_grupa", "Grupa"}, {"tip_obiect_urm_chelt_subgrupa", "Subgrupa"},
+                              {"magazie", "Gestiune"}, {"partener", "Client"}, {"loc", "Locatie"},
+                              {"com_int", "com_int"}, {"nr_inv", "Nr_inv"}, {"discontinued", "discontinued"}});
+    root->addWidget(gObiect, 1);
+    auto* gCitiri = gridOver(this, m_citiri, QStringLiteral("gridCitiri"),
+                             {{"data_citire", "data_citire"}, {"nr_spira", "nr_spira"},
+                              {"cine_citeste_contor", "cine_citeste_contor"}, {"contor_resetat", "contor_resetat"},
+                              {"data_doc_bc", "data_doc_bc"}, {"tip_doc_bc", "tip_doc_bc"}, {"nr_doc_bc", "nr_doc_bc"},
+                              {"data_doc_factci", "data_doc_factci"}, {"tip_doc_factci", "tip_doc_factci"},
+                              {"nr_doc_factci", "nr_doc_factci"}, {"emitent", "emitent"}});
+    root->addWidget(gCitiri, 1);
+    auto* gDet = gridOver(this, m_det, QStringLiteral("gridArticole"),
+                          {{"scv", "scv"}, {"articol", "articol"}, {"contor", "contor"}, {"cant_proba", "cant_proba"},
+                           {"pret_vanz_lei", "pret_vanz_lei"}});
+    root->addWidget(gDet, 1);
+    auto* actions = new QHBoxLayout;
+    auto* bBC = button(this, QStringLiteral("Generare Bon Consum"), QStringLiteral("btnGenerareBC"));
+    auto* bFact = button(this, QStringLiteral("Generare Factura"), QStringLiteral("btnGenerareFactura"));
+    auto* bArt = button(this, QStringLiteral("Generare Articole Citire Noua "), QStringLiteral("btnArticoleCitireNoua"));
+    for (QPushButton* b : {bBC, bFact, bArt}) actions->addWidget(b);
+    actions->addStretch(1);
+    root->addLayout(actions);
+    watchDataset(m_obiect, gObiect);
+    watchDataset(m_citiri, gCitiri);
+    watchDataset(m_det, gDet);
+
+    connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmAparateContorCauta>().showForm(); }); });
+    connect(bMag, &QPushButton::clicked, this, [this] {
+        runGuarded([this] { pick(QStringLiteral("TfrmMagazie"), QStringLiteral("magazie"), QStringLiteral("magazie"), m_obiect); });
+    });
+    connect(bCl, &QPushButton::clicked, this, [this] {
+        runGuarded([this] { pick(QStringLiteral("TfrmPartener"), QStringLiteral("partener"), QStringLiteral("partener"), m_obiect); });
+    });
+    connect(bLoc, &QPushButton::clicked, this, [this] {
+        runGuarded([this] { pick(QStringLiteral("TfrmLoc"), QStringLiteral("loc"), QStringLiteral("loc"), m_obiect); });
+    });
+    connect(bBC, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBonConsum(); }); });
+    connect(bFact, &QPushButton::clicked, this, [this] { runGuarded([this] { generareFactura(); }); });
+    connect(bArt, &QPushButton::clicked, this, [this] { runGuarded([this] { generareArticoleCitireNoua(); }); });
+    resize(1100, 760);
+}
+
+void TfrmAparateContor::pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds) {
+    if (!ds->isActive() || ds->isEmpty()) return;
+    const CodeListPick p = codeListPick(className);
+    if (!p.pick()) return;
+    if (!ds->isEditing()) ds->edit();
+    ds->setValue(field, p.value(pickField));
+}
+
+void TfrmAparateContor::FormShow() {
+    if (m_obiect->isActive()) m_obiect->refresh();
+    else m_obiect->open();
+    if (m_citiri->isActive()) m_citiri->refresh();
+    else m_citiri->open();
+    if (m_det->isActive()) m_det->refresh();
+    else m_det->open();
+    if (!m_citiri->isEmpty()) m_citiri->last();
+}
+
+void TfrmAparateContor::scriePerioada(int row) {
+    const QString spira = m_citiri->valueAt(row, QStringLiteral("nr_spira")).asString();
+    const Value sf = m_citiri->valueAt(row, QStringLiteral("data_citire"));
+    Value incep = sf;
+    // the previous reading of the same spiral
+    for (int i = row - 1; i >= 0; --i)
+        if (m_citiri->valueAt(i, QStringLiteral("nr_spira")).asString() == spira) {
+            incep = m_citiri->valueAt(i, QStringLiteral("data_citire"));
+            break;
+        }
+    m_citiri->connection()->execCommand(
+        kPerioada, Params{{QStringLiteral("data_incep"), incep}, {QStringLiteral("data_sf"), sf}});
+}
+
+int TfrmAparateContor::generareBonConsum() {
+    if (!m_obiect->isActive() || m_obiect->isEmpty()) return 0;
+    if (m_obiect->isNull(QStringLiteral("magazie")) || m_obiect->asString(QStringLiteral("magazie")).trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Magazie necompletata! Se refuza emiterea bonurilor!"));
+        return 0;
+    }
+    Connection& c = *m_citiri->connection();
+    const Value obiect = m_obiect->value(QStringLiteral("nr_obiect"));
+    const Value magazie = m_obiect->value(QStringLiteral("magazie"));
+    int issued = 0;
+    try {
+        for (int i = 0; i < m_citiri->recordCount(); ++i) {
+            if (!m_citiri->valueAt(i, QStringLiteral("data_doc_bc")).isNull()) continue;
+            BusyCursor busy;
+            const Value emitent = m_citiri->valueAt(i, QStringLiteral("emitent"));
+            const Value data = m_citiri->valueAt(i, QStringLiteral("data_citire"));
+            const QString nr = nextNumber(c, QStringLiteral("BC"), emitent, magazie, data);
+            Transaction tx(c);
+            scriePerioada(i);
+            c.exec(kBC, Params{{QStringLiteral("nr_obiect"), obiect},
+                               {QStringLiteral("nr_spira"), m_citiri->valueAt(i, QStringLiteral("nr_spira"))},
+                               {QStringLiteral("magazie"), magazie},
+                               {QStringLiteral("emitent"), emitent},
+                               {QStringLiteral("data"), data},
+                               {QStringLiteral("nrDoc"), Value(nr)}});
+            tx.commit();
+            ++issued;
+        }
+    } catch (...) {
+        m_citiri->refresh();
+        throw;
+    }
+    m_citiri->refresh();
+    return issued;
+}
+
+void TfrmAparateContor::generareFactura() {
+    if (!m_obiect->isActive() || m_obiect->isEmpty()) return;
+    for (int i = 0; i < m_citiri->recordCount(); ++i) {
+        if (!m_citiri->valueAt(i, QStringLiteral("data_doc_factci")).isNull()) continue;
+        const Value data = m_citiri->valueAt(i, QStringLiteral("data_citire"));
+        const QString nr = nextNumber(*m_citiri->connection(), QStringLiteral("FactCI"),
+                                      m_obiect->value(QStringLiteral("emitent")), m_obiect->value(QStringLiteral("magazie")),
+                                      data);
+        scriePerioada(i);
+        TfrmNrDoc& d = form<TfrmNrDoc>();
+        d.propune(data.asDate(), nr, m_obiect->asString(QStringLiteral("nr_obiect")));
+        d.showModal();
+        m_citiri->refresh();
+        return;
+    }
+    m_citiri->refresh();
+}
+
+int TfrmAparateContor::generareArticoleCitireNoua() {
+    Connection& c = *m_citiri->connection();
+    int filled = 0;
+    for (int i = 0; i < m_citiri->recordCount(); ++i) {
+        Params here;
+        for (const char* f : {"nr_obiect", "nr_spira", "data_citire"})
+            here.set(QString::fromLatin1(f), m_citiri->valueAt(i, QString::fromLatin1(f)));
+        if (c.scalar(kAreArticole, here).asBool()) continue;
+        // the previous reading of the same spiral (the first of a spiral gets nothing)
+        const QString spira = m_citiri->valueAt(i, QStringLiteral("nr_spira")).asString();
+        int prev = -1;
+        for (int j = i - 1; j >= 0 && prev < 0; --j)
+            if (m_citiri->valueAt(j, QStringLiteral("nr_spira")).asString() == spira) prev = j;
+        if (prev < 0) continue;
+        Params p = here;
+        p.set(QStringLiteral("data_citire1"), here.value(QStringLiteral("data_citire")));
+        p.set(QStringLiteral("data_citire"), m_citiri->valueAt(prev, QStringLiteral("data_citire")));
+        if (c.execCommand(kCopie, p) > 0) ++filled;
+    }
+    m_det->refresh();
+    return filled;
+}
+
+// ----------------------------------------------------------------- device list
+
+TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmAparateContorCauta")) {
+    setWindowTitle(QStringLiteral("Cautare Aparate cu contorizare"));
+    auto* root = new QVBoxLayout(this);
+    TfrmAparateContor& ap = form<TfrmAparateContor>();
+    auto* g = gridOver(this, &ap.dsObiect(), QStringLiteral("gridCauta"),
+                       {{"nr_obiect", "nr_obiect"}, {"tip_obiect_urm_chelt_grupa", "grupa"},
+                        {"tip_obiect_urm_chelt_subgrupa", "subgrupa"}, {"emitent", "emitent"}, {"loc", "loc"},
+                        {"com_int", "com_int"}, {"magazie", "magazie"}, {"nr_inv", "nr_inv"},
+                        {"partener", "partener"}, {"discontinued", "discontinued"},
+                        {"tip_obiect_urm_chelt", "tip_obiect_urm_chelt"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    resize(900, 400);
+}
+
+// ----------------------------------------------------------------- invoice dialog
+
+TfrmNrDoc::TfrmNrDoc() : Form(QStringLiteral("frmNrDoc")) {
+    setWindowTitle(QStringLiteral("Factura"));
+    auto* root = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Data_doc"), this));
+    m_data = new QDateEdit(QDate::currentDate(), this);
+    m_data->setObjectName(QStringLiteral("edData_doc"));
+    m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_data->setCalendarPopup(true);
+    row->addWidget(m_data);
+    row->addWidget(new QLabel(QStringLiteral("Nr_Doc"), this));
+    m_nr = new QLineEdit(this);
+    m_nr->setObjectName(QStringLiteral("edNr_Doc"));
+    m_nr->setMaxLength(15);
+    row->addWidget(m_nr);
+    root->addLayout(row);
+    auto* b = button(this, QStringLiteral("Genereaza"), QStringLiteral("btnGenereaza"));
+    root->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+}
+
+void TfrmNrDoc::propune(const QDate& data, const QString& nr, const QString& nrObiect) {
+    m_data->setDate(data);
+    m_nr->setText(nr);
+    m_obiect = nrObiect;
+}
+
+QDate TfrmNrDoc::dataDoc() const { return m_data->date(); }
+QString TfrmNrDoc::nrDoc() const { return m_nr->text(); }
+void TfrmNrDoc::setNrDoc(const QString& nr) { m_nr->setText(nr); }
+
+void TfrmNrDoc::genereaza() {
+    {
+        BusyCursor busy;
+        // the function marks the reading with the invoice itself
+        roleConnection(ConnectionRole::ConQIR)
+            ->exec(kFactura, Params{{QStringLiteral("data"), Value(m_data->date())},
+                                    {QStringLiteral("nrDoc"), Value(m_nr->text())},
+                                    {QStringLiteral("NrObiect"), Value(m_obiect)}});
+    }
+    dialogs().message(QStringLiteral("S-a generat factura client"));
+    accept();
+}
+
+QIR_REGISTER_WINDOW(TfrmAparateContor)
+QIR_REGISTER_WINDOW(TfrmAparateContorCauta)
+QIR_REGISTER_WINDOW(TfrmNrDoc)
+
+} // namespace qir

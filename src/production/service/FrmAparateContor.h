@@ -1,0 +1,70 @@
+#pragma once
+// Metered devices: TfrmAparateContor shows one device (a cost-tracking
+// object of type "Aparate cu contor" placed at a client), its readings
+// spiral by spiral and the article lines of the current reading; from the
+// readings it issues the consumption vouchers (one per reading without one)
+// and the client invoice of the first reading without one, each by one
+// database call that also marks the reading, and prepares new readings by
+// copying the lines of the spiral's previous reading. TfrmAparateContorCauta
+// lists the devices on the device window's own dataset; TfrmNrDoc asks the
+// date and number of the invoice.
+#include "core/Window.h"
+#include <QDate>
+
+class QDateEdit;
+class QLineEdit;
+
+namespace qir {
+class Dataset;
+
+class TfrmAparateContor : public Form {
+    Q_OBJECT
+public:
+    TfrmAparateContor();
+    Dataset& dsObiect() { return *m_obiect; }
+    Dataset& dsCitiri() { return *m_citiri; }
+    Dataset& dsArticole() { return *m_det; }
+
+    // "Generare Bon Consum": returns the vouchers issued.
+    int generareBonConsum();
+    // "Generare Factura": proposes the first reading without an invoice in TfrmNrDoc.
+    void generareFactura();
+    // "Generare Articole Citire Noua ": returns the readings that got lines.
+    int generareArticoleCitireNoua();
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_obiect = nullptr;
+    Dataset* m_citiri = nullptr;
+    Dataset* m_det = nullptr;
+    // Writes the period of the reading at `row` (from the spiral's previous reading) into data_list.
+    void scriePerioada(int row);
+    void pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds);
+};
+
+class TfrmAparateContorCauta : public Form {
+    Q_OBJECT
+public:
+    TfrmAparateContorCauta();
+};
+
+class TfrmNrDoc : public Form {
+    Q_OBJECT
+public:
+    TfrmNrDoc();
+    void propune(const QDate& data, const QString& nr, const QString& nrObiect);
+    QDate dataDoc() const;
+    QString nrDoc() const;
+    void setNrDoc(const QString& nr);
+    // "Genereaza": the invoice; the dialog closes.
+    void genereaza();
+
+private:
+    QDateEdit* m_data = nullptr;
+    QLineEdit* m_nr = nullptr;
+    QString m_obiect;
+};
+
+} // namespace qir

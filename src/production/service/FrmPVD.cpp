@@ -1,0 +1,391 @@
+#include "production/service/FrmPVD.h"
+#include "production/WindowParts.h"
+#include "app/CodeListPick.h"
+#include "app/FrmProcedures.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/Session.h"
+#include "core/SqlCatalog.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+const QString kDoc = QStringLiteral(
+    "select data_doc, tip_doc, nr_doc, magazie_sursa, magazie_dest, partener, partener_punct_lucru, eu_punct_lucru, "
+    "data_stoc, moneda, data_crono, emitent, operator, data_listare, data_scadenta, jurnal, data_doc_baza, "
+    "tip_doc_baza, nr_doc_baza, data_anulare from doc where tip_doc = 'PVD' and data_doc>=:data_doc "
+    "order by data_doc,tip_doc,nr_doc");
+const QString kDocPoz = QStringLiteral(
+    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
+const QString kPiese = QStringLiteral(
+    "select * from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
+    "and scv = :scv order by piesa_standard, piesa_recuperata, este_defecta");
+const QString kEmise = QStringLiteral(
+    "select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza, data_stoc, scv from doc "
+    "where tip_doc in('NIR','BC') and data_doc_baza =:data_doc and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc "
+    "and scv =:scv order by scv");
+const QString kNrDoc = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
+const QString kNextScv = QStringLiteral(
+    "select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kEmitent =
+    QStringLiteral("select magazie_sursa_default, magazie_dest_default from emitent where emitent = :em");
+const QString kPropunere =
+    QStringLiteral("select nr_piese from o_productie_pvd_propunere(:data_doc, :tip_doc, :nr_doc, :scv, :emitent)");
+const QString kValZero = QStringLiteral(
+    "update doc_poz_piese_recuperate set val_unitara_recuperata = 0 where data_doc = :data_doc and tip_doc = :tip_doc "
+    "and nr_doc = :nr_doc and scv = :scv");
+const QString kGenerare = QStringLiteral(
+    "select mesaj from o_productie_generare_NIR_dezasamblare(:data_doc, :tip_doc, :nr_doc, :scv, :magazie_bc, :cant, "
+    ":emitent, :da_nu_bc)");
+const QString kStergere =
+    QStringLiteral("select mesaj from o_productie_stergere_doc_dezasamblare(:data_doc ,:tip_doc ,:nr_doc,:scv )");
+const QString kStergerePiese = QStringLiteral(
+    "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc =:nr_doc and "
+    "scv =:scv");
+QIR_SQL_STATEMENT("production", "pvd/dsdoc", kDoc)
+QIR_SQL_STATEMENT("production", "pvd/dsdoc_poz", kDocPoz)
+QIR_SQL_STATEMENT("production", "pvd/dspiese", kPiese)
+QIR_SQL_STATEMENT("production", "pvd/dsdoc_emise", kEmise)
+QIR_SQL_STATEMENT("production", "pvd/nrDoc", kNrDoc)
+QIR_SQL_STATEMENT("production", "pvd/nextScv", kNextScv)
+QIR_SQL_STATEMENT("production", "pvd/emitent", kEmitent)
+QIR_SQL_STATEMENT("production", "pvd/o_productie_pvd_propunere", kPropunere, "o_productie_pvd_propunere")
+QIR_SQL_STATEMENT("production", "pvd/valZero", kValZero)
+QIR_SQL_STATEMENT("production", "pvd/o_productie_generare_nir_dezasamblare", kGenerare,
+                  "o_productie_generare_nir_dezasamblare")
+QIR_SQL_STATEMENT("production", "pvd/o_productie_stergere_doc_dezasamblare", kStergere,
+                  "o_productie_stergere_doc_dezasamblare")
+QIR_SQL_STATEMENT("production", "pvd/stergerePiese", kStergerePiese)
+
+const QHash<QString, QString> kLineKey{{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                       {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                       {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
+                                       {QStringLiteral("scv"), QStringLiteral("scv")}};
+
+
+
+Params lineKey(const Dataset& poz) {
+    Params p;
+    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"}) p.set(QString::fromLatin1(f), poz.value(QString::fromLatin1(f)));
+    return p;
+}
+using production::button;
+using production::gridOver;
+
+} // namespace
+
+Value pvdCantDefecta(const Value& cantLinie, const Value& cantUnitara, const Value& cantRecuperata) {
+    if (cantUnitara.isNull() || cantUnitara.asDecimal().isZero()) return Value(Decimal());
+    return Value(cantLinie.asDecimal() * cantUnitara.asDecimal() - cantRecuperata.asDecimal());
+}
+
+TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
+    setWindowTitle(QStringLiteral("Proces Verbal de Dezasamblare"));
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    m_doc = new Dataset(c, kDoc, this);
+    m_doc->setObjectName(QStringLiteral("dsdoc"));
+    m_doc->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_doc->onNewRecord += [this](Dataset& d) {
+        const QDate today = QDate::currentDate();
+        d.setValue(QStringLiteral("tip_doc"), Value(QStringLiteral("PVD")));
+        d.setValue(QStringLiteral("moneda"), Value(QStringLiteral("Lei")));
+        d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
+        d.setValue(QStringLiteral("operator"), Value(profile().gEmitent));
+        d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru);
+        d.setValue(QStringLiteral("data_crono"), Value(QDateTime::currentDateTime()));
+        d.setValue(QStringLiteral("data_doc"), Value(today));
+        d.setValue(QStringLiteral("magazie_sursa"), Value(QStringLiteral("0024")));
+        Params p{{QStringLiteral("tip_doc"), Value(QStringLiteral("PVD"))},
+                 {QStringLiteral("emitent"), Value(profile().gEmitent)},
+                 {QStringLiteral("magazie"), Value(QStringLiteral("0024"))},
+                 {QStringLiteral("data_doc"), Value(today)}};
+        d.setValue(QStringLiteral("nr_doc"), m_doc->connection()->scalar(kNrDoc, p));
+    };
+    m_poz = new Dataset(c, kDocPoz, this);
+    m_poz->setObjectName(QStringLiteral("dsdoc_poz"));
+    m_poz->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                       QStringLiteral("nr_doc"), QStringLiteral("scv")});
+    m_poz->setMaster(m_doc, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                             {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                             {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
+    m_poz->onNewRecord += [this](Dataset& d) {
+        if (m_doc->isEditing() || m_doc->isEmpty()) {
+            dialogs().message(QStringLiteral("Tastati Commit sau RollBack.."));
+            throw AbortSilently();
+        }
+        Params p;
+        for (const char* f : {"data_doc", "tip_doc", "nr_doc"}) {
+            d.setValue(QString::fromLatin1(f), m_doc->value(QString::fromLatin1(f)));
+            p.set(QString::fromLatin1(f), m_doc->value(QString::fromLatin1(f)));
+        }
+        d.setValue(QStringLiteral("scv"), m_poz->connection()->scalar(kNextScv, p));
+    };
+    m_piese = new Dataset(c, kPiese, this);
+    m_piese->setObjectName(QStringLiteral("dspiese_recuperate"));
+    m_piese->setUpdateTable(QStringLiteral("doc_poz_piese_recuperate"),
+                            {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                             QStringLiteral("scv"), QStringLiteral("piesa_recuperata"), QStringLiteral("este_defecta")});
+    m_piese->setMaster(m_poz, kLineKey);
+    m_piese->onNewRecord += [this](Dataset& d) {
+        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"})
+            d.setValue(QString::fromLatin1(f), m_poz->value(QString::fromLatin1(f)));
+        d.setValue(QStringLiteral("este_defecta"), Value(false));
+        d.setValue(QStringLiteral("cant_recuperata"), Value(Decimal()));
+        const Result e = m_piese->connection()->exec(
+            kEmitent, Params{{QStringLiteral("em"), m_doc->value(QStringLiteral("emitent"))}});
+        const Value sursa = e.rowCount() ? e.value(0, 0) : Value();
+        const Value dest = e.rowCount() ? e.value(0, 1) : Value();
+        if (sursa.isNull())
+            dialogs().message(QStringLiteral("Completati magazie_sursa_default pentru emitentul de pe document"));
+        else d.setValue(QStringLiteral("magazie_consum"), sursa);
+        if (dest.isNull())
+            dialogs().message(QStringLiteral("Completati magazie_dest_default pentru emitentul de pe document"));
+        else d.setValue(QStringLiteral("magazie_defecte"), dest);
+    };
+    m_piese->beforePost += [this](Dataset& d) {
+        d.setValue(QStringLiteral("cant_defecta"),
+                   pvdCantDefecta(m_poz->value(QStringLiteral("cant")), d.value(QStringLiteral("cant_unitara")),
+                                  d.value(QStringLiteral("cant_recuperata"))));
+        if (d.isNull(QStringLiteral("emitent"))) d.setValue(QStringLiteral("emitent"), Value(profile().gEmitent));
+    };
+    m_emise = new Dataset(c, kEmise, this);
+    m_emise->setObjectName(QStringLiteral("dsdoc_emise"));
+    m_emise->setMaster(m_poz, kLineKey);
+
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* lCauta = button(this, QStringLiteral("Cautare"), QStringLiteral("lblCautare"));
+    auto* bMag = button(this, QStringLiteral("Magazie"), QStringLiteral("btnMagazie"));
+    m_tipizat = new QComboBox(this);
+    m_tipizat->setObjectName(QStringLiteral("cbTipizat"));
+    auto* bPrint = button(this, QStringLiteral("Listare"), QStringLiteral("btnListare"));
+    top->addWidget(lCauta);
+    top->addWidget(bMag);
+    top->addStretch(1);
+    top->addWidget(m_tipizat);
+    top->addWidget(bPrint);
+    root->addLayout(top);
+    auto* gDoc = gridOver(this, m_doc, QStringLiteral("gridDoc"),
+                          {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
+                           {"magazie_sursa", "Magazie"}, {"emitent", "emitent"}, {"operator", "operator"},
+                           {"data_listare", "DataListare"}});
+    root->addWidget(gDoc, 1);
+    auto* gPoz = gridOver(this, m_poz, QStringLiteral("gridDocPoz"),
+                          {{"scv", "scv"}, {"articol", "articol"}, {"um", "um"}, {"cant", "cant"}});
+    root->addWidget(gPoz, 1);
+    auto* actions = new QHBoxLayout;
+    auto* bDez = button(this, QStringLiteral("Dezasamblare Produs"), QStringLiteral("btnDezasamblare"));
+    auto* bGen = button(this, QStringLiteral("Generare BC,NIR"), QStringLiteral("btnGenerare"));
+    auto* bSterg = button(this, QStringLiteral("Stergere NIR,BC emise"), QStringLiteral("btnStergereDoc"));
+    auto* bStergP = button(this, QStringLiteral("Stergere pozitii"), QStringLiteral("btnStergerePozitii"));
+    for (QPushButton* b : {bDez, bGen, bSterg, bStergP}) actions->addWidget(b);
+    actions->addStretch(1);
+    root->addLayout(actions);
+    auto* bottom = new QHBoxLayout;
+    auto* gPiese = gridOver(this, m_piese, QStringLiteral("gridPiese"),
+                            {{"piesa_standard", "piesa_standard"}, {"piesa_recuperata", "piesa_recuperata"},
+                             {"cant_recuperata", "bune"}, {"cant_defecta", "defecte"},
+                             {"val_unitara_recuperata", "pret"}, {"proc_din_val_articol", "proc_val"},
+                             {"magazie_consum", "mag_bune"}, {"magazie_defecte", "mag_defecte"},
+                             {"cant_unitara", "cant_unitara"}, {"emitent", "emitent"}});
+    bottom->addWidget(gPiese, 3);
+    auto* gEmise = gridOver(this, m_emise, QStringLiteral("gridDocEmise"),
+                            {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
+                             {"data_stoc", "data_stoc"}, {"scv", "scv"}});
+    gEmise->setReadOnly(true);
+    bottom->addWidget(gEmise, 1);
+    root->addLayout(bottom, 1);
+    watchDataset(m_doc, gDoc);
+    watchDataset(m_poz, gPoz);
+    watchDataset(m_piese, gPiese);
+
+    connect(lCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmPVD_Cauta>().showForm(); }); });
+    connect(bMag, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            const CodeListPick p = codeListPick(QStringLiteral("TfrmMagazie"));
+            if (!p.pick()) return;
+            if (!m_doc->isEditing()) m_doc->edit();
+            m_doc->setValue(QStringLiteral("magazie_sursa"), p.value(QStringLiteral("magazie")));
+        });
+    });
+    connect(bPrint, &QPushButton::clicked, this, [this] { runGuarded([this] { listare(); }); });
+    connect(bDez, &QPushButton::clicked, this, [this] { runGuarded([this] { dezasamblareProdus(); }); });
+    connect(bGen, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBcNir(); }); });
+    connect(bSterg, &QPushButton::clicked, this, [this] { runGuarded([this] { stergereDocEmise(); }); });
+    connect(bStergP, &QPushButton::clicked, this, [this] { runGuarded([this] { stergerePozitii(); }); });
+    resize(1100, 760);
+}
+
+void TfrmPVD::FormShow() {
+    if (!m_doc->isActive()) cauta(QDate::currentDate());
+    if (!m_doc->isEmpty()) m_doc->last();
+    m_tipizat->clear();
+    ensureFrmProcedures(session()).umpleComboBoxTipizate(m_tipizat, QStringLiteral("PVD"), true, false);
+    if (m_tipizat->count() > 0) m_tipizat->setCurrentIndex(0);
+}
+
+void TfrmPVD::cauta(const QDate& from) {
+    BusyCursor busy;
+    m_doc->close();
+    m_doc->setParam(QStringLiteral("data_doc"), Value(from));
+    m_doc->open();
+    m_poz->open();
+    m_piese->open();
+    m_emise->open();
+}
+
+bool TfrmPVD::requireLineSaved() {
+    if (m_poz->isEditing()) {
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack pe grid-ul de articole de dezasamblat.."));
+        return false;
+    }
+    return m_poz->isActive() && !m_poz->isEmpty();
+}
+
+void TfrmPVD::dezasamblareProdus() {
+    if (!requireLineSaved()) return;
+    BusyCursor busy;
+    Params p = lineKey(*m_poz);
+    p.set(QStringLiteral("emitent"), Value(profile().gEmitent));
+    try {
+        m_poz->connection()->exec(kPropunere, p);
+    } catch (const DbError& e) {
+        // the group has no recipe and the article no earlier disassembly
+        if (e.message().startsWith(QLatin1String("Nu exista retete"))) {
+            dialogs().message(QStringLiteral("Nu exista reteta de dezasamblare!"));
+            return;
+        }
+        throw;
+    }
+    m_piese->refresh();
+}
+
+void TfrmPVD::generareBcNir() {
+    if (!requireLineSaved()) return;
+    if (m_piese->isEditing()) m_piese->post();
+    for (int i = 0; i < m_piese->recordCount(); ++i)
+        if (m_piese->valueAt(i, QStringLiteral("piesa_standard")).asString() ==
+            m_piese->valueAt(i, QStringLiteral("piesa_recuperata")).asString()) {
+            dialogs().message(QStringLiteral("Inlocuiti piesa standard cu piesa reala la pozitia ") +
+                              m_piese->valueAt(i, QStringLiteral("piesa_standard")).asString());
+            return;
+        }
+    QString mesaj;
+    {
+        BusyCursor busy;
+        Connection& c = *m_poz->connection();
+        Params p = lineKey(*m_poz);
+        Transaction tx(c);
+        c.execCommand(kValZero, p);
+        p.set(QStringLiteral("magazie_bc"), m_doc->value(QStringLiteral("magazie_sursa")));
+        p.set(QStringLiteral("cant"), m_poz->value(QStringLiteral("cant")));
+        p.set(QStringLiteral("emitent"), Value(profile().gEmitent));
+        p.set(QStringLiteral("da_nu_bc"), Value(true));
+        mesaj = c.scalar(kGenerare, p).asString();
+        tx.commit();
+    }
+    dialogs().message(mesaj);
+    m_piese->refresh();
+    m_emise->refresh();
+}
+
+void TfrmPVD::stergereDocEmise() {
+    if (!requireLineSaved()) return;
+    if (m_emise->isEmpty()) {
+        dialogs().message(QStringLiteral("Nu exista documente generate din acest PVD"));
+        return;
+    }
+    QString mesaj;
+    try {
+        mesaj = m_poz->connection()->scalar(kStergere, lineKey(*m_poz)).asString();
+    } catch (const DbError& e) {
+        dialogs().message(e.message());
+        return;
+    }
+    dialogs().message(mesaj);
+    m_emise->refresh();
+}
+
+void TfrmPVD::stergerePozitii() {
+    if (!requireLineSaved()) return;
+    m_poz->connection()->execCommand(kStergerePiese, lineKey(*m_poz));
+    m_piese->refresh();
+}
+
+void TfrmPVD::listare() {
+    if (m_doc->isEditing() || m_poz->isEditing()) {
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack.."));
+        return;
+    }
+    if (m_tipizat->currentText().isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return;
+    }
+    if (m_doc->isEmpty()) return;
+    QString err;
+    {
+        BusyCursor busy;
+        const QString name = m_tipizat->currentText();
+        err = ensureFrmProcedures(session()).printDocNume(m_doc->asDate(QStringLiteral("data_doc")),
+                                                          m_doc->asString(QStringLiteral("tip_doc")),
+                                                          m_doc->asString(QStringLiteral("nr_doc")), true, name, name,
+                                                          QStringLiteral("open"), 1);
+    }
+    m_doc->refresh();
+    if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
+}
+
+// ----------------------------------------------------------------- search
+
+TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
+    setWindowTitle(QStringLiteral("Cautare Proces Verbal de Dezasamblare"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la data"), this));
+    m_from = new QDateEdit(QDate::currentDate(), this);
+    m_from->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    top->addWidget(m_from);
+    auto* b = button(this, QStringLiteral("cauta"), QStringLiteral("btnCauta"));
+    top->addWidget(b);
+    top->addStretch(1);
+    root->addLayout(top);
+    // the report window's own header dataset: moving here moves the report
+    TfrmPVD& pvd = form<TfrmPVD>();
+    auto* g = gridOver(this, &pvd.dsDoc(), QStringLiteral("gridCauta"),
+                       {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
+                        {"magazie_sursa", "magazie_sursa"}, {"emitent", "emitent"}, {"operator", "operator"},
+                        {"data_crono", "data_crono"}, {"data_listare", "data_listare"}});
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    resize(800, 450);
+}
+
+void TfrmPVD_Cauta::FormShow() {
+    m_from->setDate(QDate::currentDate().addDays(-profile().gNrZilePrezentareDoc));
+    cauta();
+}
+
+void TfrmPVD_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+
+void TfrmPVD_Cauta::cauta() { form<TfrmPVD>().cauta(m_from->date()); }
+
+QIR_REGISTER_WINDOW(TfrmPVD)
+QIR_REGISTER_WINDOW(TfrmPVD_Cauta)
+
+} // namespace qir

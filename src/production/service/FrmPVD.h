@@ -1,0 +1,69 @@
+#pragma once
+// The disassembly report (document kind PVD): TfrmPVD holds the header, the
+// lines of products taken from the report's warehouse to be disassembled,
+// the salvaged parts of the current line and the documents issued from it.
+// The parts are proposed from earlier disassemblies or the group's recipe,
+// completed by the operator (real part, good and defective quantities,
+// warehouses), then received with the product's consumption voucher in one
+// database call; the documents of a line are deleted together again.
+// TfrmPVD_Cauta lists the reports from a date on the report window's own
+// header dataset.
+#include "core/Value.h"
+#include "core/Window.h"
+#include <QDate>
+
+class QComboBox;
+class QDateEdit;
+
+namespace qir {
+class Dataset;
+
+// cant_defecta of a salvaged part when it is saved: the line's quantity
+// times the part's unit quantity less the good quantity; 0 without a unit
+// quantity.
+Value pvdCantDefecta(const Value& cantLinie, const Value& cantUnitara, const Value& cantRecuperata);
+
+class TfrmPVD : public Form {
+    Q_OBJECT
+public:
+    TfrmPVD();
+    Dataset& dsDoc() { return *m_doc; }
+    Dataset& dsDocPoz() { return *m_poz; }
+    Dataset& dsPiese() { return *m_piese; }
+    Dataset& dsDocEmise() { return *m_emise; }
+
+    // Lists the reports from `from` on.
+    void cauta(const QDate& from);
+    void dezasamblareProdus();
+    void generareBcNir();
+    void stergereDocEmise();
+    void stergerePozitii();
+    void listare();
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_doc = nullptr;
+    Dataset* m_poz = nullptr;
+    Dataset* m_piese = nullptr;
+    Dataset* m_emise = nullptr;
+    QComboBox* m_tipizat = nullptr;
+    bool requireLineSaved();
+};
+
+class TfrmPVD_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmPVD_Cauta();
+    void setFrom(const QDate& d);
+    void cauta();
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+};
+
+} // namespace qir

@@ -1,0 +1,429 @@
+// Stock documents issued for production in one database call: the
+// collective vouchers of a target date's launches, the voucher of a day's
+// handover notes, the disassembly report's receipts and voucher (issued and
+// deleted together), the vouchers and invoices of metered-device readings,
+// and the structures of a matrix sheet. Every scenario that moves stock ends
+// with the ledger check.
+#include "production/StructureImport.h"
+#include "documents/DocFixture.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace qir::test {
+namespace {
+
+class EmitereDb : public LedgerDbTest {
+protected:
+    void SetUp() override {
+        LedgerDbTest::SetUp();
+        // S: materials, P: production floor (transfer target), B/D: good and defective parts.
+        // P1 = 2 M1 + 0.5 M2 (location L1); P2 = 1 M1 + 0.25 SF (location L2); SF semi-finished = 3 M2;
+        // OP labour is no material.
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('S', 'Sursa'), ('P', 'Productie'), ('B', 'Bune'), ('D', 'Defecte');
+update emitent set magazie_sursa_default = 'S', magazie_dest_default = 'P' where emitent = 'QIR';
+insert into loc (loc) values ('L1'), ('L2');
+insert into articol (articol, um, da_nu_stocabil, da_nu_semifabricat, cod_art) values
+  ('M1', 'BUC', true, false, 'M-1'), ('M2', 'KG', true, false, '1002'), ('OP', 'ORA', false, false, 'OP'),
+  ('SF', 'BUC', true, true, 'SF'), ('P1', 'BUC', true, false, 'P1'), ('P2', 'BUC', true, false, 'P2'),
+  ('P3', 'BUC', true, false, 'P3');
+insert into produs (produs, um, loc) values ('P1', 'BUC', 'L1'), ('P2', 'BUC', 'L2'), ('SF', 'BUC', null);
+insert into structura (produs, scv, articol_component, cant, um) values
+  ('P1', 1, 'M1', 2, 'BUC'), ('P1', 2, 'M2', 0.5, 'KG'), ('P1', 3, 'OP', 0.1, 'ORA'),
+  ('P2', 1, 'M1', 1, 'BUC'), ('P2', 2, 'SF', 0.25, 'BUC'), ('SF', 1, 'M2', 3, 'KG');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'I1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'I1', 1, 'M1', 'BUC', 100, 2.5), ('2026-12-01', 'NIR', 'I1', 2, 'M2', 'KG', 50, 8),
+  ('2026-12-01', 'NIR', 'I1', 3, 'SF', 'BUC', 10, 20);
+select o_stoc_scad('2026-12-01', 'NIR', 'I1');
+)");
+    }
+    // The rows of a query, columns joined by "/", rows by ";", decimals without trailing zeros.
+    QString rows(const QString& sql, const Params& p = {}) {
+        const Result r = db().exec(sql, p);
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < r.columnCount(); ++c) {
+                QString v = r.value(i, c).asString();
+                if (v.contains('.') && !v.contains('-')) {
+                    while (v.endsWith('0')) v.chop(1);
+                    if (v.endsWith('.')) v.chop(1);
+                }
+                row << v;
+            }
+            out << row.join('/');
+        }
+        return out.join(';');
+    }
+    std::optional<QString> refusal(const QString& sql) {
+        try {
+            db().exec(sql);
+            return std::nullopt;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.sqlState().startsWith("QR")) << e.sqlState().toStdString() << " " << e.message().toStdString();
+            return e.message();
+        }
+    }
+    void launches() {
+        db().execScript(R"(
+insert into lans (data_lansare, data_pentru_care_se_lanseaza) values
+  ('2026-12-05 08:00', '2026-12-06'), ('2026-12-05 09:00', '2026-12-06'), ('2026-12-05 10:00', '2026-12-07');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values
+  ('2026-12-05 08:00', 1, 'P1', 3), ('2026-12-05 09:00', 1, 'P1', 1), ('2026-12-05 09:00', 2, 'P2', 4),
+  ('2026-12-05 10:00', 1, 'P2', 2);
+)");
+    }
+};
+
+// Per target date: one voucher per location of the products, materials
+// cumulated over all the date's launches, operated; the lines are stamped
+// and the date is no longer offered; the other date is untouched.
+TEST_F(EmitereDb, CollectiveVouchersPerTargetDateAndLocation) {
+    launches();
+    const QString dates = "select distinct data_pentru_care_se_lanseaza from lans where data_lansare in "
+                          "(select data_lansare from lans_prod where data_emitere_bon is null) order by 1";
+    EXPECT_EQ(rows(dates), "2026-12-06;2026-12-07");
+    const Result r = db().exec("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')");
+    ASSERT_EQ(r.rowCount(), 2);
+    // L1: P1 x 4 = 8 M1 + 2 M2; L2: P2 x 4 = 4 M1 + 1 SF (the semi-finished consumed as it is)
+    EXPECT_EQ(rows("select d.loc, d.magazie_sursa, p.articol, p.cant, d.data_stoc is not null from doc d "
+                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' and d.obs_txt like 'Lansari%' "
+                   "order by d.loc, p.articol"),
+              "L1/S/M1/8/true;L1/S/M2/2/true;L2/S/M1/4/true;L2/S/SF/1/true");
+    EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "1");
+    EXPECT_EQ(rows(dates), "2026-12-07");
+    EXPECT_EQ(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')"),
+              "Nu exista lansari fara bon emis pentru data 06.12.2026");
+    // the stock went down by what the vouchers took
+    EXPECT_EQ(rows("select articol, sum(cant) from view_stoc_curent_ma_simplu where articol in ('M1', 'M2', 'SF') "
+                   "group by articol order by 1"),
+              "M1/88;M2/48;SF/9");
+}
+
+TEST_F(EmitereDb, CollectiveTransferGoesToTheDestinationWarehouse) {
+    launches();
+    ASSERT_EQ(db().exec("select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')").rowCount(), 1);
+    EXPECT_EQ(rows("select d.tip_doc, d.magazie_sursa, d.magazie_dest, d.loc, p.articol, p.cant from doc d "
+                   "join doc_poz p using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BT' and d.obs_txt like 'Lansari%' order by p.articol"),
+              "BT/S/P/L2/M1/2;BT/S/P/L2/SF/0.5");
+    EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "3");
+}
+
+TEST_F(EmitereDb, CollectiveRefusalsIssueNothing) {
+    launches();
+    // a product without structure on the date refuses the whole date
+    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05 09:00', 3, 'P3', 1)");
+    EXPECT_EQ(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')"),
+              "Produsul P3 (pozitia 3) nu are cantitate sau structura");
+    db().execCommand("delete from lans_prod where produs = 'P3'");
+    // a shortage refuses everything: no voucher, no stamp
+    db().execCommand("update lans_prod set cant_lans = 1000 where scv = 1 and data_lansare = '2026-12-05 08:00'");
+    ASSERT_TRUE(refusal("select * from o_productie_lansare_bc_cumulat_loc('2026-12-06', 'QIR')").has_value());
+    EXPECT_EQ(rows("select count(*) from doc where tip_doc = 'BC' and obs_txt like 'Lansari%'"), "0");
+    EXPECT_EQ(rows("select count(*) from lans_prod where data_emitere_bon is null"), "4");
+    db().execCommand("update emitent set magazie_dest_default = null where emitent = 'QIR'");
+    EXPECT_EQ(refusal("select * from o_productie_lansare_bt_cumulat_loc('2026-12-07', 'QIR')"),
+              "Completati magazie_dest_default pentru emitent");
+}
+
+// One voucher for the day's unlinked handover notes; those notes (only) are
+// linked to it; a second call finds nothing left.
+TEST_F(EmitereDb, VoucherFromTheDaysHandoverNotes) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values
+  ('2026-12-07', 'NP', 'N1', 'P', 'Lei', 1), ('2026-12-07', 'NP', 'N2', 'P', 'Lei', 1),
+  ('2026-12-08', 'NP', 'N3', 'P', 'Lei', 1);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_doc_baza, tip_doc_baza, nr_doc_baza)
+values ('2026-12-07', 'NP', 'N4', 'P', 'Lei', 1, '2026-12-01', 'NIR', 'I1');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2026-12-07', 'NP', 'N1', 1, 'P1', 'BUC', 2), ('2026-12-07', 'NP', 'N1', 2, 'P2', 'BUC', 1),
+  ('2026-12-07', 'NP', 'N2', 1, 'P1', 'BUC', 1), ('2026-12-08', 'NP', 'N3', 1, 'P1', 'BUC', 7),
+  ('2026-12-07', 'NP', 'N4', 1, 'P1', 'BUC', 9);
+)");
+    const QString nr = db().scalar("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07 00:00', 'QIR')").asString();
+    ASSERT_FALSE(nr.isEmpty());
+    // P1 x 3 = 6 M1 + 1.5 M2; P2 x 1 = 1 M1 + 0.25 SF
+    EXPECT_EQ(rows("select p.articol, p.cant from doc_poz p where tip_doc = 'BC' and nr_doc = :n order by 1",
+                   Params{{"n", Value(nr)}}),
+              "M1/7;M2/1.5;SF/0.25");
+    EXPECT_EQ(rows("select nr_doc, coalesce(nr_doc_baza, '-') = :n from doc where tip_doc = 'NP' order by 1",
+                   Params{{"n", Value(nr)}}),
+              "N1/true;N2/true;N3/false;N4/false");
+    EXPECT_EQ(rows("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc = :n", Params{{"n", Value(nr)}}), "2");
+    EXPECT_EQ(refusal("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07', 'QIR')"),
+              "Nu exista note de predare fara bon de consum in 07.12.2026");
+}
+
+// ----------------------------------------------------------------- matrix import
+
+xlsx::Sheet sheet(const QList<QStringList>& rows) { return xlsx::Sheet{"Sheet1", rows}; }
+
+TEST_F(EmitereDb, MatrixSheetBuildsEveryProductsStructure) {
+    db().execScript("delete from structura where produs = 'P2'; delete from produs where produs = 'P2';");
+    // components by code ("M-1" heads as m1, the numeric code 1002 as _1002); empty and 0 cells skipped
+    const int n = production::stageMatrix(db(), sheet({{"Cod Produs", "M-1", "_1002", "OP"},
+                                                       {"P2", "1", "0.33335", ""},
+                                                       {"", "", "", ""},
+                                                       {"P3", "2,5", "0", "1"}}));
+    EXPECT_EQ(n, 2);
+    production::importMatrix(db(), "QIR");
+    EXPECT_EQ(rows("select produs, scv, articol_component, cant, um from structura where produs in ('P2', 'P3') "
+                   "order by produs, scv"),
+              "P2/1/M1/1/BUC;P2/2/M2/0.3334/KG;P3/1/M1/2.5/BUC;P3/2/OP/1/ORA");
+    EXPECT_EQ(rows("select produs, um from produs where produs in ('P2', 'P3') order by 1"), "P2/BUC;P3/BUC");
+}
+
+struct MatrixCase {
+    const char* name;
+    QList<QStringList> rows;
+    const char* error;
+};
+
+class MatrixRefusals : public EmitereDb, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(MatrixRefusals, NameTheRowAndColumnAndImportNothing) {
+    const MatrixCase& c = GetParam();
+    const QString before = rows("select count(*) from structura");
+    try {
+        production::stageMatrix(db(), sheet(c.rows));
+        production::importMatrix(db(), "QIR");
+        ADD_FAILURE() << "imported";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text().toStdString(), std::string(c.error));
+    }
+    EXPECT_EQ(rows("select count(*) from structura"), before);
+    EXPECT_EQ(rows("select count(*) from produs where produs = 'P3'"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, MatrixRefusals,
+    ::testing::Values(
+        MatrixCase{"UnknownComponent", {{"cod_produs", "M-1", "ZZ"}, {"P3", "1", "2"}},
+                   "Nu s-a generat structura , eroare : Coloana zz: nu exista in nomenclator un articol cu acest cod"},
+        MatrixCase{"UnknownProduct", {{"cod_produs", "M-1"}, {"P3", "1"}, {"NUEXISTA", "2"}},
+                   "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: codul NUEXISTA nu exista in "
+                   "nomenclator"},
+        MatrixCase{"DuplicatedColumn", {{"cod_produs", "M-1", "_1002", "m1"}, {"P3", "1", "2", "3"}},
+                   "Coloanele B si D au acelasi antet m1"},
+        MatrixCase{"NonNumeric", {{"cod_produs", "M-1", "_1002"}, {"P3", "1", "2"}, {"", "", ""}, {"OP", "", "doi"}},
+                   "Nu s-a generat structura , eroare : Randul 4, coloana _1002: cantitatea \"doi\" nu este un numar"},
+        MatrixCase{"ProductWithStructure", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P1", "2"}},
+                   "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P1 are deja structura"},
+        MatrixCase{"ProductTwice", {{"cod_produs", "M-1"}, {"P3", "1"}, {"P3", "2"}},
+                   "Nu s-a generat structura , eroare : Randul 3, coloana cod_produs: produsul P3 apare si pe randul 2"},
+        MatrixCase{"NoProductColumn", {{"produs", "M-1"}, {"P3", "1"}},
+                   "Nu s-a generat structura , eroare : Fisierul nu are coloana cod_produs"},
+        MatrixCase{"HeaderNotAName", {{"cod_produs", "1002"}, {"P3", "1"}},
+                   "Coloana B: antetul \"1002\" nu poate fi nume de coloana"},
+        MatrixCase{"EmptyHeaderCell", {{"cod_produs", "", "M-1"}, {"P3", "1", "1"}}, "Coloana B: antetul este gol"}),
+    [](const ::testing::TestParamInfo<MatrixCase>& i) { return std::string(i.param.name); });
+
+TEST(MatrixHeader, NamesAsTheSheetShowsThem) {
+    EXPECT_EQ(production::matrixColumnName(" Cod Produs "), "cod_produs");
+    EXPECT_EQ(production::matrixColumnName("Pret (%)"), "pret_");
+    EXPECT_EQ(production::matrixColumnName("A-B,C"), "ab_c");
+    EXPECT_EQ(production::columnLetters(0), "A");
+    EXPECT_EQ(production::columnLetters(25), "Z");
+    EXPECT_EQ(production::columnLetters(27), "AB");
+    EXPECT_EQ(production::columnLetters(701), "ZZ");
+    EXPECT_EQ(production::columnLetters(702), "AAA");
+}
+
+// ----------------------------------------------------------------- disassembly
+
+class DezasamblareDb : public EmitereDb {
+protected:
+    void SetUp() override {
+        EmitereDb::SetUp();
+        // PROD (group G) disassembles into 2 PA (30% of its value) and 1 PB (20%); 3 PROD received in S
+        db().execScript(R"(
+update emitent set magazie_sursa_default = 'B', magazie_dest_default = 'D' where emitent = 'QIR';
+insert into grupa_articol (grupa_articol) values ('G');
+insert into articol (articol, um, da_nu_stocabil, grupa_articol, pret_vanz_lei) values
+  ('PROD', 'BUC', true, 'G', 100), ('PA', 'BUC', true, null, null), ('PB', 'BUC', true, null, null),
+  ('RA', 'BUC', true, null, null), ('RB', 'BUC', true, null, null);
+insert into grupa_articol_dezasamblare (grupa_articol, articol, cant, proc_din_val_articol) values
+  ('G', 'PA', 2, 30), ('G', 'PB', 1, 20);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'I2', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'I2', 1, 'PROD', 'BUC', 3, 100);
+select o_stoc_scad('2026-12-01', 'NIR', 'I2');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent)
+values ('2026-12-02', 'PVD', 'PV1', 'S', 'Lei', 1, 'QIR');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2026-12-02', 'PVD', 'PV1', 1, 'PROD', 'BUC', 3), ('2026-12-02', 'PVD', 'PV1', 2, 'PROD', 'BUC', 1);
+)");
+    }
+    QString issued(int scv) {
+        return rows(QString("select tip_doc, magazie_sursa, data_stoc is not null from doc "
+                            "where tip_doc_baza = 'PVD' and nr_doc_baza = 'PV1' and scv = %1 order by tip_doc, magazie_sursa")
+                        .arg(scv));
+    }
+};
+
+TEST_F(DezasamblareDb, ReceiptAndVoucherIssuedAndDeletedTogether) {
+    // the recipe proposes the standard parts for 3 products, into the issuer's warehouses
+    EXPECT_EQ(rows("select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR')"), "2");
+    EXPECT_EQ(rows("select piesa_recuperata, cant_recuperata, cant_unitara, magazie_consum, magazie_defecte "
+                   "from doc_poz_piese_recuperate where scv = 1 order by 1"),
+              "PA/6/2/B/D;PB/3/1/B/D");
+    EXPECT_EQ(refusal("select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR')"),
+              "Pozitia 1 are deja piese recuperate");
+    EXPECT_EQ(refusal("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)"),
+              "Inlocuiti piesa standard cu piesa reala la pozitia PA");
+    // the real parts; one RA of the six is defective
+    db().execScript(R"(
+update doc_poz_piese_recuperate set piesa_recuperata = 'RA', cant_recuperata = 5, cant_defecta = 1 where piesa_standard = 'PA';
+update doc_poz_piese_recuperate set piesa_recuperata = 'RB' where piesa_standard = 'PB';
+)");
+    EXPECT_EQ(rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 3, 'QIR', true)")
+                  .count("S-a emis"),
+              3);
+    EXPECT_EQ(issued(1), "BC/S/true;NIR/B/true;NIR/D/true");
+    EXPECT_EQ(rows("select articol, magazie_sursa, sum(cant) from view_stoc_curent_ma_simplu where articol in ('PROD', 'RA', 'RB') "
+                   "group by articol, magazie_sursa having sum(cant) <> 0 order by 1, 2"),
+              "RA/B/5;RA/D/1;RB/B/3");
+
+    // a good part taken by another voucher: the deletion is refused, nothing goes
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-03', 'BC', 'X1', 'B', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-03', 'BC', 'X1', 1, 'RA', 'BUC', 2);
+select o_stoc_scad('2026-12-03', 'BC', 'X1');
+)");
+    const std::optional<QString> r = refusal("select mesaj from o_productie_stergere_doc_dezasamblare('2026-12-02', 'PVD', 'PV1', 1)");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->contains("au fost consumate de alte documente")) << r->toStdString();
+    EXPECT_EQ(issued(1), "BC/S/true;NIR/B/true;NIR/D/true");
+
+    // the other voucher gone, everything the line produced goes, and the product is back in stock
+    db().execScript("select o_stoc_scad_anul('2026-12-03', 'BC', 'X1'); delete from doc where nr_doc = 'X1';");
+    const QString m = rows("select mesaj from o_productie_stergere_doc_dezasamblare('2026-12-02', 'PVD', 'PV1', 1)");
+    EXPECT_EQ(m.count("S-a sters NIR"), 2);
+    EXPECT_EQ(m.count("S-a sters BC"), 1);
+    EXPECT_EQ(issued(1), "");
+    EXPECT_EQ(rows("select articol, sum(cant) from view_stoc_curent_ma_simplu where articol in ('PROD', 'RA', 'RB') "
+                   "group by articol having sum(cant) <> 0 order by 1"),
+              "PROD/3");
+    EXPECT_EQ(rows("select mesaj from o_productie_stergere_doc_dezasamblare('2026-12-02', 'PVD', 'PV1', 1)"),
+              "Nu exista documente generate din acest PVD");
+}
+
+TEST_F(DezasamblareDb, MoreThanReceivedIsRefused) {
+    db().execScript(R"(
+select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR');
+update doc_poz_piese_recuperate set piesa_recuperata = case piesa_standard when 'PA' then 'RA' else 'RB' end;
+update doc_poz set cant = 4 where tip_doc = 'PVD' and scv = 1;
+)");
+    EXPECT_EQ(refusal("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 1, 'S', 4, 'QIR', true)"),
+              "Stoc insuficient la pozitia 1 (PROD)");
+    EXPECT_EQ(issued(1), "");
+    EXPECT_EQ(rows("select count(*) from doc where tip_doc_baza = 'PVD'"), "0");
+}
+
+// ----------------------------------------------------------------- metered devices
+
+class ContorDb : public EmitereDb {
+protected:
+    void SetUp() override {
+        EmitereDb::SetUp();
+        db().execScript(R"(
+insert into articol (articol, um, da_nu_stocabil, pret_vanz_lei, proc_tva) values
+  ('CAFEA', 'BUC', true, 2, 19), ('CEAI', 'BUC', true, 3, 9);
+insert into partener (partener) values ('Client Aparat');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'I3', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'I3', 1, 'CAFEA', 'BUC', 1000, 1), ('2026-12-01', 'NIR', 'I3', 2, 'CEAI', 'BUC', 1000, 1);
+select o_stoc_scad('2026-12-01', 'NIR', 'I3');
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, magazie, partener)
+values ('AP1', 'Aparate cu contor', 'S', 'Client Aparat');
+)");
+    }
+};
+
+struct Citire {
+    const char* spira;
+    const char* data;
+    bool reset;
+    int cafea, probaCafea, ceai;
+    const char* bc;       // "cafea/ceai" consumed, or the refusal
+    const char* factura;  // "cafea/ceai" billed
+};
+
+// Readings of two spirals, in the order the window walks them: each
+// reading's voucher takes the meter difference from the spiral's previous
+// reading (the first counts from 0); the invoice bills it less the tests; a
+// lower meter is refused unless the reading is marked as a reset.
+TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
+    const QList<Citire> citiri{
+        {"A", "2026-12-03", false, 100, 2, 40, "100/40", "98/40"},
+        {"A", "2026-12-04", false, 150, 5, 40, "50", "45"},
+        {"A", "2026-12-05", true, 30, 0, 10, "30/10", "30/10"},
+        {"B", "2026-12-03", false, 7, 0, 0, "7", "7"},
+        {"B", "2026-12-04", false, 5, 0, 0,
+         "Spira B, citirea din 04.12.2026, articolul CAFEA: contorul 5 este mai mic decat la citirea anterioara (7)", ""},
+    };
+    for (const Citire& c : citiri) {
+        Params p{{"s", Value(QString(c.spira))}, {"d", Value(QDate::fromString(c.data, Qt::ISODate))},
+                 {"r", Value(c.reset)}, {"a", Value(c.cafea)}, {"pa", Value(c.probaCafea)}, {"b", Value(c.ceai)}};
+        db().execCommand("insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, contor_resetat) "
+                         "values ('AP1', :s, :d, :r)", p);
+        db().execCommand("insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, "
+                         "cant_proba, pret_vanz_lei) values ('AP1', :s, :d, 1, 'CAFEA', :a, :pa, 2.5), "
+                         "('AP1', :s, :d, 2, 'CEAI', :b, 0, 3)", p);
+    }
+    for (const Citire& c : citiri) {
+        SCOPED_TRACE(std::string(c.spira) + " " + c.data);
+        const QString call = QString("select o_generare_bc_din_citire_contor('AP1', '%1', 'S', 'QIR', '%2', '')")
+                                 .arg(c.spira, c.data);
+        if (QString(c.bc).contains(' ')) {
+            EXPECT_EQ(refusal(call), c.bc);
+            EXPECT_EQ(rows(QString("select coalesce(nr_doc_bc, '-') from obiect_urm_chelt_contor where nr_spira = '%1' "
+                                   "and data_citire = '%2'").arg(c.spira, c.data)), "-");
+            continue;
+        }
+        const QString nr = db().scalar(call).asString();
+        EXPECT_EQ(rows("select string_agg(trim_scale(cant)::text, '/' order by scv) from doc_poz where tip_doc = 'BC' "
+                       "and nr_doc = :n", Params{{"n", Value(nr)}}),
+                  c.bc);
+        EXPECT_EQ(rows(QString("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
+                           .arg(c.spira, c.data)),
+                  nr);
+    }
+    // the invoices follow the list order, one reading per call, until the refused one
+    for (const Citire& c : citiri) {
+        SCOPED_TRACE(std::string("factura ") + c.spira + " " + c.data);
+        if (QString(c.bc).contains(' ')) {
+            EXPECT_EQ(refusal("select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')"), c.bc);
+            break;
+        }
+        const QString nr = db().scalar("select o_generare_factci_din_citire_contor('2026-12-10', '', 'AP1')").asString();
+        EXPECT_EQ(rows("select string_agg(trim_scale(cant)::text, '/' order by scv) from doc_poz where tip_doc = 'FactCI' "
+                       "and nr_doc = :n", Params{{"n", Value(nr)}}),
+                  c.factura);
+        EXPECT_EQ(rows(QString("select nr_doc_factci from obiect_urm_chelt_contor where nr_spira = '%1' and data_citire = '%2'")
+                           .arg(c.spira, c.data)),
+                  nr);
+    }
+    // the invoice of the first reading: its client, 98 coffees at 2.5 and 40 teas at 3
+    EXPECT_EQ(rows("select d.partener, d.nr_obiect, sum(p.cant * p.pret) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'FactCI' and d.nr_doc = (select nr_doc_factci from obiect_urm_chelt_contor "
+                   "where nr_spira = 'A' and data_citire = '2026-12-03') group by 1, 2"),
+              "Client Aparat/AP1/365");
+    // stock: 100 + 50 + 30 + 7 coffees, 40 + 10 teas
+    EXPECT_EQ(rows("select articol, sum(cant) from view_stoc_curent_ma_simplu where articol in ('CAFEA', 'CEAI') "
+                   "group by articol order by 1"),
+              "CAFEA/813;CEAI/950");
+    EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')"),
+              QString("Citirea din 03.12.2026 a spirei A are deja bonul de consum %1")
+                  .arg(rows("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = 'A' and data_citire = '2026-12-03'")));
+    EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'B', '', 'QIR', '2026-12-04', '')"),
+              "Magazie necompletata! Se refuza emiterea bonurilor!");
+}
+
+} // namespace
+} // namespace qir::test

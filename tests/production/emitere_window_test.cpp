@@ -1,0 +1,340 @@
+// The production windows that issue documents in one database call, from
+// their menu entries: the collective vouchers of a target date, the voucher
+// of a day's handover notes, the matrix structure import from a workbook,
+// the disassembly report and the metered devices. Ends with the ledger check.
+#include "app/MenuFixture.h"
+#include "app/WindowRegistry.h"
+#include "core/Dataset.h"
+#include "core/Result.h"
+#include "production/FrmEmitereColectiva.h"
+#include "production/FrmImportStructuri.h"
+#include "production/service/FrmAparateContor.h"
+#include "production/service/FrmPVD.h"
+#include "support/FakeDialogs.h"
+#include "support/LedgerCheck.h"
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <xlsxwriter.h>
+
+using namespace qir;
+using qir::test::MenuDbTest;
+
+namespace {
+
+class EmitereWindows : public MenuDbTest {
+protected:
+    void SetUp() override {
+        MenuDbTest::SetUp();
+        dm->pgConn.configure(settings());
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('S', 'Sursa'), ('P', 'Productie'), ('B', 'Bune'), ('D', 'Defecte')
+  on conflict do nothing;
+update emitent set magazie_sursa_default = 'S', magazie_dest_default = 'P' where emitent = 'QIR';
+insert into articol (articol, um, da_nu_stocabil, cod_art, grupa_articol, pret_vanz_lei) values
+  ('WM1', 'BUC', true, 'WM1', null, null), ('WM2', 'BUC', true, 'WM2', null, null),
+  ('WP1', 'BUC', true, 'WP1', null, null), ('WP2', 'BUC', true, 'WP2', null, null);
+insert into produs (produs, um) values ('WP1', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('WP1', 1, 'WM1', 2, 'BUC');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'WI1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'WI1', 1, 'WM1', 'BUC', 100, 2), ('2026-12-01', 'NIR', 'WI1', 2, 'WM2', 'BUC', 100, 3);
+select o_stoc_scad('2026-12-01', 'NIR', 'WI1');
+)");
+    }
+    void TearDown() override {
+        if (!HasFatalFailure()) {
+            const QStringList v = test::ledgerViolations(db());
+            EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
+        }
+        MenuDbTest::TearDown();
+    }
+    QString scalar(const QString& sql) { return db().exec(sql).value(0, 0).asString(); }
+    test::FakeDialogs dlg;
+};
+
+TEST_F(EmitereWindows, EveryEntryOpensItsWindow) {
+    TfrmMenuProductie& menu = openMenu();
+    const QList<QPair<QString, QStringList>> entries{
+        {"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"}},
+        {"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"}},
+        {"Import structuri format matriceal", {"TfrmImportStructuriFormatMatriceal"}},
+        {"Emitere BC colectiv", {"TfrmEmitBCLans"}},
+        {"Emitere Bon Consum din Note de Predare", {"TfrmEmitBCdinNP"}},
+        {"Emitere Bon de Transfer din Plan", {"TfrmEmitBTLans"}}};
+    for (const auto& e : entries) {
+        EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(e.first)) << e.first.toStdString();
+        clickMenu(menu, e.first);
+        for (const QString& w : e.second) {
+            Form* f = nullptr;
+            for (Form* x : allForms())
+                if (QString(x->metaObject()->className()).endsWith("::" + w)) f = x;
+            ASSERT_NE(f, nullptr) << w.toStdString();
+            EXPECT_TRUE(f->isVisible()) << w.toStdString();
+        }
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
+// The launch window offers the dates still to issue; one date issues, two or
+// none refuse; the window closes in every case and offers what is left.
+TEST_F(EmitereWindows, CollectiveVoucherFromTheWindow) {
+    db().execScript(R"(
+insert into lans (data_lansare, data_pentru_care_se_lanseaza) values ('2026-12-05 08:00', '2026-12-06'),
+  ('2026-12-05 09:00', '2026-12-07');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-05 08:00', 1, 'WP1', 3),
+  ('2026-12-05 09:00', 1, 'WP1', 1);
+)");
+    TfrmEmitBCLans& w = form<TfrmEmitBCLans>();
+    w.showForm();
+    ASSERT_EQ(w.dates(), (QStringList{"06.12.2026", "07.12.2026"}));
+    w.selectDates({QDate(2026, 12, 6), QDate(2026, 12, 7)});
+    w.ok();
+    EXPECT_EQ(dlg.messages.value(0), "Selectati o data pentru care se lanseaza! ");
+    EXPECT_FALSE(w.isVisible());
+    w.showForm();
+    w.ok();
+    EXPECT_EQ(dlg.messages.value(1), "Nu ati selectat nici o data pentru care se lanseaza!");
+    w.showForm();
+    w.selectDates({QDate(2026, 12, 6)});
+    w.ok();
+    EXPECT_EQ(dlg.messages.value(2), "OK!");
+    EXPECT_EQ(scalar("select string_agg(p.articol || '=' || trim_scale(p.cant), ';') from doc_poz p where tip_doc = 'BC' "
+                     "and articol like 'W%'"),
+              "WM1=6");
+    w.showForm();
+    EXPECT_EQ(w.dates(), QStringList{"07.12.2026"});
+}
+
+TEST_F(EmitereWindows, VoucherFromHandoverNotesAnnouncesItsNumber) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-07', 'NP', 'WN1', 'P', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-07', 'NP', 'WN1', 1, 'WP1', 'BUC', 4);
+)");
+    TfrmEmitBCdinNP& w = form<TfrmEmitBCdinNP>();
+    w.showForm();
+    w.setDate(QDate(2026, 12, 7));
+    const QString nr = w.ok();
+    ASSERT_FALSE(nr.isEmpty());
+    EXPECT_EQ(dlg.messages.value(0), "S-a emis BC " + nr);
+    EXPECT_EQ(scalar("select nr_doc_baza from doc where nr_doc = 'WN1'"), nr);
+    EXPECT_EQ(scalar("select trim_scale(cant) from doc_poz where tip_doc = 'BC' and articol = 'WM1'"), "8");
+    // nothing left that day: the database's refusal, no number announced
+    EXPECT_FALSE(runGuarded([&] { w.ok(); }));
+    EXPECT_EQ(dlg.errors.size(), 1);
+    EXPECT_FALSE(dlg.messages.last().startsWith("S-a emis BC"));
+}
+
+void writeWorkbook(const QString& path, const QList<QStringList>& rows) {
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            bool num = false;
+            const double v = rows[r][c].toDouble(&num);
+            if (rows[r][c].isEmpty()) continue;
+            if (num && r > 0) worksheet_write_number(ws, r, c, v, nullptr);
+            else worksheet_write_string(ws, r, c, rows[r][c].toUtf8().constData(), nullptr);
+        }
+    workbook_close(wb);
+}
+
+TEST_F(EmitereWindows, MatrixWorkbookImportedAllOrNothing) {
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("rau.xlsx");
+    const QString good = dir.filePath("bun.xlsx");
+    writeWorkbook(bad, {{"Cod Produs", "WM1", "WM2"}, {"WP2", "1", "x"}});
+    writeWorkbook(good, {{"Cod Produs", "WM1", "WM2"}, {"WP2", "1.5", "2"}});
+    TfrmImportStructuriFormatMatriceal& w = form<TfrmImportStructuriFormatMatriceal>();
+    w.showForm();
+    dlg.fileAnswers << QString();
+    EXPECT_FALSE(runGuarded([&] { w.importaFisierExcel(); }));
+    EXPECT_EQ(dlg.errors.value(0), "Nu s-a ales nici un fisier...");
+
+    dlg.fileAnswers << bad;
+    ASSERT_TRUE(runGuarded([&] { w.importaFisierExcel(); }));
+    EXPECT_EQ(dlg.messages.last(), "Fisierul Excel a fost importat!");
+    EXPECT_EQ(w.nrCol(), 3);
+    EXPECT_EQ(w.sheet()->item(0, 0)->text(), "cod_produs");
+    EXPECT_FALSE(runGuarded([&] { w.importaStructura(); }));
+    EXPECT_EQ(dlg.errors.value(1),
+              "Nu s-a generat structura , eroare : Randul 2, coloana wm2: cantitatea \"x\" nu este un numar");
+    EXPECT_EQ(scalar("select count(*) from produs where produs = 'WP2'"), "0");
+
+    w.loadFile(good);
+    ASSERT_TRUE(runGuarded([&] { w.importaStructura(); }));
+    EXPECT_EQ(dlg.messages.last(), "S-a importat structura !");
+    EXPECT_EQ(scalar("select string_agg(articol_component || '=' || trim_scale(cant), ';' order by scv) from structura "
+                     "where produs = 'WP2'"),
+              "WM1=1.5;WM2=2");
+}
+
+// A paste is checked line by line and code by code; any failed check imports
+// nothing; a clean paste writes the product and its components in order.
+TEST_F(EmitereWindows, PastedStructureCheckedThenWrittenWhole) {
+    TfrmImport_StructuraProdus& w = form<TfrmImport_StructuraProdus>();
+    w.showForm();
+    QList<QPair<QString, QString>> listed;
+    Form::setModalHandler([&](Form& f) {
+        listed = dynamic_cast<TfrmLipsaCod_art&>(f).codes();
+        return int(QDialog::Accepted);
+    });
+    const QString nimic = "Nu se va importa nimic in BD QIR ! Corectati erorile semnalate";
+    struct Case {
+        QString paste;
+        QStringList messages;
+        QStringList listed;
+    };
+    const QList<Case> cases{
+        {"WP2\tWM1\t1\nWP1\tWM2\t1\n",
+         {"Aveti mai multe coduri de produse in selectie ! NrCoduri=2",
+          "Aveti in selectie cod de produs care este deja inserat ca produs cu structura in BD QIR !", nimic},
+         {"WP1/WP1"}},
+        {"WP2\tWM1\t1\nWP2\tWM1\t2\n", {"Aveti coduri de component repetate in selectie ! NrCoduriMultiple=1", nimic}, {}},
+        {"WP2\tWM1\t1\nWP2\tNUEXISTA\t2\n",
+         {"Aveti in selectie coduri de component inexistente in BD QIR !", nimic}, {"NUEXISTA/"}},
+        {"WP2\tWM1\t1\nWP2\tWM2\n",
+         {"Linia 2 nu are cod produs, cod component si cantitate",
+          "Zona de Paste nu respecta structura ceruta, sau aveti in interior informatii nule ! -Corectati si reveniti!"},
+         {}},
+        {"WP2\tWM1\tdoi\n",
+         {"Linia 1: \"doi\" nu este un numar",
+          "Zona de Paste nu respecta structura ceruta, sau aveti in interior informatii nule ! -Corectati si reveniti!"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paste.toStdString());
+        dlg.messages.clear();
+        listed.clear();
+        w.memo()->setPlainText(c.paste);
+        EXPECT_FALSE(w.preluareDateInQIR());
+        EXPECT_EQ(dlg.messages, c.messages);
+        QStringList got;
+        for (const auto& l : listed) got << l.first + "/" + l.second;
+        EXPECT_EQ(got, c.listed);
+        EXPECT_EQ(scalar("select count(*) from produs where produs = 'WP2'"), "0");
+    }
+    dlg.messages.clear();
+    w.memo()->setPlainText("WP2\tWM2\t5\n\t\tWP2\t\tWM1\t0,12345\n");
+    EXPECT_TRUE(w.preluareDateInQIR());
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join('\n').toStdString();
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol_component || '=' || trim_scale(cant), ';' order by scv) "
+                     "from structura where produs = 'WP2'"),
+              "1:WM2=5;2:WM1=0.1234");
+}
+
+// A report from the window: a line of two products, the recipe's parts
+// proposed, the defective quantity computed on save, the receipt and voucher
+// issued, then deleted together.
+TEST_F(EmitereWindows, DisassemblyReportFromTheWindow) {
+    db().execScript(R"(
+update emitent set magazie_sursa_default = 'B', magazie_dest_default = 'D' where emitent = 'QIR';
+insert into grupa_articol (grupa_articol) values ('WG');
+insert into articol (articol, um, da_nu_stocabil, grupa_articol, pret_vanz_lei) values
+  ('WPROD', 'BUC', true, 'WG', 100), ('WPA', 'BUC', true, null, null), ('WRA', 'BUC', true, null, null);
+insert into grupa_articol_dezasamblare (grupa_articol, articol, cant, proc_din_val_articol) values ('WG', 'WPA', 3, 50);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'WI2', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2026-12-01', 'NIR', 'WI2', 1, 'WPROD', 'BUC', 2, 100);
+select o_stoc_scad('2026-12-01', 'NIR', 'WI2');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values (current_date, 'PVD', 'WPV1', 'S', 'Lei', 1, 'QIR');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV1"))));
+    w.dsDocPoz().append();
+    w.dsDocPoz().setValue("articol", Value(QString("WPROD")));
+    w.dsDocPoz().setValue("um", Value(QString("BUC")));
+    w.dsDocPoz().setValue("cant", Value(2));
+    w.dsDocPoz().post();
+    EXPECT_EQ(w.dsDocPoz().asInt("scv"), 1);
+    w.dezasamblareProdus();
+    ASSERT_EQ(w.dsPiese().recordCount(), 1);
+    EXPECT_EQ(w.dsPiese().value("cant_recuperata").asDecimal(), Decimal::parse("6"));
+    // the standard part still in place: refused by the window
+    w.generareBcNir();
+    EXPECT_EQ(dlg.messages.last(), "Inlocuiti piesa standard cu piesa reala la pozitia WPA");
+    // the real part; 4 good of the 6 gives 2 defective
+    w.dsPiese().edit();
+    w.dsPiese().setValue("piesa_recuperata", Value(QString("WRA")));
+    w.dsPiese().setValue("cant_recuperata", Value(4));
+    w.dsPiese().post();
+    EXPECT_EQ(scalar("select trim_scale(cant_defecta) from doc_poz_piese_recuperate where piesa_recuperata = 'WRA'"), "2");
+    ASSERT_TRUE(runGuarded([&] { w.generareBcNir(); }));
+    EXPECT_TRUE(dlg.messages.last().contains("S-a emis BC")) << dlg.messages.last().toStdString();
+    EXPECT_EQ(w.dsDocEmise().recordCount(), 3);
+    w.stergereDocEmise();
+    EXPECT_EQ(dlg.messages.last().count("S-a sters"), 3);
+    EXPECT_EQ(w.dsDocEmise().recordCount(), 0);
+    w.stergereDocEmise();
+    EXPECT_EQ(dlg.messages.last(), "Nu exista documente generate din acest PVD");
+    w.stergerePozitii();
+    EXPECT_EQ(w.dsPiese().recordCount(), 0);
+}
+
+TEST(PvdCantDefecta, LineTimesUnitLessGood) {
+    EXPECT_EQ(pvdCantDefecta(Value(3), Value(2), Value(4)).asDecimal(), Decimal::parse("2"));
+    EXPECT_TRUE(pvdCantDefecta(Value(3), Value(0), Value(4)).asDecimal().isZero());
+    EXPECT_TRUE(pvdCantDefecta(Value(3), Value(), Value(4)).asDecimal().isZero());
+    EXPECT_EQ(pvdCantDefecta(Value(QString("1.5")), Value(QString("2")), Value(1)).asDecimal(), Decimal::parse("2"));
+}
+
+TEST_F(EmitereWindows, MeteredDeviceVouchersInvoicesAndNewReadings) {
+    db().execScript(R"(
+insert into partener (partener) values ('Client Aparat W') on conflict do nothing;
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, magazie, partener, emitent)
+values ('WAP', 'Aparate cu contor', 'S', 'Client Aparat W', 'QIR');
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, emitent) values
+  ('WAP', 'A', '2026-12-03', 'QIR'), ('WAP', 'A', '2026-12-04', 'QIR'), ('WAP', 'A', '2026-12-05', 'QIR');
+insert into obiect_urm_chelt_contor_det values
+  ('WAP', 'A', '2026-12-03', 1, 'WM1', 10, 1, 2), ('WAP', 'A', '2026-12-04', 1, 'WM1', 25, 0, 2);
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Aparate cu contorizare");
+    TfrmAparateContor& w = form<TfrmAparateContor>();
+    ASSERT_EQ(w.dsCitiri().recordCount(), 3);
+    // the third reading gets the second's lines (then its meter is typed)
+    EXPECT_EQ(w.generareArticoleCitireNoua(), 1);
+    db().execCommand("update obiect_urm_chelt_contor_det set contor = 31 where data_citire = '2026-12-05'");
+    EXPECT_EQ(w.generareBonConsum(), 3);
+    EXPECT_EQ(scalar("select string_agg(trim_scale(p.cant)::text, ',' order by d.data_doc) from doc d join doc_poz p "
+                     "using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'BC' and d.nr_obiect = 'WAP'"),
+              "10,15,6");
+    EXPECT_EQ(scalar("select count(*) from obiect_urm_chelt_contor where nr_doc_bc is null"), "0");
+    EXPECT_EQ(w.generareBonConsum(), 0);
+
+    // the invoice dialog proposes the first uninvoiced reading; leaving it invoices nothing
+    QDate proposed;
+    Form::setModalHandler([&](Form& f) {
+        proposed = dynamic_cast<TfrmNrDoc&>(f).dataDoc();
+        return int(QDialog::Rejected);
+    });
+    w.generareFactura();
+    EXPECT_EQ(proposed, QDate(2026, 12, 3));
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_obiect = 'WAP'"), "0");
+    Form::setModalHandler([&](Form& f) {
+        auto& d = dynamic_cast<TfrmNrDoc&>(f);
+        proposed = d.dataDoc();
+        d.genereaza();
+        return int(QDialog::Accepted);
+    });
+    w.generareFactura();
+    EXPECT_EQ(dlg.messages.last(), "S-a generat factura client");
+    w.generareFactura();
+    EXPECT_EQ(proposed, QDate(2026, 12, 4));
+    EXPECT_EQ(scalar("select string_agg(trim_scale(p.cant)::text, ',' order by d.nr_doc) from doc d join doc_poz p "
+                     "using (data_doc, tip_doc, nr_doc) where d.tip_doc = 'FactCI' and d.nr_obiect = 'WAP'"),
+              "9,15");
+
+    // without a warehouse the device gets no voucher
+    db().execCommand("update obiect_urm_chelt set magazie = null where nr_obiect = 'WAP'");
+    w.dsObiect().refresh();
+    EXPECT_EQ(w.generareBonConsum(), 0);
+    EXPECT_EQ(dlg.messages.last(), "Magazie necompletata! Se refuza emiterea bonurilor!");
+}
+
+} // namespace
