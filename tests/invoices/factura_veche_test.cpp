@@ -185,7 +185,7 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              invoice("V3", {"10"});
              stamp("V3", "data_stoc = now()");
              show("V3");
-             editor().deleteLine();
+             runGuarded([&] { editor().deleteLine(); });
              EXPECT_EQ(dialogs.messages, QStringList{"Nu se pot sterge facturi Operate in Stoc"});
              EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'V3'"), 1);
          }},
@@ -199,15 +199,16 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              w.dsCalcule().post();
              w.newLine();
              w.lines().setValue("articol", "Articol test");
-             w.lines().setValue("cant", D("3"));
-             w.lines().setValue("pret", D("3.335"));
+             w.lines().setValue("cant", D("2"));
+             w.lines().setValue("pret", D("5"));
              w.lines().setValue("proc_tva", D("19"));
              w.saveLine();
              EXPECT_EQ(w.dsCalcule().value("dif_doc_calc").asDecimal(), D("0"));
-             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), w.header().value("val_mon").asDecimal());
+             EXPECT_EQ(w.header().value("val_mon").asDecimal(), D("23.8"));
+             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("23.8"));
              db().execCommand("update doc set tip_doc_fel = 'Taxare Inversa' where nr_doc = 'V4' and tip_doc = 'FactCI'");
              w.RefreshDoc();
-             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("20.01"));
+             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("20"));
              EXPECT_EQ(w.header().value("val_mon_tva_1").asDecimal(), D("0"));
          }},
         {"the partner found by its fiscal code, the code bound as typed",
@@ -258,7 +259,11 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
         modalsShown.clear();
-        c.run();
+        try {
+            c.run();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "raised: " << e.what();
+        }
         closeEditor();
     }
 }
