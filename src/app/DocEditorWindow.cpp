@@ -5,6 +5,7 @@
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QScreen>
@@ -31,6 +32,27 @@ QHash<QString, QString> keyMap() {
 }
 
 bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+
+// The keys of a header box that change its text go through the window's
+// typing refusals first.
+class TypingFilter : public QObject {
+public:
+    TypingFilter(TDocEditorWindow* w, QString field) : QObject(w), m_w(w), m_field(std::move(field)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return QObject::eventFilter(o, e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool edits = (!k->text().isEmpty() && k->text().at(0).isPrint()) || k->key() == Qt::Key_Backspace ||
+                           k->key() == Qt::Key_Delete || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut);
+        if (!edits) return false;
+        bool allowed = true;
+        runGuarded([&] { allowed = m_w->typingAllowed(m_field); });
+        return !allowed;
+    }
+
+private:
+    TDocEditorWindow* m_w;
+    QString m_field;
+};
 } // namespace
 
 TDocEditorWindow::TDocEditorWindow(DocEditorSpec spec, QWidget* parent)
@@ -197,6 +219,8 @@ void TDocEditorWindow::buildWidgets() {
         g->setColumnStretch(col + 1, 1);
         m_binder->bind(ed, f.field, f.readOnly);
         m_editors.insert(f.field, ed);
+        for (const DocTypingRefusal& r : m_spec.typingRefusals)
+            if (r.field == f.field) ed->installEventFilter(new TypingFilter(this, f.field));
         if (picker(DocPart::Header, f.field)) {
             auto* b = new QToolButton(m_panel);
             b->setText(QStringLiteral("..."));
@@ -229,6 +253,7 @@ void TDocEditorWindow::buildWidgets() {
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("gridDoc_Poz"));
     m_grid->setEnterMovesToNextCell(true);
+    m_grid->setShiftEnterMovesBack(m_spec.shiftEnterBack);
     m_grid->setAppendAllowed(true);
     m_grid->setDataset(m_lines, m_spec.lineColumns.isEmpty());
     grid::GridView& gv = m_grid->grid();
@@ -552,6 +577,17 @@ bool TDocEditorWindow::refused(const QList<DocRefusal>& refusals) {
 }
 
 // ----------------------------------------------------------------- pickers
+
+bool TDocEditorWindow::typingAllowed(const QString& field) {
+    for (const DocTypingRefusal& r : m_spec.typingRefusals) {
+        if (r.field != field || !r.reason) continue;
+        const QString text = r.reason(*this);
+        if (text.isEmpty()) continue;
+        dialogs().message(text);
+        return false;
+    }
+    return true;
+}
 
 const DocPicker* TDocEditorWindow::picker(DocPart part, const QString& field) const {
     for (const DocPicker& p : m_spec.pickers)

@@ -128,6 +128,13 @@ struct DocColumn {
     std::function<void(TDocEditorWindow&)> button;
 };
 
+// Typing in a header box refused while `reason` gives a text: the text is
+// shown and the key dropped (the box keeps what it had).
+struct DocTypingRefusal {
+    QString field;
+    std::function<QString(const TDocEditorWindow&)> reason;
+};
+
 struct DocCommand {
     QString caption;
     bool guarded = true;       // refused while the header or a line is pending
@@ -173,6 +180,10 @@ struct DocEditorSpec {
     QList<DocColumn> lineColumns;
     QList<QPair<QString, Value>> newHeader, newLine;           // constants of the kind
     QList<DocPicker> pickers;
+    QList<DocTypingRefusal> typingRefusals;
+    // Shift+Enter in the lines goes back a cell (past the first, to the
+    // previous line's last).
+    bool shiftEnterBack = false;
     bool lockState = false;
     CloseText closeText = CloseText::TastatiCommit;
     DocWatch closeWatch = DocWatch::LinesAndHeader;
@@ -241,6 +252,9 @@ public:
     // --- pickers -----------------------------------------------------------------
     // False when refused or not answered with "Ok" (nothing changes then).
     bool runPicker(DocPart part, const QString& field);
+    // False when typing in the header box of `field` is refused now (the
+    // refusal shown); the box's key filter asks it for every key that edits.
+    bool typingAllowed(const QString& field);
 
     // --- lock state --------------------------------------------------------------
     void toggleLock();         // "SchimbaStare"

@@ -1,4 +1,5 @@
 #include "app/DocRules.h"
+#include "core/Dialogs.h"
 
 namespace qir::docrules {
 
@@ -79,6 +80,22 @@ Result policyPrice(Connection& c, const Dataset& h, const QString& tipDoc, const
                    {QStringLiteral("tip_doc"), tipDoc},
                    {QStringLiteral("partener_punct_lucru"), h.value(QStringLiteral("partener_punct_lucru"))},
                    {QStringLiteral("nr_um_ambalare"), nrUmAmbalare}});
+}
+
+void linePackages(Connection& c, Dataset& l, const Value& magazie) {
+    const Value articol = l.value(QStringLiteral("articol"));
+    const Result r = c.exec(QStringLiteral("select * from o_proceseaza_locatie_pachete_week(:a, :m)"),
+                            {{QStringLiteral("a"), articol}, {QStringLiteral("m"), magazie}});
+    if (r.rowCount() == 0 || (r.value(0, QStringLiteral("pnr_pachete")).isNull() &&
+                              r.value(0, QStringLiteral("plocatie_magazie")).isNull() &&
+                              r.value(0, QStringLiteral("pweek")).isNull())) {
+        dialogs().message(QStringLiteral("Nu s-a gasit nr_colete/loc_colet/week la articolul ") + articol.asString());
+        return;
+    }
+    if (!l.isEditing()) l.edit();
+    l.setValue(QStringLiteral("nr_pachete"), r.value(0, QStringLiteral("pnr_pachete")));
+    l.setValue(QStringLiteral("locatie_magazie"), r.value(0, QStringLiteral("plocatie_magazie")));
+    l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("pweek")));
 }
 
 } // namespace qir::docrules

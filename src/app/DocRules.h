@@ -47,4 +47,11 @@ Result partnerArticleToLine(Connection& c, Dataset& line, const Value& articol, 
 Result policyPrice(Connection& c, const Dataset& header, const QString& tipDoc, const Value& articol,
                    const Value& nrUmAmbalare);
 
+// The package count, warehouse location and week of the line's article in
+// `magazie` (o_proceseaza_locatie_pachete_week) into the line (put in edit);
+// when the database knows none of the three, "Nu s-a gasit
+// nr_colete/loc_colet/week la articolul <articol>" is shown and the line is
+// left as it is.
+void linePackages(Connection& c, Dataset& line, const Value& magazie);
+
 } // namespace qir::docrules

@@ -200,6 +200,17 @@ public:
     virtual void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) = 0;
 };
 
+// --- a partner's delegate on a document: TfrmDelegat ------------------------
+
+class DelegatePasswordCheck {
+public:
+    virtual ~DelegatePasswordCheck() = default;
+    // True when `nume` may be the partner's delegate on a document: it has no
+    // password, or the operator typed it (asked here). A wrong password raises
+    // "Parola gresita !"; a cancelled question raises AbortSilently.
+    virtual bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) = 0;
+};
+
 // --- a spreadsheet staged for an import: TfrmImportDocPoz_NP_BC_din_excel ----
 
 class SheetImportWindow {

@@ -24,7 +24,6 @@ const QString kFaraCurs = QStringLiteral("Completati cursul valutar al monedei l
 const QString kFaraPreturi =
     QStringLiteral("Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
 const QString kInhibata = QStringLiteral("Functia este inhibata, folositi meniul nou de Aviz !");
-const QString kFaraPachete = QStringLiteral("Nu s-a gasit nr_colete/loc_colet/week la articolul ");
 
 TfrmAVZ_C_& avz(TDocEditorWindow& w) { return static_cast<TfrmAVZ_C_&>(w); }
 const TfrmAVZ_C_& avz(const TDocEditorWindow& w) { return static_cast<const TfrmAVZ_C_&>(w); }
@@ -472,21 +471,7 @@ void TfrmAVZ_C_::custodyAccounts(const Value& contsCump, const Value& contaCump,
 
 void TfrmAVZ_C_::packageStep() {
     if (!ownCompanyIn(AvzCompanyLists::get().packageLocation)) return;
-    const Value articol = lines().value(QStringLiteral("articol"));
-    const Result r = conn().exec(QStringLiteral("select * from o_proceseaza_locatie_pachete_week(:a, :m)"),
-                                 {{QStringLiteral("a"), articol},
-                                  {QStringLiteral("m"), header().value(QStringLiteral("magazie_sursa"))}});
-    if (r.rowCount() == 0 || (r.value(0, QStringLiteral("pnr_pachete")).isNull() &&
-                              r.value(0, QStringLiteral("plocatie_magazie")).isNull() &&
-                              r.value(0, QStringLiteral("pweek")).isNull())) {
-        dialogs().message(kFaraPachete + articol.asString());
-        return;
-    }
-    Dataset& l = lines();
-    if (!l.isEditing()) l.edit();
-    l.setValue(QStringLiteral("nr_pachete"), r.value(0, QStringLiteral("pnr_pachete")));
-    l.setValue(QStringLiteral("locatie_magazie"), r.value(0, QStringLiteral("plocatie_magazie")));
-    l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("pweek")));
+    docrules::linePackages(conn(), lines(), header().value(QStringLiteral("magazie_sursa")));
 }
 
 void TfrmAVZ_C_::pickArticle() {

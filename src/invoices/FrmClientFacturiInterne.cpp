@@ -88,7 +88,7 @@ bool fromDeliveryNotes(const TDocEditorWindow& w) {
         .asBool();
 }
 
-DocEditorSpec fciSpec() {
+DocEditorSpec fciSpec(FciGeneration g) {
     DocEditorSpec s;
     s.name = QStringLiteral("frmClientFacturiInterne_pg");
     s.caption = QStringLiteral("  Factura Client");
@@ -100,7 +100,10 @@ DocEditorSpec fciSpec() {
     s.headerSql = QStringLiteral(R"(
 select doc.*, partener.politica_pret as politica_pret_1, partener.email_adr,
        i.incasari, i.diminuari,
-       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa, i.incasari, i.diminuari) as rest_de_incasat
+       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa, i.incasari, i.diminuari) as rest_de_incasat,
+       -- to be paid by the client: a reverse-charge client pays the VAT itself
+       cast(case when doc.tip_doc_fel = 'Taxare Inversa' then doc.val_mon_marfa else doc.val_mon end as numeric(18, 2)) as val_mon_1,
+       cast(case when doc.tip_doc_fel = 'Taxare Inversa' then 0 else doc.val_mon_tva end as numeric(18, 2)) as val_mon_tva_1
   from doc
   left join partener on doc.partener = partener.partener
  cross join lateral (select doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz as incasari,
@@ -349,6 +352,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        const DocumentKey k = w.key();
                        contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
                    }});
+    if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }
 
@@ -357,7 +361,11 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_pg)
 QIR_REGISTER_WINDOW(TfrmArticolPartener_articol)
 
-TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(QWidget* parent) : TDocEditorWindow(fciSpec(), parent) {
+TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(QWidget* parent)
+    : TfrmClientFacturiInterne_pg(FciGeneration::Newer, parent) {}
+
+TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generation, QWidget* parent)
+    : TDocEditorWindow(fciSpec(generation), parent), m_gen(generation) {
     Connection* c = header().connection();
     // the scratch row: the totals check and the due days, never stored
     m_calcule = new Dataset(nullptr, this);
@@ -554,6 +562,17 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("banca_eu"), Value());
     d.setValue(QStringLiteral("cont_banca_eu"), Value());
     d.setValue(QStringLiteral("nr_doc"), Value());
+    if (!older()) return;
+    // the older editor: the currency, the computer-issued flag of the operator
+    // (such an invoice is numbered by the database at its save) and the VAT
+    // default of the companies that list their invoices by control
+    d.setValue(QStringLiteral("moneda"), kLei);
+    d.setValue(QStringLiteral("curs"), Decimal(1));
+    d.setValue(QStringLiteral("da_nu_emis_calculator"), p.gDaNuEmisCalculator);
+    const Value tva = conn().scalar(QStringLiteral(
+        "select case when not e.da_nu_list_fact_pr_ctl then null when o_eu_in_lista('FactCI_tva_implicit', true) "
+        "then 24 else 9 end from eu e limit 1"));
+    d.setValue(QStringLiteral("proc_tva"), tva);
 }
 
 void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
@@ -638,6 +657,23 @@ void TfrmClientFacturiInterne_pg::afterPartnerPick(const DocPickSource& src) {
                                  {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
     h.setValue(QStringLiteral("banca"), b.rowCount() ? b.value(0, QStringLiteral("banca")) : Value());
     h.setValue(QStringLiteral("cont_banca"), b.rowCount() ? b.value(0, QStringLiteral("cont_banca")) : Value());
+    if (older()) {
+        // the penalty of the partner's latest client contract in force, and
+        // the intra-EU flags of its country
+        const Value pen = conn().scalar(
+            QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
+                           "and data_anulare is null order by nr_doc desc, data_doc desc limit 1"),
+            {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+        if (!pen.isNull()) h.setValue(QStringLiteral("proc_penaliz_intirziere"), pen);
+        const Result t = conn().exec(QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
+                                                    "from partener p left join tara t on p.tara = t.tara where p.partener = :p"),
+                                     {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+        if (t.rowCount() && t.value(0, QStringLiteral("ue")).asBool()) {
+            h.setValue(QStringLiteral("da_nu_ue"), true);
+            if (t.value(0, QStringLiteral("tip_transfer_marfa")).asString() == QLatin1String("UE ART.143a-d"))
+                h.setValue(QStringLiteral("col_jurnal_v"), 14);
+        }
+    }
     if (m_partener->isActive()) m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), h.value(QStringLiteral("partener")));
     m_partener->open();
@@ -659,7 +695,7 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
         return;
     }
     h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(kFaraCurs);
+    dialogs().message(older() ? QStringLiteral("Completati cursul monedei facturii la data facturii !") : kFaraCurs);
 }
 
 // ----------------------------------------------------------------- lines

@@ -25,7 +25,6 @@
 // invoice made through a database function (so their views follow).
 #include "app/DocEditorWindow.h"
 #include "app/WindowContracts.h"
-#include "app/WindowContracts.h"
 #include "core/Params.h"
 #include <QDate>
 #include <QString>
@@ -37,10 +36,17 @@ class QWidget;
 
 namespace qir {
 
+// The two generations of the editor: the newer one (TfrmClientFacturiInterne_pg)
+// and the older one (TfrmClientFacturiInterne), the same window configured.
+enum class FciGeneration { Newer, Older };
+
 class TfrmClientFacturiInterne_pg : public TDocEditorWindow, public DocumentEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmClientFacturiInterne_pg(QWidget* parent = nullptr);
+
+    FciGeneration generation() const { return m_gen; }
+    bool older() const { return m_gen == FciGeneration::Older; }
 
     // --- opening ----------------------------------------------------------------
     QDate SyncDataDoc;
@@ -141,6 +147,7 @@ public:
     void afterPartnerArticlePick(const DocPickSource& src);   // the negotiated list ("client", "clfurn")
 
 protected:
+    TfrmClientFacturiInterne_pg(FciGeneration generation, QWidget* parent);
     void FormShow() override;
 
 private:
@@ -164,6 +171,7 @@ private:
     void afterScadStoc(bool succeeded);
     Params keyParams() const;
 
+    FciGeneration m_gen;
     Dataset* m_calcule = nullptr;
     Dataset* m_partener = nullptr;
     QLineEdit* m_barcode = nullptr;
@@ -171,6 +179,60 @@ private:
     QWidget* m_discountPanel = nullptr;
     QLineEdit* m_discountInitial = nullptr;
     QLineEdit* m_discountApplied = nullptr;
+};
+
+// The older editor. Its opener closes it (the close refused while the
+// invoice is being edited), sets pDataDoc / pNrDoc and shows it; the invoice
+// of that key is opened at the show (the window stays empty when there is
+// none, or when it is of another work point than the operator's own and the
+// operator may not change work points). Its differences from the newer editor:
+// - a number typed on a computer-issued invoice is refused (the database
+//   numbers it at the save); the currency of a computer-issued listed invoice
+//   and the warehouse of an operated one cannot be typed or picked;
+// - the partner's delegate with a password is accepted only with it, when it
+//   is chosen and again at the save;
+// - the lines: deleting one under the invoice's refusals, Shift+Enter back a
+//   cell, Ctrl+D duplicates, the VAT-included and stock pickers, the package
+//   step of the configured companies; the totals check after every line;
+// - the fiscal-code search of the partner ("Cauta CF").
+class TfrmClientFacturiInterne : public TfrmClientFacturiInterne_pg {
+    Q_OBJECT
+public:
+    explicit TfrmClientFacturiInterne(QWidget* parent = nullptr);
+
+    // --- opening ------------------------------------------------------------------
+    QDate pDataDoc;
+    QString pNrDoc;
+    // DocumentEditorWindow: closed (refused while editing), pDataDoc / pNrDoc, shown.
+    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+
+    // --- what other windows call --------------------------------------------------------
+    // The price check after a stock discharge: true when a line is sold below its lots' price.
+    bool VerifScadStoc() { return verificarePretStoc(); }
+    void StergeLegaturiGenerare() { stergereLegaturiGenerare(); }
+    // "Cauta CF": the header filled from the partner of the fiscal code (bound, never built into SQL).
+    void CautaPartenerDupaCF(const QString& codFiscal);
+    QLineEdit* cautaCfEdit() const { return m_cautaCf; }
+
+    // --- lines ------------------------------------------------------------------------
+    // The button of the column scv: the line from the current stock of the invoice's warehouse.
+    void pickFromStock();
+    // The package count, location and week of the line's article, for the configured companies.
+    void packageStep();
+
+    // The editor's settings and differences on the newer editor's spec.
+    static void configure(DocEditorSpec& s);
+
+protected:
+    void FormShow() override;
+
+private:
+    bool companyIn(const char* list) const;
+    bool delegateAccepted();   // the current delegate; false after "Parola gresita !"
+
+    QLineEdit* m_cautaCf = nullptr;
+    QString m_acceptedDelegate;   // partner + name of the delegate whose password was given
+    bool m_delegateRefused = false;   // the last check met a wrong password
 };
 
 // The partner's negotiated articles (policies "client" and "clfurn"): a

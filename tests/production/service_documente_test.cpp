@@ -180,14 +180,14 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     EXPECT_TRUE(dialogs.messages.contains("Pozitia 1 are deja factura " + fact + " din " + today.toString("dd.MM.yyyy")));
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}}), "1");
 
-    // "VizualizareDoc": a voucher only refuses; the invoice opens in the invoice editor
+    // "VizualizareDoc": a voucher only refuses; the invoice opens in the older invoice editor
     ASSERT_TRUE(w.dsDocBaza().locate("tip_doc", "BC"));
     dialogs.messages.clear();
     w.vizualizareDoc();
     EXPECT_EQ(dialogs.messages, QStringList{"Acest tip de document nu se poate vizualiza deocamdata!"});
     ASSERT_TRUE(w.dsDocBaza().locate("tip_doc", "FactCI"));
     ASSERT_TRUE(w.vizualizareDoc());
-    auto& inv = dynamic_cast<TDocEditorWindow&>(registeredWindow("TfrmClientFacturiInterne_pg"));
+    auto& inv = dynamic_cast<TDocEditorWindow&>(registeredWindow("TfrmClientFacturiInterne"));
     EXPECT_TRUE(inv.isVisible());
     EXPECT_EQ(inv.header().asString("nr_doc"), fact);
     EXPECT_EQ(inv.lines().recordCount(), 2);

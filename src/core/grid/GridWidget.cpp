@@ -85,7 +85,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (state() != EditingState && m_owner->incSearchKey(e)) return;
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != EditingState) {
-            m_owner->moveToNextCell();
+            if ((e->modifiers() & Qt::ShiftModifier) && m_owner->shiftEnterMovesBack()) m_owner->moveToPreviousCell();
+            else m_owner->moveToNextCell();
             return;
         }
         if (e->key() == Qt::Key_Down && m_owner->appendAllowed()) {
@@ -309,7 +310,12 @@ public:
                 emit commitData(editor);
                 emit closeEditor(editor, NoHint);
                 QPointer<GridWidget> owner = m_owner;
-                QTimer::singleShot(0, m_owner, [owner] { if (owner) owner->moveToNextCell(); });
+                const bool back = (k->modifiers() & Qt::ShiftModifier) && m_owner->shiftEnterMovesBack();
+                QTimer::singleShot(0, m_owner, [owner, back] {
+                    if (!owner) return;
+                    if (back) owner->moveToPreviousCell();
+                    else owner->moveToNextCell();
+                });
                 return true;
             }
         }
@@ -641,6 +647,25 @@ void GridWidget::moveToNextCell() {
         } else if (m_appendAllowed && !m_readOnly && ds) {
             navigatorAction(NavInsert);
         }
+    });
+}
+
+void GridWidget::moveToPreviousCell() {
+    const QModelIndex cur = m_view->currentIndex();
+    const int row = m_model->dataRow(cur);
+    if (row < 0 || m_model->columnCount() == 0) return;
+    if (cur.column() > 0) {
+        m_view->setCurrentIndex(cur.sibling(cur.row(), cur.column() - 1));
+        return;
+    }
+    if (row == 0) return;
+    runGuarded([&] {
+        Dataset* ds = m_grid->dataset();
+        commitEditor();
+        if (ds && ds->isEditing()) ds->post();
+        m_grid->setFocusedRow(row - 1);
+        const QModelIndex i = m_model->indexOfDataRow(m_grid->focusedRow(), m_model->columnCount() - 1);
+        if (i.isValid()) m_view->setCurrentIndex(i);
     });
 }
 

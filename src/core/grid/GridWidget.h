@@ -56,6 +56,9 @@ public:
     void setNewRowColumn(const QString& column) { m_newRowColumn = column; }
     bool appendAllowed() const { return m_appendAllowed; }
     void setEnterMovesToNextCell(bool on) { m_enterNext = on; }
+    // Shift+Enter: the previous cell, from the first the previous row's last.
+    void setShiftEnterMovesBack(bool on) { m_shiftEnterBack = on; }
+    bool shiftEnterMovesBack() const { return m_shiftEnterBack; }
     void setMultiSelect(bool on);
     // Read-only grids search as the operator types (GridView's incremental
     // search) unless told otherwise; editable grids only when asked, since
@@ -79,6 +82,7 @@ public:
     void commitEditor();
     void discardEditor();
     void moveToNextCell();      // Enter: next cell, next row, a new row past the last
+    void moveToPreviousCell();  // Shift+Enter: previous cell, the previous row's last
     void navigatorAction(NavButton b);
     bool isNavEnabled(NavButton b) const;
     QString recordCounter() const { return m_grid->recordCounterText(); }
@@ -131,7 +135,7 @@ private:
     QLabel* m_counter;
     bool m_filterRowOn = false, m_footerOn = true;
     unsigned m_navButtons = NavAll;
-    bool m_appendAllowed = true, m_enterNext = true, m_readOnly = false;
+    bool m_appendAllowed = true, m_enterNext = true, m_readOnly = false, m_shiftEnterBack = false;
     bool m_inReset = false;
     bool m_incSearchSet = false; // setIncSearch was called: setReadOnly leaves it
     QMetaObject::Connection m_dsState;

@@ -110,6 +110,10 @@ bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value
     return true;
 }
 
+bool TfrmDelegat::delegateAccepted(Connection& conn, const Value& partener, const Value& nume) {
+    return delegatParolaAcceptata(conn, partener, nume);
+}
+
 QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)
 QIR_REGISTER_WINDOW(TfrmDelegat)
 

@@ -39,12 +39,13 @@ private:
     QPushButton* m_btnParola = nullptr;
 };
 
-class TfrmDelegat : public TCodeListWindow {
+class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck {
     Q_OBJECT
     Q_PROPERTY(QString vPartener MEMBER vPartener)
 public:
     explicit TfrmDelegat(QWidget* parent = nullptr);
     QString vPartener;
+    bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) override;
 
 protected:
     void reopen() override;

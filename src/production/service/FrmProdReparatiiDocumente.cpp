@@ -281,7 +281,8 @@ bool TfrmProdReparatiiInService::vizualizareDoc() {
         dialogs().message(QStringLiteral("Acest tip de document nu se poate vizualiza deocamdata!"));
         return false;
     }
-    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne_pg"))
+    // the older invoice editor, on the invoice's key
+    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
         .showDocument(m_docBaza->asDate(QStringLiteral("data_doc")), m_docBaza->asString(QStringLiteral("tip_doc")),
                       m_docBaza->asString(QStringLiteral("nr_doc")), false);
     return true;

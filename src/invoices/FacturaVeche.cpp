@@ -1,0 +1,309 @@
+// The older client-invoice editor: the newer editor's window configured
+// with its own settings, pickers and rules (FrmClientFacturiInterne.h).
+#include "app/DocPickSources.h"
+#include "app/DocRules.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include <algorithm>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+TfrmClientFacturiInterne& asOlder(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiInterne&>(w); }
+
+bool headerSet(const TDocEditorWindow& w, const char* field) {
+    return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
+}
+bool computerIssued(const TDocEditorWindow& w) {
+    return w.header().isActive() && (w.header().isEditing() || !w.header().isEmpty()) &&
+           w.header().asBool(QStringLiteral("da_nu_emis_calculator"));
+}
+
+const QString kNumarAutomat = QStringLiteral("Numarul se genereaza automat pt. facturile \"pe calculator\"");
+const QString kMagazieOperata = QStringLiteral("Operatiune nepermisa pe facturi operate in stoc");
+const QString kMonedaTastata = QStringLiteral("Operatiune nepermisa pe facturi emise pe calculator si listate");
+const QString kMonedaPicker =
+    QStringLiteral("Schimbare moneda - operatiune nepermisa pe facturi emise pe calculator si listate");
+const QString kFaraDreptPL = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
+
+// Own-company lists of the older editor's lines (fiscal codes compared as
+// stored, firma_lista): the stock picker by lot, the lot's discount as the
+// line's markup, the packages of the article.
+const char* const kListaStocLot = "FactCI_stoc_pe_lot";
+const char* const kListaStocRabat = "FactCI_stoc_rabat";
+const char* const kListaPachete = "FactCI_pachete";
+
+DocPicker* pickerOf(DocEditorSpec& s, DocPart part, const QString& field) {
+    for (DocPicker& p : s.pickers)
+        if (p.part == part && p.field == field) return &p;
+    return nullptr;
+}
+
+} // namespace
+
+void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
+    s.name = QStringLiteral("frmClientFacturiInterne");
+    s.helpPage = QStringLiteral("help_qir/frmClientFactCI.htm");
+    s.role = ConnectionRole::ConQIR;
+    // an operator bound to a work point opens that work point's invoices only
+    s.headerSql += QStringLiteral(" and (cast(:pl_operator as text) is null or doc.eu_punct_lucru = cast(:pl_operator as text))");
+    s.headerFields += QList<DocField>{{"proc_tva", "%TVA"}, {"val_mon_1", "De plata", true}, {"val_mon_tva_1", "TVA de plata", true}};
+    s.menuCaption = QStringLiteral("MenuFactura ");
+    s.shiftEnterBack = true;
+    // a line goes under the same refusals as the invoice
+    s.lineDeleteRefusals = s.headerDeleteRefusals;
+    s.typingRefusals = {
+        {QStringLiteral("nr_doc"), [](const TDocEditorWindow& w) { return computerIssued(w) ? kNumarAutomat : QString(); }},
+        {QStringLiteral("magazie_sursa"),
+         [](const TDocEditorWindow& w) { return headerSet(w, "data_stoc") ? kMagazieOperata : QString(); }},
+        {QStringLiteral("moneda"), [](const TDocEditorWindow& w) {
+             return computerIssued(w) && headerSet(w, "data_listare") ? kMonedaTastata : QString();
+         }}};
+
+    // the lines as the older editor shows them
+    s.linesSql.clear();
+    s.lineColumns = {};
+    for (const char* f :
+         {"scv", "articol", "cant", "pret", "um", "proc_tva", "detaliu_articol", "conts_venit", "conta_venit", "conts", "conta",
+          "com_int", "gr_chelt_ven_postc", "nr_obiect", "loc", "tip_tratare_tva", "proc_tva_inclus", "nr_um_ambalare",
+          "proc_discont_emitent", "activitate", "lot", "data_expirare", "data_confirmare", "detaliu_text", "nr_doc_initial",
+          "data_doc_initial", "tip_doc_initial", "scv_initial", "nr_pachete", "locatie_magazie", "da_nu_avans",
+          "grad_alcoolic", "val_lei_acciza", "proc_adaos", "inf_aq", "data_incep", "data_sf", "col_jurnal_v",
+          "val_furn_previz", "val_tva_furn_previz", "mon_furn", "comision_furnizor", "discount_client", "penalizare",
+          "taxa_tranzactie_bilet", "taxa_aeroport", "awb", "canal_vanzare", "tara_vanzare", "cod_caen"}) {
+        const QString name = QString::fromLatin1(f);
+        const char* caption = name == QLatin1String("proc_discont_emitent") ? "%disc"
+                              : name == QLatin1String("inf_aq")              ? "card"
+                                                                             : f;
+        s.lineColumns.append(DocColumn(f, caption, name == QLatin1String("scv") ? 4 : 0));
+    }
+    s.lineColumns.first().button = [](TDocEditorWindow& w) { asOlder(w).pickFromStock(); };
+
+    // header pickers: the older texts and refusals
+    const ListPickers lists;
+    if (DocPicker* pl = pickerOf(s, DocPart::Header, QStringLiteral("eu_punct_lucru")))
+        pl->refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDreptPL; };
+    if (DocPicker* mag = pickerOf(s, DocPart::Header, QStringLiteral("magazie_sursa")))
+        mag->refuse = [](const TDocEditorWindow& w) { return headerSet(w, "data_stoc") ? kMagazieOperata : QString(); };
+    if (DocPicker* mon = pickerOf(s, DocPart::Header, QStringLiteral("moneda")))
+        mon->refuse = [](const TDocEditorWindow& w) {
+            return computerIssued(w) && headerSet(w, "data_listare") ? kMonedaPicker : QString();
+        };
+    if (DocPicker* ppl = pickerOf(s, DocPart::Header, QStringLiteral("partener_punct_lucru")))
+        ppl->after = [](TDocEditorWindow& w, const DocPickSource& src) {
+            // the partner's work point brings its agent and its consignment warehouse
+            Dataset& h = w.header();
+            const Value comisionar = src.value(QStringLiteral("comisionar"));
+            if (!comisionar.isNull()) h.setValue(QStringLiteral("comisionar"), comisionar);
+            const Value mag = src.value(QStringLiteral("magazie_pl"));
+            h.setValue(QStringLiteral("magazie_dest"), mag);
+            h.setValue(QStringLiteral("tip_doc_fel"), mag.asString().trimmed().isEmpty() ? QStringLiteral("Intern")
+                                                                                        : QStringLiteral("Custodie"));
+        };
+    s.pickers.append(lists.header("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}));
+
+    // line pickers: the VAT included in the price; no excise list
+    s.pickers.erase(std::remove_if(s.pickers.begin(), s.pickers.end(),
+                                   [](const DocPicker& p) {
+                                       return p.part == DocPart::Lines && p.field == QLatin1String("acciza_id");
+                                   }),
+                    s.pickers.end());
+    s.pickers.append(lists.line("proc_tva_inclus", "TfrmTVA", {{"proc_tva", "proc_tva_inclus"}}));
+    if (DocPicker* art = pickerOf(s, DocPart::Lines, QStringLiteral("articol")))
+        art->after = [after = art->after](TDocEditorWindow& w, const DocPickSource& src) {
+            after(w, src);
+            // the packages of an article from the whole list (not of the partner's own prices)
+            if (!docrules::negotiatedPolicy(docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener")))))
+                asOlder(w).packageStep();
+        };
+}
+
+QIR_REGISTER_WINDOW(TfrmClientFacturiInterne)
+
+TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
+    : TfrmClientFacturiInterne_pg(FciGeneration::Older, parent) {
+    header().setParam(QStringLiteral("pl_operator"), Value());
+
+    // Ctrl+D in the lines: the current line duplicated
+    auto* dup = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &linesGrid());
+    dup->setObjectName(QStringLiteral("scDuplicare"));
+    dup->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(dup, &QShortcut::activated, this, [this] { runGuarded([this] { duplicateLine(); }); });
+
+    // the totals check follows every line saved or deleted (the header re-read first)
+    lines().afterPost += [this](Dataset&) { CalcValFact(); };
+    lines().afterDelete += [this](Dataset&) { CalcValFact(); };
+    header().afterOpen += [this](Dataset&) { CalcValFact(); };
+
+    // the delegate: a stored invoice's is accepted; a newly chosen one with a
+    // password is accepted only with it (a wrong one is refused, a cancelled
+    // question is asked again at the save)
+    auto remember = [this](Dataset& h) {
+        m_acceptedDelegate = h.isActive() && !h.isEmpty()
+                                 ? h.asString(QStringLiteral("partener")) + QLatin1Char('\n') +
+                                       h.asString(QStringLiteral("delegat_nume"))
+                                 : QString();
+    };
+    header().afterOpen += remember;
+    header().afterScroll += remember;
+    header().afterPost += remember;
+    header().onFieldChange += [this](Dataset& h, const QString& f) {
+        if (f != QLatin1String("delegat_nume")) return;
+        if (!delegateAccepted() && m_delegateRefused) h.setValueQuiet(QStringLiteral("delegat_nume"), h.oldValue(f));
+    };
+    hooks().beforeHeaderPost = [this, rules = hooks().beforeHeaderPost](TDocEditorWindow& w, Dataset& h) {
+        if (!delegateAccepted()) throw AbortSilently();
+        rules(w, h);
+    };
+
+    // "Cauta CF" beside the commands
+    QVBoxLayout* col = commandColumn();
+    auto* box = new QFrame(this);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Cauta CF"), box), 0, 0);
+    m_cautaCf = new QLineEdit(box);
+    m_cautaCf->setObjectName(QStringLiteral("EdCf"));
+    m_cautaCf->setToolTip(QStringLiteral("Apasati Enter pt cautare"));
+    g->addWidget(m_cautaCf, 0, 1);
+    connect(m_cautaCf, &QLineEdit::returnPressed, this,
+            [this] { runGuarded([this] { CautaPartenerDupaCF(m_cautaCf->text()); }); });
+    col->insertWidget(0, box);
+}
+
+void TfrmClientFacturiInterne::FormShow() {
+    const OperatorProfile& p = profile();
+    header().setParam(QStringLiteral("pl_operator"),
+                      !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL ? p.gEuPunctLucru : Value());
+    // the invoice of pDataDoc / pNrDoc; none: the window stays empty
+    if (!header().isActive() && pDataDoc.isValid()) openDocument({pDataDoc, QStringLiteral("FactCI"), pNrDoc});
+    TfrmClientFacturiInterne_pg::FormShow();
+    refreshLock();
+    if (m_cautaCf) m_cautaCf->clear();
+}
+
+void TfrmClientFacturiInterne::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
+    // closing first lets the close rule keep an invoice being edited
+    if (isVisible() && !close()) return;
+    pDataDoc = dataDoc;
+    pNrDoc = nrDoc;
+    if (modal) showModal();
+    else showForm();
+}
+
+bool TfrmClientFacturiInterne::companyIn(const char* list) const {
+    return conn()
+        .scalar(QStringLiteral("select o_eu_in_lista(:lista, true)"), {{QStringLiteral("lista"), QString::fromLatin1(list)}})
+        .asBool();
+}
+
+bool TfrmClientFacturiInterne::delegateAccepted() {
+    m_delegateRefused = false;
+    const Dataset& h = header();
+    if (!h.isActive() || (h.isEmpty() && !h.isEditing())) return true;
+    const Value partener = h.value(QStringLiteral("partener"));
+    const Value nume = h.value(QStringLiteral("delegat_nume"));
+    const QString who = partener.asString() + QLatin1Char('\n') + nume.asString();
+    if (nume.isNull() || partener.isNull() || who == m_acceptedDelegate) return true;
+    try {
+        contractOf<DelegatePasswordCheck>(QStringLiteral("TfrmDelegat")).delegateAccepted(conn(), partener, nume);
+    } catch (const UserError& e) {
+        m_delegateRefused = true;
+        dialogs().message(e.text());
+        if (QWidget* ed = headerEditor(QStringLiteral("delegat_nume"))) ed->setFocus();
+        return false;
+    } catch (const AbortSilently&) {
+        return false;   // not answered: asked again at the save
+    }
+    m_acceptedDelegate = who;
+    return true;
+}
+
+void TfrmClientFacturiInterne::CautaPartenerDupaCF(const QString& codFiscal) {
+    BusyCursor busy;
+    const Result r = conn().exec(
+        QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
+                       "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
+                       "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
+                       "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
+                       "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1"),
+        {{QStringLiteral("cod"), codFiscal.trimmed()}});
+    if (r.rowCount() == 0) {
+        dialogs().message(QStringLiteral("Cod Fiscal Inexistent!"));
+        return;
+    }
+    Dataset& h = header();
+    if (!h.isEditing()) h.edit();
+    auto copyIf = [&](const char* from, const char* to) {
+        const Value v = r.value(0, QString::fromLatin1(from));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+    };
+    copyIf("partener", "partener");
+    copyIf("delegat_nume_default", "delegat_nume");
+    copyIf("delegat_ci_serie_default", "delegat_ci_serie");
+    copyIf("delegat_ci_nr_default", "delegat_ci_nr");
+    copyIf("delegat_ci_elib_default", "delegat_ci_eliberat");
+    copyIf("transport_mijloc_default", "transport_mijloc");
+    copyIf("transport_nr_default", "transport_nr");
+    const Value zile = r.value(0, QStringLiteral("nr_zile_scadenta_default"));
+    if (!zile.isNull())
+        h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
+    copyIf("comisionar_default", "comisionar");
+    copyIf("banca", "banca");
+    copyIf("cont_banca", "cont_banca");
+}
+
+void TfrmClientFacturiInterne::packageStep() {
+    if (!companyIn(kListaPachete)) return;
+    docrules::linePackages(conn(), lines(), header().value(QStringLiteral("magazie_sursa")));
+}
+
+void TfrmClientFacturiInterne::pickFromStock() {
+    if (!hasDocument()) return;
+    Dataset& l = lines();
+    const Dataset& h = header();
+    // the current stock of the invoice's warehouse: by lot for the configured
+    // companies (the lot's discount with it), else by warehouse
+    const bool byLot = companyIn(kListaStocLot);
+    const QString byWarehouse = QStringLiteral("TfrmStoc_curent_ma");
+    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? QStringLiteral("TfrmStoc_curent_map") : byWarehouse;
+    StockPickWindow& stock = contractOf<StockPickWindow>(cls);
+    if (!stock.pickFromStock(profile().gLang, h.asString(QStringLiteral("magazie_sursa")))) return;
+    auto v = [&](const char* f) { return stock.pickedValue(QString::fromLatin1(f)); };
+    if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
+    l.setValue(QStringLiteral("articol"), v("articol"));
+    l.setValue(QStringLiteral("um"), v("um"));
+    l.setValue(QStringLiteral("proc_tva"), v("proc_tva"));
+    if (!v("conts_chelt").isNull()) {
+        l.setValue(QStringLiteral("conts"), v("conts_chelt"));
+        l.setValue(QStringLiteral("conta"), v("conta_chelt"));
+    }
+    if (!v("conts_venit").isNull()) {
+        l.setValue(QStringLiteral("conts_venit"), v("conts_venit"));
+        l.setValue(QStringLiteral("conta_venit"), v("conta_venit"));
+    }
+    // the stock-by-lot view gives the lot's discount as proc_discont_emitent, by warehouse there is none
+    const Value rabat = byLot ? v("proc_discont_emitent") : Value();
+    if (!rabat.isNull() && companyIn(kListaStocRabat)) l.setValue(QStringLiteral("proc_adaos"), rabat);
+    if (!v("gr_chelt_ven_postc").isNull()) l.setValue(QStringLiteral("gr_chelt_ven_postc"), v("gr_chelt_ven_postc"));
+    // the list price first, then the partner's policy
+    l.setValue(QStringLiteral("pret"), conn().scalar(QStringLiteral("select pret_vanz_lei from articol where articol = :a"),
+                                                     {{QStringLiteral("a"), v("articol")}}));
+    if (CalcPret() && h.asString(QStringLiteral("tip_doc_fel")) == QLatin1String("Marfa din aviz") && !rabat.isNull() &&
+        rabat.asDecimal().sign() > 0)
+        l.setValue(QStringLiteral("proc_discont_emitent"), rabat);
+    packageStep();
+}
+
+} // namespace qir

@@ -1,0 +1,271 @@
+// The older client-invoice editor: only where it differs from the newer one
+// (whose own tests cover what the two share), as one table of cases over
+// one fixture. Every case ends with the ledger check of the fixture.
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "core/grid/GridWidget.h"
+#include "support/WindowFixture.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTreeView>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+// A key pressed in a widget, as the operator types it.
+void press(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyPress, k, m, text);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+class OlderInvoiceTest : public WindowTest<DocDbTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript(R"(
+insert into partener (partener, cod_cci, delegat_nume_default, nr_zile_scadenta_default)
+values ('Client V', 'RO123', 'Ion', 10) on conflict do nothing;
+insert into partener_banca (partener, banca, cont_banca, da_nu_implicit)
+values ('Client V', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;
+insert into partener_delegat (partener, nume, parola) values ('Client V', 'Ion', 'secret'), ('Client V', 'Dan', null);
+)");
+    }
+    TfrmClientFacturiInterne& editor() { return form<TfrmClientFacturiInterne>(); }
+    // An invoice of 'Client V' with lines of the given prices (quantity 1, VAT 19 %).
+    void invoice(const QString& nr, const QStringList& prices = {}) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                         "values (:d, 'FactCI', :nr, qir_emitent(), 'Client V', 'Lei', 1, 'Intern')",
+                         {{"d", Value(kData)}, {"nr", Value(nr)}});
+        for (const QString& p : prices) insertLine("2026-11-02", "FactCI", nr, "1", p, "19");
+    }
+    void show(const QString& nr) { editor().showDocument(kData, "FactCI", nr, false); }
+    void stamp(const QString& nr, const QString& set) {
+        db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
+                                "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
+                                "commit;").arg(set, nr));
+    }
+    QLineEdit* box(const char* field) { return qobject_cast<QLineEdit*>(editor().headerEditor(field)); }
+    QTreeView* linesView() { return editor().linesGrid().findChild<QTreeView*>(); }
+    // Leaves the editor closed with nothing pending, for the next case.
+    void closeEditor() {
+        auto& w = editor();
+        if (w.lines().isEditing()) w.lines().cancel();
+        if (w.header().isEditing()) w.header().cancel();
+        w.close();
+        dialogs.messages.clear();
+        dialogs.textAnswers.clear();
+    }
+};
+
+TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
+    invoice("V1", {"100", "50"});
+    invoice("V2");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {"opened at the show by pDataDoc / pNrDoc; an unknown key leaves the window empty",
+         [&] {
+             show("V1");
+             auto& w = editor();
+             EXPECT_TRUE(w.isVisible());
+             EXPECT_EQ(w.header().asString("nr_doc"), "V1");
+             EXPECT_EQ(w.lines().recordCount(), 2);
+             show("NU-EXISTA");
+             EXPECT_TRUE(w.header().isEmpty());
+             EXPECT_EQ(w.header().state(), DsState::Browse);   // no new invoice made up
+         }},
+        {"an operator bound to a work point does not open another work point's invoice",
+         [&] {
+             ts.profile().gEuPunctLucru = Value("PL2");
+             ts.profile().gDaNuSchimbarePL = false;
+             show("V1");
+             EXPECT_TRUE(editor().header().isEmpty());
+             ts.profile().gEuPunctLucru = Value();
+             ts.profile().gDaNuSchimbarePL = true;
+         }},
+        {"another invoice asked while one is being edited: the close refuses and the edit stays",
+         [&] {
+             show("V1");
+             auto& w = editor();
+             w.header().edit();
+             w.header().setValue("obs_txt", "in lucru");
+             show("V2");
+             EXPECT_TRUE(dialogs.messages.contains("Tastati Comit sau RollBack.."));
+             EXPECT_EQ(w.header().asString("nr_doc"), "V1");
+             EXPECT_EQ(w.header().asString("obs_txt"), "in lucru");
+         }},
+        {"a number typed on a computer-issued invoice is refused; the database numbers it at the save",
+         [&] {
+             show("V1");
+             auto& w = editor();
+             ts.profile().gDaNuEmisCalculator = true;
+             w.newDocument();
+             ts.profile().gDaNuEmisCalculator = false;
+             ASSERT_TRUE(w.header().asBool("da_nu_emis_calculator"));
+             EXPECT_EQ(w.header().asString("moneda"), "Lei");
+             press(box("nr_doc"), Qt::Key_7, Qt::NoModifier, "7");
+             EXPECT_EQ(dialogs.messages, QStringList{"Numarul se genereaza automat pt. facturile \"pe calculator\""});
+             EXPECT_EQ(box("nr_doc")->text(), "");
+             w.header().setValue("partener", "Client V");
+             w.saveHeader();
+             EXPECT_EQ(w.header().state(), DsState::Browse);
+             EXPECT_FALSE(w.key().nrDoc.isEmpty());
+             // not computer-issued: the number is typed
+             w.newDocument();
+             press(box("nr_doc"), Qt::Key_7, Qt::NoModifier, "7");
+             EXPECT_EQ(box("nr_doc")->text(), "7");
+         }},
+        {"the delegate's password: wrong refuses the name, cancelled is asked at the save, right is kept",
+         [&] {
+             show("V1");
+             auto& w = editor();
+             Dataset& h = w.header();
+             h.edit();
+             dialogs.textAnswers.enqueue(QString("gresit"));
+             h.setValue("delegat_nume", "Ion");
+             EXPECT_EQ(dialogs.messages, QStringList{"Parola gresita !"});
+             EXPECT_TRUE(h.isNull("delegat_nume"));
+             // cancelled: the name stays, the save asks again and a wrong answer keeps it unsaved
+             dialogs.textAnswers.enqueue(std::nullopt);
+             h.setValue("delegat_nume", "Ion");
+             EXPECT_EQ(h.asString("delegat_nume"), "Ion");
+             dialogs.textAnswers.enqueue(QString("gresit"));
+             runGuarded([&] { w.saveHeader(); });   // as the "Commit" button does
+             EXPECT_EQ(dialogs.messages, (QStringList{"Parola gresita !", "Parola gresita !"}));
+             EXPECT_EQ(h.state(), DsState::Edit);
+             EXPECT_EQ(head("2026-11-02", "FactCI", "V1", "delegat_nume"), "");
+             dialogs.textAnswers.enqueue(QString("secret"));
+             w.saveHeader();
+             EXPECT_EQ(h.state(), DsState::Browse);
+             EXPECT_EQ(head("2026-11-02", "FactCI", "V1", "delegat_nume"), "Ion");
+             // a delegate without a password asks nothing; the stored password is a hash
+             h.edit();
+             h.setValue("delegat_nume", "Dan");
+             w.saveHeader();
+             EXPECT_TRUE(dialogs.textAnswers.isEmpty());
+             EXPECT_EQ(db().scalar("select count(*) from partener_delegat where parola = 'secret'").asInt(), 0);
+         }},
+        {"Ctrl+D copies the line under the next free number; Shift+Enter goes back a cell",
+         [&] {
+             db().execCommand("update doc_poz set scv = 3 where nr_doc = 'V1' and tip_doc = 'FactCI' and scv = 2");
+             show("V1");
+             auto& w = editor();
+             ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+             auto* ctrlD = w.findChild<QShortcut*>("scDuplicare");
+             ASSERT_TRUE(ctrlD);
+             EXPECT_EQ(ctrlD->key(), QKeySequence(Qt::CTRL | Qt::Key_D));
+             emit ctrlD->activated();
+             ASSERT_EQ(w.lines().state(), DsState::Insert);
+             EXPECT_EQ(w.lines().value("scv").asInt(), 4);   // not the count + 1 (3), which is taken
+             EXPECT_EQ(w.lines().value("pret").asDecimal(), D("100"));
+             w.saveLine();
+             EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'V1'"), 3);
+             QTreeView* v = linesView();
+             ASSERT_TRUE(v);
+             v->setCurrentIndex(v->model()->index(1, 2));
+             press(v, Qt::Key_Return, Qt::ShiftModifier);
+             EXPECT_EQ(v->currentIndex().column(), 1);
+             v->setCurrentIndex(v->model()->index(1, 0));
+             press(v, Qt::Key_Return, Qt::ShiftModifier);
+             EXPECT_EQ(v->currentIndex().row(), 0);
+             EXPECT_EQ(v->currentIndex().column(), v->model()->columnCount() - 1);
+         }},
+        {"a line of an invoice operated in stock is not deleted",
+         [&] {
+             invoice("V3", {"10"});
+             stamp("V3", "data_stoc = now()");
+             show("V3");
+             runGuarded([&] { editor().deleteLine(); });
+             EXPECT_EQ(dialogs.messages, QStringList{"Nu se pot sterge facturi Operate in Stoc"});
+             EXPECT_EQ(count("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = 'V3'"), 1);
+         }},
+        {"the totals check after a line and what a reverse-charge client pays",
+         [&] {
+             invoice("V4", {"10"});
+             show("V4");
+             auto& w = editor();
+             w.dsCalcule().edit();
+             w.dsCalcule().setValue("dif_doc_calc", D("99"));
+             w.dsCalcule().post();
+             w.newLine();
+             w.lines().setValue("articol", "Articol test");
+             w.lines().setValue("cant", D("2"));
+             w.lines().setValue("pret", D("5"));
+             w.lines().setValue("proc_tva", D("19"));
+             w.saveLine();
+             EXPECT_EQ(w.dsCalcule().value("dif_doc_calc").asDecimal(), D("0"));
+             EXPECT_EQ(w.header().value("val_mon").asDecimal(), D("23.8"));
+             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("23.8"));
+             db().execCommand("update doc set tip_doc_fel = 'Taxare Inversa' where nr_doc = 'V4' and tip_doc = 'FactCI'");
+             w.RefreshDoc();
+             EXPECT_EQ(w.header().value("val_mon_1").asDecimal(), D("20"));
+             EXPECT_EQ(w.header().value("val_mon_tva_1").asDecimal(), D("0"));
+         }},
+        {"the partner found by its fiscal code, the code bound as typed",
+         [&] {
+             show("V2");
+             auto& w = editor();
+             w.CautaPartenerDupaCF("x' or '1'='1");
+             EXPECT_EQ(dialogs.messages, QStringList{"Cod Fiscal Inexistent!"});
+             EXPECT_FALSE(w.header().isEditing());
+             db().execCommand("update doc set partener = null where nr_doc = 'V2' and tip_doc = 'FactCI'");
+             w.RefreshDoc();
+             dialogs.textAnswers.enqueue(QString("secret"));   // its default delegate has a password
+             w.CautaPartenerDupaCF("RO123");
+             EXPECT_EQ(w.header().asString("partener"), "Client V");
+             EXPECT_EQ(w.header().asString("cont_banca"), "RO49AAAA1B31007593840000");
+             EXPECT_EQ(w.header().asDate("data_scadenta"), kData.addDays(10));
+         }},
+        {"a listed computer-issued invoice keeps its currency; an operated one its warehouse",
+         [&] {
+             invoice("V5");
+             stamp("V5", "da_nu_emis_calculator = true, data_listare = now(), data_stoc = now()");
+             show("V5");
+             auto& w = editor();
+             EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
+             EXPECT_FALSE(w.runPicker(DocPart::Header, "magazie_sursa"));
+             press(box("moneda"), Qt::Key_E, Qt::NoModifier, "E");
+             EXPECT_EQ(dialogs.messages,
+                       (QStringList{"Schimbare moneda - operatiune nepermisa pe facturi emise pe calculator si listate",
+                                    "Operatiune nepermisa pe facturi operate in stoc",
+                                    "Operatiune nepermisa pe facturi emise pe calculator si listate"}));
+             EXPECT_EQ(box("moneda")->text(), "Lei");
+             EXPECT_TRUE(modalsShown.isEmpty());
+         }},
+        {"the VAT of a new invoice by the company list, for companies listing by control",
+         [&] {
+             db().execScript("update eu set da_nu_list_fact_pr_ctl = true, cod_cci = 'RO999';");
+             show("V1");
+             auto& w = editor();
+             w.newDocument();
+             EXPECT_EQ(w.header().value("proc_tva").asDecimal(), D("9"));
+             w.header().cancel();
+             db().execScript("insert into firma_lista (lista, cod_cci) values ('FactCI_tva_implicit', 'RO999');");
+             w.newDocument();
+             EXPECT_EQ(w.header().value("proc_tva").asDecimal(), D("24"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        modalsShown.clear();
+        try {
+            c.run();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "raised: " << e.what();
+        }
+        closeEditor();
+    }
+}
+
+} // namespace
