@@ -294,6 +294,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
     s.menu = {{QStringLiteral("&Anulare Document Fiscal"), true, [](TDocEditorWindow& w) { avz(w).cancelNote(); }}};
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     return s;
 }
 
