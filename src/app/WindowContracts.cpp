@@ -1,5 +1,6 @@
 #include "app/WindowContracts.h"
 #include "app/CodeListWindow.h"
+#include "app/DocEditorWindow.h"
 #include "app/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -66,6 +67,23 @@ void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, Gant
         ds.post();
     }
     chart.showModalChart();
+}
+
+QStringList ConsignmentNotes::entries(const QString& tipDoc) {
+    QStringList e = {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
+                     QStringLiteral("AWB DPD - Aducere Colet"),
+                     QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
+    Q_UNUSED(tipDoc);
+    return e;
+}
+
+void ConsignmentNotes::addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc) {
+    for (const QString& caption : entries(tipDoc))
+        menu.append({caption, true, [caption](TDocEditorWindow& w) {
+                         if (!w.hasDocument()) return;
+                         const DocumentKey k = w.key();
+                         window().runEntry(caption, {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                     }});
 }
 
 } // namespace qir

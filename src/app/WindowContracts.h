@@ -26,6 +26,7 @@ namespace qir {
 
 class Connection;
 class Dataset;
+struct DocCommand;
 class Session;
 class TCodeListWindow;
 
@@ -301,6 +302,25 @@ public:
     virtual ~AccountPickWindow() = default;
     // The accounts like `conts` (empty: all), in `moneda` when given.
     virtual std::optional<AccountPair> pickAccountPair(const QString& conts, const QString& moneda = {}) = 0;
+};
+
+// --- consignment notes (AWB) of a document: TfrmAWB_Vizualizare_Gen --------
+// The courier entries of the client invoice, delivery-note and repair-sheet
+// menus: the editor lists `entries(kind)` in its menu and hands the chosen
+// caption and its document over; the integrations choose the lines, issue
+// the note with the courier and list, print and delete the notes.
+
+class ConsignmentNotes {
+public:
+    virtual ~ConsignmentNotes() = default;
+    virtual void runEntry(const QString& caption, const DocumentLineRef& doc) = 0;
+    // The entries of a document kind (FactCI, AVZ_C, RepServ), in menu order.
+    static QStringList entries(const QString& tipDoc);
+    // The entries appended to a document editor's menu (guarded: refused
+    // while the document has pending edits); each hands the editor's
+    // document over to the registered window.
+    static void addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc);
+    static ConsignmentNotes& window() { return contractOf<ConsignmentNotes>(QStringLiteral("TfrmAWB_Vizualizare_Gen")); }
 };
 
 // --- the vouchers of a production launch: TfrmBonConsum --------------------

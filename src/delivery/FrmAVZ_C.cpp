@@ -307,6 +307,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                    }
                                                });
                        }});
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     return s;
 }
 

@@ -66,7 +66,7 @@ WebServiceReply WebServiceClient::post(const QByteArray& body, const QByteArray&
     return send("POST", pathAndQuery, body, contentType);
 }
 
-WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+QNetworkReply* WebServiceClient::begin(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
                                        const QByteArray& contentType) {
     const QUrl u = url(pathAndQuery);
     // only HTTPS: company data is never asked over an unencrypted channel
@@ -84,21 +84,17 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
     req.setSslConfiguration(conf);
     if (!contentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) req.setRawHeader(it.key(), it.value());
+    if (verb == "GET") return m_nam->get(req);
+    if (verb == "POST") return m_nam->post(req, body);
+    return m_nam->sendCustomRequest(req, verb, body);
+}
 
-    QPointer<QNetworkReply> reply = verb == "POST" ? m_nam->post(req, body) : m_nam->get(req);
-    struct Release {
-        QPointer<QNetworkReply>& r;
-        ~Release() { if (r) r->deleteLater(); }
-    } release{reply};
-
-    const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
-    const bool timedOut = waited == ReplyWait::TimedOut, tooLarge = waited == ReplyWait::TooLarge;
-
-    if (timedOut)
+WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waited) const {
+    if (waited == ReplyWait::TimedOut)
         throw WebServiceError(WebServiceError::Kind::Timeout,
                               QStringLiteral("Serviciul %1 nu a raspuns in %2 secunde.")
                                   .arg(m_service).arg((m_timeoutMs + 999) / 1000));
-    if (tooLarge)
+    if (waited == ReplyWait::TooLarge)
         throw WebServiceError(WebServiceError::Kind::TooLarge,
                               QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
     WebServiceReply out;
@@ -110,7 +106,7 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
     if (reply->error() != QNetworkReply::NoError)
         throw WebServiceError(WebServiceError::Kind::Network,
                               QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")
-                                  .arg(m_service, u.host(), reply->errorString()));
+                                  .arg(m_service, reply->url().host(), reply->errorString()));
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     out.contentType = out.contentType.left(out.contentType.indexOf(';') < 0 ? out.contentType.size()
                                                                             : out.contentType.indexOf(';'))
@@ -118,6 +114,53 @@ WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pa
                           .toLower();
     out.body = reply->readAll();
     return out;
+}
+
+WebServiceReply WebServiceClient::send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+                                       const QByteArray& contentType) {
+    QPointer<QNetworkReply> reply = begin(verb, pathAndQuery, body, contentType);
+    struct Release {
+        QPointer<QNetworkReply>& r;
+        ~Release() { if (r) r->deleteLater(); }
+    } release{reply};
+    const ReplyWait waited = waitForReply(reply, m_timeoutMs, kMaxAnswerBytes);
+    return conclude(reply, waited);
+}
+
+void WebServiceClient::start(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+                             const QByteArray& contentType, ReplyHandler done) {
+    QNetworkReply* reply = nullptr;
+    try {
+        reply = begin(verb, pathAndQuery, body, contentType);
+    } catch (const WebServiceError& e) {
+        // told from the event loop, as every other outcome
+        QTimer::singleShot(0, m_nam.get(), [done, e] { done(nullptr, &e); });
+        return;
+    }
+    auto waited = std::make_shared<ReplyWait>(ReplyWait::Finished);
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, waited] {
+        *waited = ReplyWait::TimedOut;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, waited](qint64 got, qint64) {
+        if (got > kMaxAnswerBytes) {
+            *waited = ReplyWait::TooLarge;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, waited, timer, done] {
+        timer->stop();
+        reply->deleteLater();
+        try {
+            const WebServiceReply r = conclude(reply, *waited);
+            done(&r, nullptr);
+        } catch (const WebServiceError& e) {
+            done(nullptr, &e);
+        }
+    });
+    if (m_timeoutMs > 0) timer->start(m_timeoutMs);
 }
 
 } // namespace qir

@@ -10,6 +10,7 @@
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -76,9 +77,20 @@ public:
     WebServiceReply get(const QString& pathAndQuery = {});
     WebServiceReply post(const QByteArray& body, const QByteArray& contentType, const QString& pathAndQuery = {});
 
+    // Sends without waiting (the window stays usable): `done` is called
+    // once, from the event loop, with the reply or with the error the
+    // waiting calls would raise (time-out included). `verb` is any HTTP
+    // method ("GET", "POST", "DELETE").
+    using ReplyHandler = std::function<void(const WebServiceReply* reply, const WebServiceError* error)>;
+    void start(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+               const QByteArray& contentType, ReplyHandler done);
+
 private:
     WebServiceReply send(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
                          const QByteArray& contentType);
+    QNetworkReply* begin(const QByteArray& verb, const QString& pathAndQuery, const QByteArray& body,
+                         const QByteArray& contentType);
+    WebServiceReply conclude(QNetworkReply* reply, ReplyWait waited) const;
 
     QString m_service;
     QString m_address;

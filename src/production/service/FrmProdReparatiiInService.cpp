@@ -168,6 +168,7 @@ DocEditorSpec repSpec() {
               {QStringLiteral("Certif.Garantie"), true, [](TDocEditorWindow& w) { rep(w).alegeCertificat(); }},
               {QStringLiteral("Adauga Consumuri de materiale/manopera"), true,
                [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }}};
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();

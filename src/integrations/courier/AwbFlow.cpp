@@ -1,0 +1,234 @@
+#include "integrations/courier/AwbFlow.h"
+#include "core/Connection.h"
+#include "core/Result.h"
+
+namespace qir {
+
+Params AwbFlow::key() const {
+    return {{QStringLiteral("pdata_doc"), Value(m_doc.dataDoc)},
+            {QStringLiteral("ptip_doc"), Value(m_doc.tipDoc)},
+            {QStringLiteral("pnr_doc"), Value(m_doc.nrDoc)}};
+}
+
+QString AwbFlow::refusal(bool fanCourier) const {
+    if (m_doc.tipDoc != QLatin1String("FactCI")) return {};
+    const Result h = m_c.exec(QStringLiteral("select tip_doc_baza, data_anulare is not null from doc where data_doc = "
+                                             ":pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc"),
+                              key());
+    if (fanCourier && h.rowCount() && h.value(0, 0).asString() == QLatin1String("RepServ"))
+        return QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
+    if (m_c.exec(QStringLiteral("select data_doc_sursa as data_doc,tip_doc_sursa as tip_doc,nr_doc_sursa as nr_doc from "
+                                "doc_creare where data_doc=:pdata_doc and tip_doc=:ptip_doc and nr_doc=:pnr_doc  and "
+                                "tip_doc_sursa='AVZ_C'"),
+                 key())
+            .rowCount())
+        return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)");
+    if (m_c.exec(QStringLiteral("select distinct data_doc,tip_doc,nr_doc  from doc_poz  where data_doc=:pdata_doc and "
+                                "tip_doc=:ptip_doc and nr_doc=:pnr_doc and tip_doc_initial='AVZ_C'"),
+                 key())
+            .rowCount())
+        return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
+    if (fanCourier && h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
+    return {};
+}
+
+int AwbFlow::fillSelection() {
+    return m_c.scalar(QStringLiteral("select o_awb_selectie_pozitii(:pdata_doc, :ptip_doc, :pnr_doc)"), key()).asInt();
+}
+
+AwbSelectionValues AwbFlow::values() const {
+    const Result r = m_c.exec(QStringLiteral("select coalesce(greutate, 0), ramburs, coalesce(continut, ''), linii, "
+                                             "facturabile from o_awb_valori_selectie()"));
+    AwbSelectionValues v;
+    v.greutate = r.value(0, 0).asString();
+    v.ramburs = r.value(0, 1).asString();
+    v.continut = r.value(0, 2).asString();
+    v.linii = r.value(0, 3).asInt();
+    v.facturabile = r.value(0, 4).asInt();
+    return v;
+}
+
+AwbRecipient AwbFlow::recipient() const {
+    const Result r = m_c.exec(QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
+                                             "tip_doc = :ptip_doc and nr_doc = :pnr_doc"),
+                              key());
+    AwbRecipient a;
+    if (r.rowCount() == 0) return a;
+    a.found = true;
+    const auto s = [&r](const char* f) { return r.value(0, QString::fromLatin1(f)).asString().trimmed(); };
+    a.nume = (s("partener") + QLatin1Char(' ') + s("partener_punct_lucru")).trimmed();
+    a.valMon = s("val_mon");
+    a.modLivrareDefault = s("mod_livrare_marfa_default");
+    const QString dedusa = s("adresa_dedusa");
+    if (dedusa == QLatin1String("livrare")) {
+        a.judet = s("livrare_judet");
+        a.localitate = s("livrare_localitate");
+        a.strada = s("livrare_strada");
+        a.nrStrada = s("livrare_nr_strada");
+        a.adresa = s("livrare_adresa");
+        a.codPostal = s("livrare_cod_postal");
+        a.persoanaContact = s("livrare_persoana_contact");
+        a.telefon = s("livrare_persoana_contact_telefon");
+    } else if (dedusa == QLatin1String("partenerPL") || dedusa == QLatin1String("partener")) {
+        const QString p = dedusa == QLatin1String("partener") ? QStringLiteral("partener_") : QStringLiteral("pl_");
+        const auto f = [&](const char* n) { return r.value(0, p + QString::fromLatin1(n)).asString().trimmed(); };
+        a.judet = f("judet");
+        a.localitate = f("localitate");
+        a.strada = f("strada");
+        a.nrStrada = f("nr_strada");
+        a.adresa = f("adresa");
+        a.codPostal = f("cod_postal");
+        a.telefon = f("telefon");
+        a.email = f("email_adr");
+    }
+    return a;
+}
+
+FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const {
+    const AwbRecipient r = recipient();
+    const AwbSelectionValues v = values();
+    FanCourierShipment s;
+    s.tipServiciu = r.modLivrareDefault.isEmpty() ? tipServiciu : r.modLivrareDefault;
+    s.nume = r.nume;
+    s.persoanaContact = r.persoanaContact;
+    s.telefon = r.telefon;
+    s.email = r.email;
+    s.judet = r.judet;
+    s.localitate = r.localitate;
+    s.codPostal = r.codPostal;
+    s.adresa = QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
+    s.greutate = v.greutate;
+    s.continut = QString(v.continut).replace(QLatin1Char(','), QLatin1Char(' '));
+    s.observatii = m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc + QStringLiteral(" din ") +
+                   m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+    if (s.tipServiciu != QLatin1String("Standard")) {
+        const Result b = m_c.exec(QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1"));
+        if (b.rowCount()) {
+            s.banca = b.value(0, 0).asString();
+            s.iban = b.value(0, 1).asString();
+        }
+        s.ramburs = m_doc.tipDoc == QLatin1String("RepServ")
+                        ? m_c.scalar(QStringLiteral("select sum(doc.val_mon) from doc where (data_doc,nr_doc) in (select "
+                                                    "data_fact,nr_fact from temp_awb_select_pozdoc where selectat)"))
+                              .asString()
+                        : r.valMon;
+    }
+    return s;
+}
+
+DpdShipment AwbFlow::dpdProposal(const QString& profile) const {
+    const AwbRecipient r = recipient();
+    const AwbSelectionValues v = values();
+    DpdShipment s;
+    s.name1 = r.nume;
+    s.name2 = r.persoanaContact;
+    s.street = QStringList{r.strada, r.nrStrada, r.adresa}.join(QLatin1Char(' ')).trimmed();
+    s.city = r.localitate;
+    s.pcode = r.codPostal;
+    s.email = r.email;
+    s.phone = r.telefon;
+    s.weight = v.greutate;
+    s.codAmount = m_doc.tipDoc == QLatin1String("AVZ_C") ? QString() : v.ramburs;
+    s.remark = v.continut + QLatin1Char(' ') + m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc +
+               QStringLiteral(" din ") + m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+    if (profile == QLatin1String("Vanzari"))
+        s.parcelType = m_doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("D-COD-B2C")
+                       : m_doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("D")
+                                                                : QString();
+    else if (profile == QLatin1String("Service"))
+        s.parcelType = m_doc.tipDoc == QLatin1String("RepServ") ? QStringLiteral("D-COD-B2C") : QString();
+    return s;
+}
+
+QByteArray AwbFlow::fanCourierApiJson(const CourierAccount& a, const FanCourierShipment& shipment) const {
+    const FanCourierShipment s = FanCourierClient::withBucharestRule(shipment);
+    const auto num = [](const QString& t) {
+        bool ok = false;
+        const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        return ok ? v : 0.0;
+    };
+    const auto integer = [](const QString& t) { return t.trimmed().toInt(); };
+    Params p = {{QStringLiteral("pclientid"), Value(a.clientId)},
+                {QStringLiteral("pservice"), Value(s.tipServiciu)},
+                {QStringLiteral("pbank"), Value(s.banca)},
+                {QStringLiteral("pbankaccount"), Value(s.iban)},
+                {QStringLiteral("pparcel"), Value(integer(s.nrColete))},
+                {QStringLiteral("penvelopes"), Value(integer(s.nrPlicuri))},
+                {QStringLiteral("pweight"), Value(num(s.greutate))},
+                {QStringLiteral("pcod"), Value(num(s.ramburs))},
+                {QStringLiteral("pdeclaredvalue"), Value(num(s.valoareDeclarata))},
+                {QStringLiteral("ppayment"), Value(s.plataExpeditie.toLower())},
+                {QStringLiteral("prefund"), Value(QString())},
+                {QStringLiteral("preturnpayment"), Value(s.plataRamburs.toLower())},
+                {QStringLiteral("pobservation"), Value(s.observatii)},
+                {QStringLiteral("pcontent"), Value(s.continut)},
+                {QStringLiteral("pname"), Value(s.nume)},
+                {QStringLiteral("pcontactperson"), Value(s.persoanaContact)},
+                {QStringLiteral("pphone"), Value(s.telefon)},
+                {QStringLiteral("pemail"), Value(s.email)},
+                {QStringLiteral("pcounty"), Value(s.judet)},
+                {QStringLiteral("plocality"), Value(s.localitate)},
+                {QStringLiteral("pstreet"), Value(s.adresa)},
+                {QStringLiteral("pzipcode"), Value(s.codPostal)}};
+    return m_c
+        .scalar(QStringLiteral("select pjson from o_awb_fan_v2_genereaza(:pclientid, :pservice, :pbank, :pbankaccount, "
+                               "cast(:pparcel as integer), cast(:penvelopes as integer), cast(:pweight as float8), "
+                               "cast(:pcod as float8), cast(:pdeclaredvalue as float8), :ppayment, :prefund, "
+                               ":preturnpayment, :pobservation, :pcontent, 0.1, 0.1, 0.1, '', '', :pname, "
+                               ":pcontactperson, :pphone, :pemail, :pcounty, :plocality, :pstreet, '', :pzipcode)"),
+                p)
+        .asString()
+        .toUtf8();
+}
+
+void AwbFlow::record(const QString& firma, const CourierOutcome& o, const QString& tipAwb, const QString& profile,
+                     bool collection) {
+    Params p = key();
+    p.set(QStringLiteral("pawb"), Value(o.awb));
+    p.set(QStringLiteral("pfirma"), Value(firma));
+    p.set(QStringLiteral("pflux"), Value(collection ? QStringLiteral("aducere") : QStringLiteral("trimitere")));
+    p.set(QStringLiteral("ptip"), Value(tipAwb));
+    p.set(QStringLiteral("ploc"), Value(profile));
+    p.set(QStringLiteral("ptarif"), Value(o.tariff));
+    p.set(QStringLiteral("pcolete"), Value(o.parcels.join(QLatin1Char(','))));
+    p.set(QStringLiteral("pmarcheaza"), Value(!collection));
+    m_c.exec(QStringLiteral("select o_awb_inregistreaza(:pawb, :pfirma, :pdata_doc, :ptip_doc, :pnr_doc, :pflux, :ptip, "
+                            ":ploc, :ptarif, :pcolete, :pmarcheaza)"),
+             p);
+}
+
+void AwbFlow::storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
+                         const QString& format, const QByteArray& pdf) {
+    c.exec(QStringLiteral("insert into awb_eticheta (awb, firma_curier, nr_colet, format_pagina, pdf) values (:a, :f, "
+                          ":c, :fmt, :pdf) on conflict (awb, firma_curier, nr_colet, format_pagina) do update set pdf = "
+                          "excluded.pdf, data_eticheta = localtimestamp(0)"),
+           {{QStringLiteral("a"), Value(awb)},
+            {QStringLiteral("f"), Value(firma)},
+            {QStringLiteral("c"), Value(colet)},
+            {QStringLiteral("fmt"), Value(format)},
+            {QStringLiteral("pdf"), Value(pdf)}});
+}
+
+QByteArray AwbFlow::storedLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
+                                const QString& format) {
+    const Result r = c.exec(QStringLiteral("select pdf from awb_eticheta where awb = :a and firma_curier = :f and "
+                                           "nr_colet = :c and format_pagina = :fmt"),
+                            {{QStringLiteral("a"), Value(awb)},
+                             {QStringLiteral("f"), Value(firma)},
+                             {QStringLiteral("c"), Value(colet)},
+                             {QStringLiteral("fmt"), Value(format)}});
+    return r.rowCount() ? r.value(0, 0).asBytes() : QByteArray();
+}
+
+void AwbFlow::forget(Connection& c, const QString& awb, const QString& firma) {
+    c.exec(QStringLiteral("select o_awb_sterge(:a, :f)"), {{QStringLiteral("a"), Value(awb)}, {QStringLiteral("f"), Value(firma)}});
+}
+
+void AwbFlow::deleteRefused(Connection& c, const QString& awb, const QString& firma, const QString& message) {
+    c.exec(QStringLiteral("update awb set stare = :s where awb = :a and firma_curier = :f"),
+           {{QStringLiteral("s"), Value(QStringLiteral("stergere refuzata de curier: ") + message.left(200))},
+            {QStringLiteral("a"), Value(awb)},
+            {QStringLiteral("f"), Value(firma)}});
+}
+
+} // namespace qir

@@ -1,0 +1,70 @@
+#pragma once
+// The consignment-note flow over one document (client invoice FactCI,
+// delivery note AVZ_C, repair sheet RepServ), on the connection that holds
+// the session's selection (temp_awb_select_pozdoc): the refusals of the
+// invoice entries, the lines offered, what the chosen lines weigh and cost,
+// the recipient the courier windows propose, and what an issued, labelled
+// or deleted note writes.
+#include "app/WindowContracts.h"
+#include "core/Params.h"
+#include "integrations/courier/Dpd.h"
+#include "integrations/courier/FanCourier.h"
+
+namespace qir {
+
+class Connection;
+
+inline const QString kFanCourier = QStringLiteral("Fan Courier");
+inline const QString kDpd = QStringLiteral("DPD");
+
+struct AwbSelectionValues {
+    QString greutate;   // whole kilograms, rounded up
+    QString ramburs;    // the chosen lines with VAT
+    QString continut;   // short names, comma separated
+    int linii = 0;
+    int facturabile = 0; // billable repair lines among them
+};
+
+struct AwbRecipient {
+    QString nume, persoanaContact, telefon, email, judet, localitate, strada, nrStrada, adresa, codPostal;
+    QString valMon, modLivrareDefault;
+    bool found = false;
+};
+
+class AwbFlow {
+public:
+    AwbFlow(Connection& c, DocumentLineRef doc) : m_c(c), m_doc(std::move(doc)) {}
+    const DocumentLineRef& doc() const { return m_doc; }
+
+    // The refusal of an invoice's send entry (Fan Courier or DPD), or empty.
+    QString refusal(bool fanCourier) const;
+    // The lines offered (the selection table recreated); their count.
+    int fillSelection();
+    AwbSelectionValues values() const;
+    AwbRecipient recipient() const;
+    // The proposals of the courier windows.
+    FanCourierShipment fanCourierProposal(const QString& tipServiciu) const;
+    DpdShipment dpdProposal(const QString& profile) const;
+    QByteArray fanCourierApiJson(const CourierAccount& a, const FanCourierShipment& s) const;
+
+    // Records an issued note (the chosen lines marked unless a collection).
+    void record(const QString& firma, const CourierOutcome& o, const QString& tipAwb, const QString& profile,
+                bool collection = false);
+
+    // Notes of any document.
+    static void storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
+                           const QString& format, const QByteArray& pdf);
+    // The stored label, empty when none.
+    static QByteArray storedLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
+                                  const QString& format);
+    static void forget(Connection& c, const QString& awb, const QString& firma);
+    // The courier kept the note although we asked to delete it: the state says so.
+    static void deleteRefused(Connection& c, const QString& awb, const QString& firma, const QString& message);
+
+private:
+    Params key() const;
+    Connection& m_c;
+    DocumentLineRef m_doc;
+};
+
+} // namespace qir

@@ -1,0 +1,607 @@
+#include "integrations/courier/AwbWindows.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/Result.h"
+#include "core/Session.h"
+#include "core/Shell.h"
+#include "core/grid/GridWidget.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+Connection& conn(const Form& f) {
+    Connection* c = f.roleConnection(ConnectionRole::PgConn);
+    if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
+    return *c;
+}
+
+QString docLine(const DocumentLineRef& d) {
+    return QStringLiteral("  ") + d.tipDoc + QStringLiteral(" nr. ") + d.nrDoc + QStringLiteral(" din ") +
+           d.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ");
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, std::function<void()> action) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(caption);
+    QObject::connect(b, &QPushButton::clicked, parent, [action] {
+        try {
+            action();
+        } catch (const UserError& e) {
+            dialogs().message(e.text(), MessageKind::Error);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+    });
+    return b;
+}
+
+QString clientDenOf(const Form& f) {
+    const QString c = f.profile().gClientDen.trimmed();
+    return c.isEmpty() ? QStringLiteral("Service") : c;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the lines
+
+TfrmAWB_Select_PozDoc::TfrmAWB_Select_PozDoc(QWidget* parent) : Form(QStringLiteral("frmAWB_Select_PozDoc"), parent) {
+    setWindowTitle(QStringLiteral("Selectie pozitii AWB"));
+    dsSelectie.setParent(this);
+    dsSelectie.setObjectName(QStringLiteral("dsSelectie"));
+    dsSelectie.setSql(QStringLiteral("select * from temp_awb_select_pozdoc order by scv"));
+    dsSelectie.setUpdateTable(QStringLiteral("temp_awb_select_pozdoc"),
+                              {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
+                               QStringLiteral("scv")});
+    dsSelectie.beforePost += [](Dataset& d) {
+        if (d.value(QStringLiteral("tip_doc")).asString() == QLatin1String("RepServ") &&
+            d.value(QStringLiteral("selectat")).asBool() && d.value(QStringLiteral("facturabil")).asBool() &&
+            d.value(QStringLiteral("data_fact")).isNull())
+            throw UserError(QStringLiteral("Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."));
+    };
+    auto* root = new QVBoxLayout(this);
+    m_caption = new QLabel(this);
+    root->addWidget(m_caption);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setDataset(&dsSelectie, false);
+    const QList<QPair<const char*, const char*>> cols = {
+        {"scv", "Scv"},       {"articol", "Articol"},       {"detaliu_articol", "DetaliuArticol"},
+        {"um", "UM"},         {"pret", "Pret"},             {"cant", "Cant"},
+        {"facturabil", "Facturabil"}, {"data_fact", "DataFact"}, {"nr_fact", "NrFact"},
+        {"selectat", "Selectat"}};
+    for (const auto& [f, cap] : cols) {
+        grid::GridColumn& c = m_grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+        c.readOnly = QLatin1String(f) != QLatin1String("selectat");
+    }
+    emit m_grid->grid().columnsChanged();
+    root->addWidget(m_grid, 1);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    bar->addWidget(makeButton(this, QStringLiteral("OK"), [this] {
+        if (dsSelectie.isEditing()) dsSelectie.post();
+        accept();
+    }));
+    root->addLayout(bar);
+    resize(760, 420);
+}
+
+void TfrmAWB_Select_PozDoc::FormShow() {
+    m_caption->setText(QStringLiteral(" Selectati pozitiile ce vor fi transportate pentru ") + params.doc.tipDoc +
+                       QStringLiteral(" nr. ") + params.doc.nrDoc + QStringLiteral(" din ") +
+                       params.doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  "));
+    dsSelectie.close();
+    dsSelectie.setConnection(&conn(*this));
+    AwbFlow(conn(*this), params.doc).fillSelection();
+    dsSelectie.open();
+}
+
+void TfrmAWB_Select_PozDoc::FormClose() {
+    if (dsSelectie.isEditing()) dsSelectie.post();
+    dsSelectie.close();
+}
+
+int TfrmAWB_Select_PozDoc::selectedCount() { return AwbFlow(conn(*this), params.doc).values().linii; }
+int TfrmAWB_Select_PozDoc::billableSelected() { return AwbFlow(conn(*this), params.doc).values().facturabile; }
+
+// ------------------------------------------------------- courier windows
+
+TAwbSendWindow::TAwbSendWindow(const QString& name, const QString& title, QWidget* parent) : Form(name, parent) {
+    setWindowTitle(title);
+    auto* root = new QVBoxLayout(this);
+    auto* t = new QLabel(title, this);
+    root->addWidget(t);
+    m_docLine = new QLabel(this);
+    root->addWidget(m_docLine);
+    cbProfil = new QComboBox(this);
+    cbProfil->setObjectName(QStringLiteral("LocRidicareColete"));
+    cbProfil->addItems({QStringLiteral("Vanzari"), QStringLiteral("Service")});
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("LocRidicareColete"), cbProfil);
+    root->addLayout(m_form);
+}
+
+QLineEdit* TAwbSendWindow::addEdit(const QString& caption) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(caption);
+    m_form->addRow(caption, e);
+    m_edits.insert(caption, e);
+    return e;
+}
+
+void TAwbSendWindow::addButtons(const QList<QPushButton*>& extra) {
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : extra) bar->addWidget(b);
+    btnScrie = makeButton(this, QStringLiteral("Scrie AWB"), [this] { send(); });
+    btnVizualizeaza = makeButton(this, QStringLiteral("Vizualizeaza AWB"), [this] { accept(); });
+    bar->addWidget(btnScrie);
+    bar->addWidget(btnVizualizeaza);
+    bar->addStretch();
+    static_cast<QVBoxLayout*>(layout())->addLayout(bar);
+}
+
+void TAwbSendWindow::setText(const QString& caption, const QString& v) {
+    if (QLineEdit* e = edit(caption)) e->setText(v);
+}
+
+QString TAwbSendWindow::text(const QString& caption) const {
+    const QLineEdit* e = edit(caption);
+    return e ? e->text().trimmed() : QString();
+}
+
+void TAwbSendWindow::setDocLine() { m_docLine->setText(docLine(params.doc)); }
+
+QString TAwbSendWindow::profile() const { return cbProfil->currentText(); }
+
+void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, const QString& tipAwb,
+                               const QString& refusedPrefix) {
+    if (!o.ok) {
+        dialogs().message(refusedPrefix + o.message, MessageKind::Warning);
+        return;
+    }
+    try {
+        AwbFlow(conn(*this), params.doc).record(firma, o, tipAwb, profile());
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    numar_awb = o.awb;
+    btnVizualizeaza->setEnabled(true);
+    if (firma == kFanCourier)
+        dialogs().message(QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff);
+    else
+        dialogs().message(QStringLiteral("S-a scris AWB ") + o.awb);
+}
+
+TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
+    : TAwbSendWindow(QStringLiteral("frmAWB_FanCourier_Trimite"), QStringLiteral("AWB (Air Way Bill) Fan Courier"),
+                     parent) {
+    for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Adresa",
+                          "Cod postal", "Tip serviciu", "Banca", "IBAN", "Nr.de plicuri", "Nr.de colete",
+                          "Greutate totala", "Plata expeditie", "Ramburs", "Plata transport ramburs",
+                          "Valoare declarata", "Continut", "Observatii"})
+        addEdit(QString::fromLatin1(c));
+    btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { send(); });
+    addButtons({btnScrieApi});
+    resize(520, 700);
+}
+
+FanCourierShipment TfrmAWB_FanCourier_Trimite::shipment() const {
+    FanCourierShipment s;
+    s.nume = text(QStringLiteral("Nume"));
+    s.persoanaContact = text(QStringLiteral("Persoana contact"));
+    s.telefon = text(QStringLiteral("Telefon"));
+    s.fax = text(QStringLiteral("Fax"));
+    s.email = text(QStringLiteral("Email"));
+    s.judet = text(QStringLiteral("Judet"));
+    s.localitate = text(QStringLiteral("Localitate"));
+    s.adresa = text(QStringLiteral("Adresa"));
+    s.codPostal = text(QStringLiteral("Cod postal"));
+    s.tipServiciu = text(QStringLiteral("Tip serviciu"));
+    s.banca = text(QStringLiteral("Banca"));
+    s.iban = text(QStringLiteral("IBAN"));
+    s.nrPlicuri = text(QStringLiteral("Nr.de plicuri"));
+    s.nrColete = text(QStringLiteral("Nr.de colete"));
+    s.greutate = text(QStringLiteral("Greutate totala"));
+    s.plataExpeditie = text(QStringLiteral("Plata expeditie"));
+    s.ramburs = text(QStringLiteral("Ramburs"));
+    s.plataRamburs = text(QStringLiteral("Plata transport ramburs"));
+    s.valoareDeclarata = text(QStringLiteral("Valoare declarata"));
+    s.continut = text(QStringLiteral("Continut"));
+    s.observatii = text(QStringLiteral("Observatii"));
+    return s;
+}
+
+void TfrmAWB_FanCourier_Trimite::FormShow() {
+    setDocLine();
+    btnVizualizeaza->setEnabled(false);
+    const FanCourierShipment s = AwbFlow(conn(*this), params.doc).fanCourierProposal(tipServiciu);
+    setText(QStringLiteral("Nume"), s.nume);
+    setText(QStringLiteral("Persoana contact"), s.persoanaContact);
+    setText(QStringLiteral("Telefon"), s.telefon);
+    setText(QStringLiteral("Fax"), QString());
+    setText(QStringLiteral("Email"), s.email);
+    setText(QStringLiteral("Judet"), s.judet);
+    setText(QStringLiteral("Localitate"), s.localitate);
+    setText(QStringLiteral("Adresa"), s.adresa);
+    setText(QStringLiteral("Cod postal"), s.codPostal);
+    setText(QStringLiteral("Tip serviciu"), s.tipServiciu);
+    setText(QStringLiteral("Banca"), s.banca);
+    setText(QStringLiteral("IBAN"), s.iban);
+    setText(QStringLiteral("Nr.de plicuri"), s.nrPlicuri);
+    setText(QStringLiteral("Nr.de colete"), s.nrColete);
+    setText(QStringLiteral("Greutate totala"), s.greutate);
+    setText(QStringLiteral("Plata expeditie"), s.plataExpeditie);
+    setText(QStringLiteral("Ramburs"), s.ramburs);
+    setText(QStringLiteral("Plata transport ramburs"), s.plataRamburs);
+    setText(QStringLiteral("Valoare declarata"), s.tipServiciu == QLatin1String("Standard") ? QString() : s.ramburs);
+    setText(QStringLiteral("Continut"), s.continut);
+    setText(QStringLiteral("Observatii"), s.observatii);
+    // the protocol follows the account's address
+    bool api = false;
+    try {
+        api = FanCourierClient::usesApi(readCourierAccount(conn(*this), kFanCourier, profile()));
+    } catch (const UserError&) {
+    }
+    btnScrieApi->setEnabled(api);
+    btnScrie->setEnabled(!api);
+}
+
+void TfrmAWB_FanCourier_Trimite::send() {
+    if (m_client.busy()) return;
+    numar_awb.clear();
+    const CourierAccount a = readCourierAccount(conn(*this), kFanCourier, profile());
+    const FanCourierShipment s = shipment();
+    const QByteArray json = FanCourierClient::usesApi(a) ? AwbFlow(conn(*this), params.doc).fanCourierApiJson(a, s)
+                                                         : QByteArray();
+    QPushButton* used = FanCourierClient::usesApi(a) ? btnScrieApi : btnScrie;
+    used->setEnabled(false);
+    m_client.issue(a, s, json, [this, used, s](const CourierOutcome& o) {
+        used->setEnabled(!o.ok);
+        concluded(kFanCourier, o, s.tipServiciu, QString());
+    });
+}
+
+TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
+    : TAwbSendWindow(QStringLiteral("frmAWB_DPD_Trimite"), QStringLiteral("AWB DPD"), parent) {
+    for (const char* c : {"Nume", "Persoane de Contact", "Adresa", "Localitate", "CodPostal", "Email", "Telefon",
+                          "Observatii", "Greutate", "NumarColete", "TipColete", "Scop Cod", "Ramburs"})
+        addEdit(QString::fromLatin1(c));
+    cbLoco = new QComboBox(this);
+    cbLoco->setObjectName(QStringLiteral("Trimitere LOCO"));
+    cbLoco->addItems({QString(), QStringLiteral("Da"), QStringLiteral("Nu")});
+    m_form->addRow(QStringLiteral("Trimitere LOCO"), cbLoco);
+    addButtons();
+    resize(520, 560);
+}
+
+DpdShipment TfrmAWB_DPD_Trimite::shipment() const {
+    DpdShipment s;
+    s.name1 = text(QStringLiteral("Nume"));
+    s.name2 = text(QStringLiteral("Persoane de Contact"));
+    s.street = text(QStringLiteral("Adresa"));
+    s.city = text(QStringLiteral("Localitate"));
+    s.pcode = text(QStringLiteral("CodPostal"));
+    s.email = text(QStringLiteral("Email"));
+    s.phone = text(QStringLiteral("Telefon"));
+    s.remark = text(QStringLiteral("Observatii"));
+    s.weight = text(QStringLiteral("Greutate"));
+    s.numOfParcel = text(QStringLiteral("NumarColete"));
+    s.parcelType = text(QStringLiteral("TipColete"));
+    s.codPurpose = text(QStringLiteral("Scop Cod"));
+    s.codAmount = text(QStringLiteral("Ramburs"));
+    s.serviceId = cbLoco->currentIndex() == 1 ? QStringLiteral("2113") : QStringLiteral("2002");
+    return s;
+}
+
+void TfrmAWB_DPD_Trimite::FormShow() {
+    setDocLine();
+    cbLoco->setCurrentIndex(0);
+    cbProfil->setCurrentIndex(params.clientDen == QLatin1String("Vanzari") ? 0 : 1);
+    btnScrie->setEnabled(true);
+    btnVizualizeaza->setEnabled(false);
+    const DpdShipment s = AwbFlow(conn(*this), params.doc).dpdProposal(profile());
+    setText(QStringLiteral("Nume"), s.name1);
+    setText(QStringLiteral("Persoane de Contact"), s.name2);
+    setText(QStringLiteral("Adresa"), s.street);
+    setText(QStringLiteral("Localitate"), s.city);
+    setText(QStringLiteral("CodPostal"), s.pcode);
+    setText(QStringLiteral("Email"), s.email);
+    setText(QStringLiteral("Telefon"), s.phone);
+    setText(QStringLiteral("Observatii"), s.remark);
+    setText(QStringLiteral("Greutate"), s.weight);
+    setText(QStringLiteral("NumarColete"), s.numOfParcel);
+    setText(QStringLiteral("TipColete"), s.parcelType);
+    setText(QStringLiteral("Ramburs"), s.codAmount);
+}
+
+void TfrmAWB_DPD_Trimite::send() {
+    if (m_client.busy()) return;
+    if (cbLoco->currentIndex() == 0) {
+        dialogs().message(QStringLiteral("Selectati Trimitere LOCO!"));
+        return;
+    }
+    numar_awb.clear();
+    const CourierAccount a = readCourierAccount(conn(*this), kDpd, profile());
+    const DpdShipment s = shipment();
+    btnScrie->setEnabled(false);
+    m_client.create(a, s, [this, s](const CourierOutcome& o) {
+        btnScrie->setEnabled(!o.ok);
+        concluded(kDpd, o, s.parcelType, QStringLiteral("Mesaj de la DPD:"));
+    });
+}
+
+// ------------------------------------------------------------ the notes
+
+TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
+    : Form(QStringLiteral("frmAWB_Vizualizare_Gen"), parent) {
+    setWindowTitle(QStringLiteral("AWB"));
+    dsAwb.setParent(this);
+    dsAwb.setObjectName(QStringLiteral("dsAwb"));
+    dsAwb.setSql(QStringLiteral("select * from awb where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = "
+                                ":nr_doc order by awb"));
+    dsColete.setParent(this);
+    dsColete.setObjectName(QStringLiteral("dsColete"));
+    dsColete.setSql(QStringLiteral("select * from awb_colete where awb = :awb and firma_curier = :firma_curier order by "
+                                   "nr_colet"));
+    dsAwb.afterScroll += [this](Dataset& d) {
+        dsColete.close();
+        if (d.isEmpty()) return;
+        dsColete.setParam(QStringLiteral("awb"), d.value(QStringLiteral("awb")));
+        dsColete.setParam(QStringLiteral("firma_curier"), d.value(QStringLiteral("firma_curier")));
+        dsColete.open();
+    };
+    auto* root = new QVBoxLayout(this);
+    m_caption = new QLabel(this);
+    root->addWidget(m_caption);
+    auto* bar = new QHBoxLayout;
+    m_buttons = {makeButton(this, QStringLiteral("Print Colet"), [this] { printLabel(QStringLiteral("A4")); }),
+                 makeButton(this, QStringLiteral("Print Colet A5"), [this] { printLabel(QStringLiteral("A5")); }),
+                 makeButton(this, QStringLiteral("Print Colet A6"), [this] { printLabel(QStringLiteral("A6")); }),
+                 makeButton(this, QStringLiteral("Sterge AWB"), [this] { deleteNote(); }),
+                 makeButton(this, QStringLiteral("Confirmare Cereri de Transport"), [this] { confirmTransfer(); })};
+    for (QPushButton* b : m_buttons) bar->addWidget(b);
+    bar->addStretch();
+    root->addLayout(bar);
+    auto* g = new grid::GridWidget(this);
+    g->setDataset(&dsAwb, false);
+    g->setReadOnly(true);
+    const QList<QPair<const char*, const char*>> cols = {
+        {"awb", "AWB"},           {"firma_curier", "FirmaCurier"}, {"data_doc", "DataDoc"},
+        {"tip_doc", "TipDoc"},    {"nr_doc", "NrDoc"},             {"data_awb", "Data AWB"},
+        {"tip_flux_awb", "TipFlux AWB"}, {"tip_awb", "Tip AWB"},   {"loc_emitere_awb", "LocEmitere AWB"},
+        {"tarif", "Tarif"},       {"stare", "Stare"}};
+    for (const auto& [f, cap] : cols) g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(cap));
+    emit g->grid().columnsChanged();
+    root->addWidget(g, 2);
+    auto* gc = new grid::GridWidget(this);
+    gc->setDataset(&dsColete, false);
+    gc->setReadOnly(true);
+    gc->grid().addColumn(QStringLiteral("nr_colet"), QStringLiteral("Colet"));
+    emit gc->grid().columnsChanged();
+    root->addWidget(gc, 1);
+    resize(900, 460);
+}
+
+QPushButton* TfrmAWB_Vizualizare_Gen::button(const QString& caption) const {
+    for (QPushButton* b : m_buttons)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+void TfrmAWB_Vizualizare_Gen::FormShow() { reload(); }
+
+void TfrmAWB_Vizualizare_Gen::FormClose() {
+    dsColete.close();
+    dsAwb.close();
+}
+
+void TfrmAWB_Vizualizare_Gen::reload() {
+    m_caption->setText(docLine(params.doc));
+    dsColete.close();
+    dsAwb.close();
+    dsAwb.setConnection(&conn(*this));
+    dsColete.setConnection(&conn(*this));
+    dsAwb.setParam(QStringLiteral("data_doc"), params.doc.dataDoc);
+    dsAwb.setParam(QStringLiteral("tip_doc"), params.doc.tipDoc);
+    dsAwb.setParam(QStringLiteral("nr_doc"), params.doc.nrDoc);
+    dsAwb.open();
+    const QString courier = dsAwb.isEmpty() ? QString() : dsAwb.value(QStringLiteral("firma_curier")).asString();
+    for (QPushButton* b : m_buttons) b->setVisible(!courier.isEmpty());
+    const bool fanApi = courier == kFanCourier && FanCourierClient::usesApi([&] {
+                            try {
+                                return readCourierAccount(conn(*this), kFanCourier,
+                                                          dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
+                            } catch (const UserError&) {
+                                return CourierAccount{};
+                            }
+                        }());
+    button(QStringLiteral("Print Colet A5"))->setEnabled(fanApi);
+    button(QStringLiteral("Print Colet A6"))->setEnabled(fanApi);
+}
+
+void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLineRef& doc) {
+    if (caption == QLatin1String("AWB FanCourier - Trimite")) return send(kFanCourier, doc);
+    if (caption == QLatin1String("AWB DPD - Trimite")) return send(kDpd, doc);
+    if (caption == QLatin1String("AWB DPD - Aducere Colet")) return collectFromClient(doc);
+    params.doc = doc;
+    params.clientDen = clientDenOf(*this);
+    showForm();
+    reload();
+}
+
+void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& doc) {
+    AwbFlow flow(conn(*this), doc);
+    if (const QString r = flow.refusal(firma == kFanCourier); !r.isEmpty()) {
+        dialogs().message(r);
+        return;
+    }
+    auto& sel = form<TfrmAWB_Select_PozDoc>();
+    sel.params = {doc, clientDenOf(*this)};
+    if (sel.showModal() != QDialog::Accepted || sel.selectedCount() == 0) return;
+    TAwbSendWindow* w = nullptr;
+    if (firma == kFanCourier) {
+        auto& fan = form<TfrmAWB_FanCourier_Trimite>();
+        const bool sheet = doc.tipDoc == QLatin1String("RepServ");
+        fan.cbProfil->setCurrentIndex(sheet ? 1 : 0);
+        fan.tipServiciu = !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        w = &fan;
+    } else {
+        w = &form<TfrmAWB_DPD_Trimite>();
+    }
+    w->params = sel.params;
+    if (w->showModal() != QDialog::Accepted) return;
+    params = sel.params;
+    showForm();
+    reload();
+}
+
+void TfrmAWB_Vizualizare_Gen::collectFromClient(const DocumentLineRef& doc) {
+    const Result r = conn(*this).exec(
+        QStringLiteral("select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), "
+                       "p.cod_postal_adresa, p.tara, p.localit, p.adresa, p.telefon, p.email_adr from doc d left join "
+                       "partener p on p.partener = d.partener where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n"),
+        {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
+         {QStringLiteral("n"), Value(doc.nrDoc)}});
+    if (r.rowCount() == 0) return;
+    DpdCollection c;
+    c.partener = r.value(0, 0).asString();
+    c.pcode = r.value(0, 1).asString().trimmed();
+    c.country = r.value(0, 2).asString().trimmed();
+    c.city = r.value(0, 3).asString().trimmed();
+    c.street = r.value(0, 4).asString().trimmed();
+    c.phone = r.value(0, 5).asString().trimmed();
+    c.email = r.value(0, 6).asString().trimmed();
+    const QString profil = doc.tipDoc == QLatin1String("RepServ") ? clientDenOf(*this) : QStringLiteral("Vanzari");
+    const CourierAccount a = readCourierAccount(conn(*this), kDpd, profil);
+    m_dpd.requestCollection(a, c, [this, doc, profil](const CourierOutcome& o) {
+        if (!o.ok) {
+            dialogs().message(o.message, MessageKind::Warning);
+            return;
+        }
+        try {
+            AwbFlow(conn(*this), doc).record(kDpd, o, QString(), profil, true);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return;
+        }
+        if (!o.awb.isEmpty()) dialogs().message(QStringLiteral("awb=") + o.awb);
+    });
+}
+
+void TfrmAWB_Vizualizare_Gen::openPdf(const QString& awb, const QByteArray& pdf) {
+    const QString path = QDir::temp().filePath(QStringLiteral("awb_%1.pdf").arg(QString(awb).replace(QLatin1Char('/'), QLatin1Char('_'))));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
+    f.close();
+    const int answer = shell().execute(QStringLiteral("open"), path);
+    if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
+}
+
+void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
+    if (!dsAwb.isActive() || dsAwb.isEmpty()) return;
+    const QString awb = dsAwb.value(QStringLiteral("awb")).asString();
+    const QString firma = dsAwb.value(QStringLiteral("firma_curier")).asString();
+    const QString profil = dsAwb.value(QStringLiteral("loc_emitere_awb")).asString();
+    QStringList parcels{QString()};
+    if (firma == kDpd) {
+        parcels.clear();
+        const Result r = conn(*this).exec(QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier "
+                                                         "= 'DPD' order by nr_colet"),
+                                          {{QStringLiteral("a"), Value(awb)}});
+        for (int i = 0; i < r.rowCount(); ++i) parcels << r.value(i, 0).asString();
+    } else if (firma != kFanCourier) {
+        return;
+    }
+    const CourierAccount a = readCourierAccount(conn(*this), firma, profil);
+    const QString fmt = firma == kDpd ? QStringLiteral("A4") : format;
+    for (const QString& colet : parcels) {
+        const QByteArray stored = AwbFlow::storedLabel(conn(*this), awb, firma, colet, fmt);
+        if (!stored.isEmpty()) {
+            openPdf(colet.isEmpty() ? awb : colet, stored);
+            continue;
+        }
+        const auto done = [this, awb, firma, colet, fmt](const CourierOutcome& o) {
+            if (!o.ok) {
+                dialogs().message(o.message, MessageKind::Warning);
+                return;
+            }
+            try {
+                AwbFlow::storeLabel(conn(*this), awb, firma, colet, fmt, o.pdf);
+                openPdf(colet.isEmpty() ? awb : colet, o.pdf);
+            } catch (const DbError& e) {
+                dialogs().message(e.message(), MessageKind::Error);
+            } catch (const UserError& e) {
+                dialogs().message(e.text(), MessageKind::Error);
+            }
+        };
+        if (firma == kDpd) {
+            if (m_dpd.busy()) return;
+            m_dpd.label(a, colet, done);
+            return; // one request at a time; the next print takes the next parcel not yet stored
+        }
+        if (m_fan.busy()) return;
+        m_fan.label(a, awb, fmt, done);
+    }
+}
+
+void TfrmAWB_Vizualizare_Gen::deleteNote() {
+    if (!dsAwb.isActive() || dsAwb.isEmpty()) return;
+    const QString awb = dsAwb.value(QStringLiteral("awb")).asString();
+    const QString firma = dsAwb.value(QStringLiteral("firma_curier")).asString();
+    if (firma != kDpd && firma != kFanCourier) return;
+    const CourierAccount a =
+        readCourierAccount(conn(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
+    const auto done = [this, awb, firma](const CourierOutcome& o) {
+        try {
+            if (o.ok) {
+                AwbFlow::forget(conn(*this), awb, firma);
+            } else {
+                AwbFlow::deleteRefused(conn(*this), awb, firma, o.message);
+                dialogs().message(firma == kDpd ? QStringLiteral("Eroare stergere AWB = ") + o.message : o.message,
+                                  MessageKind::Warning);
+            }
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+        reload();
+    };
+    if (firma == kDpd) {
+        if (!m_dpd.busy()) m_dpd.cancel(a, awb, done);
+    } else if (!m_fan.busy()) {
+        m_fan.remove(a, awb, done);
+    }
+}
+
+void TfrmAWB_Vizualizare_Gen::confirmTransfer() {
+    const QString firma = dsAwb.isActive() && !dsAwb.isEmpty() ? dsAwb.value(QStringLiteral("firma_curier")).asString()
+                                                               : QString();
+    if (firma != kDpd) {
+        dialogs().message(QStringLiteral("Functie neimplementata pentru firma ") + firma);
+        return;
+    }
+    if (m_dpd.busy()) return;
+    m_dpd.confirmTransfer(readCourierAccount(conn(*this), kDpd, params.clientDen), [](const CourierOutcome& o) {
+        if (o.ok)
+            dialogs().message(o.detail + QStringLiteral(" de cereri de transfer"));
+        else
+            dialogs().message(QStringLiteral("Eroare confirmare transfer AWB = ") + o.message, MessageKind::Warning);
+    });
+}
+
+QIR_REGISTER_WINDOW(TfrmAWB_Select_PozDoc)
+QIR_REGISTER_WINDOW(TfrmAWB_FanCourier_Trimite)
+QIR_REGISTER_WINDOW(TfrmAWB_DPD_Trimite)
+QIR_REGISTER_WINDOW(TfrmAWB_Vizualizare_Gen)
+
+} // namespace qir

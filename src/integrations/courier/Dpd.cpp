@@ -1,0 +1,222 @@
+#include "integrations/courier/Dpd.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QUrl>
+
+namespace qir {
+
+namespace {
+const QString kDpd = QStringLiteral("DPD");
+
+// a value inside the query: "&" (and the characters that would end or split
+// a key) escaped; the rest is encoded by the address itself
+QString q(const QString& v) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(v, " ,;:/@()'!*"));
+}
+
+QString credentials(const CourierAccount& a, const char* userKey = "username") {
+    return QString::fromLatin1(userKey) + QLatin1Char('=') + q(a.user) + QStringLiteral("&password=") + q(a.password);
+}
+
+// the address of a request as the operator may see it: the password hidden
+QString masked(const QString& base, const QString& path, const CourierAccount& a) {
+    QString p = path;
+    if (!a.password.isEmpty()) p.replace(QStringLiteral("password=") + q(a.password), QStringLiteral("password=***"));
+    return QUrl(base + p).toString(QUrl::FullyEncoded);
+}
+
+QString text(const QJsonValue& v) { return v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString(); }
+
+// the courier's message inside an "error" object
+QString errorText(const QJsonValue& e) {
+    if (!e.isObject()) return text(e);
+    const QJsonObject o = e.toObject();
+    if (o.contains(QStringLiteral("message"))) return text(o.value(QStringLiteral("message")));
+    return o.isEmpty() ? QString() : text(*(o.end() - 1));
+}
+
+double number(const QString& t) {
+    bool ok = false;
+    double v = QLocale().toDouble(t.trimmed(), &ok);
+    if (!ok) v = t.trimmed().toDouble(&ok);
+    return ok ? v : 0.0;
+}
+} // namespace
+
+DpdClient::DpdClient(QObject* parent) : CourierClient(kDpd, parent) {}
+
+QString DpdClient::refusal(const DpdShipment& s) {
+    if (s.phone.trimmed().isEmpty()) return QStringLiteral("Parametrul phone trebuie completat");
+    if (s.name1.trimmed().isEmpty()) return QStringLiteral("Parametrul nume destinatar trebuie completat");
+    if (s.weight.trimmed().isEmpty()) return QStringLiteral("Parametrul greutate trebuie completat");
+    if (s.numOfParcel.trimmed().isEmpty()) return QStringLiteral("Parametrul numar de colete trebuie completat");
+    if (number(s.weight) <= 0) return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
+    if (s.pcode.trimmed().isEmpty()) return QStringLiteral("Parametrul cod postal trebuie completat");
+    if (s.city.trimmed().isEmpty()) return QStringLiteral("Parametrul localitate trebuie completat");
+    return {};
+}
+
+QString DpdClient::createPath(const CourierAccount& a, const DpdShipment& s) {
+    const QString name2 = s.name2.trimmed().isEmpty() ? s.name1 : s.name2;
+    return QStringLiteral("/shipment?") + credentials(a) + QStringLiteral("&sender_id=") + q(a.clientId) +
+           QStringLiteral("&recipient_name=") + q(s.name1) + QStringLiteral("&recipient_contact=") + q(name2) +
+           QStringLiteral("&recipient_private_person=true&recipient_address_site_name=") + q(s.city) +
+           QStringLiteral("&recipient_address_note=") + q(s.street) + QStringLiteral("&recipient_address_postcode=") +
+           q(s.pcode) + QStringLiteral("&recipient_email=") + q(s.email) + QStringLiteral("&recipient_phone=") +
+           q(s.phone) + QStringLiteral("&service_id=") + q(s.serviceId) + QStringLiteral("&total_weight=") +
+           q(s.weight) + QStringLiteral("&parcels_count=") + q(s.numOfParcel) +
+           QStringLiteral("&recipient_private_person=False&third_party_client_id=") + q(a.clientId) +
+           QStringLiteral("&contents=box&courier_service_payer=THIRD_PARTY&package=box");
+}
+
+CourierOutcome DpdClient::readCreate(const QByteArray& reply, const QString& maskedAddress) {
+    CourierOutcome o;
+    const QByteArray body = reply.trimmed();
+    if (!body.startsWith('{')) {
+        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+        return o;
+    }
+    const QJsonDocument d = QJsonDocument::fromJson(body);
+    if (!d.isObject()) {
+        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+        return o;
+    }
+    const QJsonObject obj = d.object();
+    if (obj.contains(QStringLiteral("error"))) {
+        o.message = errorText(obj.value(QStringLiteral("error"))) + QLatin1Char('\r') + maskedAddress;
+        return o;
+    }
+    if (!obj.contains(QStringLiteral("id")) || text(obj.value(QStringLiteral("id"))).trimmed().isEmpty()) {
+        o.message = QStringLiteral("Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=") +
+                    (obj.isEmpty() ? QString() : obj.keys().first());
+        return o;
+    }
+    o.awb = text(obj.value(QStringLiteral("id"))).trimmed();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (!it.value().isArray()) continue;
+        for (const QJsonValue& p : it.value().toArray()) {
+            const QJsonObject po = p.toObject();
+            const QString nr = po.contains(QStringLiteral("id")) ? text(po.value(QStringLiteral("id")))
+                               : po.isEmpty()                    ? text(p)
+                                                                 : text(*po.begin());
+            if (!nr.trimmed().isEmpty()) o.parcels << nr.trimmed();
+        }
+        break;
+    }
+    o.ok = true;
+    return o;
+}
+
+CourierOutcome DpdClient::readCancel(const QByteArray& reply) {
+    CourierOutcome o;
+    const QJsonDocument d = QJsonDocument::fromJson(reply.trimmed());
+    if (!d.isObject()) {
+        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+    } else if (d.object().isEmpty()) {
+        o.ok = true;
+    } else if (d.object().contains(QStringLiteral("error"))) {
+        o.message = errorText(d.object().value(QStringLiteral("error")));
+    } else {
+        o.message = QStringLiteral("eroare necunoscuta");
+    }
+    return o;
+}
+
+CourierOutcome DpdClient::readDataSend(const QByteArray& reply) {
+    CourierOutcome o;
+    const QJsonDocument d = QJsonDocument::fromJson(reply.trimmed());
+    if (!d.isObject()) {
+        o.message = QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(reply);
+        return o;
+    }
+    const QJsonObject obj = d.object();
+    if (text(obj.value(QStringLiteral("status"))) != QLatin1String("ok")) {
+        o.message = text(obj.value(QStringLiteral("errlog")));
+        if (o.message.isEmpty()) o.message = QString::fromUtf8(reply);
+        return o;
+    }
+    o.ok = true;
+    o.detail = QStringLiteral("Au fost transferate ") + text(obj.value(QStringLiteral("parcels"))) +
+               QStringLiteral(" colete");
+    return o;
+}
+
+CourierOutcome DpdClient::readCollection(const QByteArray& reply) {
+    CourierOutcome o;
+    const QString t = QString::fromUtf8(reply);
+    if (!t.startsWith(QLatin1String("Reference"))) {
+        o.message = QStringLiteral("Mesaj de la DPD:\r") + t;
+        return o;
+    }
+    const QString rest = t.mid(10);
+    const int eq = int(rest.indexOf(QLatin1Char('=')));
+    o.awb = eq < 0 ? QString() : rest.left(eq).trimmed();
+    o.ok = true;
+    return o;
+}
+
+void DpdClient::create(const CourierAccount& a, const DpdShipment& s, Done done) {
+    if (const QString r = refusal(s); !r.isEmpty()) return refuse(r, done);
+    const QString path = createPath(a, s);
+    const QString shown = masked(a.base(), path, a);
+    request(a.base(), "GET", path, {}, "application/x-www-form-urlencoded; charset=utf-8", {},
+            [shown](const WebServiceReply& r) { return readCreate(r.body, shown); }, done);
+}
+
+void DpdClient::cancel(const CourierAccount& a, const QString& shipmentId, Done done) {
+    request(a.base(), "GET",
+            QStringLiteral("/shipment/cancel?") + credentials(a) + QStringLiteral("&shipmentId=") + q(shipmentId) +
+                QStringLiteral("&comment=ne-am razgandit"),
+            {}, {}, {}, [](const WebServiceReply& r) { return readCancel(r.body); }, done);
+}
+
+void DpdClient::confirmTransfer(const CourierAccount& a, Done done) {
+    request(a.base(), "GET", QStringLiteral("/parcel_interface/parcel_datasend.php?") + credentials(a), {}, {}, {},
+            [](const WebServiceReply& r) { return readDataSend(r.body); }, done);
+}
+
+void DpdClient::requestCollection(const CourierAccount& a, const DpdCollection& c, Done done) {
+    if (c.pcode.trimmed().isEmpty()) return refuse(QStringLiteral("Parametrul cod postal trebuie completat"), done);
+    if (c.city.trimmed().isEmpty()) return refuse(QStringLiteral("Parametrul localitate trebuie completat"), done);
+    MultipartForm f;
+    f.addField(QStringLiteral("cname_0"), c.partener.mid(0, 40));
+    f.addField(QStringLiteral("cname1_0"), c.partener.mid(40, 40));
+    f.addField(QStringLiteral("cname2_0"), c.partener.mid(80, 40));
+    f.addField(QStringLiteral("cname3_0"), c.partener.mid(120, 40));
+    f.addField(QStringLiteral("cpostal_0"), c.pcode);
+    f.addField(QStringLiteral("ccountry_0"), c.country);
+    f.addField(QStringLiteral("ccity_0"), c.city);
+    f.addField(QStringLiteral("cstreet_0"), c.street);
+    f.addField(QStringLiteral("cphone_0"), c.phone);
+    f.addField(QStringLiteral("cemail_0"), c.email);
+    f.addField(QStringLiteral("info1_0"), c.info1);
+    f.addField(QStringLiteral("info2_0"), c.info2);
+    const QList<QPair<const char*, QString>> optional = {
+        {"rname_0", c.rname}, {"rpostal_0", c.rpcode}, {"rcity_0", c.rcity}, {"rstreet_0", c.rstreet}};
+    for (const auto& [k, v] : optional)
+        if (!v.isEmpty()) f.addField(QString::fromLatin1(k), v);
+    const QByteArray auth = "Basic " + (a.user + QLatin1Char(':') + a.password).toUtf8().toBase64();
+    request(a.base(), "POST", QStringLiteral("/cr/cr_applet_upload.php?"), f.body(), f.contentType(),
+            {{"Authorization", auth}}, [](const WebServiceReply& r) { return readCollection(r.body); }, done);
+}
+
+void DpdClient::label(const CourierAccount& a, const QString& parcel, Done done) {
+    request(a.base(), "GET",
+            QStringLiteral("/print?") + credentials(a, "user_name") + QStringLiteral("&paper_size=A4&parcels=") +
+                q(parcel),
+            {}, {}, {},
+            [](const WebServiceReply& r) {
+                if (r.body.trimmed().startsWith('{'))
+                    throw WebServiceError(WebServiceError::Kind::Answer,
+                                          QStringLiteral("Mesaj de la DPD:\r") + QString::fromUtf8(r.body));
+                CourierOutcome o;
+                o.pdf = requirePdf(r.body, kDpd);
+                o.ok = true;
+                return o;
+            },
+            done);
+}
+
+} // namespace qir

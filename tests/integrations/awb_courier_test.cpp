@@ -1,0 +1,571 @@
+// Consignment notes against fakes of the two couriers on 127.0.0.1 (HTTPS,
+// the fake's certificate trusted through QIR_WEB_CA_FILE): the invoice's
+// lines chosen, the note issued by Fan Courier (API and legacy protocol) and
+// by DPD, recorded on the lines, its label stored and opened, deleted and
+// confirmed; the refusals of bad input, the couriers' refusals, malformed
+// answers and the time-out, with nothing stored as issued.
+#include "app/WindowContracts.h"
+#include "core/Result.h"
+#include "integrations/courier/AwbWindows.h"
+#include "support/FakeHttpsServer.h"
+#include "support/FakeShell.h"
+#include "support/LedgerCheck.h"
+#include "support/TestDb.h"
+#include "support/WindowFixture.h"
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using qir::test::FakeHttpsServer;
+using Reply = FakeHttpsServer::Reply;
+using Request = FakeHttpsServer::Request;
+
+namespace {
+
+const QByteArray kPdf = "%PDF-1.4 eticheta\n%%EOF";
+const QString kPass = QStringLiteral("parola&secreta");
+
+class AwbTest : public qir::test::WindowTest<qir::test::DbTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(dir.isValid());
+        const QString ca = dir.filePath("ca.pem");
+        QFile f(ca);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QSslCertificate& c : FakeHttpsServer::trusted()) f.write(c.toPem());
+        f.close();
+        setEnv("QIR_WEB_CA_FILE", ca.toUtf8());
+        setEnv("QIR_SECRET_KEY", "cheia-testului");
+        setEnv("QIR_COURIER_TIMEOUT", "10");
+        host = server.address().mid(QStringLiteral("https://").size());
+        setEnv("QIR_FANCOURIER_API_HOST", host.toUtf8()); // the Fan Courier accounts use the API
+        server.answer = [this](const Request& r) { return route(r); };
+
+        db().execCommand("delete from firma_servicii_web");
+        for (const char* firma : {"Fan Courier", "DPD"})
+            for (const char* profil : {"Vanzari", "Service"}) {
+                const qint64 id = db().scalar("insert into firma_servicii_web (firma, client_den, client_id, user_name, "
+                                              "adresa_ip, protocol_transmisie) values (:f, :p, '7032158', 'ana', :h, "
+                                              "'https') returning id",
+                                              {{"f", Value(firma)}, {"p", Value(profil)}, {"h", Value(host)}})
+                                      .asInt64();
+                storeCourierPassword(db(), id, kPass);
+            }
+        invoice();
+        ts.profile().gClientDen = "Service";
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        for (auto it = old.begin(); it != old.end(); ++it)
+            if (it.value().isNull()) qunsetenv(it.key().constData());
+            else qputenv(it.key().constData(), it.value());
+    }
+    void setEnv(const char* name, const QByteArray& v) {
+        if (!old.contains(name)) old.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        qputenv(name, v);
+    }
+
+    // An invoice of two stockable lines (2 x 1.2 kg and 1 x 0.5 kg) to a
+    // partner with an address in Cluj.
+    void invoice(const QString& nr = "AWB1") {
+        db().execCommand("insert into partener (partener, judet_ro, localit, strada, nr_strada, adresa, "
+                         "cod_postal_adresa, telefon, email_adr, tara) values ('Client Curier', 'Cluj', 'Cluj-Napoca', "
+                         "'Str. Fabricii', '7', 'ap. 2', '400620', '0722000111', 'client@exemplu.ro', 'RO') "
+                         "on conflict do nothing");
+        for (const auto& [a, g] : {std::pair{"Pompa P1", "1.2"}, std::pair{"Filtru F1", "0.5"}})
+            db().execCommand("insert into articol (articol, um, greutate_bruta, den_scurta) values (:a, 'BUC', "
+                             "cast(:g as numeric), :a) on conflict do nothing",
+                             {{"a", Value(a)}, {"g", Value(g)}});
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) "
+                         "values ('2026-12-03', 'FactCI', :n, qir_emitent(), 'Client Curier', 'Lei', 1, 'Intern')",
+                         {{"n", Value(nr)}});
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                         "('2026-12-03', 'FactCI', :n, 'Pompa P1', 'BUC', 2, 100, 21), "
+                         "('2026-12-03', 'FactCI', :n, 'Filtru F1', 'BUC', 1, 10, 21)",
+                         {{"n", Value(nr)}});
+    }
+    DocumentLineRef doc(const QString& nr = "AWB1") const { return {QDate(2026, 12, 3), "FactCI", nr, 0, {}}; }
+
+    // The fake couriers: every path answers as the courier does.
+    Reply route(const Request& r) {
+        const QString p = r.path;
+        if (p == "/login") return {200, "application/json", R"({"status":"success","data":{"token":"tok-9"}})"};
+        if (p == "/intern-awb") return fanCreate;
+        if (p.startsWith("/awb/label")) return {200, "application/pdf", kPdf};
+        if (p.startsWith("/awb?")) return fanDelete;
+        if (p == "/import_awb_integrat.php") return legacyCreate;
+        if (p.startsWith("/shipment/cancel")) return dpdCancel;
+        if (p.startsWith("/shipment?")) return dpdCreate;
+        if (p.startsWith("/print?")) return dpdLabel;
+        if (p.startsWith("/parcel_interface/parcel_datasend.php"))
+            return {200, "application/json", R"({"status":"ok","errlog":"","parcels":"3"})"};
+        if (p.startsWith("/cr/cr_applet_upload.php")) return {200, "text/plain", collection};
+        return {404, "text/html", "404"};
+    }
+    Reply fanCreate{200, "application/json", R"({"response":[{"awbNumber":"2100123","tariff":17.85}]})"};
+    Reply fanDelete{200, "application/json", R"({"status":"success","data":"AWB-ul a fost sters cu succes"})"};
+    Reply legacyCreate{200, "text/plain", "1,1,2100777,12.5"};
+    Reply dpdCreate{200, "application/json", R"({"id":"5550001","parcels":[{"id":"P-1"},{"id":"P-2"}]})"};
+    Reply dpdCancel{200, "application/json", "{}"};
+    Reply dpdLabel{200, "application/pdf", kPdf};
+    QByteArray collection = "Reference: 777=inregistrat";
+
+    // The operator's answers: the lines as offered, then the courier
+    // window's send, waited for, then "Vizualizeaza AWB" when it succeeded.
+    void shipWith(const QString& cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
+        lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
+        lists[cls] = [this, fill](Form& f) {
+            auto& w = dynamic_cast<TAwbSendWindow&>(f);
+            if (fill) fill(w);
+            QSignalSpy spy(&w.courier(), &CourierClient::finished);
+            QPushButton* b = w.btnScrie->isEnabled() ? w.btnScrie
+                                                     : dynamic_cast<TfrmAWB_FanCourier_Trimite&>(w).btnScrieApi;
+            b->click();
+            // a call started (a refusal of the input too ends through the event loop)
+            if (w.courier().busy()) EXPECT_TRUE(spy.wait(15000));
+            sendMessages = dialogs.messages;
+            if (w.numar_awb.isEmpty()) return int(QDialog::Rejected);
+            w.btnVizualizeaza->click();
+            return w.result();
+        };
+    }
+    QStringList lineNotes(const QString& nr = "AWB1") {
+        QStringList out;
+        const Result r = db().exec("select coalesce(awb, '') || '/' || coalesce(firma_curier, '') from doc_poz where "
+                                   "nr_doc = :n order by scv",
+                                   {{"n", Value(nr)}});
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    }
+    int notes() { return db().scalar("select count(*) from awb").asInt(); }
+    const Request* find(const QString& prefix) const {
+        for (const Request& r : server.requests)
+            if (r.path.startsWith(prefix)) return &r;
+        return nullptr;
+    }
+    void noSecretShown() {
+        for (const QString& m : dialogs.messages) {
+            EXPECT_FALSE(m.contains(kPass)) << m.toStdString();
+            EXPECT_FALSE(m.contains(QUrl::toPercentEncoding(kPass))) << m.toStdString();
+        }
+    }
+
+    FakeHttpsServer server;
+    QTemporaryDir dir;
+    QString host;
+    QHash<QByteArray, QByteArray> old;
+    QStringList sendMessages;
+    qir::test::FakeShell shellFake;
+};
+
+TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAndDeleted) {
+    shipWith("TfrmAWB_FanCourier_Trimite");
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+
+    EXPECT_EQ(modalsShown, (QStringList{"TfrmAWB_Select_PozDoc", "TfrmAWB_FanCourier_Trimite"}));
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
+    EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
+    const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
+    ASSERT_EQ(n.rowCount(), 1);
+    EXPECT_EQ(n.value(0, 0).asString(), "trimitere");
+    EXPECT_EQ(n.value(0, 1).asString(), "Cont Colector");
+    EXPECT_EQ(n.value(0, 2).asString(), "Vanzari");
+    EXPECT_EQ(n.value(0, 3).asString(), "17.85");
+
+    // one login, then the note with the fresh token; the JSON carries the
+    // proposal: weight rounded up (2 x 1.2 + 0.5 = 2.9 -> 3), the county,
+    // cash on delivery = the invoice with VAT
+    const Request* login = find("/login");
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->body.contains(kPass.toUtf8()));
+    const Request* create = find("/intern-awb");
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->headers.value("authorization"), "Bearer tok-9");
+    const QJsonObject sh = QJsonDocument::fromJson(create->body).object()["shipments"].toArray()[0].toObject();
+    EXPECT_EQ(sh["info"].toObject()["weight"].toDouble(), 3.0);
+    EXPECT_EQ(sh["info"].toObject()["cod"].toDouble(), 254.1);
+    EXPECT_EQ(sh["recipient"].toObject()["address"].toObject()["county"].toString(), "Cluj");
+    EXPECT_EQ(sh["recipient"].toObject()["phone"].toString(), "0722000111");
+
+    // the password is stored encrypted
+    EXPECT_FALSE(db().scalar("select user_pass from firma_servicii_web limit 1").asString().contains(kPass));
+
+    // the label: asked once, stored, opened; the second print uses the stored one
+    auto& v = form<TfrmAWB_Vizualizare_Gen>();
+    ASSERT_TRUE(v.isVisible());
+    ASSERT_FALSE(v.dsAwb.isEmpty());
+    EXPECT_TRUE(v.button("Print Colet A6")->isEnabled());
+    QSignalSpy fin(&v.fanCourier(), &CourierClient::finished);
+    v.button("Print Colet A6")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    ASSERT_EQ(shellFake.calls.size(), 1);
+    EXPECT_EQ(shellFake.calls[0].content, kPdf);
+    EXPECT_TRUE(find("/awb/label?clientId=7032158&awbs[]=2100123&pdf=1&language=ro&format=A6"));
+    const qsizetype asked = server.requests.size();
+    v.button("Print Colet A6")->click();
+    EXPECT_EQ(shellFake.calls.size(), 2);
+    EXPECT_EQ(server.requests.size(), asked);
+    EXPECT_EQ(db().scalar("select count(*) from awb_eticheta where awb = '2100123'").asInt(), 1);
+
+    // deleted at the courier: the note goes and the lines are free again
+    v.button("Sterge AWB")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_TRUE(find("/awb?clientId=7032158&awb=2100123"));
+    EXPECT_EQ(server.requests.last().method, "DELETE");
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+    EXPECT_TRUE(v.dsAwb.isEmpty());
+    EXPECT_FALSE(v.button("Sterge AWB")->isVisible());
+    noSecretShown();
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, FanCourierLegacyProtocolUploadsTheCsvAndDeletesByTheForm) {
+    setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid"); // the account's address is the self-service one
+    shipWith("TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) {
+        w.setText("Judet", "bucuresti");
+        w.setText("Localitate", "Sector 3");
+        w.setText("Nume", "Client \"Curier\", SRL");
+    });
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100777 ,tarif=12.5")) << sendMessages.join('|').toStdString();
+    EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
+    const Request* up = find("/import_awb_integrat.php");
+    ASSERT_TRUE(up);
+    EXPECT_FALSE(find("/login"));
+    // 29 commas, then the values quoted, the quote doubled, Bucharest's rule applied
+    EXPECT_TRUE(up->body.contains(QByteArray(29, ',') + "\r\n\"Cont Colector\""));
+    EXPECT_TRUE(up->body.contains(R"("Client ""Curier"", SRL")"));
+    EXPECT_TRUE(up->body.contains(R"("bucuresti","Bucuresti")"));
+    EXPECT_TRUE(up->body.contains("name=\"user_pass\"\r\n\r\n" + kPass.toUtf8()));
+
+    // the courier answers something else than "<awb> DELETED": the note
+    // stays, its state says so, the lines keep it
+    auto& v = form<TfrmAWB_Vizualizare_Gen>();
+    EXPECT_FALSE(v.button("Print Colet A5")->isEnabled());
+    server.answer = [](const Request&) { return Reply{200, "text/plain", "AWB inexistent"}; };
+    QSignalSpy fin(&v.fanCourier(), &CourierClient::finished);
+    v.button("Sterge AWB")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "mesaj de la FanCourier la stergerea AWB=AWB inexistent");
+    EXPECT_EQ(db().scalar("select stare from awb").asString(), "stergere refuzata de curier: mesaj de la FanCourier la "
+                                                               "stergerea AWB=AWB inexistent");
+    EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
+    noSecretShown();
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
+    struct Case {
+        const char* what;
+        QString cls;
+        std::function<void(TAwbSendWindow&)> fill;
+        std::function<void()> arrange;
+        QString message;
+        bool reachesCourier;
+    };
+    const std::vector<Case> cases = {
+        {"zero weight", "TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) { w.setText("Greutate totala", "0"); }, {},
+         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
+        {"weight not a number", "TfrmAWB_FanCourier_Trimite",
+         [](TAwbSendWindow& w) { w.setText("Greutate totala", "doua"); }, {},
+         "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
+        {"collector without cash on delivery", "TfrmAWB_FanCourier_Trimite",
+         [](TAwbSendWindow& w) { w.setText("Ramburs", ""); }, {}, "Trebuie sa completati valoare ramburs", false},
+        {"no county", "TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) { w.setText("Judet", ""); }, {},
+         "Trebuie completat judetul destinatarului", false},
+        {"Fan Courier malformed answer", "TfrmAWB_FanCourier_Trimite", {},
+         [this] { fanCreate = {200, "text/html", "<html>eroare</html>"}; }, "Eroare=<html>eroare</html>", true},
+        {"Fan Courier without a number", "TfrmAWB_FanCourier_Trimite", {},
+         [this] { fanCreate = {200, "application/json", R"({"response":[{"errors":["Localitate invalida"]}]})"}; },
+         R"(Eroare={"errors":["Localitate invalida"]})", true},
+        {"Fan Courier HTTP error", "TfrmAWB_FanCourier_Trimite", {},
+         [this] { fanCreate = {500, "text/plain", "x"}; }, "Serviciul Fan Courier a raspuns cu eroarea HTTP 500.", true},
+        {"no postal code", "TfrmAWB_DPD_Trimite",
+         [](TAwbSendWindow& w) {
+             w.setText("CodPostal", "");
+             static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2);
+         },
+         {}, "Mesaj de la DPD:Parametrul cod postal trebuie completat", false},
+        {"LOCO undecided", "TfrmAWB_DPD_Trimite", {}, {}, "Selectati Trimitere LOCO!", false},
+        {"DPD refuses", "TfrmAWB_DPD_Trimite",
+         [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
+         [this] { dpdCreate = {200, "application/json", R"({"error":{"code":"E12","message":"Cod postal invalid"}})"}; },
+         "Mesaj de la DPD:Cod postal invalid\r", true},
+        {"DPD malformed answer", "TfrmAWB_DPD_Trimite",
+         [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
+         [this] { dpdCreate = {200, "application/json", R"({"shipment":"?"})"}; },
+         "Mesaj de la DPD:Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=shipment", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.requests.clear();
+        dialogs.messages.clear();
+        if (c.arrange) c.arrange();
+        shipWith(c.cls, c.fill);
+        ConsignmentNotes::window().runEntry(c.cls.contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
+                                            doc());
+        ASSERT_FALSE(sendMessages.isEmpty());
+        EXPECT_TRUE(sendMessages.last().startsWith(c.message)) << sendMessages.last().toStdString();
+        EXPECT_EQ(!server.requests.isEmpty(), c.reachesCourier);
+        EXPECT_EQ(notes(), 0);
+        EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+        noSecretShown();
+        fanCreate = {200, "application/json", R"({"response":[{"awbNumber":"2100123","tariff":17.85}]})"};
+        dpdCreate = {200, "application/json", R"({"id":"5550001","parcels":[{"id":"P-1"}]})"};
+    }
+    // the courier's refusal shows the request, the password hidden
+    EXPECT_TRUE(dialogs.messages.join('|').contains("password=***"));
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStaysUsable) {
+    setEnv("QIR_COURIER_TIMEOUT", "1");
+    server.silent = true;
+    bool usableMeanwhile = false;
+    lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
+    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
+        auto& w = static_cast<TfrmAWB_DPD_Trimite&>(f);
+        w.cbLoco->setCurrentIndex(1);
+        QSignalSpy spy(&w.courier(), &CourierClient::finished);
+        server.seen = [&](const Request&) {
+            // the request is out: the send waits disabled, the edits still take typing
+            usableMeanwhile = w.courier().busy() && !w.btnScrie->isEnabled();
+            w.edit("Observatii")->setText("tastat in timpul asteptarii");
+        };
+        w.btnScrie->click();
+        EXPECT_TRUE(spy.wait(15000));
+        EXPECT_TRUE(w.btnScrie->isEnabled()); // ready for another try
+        EXPECT_EQ(w.text("Observatii"), "tastat in timpul asteptarii");
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
+    EXPECT_TRUE(usableMeanwhile);
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:Serviciul DPD nu a raspuns in 1 secunde.");
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
+    shipWith("TfrmAWB_DPD_Trimite", [](TAwbSendWindow& w) {
+        auto& d = static_cast<TfrmAWB_DPD_Trimite&>(w);
+        EXPECT_EQ(d.text("TipColete"), "");          // the Service profile of an invoice
+        EXPECT_EQ(d.text("Ramburs"), "254.10");
+        EXPECT_EQ(d.text("Greutate"), "3");
+        d.setText("Nume", "Popescu & Fiii");
+        d.cbLoco->setCurrentIndex(1);
+    });
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
+    EXPECT_TRUE(sendMessages.contains("S-a scris AWB 5550001")) << sendMessages.join('|').toStdString();
+    EXPECT_EQ(lineNotes(), (QStringList{"5550001/DPD", "5550001/DPD"}));
+    const Request* create = find("/shipment?");
+    ASSERT_TRUE(create);
+    // "&" escaped inside a value (no extra key), the LOCO service, both private-person keys in order
+    EXPECT_TRUE(create->path.contains("recipient_name=Popescu%20%26%20Fiii&recipient_contact=Popescu%20%26%20Fiii&"))
+        << create->path.toStdString();
+    EXPECT_TRUE(create->path.contains("&service_id=2113&total_weight=3&parcels_count=1&"));
+    EXPECT_LT(create->path.indexOf("recipient_private_person=true"), create->path.indexOf("recipient_private_person=False"));
+    EXPECT_TRUE(create->path.contains("password=parola%26secreta"));
+    EXPECT_EQ(db().scalar("select string_agg(nr_colet, ',' order by nr_colet) from awb_colete").asString(), "P-1,P-2");
+
+    auto& v = form<TfrmAWB_Vizualizare_Gen>();
+    ASSERT_EQ(v.dsColete.recordCount(), 2);
+    EXPECT_FALSE(v.button("Print Colet A5")->isEnabled());
+    QSignalSpy fin(&v.dpd(), &CourierClient::finished);
+    // a label answered with JSON is the courier's error: nothing stored, nothing opened
+    dpdLabel = {200, "application/json", R"({"error":"colet necunoscut"})"};
+    v.button("Print Colet")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:\r{\"error\":\"colet necunoscut\"}");
+    EXPECT_TRUE(shellFake.calls.isEmpty());
+    dpdLabel = {200, "application/pdf", kPdf};
+    v.button("Print Colet")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_TRUE(find("/print?user_name=ana&password=parola%26secreta&paper_size=A4&parcels=P-1"));
+    ASSERT_EQ(shellFake.calls.size(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from awb_eticheta where firma_curier = 'DPD'").asInt(), 1);
+
+    v.button("Confirmare Cereri de Transport")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "Au fost transferate 3 colete de cereri de transfer");
+
+    // a cancel DPD refuses keeps the note, its parcels and its lines
+    dpdCancel = {200, "application/json", R"({"error":{"code":"C1","message":"Expeditia a fost preluata"}})"};
+    v.button("Sterge AWB")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "Eroare stergere AWB = Expeditia a fost preluata");
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from awb_colete").asInt(), 2);
+    EXPECT_TRUE(db().scalar("select stare from awb").asString().startsWith("stergere refuzata de curier"));
+    dpdCancel = {200, "application/json", "{}"};
+    v.button("Sterge AWB")->click();
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from awb_colete").asInt(), 0);
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+    noSecretShown();
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, DpdCollectionFromTheClientRecordsACollectionNoteWithoutLines) {
+    auto& v = form<TfrmAWB_Vizualizare_Gen>();
+    QSignalSpy fin(&v.dpd(), &CourierClient::finished);
+    ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "awb=777");
+    const Request* up = find("/cr/cr_applet_upload.php");
+    ASSERT_TRUE(up);
+    EXPECT_TRUE(up->body.contains("name=\"cpostal_0\"\r\n\r\n400620"));
+    EXPECT_FALSE(up->body.contains("rname_0"));
+    EXPECT_EQ(up->headers.value("authorization"), "Basic " + QByteArray("ana:" + kPass.toUtf8()).toBase64());
+    EXPECT_EQ(db().scalar("select tip_flux_awb || '/' || loc_emitere_awb from awb").asString(), "aducere/Vanzari");
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+
+    // the courier refuses: nothing written, its answer shown
+    collection = "Eroare: cod postal";
+    ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
+    ASSERT_TRUE(fin.wait(15000));
+    EXPECT_EQ(dialogs.messages.last(), "Mesaj de la DPD:\rEroare: cod postal");
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreRefused) {
+    AwbFlow flow(db(), doc());
+    EXPECT_EQ(flow.fillSelection(), 2);
+    db().execCommand("update doc_poz set awb = '1', firma_curier = 'DPD' where articol = 'Pompa P1'");
+    EXPECT_EQ(flow.fillSelection(), 1);
+    EXPECT_EQ(flow.values().greutate, "1");
+    EXPECT_EQ(flow.values().continut, "Filtru F1");
+    db().execCommand("update doc_poz set awb = null, firma_curier = null");
+
+    db().execCommand("update doc_poz set tip_doc_initial = 'AVZ_C' where articol = 'Filtru F1'");
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
+    EXPECT_EQ(dialogs.messages.last(), "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
+    EXPECT_TRUE(modalsShown.isEmpty());
+    db().execCommand("update doc_poz set tip_doc_initial = null");
+    db().execCommand("update doc set tip_doc_baza = 'RepServ' where nr_doc = 'AWB1'");
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_EQ(dialogs.messages.last(), "Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
+    EXPECT_TRUE(modalsShown.isEmpty());
+    // a selection confirmed with nothing ticked opens no courier window
+    lists["TfrmAWB_Select_PozDoc"] = [](Form& f) {
+        auto& s = static_cast<TfrmAWB_Select_PozDoc&>(f);
+        s.dsSelectie.first();
+        while (!s.dsSelectie.eof()) {
+            s.dsSelectie.edit();
+            s.dsSelectie.setValue("selectat", false);
+            s.dsSelectie.post();
+            s.dsSelectie.next();
+        }
+        return int(QDialog::Accepted);
+    };
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
+    EXPECT_EQ(modalsShown, QStringList{"TfrmAWB_Select_PozDoc"});
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsInvoice) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener) values ('2026-12-03', 'RepServ', "
+                     "'RS1', 'QIR', 'Client Curier')");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values "
+                     "('2026-12-03', 'RepServ', 'RS1', 1, 'Pompa P1', 'BUC', 1, 0), "
+                     "('2026-12-03', 'RepServ', 'RS1', 2, 'Filtru F1', 'BUC', 1, 0)");
+    db().execCommand("insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, articol, um, cant, da_nu_facturare) "
+                     "values ('2026-12-03', 'RepServ', 'RS1', 1, 'Filtru F1', 'BUC', 1, true)");
+    const DocumentLineRef sheet{QDate(2026, 12, 3), "RepServ", "RS1", 0, {}};
+    const auto tick = [](TfrmAWB_Select_PozDoc& s, int scv) {
+        EXPECT_TRUE(s.dsSelectie.locate("scv", scv));
+        s.dsSelectie.edit();
+        s.dsSelectie.setValue("selectat", true);
+        try {
+            s.dsSelectie.post();
+            return QString();
+        } catch (const UserError& e) {
+            s.dsSelectie.cancel();
+            return e.text();
+        }
+    };
+    QStringList refusals;
+    int offeredSelected = -1;
+    lists["TfrmAWB_Select_PozDoc"] = [&](Form& f) {
+        auto& s = static_cast<TfrmAWB_Select_PozDoc&>(f);
+        offeredSelected = s.selectedCount();
+        refusals << tick(s, 1);
+        return int(QDialog::Accepted);
+    };
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
+    EXPECT_EQ(offeredSelected, 0);
+    EXPECT_EQ(refusals, QStringList{"Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."});
+    EXPECT_EQ(modalsShown, QStringList{"TfrmAWB_Select_PozDoc"}); // nothing chosen: no courier window
+
+    // the invoice of line 1: it may go now, with cash on delivery = the invoice
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
+                     "data_doc_baza, tip_doc_baza, nr_doc_baza, scv) values ('2026-12-04', 'FactCI', 'FRS1', "
+                     "qir_emitent(), 'Client Curier', 'Lei', 1, 'Intern', '2026-12-03', 'RepServ', 'RS1', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "('2026-12-04', 'FactCI', 'FRS1', 'Filtru F1', 'BUC', 1, 50, 21)");
+    refusals.clear();
+    FanCourierShipment proposed;
+    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
+        auto& w = static_cast<TfrmAWB_FanCourier_Trimite&>(f);
+        proposed = w.shipment();
+        EXPECT_EQ(w.cbProfil->currentText(), "Service");
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
+    EXPECT_EQ(refusals, QStringList{QString()});
+    EXPECT_EQ(proposed.tipServiciu, "Cont Colector");
+    EXPECT_EQ(proposed.ramburs, "60.5000");
+    EXPECT_EQ(proposed.greutate, "2");
+    EXPECT_EQ(proposed.judet, "Cluj");
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+TEST(AwbCourierReadings, AnswersOfTheCouriersAreReadAsTheyMean) {
+    struct Case {
+        const char* what;
+        CourierOutcome got;
+        bool ok;
+        QString awb, message;
+    };
+    const std::vector<Case> cases = {
+        {"legacy issued", FanCourierClient::readLegacyCreate("1,1,2100777,12.5"), true, "2100777", ""},
+        {"legacy refused", FanCourierClient::readLegacyCreate("1,0,Localitate inexistenta"), false, "",
+         "Mesaj FanCourier (scriereAWB): Localitate inexistenta"},
+        {"legacy other state", FanCourierClient::readLegacyCreate("1,7,x,y"), false, "", "Raspuns eronat=1,7,x,y"},
+        {"legacy short", FanCourierClient::readLegacyCreate("1,1"), false, "", "Raspuns eronat=1,1"},
+        {"legacy failure", FanCourierClient::readLegacyCreate("0,cont blocat"), false, "", "0,cont blocat"},
+        {"api null number", FanCourierClient::readApiCreate(R"({"response":[{"awbNumber":""}]})"), false, "",
+         R"(Eroare, AWB este null, {"awbNumber":""})"},
+        {"api numeric number", FanCourierClient::readApiCreate(R"({"response":[{"awbNumber":2100123,"tariff":"9"}]})"),
+         true, "2100123", ""},
+        {"dpd collection without =", DpdClient::readCollection("Reference: fara numar"), true, "", ""},
+        {"dpd id, no parcels", DpdClient::readCreate(R"({"id":"55","parcels":[]})", "adr"), true, "55", ""},
+        {"dpd not json", DpdClient::readCreate("Service Unavailable", "adr"), false, "",
+         "Mesaj de la DPD:\rService Unavailable"},
+        {"dpd cancel unknown", DpdClient::readCancel(R"({"status":"?"})"), false, "", "eroare necunoscuta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got.ok, c.ok);
+        EXPECT_EQ(c.got.awb, c.awb);
+        EXPECT_EQ(c.got.message, c.message);
+    }
+    EXPECT_EQ(FanCourierClient::csvField("\""), "\"\"\"\"");
+    EXPECT_THROW(FanCourierClient::readToken("nu e json"), WebServiceError);
+}
+
+} // namespace
