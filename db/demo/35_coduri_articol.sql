@@ -21,6 +21,7 @@ insert into tarif_vamal (poz_tarifara, den_poz_tarifara, proc_taxa_vamala) value
   ('7318 15', 'Suruburi si buloane, filetate, din fonta, fier sau otel', 3.7),
   ('8544 49', 'Conductori electrici pentru tensiuni de maximum 1000 V', 3.3),
   ('3208 10', 'Lacuri si vopsele pe baza de poliesteri', 6.5);
+insert into tip_dealer (tip_dealer, proc_dealer, tip_politica_pret) values ('Dealer 10', 10, 'dealer_poz');
 insert into comis_vandabilitate_art (comis_vandabilitate_art, proc_comis) values ('Normal', 2), ('Greu vandabil', 5);
 insert into brand (brand) values ('Rivizuvoz'), ('Bosch'), ('Dedeman');
 insert into activitate (activitate, activitate_superioara) values
