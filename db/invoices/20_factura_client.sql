@@ -644,14 +644,8 @@ $$;
 
 -- ------------------------------------------------------------ the editor's reads
 
--- Countries with their EU flag (the invoice's journal column of EU
--- deliveries) and the processing work point of an own work point.
-create table if not exists tara (
-  tara varchar(3) primary key,
-  den_tara varchar(100),
-  da_nu_ue boolean not null default false,
-  discontinued boolean not null default false
-);
+-- The processing work point of an own work point (the countries with their
+-- EU flag, read for the journal column of EU deliveries, are master data).
 alter table eu_punct_lucru add column if not exists eu_punct_lucru_procesare varchar(50)
   references eu_punct_lucru on update cascade;
 

@@ -333,4 +333,26 @@ public:
     virtual bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) = 0;
 };
 
+// --- split VAT and discount of a client invoice: TfrmSplitTVA,
+// TfrmPlatiDetaliat_SplitTVA, TfrmClientDiscount ------------------------------
+
+class SplitVatWindow {
+public:
+    virtual ~SplitVatWindow() = default;
+    // Distributes the invoice's payments made since `dataIncepSplitTva`
+    // between base and VAT (o_repartizare_plati_split_tva) on `conn`, the
+    // editor's session, and shows the result without waiting.
+    virtual void showSplitVat(Connection* conn, const Value& dataDoc, const Value& tipDoc, const Value& nrDoc,
+                              const Value& dataIncepSplitTva) = 0;
+};
+
+class DiscountDialog {
+public:
+    virtual ~DiscountDialog() = default;
+    // Shows `proc_discount_initial` (read only) and `proc_discount_aplicat`
+    // of the document's current row modally; on OK the typed percentage is
+    // in the row (left in edit) and the answer is true: the editor posts.
+    virtual bool editDiscount(Dataset& doc) = 0;
+};
+
 } // namespace qir

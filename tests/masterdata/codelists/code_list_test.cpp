@@ -15,6 +15,12 @@
 #include "masterdata/codelists/FrmTip_Benef_taxe.h"
 #include "masterdata/codelists/FrmTip_Garantie.h"
 #include "masterdata/codelists/FrmUm.h"
+#include "masterdata/articles/FrmArticolDetalii.h"
+#include "masterdata/articles/FrmArticolPretLaFurn.h"
+#include "masterdata/articles/FrmGrupeArticol.h"
+#include "masterdata/codelists/FrmCoduriArticol.h"
+#include "masterdata/codelists/FrmGeografie.h"
+#include "masterdata/codelists/FrmTratareTva.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
@@ -92,6 +98,9 @@ protected:
         DbTest::SetUp();
         ts.session.pgConn.configure(settings());
         ts.session.pgConnGrid.configure(settings());
+        // the lists of the central database and of the ODBC connection read the test database
+        ts.session.pgConQirGen.configure(settings());
+        ts.session.conQIR.configure(settings());
     }
     void TearDown() override {
         Form::setModalHandler(nullptr);
@@ -804,3 +813,53 @@ TEST_F(CodeListTest, ShowingReReadsRowsAddedElsewhere) {
 }
 
 } // namespace
+
+#define QIR_LIST_CASE(T, key, ...) \
+    WindowCase{#T, [] () -> TCodeListWindow& { return form<T>(); }, key, {__VA_ARGS__}}
+
+// The article groupings, the article code lists and detail code lists, VAT
+// treatments and geography, on the demo lists.
+INSTANTIATE_TEST_SUITE_P(
+    ArticleAndGeographyLists, EveryWindow,
+    ::testing::Values(
+        QIR_LIST_CASE(TfrmGrupa_articol, "grupa_articol", "Alimentare", "Bricolaj", "Carti"),
+        QIR_LIST_CASE(TfrmGrupa_articol_sup, "grupa_articol", "Alimentare", "Bricolaj", "Carti"),
+        QIR_LIST_CASE(TfrmGrupa_articol_LookUp, "grupa_articol", "Alimentare", "Bricolaj", "Carti"),
+        QIR_LIST_CASE(TfrmGrArticolPret, "gr_articol_pret", "Premium", "Promotie", "Standard"),
+        QIR_LIST_CASE(TfrmGr_art_contare, "gr_art_contare", "Marfuri", "Materii prime", "Produse finite", "Servicii"),
+        // ordered by the group's name
+        QIR_LIST_CASE(TfrmGr_articol_394, "cod_gr_articol_394", "1", "4", "5", "3", "2"),
+        QIR_LIST_CASE(TfrmTip_Chelt_Pr, "tip_chelt_pr", "Amortizare", "Energie", "Manopera", "Regie"),
+        QIR_LIST_CASE(TfrmTip_Dealer, "tip_dealer", "Dealer 10", "Dealer 5"),
+        QIR_LIST_CASE(TfrmLang, "lang", "engleza", "germana"),
+        QIR_LIST_CASE(TfrmCategorie, "categorie", "Bovine", "Ovine", "Vaci de lapte"),
+        QIR_LIST_CASE(TfrmTip_ies_mif, "tip_ies_mif", "Casare", "Deces", "Vanzare"),
+        QIR_LIST_CASE(TfrmDrepturiAutorRegCalcul, "regula_calcul", "FIX", "PNET"),
+        QIR_LIST_CASE(TfrmCuloare, "cod_culoare"),
+        QIR_LIST_CASE(TfrmTip_tratare_tva, "tip_tratare_tva", "Export", "LIC", "Neimpoz", "Normal", "Scutit", "TaxInv"),
+        QIR_LIST_CASE(TfrmTip_deductibilitate, "tip_deductibilitate", "N", "P", "T"),
+        QIR_LIST_CASE(TfrmTarif_Vamal, "poz_tarifara", "3208 10", "7318 15", "8544 49"),
+        QIR_LIST_CASE(TfrmComis_vandabilitate_articol, "comis_vandabilitate_art", "Greu vandabil", "Normal"),
+        QIR_LIST_CASE(TfrmBrand, "brand", "Bosch", "Dedeman", "Rivizuvoz"),
+        QIR_LIST_CASE(TfrmActivitate, "activitate", "Comert", "Productie", "Service", "Service garantie"),
+        QIR_LIST_CASE(TfrmActivitate_sup, "activitate", "Comert", "Productie", "Service", "Service garantie"),
+        QIR_LIST_CASE(Tfrmcaen, "cod_caen", "3312", "4520", "4669", "4941", "6201"),
+        QIR_LIST_CASE(TfrmEu_caen, "cod_caen", "3312", "4520", "4669"),
+        QIR_LIST_CASE(TfrmAcciza, "acciza_id", "1", "2", "10"),
+        QIR_LIST_CASE(TfrmSaftTaxe, "cod_imp", "120", "300"),
+        QIR_LIST_CASE(TfrmCodNC, "cod_nc", "7318 15 90", "8544 49 93"),
+        QIR_LIST_CASE(TfrmCodCPV, "cod_cpv", "44531000-1", "50110000-9"),
+        QIR_LIST_CASE(TfrmTaxa_verde, "taxa_verde", "Ambalaje", "DEEE"),
+        QIR_LIST_CASE(TfrmTipTratareTVA, "tip_tratare_tva", "Export", "LIC", "Neimpoz", "Normal", "Scutit", "TaxInv"),
+        QIR_LIST_CASE(TfrmTipTratareTVAsup, "tip_tratare_tva", "Export", "LIC", "Neimpoz", "Normal"),
+        QIR_LIST_CASE(TfrmVatexEU, "vatex_code", "VATEX-EU-132", "VATEX-EU-132-1A"),
+        QIR_LIST_CASE(TfrmCatalog_pret_furn, "cod_art", "CAT0001", "CAT0010", "CAT0011"),
+        QIR_LIST_CASE(TfrmZona, "zona", "Banat", "Bucuresti", "Crisana"),
+        QIR_LIST_CASE(TfrmJudet, "judet", "Alba", "Arad", "Arges"),
+        QIR_LIST_CASE(TfrmLocalitate, "localit", "Brasov", "Bucuresti", "Cluj-Napoca"),
+        QIR_LIST_CASE(TfrmTara, "tara", "ABW", "AFG", "AGO"),
+        QIR_LIST_CASE(Tfrmlocalitate_judet_tara, "localitate", "Brasov", "Bucuresti", "Cluj-Napoca"),
+        QIR_LIST_CASE(TfrmSIRUTA, "cod_siruta", "40198", "179132", "54975")),
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+#undef QIR_LIST_CASE

@@ -1,0 +1,261 @@
+#include "masterdata/articles/FrmArticolDetalii.h"
+
+#include "app/WindowRegistry.h"
+#include "core/DbErrorTexts.h"
+#include "masterdata/codelists/ListPickers.h"
+
+namespace qir {
+
+using S = QString;
+
+TArticolDetaliuWindow::TArticolDetaliuWindow(CodeListSpec spec, QWidget* parent)
+    : TCodeListWindow(std::move(spec), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        if (d.hasField(S("articol"))) d.setValue(S("articol"), d.param(S("articol")));
+    };
+}
+
+void TArticolDetaliuWindow::openOnArticle(const Value& a) {
+    if (ds().isEditing()) ds().post();
+    ds().close();
+    ds().setParam(S("articol"), a);
+    ds().open();
+}
+
+void TArticolDetaliuWindow::reopen() {
+    if (ds().isEditing()) return;
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
+}
+
+// ---------------------------------------------------------------- code lists
+
+static CodeListSpec tipCheltPrSpec() {
+    CodeListSpec s(S("frmTip_Chelt_Pr"), S("Tip cheltuieli productie"), S("Tip_Chelt_Pr"), S("tip_chelt_pr"),
+                   {S("tip_chelt_pr")});
+    s.columns = {{S("tip_chelt_pr"), S("TipCheltPr"), 15}, {S("discontinued"), S("Inactiv")}};
+    s.newRow = {{S("discontinued"), Value(false)}};
+    return s;
+}
+TfrmTip_Chelt_Pr::TfrmTip_Chelt_Pr(QWidget* parent) : TCodeListWindow(tipCheltPrSpec(), parent) {}
+
+static CodeListSpec tipDealerSpec() {
+    CodeListSpec s(S("frmTip_Dealer"), S("Tip dealer"), S("Tip_Dealer"), S("tip_dealer"), {S("tip_dealer")});
+    s.columns = {{S("tip_dealer"), S("TipDealer"), 15}, {S("proc_dealer"), S("%Dealer"), 8},
+                 {S("tip_politica_pret"), S("TipPoliticaPret"), 15}, {S("discontinued"), S("Inactiv")}};
+    s.newRow = {{S("discontinued"), Value(false)}};
+    return s;
+}
+TfrmTip_Dealer::TfrmTip_Dealer(QWidget* parent) : TCodeListWindow(tipDealerSpec(), parent) {}
+
+static CodeListSpec langSpec() {
+    CodeListSpec s(S("frmLang"), S("Limbi"), S("Lang"), S("lang"), {S("lang")});
+    s.columns = {{S("lang"), S("lang"), 15}, {S("da_nu_traducere_articol"), S("da_nu_traducere_articol")}};
+    s.inactiv = InactivFilter::None;
+    return s;
+}
+TfrmLang::TfrmLang(QWidget* parent) : TCodeListWindow(langSpec(), parent) {}
+
+static CodeListSpec categorieSpec() {
+    CodeListSpec s(S("frmCategorie"), S("Categorii"), S("Categorie"), S("categorie"), {S("categorie")});
+    s.columns = {{S("categorie"), S("categorie"), 40}};
+    s.inactiv = InactivFilter::None;
+    s.filterRow = true;
+    s.translate = false;
+    return s;
+}
+TfrmCategorie::TfrmCategorie(QWidget* parent) : TCodeListWindow(categorieSpec(), parent) {}
+
+static CodeListSpec tipIesMifSpec() {
+    CodeListSpec s(S("frmTip_ies_mif"), S("Tip Iesiri Mijloace Fixe"), S("Tip_ies_mif"), S("tip_ies_mif"),
+                   {S("tip_ies_mif")});
+    s.columns = {{S("tip_ies_mif"), S("tip_ies_mif"), 30}, {S("discontinued"), S("discontinued")}};
+    s.inactivCaption = S("discontinued");
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    s.okCaption = S("OK");
+    return s;
+}
+TfrmTip_ies_mif::TfrmTip_ies_mif(QWidget* parent) : TCodeListWindow(tipIesMifSpec(), parent) {}
+
+static CodeListSpec drepturiSpec() {
+    CodeListSpec s(S("frmDrepturiAutorRegCalcul"), S("Reguli calcul drepturi de autor"),
+                   S("DrepturiAutorRegCalcul"), S("drepturi_autor_reguli_calcul"), {S("regula_calcul")});
+    s.sql = S("select * from drepturi_autor_reguli_calcul order by regula_calcul ;");
+    s.readOnly = true;
+    s.columns = {{S("regula_calcul"), S("RegulaCalcul"), 10},
+                 {S("detalii_regula_calcul_drepturi_autor"), S("DetaliiRegulaCalculDrepturiAutor"), 50},
+                 {S("discontinued"), S("Discontinued")}};
+    s.inactivCaption = S("Discontinued");
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.filterRow = true;
+    s.translate = false;
+    return s;
+}
+TfrmDrepturiAutorRegCalcul::TfrmDrepturiAutorRegCalcul(QWidget* parent) : TCodeListWindow(drepturiSpec(), parent) {}
+
+static CodeListSpec articolCSpec() {
+    CodeListSpec s(S("frmArticolC"), S("Articole"), S("ArticolC"), QString(), {S("articol")});
+    s.sql = S("select * from articol order by articol");
+    s.readOnly = true;
+    s.columns = {{S("articol"), S("articol"), 40}, {S("pret_amanunt"), S("pret_cu_tva"), 12},
+                 {S("cod_art"), S("cod_art"), 15}, {S("discontinued"), S("inactiv")}};
+    s.inactivCaption = S("inactiv");
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    return s;
+}
+TfrmArticolC::TfrmArticolC(QWidget* parent) : TCodeListWindow(articolCSpec(), parent) {}
+
+// ---------------------------------------------------------------- detail lists
+
+static CodeListSpec cheltPrSpec() {
+    CodeListSpec s(S("frmArticol_chelt_pr"), S("Cheltuieli"), S("Articol_chelt_pr"), S("articol_chelt_pr"),
+                   {S("articol"), S("tip_chelt_pr")});
+    s.sql = S("select * from articol_chelt_pr where articol = :articol order by tip_chelt_pr ;");
+    s.columns = {{S("tip_chelt_pr"), S("tip_chelt_pr"), 15}, {S("proc_chelt_pr"), S("valoare"), 10}};
+    s.inactiv = InactivFilter::None;
+    s.pickers = {listPicker(S("tip_chelt_pr"), S("TfrmTip_Chelt_Pr"), {{S("tip_chelt_pr"), S("tip_chelt_pr")}})};
+    return s;
+}
+TfrmArticol_chelt_pr::TfrmArticol_chelt_pr(QWidget* parent) : TArticolDetaliuWindow(cheltPrSpec(), parent) {}
+
+static CodeListSpec tipDealerArtSpec() {
+    CodeListSpec s(S("frmArticol_Tip_Dealer"), S("Tip_Dealer"), S("Articol_tip_dealer"), S("articol_tip_dealer"),
+                   {S("articol"), S("tip_dealer")});
+    s.sql = S("select * from articol_tip_dealer where articol = :articol");
+    s.columns = {{S("tip_dealer"), S("TipDealer"), 15}, {S("proc_dealer"), S("%Dealer"), 8}};
+    s.inactiv = InactivFilter::None;
+    s.pickers = {listPicker(S("tip_dealer"), S("TfrmTip_Dealer"), {{S("tip_dealer"), S("tip_dealer")}})};
+    return s;
+}
+TfrmArticol_Tip_Dealer::TfrmArticol_Tip_Dealer(QWidget* parent) : TArticolDetaliuWindow(tipDealerArtSpec(), parent) {}
+
+static CodeListSpec articolLangSpec() {
+    CodeListSpec s(S("frmArticol_lang"), S("Limba"), S("Articol_lang"), S("articol_lang"), {S("articol"), S("lang")});
+    s.sql = S("select * from articol_lang where articol = :articol");
+    s.columns = {{S("lang"), S("lang"), 15}, {S("articol_lang"), S("articol_lang"), 40},
+                 {S("detaliu_articol_lang"), S("detaliu_articol_lang"), 40}, {S("um_lang"), S("um_lang"), 8}};
+    s.inactiv = InactivFilter::None;
+    s.pickers = {listPicker(S("lang"), S("TfrmLang"), {{S("lang"), S("lang")}})};
+    return s;
+}
+TfrmArticol_lang::TfrmArticol_lang(QWidget* parent) : TArticolDetaliuWindow(articolLangSpec(), parent) {}
+
+static CodeListSpec componentSpec() {
+    CodeListSpec s(S("frmArticol_component"), S("Componenta"), S("Articol_component"), S("articol_component"),
+                   {S("articol"), S("scv")});
+    s.sql = S("select * from articol_component where articol = :articol order by articol, scv ;");
+    s.columns = {{S("scv"), S("Scv"), 5}, {S("articol_component"), S("ArticolComponent"), 40}, {S("cant"), S("Cant"), 10}};
+    s.inactiv = InactivFilter::None;
+    s.pickers = {listPicker(S("articol_component"), S("TfrmArticolC"), {{S("articol"), S("articol_component")}})};
+    return s;
+}
+TfrmArticol_component::TfrmArticol_component(QWidget* parent) : TArticolDetaliuWindow(componentSpec(), parent) {
+    ds().onNewRecord += [](Dataset& d) {
+        // the rows already listed, the new one among them
+        d.setValue(S("scv"), Value(qint64(d.recordCount())));
+        d.setValue(S("cant"), Value(Decimal(1)));
+    };
+}
+
+static CodeListSpec codEanSpec() {
+    CodeListSpec s(S("frmArticolCodEAN"), S("Articole Cod EAN"), S("ArticolCodEAN"), S("articol_cod_ean"),
+                   {S("articol"), S("cod_ean")});
+    s.sql = S("select * from articol_cod_ean where articol = :articol ;");
+    s.columns = {{S("cod_ean"), S("cod_ean"), 20}, {S("detalii_cod_ean"), S("detalii_cod_ean"), 50}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.filterRow = true;
+    s.translate = false;
+    return s;
+}
+TfrmArticolCodEAN::TfrmArticolCodEAN(QWidget* parent) : TArticolDetaliuWindow(codEanSpec(), parent) {}
+void TfrmArticolCodEAN::FormClose() { ds().close(); }
+
+static CodeListSpec baxareSpec() {
+    CodeListSpec s(S("frmArticol_baxare"), S("Baxare"), S("Articol_baxare"), S("articol_baxare"),
+                   {S("articol"), S("lot")});
+    s.sql = S("select * from articol_baxare where articol = :articol order by articol ;");
+    s.inactiv = InactivFilter::None;
+    s.translate = false;
+    const char* fields[] = {
+        "lot", "greutate_neta_box", "greutate_bruta_box", "lungime_cm_box", "adancime_cm_box", "inaltime_cm_box",
+        "volum_box", "uv_box", "cod_ean_box", "box_pe_rand_palet", "randuri_pe_palet", "uv_pe_strat_palet",
+        "uv_pe_palet", "box_pe_palet", "indicativ_h_strat_palet", "inaltime_h_palet", "volum_mc_palet",
+        "masa_bruta_palet", "greutate_sticla", "greutate_aluminiu", "greutate_lemn", "greutate_metal",
+        "greutate_plastic", "greutate_pet", "greutate_carton", "pet", "palet_lung", "palet_lat", "palet_h",
+        "palet_volum", "palet_gross", "package_type", "lung_mm", "lat_mm", "h_mm", "volum_ml", "net_weight_in_kg",
+        "gross_weight_in_kg", "box_lung", "box_lat", "box_h", "box_net", "box_gross", "cases_layer",
+        "layers_pallet", "casse_palet", "units_palet", "composite", "cork"};
+    for (const char* f : fields)
+        s.columns << CodeListColumn{S(f), S(f) == QLatin1String("layers_pallet") ? S("layers_palet") : S(f), 0};
+    return s;
+}
+TfrmArticol_baxare::TfrmArticol_baxare(QWidget* parent) : TArticolDetaliuWindow(baxareSpec(), parent) {}
+
+static CodeListSpec autoriSpec() {
+    CodeListSpec s(S("frmArtAutoriCarte"), S("Autori"), S("ArtAutoriCarte"), S("articol_autor_carte"),
+                   {S("articol"), S("autor_carte")});
+    s.sql = S("SELECT articol, autor_carte, drept_autor_pe_carte, proc_drept_autor_pret_net, tip_plata, obs, "
+              "avans_autor, proc_deducere_editor, moneda, regula_calcul, tiraj_contractat FROM articol_autor_carte "
+              "where articol = :articol order by articol, autor_carte ;");
+    s.columns = {{S("autor_carte"), S("AutorCarte"), 30}, {S("regula_calcul"), S("RegCalc"), 10},
+                 {S("proc_drept_autor_pret_net"), S("PondereDAcarte"), 10}, {S("avans_autor"), S("Avans"), 10},
+                 {S("drept_autor_pe_carte"), S("SumaFixa"), 10}, {S("tiraj_contractat"), S("TirajContractat"), 10},
+                 {S("moneda"), S("Mon"), 5}, {S("obs"), S("Obs"), 30}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    s.translate = false;
+    // the chosen author also writes the row's article, even on a new row
+    CodeListPicker autor = partnerPicker(S("autor_carte"), S("autor_carte"));
+    s.pickers = {autor,
+                 listPicker(S("regula_calcul"), S("TfrmDrepturiAutorRegCalcul"), {{S("regula_calcul"), S("regula_calcul")}}),
+                 listPicker(S("moneda"), S("TfrmMoneda"), {{S("moneda"), S("moneda")}})};
+    return s;
+}
+TfrmArtAutoriCarte::TfrmArtAutoriCarte(QWidget* parent) : TArticolDetaliuWindow(autoriSpec(), parent) {
+    ds().onFieldChange += [](Dataset& d, const QString& f) {
+        if (f == QLatin1String("autor_carte")) d.setValueQuiet(S("articol"), d.param(S("articol")));
+    };
+}
+void TfrmArtAutoriCarte::FormClose() { ds().close(); }
+
+static CodeListSpec comIntSpec() {
+    CodeListSpec s(S("frmArticolComInt"), S("frmArticolComIntTipografie"), S("ArticolComInt"), QString(),
+                   {S("com_int")});
+    s.sql = S("select com_int.data_emitere, com_int_tipografie.com_int, com_int_tipografie.tiraj from "
+              "com_int_tipografie left outer join com_int on com_int_tipografie.com_int = com_int.com_int where "
+              "articol = :articol order by com_int.data_emitere, com_int_tipografie.com_int ;");
+    s.readOnly = true;
+    s.columns = {{S("data_emitere"), S("data_emitere"), 10}, {S("com_int"), S("com_int"), 25},
+                 {S("tiraj"), S("tiraj"), 10}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::None;
+    return s;
+}
+TfrmArticolComInt::TfrmArticolComInt(QWidget* parent) : TArticolDetaliuWindow(comIntSpec(), parent) {}
+
+QIR_REGISTER_WINDOW(TfrmTip_Chelt_Pr)
+QIR_REGISTER_WINDOW(TfrmTip_Dealer)
+QIR_REGISTER_WINDOW(TfrmLang)
+QIR_REGISTER_WINDOW(TfrmCategorie)
+QIR_REGISTER_WINDOW(TfrmTip_ies_mif)
+QIR_REGISTER_WINDOW(TfrmDrepturiAutorRegCalcul)
+QIR_REGISTER_WINDOW(TfrmArticolC)
+QIR_REGISTER_WINDOW(TfrmArticol_chelt_pr)
+QIR_REGISTER_WINDOW(TfrmArticol_Tip_Dealer)
+QIR_REGISTER_WINDOW(TfrmArticol_lang)
+QIR_REGISTER_WINDOW(TfrmArticol_component)
+QIR_REGISTER_WINDOW(TfrmArticolCodEAN)
+QIR_REGISTER_WINDOW(TfrmArticol_baxare)
+QIR_REGISTER_WINDOW(TfrmArtAutoriCarte)
+QIR_REGISTER_WINDOW(TfrmArticolComInt)
+
+QIR_DB_ERROR_TEXT(articol_cod_ean_cifra_control, "Codul EAN nu este corect: cifra de control este gresita!")
+QIR_DB_ERROR_TEXT(articol_cod_ean_pkey, "Codul EAN este deja trecut la acest articol!")
+QIR_DB_ERROR_TEXT(articol_component_articol_component_fkey, "Articolul component nu exista!")
+
+} // namespace qir

@@ -1,0 +1,132 @@
+#pragma once
+// Detail lists of one article, opened from the article card (which saves the
+// article first and hands it over), and the small code lists they pick from:
+// production cost types, dealer types, languages, components, extra EAN
+// codes (the database refuses a wrong check digit), packing per lot, book
+// authors and the printing orders of a title.
+#include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
+
+namespace qir {
+
+// A detail list of the article handed over by the card: its rows are those
+// of parameter `articol`, and a new row belongs to that article.
+class TArticolDetaliuWindow : public TCodeListWindow, public ArticleWindow {
+    Q_OBJECT
+public:
+    TArticolDetaliuWindow(CodeListSpec spec, QWidget* parent);
+    void openOnArticle(const Value& articol) override;
+    Value articol() const { return ds().param(QStringLiteral("articol")); }
+
+protected:
+    void reopen() override;
+};
+
+// --- code lists of the details ---------------------------------------------
+
+class TfrmTip_Chelt_Pr : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTip_Chelt_Pr(QWidget* parent = nullptr);
+};
+
+class TfrmTip_Dealer : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTip_Dealer(QWidget* parent = nullptr);
+};
+
+class TfrmLang : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmLang(QWidget* parent = nullptr);
+};
+
+class TfrmCategorie : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCategorie(QWidget* parent = nullptr);
+};
+
+class TfrmTip_ies_mif : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTip_ies_mif(QWidget* parent = nullptr);
+};
+
+class TfrmDrepturiAutorRegCalcul : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDrepturiAutorRegCalcul(QWidget* parent = nullptr);
+};
+
+// Every article, as the picker of a component (inactive ones hidden).
+class TfrmArticolC : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticolC(QWidget* parent = nullptr);
+};
+
+// --- detail lists ----------------------------------------------------------------
+
+class TfrmArticol_chelt_pr : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol_chelt_pr(QWidget* parent = nullptr);
+};
+
+class TfrmArticol_Tip_Dealer : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol_Tip_Dealer(QWidget* parent = nullptr);
+};
+
+class TfrmArticol_lang : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol_lang(QWidget* parent = nullptr);
+};
+
+// A new component gets the number of rows already listed + 1 and quantity 1.
+class TfrmArticol_component : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol_component(QWidget* parent = nullptr);
+};
+
+// Closing the window closes its rows: the next opening reads the codes of
+// the article then handed over.
+class TfrmArticolCodEAN : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticolCodEAN(QWidget* parent = nullptr);
+
+protected:
+    void FormClose() override;
+};
+
+class TfrmArticol_baxare : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticol_baxare(QWidget* parent = nullptr);
+};
+
+// Authors of a book: the author is a partner; choosing one also writes the
+// row's article.
+class TfrmArtAutoriCarte : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArtAutoriCarte(QWidget* parent = nullptr);
+
+protected:
+    void FormClose() override;
+};
+
+// Printing orders of a title (read only).
+class TfrmArticolComInt : public TArticolDetaliuWindow {
+    Q_OBJECT
+public:
+    explicit TfrmArticolComInt(QWidget* parent = nullptr);
+};
+
+} // namespace qir
