@@ -400,9 +400,18 @@ begin
     raise exception using errcode = 'QR001', message = 'NIR-ul nu mai are stoc disponibil!',
       detail = format('NIR %s din %s', pnir.nr_doc, to_char(pnir.data_doc, 'DD.MM.YYYY'));
   end if;
-  -- the lots, as every stock writer takes them, then the takes
-  perform o_stoc_blocheaza_loturi(pdata_doc, ptip_doc, pnr_doc);
-  update doc set data_stoc = localtimestamp
+  -- the lots taken: only the receipt's own lines the new lines come from
+  -- (no other lot of their articles is touched), in the writers' lock
+  -- order (article, then key); then the takes
+  perform 1 from doc_poz p
+   where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc)
+     and p.scv in (select n.scv_initial from doc_poz n
+                    where (n.data_doc, n.tip_doc, n.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+   order by p.articol, p.data_doc, p.tip_doc, p.nr_doc, p.scv
+   for no key update of p;
+  -- the stamp: every line is taken whole from its lot, so the document is
+  -- discharged in full (what o_stoc_stampila would find)
+  update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
   insert into doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial,
@@ -418,7 +427,6 @@ begin
   if found then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);
   end if;
-  perform o_stoc_stampila(pdata_doc, ptip_doc, pnr_doc);
   perform set_config('qir.stoc_operare', '', true);
   return n;
 end $$;

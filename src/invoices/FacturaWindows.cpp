@@ -529,6 +529,22 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
  where doc.tip_doc = 'FactCI' and doc.data_doc between :pDataIncep and :pDataSf %1
  order by doc.data_doc, doc.nr_doc)");
     s.params = {"pDataIncep", "pDataSf"};
+    // the columns under their field names, as in the other document searches,
+    // but for the contract and pro-forma references
+    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "gr_doc", "partener", "cod_cci", "cod_partener",
+                          "eu_punct_lucru", "data_anulare", "val_mon", "val_mon_marfa", "val_mon_inc", "val_mon_pl",
+                          "val_mon_inc_previz", "val_mon_pl_previz", "val_mon_dimin_negru", "val_mon_dimin_rosu",
+                          "moneda", "conts_doc", "conta_doc", "data_scadenta", "magazie_sursa", "data_listare",
+                          "partener_punct_lucru", "gr_partener", "data_stoc", "delegat_nume", "comisionar",
+                          "data_export", "data_import", "data_doc_baza", "tip_doc_baza", "nr_doc_baza",
+                          "nr_aprobare_scutire", "tip_doc_fel", "titular_contract", "emitent", "operator",
+                          "nr_doc_scanat", "da_nu_validat_contabil", "data_emitere", "rest_de_incasat"})
+        s.columns << QueryColumn{QString::fromLatin1(f)};
+    for (QueryColumn& c : s.columns) {
+        if (c.field == QLatin1String("data_doc_baza")) c.caption = QStringLiteral("data_contract");
+        else if (c.field == QLatin1String("nr_doc_baza")) c.caption = QStringLiteral("nr_contract");
+        else if (c.field == QLatin1String("nr_aprobare_scutire")) c.caption = QStringLiteral("nr_proforma");
+    }
     s.filterFields = {"nr_doc", "data_doc", "partener", "delegat_nume", "magazie_sursa", "moneda",
                       "partener_punct_lucru", "cod_partener"};
     s.filterRow = true;

@@ -594,6 +594,14 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     destroyAllForms();
     auto& q = form<TfrmClientFacturiInterne_Cauta>();
     q.showForm();
+    // every field a column under its name, the contract and pro-forma references under theirs
+    ASSERT_EQ(q.grid().columnCount(), q.ds().fieldCount());
+    for (const auto& [field, caption] : std::vector<std::pair<QString, QString>>{
+             {"data_doc", "data_doc"}, {"rest_de_incasat", "rest_de_incasat"}, {"data_doc_baza", "data_contract"},
+             {"nr_doc_baza", "nr_contract"}, {"nr_aprobare_scutire", "nr_proforma"}}) {
+        ASSERT_NE(q.grid().column(field), nullptr) << field.toStdString();
+        EXPECT_EQ(q.grid().column(field)->caption, caption);
+    }
     // typing in the filter: the numbers beginning with 12
     q.setSearchColumn("nr_doc");
     q.setSearchText("12");

@@ -522,6 +522,45 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     EXPECT_EQ(sold("NG", 2), "0");
 }
 
+// A voucher generated from a receipt locks only the receipt's own lots: a
+// discharge holding another lot of the same article (an older receipt) does
+// not hold it up.
+TEST_F(NirTest, VoucherGenerationWaitsOnlyForTheReceiptsOwnLots)
+{
+    receipt(d1, "R0", "S1", {{"A", "100"}});
+    doc("NIR", d2, "NG", "S1", {{"A", "4", "12"}, {"B", "6", "5"}});
+    ASSERT_EQ(scad({d2, "NIR", "NG"}), std::nullopt);
+    auto other = newConnection();
+    other->begin();
+    other->execCommand("select 1 from doc_poz where tip_doc = 'NIR' and nr_doc = 'R0' for no key update");
+    auto generate = [&] {
+        return call("select o_gen_generare_bc(:d, 'BC', 'BCL', 'S1', 'QIR', 'QIR', null, null, null, :d, 'NIR', 'NG', "
+                    "true)",
+                    {{"d", d2}});
+    };
+    db().begin();
+    db().execCommand("set local lock_timeout = '3s'");
+    EXPECT_EQ(generate(), std::nullopt);
+    db().commit();
+    EXPECT_TRUE(total({d2, "BC", "BCL"}));
+    EXPECT_EQ(takes({d2, "BC", "BCL"}, 1), QStringList({"NG/1=4"}));
+    EXPECT_EQ(takes({d2, "BC", "BCL"}, 2), QStringList({"NG/2=6"}));
+    other->rollback();
+    // the receipt's own lots are waited for
+    ASSERT_EQ(anul({d2, "BC", "BCL"}), std::nullopt);
+    db().execCommand("delete from doc where tip_doc = 'BC' and nr_doc = 'BCL'");
+    other->begin();
+    other->execCommand("select 1 from doc_poz where tip_doc = 'NIR' and nr_doc = 'NG' and scv = 2 for no key update");
+    db().begin();
+    db().execCommand("set local lock_timeout = '200ms'");
+    const std::optional<QString> refused = generate();
+    db().rollback();
+    other->rollback();
+    EXPECT_NE(refused, std::nullopt);
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BC' and nr_doc = 'BCL'"), "0");
+    EXPECT_EQ(sold("R0", 1), "100");
+}
+
 // Black and red copies of a receipt; a red copy of a receipt whose goods were
 // taken is refused.
 TEST_F(NirTest, BlackAndRedCopies)

@@ -639,7 +639,8 @@ void GridView::rebuild() {
         keys.push_back(rankColumn(ds, m_rows, m_cols[ci].fieldIndex, m_cols[ci].sortDir == SortDir::Desc));
     }
     const size_t m = m_rows.size();
-    std::vector<int> perm = orderByKeys(keys, m);
+    // (no order asked: the rows stay as they are, no permutation is made)
+    const std::vector<int> perm = keys.empty() ? std::vector<int>() : orderByKeys(keys, m);
     if (!keys.empty() && m > 1) {
         std::vector<int> sorted(m);
         for (size_t i = 0; i < m; ++i) sorted[i] = m_rows[perm[i]];
