@@ -28,22 +28,6 @@ create table qz_tip_finisare (
   tip_finisare varchar(100) primary key
 );
 
--- the authors of a book
-create table articol_autor_carte (
-  articol varchar(300) not null references articol on update cascade on delete cascade,
-  autor_carte varchar(200) not null,
-  drept_autor_pe_carte numeric(18,4),
-  proc_drept_autor_pret_net numeric(10,4),
-  tip_plata varchar(50),
-  obs text,
-  avans_autor numeric(18,4),
-  proc_deducere_editor numeric(10,4),
-  moneda varchar(3) not null default 'Lei',
-  regula_calcul varchar(10) not null default '',
-  tiraj_contractat integer,
-  constraint articol_autor_carte_pkey primary key (articol, autor_carte)
-);
-
 create table com_int_tipografie (
   com_int varchar(25) primary key references com_int on update cascade on delete cascade,
   articol varchar(300) references articol on update cascade,

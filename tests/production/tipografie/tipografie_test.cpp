@@ -124,7 +124,10 @@ QString printingHouseSql() {
 const char* kOrderSql = R"(
 insert into articol (articol, um, pret_amanunt, isbn_carte, cod_ean, categorie)
 values ('Poezii alese', 'BUC', 35.5, null, '5940000000011', 'librarii');
-insert into articol_autor_carte (articol, autor_carte) values ('Poezii alese', 'Eminescu'), ('Poezii alese', 'Arghezi');
+insert into partener (partener) values ('Eminescu'), ('Arghezi') on conflict do nothing;
+insert into drepturi_autor_reguli_calcul (regula_calcul) values ('T') on conflict do nothing;
+insert into articol_autor_carte (articol, autor_carte, moneda, regula_calcul)
+values ('Poezii alese', 'Eminescu', 'Lei', 'T'), ('Poezii alese', 'Arghezi', 'Lei', 'T');
 update tip_doc set serie_doc = 'CT', nr_doc = 100 where tip_doc = 'ComTip';
 update emitent set rol_win = 'Redactor Sef', em_email_adr = 'sef@editura.ro' where emitent = 'ION POPA';
 )";
