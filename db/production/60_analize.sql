@@ -93,13 +93,14 @@ begin
       join articol a on a.articol = p.articol
      where d.data_doc between $1::date and $2::date and d.data_anulare is null
        and (d.tip_doc = 'NP' or (d.tip_doc = 'FactCI' and coalesce(a.da_nu_produs_finit, false)))
+  ), cu_reteta as materialized (
+    select per.articol from per where exists (select from structura s where s.produs = per.articol)
   ), cu as (
     select e.articol_component as articol
-      from per
-      cross join lateral o_productie_explozie(per.articol, 1, false) e
+      from cu_reteta
+      cross join lateral o_productie_explozie(cu_reteta.articol, 1, false) e
       join articol a on a.articol = e.articol_component
-     where exists (select from structura s where s.produs = per.articol)
-       and coalesce(a.da_nu_semifabricat, false)
+     where coalesce(a.da_nu_semifabricat, false)
        and not exists (select from structura s where s.produs = e.articol_component)
   )
   insert into temp_retete_lipsa (produs, articol_component, data_incep, data_sf)
@@ -113,22 +114,34 @@ end $$;
 -- The net mass of each recipe against its product's net weight: every
 -- material of a product that has a net weight (articol.greutate_neta), per
 -- unit of the product, with its own net weight; masa_material is the
--- quantity times that weight (empty when the material has none).
+-- quantity times that weight (empty when the material has none). A product
+-- whose structure loops is left out (the structures window shows the loop),
+-- so one faulty recipe does not hide the others.
 create function o_productie_analiza_masa_produse()
 returns table (produs_root varchar, um_root varchar, greutate_neta_root numeric, material varchar,
                cant_mat_reteta numeric, um_material varchar, greutate_neta_material numeric,
                masa_material numeric)
-language sql stable set jit = off as $$
-  select p.produs, p.um, ap.greutate_neta, m.articol, m.cantitate, am.um, am.greutate_neta,
-         m.cantitate * am.greutate_neta
-    from produs p
-    join articol ap on ap.articol = p.produs
-    cross join lateral o_productie_materiale(p.produs, 1, false) m
-    left join articol am on am.articol = m.articol
-   where ap.greutate_neta is not null
-     and exists (select from structura s where s.produs = p.produs)
-   order by p.produs, m.articol
-$$;
+language plpgsql stable set jit = off as $$
+declare
+  p record;
+begin
+  for p in select pr.produs, pr.um, ap.greutate_neta
+             from produs pr join articol ap on ap.articol = pr.produs
+            where ap.greutate_neta is not null
+              and exists (select from structura s where s.produs = pr.produs)
+            order by pr.produs loop
+    begin
+      return query
+      select p.produs, p.um, p.greutate_neta, m.articol, m.cantitate, am.um, am.greutate_neta,
+             m.cantitate * am.greutate_neta
+        from o_productie_materiale(p.produs, 1, false) m
+        left join articol am on am.articol = m.articol
+       order by m.articol;
+    exception when sqlstate 'QR001' then
+      null;
+    end;
+  end loop;
+end $$;
 
 -- Profitability of a period: per internal order, superior article group and
 -- product, the quantity handed over (NP) and the quantity sold (client
