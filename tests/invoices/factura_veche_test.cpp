@@ -103,6 +103,16 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              EXPECT_TRUE(dialogs.messages.contains("Tastati Comit sau RollBack.."));
              EXPECT_EQ(w.header().asString("nr_doc"), "V1");
              EXPECT_EQ(w.header().asString("obs_txt"), "in lucru");
+             // a line being edited holds the window as well (not only the header)
+             w.header().cancel();
+             ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+             w.lines().edit();
+             w.lines().setValue("cant", D("7"));
+             dialogs.messages.clear();
+             show("V2");
+             EXPECT_EQ(dialogs.messages, QStringList{"Tastati Comit sau RollBack.."});
+             EXPECT_EQ(w.header().asString("nr_doc"), "V1");
+             EXPECT_EQ(w.lines().value("cant").asDecimal(), D("7"));
          }},
         {"a number typed on a computer-issued invoice is refused; the database numbers it at the save",
          [&] {
