@@ -154,19 +154,22 @@ begin
   return n;
 end $$;
 
--- What the selected lines weigh and cost, for the courier windows.
+-- What the selected lines weigh and cost, for the courier windows (the
+-- session's selection, made by o_awb_selectie_pozitii).
 create or replace function o_awb_valori_selectie(out greutate numeric, out ramburs numeric, out continut text,
                                                  out linii integer, out facturabile integer)
-language sql as $$
+language plpgsql as $$
+begin
   select ceil(sum(t.cant * coalesce(a.greutate_bruta, 0))),
          cast(coalesce(sum(coalesce(cast(t.cant * t.pret as numeric(18,5)), 0)
                            + coalesce(cast(t.cant * t.pret * t.proc_tva / 100 as numeric(18,5)), 0)), 0) as numeric(18,2)),
          string_agg(a.den_scurta, ',' order by t.scv),
          count(*)::integer,
-         count(*) filter (where t.tip_doc = 'RepServ' and t.facturabil)::integer
+         (count(*) filter (where t.tip_doc = 'RepServ' and t.facturabil))::integer
+    into greutate, ramburs, continut, linii, facturabile
     from temp_awb_select_pozdoc t left join articol a on a.articol = t.articol
-   where t.selectat
-$$;
+   where t.selectat;
+end $$;
 
 -- Records an issued note and marks the selected lines with it, in one
 -- statement's transaction.
@@ -225,5 +228,5 @@ language sql immutable as $$
       'recipient', json_build_object(
         'name', pname, 'contactPerson', pcontactperson, 'phone', pphone, 'email', pemail,
         'address', json_build_object('county', pcounty, 'locality', plocality, 'street', pstreet,
-                                     'streetNo', pstreetno, 'zipCode', pzipcode))))))::text
+                                     'streetNo', pstreetno, 'zipCode', pzipcode)))))::text
 $$;

@@ -19,7 +19,8 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,33 @@ using Reply = FakeHttpsServer::Reply;
 using Request = FakeHttpsServer::Request;
 
 namespace {
+
+// Counts a courier's `finished`; wait() runs the event loop until the next
+// one arrives (the limit only guards a broken test).
+class QSignalSpy {
+public:
+    template <class Sender, class Signal> QSignalSpy(Sender* s, Signal sig) {
+        QObject::connect(s, sig, &m_ctx, [this] {
+            ++m_count;
+            m_loop.quit();
+        });
+    }
+    bool wait(int limitMs) {
+        const int before = m_count;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        limit.start(limitMs);
+        while (m_count == before && limit.isActive()) m_loop.exec();
+        return m_count > before;
+    }
+    bool isEmpty() const { return m_count == 0; }
+
+private:
+    QObject m_ctx;
+    QEventLoop m_loop;
+    int m_count = 0;
+};
 
 const QByteArray kPdf = "%PDF-1.4 eticheta\n%%EOF";
 const QString kPass = QStringLiteral("parola&secreta");
@@ -321,11 +349,12 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         EXPECT_EQ(notes(), 0);
         EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
         noSecretShown();
+        // the courier's refusal shows the request, the password hidden
+        if (QLatin1String(c.what) == QLatin1String("DPD refuses"))
+            EXPECT_TRUE(sendMessages.last().contains("password=***")) << sendMessages.last().toStdString();
         fanCreate = {200, "application/json", R"({"response":[{"awbNumber":"2100123","tariff":17.85}]})"};
         dpdCreate = {200, "application/json", R"({"id":"5550001","parcels":[{"id":"P-1"}]})"};
     }
-    // the courier's refusal shows the request, the password hidden
-    EXPECT_TRUE(dialogs.messages.join('|').contains("password=***"));
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
@@ -451,13 +480,18 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
     EXPECT_EQ(flow.values().continut, "Filtru F1");
     db().execCommand("update doc_poz set awb = null, firma_curier = null");
 
-    db().execCommand("update doc_poz set tip_doc_initial = 'AVZ_C' where articol = 'Filtru F1'");
-    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
+    // an invoice made of a delivery note's lines, and one generated from a repair sheet
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
+                     "('2026-12-03', 'FactCI', 'AWB2', qir_emitent(), 'Client Curier', 'Lei', 1, 'Intern')");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, tip_doc_initial) "
+                     "values ('2026-12-03', 'FactCI', 'AWB2', 'Filtru F1', 'BUC', 1, 10, 21, 'AVZ_C')");
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc("AWB2"));
     EXPECT_EQ(dialogs.messages.last(), "Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
     EXPECT_TRUE(modalsShown.isEmpty());
-    db().execCommand("update doc_poz set tip_doc_initial = null");
-    db().execCommand("update doc set tip_doc_baza = 'RepServ' where nr_doc = 'AWB1'");
-    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
+                     "tip_doc_baza) values ('2026-12-03', 'FactCI', 'AWB3', qir_emitent(), 'Client Curier', 'Lei', 1, "
+                     "'Intern', 'RepServ')");
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc("AWB3"));
     EXPECT_EQ(dialogs.messages.last(), "Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
     EXPECT_TRUE(modalsShown.isEmpty());
     // a selection confirmed with nothing ticked opens no courier window

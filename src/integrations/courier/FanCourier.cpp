@@ -19,6 +19,16 @@ double number(const QString& text) {
 }
 
 QList<QPair<QByteArray, QByteArray>> bearer(const QByteArray& token) { return {{"Authorization", "Bearer " + token}}; }
+
+// the form of a legacy call on one note: the note under `key`, then the account
+MultipartForm legacyNoteForm(const QString& key, const QString& awb, const CourierAccount& a) {
+    MultipartForm f;
+    f.addField(key, awb);
+    f.addField(QStringLiteral("username"), a.user);
+    f.addField(QStringLiteral("user_pass"), a.password);
+    f.addField(QStringLiteral("client_id"), a.clientId);
+    return f;
+}
 } // namespace
 
 FanCourierClient::FanCourierClient(QObject* parent) : CourierClient(kFan, parent) {}
@@ -170,11 +180,7 @@ void FanCourierClient::label(const CourierAccount& a, const QString& awb, const 
         return o;
     };
     if (!usesApi(a)) {
-        MultipartForm f;
-        f.addField(QStringLiteral("nr"), awb);
-        f.addField(QStringLiteral("username"), a.user);
-        f.addField(QStringLiteral("user_pass"), a.password);
-        f.addField(QStringLiteral("client_id"), a.clientId);
+        const MultipartForm f = legacyNoteForm(QStringLiteral("nr"), awb, a);
         return request(a.base(), "POST", QStringLiteral("/view_awb_integrat_pdf.php"), f.body(), f.contentType(), {},
                        toPdf, done);
     }
@@ -201,11 +207,7 @@ void FanCourierClient::remove(const CourierAccount& a, const QString& awb, Done 
         return o;
     };
     if (!usesApi(a)) {
-        MultipartForm f;
-        f.addField(QStringLiteral("AWB"), awb);
-        f.addField(QStringLiteral("username"), a.user);
-        f.addField(QStringLiteral("user_pass"), a.password);
-        f.addField(QStringLiteral("client_id"), a.clientId);
+        const MultipartForm f = legacyNoteForm(QStringLiteral("AWB"), awb, a);
         return request(a.base(), "POST", QStringLiteral("/delete_awb_integrat.php"), f.body(), f.contentType(), {},
                        [confirmed, awb](const WebServiceReply& r) { return confirmed(r.body, awb.toUtf8() + " DELETED"); },
                        done);
