@@ -81,7 +81,7 @@ static CodeListSpec articolGrupaLaPartenerSpec() {
                    S("articol_site_gr_art"), {S("articol"), S("partener")});
     s.sql = S("select * from articol_site_gr_art where articol = :articol order by partener");
     s.columns = {{S("partener"), S("Partener"), 40}, {S("gr_art"), S("GrupaArticol"), 30},
-                 {S("articol"), S("Articol"), 40, true}};
+                 {S("articol"), S("Articol"), 40}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     // the partner's group fills both the partner and the group; the group
@@ -174,7 +174,6 @@ QIR_REGISTER_WINDOW(TfrmGr_articol_394)
 
 QIR_DB_ERROR_TEXT(grupa_articol_grupa_articol_sup_fkey,
                   "Grupa superioara nu exista, sau grupa are subgrupe si nu poate fi stearsa!")
-QIR_DB_ERROR_TEXT(grupa_articol_nu_e_propria_sup, "O grupa nu poate fi propria grupa superioara!")
 QIR_DB_ERROR_TEXT(articol_site_gr_art_grupa_fkey, "Grupa nu este definita la acest partener!")
 
 } // namespace qir
