@@ -174,6 +174,7 @@ QIR_REGISTER_WINDOW(TfrmGr_articol_394)
 
 QIR_DB_ERROR_TEXT(grupa_articol_grupa_articol_sup_fkey,
                   "Grupa superioara nu exista, sau grupa are subgrupe si nu poate fi stearsa!")
+QIR_DB_ERROR_TEXT(grupa_articol_nu_e_propria_sup, "O grupa nu poate fi propria grupa superioara!")
 QIR_DB_ERROR_TEXT(articol_site_gr_art_grupa_fkey, "Grupa nu este definita la acest partener!")
 
 } // namespace qir

@@ -95,7 +95,8 @@ TEST_F(GrupeDetaliiTest, GroupTreeRefusesLoopsAndKeepsGroupsInUse) {
     const Case cases[] = {
         {"update grupa_articol set grupa_articol_sup = 'Feronerie' where grupa_articol = 'Marfuri'", loop},
         {"update grupa_articol set grupa_articol_sup = 'Bricolaj' where grupa_articol = 'Marfuri'", loop},
-        {"update grupa_articol set grupa_articol_sup = 'Marfuri' where grupa_articol = 'Marfuri'", loop},
+        {"update grupa_articol set grupa_articol_sup = 'Marfuri' where grupa_articol = 'Marfuri'",
+         "O grupa nu poate fi propria grupa superioara!"},
         {"insert into grupa_articol (grupa_articol, grupa_articol_sup) values ('Noua', 'NuExista')",
          "Grupa superioara nu exista, sau grupa are subgrupe si nu poate fi stearsa!"},
         {"delete from grupa_articol where grupa_articol = 'Bricolaj'",
