@@ -15,6 +15,9 @@ declare
   v_sup varchar(30) := new.grupa_articol_sup;
   v_pasi integer := 0;
 begin
+  if v_sup = new.grupa_articol then
+    return new; -- its own superior: the check grupa_articol_nu_e_propria_sup refuses it
+  end if;
   while v_sup is not null loop
     if v_sup = new.grupa_articol then
       raise exception using errcode = 'QR001',

@@ -81,7 +81,7 @@ static CodeListSpec articolGrupaLaPartenerSpec() {
                    S("articol_site_gr_art"), {S("articol"), S("partener")});
     s.sql = S("select * from articol_site_gr_art where articol = :articol order by partener");
     s.columns = {{S("partener"), S("Partener"), 40}, {S("gr_art"), S("GrupaArticol"), 30},
-                 {S("articol"), S("Articol"), 40, true}};
+                 {S("articol"), S("Articol"), 40}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     // the partner's group fills both the partner and the group; the group

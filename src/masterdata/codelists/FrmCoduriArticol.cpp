@@ -167,7 +167,7 @@ static CodeListSpec euCaenSpec() {
                  {S("descriere"), S("descriere"), 60, true}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
-    s.pickers = {listPicker(S("cod_caen"), S("Tfrmcaen"), {{S("cod_caen"), S("cod_caen")}, {S("descriere"), S("descriere")}})};
+    s.pickers = {listPicker(S("cod_caen"), S("Tfrmcaen"), {{S("cod_caen"), S("cod_caen")}})};
     return s;
 }
 
@@ -220,8 +220,8 @@ TfrmAcciza::TfrmAcciza(QWidget* parent) : TCodeListWindow(accizaSpec(), parent) 
 
 void TfrmAcciza::reopen() {
     if (ds().isEditing()) return;
-    ds().close();
-    ds().open();
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
 }
 
 // ---------------------------------------------------------------- central nomenclatures

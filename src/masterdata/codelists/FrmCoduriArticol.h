@@ -94,7 +94,7 @@ public:
     explicit TfrmAcciza(QWidget* parent = nullptr);
 
 protected:
-    void reopen() override; // closed and opened again at every showing
+    void reopen() override; // read again at every showing, also after an edit left pending was cancelled
 };
 
 class TfrmSaftTaxe : public TCodeListWindow {

@@ -59,8 +59,8 @@ static CodeListSpec tipTratareSupSpec() {
 }
 TfrmTipTratareTVAsup::TfrmTipTratareTVAsup(QWidget* parent) : TCodeListWindow(tipTratareSupSpec(), parent) {}
 void TfrmTipTratareTVAsup::reopen() {
-    ds().close();
-    ds().open();
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
 }
 
 // ---------------------------------------------------------------- VATEX
@@ -88,12 +88,13 @@ TfrmVatexEU::TfrmVatexEU(QWidget* parent) : TCodeListWindow(vatexSpec(), parent)
 
 void TfrmVatexEU::reopen() {
     vVatexCode.clear();
-    ds().close();
-    ds().open();
+    // the central connection is opened again by the first statement
+    if (ds().isActive()) ds().refresh();
+    else ds().open();
 }
 
+// The rows read stay in the window (the chosen one is still read by callers).
 void TfrmVatexEU::FormClose() {
-    ds().close();
     if (Connection* c = ds().connection()) c->close();
 }
 

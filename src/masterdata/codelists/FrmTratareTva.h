@@ -21,7 +21,7 @@ public:
     explicit TfrmTipTratareTVAsup(QWidget* parent = nullptr);
 
 protected:
-    void reopen() override; // closed and opened again at every showing
+    void reopen() override; // read again at every showing
 };
 
 // The exemption codes of the central database. "Ok" keeps the row's code in

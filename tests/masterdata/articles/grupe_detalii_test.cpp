@@ -136,7 +136,8 @@ TEST_F(GrupeDetaliiTest, GroupEditorRefusesALoopWithTheOperatorTextAndKeepsTheEd
     ASSERT_TRUE(focusRow(w, "grupa_articol", "Feronerie"));
     dlg.answers.enqueue(true);
     navButton(w, grid::NavDelete)->click();
-    EXPECT_EQ(dlg.errors.value(1), "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!");
+    // the operator's text, then the server's report under "Detalii"
+    EXPECT_EQ(dlg.errors.value(1).section('\n', 0, 0), "Grupa de articole nu exista in nomenclatorul de grupe, sau este folosita de articole!");
     EXPECT_EQ(db().scalar("select count(*) from grupa_articol where grupa_articol = 'Feronerie'").asInt(), 1);
 
     // made inactive here, it is gone at the next refresh (not even loaded)
@@ -358,6 +359,7 @@ TEST_F(GrupeDetaliiTest, AnimalDetailsStartTheArticlesRecordAtTheFirstTypedValue
     EXPECT_TRUE(w.dsArticol_detalii_animale.isEmpty());
     auto* sex = w.findChild<QLineEdit*>("sex");
     sex->setText("X");
+    emit sex->textEdited("X");
     emit sex->editingFinished();
     ASSERT_EQ(w.dsArticol_detalii_animale.state(), DsState::Insert);
     chooseRow("categorie", "Vaci de lapte");

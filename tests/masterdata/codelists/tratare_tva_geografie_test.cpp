@@ -43,6 +43,7 @@ protected:
     // payments P0 (100, before the split-VAT date), P1 (300), P2 (1000), P3 (600).
     void makeInvoice() {
         db().execScript(R"(
+            insert into articol (articol) values ('A'), ('B') on conflict do nothing;
             insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2030-05-01', 'FactCI', 'F1', 'Lei', 1);
             insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
               ('2030-05-01', 'FactCI', 'F1', 'A', 'BUC', 1, 1000, 21),

@@ -465,10 +465,10 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value("ALFA CONSTRUCT SRL"));
     card.openDetail("Conturi Contabile");
-    card.pick("tara");
+    card.pick("adr_cod_iso_tara");
     ASSERT_EQ(dlg.messages.size(), 2);
     EXPECT_TRUE(dlg.messages[0].contains("\"Conturi Contabile\"")) << dlg.messages[0].toStdString();
-    EXPECT_TRUE(dlg.messages[1].contains("\"tara\"")) << dlg.messages[1].toStdString();
+    EXPECT_TRUE(dlg.messages[1].contains("\"adr_cod_iso_tara\"")) << dlg.messages[1].toStdString();
     for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
 
