@@ -210,6 +210,12 @@ TEST(GridWidgetLook, FilterRowLiesBetweenTheTitlesAndTheRows) {
     QApplication::processEvents();
     EXPECT_FALSE(row->isVisible());
     EXPECT_LT(w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y(), rowsTop);
+    // a title on two lines: the titles grow and the filter row moves down with them
+    w.setFilterRowVisible(true);
+    w.grid().setColumnCaption(0, QStringLiteral("Doua\nranduri"));
+    QApplication::processEvents();
+    EXPECT_GT(row->mapTo(&w, QPoint(0, 0)).y(), filterTop);
+    EXPECT_EQ(row->mapTo(&w, QPoint(0, 0)).y() + row->height(), w.view()->viewport()->mapTo(&w, QPoint(0, 0)).y());
 }
 
 TEST(GridWidgetLook, NavigatorButtonsHaveRomanianHints) {

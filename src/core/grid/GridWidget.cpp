@@ -43,7 +43,23 @@ public:
         m_extra = h;
         updateGeometry();
     }
-    int titleHeight() const { return QHeaderView::sizeHint().height(); }
+    // The height of the titles: measured again only when the font or a
+    // caption changes (QHeaderView measures every section once its rows
+    // are reset, which a grid does at each saved row).
+    int titleHeight() const {
+        QString key = font().key();
+        if (const QAbstractItemModel* m = model()) {
+            const QVariant f = m->headerData(0, orientation(), Qt::FontRole);
+            if (f.isValid()) key += f.value<QFont>().key();
+            for (int i = 0; i < count(); ++i)
+                if (!isSectionHidden(i)) key += QChar(0) + m->headerData(i, orientation()).toString();
+        }
+        if (key != m_titleKey) {
+            m_titleKey = key;
+            m_titleHeight = QHeaderView::sizeHint().height();
+        }
+        return m_titleHeight;
+    }
     QSize sizeHint() const override {
         QSize s = QHeaderView::sizeHint();
         s.rheight() += m_extra;
@@ -57,6 +73,8 @@ protected:
 
 private:
     int m_extra = 0;
+    mutable QString m_titleKey;
+    mutable int m_titleHeight = 0;
 };
 
 class GridTreeView : public QTreeView {
