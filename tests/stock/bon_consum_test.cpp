@@ -364,15 +364,14 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         {DocPart::Header, "bsi", "TfrmBSI", true, "bsi=P1"},
         {DocPart::Header, "eu_punct_lucru", "TfrmEu_punct_lucru", true, "eu_punct_lucru=",
          "Nu sunteti un emitent cu drept de schimbare punct de lucru pe document", false},
-        {DocPart::Header, "activitate", "TfrmActivitate", true, "activitate=",
-         "Fereastra TfrmActivitate nu este disponibila."},
+        {DocPart::Header, "activitate", "TfrmActivitate", true, "activitate=Productie"},
         {DocPart::Lines, "com_int", "TfrmCom_int", true, "com_int=CI1;loc=ATELIER"},
         {DocPart::Lines, "um", "TfrmUm", false, "um="},
     };
     const QHash<QString, std::pair<QString, QString>> rowOf = {
         {"TfrmMagazie", {"magazie", "S2"}}, {"TfrmCom_int", {"com_int", "CI1"}},
         {"TfrmBSI", {"bsi", "P1"}},         {"TfrmEu_punct_lucru", {"eu_punct_lucru", "x"}},
-        {"TfrmUm", {"um", "BUC"}}};
+        {"TfrmUm", {"um", "BUC"}},         {"TfrmActivitate", {"activitate", "Productie"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
         TfrmBonConsum& w = editor();
