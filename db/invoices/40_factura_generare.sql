@@ -30,6 +30,15 @@
 
 -- ------------------------------------------------------------ what is left to invoice
 
+-- Per source line (data_doc_initial ... scv_initial): the quantity valid
+-- client invoices took of it (their lines pointing at it).
+create or replace view view_doc_poz_facturat as
+select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, sum(x.cant) as facturat
+  from doc_poz x
+  join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+ where x.tip_doc in ('FactCI', 'FactCE') and x.tip_doc_initial is not null and d.data_anulare is null
+ group by 1, 2, 3, 4;
+
 -- Per delivery-note line: its quantity less what valid client invoices took
 -- of it (their lines pointing at it).
 create or replace view view_avzc_poz_rest_de_facturat as
@@ -38,12 +47,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.pret, p.proc_t
        coalesce(f.facturat, 0) as cant_facturata,
        coalesce(p.cant, 0) - coalesce(f.facturat, 0) as cant_rest
   from doc_poz p
-  left join (
-    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, sum(x.cant) as facturat
-      from doc_poz x
-      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-     where x.tip_doc_initial = 'AVZ_C' and x.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
-     group by 1, 2, 3, 4) f
+  left join view_doc_poz_facturat f
     on f.data_doc_initial = p.data_doc and f.tip_doc_initial = p.tip_doc
    and f.nr_doc_initial = p.nr_doc and f.scv_initial = p.scv
  where p.tip_doc = 'AVZ_C';
@@ -62,12 +66,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol,
        coalesce(p.cant, 0) - coalesce(f.facturat, 0) as cant,
        p.um, p.pret, p.proc_tva, p.conts_venit, p.conta_venit, p.conts as conts_chelt, p.conta as conta_chelt
   from doc_poz p
-  left join (
-    select x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial, sum(x.cant) as facturat
-      from doc_poz x
-      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-     where x.tip_doc in ('FactCI', 'FactCE') and x.tip_doc_initial is not null and d.data_anulare is null
-     group by 1, 2, 3, 4) f
+  left join view_doc_poz_facturat f
     on f.data_doc_initial = p.data_doc and f.tip_doc_initial = p.tip_doc
    and f.nr_doc_initial = p.nr_doc and f.scv_initial = p.scv
  where p.tip_doc in ('Contr_C', 'Cmd_C')
@@ -92,11 +91,15 @@ create table if not exists doc_generare_antet (
   foreign key (data_doc, tip_doc, nr_doc) references doc on update cascade on delete cascade
 );
 
--- Remembers the header before a generation: taken anew while the invoice
--- has no generation link, kept while it has.
-create or replace function o_gen_fact_memoreaza_antet(f doc) returns void
+-- The start of every generation: the invoice (refused when it is not one),
+-- its header remembered before the generation: taken anew while the
+-- invoice has no generation link, kept while it has.
+create or replace function o_gen_fact_antet(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
 language plpgsql as $$
+declare
+  f doc;
 begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
   insert into doc_generare_antet (data_doc, tip_doc, nr_doc, comisionar, com_int, loc, partener_punct_lucru,
                                   data_doc_baza, tip_doc_baza, nr_doc_baza)
   values (f.data_doc, f.tip_doc, f.nr_doc, f.comisionar, f.com_int, f.loc, f.partener_punct_lucru,
@@ -107,6 +110,7 @@ begin
          tip_doc_baza = excluded.tip_doc_baza, nr_doc_baza = excluded.nr_doc_baza
    where not exists (select from doc_creare c where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc
                                               and c.nr_doc = f.nr_doc);
+  return f;
 end $$;
 
 -- The valid invoice (other than the given one) a source is already linked
@@ -240,8 +244,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
-  f := o_fact_doc(data_doc, tip_doc, nr_doc);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(data_doc, tip_doc, nr_doc);
   delete from doc_poz p
    where p.data_doc = f.data_doc and p.tip_doc = f.tip_doc and p.nr_doc = f.nr_doc and p.tip_doc_initial = 'AVZ_C'
      and exists (select from doc_creare c
@@ -269,8 +272,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
-  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
@@ -291,8 +293,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
-  f := o_fact_doc(pdatafactci, ptipfactci, pnrfactci);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(pdatafactci, ptipfactci, pnrfactci);
   perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c);
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
@@ -368,8 +369,7 @@ declare
   vultim record;
   vtip_sursa text;
 begin
-  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   select count(*) into n_inainte from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
   if pmod = 'cumulat' then
@@ -458,7 +458,7 @@ create or replace function o_gen_factci_din_cmdc_poz(pdatafactci date, ptipfactc
 returns boolean
 language plpgsql as $$
 begin
-  perform o_gen_fact_memoreaza_antet(o_fact_doc(pdatafactci, ptipfactci, pnrfactci));
+  perform o_gen_fact_antet(pdatafactci, ptipfactci, pnrfactci);
   if nullif(pnrcmdc, '') is null or ptipcmdc is distinct from 'Cmd_C' then
     raise exception using errcode = 'QR001', message = 'Completati comanda client ca document de baza al facturii!';
   end if;
@@ -477,8 +477,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
-  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
@@ -514,8 +513,7 @@ declare
   vlei_c boolean;
   n integer;
 begin
-  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  perform o_gen_fact_memoreaza_antet(f);
+  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Stergeti pozitiile facturii si reluati generarea!';
   end if;
@@ -602,7 +600,7 @@ language plpgsql as $$
 declare
   v text[];
 begin
-  perform o_gen_fact_memoreaza_antet(o_fact_doc(pdata_doc, ptip_doc, pnr_doc));
+  perform o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   select array_agg(distinct coalesce(a.partener_punct_lucru, '')) into v
     from doc_creare c
     join doc a on a.data_doc = c.data_doc_sursa and a.tip_doc = c.tip_doc_sursa and a.nr_doc = c.nr_doc_sursa
