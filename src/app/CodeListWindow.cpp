@@ -32,10 +32,9 @@ TCodeListWindow::ExportRunner& exportRunner() {
     return r;
 }
 
-// Opens a help page on a click of its label.
-class HelpLabel : public QLabel {
+class LinkLabel : public QLabel {
 public:
-    HelpLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
+    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
         : QLabel(text, parent), m_onClick(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("color: #0000cc; text-decoration: underline;"));
@@ -52,6 +51,10 @@ private:
 };
 
 } // namespace
+
+QLabel* codeListLinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent) {
+    return new LinkLabel(text, std::move(onClick), parent);
+}
 
 int codeListColumnPixels(int chars) {
     if (chars <= 0) return 80;
@@ -174,7 +177,7 @@ void TCodeListWindow::buildWidgets() {
         m_topBar->addWidget(m_lblExport);
     }
     if (m_spec.helpLabel) {
-        m_help = new HelpLabel(QStringLiteral(" help "), [this] { openHelp(); }, this);
+        m_help = codeListLinkLabel(QStringLiteral(" help "), [this] { openHelp(); }, this);
         m_help->setObjectName(QStringLiteral("lblHelp"));
         m_topBar->addWidget(m_help);
     }

@@ -244,5 +244,8 @@ private:
 int codeListColumnPixels(int chars);
 // Width in pixels that a column title needs in a grid (bold titles).
 int codeListHeaderPixels(const QWidget* grid, const QString& caption);
+// A label drawn as a link ("help", a reference page) that runs `onClick`
+// (its errors shown to the operator) on a left click.
+QLabel* codeListLinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent);
 
 } // namespace qir

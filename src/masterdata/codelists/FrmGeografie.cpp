@@ -7,7 +7,6 @@
 #include "masterdata/codelists/ListPickers.h"
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace qir {
 
@@ -52,26 +51,6 @@ TfrmLocalitate::TfrmLocalitate(QWidget* parent) : TCodeListWindow(localitateSpec
 
 // ---------------------------------------------------------------- countries
 
-namespace {
-class LinkLabel : public QLabel {
-public:
-    LinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent), m_onClick(std::move(onClick)) {
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(S("color: #0000cc; text-decoration: underline;"));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) runGuarded(m_onClick);
-        QLabel::mouseReleaseEvent(e);
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-} // namespace
-
 static CodeListSpec taraSpec() {
     CodeListSpec s(S("frmTara"), S("Tara"), S("Tara"), S("tara"), {S("tara")});
     s.sql = S("select * from  tara order by tara");
@@ -87,7 +66,7 @@ static CodeListSpec taraSpec() {
 }
 
 TfrmTara::TfrmTara(QWidget* parent) : TCodeListWindow(taraSpec(), parent) {
-    auto* iso = new LinkLabel(S(" Codificare ISO a tarilor "), [this] { openIsoReference(); }, this);
+    auto* iso = codeListLinkLabel(S(" Codificare ISO a tarilor "), [this] { openIsoReference(); }, this);
     iso->setObjectName(S("lblCodificareISO"));
     topBar()->addWidget(iso);
 }
