@@ -97,6 +97,13 @@ struct CodeListPicker {
 // error when no such window is registered.
 TCodeListWindow& registeredList(const QString& className);
 
+// The "..." button of `column` that opens the registered list `className`
+// and copies its fields into this row's as `copy` says.
+inline CodeListPicker listPicker(const QString& column, const QString& className,
+                                 QList<QPair<QString, QString>> copy) {
+    return {column, [className]() -> TCodeListWindow& { return registeredList(className); }, std::move(copy)};
+}
+
 // The closing texts of the window base (core/Window.h): ApasatiCommit,
 // TastatiCommit3, Shared ("Tastati Commit sau RollBack..") or None.
 using ClosingCheck = CloseText;

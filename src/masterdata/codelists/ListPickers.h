@@ -1,17 +1,12 @@
 #pragma once
 // "..." buttons of the master-data code lists: another code list reached by
-// its class name, and the partner list (its chosen row comes through the
-// partner card).
+// its class name (listPicker, app/CodeListWindow.h), and the partner list
+// (its chosen row comes through the partner card).
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
 #include <QLabel>
 
 namespace qir {
-
-inline CodeListPicker listPicker(const QString& column, const QString& className,
-                                 QList<QPair<QString, QString>> copy) {
-    return {column, [className]() -> TCodeListWindow& { return registeredList(className); }, std::move(copy)};
-}
 
 // The partner picker in the given role ("furnizor", "client", ...; empty:
 // none): copies the chosen partner's name, and the other card fields named

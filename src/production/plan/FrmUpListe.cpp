@@ -5,12 +5,9 @@ namespace qir {
 
 namespace {
 
+// The "..." button of a column filled from one field of another list.
 CodeListPicker pickerOf(const QString& column, const QString& listClass, const QString& field) {
-    CodeListPicker p;
-    p.column = column;
-    p.list = [listClass]() -> TCodeListWindow& { return registeredList(listClass); };
-    p.copy = {{field, column}};
-    return p;
+    return listPicker(column, listClass, {{field, column}});
 }
 
 CodeListSpec activitatiSpec() {
