@@ -13,8 +13,7 @@
 #include "masterdata/articles/FrmGrupeArticol.h"
 #include "masterdata/codelists/FrmCoduriArticol.h"
 #include "support/FakeDialogs.h"
-#include "support/TestDb.h"
-#include "support/TestSession.h"
+#include "support/CodeListFixture.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,24 +23,15 @@ using qir::test::FakeDialogs;
 
 namespace {
 
-class GrupeDetaliiTest : public qir::test::DbTest {
+class GrupeDetaliiTest : public qir::test::CodeListDbTest {
 protected:
-    qir::test::TestSession ts; // first: outlives the windows
     FakeDialogs dlg;
     void SetUp() override {
-        DbTest::SetUp();
+        CodeListDbTest::SetUp();
         ts.profile().gEmitent = "QIR";
         ts.profile().gDaNuAdaugareArticol = true;
-        ts.session.pgConn.configure(settings());
-        ts.session.pgConnGrid.configure(settings());
         ts.session.conQIR.configure(settings());
         ts.session.pgConQirGen.configure(settings());
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        ts.session.closeAll();
-        DbTest::TearDown();
     }
     // The operator's text of a refused statement (empty: accepted).
     QString refusal(const QString& sql) {
@@ -51,12 +41,6 @@ protected:
         } catch (const DbError& e) {
             return DbErrorTexts::instance().textFor(e);
         }
-    }
-    static QStringList shown(TCodeListWindow& w, const QString& field) {
-        QStringList out;
-        const int col = w.ds().fieldIndex(field);
-        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.ds().valueAt(w.grid().datasetRow(r), col).asString();
-        return out;
     }
     static bool focusRow(TCodeListWindow& w, const QString& field, const QString& value) {
         const int col = w.ds().fieldIndex(field);

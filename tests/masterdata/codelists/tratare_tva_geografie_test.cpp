@@ -8,8 +8,7 @@
 #include "masterdata/codelists/FrmGeografie.h"
 #include "masterdata/codelists/FrmTratareTva.h"
 #include "support/FakeDialogs.h"
-#include "support/TestDb.h"
-#include "support/TestSession.h"
+#include "support/CodeListFixture.h"
 #include <QLineEdit>
 
 using namespace qir;
@@ -17,27 +16,12 @@ using qir::test::FakeDialogs;
 
 namespace {
 
-class TvaGeografieTest : public qir::test::DbTest {
+class TvaGeografieTest : public qir::test::CodeListDbTest {
 protected:
-    qir::test::TestSession ts; // first: outlives the windows
     FakeDialogs dlg;
     void SetUp() override {
-        DbTest::SetUp();
-        ts.session.pgConn.configure(settings());
-        ts.session.pgConnGrid.configure(settings());
+        CodeListDbTest::SetUp();
         ts.session.pgConQirGen.configure(settings());
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        ts.session.closeAll();
-        DbTest::TearDown();
-    }
-    static QStringList shown(TCodeListWindow& w, const QString& field) {
-        QStringList out;
-        const int col = w.ds().fieldIndex(field);
-        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.ds().valueAt(w.grid().datasetRow(r), col).asString();
-        return out;
     }
     // Invoice F1 of 2030-05-01: 1000 at 21 % and 500 at 11 % (1765 with VAT);
     // payments P0 (100, before the split-VAT date), P1 (300), P2 (1000), P3 (600).

@@ -2,7 +2,6 @@
 // warning, picker contract), the own accounts registered with the partner,
 // contacts, delegates (password kept as a hash) and the delegate picker of
 // the documents, FTP accounts.
-#include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -12,7 +11,7 @@
 #include "masterdata/partners/FrmPartener_delegat.h"
 #include "masterdata/partners/FrmListePartener.h"
 #include "support/FakeDialogs.h"
-#include "support/TestDb.h"
+#include "support/CodeListFixture.h"
 #include <QPushButton>
 
 using namespace qir;
@@ -20,28 +19,13 @@ using qir::test::FakeDialogs;
 
 namespace {
 
-class PartenerDetalii : public qir::test::DbTest {
+class PartenerDetalii : public qir::test::CodeListDbTest {
 protected:
-    qir::test::TestSession ts; // first: outlives the windows
     void SetUp() override {
-        DbTest::SetUp();
+        CodeListDbTest::SetUp();
         ts.profile().gEmitent = "QIR";
         ts.profile().gDaNuAdaugarePartener = true;
         ts.profile().gDaNuLimitaCreditareDelegati = true;
-        ts.session.pgConn.configure(settings());
-        ts.session.pgConnGrid.configure(settings());
-    }
-    void TearDown() override {
-        Form::setModalHandler(nullptr);
-        destroyAllForms();
-        ts.session.closeAll();
-        DbTest::TearDown();
-    }
-    static QStringList shown(TCodeListWindow& w, const QString& field) {
-        QStringList out;
-        const int col = w.ds().fieldIndex(field);
-        for (int r = 0; r < w.grid().rowCount(); ++r) out << w.ds().valueAt(w.grid().datasetRow(r), col).asString();
-        return out;
     }
     // The card on a partner, its detail button pressed; `act` runs on the
     // detail window while it is shown modally. Returns that window's name.
