@@ -19,6 +19,7 @@
 #include "core/Connection.h"
 #include "core/Result.h"
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace qir;
 
@@ -61,35 +62,38 @@ long long invoiceLines() {
         .asInt64();
 }
 
-void generate(benchmark::State& st, const QString& mod) {
-    const QString s = sources();
+// Times `body` on a fresh invoice FGF1, each iteration rolled back; the
+// counter "lines" is the invoice's lines after the last one.
+void onInvoice(benchmark::State& st, const std::function<void()>& body) {
     long long lines = 0;
     for (auto _ : st) {
         Transaction t(conn());
         conn().execCommand(QString::fromLatin1(kInvoice));
-        conn().exec("select o_gen_factura_din_surse('2026-11-30', 'FactCI', 'FGF1', :mod, cast(:s as jsonb))",
-                    {{"mod", Value(mod)}, {"s", Value(s)}});
+        body();
         lines = invoiceLines();
     }
     st.counters["lines"] = double(lines);
+}
+
+void generate(benchmark::State& st, const QString& mod) {
+    const QString s = sources();
+    onInvoice(st, [&] {
+        conn().exec("select o_gen_factura_din_surse('2026-11-30', 'FactCI', 'FGF1', :mod, cast(:s as jsonb))",
+                    {{"mod", Value(mod)}, {"s", Value(s)}});
+    });
 }
 
 void BM_FacturaDinAvize_Ours(benchmark::State& st) { generate(st, "cumulat"); }
 void BM_FacturaDinAvizeSeparat_Ours(benchmark::State& st) { generate(st, "separat"); }
 
 void insertFloor(benchmark::State& st) {
-    long long lines = 0;
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().execCommand(QString::fromLatin1(kInvoice));
+    onInvoice(st, [&] {
         conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, "
                            "nr_doc_initial, scv_initial, articol, um, cant, pret, proc_tva) "
                            "select '2026-11-30', 'FactCI', 'FGF1', p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, "
                            "p.um, p.cant, p.pret, p.proc_tva from doc_poz p "
                            "where p.tip_doc = 'AVZ_C' and p.nr_doc like 'FGA%' order by p.data_doc, p.nr_doc, p.scv");
-        lines = invoiceLines();
-    }
-    st.counters["lines"] = double(lines);
+    });
 }
 
 void BM_FacturaDinAvize_Base(benchmark::State& st) { insertFloor(st); }
@@ -116,32 +120,22 @@ void stage(const std::vector<CopyRow>& rows) {
 
 void BM_ImportExcel_Ours(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    long long lines = 0;
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().execCommand(QString::fromLatin1(kInvoice));
+    onInvoice(st, [&] {
         stage(rows);
         conn().exec("select o_import_doc_poz_from_excel('QIR', '2026-11-30', 'FactCI', 'FGF1')");
-        lines = invoiceLines();
-    }
-    st.counters["lines"] = double(lines);
+    });
 }
 
 void BM_ImportExcel_Base(benchmark::State& st) {
     const auto rows = sheet(int(st.range(0)));
-    long long lines = 0;
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().execCommand(QString::fromLatin1(kInvoice));
+    onInvoice(st, [&] {
         stage(rows);
         conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                            "select '2026-11-30', 'FactCI', 'FGF1', a.articol, a.um, t.cant::numeric, "
                            "coalesce(replace(t.pret, ',', '.')::numeric, a.pret_vanz_lei), a.proc_tva "
                            "from pg_temp.temp_importdocpozexcel t join articol a on a.articol = t.articol "
                            "or a.cod_art = t.articol");
-        lines = invoiceLines();
-    }
-    st.counters["lines"] = double(lines);
+    });
 }
 
 BENCHMARK(BM_FacturaDinAvize_Ours)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
