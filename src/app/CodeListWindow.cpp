@@ -1,4 +1,5 @@
 #include "app/CodeListWindow.h"
+#include "app/CodeListLinks.h"
 
 #include "core/Session.h"
 #include "app/CodeListPick.h"

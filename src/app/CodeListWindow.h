@@ -97,13 +97,6 @@ struct CodeListPicker {
 // error when no such window is registered.
 TCodeListWindow& registeredList(const QString& className);
 
-// The "..." button of `column` that opens the registered list `className`
-// and copies its fields into this row's as `copy` says.
-inline CodeListPicker listPicker(const QString& column, const QString& className,
-                                 QList<QPair<QString, QString>> copy) {
-    return {column, [className]() -> TCodeListWindow& { return registeredList(className); }, std::move(copy)};
-}
-
 // The closing texts of the window base (core/Window.h): ApasatiCommit,
 // TastatiCommit3, Shared ("Tastati Commit sau RollBack..") or None.
 using ClosingCheck = CloseText;
@@ -251,8 +244,5 @@ private:
 int codeListColumnPixels(int chars);
 // Width in pixels that a column title needs in a grid (bold titles).
 int codeListHeaderPixels(const QWidget* grid, const QString& caption);
-// A label drawn as a link ("help", a reference page) that runs `onClick`
-// (its errors shown to the operator) on a left click.
-QLabel* codeListLinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent);
 
 } // namespace qir

@@ -1,5 +1,6 @@
 #include "masterdata/codelists/FrmGeografie.h"
 
+#include "app/CodeListLinks.h"
 #include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"

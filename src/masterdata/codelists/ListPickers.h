@@ -1,8 +1,8 @@
 #pragma once
 // "..." buttons of the master-data code lists: another code list reached by
-// its class name (listPicker, app/CodeListWindow.h), and the partner list
+// its class name (listPicker, app/CodeListLinks.h), and the partner list
 // (its chosen row comes through the partner card).
-#include "app/CodeListWindow.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowContracts.h"
 #include <QLabel>
 

@@ -1,4 +1,5 @@
 #include "production/plan/FrmUpListe.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 
 namespace qir {
