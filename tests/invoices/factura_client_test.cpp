@@ -671,7 +671,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     typePercent("10", QDialog::Rejected);   // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
     EXPECT_EQ(modalsShown, QStringList({"TfrmClientDiscount"}));
-    EXPECT_EQ(shownInitial, "4");
+    EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);
     ASSERT_TRUE(w.modificarePret("Pozitie separata de discount pentru proc_tva unic "));
