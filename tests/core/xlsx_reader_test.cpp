@@ -47,6 +47,17 @@ void writeBook(const QString& path, bool constantMemory) {
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
 }
 
+// The cells of the "Pozitii" sheet as read; `a5` is the text of cell A5.
+void expectPozitii(const xlsx::Sheet& s, const QString& a5) {
+    EXPECT_EQ(s.name, "Pozitii");
+    ASSERT_EQ(s.rows.size(), 5);
+    EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
+    EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
+    EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
+    EXPECT_TRUE(s.rows[3].isEmpty());
+    EXPECT_EQ(s.rows[4], QStringList({a5, "-2.5"}));
+}
+
 } // namespace
 
 TEST(XlsxReader, ReadsTheActiveSheetAsShown)
@@ -57,13 +68,7 @@ TEST(XlsxReader, ReadsTheActiveSheetAsShown)
         const QString path = dir.filePath(constantMemory ? "inline.xlsx" : "shared.xlsx");
         writeBook(path, constantMemory);
         const xlsx::Sheet s = xlsx::readActiveSheet(path);
-        EXPECT_EQ(s.name, "Pozitii");
-        ASSERT_EQ(s.rows.size(), 5);
-        EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
-        EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
-        EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
-        EXPECT_TRUE(s.rows[3].isEmpty());
-        EXPECT_EQ(s.rows[4], QStringList({"TRUE", "-2.5"}));
+        expectPozitii(s, "TRUE");
     }
 }
 
@@ -118,12 +123,6 @@ TEST(XlsxReader, ReadsAnXlsWorkbookAsShown)
     for (const QString& path : {fixture, renamed}) {
         SCOPED_TRACE(path.toStdString());
         const xlsx::Sheet s = xlsx::readActiveSheet(path);
-        EXPECT_EQ(s.name, "Pozitii");
-        ASSERT_EQ(s.rows.size(), 5);
-        EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
-        EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
-        EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
-        EXPECT_TRUE(s.rows[3].isEmpty());
-        EXPECT_EQ(s.rows[4], QStringList({"", "-2.5"}));
+        expectPozitii(s, "");   // no boolean cell in the .xls
     }
 }
