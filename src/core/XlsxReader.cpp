@@ -143,7 +143,9 @@ QString numberText(double v) {
     return s;
 }
 
-Sheet readActiveSheet(const QString& path) {
+namespace {
+
+Sheet readXlsxSheet(const QString& path) {
     Archive zip(path);
     if (!zip.isOpen() || !zip.has(QStringLiteral("xl/workbook.xml"))) zip.fail();
 
@@ -277,6 +279,17 @@ Sheet readActiveSheet(const QString& path) {
     }
     if (x.hasError()) zip.fail();
     return out;
+}
+
+} // namespace
+
+Sheet readActiveSheet(const QString& path) {
+    // the content decides: an .xlsx is a zip archive, an .xls an OLE2 compound file
+    QFile f(path);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
+    if (head.startsWith("PK\x03\x04")) return readXlsxSheet(path);
+    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1")) return readXlsSheet(path);
+    throw UserError(QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls sau .xlsx) citibil").arg(path));
 }
 
 } // namespace qir::xlsx

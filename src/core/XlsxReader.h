@@ -1,7 +1,9 @@
 #pragma once
-// Reads the cells of a workbook (.xlsx, Office Open XML) as the operator sees
-// them: the active sheet, row by row, each cell as text. The archive is read
-// with minizip and the parts with Qt's XML stream reader; nothing is written.
+// Reads the cells of a workbook as the operator sees them: the active sheet,
+// row by row, each cell as text. A workbook is an .xlsx (Office Open XML: the
+// archive read with minizip, the parts with Qt's XML stream reader) or an
+// older .xls (BIFF, read with FreeXL); its content decides, not its name.
+// Nothing is written.
 //
 // A cell's text: shared and inline strings as stored, a number in plain
 // decimal notation with at most 15 significant digits (what the sheet shows
@@ -20,9 +22,17 @@ struct Sheet {
     QList<QStringList> rows;   // rows[r][c]; missing cells are empty, rows keep their sheet index
 };
 
-// The workbook's active sheet (the first when none is marked). Raises
-// UserError with the file name when the file is not a readable workbook.
+// The workbook's active sheet (the first when none is marked; an .xls is read
+// from its first sheet). Raises UserError with the file name when the file is
+// not a readable workbook.
 Sheet readActiveSheet(const QString& path);
+
+// The first sheet of an .xls (BIFF) workbook, cells as readActiveSheet gives
+// them; UserError with the file name when the file is not a readable .xls.
+Sheet readXlsSheet(const QString& path);
+
+// The filter the file dialogs offer for a workbook to import.
+inline QString workbookFilter() { return QStringLiteral("Excel (*.xlsx *.xls)"); }
 
 // The text of a number cell: plain decimal notation, at most 15 significant
 // digits, no trailing zeros ("12.5", "-0.003", "120000000").

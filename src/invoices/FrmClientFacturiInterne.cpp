@@ -948,25 +948,25 @@ void TfrmClientFacturiInterne_pg::discountPanelOk() {
 void TfrmClientFacturiInterne_pg::discountPanelCancel() { m_discountPanel->hide(); }
 
 namespace {
-// The percentage of the client discount, asked from the operator; nothing when cancelled.
-std::optional<Decimal> askPercent(const Dataset& h) {
-    const Value cur = h.value(QStringLiteral("proc_discount_aplicat"));
-    const auto t = dialogs().inputText(QStringLiteral("Discount client"), QStringLiteral("Procent discount"),
-                                       cur.isNull() ? QString() : percentText(cur.asDecimal()));
-    if (!t) return std::nullopt;
-    const auto d = Decimal::tryParse(t->trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
-    if (!d || d->sign() <= 0 || *d > Decimal(100)) throw UserError(kProcentGresit);
-    return d;
+// The percentage of the client discount, typed by the operator in the client
+// discount window on the header row and saved with it; nothing when cancelled.
+std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
+    Dataset& h = w.header();
+    if (!contractOf<DiscountDialog>(QStringLiteral("TfrmClientDiscount")).editDiscount(h)) return std::nullopt;
+    const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
+    if (v.isNull() || v.asDecimal().sign() <= 0 || v.asDecimal() > Decimal(100)) {
+        h.cancel();
+        throw UserError(kProcentGresit);
+    }
+    w.saveHeader();
+    return v.asDecimal();
 }
 } // namespace
 
 void TfrmClientFacturiInterne_pg::discountLinesPerVat() {
     if (header().isEditing()) saveHeader();
-    const auto proc = askPercent(header());
+    const auto proc = askPercent(*this);
     if (!proc) return;
-    header().edit();
-    header().setValue(QStringLiteral("proc_discount_aplicat"), *proc);
-    saveHeader();
     const DocumentKey k = key();
     {
         BusyCursor busy;
@@ -990,7 +990,7 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
         return;
     }
     if (header().isEditing()) saveHeader();
-    const auto proc = askPercent(header());
+    const auto proc = askPercent(*this);
     if (!proc || lines().isEmpty()) return;
     QList<InvoiceLine> ls;
     for (int r = 0; r < lines().recordCount(); ++r)

@@ -75,7 +75,7 @@ TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
 
 void TfrmImportStructuriFormatMatriceal::importaFisierExcel() {
     const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), {},
-                                                QStringLiteral("Excel (*.xlsx)"));
+                                                xlsx::workbookFilter());
     if (path.isEmpty()) throw UserError(QStringLiteral("Nu s-a ales nici un fisier..."));
     loadFile(path);
 }

@@ -131,7 +131,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
 void TfrmImportDocPoz_NP_BC_din_excel::pressLoadFile() {
     setResult(QDialog::Rejected);
     const QString path = dialogs().openFileName(QStringLiteral("Importa Fisier Excel"), QString(),
-                                                QStringLiteral("Excel (*.xlsx)"));
+                                                xlsx::workbookFilter());
     if (path.isEmpty()) throw UserError(kNoFile);
     loadFile(path);   // a refusal leaves the window open, its result Cancel
     dialogs().message(kLoaded);

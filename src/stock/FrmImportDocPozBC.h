@@ -1,6 +1,6 @@
 #pragma once
 // Lines of a consumption voucher (or a production note) brought in from a
-// spreadsheet: the operator chooses a workbook (.xlsx; its active sheet is
+// spreadsheet: the operator chooses a workbook (.xlsx or .xls; its active sheet is
 // read, core/XlsxReader.h) or copies the sheet's cells, the first row naming
 // the columns, and the window stages them, one text column per header, in the
 // temporary table temp_importdocpozexcel of the session's pgConn. The editor

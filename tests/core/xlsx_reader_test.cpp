@@ -1,6 +1,7 @@
 // Reading a workbook's active sheet: workbooks written by libxlsxwriter (shared
-// strings, and inline strings in its constant-memory mode), numbers as the
-// sheet shows them, dates, booleans, gaps, and files that are no workbook.
+// strings, and inline strings in its constant-memory mode) and an .xls (BIFF)
+// workbook, numbers as the sheet shows them, dates, booleans, gaps, and files
+// that are no workbook.
 #include "core/Dialogs.h"
 #include "core/XlsxReader.h"
 #include <QFile>
@@ -46,6 +47,17 @@ void writeBook(const QString& path, bool constantMemory) {
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
 }
 
+// The cells of the "Pozitii" sheet as read; `a5` is the text of cell A5.
+void expectPozitii(const xlsx::Sheet& s, const QString& a5) {
+    EXPECT_EQ(s.name, "Pozitii");
+    ASSERT_EQ(s.rows.size(), 5);
+    EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
+    EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
+    EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
+    EXPECT_TRUE(s.rows[3].isEmpty());
+    EXPECT_EQ(s.rows[4], QStringList({a5, "-2.5"}));
+}
+
 } // namespace
 
 TEST(XlsxReader, ReadsTheActiveSheetAsShown)
@@ -56,13 +68,7 @@ TEST(XlsxReader, ReadsTheActiveSheetAsShown)
         const QString path = dir.filePath(constantMemory ? "inline.xlsx" : "shared.xlsx");
         writeBook(path, constantMemory);
         const xlsx::Sheet s = xlsx::readActiveSheet(path);
-        EXPECT_EQ(s.name, "Pozitii");
-        ASSERT_EQ(s.rows.size(), 5);
-        EXPECT_EQ(s.rows[0], QStringList({"Articol", "Cant", "Pret (lei)", "", "Data Expirare"}));
-        EXPECT_EQ(s.rows[1], QStringList({"Șurub M8", "0.3", "49.7", "", "2026-11-30"}));
-        EXPECT_EQ(s.rows[2], QStringList({"Piulita", "120000000", "0.0000001", "", "2026-03-01 14:30:00"}));
-        EXPECT_TRUE(s.rows[3].isEmpty());
-        EXPECT_EQ(s.rows[4], QStringList({"TRUE", "-2.5"}));
+        expectPozitii(s, "TRUE");
     }
 }
 
@@ -77,17 +83,46 @@ TEST(XlsxReader, NumberTextIsPlainWithFifteenDigits)
 TEST(XlsxReader, RefusesWhatIsNoWorkbook)
 {
     QTemporaryDir dir;
-    const QString text = dir.filePath("text.xlsx");
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("articol\tcant\nA\t1\n");
-    f.close();
-    for (const QString& path : {text, dir.filePath("missing.xlsx")}) {
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString neither = QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls sau .xlsx) citibil");
+    const struct { QString path, message; } cases[] = {
+        {write("text.xlsx", "articol\tcant\nA\t1\n"), neither},
+        {write("text.xls", "articol;cant\nA;1\n"), neither},
+        {dir.filePath("missing.xlsx"), neither},
+        // the signatures of a workbook, the rest damaged
+        {write("damaged.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x')),
+         QStringLiteral("Fisierul %1 nu este un fisier Excel (.xlsx) citibil")},
+        {write("damaged.xls", QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(600, '\0')),
+         QStringLiteral("Fisierul %1 nu este un fisier Excel (.xls) citibil")},
+    };
+    for (const auto& c : cases) {
         try {
-            xlsx::readActiveSheet(path);
-            ADD_FAILURE() << "read: " << path.toStdString();
+            xlsx::readActiveSheet(c.path);
+            ADD_FAILURE() << "read: " << c.path.toStdString();
         } catch (const UserError& e) {
-            EXPECT_EQ(e.text(), QString("Fisierul %1 nu este un fisier Excel (.xlsx) citibil").arg(path));
+            EXPECT_EQ(e.text(), c.message.arg(c.path));
         }
+    }
+}
+
+// tests/data/pozitii.xls holds the cells of the workbook above in BIFF8, one
+// sheet (made once by tests/data/make_pozitii_xls.py with python3-xlwt).
+// Whatever the file's name, its content decides how it is read.
+TEST(XlsxReader, ReadsAnXlsWorkbookAsShown)
+{
+    const QString fixture = QStringLiteral(QIR_SOURCE_DIR "/tests/data/pozitii.xls");
+    QTemporaryDir dir;
+    const QString renamed = dir.filePath("pozitii.xlsx");
+    ASSERT_TRUE(QFile::copy(fixture, renamed));
+    for (const QString& path : {fixture, renamed}) {
+        SCOPED_TRACE(path.toStdString());
+        const xlsx::Sheet s = xlsx::readActiveSheet(path);
+        expectPozitii(s, "");   // no boolean cell in the .xls
     }
 }

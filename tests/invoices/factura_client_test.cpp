@@ -654,11 +654,33 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     line("L1", "Fac A", "1", "50");
     open("L1");
     TfrmClientFacturiInterne_pg& w = editor();
-    dialogs.textAnswers.enqueue(QString("10"));
+    // the percentage is typed in the client discount window, on the invoice's header
+    QString shownInitial;
+    const auto typePercent = [&](const QString& percent, int answer) {
+        lists["TfrmClientDiscount"] = [&shownInitial, percent, answer](Form& f) {
+            auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
+            auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
+            if (!initial || !applied) return int(QDialog::Rejected);
+            shownInitial = initial->text();
+            applied->setText(percent);
+            return answer;
+        };
+    };
+    db().execCommand("update doc set proc_discount_initial = 4 where nr_doc = 'L1'");
+    w.RefreshDoc();
+    typePercent("10", QDialog::Rejected);   // Cancel: nothing
+    w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
+    EXPECT_EQ(modalsShown, QStringList({"TfrmClientDiscount"}));
+    EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
+    EXPECT_EQ(lines("L1").size(), 2);
+    typePercent("10", QDialog::Accepted);
     ASSERT_TRUE(w.modificarePret("Pozitie separata de discount pentru proc_tva unic "));
     EXPECT_EQ(lines("L1").value(2), "Disc 19 -1 25");
-    dialogs.textAnswers.enqueue(QString("101"));
+    EXPECT_EQ(db().scalar("select proc_discount_aplicat from doc where nr_doc = 'L1'").asDecimal(), D("10"));
+    typePercent("101", QDialog::Accepted);
     EXPECT_THROW(w.modificarePret("Pozitii separate discount pentru fiecare proc_tva"), UserError);
+    EXPECT_EQ(modalsShown.size(), 3);
+    EXPECT_FALSE(w.header().isEditing());
 
     invoice("L2", "Client General", "EUR", "4.9750");
     line("L2", "Fac B", "2", "3.10", "9");
