@@ -133,8 +133,11 @@ void BM_ImportExcel_Base(benchmark::State& st) {
         conn().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                            "select '2026-11-30', 'FactCI', 'FGF1', a.articol, a.um, t.cant::numeric, "
                            "coalesce(replace(t.pret, ',', '.')::numeric, a.pret_vanz_lei), a.proc_tva "
-                           "from pg_temp.temp_importdocpozexcel t join articol a on a.articol = t.articol "
-                           "or a.cod_art = t.articol");
+                           "from pg_temp.temp_importdocpozexcel t "
+                           // the key first, else the article code: two plain joins the planner can hash
+                           "left join articol k on k.articol = t.articol "
+                           "left join articol c on k.articol is null and c.cod_art = t.articol "
+                           "join articol a on a.articol = coalesce(k.articol, c.articol)");
     });
 }
 
