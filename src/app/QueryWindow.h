@@ -138,7 +138,7 @@ public:
     QDateEdit* dateTo() const { return m_to; }
     // The "cauta" picture: the period, then the load.
     void search() { load(); }
-    // The second grids, in the order of the spec.
+    // The second grids, in the order they are set.
     Dataset& detail(int i) { return *m_details.at(i).ds; }
     grid::GridWidget& detailGrid(int i) { return *m_details.at(i).grid; }
     QLabel* waitLabel() const { return m_waitLabel; }

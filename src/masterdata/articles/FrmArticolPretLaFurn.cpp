@@ -33,7 +33,7 @@ static CodeListSpec pretLaFurnSpec() {
     CodeListPicker furnizor = partnerPicker(S("partener"), S("partener"), S("furnizor"), {{S("moneda_default"), S("moneda")}});
     furnizor.choose = [choose = furnizor.choose]() -> std::optional<QList<Value>> {
         std::optional<QList<Value>> row = choose();
-        if (row && row->size() > 1 && row->at(1).isNull()) (*row)[1] = form<TfrmArticolPretLaFurn>().ds().value(S("moneda"));
+        if (row && row->size() > 1 && row->at(1).isNull()) (*row)[1] = form<TfrmArticolPretLaFurn>().value(S("moneda"));
         return row;
     };
     s.pickers = {furnizor,

@@ -89,7 +89,7 @@ static CodeListSpec articolGrupaLaPartenerSpec() {
     CodeListPicker p = listPicker(S("partener"), S("TfrmGrupaLaPartener"),
                                   {{S("partener"), S("partener")}, {S("gr_art"), S("gr_art")}});
     p.allowed = [](const OperatorProfile&) {
-        form<TfrmGrupaLaPartener>().ds().close();
+        form<TfrmGrupaLaPartener>().rereadAtNextShow();
         return true;
     };
     s.pickers = {p};

@@ -41,6 +41,8 @@ class TfrmGrupaLaPartener : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmGrupaLaPartener(QWidget* parent = nullptr);
+    // The groups are read afresh at the list's next showing.
+    void rereadAtNextShow() { ds().close(); }
 };
 
 class TfrmArticolGrupaLaPartener : public TCodeListWindow, public ArticleWindow {

@@ -347,6 +347,22 @@ bool TfrmUP::pickAngajat() {
     return true;
 }
 
+void TfrmUP::openLines() {
+    if (!dsUP->isActive()) dsUP->open();
+}
+
+void TfrmUP::showOnlyOpenLines(bool onlyOpen) {
+    Dataset& ds = *dsUP;
+    if (onlyOpen) {
+        const int col = ds.fieldIndex(QStringLiteral("data_sf"));
+        ds.setFilter([col](const Dataset& d, int src) {
+            return col < 0 || d.sourceValue(src, d.fieldIndex(QStringLiteral("data_sf"))).isNull();
+        });
+    } else {
+        ds.clearFilter();
+    }
+}
+
 // ---------------------------------------------------------------- TfrmUP_Cauta
 
 TfrmUP_Cauta::TfrmUP_Cauta() : Form(QStringLiteral("frmUP_Cauta")) {
@@ -389,21 +405,10 @@ void TfrmUP_Cauta::setOnlyOpen(bool on) {
 
 bool TfrmUP_Cauta::onlyOpen() const { return m_open->isChecked(); }
 
-void TfrmUP_Cauta::applyFilter() {
-    Dataset& ds = *form<TfrmUP>().dsUP;
-    if (onlyOpen()) {
-        const int col = ds.fieldIndex(QStringLiteral("data_sf"));
-        ds.setFilter([col](const Dataset& d, int src) {
-            return col < 0 || d.sourceValue(src, d.fieldIndex(QStringLiteral("data_sf"))).isNull();
-        });
-    } else {
-        ds.clearFilter();
-    }
-}
+void TfrmUP_Cauta::applyFilter() { form<TfrmUP>().showOnlyOpenLines(onlyOpen()); }
 
 void TfrmUP_Cauta::FormShow() {
-    Dataset& ds = *form<TfrmUP>().dsUP;
-    if (!ds.isActive()) ds.open();
+    form<TfrmUP>().openLines();
     applyFilter();
 }
 

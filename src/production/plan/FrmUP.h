@@ -37,6 +37,10 @@ public:
 
     // On show: the lines, plans and employees requeried (or opened).
     void requeryAll();
+    // The lines the search shows: opened when closed; all, or only those
+    // without an end date.
+    void openLines();
+    void showOnlyOpenLines(bool onlyOpen);
     // "Generare Activitati": the plan of the current line from its article's
     // group, refused when the line has one; then its dates.
     void generareActivitati();
