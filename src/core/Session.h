@@ -15,9 +15,8 @@
 // - The profile is read-only for windows: identity, rights, defaults,
 //   language, lock dates, outside-service addresses. The start-up fills it and
 //   the menu refreshes the language and lock dates (`editProfile()`).
-// - Secrets (the operator's password, the mail password) are not part of the
-//   profile: they are written once and read only by the code that must send
-//   them (`SecretAccess`).
+// - The operator's password is not part of the profile: it is written once
+//   and read only by the code that must send it (`SecretAccess`).
 #include "core/Connection.h"
 #include "core/Value.h"
 #include <QDate>
@@ -68,9 +67,6 @@ struct OperatorProfile {
 
     // outside services
     QString gJasIp, gJasProtocol, gFanCourierIp, gClientDen;
-    QString gSmtpHost, gSmtpUser, gSmtpFrom;
-    int gSmtpPort = 0;
-    bool gSmtpSSL = false;
 
     // period locks (refreshed at every menu click)
     QDate gDataBlocareClienti, gDataCOContabilitate;
@@ -151,14 +147,12 @@ public:
 
     // --- secrets (write-only for everybody else) ---------------------------------
     void setOperatorPassword(const QString& p) { m_operatorPassword = p; }
-    void setSmtpPassword(const QString& p) { m_smtpPassword = p; }
     const QString& operatorPassword(SecretAccess) const { return m_operatorPassword; }
-    const QString& smtpPassword(SecretAccess) const { return m_smtpPassword; }
 
 private:
     OperatorProfile m_profile;
     SessionWork m_work;
-    QString m_operatorPassword, m_smtpPassword;
+    QString m_operatorPassword;
 };
 
 } // namespace qir
