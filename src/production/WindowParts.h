@@ -1,6 +1,7 @@
 #pragma once
 // Small widgets the production windows build their bars and forms from.
 #include <QList>
+#include <functional>
 #include <QPair>
 #include <QPushButton>
 #include <QString>
@@ -36,6 +37,9 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name);
 grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name,
                            const QList<QPair<QString, QString>>& cols);
 grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, const QStringList& cols);
+// Gives the grid's column of `field` a "..." button: the row pressed becomes
+// the current one, then `pick` runs (its errors shown). No-op without the column.
+void columnButton(grid::GridWidget* g, const QString& field, std::function<void()> pick);
 
 } // namespace production
 } // namespace qir

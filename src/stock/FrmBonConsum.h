@@ -21,7 +21,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint {
+class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint, public DocumentLocalPrint {
     Q_OBJECT
 public:
     explicit TfrmBonConsum(QWidget* parent = nullptr);
@@ -37,7 +37,9 @@ public:
     // Local printing: the unoperated voucher ("Print") and the operated one
     // ("Listare Bon Operat ").
     void printUnoperated();
-    void printOperated();
+    // `report`: that report of the project, without the template choice.
+    void printOperated(const QString& report = {});
+    bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
     void printWebService();
     void copyVoucher();
     // "Actualizare preturi pe NP" for the lines that came from a production note.
