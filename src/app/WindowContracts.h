@@ -17,7 +17,6 @@
 #include "core/Window.h"
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -332,35 +331,6 @@ public:
     // The list of the vouchers issued by the launch of `launch`; false when
     // there were none.
     virtual bool printLaunchVouchers(Connection* conn, const QDateTime& launch, QWidget* parent) = 0;
-};
-
-// --- delivery details of a document: TfrmClientFacturiInterneAdrLivrare ----
-// The caller loads the dialog with its header's values (by column:
-// adr_livrare_cod_iso_tara, adr_livrare_cod_iso_judet, adr_livrare_localitate,
-// adr_livrare_strada, adr_livrare_nr_strada, adr_livrare_adresa,
-// adr_livrare_cod_postal, adr_livrare_persoana_contact,
-// adr_livrare_persoana_contact_telefon, data_nir_client, nr_nir_client,
-// cod_la_partener_eu, scr_gar, nr_doc_scanat, sscc) and, on "Ok", writes back
-// the ones it keeps.
-
-class DeliveryDetailsDialog {
-public:
-    virtual ~DeliveryDetailsDialog() = default;
-    // Shown modally for the partner (and its order number); true on "Ok",
-    // `values` then holding every column above as edited.
-    virtual bool editDeliveryDetails(QHash<QString, Value>& values, const QString& partener,
-                                     const QString& nrCmdC) = 0;
-};
-
-// --- a document printed by its own editor's local report: TfrmBonConsum
-// ("BonOperat"), TfrmNIR ("NirNormal"); the editor shows the document ------
-
-class DocumentLocalPrint {
-public:
-    virtual ~DocumentLocalPrint() = default;
-    // The document (data_doc, tip_doc, nr_doc) printed; false when the
-    // editor does not find it.
-    virtual bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) = 0;
 };
 
 // --- split VAT and discount of a client invoice: TfrmSplitTVA,

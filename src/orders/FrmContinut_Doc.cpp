@@ -2,6 +2,7 @@
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/Shell.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/WindowContracts.h"
+#include "app/DocumentContracts.h"
 // The consumption voucher (document kind "BC"): a member of the document
 // editor family (app/DocEditorWindow.h). Its spec gives the header panel,
 // the lines, the eleven header and eight line pickers, the stock entry

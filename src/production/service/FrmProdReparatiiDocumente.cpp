@@ -7,6 +7,7 @@
 #include "app/AppService.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
+#include "app/DocumentContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

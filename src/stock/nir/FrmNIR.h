@@ -19,7 +19,7 @@
 // TfrmNir_Cauta is its search window: the editor's own header list, re-read
 // from a date and filtered by a column.
 #include "app/DocEditorWindow.h"
-#include "app/WindowContracts.h"
+#include "app/DocumentContracts.h"
 #include "core/report/ReportLayout.h"
 #include "app/CodeListWindow.h"
 #include <functional>
