@@ -422,8 +422,9 @@ TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine)
         "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, curs) values (current_date - 3, "
         "'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', 1) returning nr_doc");
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
-                     "(current_date - 3, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G');"
-                     "insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_standard, "
+                     "(current_date - 3, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G')",
+                     {{"n", earlier}});
+    db().execCommand("insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_standard, "
                      "piesa_recuperata, cant_recuperata, este_defecta) values (current_date - 3, 'RepServ', :n, 1, "
                      "'Termostat frigider', 'Cablu alimentare 3x1.5', 1, false)",
                      {{"n", earlier}});
@@ -462,6 +463,9 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
 {
     FakeReportServer reports;
     FakeShell shell;
+    QTemporaryDir temp;
+    qputenv("Temp", temp.path().toUtf8());
+    ts.profile().gJasProtocol = "http";
     ts.profile().gJasIp = reports.hostPort();
     reports.pdf = "%PDF-1.4 fisa service";
     const QString nr = sheetWithWork();
@@ -474,10 +478,10 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
     lists["TfrmAlegeTipizat"] = [](Form&) { return int(QDialog::Accepted); };
     EXPECT_TRUE(w.runCommand("PrintFisaService"));
     EXPECT_TRUE(reports.requests.isEmpty());
-    db().execCommand("delete from raport_tipizate where tipizat = 'RepServ'; insert into raport_tipizate (tipizat, "
+    db().execScript("delete from raport_tipizate where tipizat = 'RepServ'; insert into raport_tipizate (tipizat, "
                      "den_raport, r_java_service, da_nu_r_java_service) values ('RepServ', 'Fisa', 'FisaServiceWeb', "
                      "true)");
-    EXPECT_TRUE(w.runCommand("PrintFisaService"));
+    EXPECT_TRUE(w.runCommand("PrintFisaService")) << dialogs.messages.join("|").toStdString();
     ASSERT_EQ(reports.requests.size(), 1);
     const XmlNode* op = reports.requests.last().operation();
     ASSERT_TRUE(op);
@@ -494,6 +498,7 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
     w.lines().cancel();
     EXPECT_TRUE(w.listarePVRP());
     EXPECT_EQ(reports.requests.size(), 2);
+    qunsetenv("Temp");
 }
 
 // "Print Doc": the one selected created document, a voucher or a receipt,
@@ -615,7 +620,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
             dialogs.messages.clear();
             d.edit("sscc")->setText(code);
             d.verificaSscc();
-            sscc << QString(code).size() + QString(":") + QString::number(dialogs.messages.size());
+            sscc << QString::number(QString(code).size()) + ":" + QString::number(dialogs.messages.size());
         }
         return int(QDialog::Accepted);
     };
