@@ -1,6 +1,8 @@
 #include "production/WindowParts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "app/WindowContracts.h"
+#include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include <QDate>
 #include <QDateEdit>
@@ -42,6 +44,15 @@ void columnButton(grid::GridWidget* g, const QString& field, std::function<void(
         runGuarded(pick);
     };
     emit g->grid().columnsChanged();
+}
+
+bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy) {
+    if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
+    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    if (!a.pickRow()) return false;
+    if (!ds.isEditing()) ds.edit();
+    for (const auto& [from, to] : copy) ds.setValue(to, a.pickedValue(from));
+    return true;
 }
 
 } // namespace qir::production

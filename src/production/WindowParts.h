@@ -40,6 +40,10 @@ grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, co
 // Gives the grid's column of `field` a "..." button: the row pressed becomes
 // the current one, then `pick` runs (its errors shown). No-op without the column.
 void columnButton(grid::GridWidget* g, const QString& field, std::function<void()> pick);
+// The article list shown for a choice; on "Ok" the current row of `ds` goes
+// to edit and takes the chosen article's fields (article field, dataset
+// field). False when `ds` has no row to fill or nothing was chosen.
+bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy);
 
 } // namespace production
 } // namespace qir

@@ -203,13 +203,8 @@ bool TfrmAparateContor::alege(const QString& control) {
 }
 
 bool TfrmAparateContor::alegeArticol() {
-    if (!m_det->isActive() || (m_det->isEmpty() && !m_det->isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
-    if (!a.pickRow()) return false;
-    if (!m_det->isEditing()) m_det->edit();
-    m_det->setValue(QStringLiteral("articol"), a.pickedValue(QStringLiteral("articol")));
-    m_det->setValue(QStringLiteral("pret_vanz_lei"), a.pickedValue(QStringLiteral("pret_vanz_lei")));
-    return true;
+    return production::pickArticleInto(*m_det, {{QStringLiteral("articol"), QStringLiteral("articol")},
+                                                {QStringLiteral("pret_vanz_lei"), QStringLiteral("pret_vanz_lei")}});
 }
 
 void TfrmAparateContor::FormShow() {

@@ -356,12 +356,7 @@ bool TfrmPVD::alegeLot() {
 }
 
 bool TfrmPVD::alegePiesa() {
-    if (!m_piese->isActive() || (m_piese->isEmpty() && !m_piese->isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
-    if (!a.pickRow()) return false;
-    if (!m_piese->isEditing()) m_piese->edit();
-    m_piese->setValue(QStringLiteral("piesa_recuperata"), a.pickedValue(QStringLiteral("articol")));
-    return true;
+    return production::pickArticleInto(*m_piese, {{QStringLiteral("articol"), QStringLiteral("piesa_recuperata")}});
 }
 
 bool TfrmPVD::alegeMagaziePiesa(const QString& field) {

@@ -33,6 +33,14 @@ std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, cons
     return d;
 }
 
+// A report of the project Rv_ReparatiiService: to the runner when one is set, else previewed.
+void showServiceReport(const QString& name, const report::ReportData& data, QWidget* parent) {
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
+    const report::Report& r = project.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, parent);
+}
+
 } // namespace
 
 void TfrmProdReparatiiInService::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
@@ -137,10 +145,7 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     data.bind(QStringLiteral("RvDSCEu"), eu.get())
         .bind(QStringLiteral("RvDSCdoc_listare"), docListare.get())
         .bind(QStringLiteral("RvDSCpartener"), partener.get());
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    showServiceReport(QStringLiteral("Comanda_FanCurier"), data, this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
     TfrmMailUtilities& mail = mailUtilities();
@@ -215,10 +220,7 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
         data.param(QStringLiteral("operatii"), codes(*m_manopera));
         data.param(QStringLiteral("materiale"), codes(*m_materiale));
     }
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(fisa ? QStringLiteral("FisaService") : QStringLiteral("Deviz"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    showServiceReport(fisa ? QStringLiteral("FisaService") : QStringLiteral("Deviz"), data, this);
     return true;
 }
 
@@ -283,10 +285,7 @@ bool TfrmProdReparatiiInService::listareRepServClient() {
     data.bind(QStringLiteral("RvDSCEu"), eu.get())
         .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
         .bind(QStringLiteral("RvDSCrepserv_client_poz"), poz.get());
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(QStringLiteral("RepServClient"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    showServiceReport(QStringLiteral("RepServClient"), data, this);
     return true;
 }
 
