@@ -67,3 +67,65 @@ begin
     return query select rtrim(vmesaj, E'\n');
   end if;
 end $$;
+
+-- The recipe search of a line to disassemble: the real parts recorded by the
+-- earlier disassemblies of the products of an article group, in the
+-- session's temp_reteta (made again at every search, so it holds one search
+-- at a time), each with its share of the product's value from the group's
+-- recipe. Returns the number of rows found.
+create function o_productie_cautare_reteta(pgrupa_articol text) returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  drop table if exists pg_temp.temp_reteta;
+  create temp table temp_reteta (
+    articol varchar(300),
+    piesa_recuperata varchar(300),
+    piesa_standard varchar(300),
+    cant_recuperata numeric(20,6),
+    val_unitara_recuperata numeric(20,6),
+    proc_din_val_articol numeric(12,6),
+    data_doc date
+  );
+  insert into temp_reteta (articol, piesa_recuperata, piesa_standard, cant_recuperata, data_doc)
+  select p.articol, r.piesa_recuperata, r.piesa_standard, r.cant_recuperata, max(p.data_doc)
+    from doc_poz_piese_recuperate r
+    join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+    join articol a on a.articol = p.articol
+   where a.grupa_articol = pgrupa_articol and r.piesa_recuperata <> r.piesa_standard
+   group by p.articol, r.piesa_recuperata, r.piesa_standard, r.cant_recuperata;
+  get diagnostics n = row_count;
+  update temp_reteta t set proc_din_val_articol = g.proc_din_val_articol
+    from grupa_articol_dezasamblare g
+   where g.grupa_articol = pgrupa_articol and t.piesa_standard = g.articol;
+  return n;
+end $$;
+
+-- "Asociere Reteta": the line's salvaged parts replaced by the real parts of
+-- one earlier disassembly found by the recipe search (temp_reteta, same
+-- session), each once good and once defective, quantity 1. One real part
+-- recorded under two standard parts is taken once (the parts are keyed by
+-- the real part). Returns the number of parts written.
+create function o_productie_asociere_reteta(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
+                                            particol text, pemitent text) returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  delete from doc_poz_piese_recuperate r
+   where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv);
+  insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_recuperata, piesa_standard,
+                                        cant_recuperata, val_unitara_recuperata, proc_din_val_articol, emitent,
+                                        este_defecta)
+  select pdata_doc, ptip_doc, pnr_doc, pscv, t.piesa_recuperata, t.piesa_standard, 1, t.val_unitara_recuperata,
+         t.proc_din_val_articol, pemitent, d.defecta
+    from (select distinct on (piesa_recuperata) piesa_recuperata, piesa_standard, val_unitara_recuperata,
+                 proc_din_val_articol
+            from temp_reteta
+           where articol = particol and piesa_recuperata <> piesa_standard
+           order by piesa_recuperata, piesa_standard) t
+   cross join (values (false), (true)) d(defecta);
+  get diagnostics n = row_count;
+  return n;
+end $$;

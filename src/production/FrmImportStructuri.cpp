@@ -44,6 +44,7 @@ QIR_SQL_STATEMENT("production", "structuri/o_import_structura_produs", kImportPr
 
 TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
     : Form(QStringLiteral("frmImportStructuriFormatMatriceal")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Import structuri format matriceal"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -116,6 +117,7 @@ void TfrmImportStructuriFormatMatriceal::importaStructura() {
 // ----------------------------------------------------------------- clipboard
 
 TfrmImport_StructuraProdus::TfrmImport_StructuraProdus() : Form(QStringLiteral("frmImport_StructuraProdus")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Import Structura Produs"));
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral(" Preluare date (cod_produs cod_component cantitate) din ClipBoard "), this);
@@ -199,6 +201,7 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
 }
 
 TfrmLipsaCod_art::TfrmLipsaCod_art() : Form(QStringLiteral("frmLipsaCod_art")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Coduri lipsa"));
     auto* root = new QVBoxLayout(this);
     root->addWidget(new QLabel(QStringLiteral("Cod articol (cod_art) lipsa din nomenclator (tabela Articol) "), this));

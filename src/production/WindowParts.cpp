@@ -1,6 +1,9 @@
 #include "production/WindowParts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "app/WindowContracts.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
 #include <QDate>
 #include <QDateEdit>
 #include <QPushButton>
@@ -30,6 +33,26 @@ grid::GridWidget* gridOver(QWidget* parent, Dataset* ds, const QString& name, co
     QList<QPair<QString, QString>> pairs;
     for (const QString& c : cols) pairs << qMakePair(c, c);
     return gridOver(parent, ds, name, pairs);
+}
+
+void columnButton(grid::GridWidget* g, const QString& field, std::function<void()> pick) {
+    grid::GridColumn* c = g->grid().column(field);
+    if (!c) return;
+    c->kind = grid::ColumnKind::Button;
+    c->onButton = [pick = std::move(pick)](grid::GridView& v, int row) {
+        v.setFocusedRow(row);
+        runGuarded(pick);
+    };
+    emit g->grid().columnsChanged();
+}
+
+bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy) {
+    if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
+    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    if (!a.pickRow()) return false;
+    if (!ds.isEditing()) ds.edit();
+    for (const auto& [from, to] : copy) ds.setValue(to, a.pickedValue(from));
+    return true;
 }
 
 } // namespace qir::production

@@ -466,7 +466,13 @@ void TfrmBonConsum::printUnoperated() {
     runReport(QStringLiteral("BonConsumNeoperat"), printData());
 }
 
-void TfrmBonConsum::printOperated() {
+bool TfrmBonConsum::printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    if (!openDocument(DocumentKey{dataDoc, tipDoc, nrDoc})) return false;
+    printOperated(QStringLiteral("BonOperat"));
+    return true;
+}
+
+void TfrmBonConsum::printOperated(const QString& forced) {
     if (!hasDocument()) return;
     if (header().isNull(QStringLiteral("data_stoc"))) {
         dialogs().message(QStringLiteral("Bon neoperat in stoc!"));
@@ -498,6 +504,10 @@ void TfrmBonConsum::printOperated() {
     reopen(*m_pozListarePret);
     m_magazie->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
     reopen(*m_magazie);
+    if (!forced.isEmpty()) {
+        runReport(forced, printData());
+        return;
+    }
     // one template of the kind: "BonOperat"; otherwise the operator chooses
     auto& t = form<TfrmAlegeTipizat>();
     t.deschide(QStringLiteral("BC"), false);

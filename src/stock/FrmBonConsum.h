@@ -1,5 +1,6 @@
 #pragma once
 #include "app/WindowContracts.h"
+#include "app/DocumentContracts.h"
 // The consumption voucher (document kind "BC"): a member of the document
 // editor family (app/DocEditorWindow.h). Its spec gives the header panel,
 // the lines, the eleven header and eight line pickers, the stock entry
@@ -21,7 +22,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint {
+class TfrmBonConsum : public TDocEditorWindow, public LaunchVoucherPrint, public DocumentLocalPrint {
     Q_OBJECT
 public:
     explicit TfrmBonConsum(QWidget* parent = nullptr);
@@ -37,7 +38,9 @@ public:
     // Local printing: the unoperated voucher ("Print") and the operated one
     // ("Listare Bon Operat ").
     void printUnoperated();
-    void printOperated();
+    // `report`: that report of the project, without the template choice.
+    void printOperated(const QString& report = {});
+    bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
     void printWebService();
     void copyVoucher();
     // "Actualizare preturi pe NP" for the lines that came from a production note.

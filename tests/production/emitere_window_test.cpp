@@ -10,9 +10,19 @@
 #include "production/FrmImportStructuri.h"
 #include "production/service/FrmAparateContor.h"
 #include "production/service/FrmPVD.h"
+#include "production/service/FrmReteteDezasamblare.h"
+#include "app/CodeListWindow.h"
+#include "app/QueryWindow.h"
+#include "app/CardListWindow.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "masterdata/articles/FrmArticol.h"
+#include "masterdata/partners/FrmPartener.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -276,6 +286,118 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(w.dsPiese().recordCount(), 0);
 }
 
+// A report line from the warehouse's stock, its parts taken from an earlier
+// disassembly in the product's group ("Cautare Dezasamblari Anterioare"),
+// the search's refusals, and the pickers of the parts' grid.
+TEST_F(EmitereWindows, DisassemblyReportRecipeSearchAndPickers) {
+    db().execScript(R"(
+update emitent set magazie_sursa_default = 'B', magazie_dest_default = 'D' where emitent = 'QIR';
+insert into grupa_articol (grupa_articol) values ('WG');
+insert into articol (articol, um, da_nu_stocabil, grupa_articol, pret_vanz_lei) values
+  ('WPROD', 'BUC', true, 'WG', 100), ('WPROD2', 'BUC', true, 'WG', 100), ('WPA', 'BUC', true, null, null),
+  ('WPB', 'BUC', true, null, null), ('WRA', 'BUC', true, null, null), ('WRB', 'BUC', true, null, null);
+insert into grupa_articol_dezasamblare (grupa_articol, articol, cant, proc_din_val_articol) values
+  ('WG', 'WPA', 3, 50), ('WG', 'WPB', 1, 20);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'WI2', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2026-12-01', 'NIR', 'WI2', 1, 'WPROD', 'BUC', 2, 100);
+select o_stoc_scad('2026-12-01', 'NIR', 'WI2');
+-- an earlier report of another product of the group: two real parts and one left as proposed
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values ('2026-11-20', 'PVD', 'WPV0', 'S', 'Lei', 1, 'QIR');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-11-20', 'PVD', 'WPV0', 1, 'WPROD2', 'BUC', 1);
+insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_standard, piesa_recuperata, cant_recuperata, este_defecta) values
+  ('2026-11-20', 'PVD', 'WPV0', 1, 'WPA', 'WRA', 3, false), ('2026-11-20', 'PVD', 'WPV0', 1, 'WPB', 'WRB', 1, false),
+  ('2026-11-20', 'PVD', 'WPV0', 1, 'WPB', 'WPB', 1, true);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values (current_date, 'PVD', 'WPV1', 'S', 'Lei', 1, 'QIR');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV1"))));
+    auto parts = [&] {
+        return scalar("select string_agg(piesa_standard || '>' || piesa_recuperata || case when este_defecta then '!' "
+                      "else '' end || '=' || trim_scale(cant_recuperata) || coalesce('@' || trim_scale(proc_din_val_articol), ''), "
+                      "' ' order by piesa_recuperata, este_defecta) from doc_poz_piese_recuperate where nr_doc = 'WPV1'");
+    };
+
+    // the line from the lot of the report's warehouse: article, balance, unit
+    QHash<QString, std::function<int(Form&)>> lists;
+    Form::setModalHandler([&](Form& f) {
+        const QString cls = QString(f.metaObject()->className()).section("::", -1);
+        return lists.contains(cls) ? lists[cls](f) : int(QDialog::Rejected);
+    });
+    lists["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        m.load();
+        return m.ds().locate("articol", Value(QString("WPROD"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.alegeLot());
+    w.dsDocPoz().post();
+    EXPECT_EQ(w.dsDocPoz().asString("articol") + " " + w.dsDocPoz().value("cant").asDecimal().normalized().toString() +
+                  " " + w.dsDocPoz().asString("um"),
+              "WPROD 2 BUC");
+
+    // the earlier disassembly of the group offered as recipe: its real parts only,
+    // with the recipe's value shares; associated, each part good and defective
+    // at the line's quantity
+    QStringList offered;
+    lists["TfrmReteteDezasamblare"] = [&](Form& f) {
+        auto& r = dynamic_cast<TfrmReteteDezasamblare&>(f);
+        offered << r.dsRetetaM.asString("articol");
+        for (int i = 0; i < r.dsReteta.recordCount(); ++i)
+            offered << r.dsReteta.valueAt(i, "piesa_recuperata").asString() + "@" +
+                           r.dsReteta.valueAt(i, "proc_din_val_articol").asDecimal().normalized().toString();
+        r.asociereReteta();
+        return f.result();
+    };
+    w.cautareDezasamblariAnterioare();
+    EXPECT_EQ(offered, QStringList({"WPROD2", "WRA@50", "WRB@20"}));
+    EXPECT_EQ(parts(), "WPA>WRA=2@50 WPA>WRA!=2@50 WPB>WRB=2@20 WPB>WRB!=2@20");
+    EXPECT_EQ(w.dsPiese().recordCount(), 4);
+    // real parts chosen already: refused, nothing changes
+    w.cautareDezasamblariAnterioare();
+    EXPECT_EQ(dlg.messages.last(), "Piesa standard diferita de  piesa reala la pozitia WPA");
+    EXPECT_EQ(parts(), "WPA>WRA=2@50 WPA>WRA!=2@50 WPB>WRB=2@20 WPB>WRB!=2@20");
+
+    // proposed parts, the list left without associating: the quantities still become the line's
+    w.stergerePozitii();
+    w.dezasamblareProdus();
+    EXPECT_EQ(parts(), "WPA>WPA=6@50 WPB>WPB=2@20");
+    lists["TfrmReteteDezasamblare"] = [](Form&) { return int(QDialog::Rejected); };
+    w.cautareDezasamblariAnterioare();
+    EXPECT_EQ(parts(), "WPA>WPA=2@50 WPB>WPB=2@20");
+
+    // the part's real article and its warehouses from their lists
+    lists["TfrmArticol"] = [](Form& f) {
+        auto& list = dynamic_cast<TfrmArticol&>(f);
+        list.setSearch("WRB", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
+        list.cauta();
+        EXPECT_TRUE(list.dsArticol.locate("articol", Value(QString("WRB"))));
+        list.pressOk();
+        return f.result();
+    };
+    lists["TfrmMagazie"] = [](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return l.ds().locate("magazie", Value(QString("P"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.dsPiese().locate("piesa_standard", Value(QString("WPB"))));
+    ASSERT_TRUE(w.alegePiesa());
+    ASSERT_TRUE(w.alegeMagaziePiesa("magazie_defecte"));
+    w.dsPiese().post();
+    EXPECT_EQ(scalar("select piesa_recuperata || ' ' || magazie_consum || ' ' || magazie_defecte from "
+                     "doc_poz_piese_recuperate where nr_doc = 'WPV1' and piesa_standard = 'WPB'"),
+              "WRB B P");
+
+    // a product of no group: no recipe to offer
+    w.dsDocPoz().append();
+    w.dsDocPoz().setValue("articol", Value(QString("WM1")));
+    w.dsDocPoz().setValue("um", Value(QString("BUC")));
+    w.dsDocPoz().setValue("cant", Value(1));
+    w.dsDocPoz().post();
+    w.cautareDezasamblariAnterioare();
+    EXPECT_EQ(dlg.messages.last(), "Nu exista retete asociate grupei de produse ");
+}
+
 TEST(PvdCantDefecta, LineTimesUnitLessGood) {
     EXPECT_EQ(pvdCantDefecta(Value(3), Value(2), Value(4)).asDecimal(), Decimal::parse("2"));
     EXPECT_TRUE(pvdCantDefecta(Value(3), Value(0), Value(4)).asDecimal().isZero());
@@ -335,6 +457,130 @@ insert into obiect_urm_chelt_contor_det values
     w.dsObiect().refresh();
     EXPECT_EQ(w.generareBonConsum(), 0);
     EXPECT_EQ(dlg.messages.last(), "Magazie necompletata! Se refuza emiterea bonurilor!");
+}
+
+// Every look-up of the device window copies the chosen key; the fixed assets
+// offered are those still in use; the reading's reader and the line's
+// article (with its sale price) come from their lists.
+TEST_F(EmitereWindows, MeteredDeviceLookupsAsATable) {
+    db().execScript(R"(
+insert into partener (partener) values ('Client Aparat L') on conflict do nothing;
+insert into loc (loc) values ('WLOC') on conflict do nothing;
+insert into tip_obiect_urm_chelt_grupa (tip_obiect_urm_chelt_grupa) values ('WGR');
+insert into tip_obiect_urm_chelt_subgrupa (tip_obiect_urm_chelt_subgrupa) values ('WSG');
+insert into mifix (nr_inv, den_mif, data_doc_ies) values (1001, 'In folosinta', null), (1002, 'Iesit', '2026-01-05');
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, emitent) values ('WAL', 'Aparate cu contor', 'QIR');
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, emitent) values ('WAL', 'A', '2026-12-03', 'QIR');
+update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Aparate cu contorizare");
+    TfrmAparateContor& w = form<TfrmAparateContor>();
+    ASSERT_TRUE(w.dsObiect().locate("nr_obiect", Value(QString("WAL"))));
+
+    QString want;
+    QStringList offered;
+    Form::setModalHandler([&](Form& f) {
+        if (auto* card = dynamic_cast<TfrmPartener*>(&f)) {
+            card->setSearch(want, "partener");
+            card->cauta();
+            card->pressOk();
+            return f.result();
+        }
+        if (auto* art = dynamic_cast<TfrmArticol*>(&f)) {
+            art->setSearch(want, "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
+            art->cauta();
+            EXPECT_TRUE(art->dsArticol.locate("articol", Value(want)));
+            art->pressOk();
+            return f.result();
+        }
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        offered.clear();
+        for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, 0).asString();
+        return l.ds().locate(l.codeListSpec().key.first(), Value(want)) ? int(QDialog::Accepted)
+                                                                          : int(QDialog::Rejected);
+    });
+    struct Case {
+        const char *control, *value, *field;
+    };
+    const Case cases[] = {
+        {"Gestiune", "B", "magazie"},
+        {"Client", "Client Aparat L", "partener"},
+        {"Locatie", "WLOC", "loc"},
+        {"Grupa", "WGR", "tip_obiect_urm_chelt_grupa"},
+        {"Subgrupa", "WSG", "tip_obiect_urm_chelt_subgrupa"},
+        {"Nr_inv", "1001", "nr_inv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        want = c.value;
+        ASSERT_TRUE(w.alege(c.control));
+        w.dsObiect().post();
+        EXPECT_EQ(scalar(QString("select %1::text from obiect_urm_chelt where nr_obiect = 'WAL'").arg(c.field)), c.value);
+    }
+    EXPECT_EQ(offered, QStringList({"1001"}));   // the asset that left is not offered
+    // a list closed without a choice changes nothing
+    want = "nimic";
+    EXPECT_FALSE(w.alege("Grupa"));
+    EXPECT_FALSE(w.dsObiect().isEditing());
+
+    // the reading's reader and a line's article with its sale price
+    ASSERT_TRUE(w.dsCitiri().locate("nr_spira", Value(QString("A"))));
+    want = "QIR";
+    auto* gCitiri = w.findChild<grid::GridWidget*>("gridCitiri");
+    ASSERT_TRUE(gCitiri);
+    grid::GridColumn* cititor = gCitiri->grid().column("cine_citeste_contor");
+    ASSERT_TRUE(cititor && cititor->onButton);
+    cititor->onButton(gCitiri->grid(), w.dsCitiri().recNo());
+    w.dsCitiri().post();
+    EXPECT_EQ(scalar("select cine_citeste_contor from obiect_urm_chelt_contor where nr_obiect = 'WAL'"), "QIR");
+    EXPECT_FALSE(w.alegeArticol());   // no line yet: nothing to fill
+    ASSERT_TRUE(w.dsArticole().isActive());
+    w.dsArticole().append();
+    want = "WM2";
+    ASSERT_TRUE(w.alegeArticol());
+    w.dsArticole().post();
+    EXPECT_EQ(scalar("select scv || ' ' || articol || ' ' || trim_scale(pret_vanz_lei) from obiect_urm_chelt_contor_det "
+                     "where nr_obiect = 'WAL'"),
+              "1 WM2 7.5");
+}
+
+// With the operator's language set, activation translates the collective
+// voucher windows; the disassembly, metered-device and import windows keep
+// their captions.
+TEST_F(EmitereWindows, OnlyTheCollectiveWindowsTranslateTheirCaptions) {
+    db().execScript(R"(
+insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Go'), ('engleza', 'cautare', 'Search'),
+  ('engleza', 'importa structura', 'Load'), ('engleza', 'asociere reteta', 'Use recipe')
+  on conflict (lang, den) do update set den_lang = excluded.den_lang;
+)");
+    profile().gLang = "engleza";
+    struct Case {
+        const char* window;
+        const char* button;   // object name
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"TfrmEmitBCLans", "BitBtn2", "Go"},
+        {"TfrmEmitBTLans", "BitBtn2", "Go"},
+        {"TfrmEmitBCdinNP", "BitBtn2", "Go"},
+        {"TfrmPVD", "lblCautare", "Cautare"},
+        {"TfrmAparateContor", "btnCautare", "Cautare"},
+        {"TfrmReteteDezasamblare", "btnAsociereReteta", "Asociere Reteta"},
+        {"TfrmImportStructuriFormatMatriceal", "cxButton2", "Importa Structura"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        Form* w = WindowRegistry::instance(c.window);
+        ASSERT_TRUE(w);
+        Form& f = *w;
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&f, &activate);
+        auto* b = f.findChild<QPushButton*>(c.button);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->text(), c.shown);
+    }
 }
 
 } // namespace

@@ -13,12 +13,22 @@
 #include "core/grid/GridWidget.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceAlegeri.h"
+#include "production/service/FrmReteteDezasamblare.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
+#include "stock/FrmBonConsum.h"
+#include "stock/nir/FrmNIR.h"
+#include "orders/FrmContinut_Doc.h"
+#include "invoices/FrmClientFacturiInterneAdrLivrare.h"
+#include "app/CodeListWindow.h"
+#include <QLineEdit>
 #include "core/Decimal.h"
 #include "core/report/ReportEngine.h"
 #include "support/FakeSmtpServer.h"
 #include "ServiceFixture.h"
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
@@ -398,6 +408,266 @@ TEST_F(ServiceDocTest, DisassemblyProposalRealPartsAndReceipts)
     answerIssue("");
     ASSERT_TRUE(w.runCommand("Emitere NIR"));
     EXPECT_TRUE(dialogs.messages.last().startsWith("S-a emis NIR "));
+}
+
+// "Cautare Reteta" on a repair line: the proposed parts replaced by the real
+// parts of an earlier disassembly of the group, good and defective, at the
+// line's quantity; refused once a real part is chosen.
+TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine)
+{
+    const QString nr = sheetWithWork();
+    const Params line{{"n", nr}};
+    // an earlier disassembly of a fridge on another sheet
+    const QString earlier = scalar(
+        "insert into doc (data_doc, tip_doc, nr_doc, partener, gr_doc, emitent, moneda, curs) values (current_date - 3, "
+        "'RepServ', '', 'IONESCU MARIA', 'Direct', 'QIR', 'Lei', 1) returning nr_doc");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
+                     "(current_date - 3, 'RepServ', :n, 1, 'Frigider Arctic 300 L', '-', 1, 'G')",
+                     {{"n", earlier}});
+    db().execCommand("insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_standard, "
+                     "piesa_recuperata, cant_recuperata, este_defecta) values (current_date - 3, 'RepServ', :n, 1, "
+                     "'Termostat frigider', 'Cablu alimentare 3x1.5', 1, false)",
+                     {{"n", earlier}});
+    db().execCommand("update doc_poz set cant = 2 where tip_doc = 'RepServ' and nr_doc = :n and scv = 1", line);
+    auto& w = sheet();
+    w.lines().refresh();
+    w.linesGrid().grid().clearSelection();
+    w.linesGrid().grid().setSelectedRows({0});
+    ASSERT_TRUE(w.runMenuItem("Dezasamblare"));
+    auto& p = form<Tfrmdoc_poz_piese_recuperate>();
+    const QString partsSql = "select string_agg(piesa_standard || '>' || piesa_recuperata || ' ' || "
+                             "trim_scale(cant_recuperata) || case when este_defecta then ' defecta' else '' end, ' | ' "
+                             "order by piesa_standard, piesa_recuperata, este_defecta) from doc_poz_piese_recuperate "
+                             "where nr_doc = :n and scv = 1";
+    const QString proposed = scalar(partsSql, line);
+    ASSERT_FALSE(proposed.isEmpty());
+    lists["TfrmReteteDezasamblare"] = [](Form& f) {
+        auto& r = dynamic_cast<TfrmReteteDezasamblare&>(f);
+        EXPECT_EQ(r.dsRetetaM.asString("articol"), "Frigider Arctic 300 L");
+        r.asociereReteta();
+        return f.result();
+    };
+    ASSERT_TRUE(p.cautareReteta());
+    EXPECT_EQ(scalar(partsSql, line),
+              "Termostat frigider>Cablu alimentare 3x1.5 2 | Termostat frigider>Cablu alimentare 3x1.5 2 defecta");
+    EXPECT_EQ(p.dsdoc_poz_piese_recuperate.recordCount(), 2);
+    dialogs.messages.clear();
+    EXPECT_FALSE(p.cautareReteta());
+    EXPECT_EQ(dialogs.messages, QStringList{"Piesa standard diferita de  piesa reala la pozitia Termostat frigider"});
+}
+
+// The sheet printed by the report service (a fake one on 127.0.0.1): the
+// "RepServ" template's service report, the PDF handed to the shell; none
+// without a service template; "Listare PVRP" waits for a pending line.
+TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
+{
+    FakeReportServer reports;
+    FakeShell shell;
+    QTemporaryDir temp;
+    qputenv("Temp", temp.path().toUtf8());
+    ts.profile().gJasProtocol = "http";
+    ts.profile().gJasIp = reports.hostPort();
+    reports.pdf = "%PDF-1.4 fisa service";
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    db().execCommand("delete from raport_tipizate where tipizat = 'RepServ'");
+    EXPECT_TRUE(w.runCommand("PrintFisaService"));
+    EXPECT_TRUE(reports.requests.isEmpty());
+    // a local template only: the chooser shows it, nothing goes to the service
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('RepServ', 'Local', 'Local')");
+    lists["TfrmAlegeTipizat"] = [](Form&) { return int(QDialog::Accepted); };
+    EXPECT_TRUE(w.runCommand("PrintFisaService"));
+    EXPECT_TRUE(reports.requests.isEmpty());
+    db().execScript("delete from raport_tipizate where tipizat = 'RepServ'; insert into raport_tipizate (tipizat, "
+                     "den_raport, r_java_service, da_nu_r_java_service) values ('RepServ', 'Fisa', 'FisaServiceWeb', "
+                     "true)");
+    EXPECT_TRUE(w.runCommand("PrintFisaService")) << dialogs.messages.join("|").toStdString();
+    ASSERT_EQ(reports.requests.size(), 1);
+    const XmlNode* op = reports.requests.last().operation();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->child("accessPoint")->childText("reportName"), "FisaServiceWeb");
+    EXPECT_EQ(op->child("paramsCall")->childText("nrDoc"), nr);
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls.last().content, "%PDF-1.4 fisa service");
+    // a line being edited: "Listare PVRP" refuses, "PrintFisaService" does not look
+    w.lines().edit();
+    dialogs.messages.clear();
+    EXPECT_FALSE(w.listarePVRP());
+    EXPECT_EQ(dialogs.messages, QStringList{"Apasati Commit sau RollBack.."});
+    EXPECT_EQ(reports.requests.size(), 1);
+    w.lines().cancel();
+    EXPECT_TRUE(w.listarePVRP());
+    EXPECT_EQ(reports.requests.size(), 2);
+    qunsetenv("Temp");
+}
+
+// "Print Doc": the one selected created document, a voucher or a receipt,
+// printed by its own editor's report on that document; an invoice prints
+// nothing; the selection refusals.
+TEST_F(ServiceDocTest, CreatedDocumentsPrintedByTheirEditors)
+{
+    QStringList printed;
+    auto runner = [&](const report::Report& r, const report::ReportData& d) {
+        const Dataset* h = d.connection("RvDSCDoc");
+        printed << r.name + " " + (h ? h->asString("tip_doc") + " " + h->asString("nr_doc") : QString("?"));
+    };
+    TfrmBonConsum::setReportRunner(runner);
+    TfrmNIR::setReportRunner(runner);
+    const QString nr = sheetWithWork();
+    auto& w = sheet();
+    answerIssue("BCS0002");
+    ASSERT_TRUE(w.runCommand("Emitere BC"));
+    answerIssue("NIRS0002");
+    ASSERT_TRUE(w.runCommand("Emitere NIR"));
+    w.lines().locate("scv", 1);
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
+    ASSERT_EQ(w.dsDocBaza().recordCount(), 3);
+    grid::GridView& g = w.gridDocumenteCreate().grid();
+    auto rowOf = [&](const QString& tip) {
+        for (int r = 0; r < w.dsDocBaza().recordCount(); ++r)
+            if (w.dsDocBaza().valueAt(r, "tip_doc").asString() == tip) return r;
+        return -1;
+    };
+    g.clearSelection();
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Print Doc"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Nu ati selectat nici un document"});
+    g.setSelectedRows({rowOf("BC"), rowOf("NIR")});
+    EXPECT_TRUE(w.runCommand("Print Doc"));
+    EXPECT_EQ(dialogs.messages.last(), "Selectati un singur document");
+    EXPECT_TRUE(printed.isEmpty());
+    g.setSelectedRows({rowOf("BC")});
+    EXPECT_TRUE(w.printDoc());
+    g.setSelectedRows({rowOf("NIR")});
+    EXPECT_TRUE(w.printDoc());
+    g.setSelectedRows({rowOf("FactCI")});
+    EXPECT_FALSE(w.printDoc());
+    EXPECT_EQ(printed, QStringList({"BonOperat BC BCS0002", "NirNormal NIR NIRS0002"}));
+    TfrmBonConsum::setReportRunner(nullptr);
+    TfrmNIR::setReportRunner(nullptr);
+}
+
+// "Document Asociat": the sheet's attachments; a chosen file stored with the
+// last three characters of its name as extension, opened again from the
+// temporary folder; another sheet's attachments are not listed.
+TEST_F(ServiceDocTest, AttachmentsOfTheSheet)
+{
+    FakeShell shell;
+    QTemporaryDir dir;
+    qputenv("Temp", dir.path().toUtf8());
+    const QString file = dir.filePath("poza.docx");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("continut atasat");
+    }
+    const QString other = sheetWithWork();
+    const QString nr = sheetWithWork();
+    db().execCommand("insert into doc_text (data_doc, tip_doc, nr_doc, descriere) values (current_date, 'RepServ', "
+                     ":n, 'alta fisa')",
+                     {{"n", other}});
+    auto& w = sheet();
+    ASSERT_TRUE(w.runMenuItem("Document Asociat"));
+    auto& a = form<TfrmContinut_Doc>();
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_TRUE(a.PgQueryDoc_Text.isEmpty());
+    a.PgQueryDoc_Text.append();
+    a.PgQueryDoc_Text.setValue("descriere", "Poza produs");
+    dialogs.fileAnswers.enqueue(file);
+    ASSERT_TRUE(a.alegeFisier());
+    a.PgQueryDoc_Text.post();
+    EXPECT_EQ(scalar("select descriere || ' ' || extensie || ' ' || convert_from(continut, 'UTF8') || ' ' || "
+                     "(select partener from doc where tip_doc = 'RepServ' and nr_doc = :n) from doc_text where "
+                     "nr_doc = :n",
+                     {{"n", nr}}),
+              "Poza produs ocx continut atasat IONESCU MARIA");
+    dialogs.fileAnswers.enqueue("");   // a file dialog left: nothing changes
+    EXPECT_FALSE(a.alegeFisier());
+    ASSERT_TRUE(a.deschide());
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls.last().file, QDir(dir.path()).filePath("temp.ocx"));
+    EXPECT_EQ(shell.calls.last().content, "continut atasat");
+    qunsetenv("Temp");
+}
+
+// "AdrLivrare": the dialog shows the sheet's delivery details (no receipt
+// date shown empty), the locality brings its country and county codes, the
+// SSCC's length is named; "Ok" writes the values back into the header being
+// edited, "Cancel" changes nothing.
+TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
+{
+    const QString nr = sheetWithWork();
+    db().execCommand("update doc set adr_livrare_cod_postal = '400001', adr_livrare_persoana_contact = 'Ion' where "
+                     "tip_doc = 'RepServ' and nr_doc = :n",
+                     {{"n", nr}});
+    auto& w = sheet();
+    w.header().refresh();
+    QStringList sscc;
+    lists["Tfrmlocalitate_judet_tara"] = [](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return l.ds().locate("localitate", "Cluj-Napoca") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        EXPECT_EQ(d.paramPartener, "IONESCU MARIA");
+        EXPECT_EQ(d.edit("adr_livrare_cod_postal")->text(), "400001");
+        EXPECT_TRUE(d.values().value("data_nir_client").isNull());
+        EXPECT_TRUE(d.alege("Localitate"));
+        d.edit("adr_livrare_strada")->setText("Memorandumului");
+        d.edit("adr_livrare_persoana_contact")->setText("");
+        for (const char* code : {"", "12345678901234567A", "12345678901234567", "1234567890123456789"}) {
+            dialogs.messages.clear();
+            d.edit("sscc")->setText(code);
+            d.verificaSscc();
+            sscc << QString::number(QString(code).size()) + ":" + QString::number(dialogs.messages.size());
+        }
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand("AdrLivrare"));
+    EXPECT_EQ(sscc, QStringList({"0:0", "18:0", "17:1", "19:1"}));
+    EXPECT_EQ(dialogs.messages.last(), "Codul SSCC trebuie sa aibe 18 cifre!");
+    ASSERT_TRUE(w.header().isEditing());
+    EXPECT_EQ(w.header().asString("adr_livrare_localitate") + "/" + w.header().asString("adr_livrare_cod_iso_tara") +
+                  "/" + w.header().asString("adr_livrare_strada"),
+              "Cluj-Napoca/RO/Memorandumului");
+    EXPECT_TRUE(w.header().isNull("adr_livrare_persoana_contact"));
+    w.saveHeader();
+    EXPECT_EQ(scalar("select adr_livrare_localitate || ' ' || adr_livrare_cod_postal || ' ' || "
+                     "coalesce(adr_livrare_persoana_contact, '-') from doc where tip_doc = 'RepServ' and nr_doc = :n",
+                     {{"n", nr}}),
+              "Cluj-Napoca 400001 -");
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form& f) {
+        dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f).edit("adr_livrare_strada")->setText("Alta");
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runCommand("AdrLivrare"));
+    EXPECT_FALSE(w.header().isEditing());
+    EXPECT_EQ(w.header().asString("adr_livrare_strada"), "Memorandumului");
+}
+
+// The customer's copy from "Listare" / "RepServ Client", read back from its PDF.
+TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf)
+{
+    QTemporaryDir dir;
+    QString file;
+    TfrmProdReparatiiInService::setReportRunner([&](const report::Report& r, const report::ReportData& d) {
+        file = dir.filePath(r.name + ".pdf");
+        report::writeReport(r, d, report::OutputFormat::Pdf, file);
+    });
+    const QString nr = sheetWithWork();
+    db().execCommand("update doc_poz set cod_colet = '356938035643809', inf_aq = 'Nu raceste' where tip_doc = "
+                     "'RepServ' and nr_doc = :n and scv = 2",
+                     {{"n", nr}});
+    auto& w = sheet();
+    ASSERT_TRUE(w.runMenuItem("RepServ Client"));
+    TfrmProdReparatiiInService::setReportRunner(nullptr);
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains("FISA PRIMIRE IN SERVICE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nr. " + nr)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Client: IONESCU MARIA")) << text.toStdString();
+    EXPECT_TRUE(text.contains("356938035643809 Nu raceste PG")) << text.toStdString();
+    EXPECT_EQ(text.count("Frigider Arctic 300 L"), 2) << text.toStdString();
 }
 
 // Closing the parts window drops the parts whose real part was never chosen.

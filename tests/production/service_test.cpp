@@ -326,6 +326,26 @@ TEST_F(ServiceTest, ReturnSheetAndLineNumbers)
     w.deleteAllLines();
 }
 
+// The line's status ("stare") from the activities list: the chosen one
+// written on the line; leaving the list keeps the status it had.
+TEST_F(ServiceTest, LineStatusFromTheActivitiesList)
+{
+    db().execScript("insert into activitate (activitate) values ('In reparatie') on conflict do nothing;");
+    const QString nr = newSheet();
+    newProductLine();
+    auto& w = sheet();
+    lists["TfrmActivitate"] = [](Form&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(w.runPicker(DocPart::Lines, "activitate"));
+    EXPECT_EQ(w.lines().asString("activitate"), "G");
+    lists["TfrmActivitate"] = choose("activitate", "In reparatie");
+    ASSERT_TRUE(w.runPicker(DocPart::Lines, "activitate"));
+    w.saveLine();
+    EXPECT_EQ(scalar("select activitate from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}),
+              "In reparatie");
+    dialogs.answers.enqueue(true);
+    w.deleteAllLines();
+}
+
 // Defects: a defect already on the line is refused by name and stops the
 // rest; a diagnosis already written is appended to; the last defect deleted
 // empties it, one of two keeps it; a cancelled list changes nothing.

@@ -1,6 +1,7 @@
 #include "production/service/FrmAparateContor.h"
 #include "production/WindowParts.h"
 #include "app/CodeListPick.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -71,6 +72,7 @@ using production::gridOver;
 } // namespace
 
 TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Aparate cu contorizare"));
     Connection* c = roleConnection(ConnectionRole::ConQIR);
     m_obiect = new Dataset(c, kObiect, this);
@@ -112,7 +114,10 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     auto* bMag = button(this, QStringLiteral("Gestiune"), QStringLiteral("btnGestiune"));
     auto* bCl = button(this, QStringLiteral("Client"), QStringLiteral("btnClient"));
     auto* bLoc = button(this, QStringLiteral("Locatie"), QStringLiteral("btnLocatie"));
-    for (QPushButton* b : {bCauta, bMag, bCl, bLoc}) top->addWidget(b);
+    auto* bGrupa = button(this, QStringLiteral("Grupa"), QStringLiteral("btnGrupa"));
+    auto* bSubgrupa = button(this, QStringLiteral("Subgrupa"), QStringLiteral("btnSubgrupa"));
+    auto* bNrInv = button(this, QStringLiteral("Nr_inv"), QStringLiteral("btnNrInv"));
+    for (QPushButton* b : {bCauta, bMag, bCl, bLoc, bGrupa, bSubgrupa, bNrInv}) top->addWidget(b);
     top->addStretch(1);
     root->addLayout(top);
     auto* gObiect = gridOver(this, m_obiect, QStringLiteral("gridObiect"),
@@ -144,27 +149,62 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     watchDataset(m_det, gDet);
 
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmAparateContorCauta>().showForm(); }); });
-    connect(bMag, &QPushButton::clicked, this, [this] {
-        runGuarded([this] { pick(QStringLiteral("TfrmMagazie"), QStringLiteral("magazie"), QStringLiteral("magazie"), m_obiect); });
+    // the device's look-ups, by the button's caption
+    const QList<QPair<QPushButton*, QString>> lookups = {
+        {bMag, QStringLiteral("Gestiune")}, {bCl, QStringLiteral("Client")},     {bLoc, QStringLiteral("Locatie")},
+        {bGrupa, QStringLiteral("Grupa")},  {bSubgrupa, QStringLiteral("Subgrupa")}, {bNrInv, QStringLiteral("Nr_inv")}};
+    for (const auto& [b, control] : lookups)
+        connect(b, &QPushButton::clicked, this, [this, control] { runGuarded([this, control] { alege(control); }); });
+    production::columnButton(gCitiri, QStringLiteral("cine_citeste_contor"), [this] {
+        pick(QStringLiteral("TfrmEmitent"), QStringLiteral("cine_citeste_contor"), QStringLiteral("emitent"), m_citiri);
     });
-    connect(bCl, &QPushButton::clicked, this, [this] {
-        runGuarded([this] { pick(QStringLiteral("TfrmPartener"), QStringLiteral("partener"), QStringLiteral("partener"), m_obiect); });
-    });
-    connect(bLoc, &QPushButton::clicked, this, [this] {
-        runGuarded([this] { pick(QStringLiteral("TfrmLoc"), QStringLiteral("loc"), QStringLiteral("loc"), m_obiect); });
-    });
+    production::columnButton(gDet, QStringLiteral("articol"), [this] { alegeArticol(); });
     connect(bBC, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBonConsum(); }); });
     connect(bFact, &QPushButton::clicked, this, [this] { runGuarded([this] { generareFactura(); }); });
     connect(bArt, &QPushButton::clicked, this, [this] { runGuarded([this] { generareArticoleCitireNoua(); }); });
     resize(1100, 760);
 }
 
-void TfrmAparateContor::pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds) {
-    if (!ds->isActive() || ds->isEmpty()) return;
+bool TfrmAparateContor::pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds) {
+    if (!ds->isActive() || (ds->isEmpty() && !ds->isEditing())) return false;
     const CodeListPick p = codeListPick(className);
-    if (!p.pick()) return;
+    if (!p.pick()) return false;
     if (!ds->isEditing()) ds->edit();
     ds->setValue(field, p.value(pickField));
+    return true;
+}
+
+bool TfrmAparateContor::alege(const QString& control) {
+    struct Lookup {
+        const char *control, *list, *field, *pickField;
+    };
+    static const Lookup kLookups[] = {
+        {"Gestiune", "TfrmMagazie", "magazie", "magazie"},
+        {"Locatie", "TfrmLoc", "loc", "loc"},
+        {"Grupa", "TfrmTip_obiect_urm_chelt_grupa", "tip_obiect_urm_chelt_grupa", "tip_obiect_urm_chelt_grupa"},
+        {"Subgrupa", "TfrmTip_obiect_urm_chelt_subgrupa", "tip_obiect_urm_chelt_subgrupa",
+         "tip_obiect_urm_chelt_subgrupa"},
+        {"Nr_inv", "TfrmMifix", "nr_inv", "nr_inv"},
+    };
+    if (control == QLatin1String("Client")) {
+        // the partner list hands its row over through its card
+        if (!m_obiect->isActive() || (m_obiect->isEmpty() && !m_obiect->isEditing())) return false;
+        auto& p = contractOf<CardPickWindow>(QStringLiteral("TfrmPartener"));
+        if (!p.pickRow()) return false;
+        if (!m_obiect->isEditing()) m_obiect->edit();
+        m_obiect->setValue(QStringLiteral("partener"), p.pickedValue(QStringLiteral("partener")));
+        return true;
+    }
+    for (const Lookup& l : kLookups)
+        if (control == QLatin1String(l.control))
+            return pick(QString::fromLatin1(l.list), QString::fromLatin1(l.field), QString::fromLatin1(l.pickField),
+                        m_obiect);
+    return false;
+}
+
+bool TfrmAparateContor::alegeArticol() {
+    return production::pickArticleInto(*m_det, {{QStringLiteral("articol"), QStringLiteral("articol")},
+                                                {QStringLiteral("pret_vanz_lei"), QStringLiteral("pret_vanz_lei")}});
 }
 
 void TfrmAparateContor::FormShow() {
@@ -271,6 +311,7 @@ int TfrmAparateContor::generareArticoleCitireNoua() {
 // ----------------------------------------------------------------- device list
 
 TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmAparateContorCauta")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Cautare Aparate cu contorizare"));
     auto* root = new QVBoxLayout(this);
     TfrmAparateContor& ap = form<TfrmAparateContor>();
@@ -288,6 +329,7 @@ TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmApara
 // ----------------------------------------------------------------- invoice dialog
 
 TfrmNrDoc::TfrmNrDoc() : Form(QStringLiteral("frmNrDoc")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Factura"));
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

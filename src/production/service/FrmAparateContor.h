@@ -31,6 +31,12 @@ public:
     void generareFactura();
     // "Generare Articole Citire Noua ": returns the readings that got lines.
     int generareArticoleCitireNoua();
+    // The device's look-up buttons, by caption ("Gestiune", "Client",
+    // "Locatie", "Grupa", "Subgrupa", "Nr_inv"): the list shown, the chosen
+    // key copied into the device; true when chosen.
+    bool alege(const QString& control);
+    // The reading line's article button: the article and its sale price.
+    bool alegeArticol();
 
 protected:
     void FormShow() override;
@@ -41,7 +47,7 @@ private:
     Dataset* m_det = nullptr;
     // Writes the period of the reading at `row` (from the spiral's previous reading) into data_list.
     void scriePerioada(int row);
-    void pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds);
+    bool pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds);
 };
 
 class TfrmAparateContorCauta : public Form {

@@ -1,5 +1,7 @@
 #include "production/service/FrmPVD.h"
 #include "production/WindowParts.h"
+#include "production/service/FrmReteteDezasamblare.h"
+#include "app/WindowContracts.h"
 #include "app/CodeListPick.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
@@ -52,6 +54,7 @@ const QString kGenerare = QStringLiteral(
     ":emitent, :da_nu_bc)");
 const QString kStergere =
     QStringLiteral("select mesaj from o_productie_stergere_doc_dezasamblare(:data_doc ,:tip_doc ,:nr_doc,:scv )");
+const QString kGrupa = QStringLiteral("select grupa_articol from articol where articol = :articol");
 const QString kStergerePiese = QStringLiteral(
     "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc =:nr_doc and "
     "scv =:scv");
@@ -69,6 +72,7 @@ QIR_SQL_STATEMENT("production", "pvd/o_productie_generare_nir_dezasamblare", kGe
 QIR_SQL_STATEMENT("production", "pvd/o_productie_stergere_doc_dezasamblare", kStergere,
                   "o_productie_stergere_doc_dezasamblare")
 QIR_SQL_STATEMENT("production", "pvd/stergerePiese", kStergerePiese)
+QIR_SQL_STATEMENT("production", "pvd/dsarticol", kGrupa)
 
 const QHash<QString, QString> kLineKey{{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                                        {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
@@ -93,6 +97,7 @@ Value pvdCantDefecta(const Value& cantLinie, const Value& cantUnitara, const Val
 }
 
 TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Proces Verbal de Dezasamblare"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
     m_doc = new Dataset(c, kDoc, this);
@@ -191,7 +196,8 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     auto* bGen = button(this, QStringLiteral("Generare BC,NIR"), QStringLiteral("btnGenerare"));
     auto* bSterg = button(this, QStringLiteral("Stergere NIR,BC emise"), QStringLiteral("btnStergereDoc"));
     auto* bStergP = button(this, QStringLiteral("Stergere pozitii"), QStringLiteral("btnStergerePozitii"));
-    for (QPushButton* b : {bDez, bGen, bSterg, bStergP}) actions->addWidget(b);
+    auto* bAnt = button(this, QStringLiteral("Cautare Dezasamblari Anterioare"), QStringLiteral("btnCautareAnterioare"));
+    for (QPushButton* b : {bDez, bGen, bSterg, bStergP, bAnt}) actions->addWidget(b);
     actions->addStretch(1);
     root->addLayout(actions);
     auto* bottom = new QHBoxLayout;
@@ -226,6 +232,13 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     connect(bGen, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBcNir(); }); });
     connect(bSterg, &QPushButton::clicked, this, [this] { runGuarded([this] { stergereDocEmise(); }); });
     connect(bStergP, &QPushButton::clicked, this, [this] { runGuarded([this] { stergerePozitii(); }); });
+    connect(bAnt, &QPushButton::clicked, this, [this] { runGuarded([this] { cautareDezasamblariAnterioare(); }); });
+    production::columnButton(gPoz, QStringLiteral("scv"), [this] { alegeLot(); });
+    production::columnButton(gPiese, QStringLiteral("piesa_recuperata"), [this] { alegePiesa(); });
+    production::columnButton(gPiese, QStringLiteral("magazie_consum"),
+                             [this] { alegeMagaziePiesa(QStringLiteral("magazie_consum")); });
+    production::columnButton(gPiese, QStringLiteral("magazie_defecte"),
+                             [this] { alegeMagaziePiesa(QStringLiteral("magazie_defecte")); });
     resize(1100, 760);
 }
 
@@ -319,6 +332,42 @@ void TfrmPVD::stergereDocEmise() {
     m_emise->refresh();
 }
 
+void TfrmPVD::cautareDezasamblariAnterioare() {
+    if (!requireLineSaved()) return;
+    const Value grupa = m_poz->connection()->scalar(
+        kGrupa, Params{{QStringLiteral("articol"), m_poz->value(QStringLiteral("articol"))}});
+    const DocumentLineRef line{m_poz->asDate(QStringLiteral("data_doc")), m_poz->asString(QStringLiteral("tip_doc")),
+                               m_poz->asString(QStringLiteral("nr_doc")), m_poz->asInt(QStringLiteral("scv")),
+                               m_poz->asString(QStringLiteral("articol"))};
+    if (cautareReteta(line, grupa.isNull() ? QString() : grupa.asString(), m_poz->value(QStringLiteral("cant"))) !=
+        RecipeSearch::Refused)
+        m_piese->refresh();
+}
+
+bool TfrmPVD::alegeLot() {
+    if (!m_poz->isActive() || m_doc->isEmpty()) return false;
+    auto& stoc = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    if (!stoc.pickFromStock(profile().gLangParam, m_doc->asString(QStringLiteral("magazie_sursa")))) return false;
+    if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
+    m_poz->setValue(QStringLiteral("articol"), stoc.pickedValue(QStringLiteral("articol")));
+    m_poz->setValue(QStringLiteral("cant"), stoc.pickedValue(QStringLiteral("cant_sold")));
+    m_poz->setValue(QStringLiteral("um"), stoc.pickedValue(QStringLiteral("um")));
+    return true;
+}
+
+bool TfrmPVD::alegePiesa() {
+    return production::pickArticleInto(*m_piese, {{QStringLiteral("articol"), QStringLiteral("piesa_recuperata")}});
+}
+
+bool TfrmPVD::alegeMagaziePiesa(const QString& field) {
+    if (!m_piese->isActive() || (m_piese->isEmpty() && !m_piese->isEditing())) return false;
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmMagazie"));
+    if (!p.pick()) return false;
+    if (!m_piese->isEditing()) m_piese->edit();
+    m_piese->setValue(field, p.value(QStringLiteral("magazie")));
+    return true;
+}
+
 void TfrmPVD::stergerePozitii() {
     if (!requireLineSaved()) return;
     m_poz->connection()->execCommand(kStergerePiese, lineKey(*m_poz));
@@ -351,6 +400,7 @@ void TfrmPVD::listare() {
 // ----------------------------------------------------------------- search
 
 TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
+    setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Cautare Proces Verbal de Dezasamblare"));
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

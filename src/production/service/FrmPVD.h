@@ -38,7 +38,16 @@ public:
     void generareBcNir();
     void stergereDocEmise();
     void stergerePozitii();
+    // "Cautare Dezasamblari Anterioare": the recipe search for the current
+    // line, then every part of the line takes the line's quantity.
+    void cautareDezasamblariAnterioare();
     void listare();
+    // The grids' "..." buttons: the line's lot from the report's warehouse
+    // (article, its balance, unit); the part's real article; a part's
+    // warehouse ("magazie_consum" or "magazie_defecte"). True when chosen.
+    bool alegeLot();
+    bool alegePiesa();
+    bool alegeMagaziePiesa(const QString& field);
 
 protected:
     void FormShow() override;

@@ -7,6 +7,7 @@
 #include "app/AppService.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
+#include "app/DocumentContracts.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -285,6 +286,53 @@ bool TfrmProdReparatiiInService::vizualizareDoc() {
     contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
         .showDocument(m_docBaza->asDate(QStringLiteral("data_doc")), m_docBaza->asString(QStringLiteral("tip_doc")),
                       m_docBaza->asString(QStringLiteral("nr_doc")), false);
+    return true;
+}
+
+bool TfrmProdReparatiiInService::printDoc() {
+    if (!m_docBaza->isActive()) return false;
+    const QList<int> rows = m_gBaza->grid().selectedRows();
+    if (rows.size() > 1) {
+        dialogs().message(QStringLiteral("Selectati un singur document"));
+        return false;
+    }
+    if (rows.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu ati selectat nici un document"));
+        return false;
+    }
+    const QDate data = m_docBaza->valueAt(rows.first(), QStringLiteral("data_doc")).asDate();
+    const QString tip = m_docBaza->valueAt(rows.first(), QStringLiteral("tip_doc")).asString();
+    const QString nr = m_docBaza->valueAt(rows.first(), QStringLiteral("nr_doc")).asString();
+    // a voucher or a receipt, by its own editor's report
+    QString editor;
+    if (tip == QLatin1String("BC")) editor = QStringLiteral("TfrmBonConsum");
+    else if (tip == QLatin1String("NIR")) editor = QStringLiteral("TfrmNIR");
+    else return false;
+    BusyCursor busy;
+    return contractOf<DocumentLocalPrint>(editor).printDocumentLocal(data, tip, nr);
+}
+
+bool TfrmProdReparatiiInService::documentAsociat() {
+    if (!hasDocument()) return false;
+    contractOf<DocumentSideWindow>(QStringLiteral("TfrmContinut_Doc"))
+        .openOn({header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
+                 header().asString(QStringLiteral("nr_doc")), 0, {}});
+    return true;
+}
+
+bool TfrmProdReparatiiInService::adrLivrare() {
+    if (!hasDocument()) return false;
+    static const char* const kColumns[] = {
+        "adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate", "adr_livrare_adresa",
+        "adr_livrare_cod_postal",   "adr_livrare_persoana_contact", "adr_livrare_persoana_contact_telefon",
+        "data_nir_client",          "nr_nir_client",             "cod_la_partener_eu", "adr_livrare_strada",
+        "adr_livrare_nr_strada"};
+    QHash<QString, Value> values;
+    for (const char* c : kColumns) values.insert(QString::fromLatin1(c), header().value(QString::fromLatin1(c)));
+    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    if (!d.editDeliveryDetails(values, header().asString(QStringLiteral("partener")), QString())) return false;
+    if (!header().isEditing()) header().edit();
+    for (const char* c : kColumns) header().setValue(QString::fromLatin1(c), values.value(QString::fromLatin1(c)));
     return true;
 }
 

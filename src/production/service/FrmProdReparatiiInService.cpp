@@ -123,6 +123,7 @@ DocEditorSpec repSpec() {
         picker(DocPart::Lines, "articol", "TfrmArticol",
                {{"articol", "articol"}, {"um", "um"}, {"greutate_bruta", "greutate_bruta"}}, true),
         picker(DocPart::Lines, "cine_confirma", "TfrmEmitenti", {{"emitent", "cine_confirma"}}),
+        picker(DocPart::Lines, "activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
     };
     // the customer's work points
     DocPicker pl;
@@ -154,8 +155,12 @@ DocEditorSpec repSpec() {
         {QStringLiteral("Emitere BC"), true, [](TDocEditorWindow& w) { rep(w).emitereBC(); }},
         {QStringLiteral("Emitere NIR"), true, [](TDocEditorWindow& w) { rep(w).emitereNIR(); }},
         {QStringLiteral("VizualizareDoc"), false, [](TDocEditorWindow& w) { rep(w).vizualizareDoc(); }},
+        {QStringLiteral("Print Doc"), false, [](TDocEditorWindow& w) { rep(w).printDoc(); }},
+        {QStringLiteral("AdrLivrare"), false, [](TDocEditorWindow& w) { rep(w).adrLivrare(); }},
         {QStringLiteral("Listare Deviz"), false, [](TDocEditorWindow& w) { rep(w).listareDeviz(); }},
         {QStringLiteral("Listare Fisa Service"), false, [](TDocEditorWindow& w) { rep(w).listareFisaService(); }},
+        {QStringLiteral("PrintFisaService"), false, [](TDocEditorWindow& w) { rep(w).printFisaService(); }},
+        {QStringLiteral("Listare PVRP"), false, [](TDocEditorWindow& w) { rep(w).listarePVRP(); }},
         {QStringLiteral("Trimite E-mail la Fan Curier cu comanda atasata"), true,
          [](TDocEditorWindow& w) { rep(w).trimiteComandaCurier(); }},
     };
@@ -167,7 +172,9 @@ DocEditorSpec repSpec() {
                [](TDocEditorWindow& w) { rep(w).generareDinCertificat(); }},
               {QStringLiteral("Certif.Garantie"), true, [](TDocEditorWindow& w) { rep(w).alegeCertificat(); }},
               {QStringLiteral("Adauga Consumuri de materiale/manopera"), true,
-               [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }}};
+               [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }},
+              {QStringLiteral("Document Asociat"), false, [](TDocEditorWindow& w) { rep(w).documentAsociat(); }},
+              {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {

@@ -76,6 +76,14 @@ public:
     // "VizualizareDoc": the current row of "Documente create" opened (invoices only).
     bool vizualizareDoc();
     grid::GridWidget& gridDocumenteCreate() { return *m_gBaza; }
+    // "Print Doc": the one selected row of "Documente create", a voucher or a
+    // receipt, printed by its editor; other kinds print nothing.
+    bool printDoc();
+    // "Document Asociat": the sheet's attachments, shown without waiting.
+    bool documentAsociat();
+    // "AdrLivrare": the delivery details dialog loaded from the header; on
+    // "Ok" the header goes to edit with the twelve values written back.
+    bool adrLivrare();
 
     // --- prints (report project Rv_ReparatiiService) ------------------------------
     // "Listare Deviz" / "Listare Fisa Service": the selected line's estimate
@@ -91,6 +99,17 @@ public:
     static QString sqlDocPozListareManop();
     static QString sqlDocPozListareFisa();
     static QString sqlPartener();
+    // "PrintFisaService" / "Listare PVRP": the sheet printed by the report
+    // service with the "RepServ" template the chooser gives (one at once,
+    // else the operator's); "Listare PVRP" refuses while a line is being
+    // edited. True when the service printed it.
+    bool printFisaService();
+    bool listarePVRP();
+    // "Listare" / "RepServ Client": the customer's copy of the sheet (report
+    // RepServClient: the sheet and its products, parameters pDataDoc, pNrDoc).
+    bool listareRepServClient();
+    static QString sqlRepServClient();
+    static QString sqlRepServClientPoz();
     // The envelope "Trimite E-mail la Fan Curier cu comanda atasata": the
     // pick-up order previewed, then, when confirmed, sent as "Comanda.pdf" to
     // the sheet's courier addresses through the operator's mail server and

@@ -1,6 +1,8 @@
 // The repair sheet's local prints: the estimate of one line ("Deviz") and its
 // service sheet ("FisaService"), from the report project Rv_ReparatiiService.
 // The print datasets are opened for one print and closed after it.
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
 #include "core/Dialogs.h"
 #include "core/report/ReportEngine.h"
@@ -29,6 +31,14 @@ std::unique_ptr<Dataset> openPrintDataset(Connection* c, const Params& key, cons
         if (sql.contains(QLatin1Char(':') + k)) d->setParam(k, v);
     d->open();
     return d;
+}
+
+// A report of the project Rv_ReparatiiService: to the runner when one is set, else previewed.
+void showServiceReport(const QString& name, const report::ReportData& data, QWidget* parent) {
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
+    const report::Report& r = project.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, parent);
 }
 
 } // namespace
@@ -135,10 +145,7 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     data.bind(QStringLiteral("RvDSCEu"), eu.get())
         .bind(QStringLiteral("RvDSCdoc_listare"), docListare.get())
         .bind(QStringLiteral("RvDSCpartener"), partener.get());
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    showServiceReport(QStringLiteral("Comanda_FanCurier"), data, this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
     TfrmMailUtilities& mail = mailUtilities();
@@ -213,10 +220,72 @@ bool TfrmProdReparatiiInService::printLine(bool fisa) {
         data.param(QStringLiteral("operatii"), codes(*m_manopera));
         data.param(QStringLiteral("materiale"), codes(*m_materiale));
     }
-    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
-    const report::Report& r = project.report(fisa ? QStringLiteral("FisaService") : QStringLiteral("Deviz"));
-    if (reportRunner()) reportRunner()(r, data);
-    else report::ReportPreview::show(r, data, this);
+    showServiceReport(fisa ? QStringLiteral("FisaService") : QStringLiteral("Deviz"), data, this);
+    return true;
+}
+
+// ----------------------------------------------------------------- report-service prints
+
+bool TfrmProdReparatiiInService::listarePVRP() {
+    if (lines().isEditing()) {
+        dialogs().message(QStringLiteral("Apasati Commit sau RollBack.."));
+        return false;
+    }
+    return printFisaService();
+}
+
+bool TfrmProdReparatiiInService::printFisaService() {
+    if (!hasDocument()) return false;
+    // the chooser's protocol (one template at once, else the operator's
+    // choice); only a report-service template prints
+    const std::optional<TipizatAles> t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("RepServ"), false);
+    if (!t || !t->da_nu_r_java_service || t->r_java_service.isEmpty()) return false;
+    QString err;
+    {
+        BusyCursor busy;
+        err = ensureFrmProcedures(session()).printDocNume(
+            header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
+            header().asString(QStringLiteral("nr_doc")), true, t->r_java_service, t->r_java_service,
+            QStringLiteral("open"), 1);
+    }
+    if (!err.isEmpty()) {
+        dialogs().message(err, MessageKind::Error);
+        return false;
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- the customer's copy
+
+QString TfrmProdReparatiiInService::sqlRepServClient() {
+    return QStringLiteral(
+        "select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.partener_punct_lucru, d.delegat_nume, d.gr_doc, "
+        "d.transport_nr, d.cine_primeste, d.obs_txt, p.adresa, p.telefon, p.email_adr from doc d left join partener "
+        "p on p.partener = d.partener where d.data_doc = :pDataDoc and d.tip_doc = 'RepServ' and d.nr_doc = :pNrDoc");
+}
+
+QString TfrmProdReparatiiInService::sqlRepServClientPoz() {
+    return QStringLiteral(
+        "select scv, articol, cod_rezervare_furn as serie, cod_colet as imei, inf_aq as simptom, "
+        "cast(activitate as varchar(20)) as stare, left(detaliu_text, 100) as continut_colet, aspect_fizic, "
+        "data_doc_initial as data_achizitie from doc_poz where data_doc = :pDataDoc and tip_doc = 'RepServ' and "
+        "nr_doc = :pNrDoc order by scv");
+}
+
+bool TfrmProdReparatiiInService::listareRepServClient() {
+    if (!hasDocument()) return false;
+    Connection* c = header().connection();
+    const Params key{{"pDataDoc", header().value(QStringLiteral("data_doc"))},
+                     {"pNrDoc", header().value(QStringLiteral("nr_doc"))}};
+    BusyCursor busy;
+    auto eu = openPrintDataset(c, key, QStringLiteral("dseu"), QStringLiteral("select * from eu"));
+    auto fisa = openPrintDataset(c, key, QStringLiteral("dsrepserv_client"), sqlRepServClient());
+    auto poz = openPrintDataset(c, key, QStringLiteral("dsrepserv_client_poz"), sqlRepServClientPoz());
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEu"), eu.get())
+        .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
+        .bind(QStringLiteral("RvDSCrepserv_client_poz"), poz.get());
+    showServiceReport(QStringLiteral("RepServClient"), data, this);
     return true;
 }
 

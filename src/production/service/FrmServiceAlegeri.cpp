@@ -1,4 +1,5 @@
 #include "production/service/FrmServiceAlegeri.h"
+#include "production/service/FrmReteteDezasamblare.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -206,6 +207,11 @@ Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(QWidget* parent)
     nir->setObjectName(QStringLiteral("btnEmitereNIR"));
     connect(nir, &QPushButton::clicked, this, [this] { runGuarded([this] { emitereNir(); }); });
     bar->addWidget(nir);
+    auto* reteta = new QPushButton(QStringLiteral("Cautare Reteta"), this);
+    reteta->setObjectName(QStringLiteral("btnCautareReteta"));
+    reteta->setAutoDefault(false);
+    connect(reteta, &QPushButton::clicked, this, [this] { runGuarded([this] { cautareReteta(); }); });
+    bar->addWidget(reteta);
     bar->addStretch();
     root->addLayout(bar);
     m_grid = new grid::GridWidget(this);
@@ -289,6 +295,17 @@ bool Tfrmdoc_poz_piese_recuperate::emitereNir() {
     dialogs().message(mesaj);
     refreshParts();
     return true;
+}
+
+bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
+    if (m_line.nrDoc.isEmpty()) return false;
+    auto& d = dsdoc_poz_piese_recuperate;
+    if (d.isEditing()) d.post();
+    const Value grupa = d.connection()->scalar(QStringLiteral("select grupa_articol from articol where articol = :articol"),
+                                               {{"articol", m_line.articol}});
+    const RecipeSearch r = qir::cautareReteta(m_line, grupa.isNull() ? QString() : grupa.asString(), m_cant);
+    refreshParts();
+    return r == RecipeSearch::Shown;
 }
 
 void Tfrmdoc_poz_piese_recuperate::FormClose() {

@@ -97,6 +97,10 @@ public:
     bool alegePiesa();
     // "Emitere NIR": the receipt of the parts (no voucher); the answer shown.
     bool emitereNir();
+    // "Cautare Reteta": the parts of an earlier disassembly in the group
+    // chosen as recipe, then every part takes the line's quantity; true
+    // when the recipe list was shown.
+    bool cautareReteta();
     grid::GridWidget& gridWidget() { return *m_grid; }
 
 protected:

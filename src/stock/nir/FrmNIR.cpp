@@ -815,7 +815,13 @@ select :data_doc, :tip_doc, :nr_doc, c.scv, c.nume_persoana
     reopen(*m_comisie);
 }
 
-void TfrmNIR::printLocal() {
+bool TfrmNIR::printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    if (!openDocument(DocumentKey{dataDoc, tipDoc, nrDoc})) return false;
+    printLocal(QStringLiteral("NirNormal"));
+    return true;
+}
+
+void TfrmNIR::printLocal(const QString& forced) {
     if (!hasDocument()) return;
     BusyCursor busy;
     struct Close {
@@ -848,7 +854,11 @@ void TfrmNIR::printLocal() {
         .bind(QStringLiteral("RvDScEu"), m_eu)
         .bind(QStringLiteral("RvDSCview_nir_adaos_comercial"), m_adaos)
         .param(QStringLiteral("Pden_mag"), m_denMag->isEmpty() ? Value() : m_denMag->value(QStringLiteral("den_magazie")));
-    if (header().isNull(QStringLiteral("tip_doc_fel"))) {
+    if (!forced.isEmpty()) {
+        setKey(*m_pozList, k);
+        reopen(*m_pozList);
+        runReport(QStringLiteral("RvNir"), forced, data);
+    } else if (header().isNull(QStringLiteral("tip_doc_fel"))) {
         setKey(*m_pozList, k);
         reopen(*m_pozList);
         // the kind's templates: none -> "NirNormal", one -> that one, more -> the operator's choice

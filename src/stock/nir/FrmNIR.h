@@ -19,6 +19,7 @@
 // TfrmNir_Cauta is its search window: the editor's own header list, re-read
 // from a date and filtered by a column.
 #include "app/DocEditorWindow.h"
+#include "app/DocumentContracts.h"
 #include "core/report/ReportLayout.h"
 #include "app/CodeListWindow.h"
 #include <functional>
@@ -31,7 +32,7 @@ class QLineEdit;
 
 namespace qir {
 
-class TfrmNIR : public TDocEditorWindow {
+class TfrmNIR : public TDocEditorWindow, public DocumentLocalPrint {
     Q_OBJECT
 public:
     explicit TfrmNIR(QWidget* parent = nullptr);
@@ -66,7 +67,8 @@ public:
     void offerWithNegativeLines();     // " Operare Stoc cu Oferta"
 
     // Printing and postings.
-    void printLocal();                 // the print image
+    void printLocal(const QString& report = {});   // the print image; `report`: that one, no choice
+    bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
     void printWebService();            // "Print" of " NIR (WebService) "
     void printExits();                 // " Listare iesiri"
     // Copies the latest commission of the receipt's warehouse when the
