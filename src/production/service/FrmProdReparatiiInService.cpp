@@ -169,6 +169,8 @@ DocEditorSpec repSpec() {
               {QStringLiteral("Adauga Consumuri de materiale/manopera"), true,
                [](TDocEditorWindow& w) { rep(w).adaugaConsumuri(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
+    s.menu.append({QStringLiteral("Calculator Transport"), true,
+                   [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();
