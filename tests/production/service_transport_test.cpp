@@ -12,6 +12,7 @@
 #include "ServiceFixture.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace qir;
 using namespace qir::test;
@@ -65,7 +66,7 @@ protected:
         ServiceWindowTest::SetUp();
         db().execScript(
             "insert into articol (articol, um, greutate_bruta) values ('Boxa B1', 'BUC', 0.4), ('Boxa B2', 'BUC', "
-            "0.3), ('Cuptor C1', 'BUC', 1.2), ('Fara greutate', 'BUC', null) on conflict (articol) do update set "
+            "0.3), ('Cuptor C1', 'BUC', 1.2), ('BOXA B1', 'BUC', 0.4), ('Fara greutate', 'BUC', null) on conflict (articol) do update set "
             "greutate_bruta = excluded.greutate_bruta;"
             "insert into partener (partener, localit) values ('CLIENT CAPITALA', 'Bucuresti') on conflict do nothing;");
     }
@@ -166,7 +167,7 @@ TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
 // its second line keeps its cost), the unselected line untouched.
 TEST_F(TransportTest, SheetPostsTheWholeCostOnTheSelectedProducts)
 {
-    const QString nr = newSheet("CLIENT CAPITALA", {"Boxa B1", "Boxa B2", "boxa b1", "Cuptor C1"});
+    const QString nr = newSheet("CLIENT CAPITALA", {"Boxa B1", "Boxa B2", "BOXA B1", "Cuptor C1"});
     auto& w = sheet();
     w.linesGrid().grid().setSelectedRows({0, 2, 3});
     QStringList shown;
@@ -175,7 +176,7 @@ TEST_F(TransportTest, SheetPostsTheWholeCostOnTheSelectedProducts)
         EXPECT_EQ(c.edLocalitate->text(), "Bucuresti");
     });
     ASSERT_TRUE(w.runMenuItem("Calculator Transport"));
-    EXPECT_EQ(shown, QStringList({"Boxa B1", "boxa b1", "Cuptor C1"}));
+    EXPECT_EQ(shown, QStringList({"Boxa B1", "BOXA B1", "Cuptor C1"}));
     // 0.4 + 0.4 + 1.2 = 2 kg in Bucharest: 0.7 + 5 + 5
     EXPECT_EQ(costs(nr), QStringList({"1:10.70 @", "2:1.00", "3:1.00", "4:10.70 @"}));
 }
