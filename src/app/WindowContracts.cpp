@@ -69,6 +69,15 @@ void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, Gant
     chart.showModalChart();
 }
 
+DocCommand DocumentSideWindow::command(const QString& caption, const QString& className) {
+    return {caption, false, [className](TDocEditorWindow& w) {
+                if (!w.hasDocument()) return;
+                const DocumentKey k = w.key();
+                contractOf<DocumentSideWindow>(className).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                registeredWindow(className).showModal();
+            }};
+}
+
 QStringList ConsignmentNotes::entries(const QString& tipDoc) {
     QStringList e = {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
                      QStringLiteral("AWB DPD - Aducere Colet"),

@@ -186,6 +186,9 @@ class DocumentSideWindow {
 public:
     virtual ~DocumentSideWindow() = default;
     virtual void openOn(const DocumentLineRef& ref) = 0;
+    // A document editor's command that opens the registered side window on
+    // its document, modally (nothing without a document).
+    static DocCommand command(const QString& caption, const QString& className);
 };
 
 // --- a document editor opened on one document ------------------------------
@@ -321,6 +324,30 @@ public:
     // document over to the registered window.
     static void addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc);
     static ConsignmentNotes& window() { return contractOf<ConsignmentNotes>(QStringLiteral("TfrmAWB_Vizualizare_Gen")); }
+};
+
+// --- the courier transport cost of a document's products: TfrmCalculatorTransport
+// The repair sheet hands over its key, its client and the client's locality
+// (the tariff follows the locality) and the articles whose cost is wanted;
+// the calculator shows their gross weights and the cost, the operator may
+// change the weight, add kilometres and drop the collector account.
+
+struct TransportCostRequest {
+    DocumentLineRef doc;
+    QString partener, localitate;
+    QStringList articole; // in the caller's order, repeats kept
+};
+
+struct TransportCost {
+    QStringList articole; // the calculator's list, in its order
+    Decimal valTransport; // the total cost ("Valoare Transport")
+};
+
+class TransportCalculator {
+public:
+    virtual ~TransportCalculator() = default;
+    // Shown modally; the list and the total when the operator pressed "Ok".
+    virtual std::optional<TransportCost> calculateTransport(const TransportCostRequest& r) = 0;
 };
 
 // --- the vouchers of a production launch: TfrmBonConsum --------------------

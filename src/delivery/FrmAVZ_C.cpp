@@ -308,6 +308,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                });
                        }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
+    s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
     return s;
 }
 

@@ -301,6 +301,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.commands += QList<DocCommand>{
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
+        DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")),
     };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {

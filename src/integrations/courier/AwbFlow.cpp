@@ -102,11 +102,9 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
     s.observatii = m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc + QStringLiteral(" din ") +
                    m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
     if (s.tipServiciu != QLatin1String("Standard")) {
-        const Result b = m_c.exec(QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1"));
-        if (b.rowCount()) {
-            s.banca = b.value(0, 0).asString();
-            s.iban = b.value(0, 1).asString();
-        }
+        const AwbBankAccount b = defaultBank(m_c);
+        s.banca = b.banca;
+        s.iban = b.iban;
         s.ramburs = m_doc.tipDoc == QLatin1String("RepServ")
                         ? m_c.scalar(QStringLiteral("select sum(doc.val_mon) from doc where (data_doc,nr_doc) in (select "
                                                     "data_fact,nr_fact from temp_awb_select_pozdoc where selectat)"))
@@ -229,6 +227,12 @@ void AwbFlow::deleteRefused(Connection& c, const QString& awb, const QString& fi
            {{QStringLiteral("s"), Value(QStringLiteral("stergere refuzata de curier: ") + message.left(200))},
             {QStringLiteral("a"), Value(awb)},
             {QStringLiteral("f"), Value(firma)}});
+}
+
+AwbBankAccount AwbFlow::defaultBank(Connection& c) {
+    const Result b = c.exec(QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1"));
+    if (b.rowCount() == 0) return {};
+    return {b.value(0, 0).asString(), b.value(0, 1).asString()};
 }
 
 } // namespace qir

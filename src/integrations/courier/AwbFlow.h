@@ -25,6 +25,11 @@ struct AwbSelectionValues {
     int facturabile = 0; // billable repair lines among them
 };
 
+// The own company's default bank account (eu_banca.da_nu_implicit).
+struct AwbBankAccount {
+    QString banca, iban;
+};
+
 struct AwbRecipient {
     QString nume, persoanaContact, telefon, email, judet, localitate, strada, nrStrada, adresa, codPostal;
     QString valMon, modLivrareDefault;
@@ -50,6 +55,8 @@ public:
     // Records an issued note (the chosen lines marked unless a collection).
     void record(const QString& firma, const CourierOutcome& o, const QString& tipAwb, const QString& profile,
                 bool collection = false);
+
+    static AwbBankAccount defaultBank(Connection& c);
 
     // Notes of any document.
     static void storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,

@@ -1,5 +1,8 @@
 #include "integrations/courier/AwbWindows.h"
+#include "app/CodeListWindow.h"
 #include "app/WindowRegistry.h"
+#include "integrations/courier/AwbLists.h"
+#include "integrations/courier/PostalCodes.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -130,12 +134,29 @@ TAwbSendWindow::TAwbSendWindow(const QString& name, const QString& title, QWidge
     root->addLayout(m_form);
 }
 
-QLineEdit* TAwbSendWindow::addEdit(const QString& caption) {
+QLineEdit* TAwbSendWindow::addEdit(const QString& caption, std::function<void()> pick) {
     auto* e = new QLineEdit(this);
     e->setObjectName(caption);
-    m_form->addRow(caption, e);
     m_edits.insert(caption, e);
+    if (!pick) {
+        m_form->addRow(caption, e);
+        return e;
+    }
+    auto* row = new QHBoxLayout;
+    row->addWidget(e, 1);
+    QPushButton* b = makeButton(this, QStringLiteral("..."), [this, caption] { runPicker(caption); });
+    b->setObjectName(caption + QStringLiteral("_alege"));
+    row->addWidget(b);
+    m_form->addRow(caption, row);
+    m_pickers.insert(caption, std::move(pick));
     return e;
+}
+
+bool TAwbSendWindow::runPicker(const QString& caption) {
+    const auto it = m_pickers.constFind(caption);
+    if (it == m_pickers.constEnd()) return false;
+    (*it)();
+    return true;
 }
 
 void TAwbSendWindow::addButtons(const QList<QPushButton*>& extra) {
@@ -185,11 +206,47 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
 TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_FanCourier_Trimite"), QStringLiteral("AWB (Air Way Bill) Fan Courier"),
                      parent) {
+    const auto listValue = [this](const char* list, const char* field, const QString& edit) {
+        TCodeListWindow& l = registeredList(QString::fromLatin1(list));
+        if (l.pick() && hasChosenRow(l)) setText(edit, pickedValue(l, QString::fromLatin1(field)).asString());
+    };
+    // the locality picker sets both the locality and its county
+    const auto locality = [this] {
+        TCodeListWindow& l = registeredList(QStringLiteral("Tfrmlocalitate_judet_tara"));
+        if (!l.pick() || !hasChosenRow(l)) return;
+        setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localitate")).asString());
+        setText(QStringLiteral("Judet"), pickedValue(l, QStringLiteral("judet")).asString());
+    };
+    const QMap<QString, std::function<void()>> pick = {
+        {QStringLiteral("Judet"), locality},
+        {QStringLiteral("Localitate"), locality},
+        {QStringLiteral("Tip serviciu"),
+         [this, listValue] {
+             listValue("Tfrmfc_tip_serviciu", "tip_serviciu", QStringLiteral("Tip serviciu"));
+             bankForServiceType();   // whatever the answer
+         }},
+        {QStringLiteral("Banca"),
+         [this] {
+             TCodeListWindow& l = registeredList(QStringLiteral("TfrmEu_Banca"));
+             if (!l.pick() || !hasChosenRow(l)) return;
+             setText(QStringLiteral("Banca"), pickedValue(l, QStringLiteral("banca")).asString());
+             setText(QStringLiteral("IBAN"), pickedValue(l, QStringLiteral("cont_banca")).asString());
+         }},
+        {QStringLiteral("Plata expeditie"),
+         [listValue] { listValue("Tfrmfc_tip_plata", "tip_plata", QStringLiteral("Plata expeditie")); }},
+        {QStringLiteral("Plata transport ramburs"),
+         [listValue] { listValue("Tfrmfc_tip_plata", "tip_plata", QStringLiteral("Plata transport ramburs")); }},
+        {QStringLiteral("Observatii"),
+         [this] {
+             QString obs = edit(QStringLiteral("Observatii"))->text();
+             for (const QString& r : form<Tfrmfc_observatii>().chooseRemarks()) obs += QLatin1Char(';') + r;
+             setText(QStringLiteral("Observatii"), obs);
+         }}};
     for (const char* c : {"Nume", "Persoana contact", "Telefon", "Fax", "Email", "Judet", "Localitate", "Adresa",
                           "Cod postal", "Tip serviciu", "Banca", "IBAN", "Nr.de plicuri", "Nr.de colete",
                           "Greutate totala", "Plata expeditie", "Ramburs", "Plata transport ramburs",
                           "Valoare declarata", "Continut", "Observatii"})
-        addEdit(QString::fromLatin1(c));
+        addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
     btnScrieApi = makeButton(this, QStringLiteral("Scrie AWB (Api)"), [this] { send(); });
     addButtons({btnScrieApi});
     resize(520, 700);
@@ -256,6 +313,14 @@ void TfrmAWB_FanCourier_Trimite::FormShow() {
     btnScrie->setEnabled(!api);
 }
 
+void TfrmAWB_FanCourier_Trimite::bankForServiceType() {
+    const AwbBankAccount b = text(QStringLiteral("Tip serviciu")) == QLatin1String("Cont Colector")
+                                 ? AwbFlow::defaultBank(conn(*this))
+                                 : AwbBankAccount{};
+    setText(QStringLiteral("Banca"), b.banca);
+    setText(QStringLiteral("IBAN"), b.iban);
+}
+
 void TfrmAWB_FanCourier_Trimite::send() {
     if (m_client.busy()) return;
     numar_awb.clear();
@@ -273,9 +338,25 @@ void TfrmAWB_FanCourier_Trimite::send() {
 
 TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_DPD_Trimite"), QStringLiteral("AWB DPD"), parent) {
+    const QMap<QString, std::function<void()>> pick = {
+        {QStringLiteral("Localitate"),
+         [this] {
+             TCodeListWindow& l = registeredList(QStringLiteral("TfrmLocalitate"));
+             if (l.pick() && hasChosenRow(l))
+                 setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localit")).asString());
+         }},
+        {QStringLiteral("CodPostal"), [this] { cautaCodPostal(); }},
+        {QStringLiteral("TipColete"), [this] {
+             auto& t = form<TfrmTip_AWB>();
+             t.paramFirmaCurier = kDpd;
+             if (t.pick() && hasChosenRow(t))
+                 setText(QStringLiteral("TipColete"), pickedValue(t, QStringLiteral("tip_awb")).asString());
+         }}};
     for (const char* c : {"Nume", "Persoane de Contact", "Adresa", "Localitate", "CodPostal", "Email", "Telefon",
                           "Observatii", "Greutate", "NumarColete", "TipColete", "Scop Cod", "Ramburs"})
-        addEdit(QString::fromLatin1(c));
+        addEdit(QString::fromLatin1(c), pick.value(QString::fromLatin1(c)));
+    auto* posta = makeButton(this, QStringLiteral("CautaLaPostaRomana"), [this] { cautaLaPostaRomana(); });
+    m_form->addRow(QString(), posta);
     cbLoco = new QComboBox(this);
     cbLoco->setObjectName(QStringLiteral("Trimitere LOCO"));
     cbLoco->addItems({QString(), QStringLiteral("Da"), QStringLiteral("Nu")});
@@ -322,6 +403,26 @@ void TfrmAWB_DPD_Trimite::FormShow() {
     setText(QStringLiteral("NumarColete"), s.numOfParcel);
     setText(QStringLiteral("TipColete"), s.parcelType);
     setText(QStringLiteral("Ramburs"), s.codAmount);
+}
+
+void TfrmAWB_DPD_Trimite::cautaCodPostal() {
+    const QString localitate = text(QStringLiteral("Localitate"));
+    const QString strada = text(QStringLiteral("Adresa"));
+    if (localitate.isEmpty() && strada.isEmpty()) {
+        dialogs().message(QStringLiteral("Trebuie sa completati Localitate sau Strada!"));
+        return;
+    }
+    if (const auto cod = form<TfrmCautaCodPostalOPENAPI>().choose(QString(), localitate, strada))
+        setText(QStringLiteral("CodPostal"), *cod);
+}
+
+void TfrmAWB_DPD_Trimite::cautaLaPostaRomana() {
+    const QString base = qEnvironmentVariable("QIR_POSTA_ROMANA_URL", QStringLiteral("https://www.posta-romana.ro"));
+    QUrl url(base + QStringLiteral("/posta-romana/servicii-online/Coduri-postale.html"));
+    url.setQuery(QStringLiteral("cploc=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Localitate")))) +
+                 QStringLiteral("&cpstr=") + QString::fromLatin1(QUrl::toPercentEncoding(text(QStringLiteral("Adresa")))));
+    const int answer = shell().execute(QStringLiteral("open"), url.toString(QUrl::FullyEncoded));
+    if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
 }
 
 void TfrmAWB_DPD_Trimite::send() {

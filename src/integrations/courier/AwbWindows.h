@@ -64,9 +64,13 @@ public:
     virtual CourierClient& courier() = 0;
     // Sends the note (asynchronously); the outcome is shown and recorded.
     virtual void send() = 0;
+    // The "..." button of an edit, as the operator presses it; false when
+    // the edit has none.
+    bool runPicker(const QString& caption);
 
 protected:
-    QLineEdit* addEdit(const QString& caption);
+    // An edit of the proposal; with `pick`, a "..." button beside it.
+    QLineEdit* addEdit(const QString& caption, std::function<void()> pick = {});
     void addButtons(const QList<QPushButton*>& extra = {});
     void setDocLine();
     QString profile() const;
@@ -77,6 +81,7 @@ protected:
 private:
     QLabel* m_docLine = nullptr;
     QMap<QString, QLineEdit*> m_edits;
+    QMap<QString, std::function<void()>> m_pickers;
 };
 
 class TfrmAWB_FanCourier_Trimite : public TAwbSendWindow {
@@ -93,6 +98,8 @@ protected:
     void FormShow() override;
 
 private:
+    // Banca and IBAN: the default account for "Cont Colector", else empty.
+    void bankForServiceType();
     FanCourierClient m_client;
 };
 
@@ -104,6 +111,10 @@ public:
     DpdClient& courier() override { return m_client; }
     void send() override;
     DpdShipment shipment() const;
+    // "CodPostal": the postal codes of the locality and street, one chosen.
+    void cautaCodPostal();
+    // "CautaLaPostaRomana": the postal operator's search page in the browser.
+    void cautaLaPostaRomana();
 
 protected:
     void FormShow() override;

@@ -176,6 +176,8 @@ DocEditorSpec repSpec() {
               {QStringLiteral("Document Asociat"), false, [](TDocEditorWindow& w) { rep(w).documentAsociat(); }},
               {QStringLiteral("RepServ Client"), false, [](TDocEditorWindow& w) { rep(w).listareRepServClient(); }}};
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("RepServ"));
+    s.menu.append({QStringLiteral("Calculator Transport"), true,
+                   [](TDocEditorWindow& w) { rep(w).calculatorTransport(); }});
 
     s.hooks.newHeader = [](TDocEditorWindow& w, Dataset& h) {
         const OperatorProfile& p = w.profile();

@@ -115,6 +115,10 @@ public:
     // the sheet's courier addresses through the operator's mail server and
     // logged in doc_email; true when it was sent.
     bool trimiteComandaCurier();
+    // "Calculator Transport": the courier cost of the selected products (all
+    // when none is selected) in the transport calculator; on "Ok" the whole
+    // cost and the moment go on the first line of each of its articles.
+    bool calculatorTransport();
 
 protected:
     void FormShow() override;

@@ -4,6 +4,8 @@
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
+#include "app/WindowContracts.h"
+#include "core/Result.h"
 #include "core/Dialogs.h"
 #include "core/report/ReportEngine.h"
 #include <QDir>
@@ -286,6 +288,37 @@ bool TfrmProdReparatiiInService::listareRepServClient() {
         .bind(QStringLiteral("RvDSCrepserv_client"), fisa.get())
         .bind(QStringLiteral("RvDSCrepserv_client_poz"), poz.get());
     showServiceReport(QStringLiteral("RepServClient"), data, this);
+    return true;
+}
+
+bool TfrmProdReparatiiInService::calculatorTransport() {
+    if (!hasDocument() || !lines().isActive()) return false;
+    const DocumentKey k = key();
+    TransportCostRequest r;
+    r.doc = {k.dataDoc, k.tipDoc, k.nrDoc, 0, {}};
+    // the selected products, else every product of the sheet
+    QList<int> rows = linesGrid().grid().selectedRows();
+    if (rows.isEmpty())
+        for (int i = 0; i < lines().recordCount(); ++i) rows << i;
+    for (int i : rows) r.articole << lines().valueAt(i, QStringLiteral("articol")).asString();
+    const Result client = header().connection()->exec(
+        sqlPartener(), {{"data_doc", Value(k.dataDoc)}, {"tip_doc", Value(k.tipDoc)}, {"nr_doc", Value(k.nrDoc)}});
+    if (client.rowCount() > 0) {
+        r.partener = client.value(0, QStringLiteral("partener")).asString();
+        r.localitate = client.value(0, QStringLiteral("localit")).asString();
+    }
+    const std::optional<TransportCost> cost =
+        contractOf<TransportCalculator>(QStringLiteral("TfrmCalculatorTransport")).calculateTransport(r);
+    if (!cost) return false;
+    // the whole cost on the first line of each article
+    for (const QString& articol : cost->articole) {
+        if (!lines().locate(QStringLiteral("articol"), Value(articol), true)) continue;
+        lines().edit();
+        lines().setValue(QStringLiteral("data_export"), QDateTime::currentDateTime());
+        lines().setValue(QStringLiteral("pret_mon"), cost->valTransport);
+        lines().post();
+    }
+    lines().refresh();
     return true;
 }
 
