@@ -346,6 +346,20 @@ public:
                               const Value& dataIncepSplitTva) = 0;
 };
 
+// The own company's split VAT as the tax authority's VAT register says it
+// (the integrations' hidden window TfrmAnafTva), asked by the invoice
+// editor's split-VAT entries before they distribute the payments.
+class SplitVatRegister {
+public:
+    virtual ~SplitVatRegister() = default;
+    // The date from which the company of fiscal code `codCci` applies split
+    // VAT (null when the register gives none). Raises UserError with the
+    // operator's text: "err.apel getMFinanteInformation=" + the register's
+    // message, "Nu sunteti firma aplicanta de SplitTVA!", or the failure of
+    // the request (the code refused, the service down or answering garbage).
+    virtual QDate splitVatStart(const QString& codCci) = 0;
+};
+
 class DiscountDialog {
 public:
     virtual ~DiscountDialog() = default;
