@@ -203,6 +203,20 @@ public:
 
 // --- a partner's delegate on a document: TfrmDelegat ------------------------
 
+// The delegate picker of the documents: the own drivers, the partner's
+// delegates and its default delegate.
+class DelegatePickWindow {
+public:
+    virtual ~DelegatePickWindow() = default;
+    // The delegates of `partener` (null: only the own drivers) shown
+    // modally; true when the operator chose one with "Ok".
+    virtual bool pickDelegate(const Value& partener) = 0;
+    // a field of the chosen row (nume, ci_serie, ci_nr, ci_elib,
+    // transport_mijloc, transport_nr); null when the list lacks it
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+
 class DelegatePasswordCheck {
 public:
     virtual ~DelegatePasswordCheck() = default;
