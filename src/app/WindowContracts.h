@@ -295,6 +295,16 @@ public:
     virtual Value pickedValue(const QString& field) = 0;
 };
 
+// A list of one partner's rows shown for a choice: TfrmPartenerCodEu (the
+// codes under which the partner knows the own company).
+class PartnerListPickWindow {
+public:
+    virtual ~PartnerListPickWindow() = default;
+    // The rows of `partener` shown modally (new rows belong to it); true on "Ok".
+    virtual bool pickForPartner(const Value& partener) = 0;
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
 // The current stock of a warehouse, lot by lot: TfrmStoc_curent_map.
 class StockPickWindow {
 public:
