@@ -31,6 +31,20 @@ DocPicker listPicker(DocPart part, const char* field, const char* list, QList<Do
     return p;
 }
 
+DocPicker delegatePicker(const char* field, QList<DocCopy> copy) {
+    DocPicker p;
+    p.part = DocPart::Header;
+    p.field = QString::fromLatin1(field);
+    p.source = [](TDocEditorWindow& w) {
+        const Value partener = w.header().value(QStringLiteral("partener"));
+        const QString cls = QStringLiteral("TfrmDelegat");
+        return DocPickSource{[cls, partener] { return contractOf<DelegatePickWindow>(cls).pickDelegate(partener); },
+                             [cls](const QString& f) { return contractOf<DelegatePickWindow>(cls).pickedValue(f); }};
+    };
+    p.copy = std::move(copy);
+    return p;
+}
+
 namespace {
 bool negotiatedFor(const TDocEditorWindow& w) {
     return docrules::negotiatedPolicy(docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener"))));

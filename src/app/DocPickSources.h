@@ -27,6 +27,11 @@ DocPicker listPicker(DocPart part, const char* field, const char* list, QList<Do
 // from the whole list (TfrmArticol).
 DocPicker partnerArticlePicker(const QString& noPrices);
 
+// The header picker of a document's delegate (`field`, its name) from the
+// delegates of the document's `partener` (DelegatePickWindow of TfrmDelegat);
+// `copy` maps the list's fields to the document's.
+DocPicker delegatePicker(const char* field, QList<DocCopy> copy);
+
 // An editor's header and line pickers, all from one kind of list.
 //   const ListPickers lists{codeListSource};
 //   s.pickers = {lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}}), ...};

@@ -206,6 +206,20 @@ public:
 
 // --- a partner's delegate on a document: TfrmDelegat ------------------------
 
+// The delegate picker of the documents: the own drivers, the partner's
+// delegates and its default delegate.
+class DelegatePickWindow {
+public:
+    virtual ~DelegatePickWindow() = default;
+    // The delegates of `partener` (null: only the own drivers) shown
+    // modally; true when the operator chose one with "Ok".
+    virtual bool pickDelegate(const Value& partener) = 0;
+    // a field of the chosen row (nume, ci_serie, ci_nr, ci_elib,
+    // transport_mijloc, transport_nr); null when the list lacks it
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+
 class DelegatePasswordCheck {
 public:
     virtual ~DelegatePasswordCheck() = default;
@@ -281,6 +295,16 @@ public:
     virtual ~WorkPointPickWindow() = default;
     // The list of `partener`'s work points shown modally; true on "Ok".
     virtual bool pickWorkPoint(const Value& partener) = 0;
+    virtual Value pickedValue(const QString& field) = 0;
+};
+
+// A list of one partner's rows shown for a choice: TfrmPartenerCodEu (the
+// codes under which the partner knows the own company).
+class PartnerListPickWindow {
+public:
+    virtual ~PartnerListPickWindow() = default;
+    // The rows of `partener` shown modally (new rows belong to it); true on "Ok".
+    virtual bool pickForPartner(const Value& partener) = 0;
     virtual Value pickedValue(const QString& field) = 0;
 };
 
@@ -371,6 +395,20 @@ public:
     // editor's session, and shows the result without waiting.
     virtual void showSplitVat(Connection* conn, const Value& dataDoc, const Value& tipDoc, const Value& nrDoc,
                               const Value& dataIncepSplitTva) = 0;
+};
+
+// The own company's split VAT as the tax authority's VAT register says it
+// (the integrations' hidden window TfrmAnafTva), asked by the invoice
+// editor's split-VAT entries before they distribute the payments.
+class SplitVatRegister {
+public:
+    virtual ~SplitVatRegister() = default;
+    // The date from which the company of fiscal code `codCci` applies split
+    // VAT (null when the register gives none). Raises UserError with the
+    // operator's text: "err.apel getMFinanteInformation=" + the register's
+    // message, "Nu sunteti firma aplicanta de SplitTVA!", or the failure of
+    // the request (the code refused, the service down or answering garbage).
+    virtual QDate splitVatStart(const QString& codCci) = 0;
 };
 
 class DiscountDialog {

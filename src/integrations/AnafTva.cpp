@@ -1,4 +1,6 @@
 #include "integrations/AnafTva.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +29,7 @@ bool cuiCifraControlOk(const QString& d) {
     return c == d[n].digitValue();
 }
 
-QString cuiDeVerificat(const QString& typed) {
+QString cuiDeTrimis(const QString& typed) {
     const QString d = cuiCifre(typed);
     if (d.size() > 10)
         throw WebServiceError(WebServiceError::Kind::Refused,
@@ -35,6 +37,11 @@ QString cuiDeVerificat(const QString& typed) {
     if (d.size() < 2)
         throw WebServiceError(WebServiceError::Kind::Refused,
                               QStringLiteral("(proc_VerifANAF) - Nu exista CIF pentru verificare."));
+    return d;
+}
+
+QString cuiDeVerificat(const QString& typed) {
+    const QString d = cuiDeTrimis(typed);
     if (!cuiCifraControlOk(d))
         throw WebServiceError(WebServiceError::Kind::Refused,
                               QStringLiteral("(proc_VerifANAF) - CIF-ul %1 nu este valid (cifra de control).").arg(d));
@@ -140,11 +147,25 @@ QStringList liniiAnaf(const QByteArray& answer, QString* message) {
             flag("statusSplitTVA")};
 }
 
+namespace {
+QList<QSslCertificate>& anafCa() {
+    static QList<QSslCertificate> certs;
+    return certs;
+}
+} // namespace
+
+void setAnafCaCertificates(const QList<QSslCertificate>& certs) { anafCa() = certs; }
+
 AnafTvaClient::AnafTvaClient()
-    : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_URL", "QIR_ANAF_TIMEOUT") {}
+    : m_http(QStringLiteral("ANAF"), defaultAddress(), "QIR_ANAF_URL", "QIR_ANAF_TIMEOUT") {
+    m_http.addCaCertificates(anafCa());
+}
 
 QByteArray AnafTvaClient::verifAnaf(const QString& typed, const QDate& data) {
-    const QString d = cuiDeVerificat(typed);
+    return raspuns(cuiDeVerificat(typed), data);
+}
+
+QByteArray AnafTvaClient::raspuns(const QString& d, const QDate& data) {
     const WebServiceReply r = m_http.post(cerereAnaf(d, data), "application/json");
     if (r.contentType != "application/json")
         throw WebServiceError(WebServiceError::Kind::Answer,
@@ -173,5 +194,17 @@ QDate splitTvaAplicat(AnafTvaClient& client, const QString& codEu, const QDate& 
     // the start date, read from its characters as the register writes it (yyyy-mm-dd)
     return QDate::fromString(after(19).trimmed(), QStringLiteral("yyyy-MM-dd"));
 }
+
+TfrmAnafTva::TfrmAnafTva() : Form(QStringLiteral("frmAnafTva")) {}
+
+QDate TfrmAnafTva::splitVatStart(const QString& codCci) {
+    try {
+        return splitTvaAplicat(m_client, codCci);
+    } catch (const WebServiceError& e) {
+        throw UserError(e.text());
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmAnafTva)
 
 } // namespace qir

@@ -10,7 +10,14 @@
 //   entries of the invoice editor (splitTvaAplicat());
 // - the list request of several codes (cerereLista()).
 // A code is refused before any request when it has more than 10 or fewer
-// than 2 digits, or when its control digit is wrong.
+// than 2 digits, or (the partner card and the split-VAT check) when its
+// control digit is wrong.
+//
+// One client (AnafTvaClient) makes every request to the register: the raw
+// look-up proc_VerifANAF of the integrations' service object (FrmProc.h) is
+// a call of it too.
+#include "app/WindowContracts.h"
+#include "core/Window.h"
 #include "integrations/WebService.h"
 #include <QDate>
 #include <QStringList>
@@ -22,8 +29,10 @@ QString cuiCifre(const QString& typed);
 // A company fiscal code of 2 to 10 digits, the first not 0, whose last digit
 // is the control digit of the key 753217532.
 bool cuiCifraControlOk(const QString& digits);
-// Throws WebServiceError(Refused) with the operator's text when the code
-// cannot be asked; returns its digits.
+// The digits of a typed code, of an accepted length (2 to 10); otherwise
+// throws WebServiceError(Refused) with the operator's text.
+QString cuiDeTrimis(const QString& typed);
+// The same, with the control digit checked too.
 QString cuiDeVerificat(const QString& typed);
 
 // The request body of one code: [{"cui":123, "data":"2026-12-14" }].
@@ -40,10 +49,15 @@ QString fncEliminaDiacritice(QString text);
 // WebServiceError(Answer); an answer without a company gives no lines.
 QStringList liniiAnaf(const QByteArray& answer, QString* message);
 
+// Certificate authorities trusted for the register besides the system's and
+// QIR_WEB_CA_FILE's (a test register); every client made afterwards uses them.
+void setAnafCaCertificates(const QList<QSslCertificate>& certs);
+
 class AnafTvaClient {
 public:
-    // The address: setting QIR_ANAF_URL (as proc_VerifANAF of TfrmProc), else the register's public
-    // address; time-out: QIR_ANAF_TIMEOUT seconds, else 30.
+    // The address: setting QIR_ANAF_URL, else the register's public address;
+    // time-out: QIR_ANAF_TIMEOUT seconds, else 30; both read when the client
+    // is made.
     AnafTvaClient();
     static QString defaultAddress() {
         return QStringLiteral("https://webservicesp.anaf.ro/api/PlatitorTvaRest/v9/tva");
@@ -54,6 +68,10 @@ public:
     // Refused (bad code), the transport errors, Answer ("EROARE - Raspuns
     // ANAF = " + the answer, when it is not JSON).
     QByteArray verifAnaf(const QString& typed, const QDate& data = QDate::currentDate());
+    // The request itself, for a code already checked (digits): the answer
+    // when it is JSON (content type application/json), else
+    // WebServiceError(Answer) "EROARE - Raspuns ANAF = " + the answer.
+    QByteArray raspuns(const QString& digits, const QDate& data);
     // The 22 lines for one code (proc_VerificareANAF); `message` is the
     // answer's message ("SUCCESS"), lines empty otherwise.
     QStringList verificareAnaf(const QString& typed, QString* message, const QDate& data = QDate::currentDate());
@@ -68,5 +86,18 @@ private:
 // getMFinanteInformation=" + message when the register did not answer
 // SUCCESS, "Nu sunteti firma aplicanta de SplitTVA!" when it does not apply.
 QDate splitTvaAplicat(AnafTvaClient& client, const QString& codEu, const QDate& data = QDate::currentDate());
+
+// The hidden window through which the other areas ask the register
+// (SplitVatRegister); its client reads the settings when the window is made.
+class TfrmAnafTva : public Form, public SplitVatRegister {
+    Q_OBJECT
+public:
+    TfrmAnafTva();
+    AnafTvaClient& client() { return m_client; }
+    QDate splitVatStart(const QString& codCci) override;
+
+private:
+    AnafTvaClient m_client;
+};
 
 } // namespace qir

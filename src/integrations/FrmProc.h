@@ -4,9 +4,8 @@
 // routines. One instance for the process, created by the first caller that
 // needs it (`ensureFrmProc()`), never shown.
 #include "core/Dataset.h"
-#include <QList>
+#include "integrations/AnafTva.h"
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 
 namespace qir {
@@ -30,18 +29,12 @@ TfrmProc& ensureFrmProc();
 
 // --- the tax authority's VAT register ---------------------------------------
 
-// Address of the VAT-register service: QIR_ANAF_URL from the environment,
-// else the authority's public address; read at each call.
-QString anafServiceUrl();
-QString defaultAnafServiceUrl();
-// Extra certificate authorities trusted for the service (besides the
-// system's), e.g. a test server's; the peer is always verified.
-void setAnafCaCertificates(const QList<QSslCertificate>& certs);
-
-// VAT-register check of one fiscal code, raw answer. Keeps only the digits
-// of `cui`; sends [{"cui": <digits>, "data": "yyyy-mm-dd"}] (today) as JSON
-// and gives the JSON answer in `raspuns`. Any failure leaves `raspuns`
-// empty and puts the operator's text in `mesajEroare`.
+// VAT-register check of one fiscal code, raw answer, through the register's
+// client (AnafTvaClient, made for the call: the address QIR_ANAF_URL and the
+// authorities of setAnafCaCertificates() are read each time). Keeps only the
+// digits of `cui`; sends [{"cui": <digits>, "data": "yyyy-mm-dd"}] (today)
+// as JSON and gives the JSON answer in `raspuns`. Any failure leaves
+// `raspuns` empty and puts the operator's text in `mesajEroare`.
 void proc_VerifANAF(QString& mesajEroare, QString& raspuns, const QString& cui);
 
 } // namespace qir

@@ -9,6 +9,8 @@
 #include "invoices/InvoiceRules.h"
 #include <QDateTime>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,8 +219,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         moneda,
         lists.header("nr_doc_baza", "TfrmComanda_Contract",
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
-        lists.header("delegat_nume", "TfrmDelegat",
-                     {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
+        delegatePicker("delegat_nume",
+                       {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         pl,
@@ -354,6 +356,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        const DocumentKey k = w.key();
                        contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
                    }});
+    s.menu.append({QStringLiteral("Rest Incasari Split TVA"), false,
+                   [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmSplitTVA")); }});
+    s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
+                   [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmPlatiDetaliat_SplitTVA")); }});
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }
@@ -416,6 +422,21 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
     });
     buildPanels();
+}
+
+void TfrmClientFacturiInterne_pg::splitTva(const QString& viewWindow) {
+    if (!hasDocument()) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const QString codEu = conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString();
+    const QDate start = contractOf<SplitVatRegister>(QStringLiteral("TfrmAnafTva")).splitVatStart(codEu);
+    const DocumentKey k = key();
+    try {
+        contractOf<SplitVatWindow>(viewWindow)
+            .showSplitVat(&conn(), Value(k.dataDoc), Value(k.tipDoc), Value(k.nrDoc), start.isValid() ? Value(start) : Value());
+    } catch (const std::exception& e) {
+        dialogs().message(QStringLiteral("Eroare") + QString::fromUtf8(e.what()), MessageKind::Error);
+    }
 }
 
 // ----------------------------------------------------------------- widgets

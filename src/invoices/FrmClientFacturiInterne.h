@@ -95,6 +95,12 @@ public:
     void valutaInLei();
     // The totals check into dsCalcule (dif_doc_calc, dif_marfa_calc, dif_tva_calc).
     void CalcValFact();
+    // "Rest Incasari Split TVA" (TfrmSplitTVA) and "Incasari Detaliat pe Split
+    // TVA" (TfrmPlatiDetaliat_SplitTVA): the VAT register says since when the
+    // own company applies split VAT (its refusals raise), then the view
+    // window distributes the invoice's payments from that date and shows
+    // them; a failure of the distribution is shown as "Eroare" + its text.
+    void splitTva(const QString& viewWindow);
 
     // --- stock --------------------------------------------------------------------------
     // "Scad Stoc" is the family's whole-document discharge (runCommand), with

@@ -547,6 +547,34 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where nr_doc = 'N2' and scv = 2").asString(), "Cutii:7");
 }
 
+TEST_F(InvoiceEditorTest, TheDelegatePickerListsTheInvoicePartnersDelegates) {
+    db().execScript(R"(
+insert into partener_delegat (partener, nume, ci_serie, ci_nr, ci_elib, transport_mijloc, transport_nr)
+values ('Client General', 'Ion Pop', 'BV', '123456', 'SPCLEP Brasov', 'Auto', 'BV-10-ABC'),
+       ('Client Negociat', 'Altul', 'B', '1', null, null, null);
+)");
+    invoice("DL1", "Client General");
+    open("DL1");
+    QStringList listed;
+    lists["TfrmDelegat"] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i)
+            listed << l.ds().valueAt(i, "cine").asString() + ":" + l.ds().valueAt(i, "nume").asString();
+        return l.ds().locate("nume", Value("Ion Pop")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "delegat_nume")) << modalsShown.join(",").toStdString();
+    // the partner's own delegates, not another partner's
+    EXPECT_TRUE(listed.contains("el:Ion Pop")) << listed.join(",").toStdString();
+    EXPECT_FALSE(listed.contains("el:Altul"));
+    const Dataset& h = editor().header();
+    EXPECT_EQ(h.asString("delegat_nume"), "Ion Pop");
+    EXPECT_EQ(h.asString("delegat_ci_serie"), "BV");
+    EXPECT_EQ(h.asString("delegat_ci_nr"), "123456");
+    EXPECT_EQ(h.asString("delegat_ci_eliberat"), "SPCLEP Brasov");
+    EXPECT_EQ(h.asString("transport_mijloc"), "Auto");
+    EXPECT_EQ(h.asString("transport_nr"), "BV-10-ABC");
+}
+
 TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
     struct Case { const char* set; const char* text; };
     const std::vector<Case> cases = {

@@ -97,9 +97,8 @@ static CodeListSpec drepturiSpec() {
 TfrmDrepturiAutorRegCalcul::TfrmDrepturiAutorRegCalcul(QWidget* parent) : TCodeListWindow(drepturiSpec(), parent) {}
 
 static CodeListSpec articolCSpec() {
-    CodeListSpec s(S("frmArticolC"), S("Articole"), S("ArticolC"), QString(), {S("articol")});
+    CodeListSpec s(S("frmArticolC"), S("Articole"), S("ArticolC"), S("articol"), {S("articol")});
     s.sql = S("select * from articol order by articol");
-    s.readOnly = true;
     s.columns = {{S("articol"), S("articol"), 40}, {S("pret_amanunt"), S("pret_cu_tva"), 12},
                  {S("cod_art"), S("cod_art"), 15}, {S("discontinued"), S("inactiv")}};
     s.inactivCaption = S("inactiv");
@@ -107,7 +106,22 @@ static CodeListSpec articolCSpec() {
     s.translate = false;
     return s;
 }
-TfrmArticolC::TfrmArticolC(QWidget* parent) : TCodeListWindow(articolCSpec(), parent) {}
+
+TfrmArticolC::TfrmArticolC(QWidget* parent) : TCodeListWindow(articolCSpec(), parent) {
+    // a new article takes these columns of the article whose components are edited
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(S("discontinued"), Value(false));
+        if (m_model.isNull()) return;
+        static const QStringList copied = {S("um"), S("proc_tva"), S("grupa_articol"), S("da_nu_stocabil"), S("cod_art"),
+                                           S("rotunjire_lei"), S("proc_subventie"), S("conts_cump"), S("conta_cump"),
+                                           S("conts_chelt"), S("conta_chelt"), S("conts_venit"), S("conta_venit"),
+                                           S("data_aparitie")};
+        const Result r = d.connection()->exec(S("select %1 from articol where articol = :particol").arg(copied.join(S(", "))),
+                                              {{S("particol"), m_model}});
+        if (r.rowCount() == 0) return;
+        for (int i = 0; i < copied.size(); ++i) d.setValue(copied[i], r.value(0, i));
+    };
+}
 
 // ---------------------------------------------------------------- detail lists
 
@@ -150,7 +164,14 @@ static CodeListSpec componentSpec() {
     s.sql = S("select * from articol_component where articol = :articol order by articol, scv ;");
     s.columns = {{S("scv"), S("Scv"), 5}, {S("articol_component"), S("ArticolComponent"), 40}, {S("cant"), S("Cant"), 10}};
     s.inactiv = InactivFilter::None;
-    s.pickers = {listPicker(S("articol_component"), S("TfrmArticolC"), {{S("articol"), S("articol_component")}})};
+    // the article list, told which article a new one copies its columns from
+    s.pickers = {{S("articol_component"),
+                  []() -> TCodeListWindow& {
+                      auto& c = form<TfrmArticolC>();
+                      c.setModelArticol(form<TfrmArticol_component>().articol());
+                      return c;
+                  },
+                  {{S("articol"), S("articol_component")}}}};
     return s;
 }
 TfrmArticol_component::TfrmArticol_component(QWidget* parent) : TArticolDetaliuWindow(componentSpec(), parent) {

@@ -60,11 +60,18 @@ public:
     explicit TfrmDrepturiAutorRegCalcul(QWidget* parent = nullptr);
 };
 
-// Every article, as the picker of a component (inactive ones hidden).
+// Every article, as the picker of a component (inactive ones hidden). An
+// article can be added here: it takes the unit, VAT, group, stock flag, code,
+// rounding, subsidy, accounts and publication date of the model article (the
+// one whose components are edited).
 class TfrmArticolC : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticolC(QWidget* parent = nullptr);
+    void setModelArticol(const Value& articol) { m_model = articol; }
+
+private:
+    Value m_model;
 };
 
 // --- detail lists ----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "masterdata/partners/FrmPartenerContact.h"
 
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include <QDate>
 
@@ -21,6 +22,8 @@ static CodeListSpec contactSpec() {
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.inactiv = InactivFilter::OnEachShow;
     s.closing = ClosingCheck::ApasatiCommit;
+    s.pickers = {listPicker(QStringLiteral("partener_punct_lucru"), QStringLiteral("TfrmPartener_punct_lucru"),
+                            {{QStringLiteral("partener_punct_lucru"), QStringLiteral("partener_punct_lucru")}})};
     return s;
 }
 
@@ -57,6 +60,36 @@ TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpS
     };
 }
 
+static CodeListSpec codEuSpec() {
+    CodeListSpec s(QStringLiteral("frmPartenerCodEu"), QStringLiteral("Coduri la partener"),
+                   QStringLiteral("PartenerCodEu"), QStringLiteral("partener_cod_eu"),
+                   {QStringLiteral("partener"), QStringLiteral("cod_la_partener_eu")});
+    s.sql = QStringLiteral("select * from partener_cod_eu where partener = :ppartener order by cod_la_partener_eu");
+    s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30, true},
+                 {QStringLiteral("cod_la_partener_eu"), QStringLiteral("CodPartener"), 20}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::ApasatiCommit;
+    return s;
+}
+
+TfrmPartenerCodEu::TfrmPartenerCodEu(QWidget* parent) : TCodeListWindow(codEuSpec(), parent) {
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), paramPartener.isEmpty() ? Value() : Value(paramPartener));
+    };
+}
+
+void TfrmPartenerCodEu::reopen() {
+    ds().close();
+    ds().setParam(QStringLiteral("ppartener"), paramPartener.isEmpty() ? Value() : Value(paramPartener));
+    ds().open();
+}
+
+bool TfrmPartenerCodEu::pickForPartner(const Value& partener) {
+    paramPartener = partener.isNull() ? QString() : partener.asString();
+    return pick();
+}
+
+QIR_REGISTER_WINDOW(TfrmPartenerCodEu)
 QIR_REGISTER_WINDOW(TfrmPartenerContact)
 QIR_REGISTER_WINDOW(TfrmPartenerFtpUser)
 

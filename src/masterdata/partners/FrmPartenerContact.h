@@ -29,4 +29,20 @@ public:
     void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
 };
 
+// TfrmPartenerCodEu: the codes under which a partner knows the own company
+// (`partener_cod_eu`), the pick list of the invoice's delivery address: the
+// caller names the partner (`paramPartener`), the window lists its codes,
+// new rows belong to it, and on "Ok" the caller reads `cod_la_partener_eu`.
+class TfrmPartenerCodEu : public TCodeListWindow, public PartnerListPickWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartenerCodEu(QWidget* parent = nullptr);
+    QString paramPartener;
+    bool pickForPartner(const Value& partener) override;
+    Value pickedValue(const QString& field) override { return qir::pickedValue(*this, field); }
+
+protected:
+    void reopen() override;
+};
+
 } // namespace qir

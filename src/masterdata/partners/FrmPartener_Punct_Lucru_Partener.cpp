@@ -7,28 +7,36 @@
 
 namespace qir {
 
-static CodeListSpec punctLucruSpec() {
-    CodeListSpec s(QStringLiteral("frmPartener_Punct_Lucru_Partener"), QStringLiteral("Puncte de lucru partener"),
+namespace {
+
+// The columns of a partner's work points; the list of all partners shows the
+// partner and the goods-reception hours too.
+CodeListSpec punctLucruSpec(bool allPartners) {
+    CodeListSpec s(allPartners ? QStringLiteral("frmPartener_punct_lucru") : QStringLiteral("frmPartener_Punct_Lucru_Partener"),
+                   allPartners ? QStringLiteral("Puncte de lucru") : QStringLiteral("Puncte de lucru partener"),
                    QStringLiteral("Partener_punct_lucru"), QStringLiteral("partener_punct_lucru"),
                    {QStringLiteral("partener"), QStringLiteral("partener_punct_lucru")});
-    s.sql = QStringLiteral("select * from partener_punct_lucru where partener = :partener order by partener_punct_lucru");
-    s.columns = {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
-                 {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
-                 {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
-                 {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
-                 {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
-                 {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
-                 {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
-                 {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
-                 {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
-                 {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
-                 {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
-                 {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
-                 {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
-                 {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
-                 {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
-                 {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
-                 {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
+    s.sql = allPartners ? QStringLiteral("select * from partener_punct_lucru order by partener, partener_punct_lucru")
+                        : QStringLiteral("select * from partener_punct_lucru where partener = :partener "
+                                         "order by partener_punct_lucru");
+    if (allPartners) s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30}};
+    s.columns += {{QStringLiteral("partener_punct_lucru"), QStringLiteral("PunctLucru"), 30},
+                  {QStringLiteral("localit_punct_lucru"), QStringLiteral("Localitate"), 20},
+                  {QStringLiteral("adresa_punct_lucru"), QStringLiteral("Adresa"), 40},
+                  {QStringLiteral("adr_pl_cod_iso_tara"), QStringLiteral("CodIsoTara"), 4},
+                  {QStringLiteral("adr_pl_judet"), QStringLiteral("Judet"), 15},
+                  {QStringLiteral("adr_pl_localitate"), QStringLiteral("LocalitateNoua"), 20},
+                  {QStringLiteral("adr_pl_strada"), QStringLiteral("Strada"), 20},
+                  {QStringLiteral("adr_pl_nr_strada"), QStringLiteral("Nr"), 6},
+                  {QStringLiteral("cod_postal_adresa_pl"), QStringLiteral("CodPostal"), 6},
+                  {QStringLiteral("telefon_pl"), QStringLiteral("Telefon"), 15},
+                  {QStringLiteral("email_adr_pl"), QStringLiteral("Email"), 20},
+                  {QStringLiteral("gln_pl"), QStringLiteral("GLN"), 13},
+                  {QStringLiteral("magazie_pl"), QStringLiteral("Magazie"), 5},
+                  {QStringLiteral("comisionar"), QStringLiteral("AgentVanzari"), 20},
+                  {QStringLiteral("gr_partener_pl"), QStringLiteral("GrupaPartener"), 15},
+                  {QStringLiteral("orar_receptie_marfa"), QStringLiteral("OrarReceptie"), 15},
+                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.closing = ClosingCheck::ApasatiCommit;
     s.exportOpen = true;
@@ -36,39 +44,70 @@ static CodeListSpec punctLucruSpec() {
     return s;
 }
 
+struct WorkPointPick {
+    const char* column;
+    const char* window;
+    const char* caption;
+    QList<QPair<QString, QString>> copy; // (field of the chosen row, field of the work point)
+};
+
+// The "..." buttons of both work-point lists: the lists belong to other
+// windows, reached by their registered names; the partner comes from the
+// partner list (its card hands the chosen partner over).
+void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
+    static const QList<WorkPointPick> picks = {
+        {"adr_pl_localitate", "Tfrmlocalitate_judet_tara", "Localitate",
+         {{"localitate", "adr_pl_localitate"}, {"cod_iso_tara", "adr_pl_cod_iso_tara"},
+          {"cod_judet", "adr_pl_cod_iso_judet"}, {"judet", "adr_pl_judet"}}},
+        {"localit_punct_lucru", "TfrmLocalitate", "Localitate", {{"localit", "localit_punct_lucru"}}},
+        {"comisionar", "TfrmEmitenti", "AgentVanzari", {{"emitent", "comisionar"}}},
+        {"gr_partener_pl", "TfrmGr_Partener", "GrupaPartener", {{"gr_partener", "gr_partener_pl"}}},
+        {"magazie_pl", "TfrmMagazie", "Magazie", {{"magazie", "magazie_pl"}}},
+        {"adr_pl_cod_iso_tara", "TfrmIsoTara", "CodIsoTara", {{"cod_tara", "adr_pl_cod_iso_tara"}}},
+        {"partener", "TfrmPartener", "Partener", {{"partener", "partener"}}}};
+    grid::GridView& g = w.grid();
+    for (const WorkPointPick& p : picks) {
+        const QString column = QString::fromLatin1(p.column);
+        grid::GridColumn* col = g.column(column);
+        if (!col || (column == QLatin1String("partener") && !allPartners)) continue;
+        col->kind = grid::ColumnKind::Button;
+        const QString cls = QString::fromLatin1(p.window), cap = QString::fromLatin1(p.caption);
+        const auto copy = p.copy;
+        col->onButton = [&w, cls, cap, copy](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            Form* f = windowOrNotAvailable(cls, cap);
+            if (!f) return;
+            std::function<Value(const QString&)> chosen;
+            if (auto* card = dynamic_cast<CardPickWindow*>(f)) {
+                if (!card->pickRow()) return;
+                chosen = [card](const QString& field) { return card->pickedValue(field); };
+            } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
+                if (!list->pick()) return;
+                chosen = [list](const QString& field) { return qir::pickedValue(*list, field); };
+            } else {
+                return;
+            }
+            if (!w.ds().isEditing()) w.ds().edit();
+            for (const auto& [from, to] : copy) w.ds().setValue(to, chosen(from));
+        };
+    }
+    emit g.columnsChanged();
+}
+
+} // namespace
+
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
-    : TCodeListWindow(punctLucruSpec(), parent) {
+    : TCodeListWindow(punctLucruSpec(false), parent) {
     // new rows belong to the partner of the list (after the list's own defaults)
     ds().onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
     };
     ds().afterPost += [](Dataset& d) { d.refresh(); };
-    // the pick lists of these columns belong to other windows
-    const QList<QPair<QString, QPair<QString, QString>>> pickers = {
-        {"adr_pl_localitate", {"Tfrmlocalitate_judet_tara", "Localitate"}},
-        {"localit_punct_lucru", {"TfrmLocalitate", "Localitate"}},
-        {"comisionar", {"TfrmEmitenti", "AgentVanzari"}},
-        {"gr_partener_pl", {"TfrmGr_Partener", "GrupaPartener"}},
-        {"magazie_pl", {"TfrmMagazie", "Magazie"}},
-        {"adr_pl_cod_iso_tara", {"TfrmIsoTara", "CodIsoTara"}}};
-    grid::GridView& g = grid();
-    for (const auto& [column, win] : pickers) {
-        grid::GridColumn* col = g.column(column);
-        if (!col) continue;
-        col->kind = grid::ColumnKind::Button;
-        const QString cls = win.first, cap = win.second, field = column;
-        col->onButton = [this, cls, cap, field](grid::GridView& gv, int row) {
-            gv.setFocusedRow(row);
-            Form* f = windowOrNotAvailable(cls, cap);
-            if (!f) return;
-            auto* list = qobject_cast<TCodeListWindow*>(f);
-            if (!list || !list->pick()) return;
-            if (!ds().isEditing()) ds().edit();
-            const QString src = list->codeListSpec().key.value(0);
-            ds().setValue(field, list->value(src));
-        };
-    }
-    emit g.columnsChanged();
+    addWorkPointPickers(*this, false);
+}
+
+TfrmPartener_punct_lucru::TfrmPartener_punct_lucru(QWidget* parent) : TCodeListWindow(punctLucruSpec(true), parent) {
+    addWorkPointPickers(*this, true);
 }
 
 void TfrmPartener_Punct_Lucru_Partener::openOnPartner(const Value& partener) {
@@ -93,5 +132,6 @@ void TfrmPartener_Punct_Lucru_Partener::reopen() {
 }
 
 QIR_REGISTER_WINDOW(TfrmPartener_Punct_Lucru_Partener)
+QIR_REGISTER_WINDOW(TfrmPartener_punct_lucru)
 
 } // namespace qir

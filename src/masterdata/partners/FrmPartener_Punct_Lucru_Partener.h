@@ -23,4 +23,13 @@ protected:
     void reopen() override;
 };
 
+// The work points of all partners, with their goods-reception hours
+// (`orar_receptie_marfa`): the pick list of the contacts' work point. The
+// partner of a row is chosen from the partner list.
+class TfrmPartener_punct_lucru : public TCodeListWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartener_punct_lucru(QWidget* parent = nullptr);
+};
+
 } // namespace qir

@@ -114,6 +114,13 @@ bool TfrmDelegat::delegateAccepted(Connection& conn, const Value& partener, cons
     return delegatParolaAcceptata(conn, partener, nume);
 }
 
+bool TfrmDelegat::pickDelegate(const Value& partener) {
+    vPartener = partener.isNull() ? QString() : partener.asString();
+    return pick();
+}
+
+Value TfrmDelegat::pickedValue(const QString& field) { return qir::pickedValue(*this, field); }
+
 QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)
 QIR_REGISTER_WINDOW(TfrmDelegat)
 

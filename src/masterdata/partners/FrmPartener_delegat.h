@@ -39,13 +39,16 @@ private:
     QPushButton* m_btnParola = nullptr;
 };
 
-class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck {
+class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck, public DelegatePickWindow {
     Q_OBJECT
     Q_PROPERTY(QString vPartener MEMBER vPartener)
 public:
     explicit TfrmDelegat(QWidget* parent = nullptr);
     QString vPartener;
     bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) override;
+    // DelegatePickWindow: vPartener := partener, then the list modally
+    bool pickDelegate(const Value& partener) override;
+    Value pickedValue(const QString& field) override;
 
 protected:
     void reopen() override;

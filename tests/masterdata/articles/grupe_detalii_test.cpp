@@ -6,6 +6,7 @@
 #include "core/DbErrorTexts.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "masterdata/articles/FrmArticolAlteInformatii.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/FrmArticolDetaliiAnimale.h"
 #include "masterdata/articles/FrmArticolForma.h"
@@ -268,6 +269,71 @@ TEST_F(GrupeDetaliiTest, ComponentsAreNumberedByRowCountWithQuantityOne) {
     navButton(w, grid::NavInsert)->click();
     EXPECT_EQ(w.ds().asString("scv"), "3");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+TEST_F(GrupeDetaliiTest, AComponentArticleCreatedInThePickerTakesTheModelsColumns) {
+    db().execScript("insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, cod_art, rotunjire_lei,"
+                    " proc_subventie, conts_cump, conta_cump, conts_chelt, conta_chelt, conts_venit, conta_venit,"
+                    " data_aparitie) select 'Ansamblu', 'KG', 9, min(grupa_articol), true, 'ANS-1', 2, 5, '301', '301.1',"
+                    " '601', '601.1', '701', '701.1', '2026-03-01' from grupa_articol;");
+    auto& w = form<TfrmArticol_component>();
+    w.openOnArticle(Value("Ansamblu"));
+    w.showForm();
+    navButton(w, grid::NavInsert)->click();
+    // the operator adds the new part in the article list and chooses it
+    Form::setModalHandler([](Form& f) {
+        auto& l = dynamic_cast<TfrmArticolC&>(f);
+        l.ds().append();
+        l.ds().setValue("articol", Value("Piesa noua"));
+        l.ds().post();
+        l.pressOk();
+        return f.result();
+    });
+    ASSERT_TRUE(w.runPicker("articol_component"));
+    EXPECT_EQ(w.ds().asString("articol_component"), "Piesa noua");
+    navButton(w, grid::NavPost)->click();
+    const QString cols = "um, proc_tva::text, grupa_articol, da_nu_stocabil::text, cod_art, rotunjire_lei::text, "
+                         "proc_subventie::text, conts_cump, conta_cump, conts_chelt, conta_chelt, conts_venit, "
+                         "conta_venit, data_aparitie::text";
+    const auto row = [&](const char* a) {
+        return db().scalar(QString("select concat_ws('|', %1) from articol where articol = '%2'").arg(cols, a)).asString();
+    };
+    EXPECT_EQ(row("Piesa noua"), row("Ansamblu"));
+    EXPECT_FALSE(row("Piesa noua").isEmpty());
+    EXPECT_EQ(db().scalar("select count(*) from articol_component where articol = 'Ansamblu' "
+                          "and articol_component = 'Piesa noua'").asInt(), 1);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+TEST_F(GrupeDetaliiTest, OtherInformationEditsTheCardsArticleAndOpensItsBookLists) {
+    db().execScript("insert into articol (articol, um) values ('Roman', 'BUC');"
+                    "insert into articol_autor_carte (articol, autor_carte, moneda, regula_calcul) select 'Roman', (select min(partener) from partener), 'Lei', min(regula_calcul) from drepturi_autor_reguli_calcul;");
+    auto& card = form<TfrmArticolForma>();
+    card.openOn(Value("Roman"));
+    card.showForm();
+    card.openDetail("Alte informatii");
+    auto& w = form<TfrmArticolAlteInformatii>();
+    EXPECT_TRUE(w.isVisible());
+    auto* isbn = qobject_cast<QLineEdit*>(w.editor("isbn_carte"));
+    ASSERT_TRUE(isbn);
+    isbn->setText("978-973-0-00000-0");
+    emit isbn->editingFinished();
+    auto* pagini = qobject_cast<QLineEdit*>(w.editor("nr_pagini_carte"));
+    ASSERT_TRUE(pagini);
+    pagini->setText("312");
+    emit pagini->editingFinished();
+    // the card's row carries the change; the card saves it
+    EXPECT_TRUE(card.dsArticol.isEditing());
+    card.dsArticol.post();
+    EXPECT_EQ(db().scalar("select isbn_carte || '/' || nr_pagini_carte from articol where articol = 'Roman'").asString(),
+              "978-973-0-00000-0/312");
+    w.autori();
+    auto& autori = form<TfrmArtAutoriCarte>();
+    EXPECT_TRUE(autori.isVisible());
+    EXPECT_EQ(autori.ds().recordCount(), 1);
+    w.comenziTipar();
+    EXPECT_TRUE(form<TfrmArticolComInt>().isVisible());
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
 }
 
 TEST_F(GrupeDetaliiTest, SupplierPriceInLeiIsRecomputedFromPriceOrRateHalfToEven) {

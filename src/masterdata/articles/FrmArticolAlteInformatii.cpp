@@ -1,0 +1,93 @@
+#include "masterdata/articles/FrmArticolAlteInformatii.h"
+
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/FieldBinder.h"
+#include "masterdata/articles/FrmArticolDetalii.h"
+#include "masterdata/articles/FrmArticolForma.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+struct Editor {
+    const char* caption;
+    const char* field;
+    enum Kind { Text, Date, Check } kind = Text;
+    bool readOnly = false;
+};
+} // namespace
+
+TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
+    : Form(QStringLiteral("frmArticolAlteInformatii"), parent) {
+    setWindowTitle(QStringLiteral("Alte informatii"));
+    m_binder = new FieldBinder(&form<TfrmArticolForma>().dsArticol, this);
+    static const QList<Editor> editors = {
+        {"Data_aparitie", "data_aparitie", Editor::Date},
+        {"Data_ins", "data_ins", Editor::Text, true},
+        {"Emitent", "emitent", Editor::Text, true},
+        {"An_aparitie", "an_aparitie_carte"},
+        {"Nr_pag_carte", "nr_pagini_carte"},
+        {"ISBN", "isbn_carte"},
+        {"ObsDistributie", "articol_corect"},
+        {"Contract", "data_contract_drept_autor", Editor::Date},
+        {"Nr contract", "nr_contract_drept_autor"},
+        {"Durata_contract", "nr_ani_valabilitate_contract"},
+        {"Data_expirare", "data_valabilitate_contract_drept_autor", Editor::Date},
+        {"CarteElectronica", "da_nu_carte_electronica", Editor::Check},
+        {"categorie", "categorie"},
+        {"% DA carte", "procent_drept_autor_carte"},
+        {"% Deducere editor", "procent_deducere_editor"}};
+    auto* root = new QVBoxLayout(this);
+    auto* fl = new QFormLayout;
+    root->addLayout(fl);
+    for (const Editor& e : editors) {
+        QWidget* w = nullptr;
+        if (e.kind == Editor::Date) w = new QDateEdit(this);
+        else if (e.kind == Editor::Check) w = new QCheckBox(this);
+        else w = new QLineEdit(this);
+        w->setObjectName(QString::fromLatin1(e.field));
+        m_binder->bind(w, QString::fromLatin1(e.field), e.readOnly);
+        fl->addRow(QString::fromLatin1(e.caption), w);
+    }
+    auto* buttons = new QHBoxLayout;
+    auto* bAutori = new QPushButton(QStringLiteral("Autori"), this);
+    bAutori->setObjectName(QStringLiteral("btnAutori"));
+    auto* bTipar = new QPushButton(QStringLiteral("ComenziTipar"), this);
+    bTipar->setObjectName(QStringLiteral("btnComenziTipar"));
+    buttons->addWidget(bAutori);
+    buttons->addWidget(bTipar);
+    buttons->addStretch();
+    root->addLayout(buttons);
+    connect(bAutori, &QPushButton::clicked, this, [this] { runGuarded([this] { autori(); }); });
+    connect(bTipar, &QPushButton::clicked, this, [this] { runGuarded([this] { comenziTipar(); }); });
+}
+
+void TfrmArticolAlteInformatii::openOnArticle(const Value& articol) {
+    m_articol = articol;
+    m_binder->refresh();
+}
+
+QWidget* TfrmArticolAlteInformatii::editor(const QString& field) const { return m_binder->editor(field); }
+
+void TfrmArticolAlteInformatii::autori() {
+    auto& w = form<TfrmArtAutoriCarte>();
+    w.openOnArticle(m_articol);
+    w.showForm();
+}
+
+void TfrmArticolAlteInformatii::comenziTipar() {
+    auto& w = form<TfrmArticolComInt>();
+    w.openOnArticle(m_articol);
+    w.showForm();
+}
+
+QIR_REGISTER_WINDOW(TfrmArticolAlteInformatii)
+
+} // namespace qir
