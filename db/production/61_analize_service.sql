@@ -125,3 +125,98 @@ select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol as produs, l.um as um_p
 -- period analysis of handover notes, vouchers and invoices starts (the key
 -- starts with the date, which does not narrow the kind).
 create index doc_tip_data_idx on doc (tip_doc, data_doc);
+
+-- The disassemblies whose documents were issued in the report period: one
+-- row per disassembled document line (a repair-sheet line, a disassembly
+-- report line or a stock batch), with the receipts of its salvaged parts
+-- (the first two in the order they were numbered: one per receiving
+-- warehouse, by warehouse code) and the consumption voucher of the product, each
+-- with its value (receipts at their prices, the voucher at the prices of the
+-- batches it took). The issued documents carry the line as base document
+-- and doc.scv.
+create view view_dezasamblare as
+with per as (select o_data_list() as dl),
+d as (
+  select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa, d.emitent, d.data_doc_baza, d.tip_doc_baza,
+         d.nr_doc_baza, d.scv,
+         row_number() over (partition by d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, d.scv, d.tip_doc
+                            order by d.data_doc, length(d.nr_doc), d.nr_doc) as nr
+    from doc d
+   where d.tip_doc in ('NIR', 'BC') and d.scv is not null and d.data_doc_baza is not null
+     and d.data_anulare is null
+), lin as (
+  select distinct d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, d.scv from per, d
+   where d.data_doc between (per.dl).data_incep and (per.dl).data_sf
+), val as (
+  select d.data_doc, d.tip_doc, d.nr_doc,
+         case when d.tip_doc = 'NIR'
+              then (select sum(p.cant * coalesce(p.pret, 0)) from doc_poz p
+                     where (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc))
+              else (select sum(s.cant * coalesce(i.pret, 0)) from doc_poz_stoc s
+                      join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+                     where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) = (d.data_doc, d.tip_doc, d.nr_doc)) end as valoare
+    from d
+)
+select n1.data_doc as data_doc1, n1.tip_doc as tip_doc1, n1.nr_doc as nr_doc1, n1.magazie_sursa as mag1,
+       round(v1.valoare, 2) as valoare1,
+       n2.data_doc as data_doc2, n2.tip_doc as tip_doc2, n2.nr_doc as nr_doc2, n2.magazie_sursa as mag2,
+       round(v2.valoare, 2) as valoare2,
+       bc.nr_doc as nr_bc, bc.magazie_sursa as mag_bc, round(vb.valoare, 2) as val_bon,
+       l.articol, coalesce((select sum(p.cant) from doc_poz p
+                             where (p.data_doc, p.tip_doc, p.nr_doc) = (bc.data_doc, bc.tip_doc, bc.nr_doc)), l.cant) as cant,
+       lin.data_doc_baza, lin.tip_doc_baza, lin.nr_doc_baza, lin.scv,
+       coalesce(n1.emitent, bc.emitent) as emitent
+  from lin
+  join doc_poz l on (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (lin.data_doc_baza, lin.tip_doc_baza, lin.nr_doc_baza, lin.scv)
+  left join d n1 on (n1.data_doc_baza, n1.tip_doc_baza, n1.nr_doc_baza, n1.scv, n1.tip_doc, n1.nr)
+                  = (lin.data_doc_baza, lin.tip_doc_baza, lin.nr_doc_baza, lin.scv, 'NIR', 1)
+  left join val v1 on (v1.data_doc, v1.tip_doc, v1.nr_doc) = (n1.data_doc, n1.tip_doc, n1.nr_doc)
+  left join d n2 on (n2.data_doc_baza, n2.tip_doc_baza, n2.nr_doc_baza, n2.scv, n2.tip_doc, n2.nr)
+                  = (lin.data_doc_baza, lin.tip_doc_baza, lin.nr_doc_baza, lin.scv, 'NIR', 2)
+  left join val v2 on (v2.data_doc, v2.tip_doc, v2.nr_doc) = (n2.data_doc, n2.tip_doc, n2.nr_doc)
+  left join d bc on (bc.data_doc_baza, bc.tip_doc_baza, bc.nr_doc_baza, bc.scv, bc.tip_doc, bc.nr)
+                  = (lin.data_doc_baza, lin.tip_doc_baza, lin.nr_doc_baza, lin.scv, 'BC', 1)
+  left join val vb on (vb.data_doc, vb.tip_doc, vb.nr_doc) = (bc.data_doc, bc.tip_doc, bc.nr_doc);
+
+-- The current stock of the service warehouses (those that received a goods
+-- receipt based on a repair sheet), batch by batch, per session: filled by
+-- the stock window's connection, read by its grid's. cant_dezasamblare, the
+-- quantity to disassemble, starts as the balance. The key of a row is the
+-- batch's entry document line.
+create table temp_stoc_curent (
+  session_key text not null default qir_session_key(),
+  magazie_sursa varchar(5),
+  articol varchar(300),
+  grupa_articol varchar(30),
+  pret numeric(20,6),
+  cant_sold numeric(20,6),
+  conts_cump varchar(7),
+  conta_cump varchar(25),
+  data_doc_baza date,
+  tip_doc_baza varchar(7),
+  nr_doc_baza varchar(15),
+  cant_dezasamblare numeric(20,6),
+  data_doc date,
+  tip_doc varchar(7),
+  nr_doc varchar(15),
+  scv integer
+);
+create index temp_stoc_curent_sesiune on temp_stoc_curent (session_key, magazie_sursa, articol);
+
+-- Rebuilds this session's service stock; returns the number of batches.
+create function o_productie_stoc_curent_service() returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  delete from temp_stoc_curent where session_key = qir_session_key();
+  insert into temp_stoc_curent (magazie_sursa, articol, grupa_articol, pret, cant_sold, conts_cump, conta_cump,
+                                data_doc_baza, tip_doc_baza, nr_doc_baza, cant_dezasamblare, data_doc, tip_doc,
+                                nr_doc, scv)
+  select v.magazie_sursa, v.articol, v.grupa_articol, v.pret, v.cant_sold, v.conts_cump, v.conta_cump,
+         v.data_doc_baza, v.tip_doc_baza, v.nr_doc_baza, v.cant_sold, v.data_doc, v.tip_doc, v.nr_doc, v.scv
+    from view_stoc_curent_map v
+   where v.magazie_sursa in (select distinct d.magazie_sursa from doc d where d.tip_doc = 'NIR' and d.tip_doc_baza = 'RepServ');
+  get diagnostics n = row_count;
+  return n;
+end $$;

@@ -1,7 +1,8 @@
 // The production and service analyses: read-only query windows, each one a
 // configuration of TQueryWindow (statement, period, columns, buttons). The
 // figures are the database's (db/production/60_analize.sql,
-// 61_analize_service.sql, db/integrations/40_analiza_vrisk.sql); a window
+// 61_analize_service.sql, 61_analize_planuri_munca.sql,
+// db/integrations/40_analiza_vrisk.sql); a window
 // only chooses the period and reads.
 #include "production/Analize.h"
 #include "app/QueryWindow.h"
@@ -9,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
+#include "production/service/FrmServiceAlegeri.h"
 
 namespace qir {
 
@@ -428,11 +430,77 @@ QueryWindowSpec analizaRaportService() {
     return s;
 }
 
-// Analyses whose documents other parts of the system record: they open and
-// say what they wait for until those parts are in place.
-QueryWindowSpec waiting(const char* name, const char* caption, const char* what) {
-    QueryWindowSpec s(name, caption, "Asteptare");
-    s.waitsFor = QString::fromUtf8(what);
+QueryWindowSpec analizaDezasamblare() {
+    QueryWindowSpec s("frmAnaliza_Dezasamblare", "Analiza Dezasamblare Produse", "view_dezasamblare");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from view_dezasamblare  order by data_doc1,nr_doc1";
+    s.period = range(PeriodTarget::DataList, fixed(periodToday));
+    s.columns = hiding(
+        cols({{"data_doc1", "data_operare"}, {"nr_bc", nullptr}, {"mag_bc", nullptr}, {"nr_doc1", "nr_nir1"},
+              {"mag1", nullptr}, {"nr_doc2", "nr_nir2"}, {"mag2", nullptr}, {"articol", nullptr}, {"cant", nullptr},
+              {"val_bon", nullptr}, {"valoare1", "val_nir1"}, {"valoare2", "val_nir2"}, {"data_doc_baza", nullptr},
+              {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"scv", nullptr}, {"emitent", nullptr},
+              {"tip_doc1", nullptr}, {"data_doc2", nullptr}, {"tip_doc2", nullptr}}),
+        {"tip_doc1", "data_doc2", "tip_doc2"});
+    s.exportOpen = s.print = true;
+    s.layoutKey = "analiza dezasamblare";
+    return s;
+}
+
+// --- work plans ------------------------------------------------------------
+
+QueryWindowSpec analizaPlanuriMunca() {
+    QueryWindowSpec s("frmAnalizaPlanuriMunca", "Analiza planuri de munca", "PlanMunca");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select * from view_analiza_planuri_de_munca order by data_doc,tip_doc,nr_doc";
+    s.period = range(PeriodTarget::DataList, fixed(wholeMonth), nullptr, PeriodReset::KeepAfterFirstShow);
+    s.load = LoadOn::Search;
+    s.columns = cols({{"data_doc", nullptr}, {"nr_doc", nullptr}, {"articol", nullptr}, {"lot", nullptr},
+                      {"operatie", nullptr}, {"detaliu_operatie", nullptr}, {"loc", nullptr}, {"emitent", nullptr},
+                      {"rol_win", "rol"}, {"data_incep", nullptr}, {"data_sf", nullptr}, {"scv", nullptr},
+                      {"scv_component", nullptr}, {"tip_doc", nullptr}});
+    s.exportOpen = true;
+    s.layoutKey = "analiza plan munca";
+    return s;
+}
+
+// --- the service stock -----------------------------------------------------
+
+// The batches of the service warehouses, rebuilt at every showing and
+// "Cautare" on the main connection and read by the grid's; "Dezasamblare
+// Produs" proposes the salvaged parts of the current batch (when it has
+// none) and shows them.
+QueryWindowSpec stocCurentService() {
+    QueryWindowSpec s("frmStoc_curent", "Stoc curent magazia Service", "temp_stoc_curent");
+    s.role = ConnectionRole::PgConnGrid;
+    s.sql = "select * from temp_stoc_curent where session_key = qir_session_key() order by magazie_sursa,articol";
+    s.columns = hiding(cols({{"magazie_sursa", nullptr}, {"articol", nullptr}, {"grupa_articol", nullptr},
+                             {"cant_sold", nullptr}, {"cant_dezasamblare", nullptr}, {"pret", nullptr},
+                             {"conts_cump", nullptr}, {"conta_cump", nullptr}, {"data_doc_baza", nullptr},
+                             {"tip_doc_baza", nullptr}, {"nr_doc_baza", nullptr}, {"data_doc", nullptr},
+                             {"tip_doc", nullptr}, {"nr_doc", nullptr}, {"scv", nullptr}}),
+                       {"conts_cump", "conta_cump", "data_doc_baza", "tip_doc_baza", "nr_doc_baza", "data_doc",
+                        "tip_doc", "nr_doc", "scv"});
+    s.exportOpen = true;
+    s.beforeLoad = [](TQueryWindow& w) { w.session().pgConn.exec("select o_productie_stoc_curent_service()"); };
+    s.commands << QueryCommand{"Cautare", [](TQueryWindow& w) { w.search(); }};
+    s.commands << QueryCommand{"Dezasamblare Produs", [](TQueryWindow& w) {
+        if (!w.ds().isActive() || w.ds().isEmpty()) return;
+        const DocumentLineRef batch{w.value("data_doc").asDate(), w.value("tip_doc").asString(),
+                                   w.value("nr_doc").asString(), w.value("scv").asInt(), w.value("articol").asString()};
+        auto& parts = form<TfrmStoc_Piese_recuperate>();
+        parts.setStockRow(batch, w.value("magazie_sursa").asString(), w.value("cant_sold"));
+        parts.refreshParts();
+        if (parts.dsdoc_poz_piese_recuperate.isEmpty()) {
+            BusyCursor busy;
+            w.session().pgConn.exec("select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv "
+                                  ",:emitent)",
+                                  {{"data_doc", Value(batch.dataDoc)}, {"tip_doc", Value(batch.tipDoc)},
+                                   {"nr_doc", Value(batch.nrDoc)}, {"scv", Value(batch.scv)},
+                                   {"emitent", Value(w.profile().gEmitent)}});
+        }
+        parts.showForm();
+    }};
     return s;
 }
 
@@ -458,27 +526,9 @@ const QList<AnalysisWindow>& analysisWindows() {
         {"TfrmAnalizaReparatiiService", analizaReparatiiService},
         {"TfrmAnalizaMaterialeManopera", analizaMaterialeManopera},
         {"TfrmAnalizaRaportService", analizaRaportService},
-        {"TfrmAnaliza_Dezasamblare",
-         [] {
-             return waiting("frmAnaliza_Dezasamblare", "Analiza Dezasamblare Produse",
-                            "Analiza dezasamblarilor asteapta procesele verbale de dezasamblare: "
-                            "documentele lor nu sunt inca inregistrate in aceasta versiune.");
-         },
-         true},
-        {"TfrmAnalizaPlanuriMunca",
-         [] {
-             return waiting("frmAnalizaPlanuriMunca", "Analiza planuri de munca",
-                            "Analiza planurilor de munca asteapta planurile de munca: "
-                            "tabelele lor nu sunt inca in aceasta versiune.");
-         },
-         true},
-        {"TfrmStoc_curent",
-         [] {
-             return waiting("frmStoc_curent", "Stoc curent magazia Service",
-                            "Stocul magaziei de service asteapta retetele de dezasamblare: "
-                            "fereastra lor nu este inca in aceasta versiune.");
-         },
-         true},
+        {"TfrmAnaliza_Dezasamblare", analizaDezasamblare},
+        {"TfrmAnalizaPlanuriMunca", analizaPlanuriMunca},
+        {"TfrmStoc_curent", stocCurentService},
     };
     return list;
 }

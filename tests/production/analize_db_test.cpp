@@ -305,5 +305,80 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
                            "2|FA300-0002|Zgomot|-|false|true|false|false"}));
 }
 
+TEST_F(AnalizeDb, WorkPlanOperationsMeetingTheReportPeriod) {
+    // order K9 line 1 (P1, lot L7): design realised 3rd-6th by two employees, cutting started on the
+    // 30th (proposed until April 2nd), assembly proposed in April, an offer in February
+    db().execScript(R"(
+insert into angajat (marca, nume, prenume) values ('A1', 'Pop', 'Ion'), ('A2', 'Ionescu', 'Ana');
+insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2025-03-02', 'Cmd_C', 'K9', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, lot) values ('2025-03-02', 'Cmd_C', 'K9', 1, 'P1', 'BUC', 2, 'L7');
+insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_operatie, cod_locm,
+                     data_incep_propus, data_sf_propus, data_incep_realizat, data_sf_realizat) values
+  ('2025-03-02', 'Cmd_C', 'K9', 1, 'Proiectare', 'Desen', 1, null, '2025-03-03', '2025-03-05', '2025-03-03', '2025-03-06'),
+  ('2025-03-02', 'Cmd_C', 'K9', 1, 'Executie', 'Debitare', 2, null, '2025-03-28', '2025-04-02', '2025-03-30', null),
+  ('2025-03-02', 'Cmd_C', 'K9', 1, 'Executie', 'Montaj', 3, null, '2025-04-03', '2025-04-05', null, null),
+  ('2025-03-02', 'Cmd_C', 'K9', 1, 'Ofertare', 'Oferta', 4, null, '2025-02-10', '2025-02-12', null, null);
+insert into up_plan_angajat (data_doc, tip_doc, nr_doc, scv, activitate, operatie, marca) values
+  ('2025-03-02', 'Cmd_C', 'K9', 1, 'Proiectare', 'Desen', 'A1'), ('2025-03-02', 'Cmd_C', 'K9', 1, 'Proiectare', 'Desen', 'A2');
+)");
+    const QString sql = "select nr_doc, articol, lot, operatie, detaliu_operatie, coalesce(emitent, '-'), rol_win, "
+                        "data_incep, data_sf, scv, scv_component, tip_doc from (" +
+                        windowSql("TfrmAnalizaPlanuriMunca") + ") x order by scv_component";
+    period("2025-03-01", "2025-03-31");
+    EXPECT_EQ(rows(sql), QStringList({"K9|P1|L7|Desen|Proiectare|Ionescu Ana, Pop Ion|Realizat|2025-03-03|2025-03-06|1|1|Cmd_C",
+                                      "K9|P1|L7|Debitare|Executie|-|In executie|2025-03-30|2025-04-02|1|2|Cmd_C"}));
+    period("2025-04-01", "2025-04-30");
+    EXPECT_EQ(rows("select operatie, rol_win from (" + windowSql("TfrmAnalizaPlanuriMunca") + ") x order by scv_component"),
+              QStringList({"Debitare|In executie", "Montaj|Planificat"}));
+    period("2025-02-01", "2025-02-28");
+    EXPECT_EQ(rows("select operatie from view_analiza_planuri_de_munca"), QStringList({"Oferta"}));
+    period("2025-01-01", "2025-01-31");
+    EXPECT_TRUE(rows("select * from view_analiza_planuri_de_munca").isEmpty());
+}
+
+TEST_F(AnalizeDb, ServiceStockAndItsDisassemblies) {
+    // SV receives products from repair sheets: a fridge batch of 2 at 100 (receipt I9 based on sheet R9);
+    // S (the fixture's receipt, not based on a sheet) is no service warehouse
+    db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('SV', 'Service'), ('D', 'Defecte');
+insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, da_nu_operatie) values
+  ('FRIG', 'BUC', 19, 'GA', true, false), ('COMP', 'BUC', 19, 'GA', true, false), ('TERM2', 'BUC', 19, 'GA', true, false);
+insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2025-03-03', 'RepServ', 'R9', 'Lei', 1);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_doc_baza, tip_doc_baza, nr_doc_baza) values
+  ('2025-03-04', 'NIR', 'I9', 'SV', 'Lei', 1, '2025-03-03', 'RepServ', 'R9');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2025-03-04', 'NIR', 'I9', 1, 'FRIG', 'BUC', 2, 100);
+select o_stoc_scad('2025-03-04', 'NIR', 'I9');
+)");
+    const auto stoc = [&] {
+        db().exec("select o_productie_stoc_curent_service()");
+        return rows("select magazie_sursa, articol, grupa_articol, trim_scale(cant_sold), trim_scale(cant_dezasamblare), "
+                    "trim_scale(pret), nr_doc, scv from (" + windowSql("TfrmStoc_curent") + ") x");
+    };
+    EXPECT_EQ(stoc(), QStringList({"SV|FRIG|GA|2|2|100|I9|1"}));
+    // the batch disassembled whole: the compressor (30 % of the value) good into SV, the thermostat
+    // (10 %) defective into D; the voucher takes the 2 fridges out of SV
+    db().execScript(R"(
+insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_recuperata, piesa_standard, cant_recuperata,
+                                      este_defecta, proc_din_val_articol, magazie_consum, magazie_defecte) values
+  ('2025-03-04', 'NIR', 'I9', 1, 'COMP', 'FRIG', 2, false, 30, 'SV', 'D'),
+  ('2025-03-04', 'NIR', 'I9', 1, 'TERM2', 'FRIG', 2, true, 10, 'SV', 'D');
+select o_productie_generare_nir_dezasamblare('2025-03-04', 'NIR', 'I9', 1, 'SV', 2, 'QIR', true);
+)");
+    // receipts in the order they were numbered: D 2 x 10 = 20, then SV 2 x 30 = 60; voucher 2 x 100
+    db().execCommand("update data_list set data_incep = current_date, data_sf = current_date");
+    EXPECT_EQ(rows("select (data_doc1 = current_date)::text, nr_bc is not null, mag_bc, mag1 || ' ' || valoare1, "
+                   "mag2 || ' ' || valoare2, articol, trim_scale(cant), val_bon, data_doc_baza, tip_doc_baza, "
+                   "nr_doc_baza, scv, emitent, tip_doc1, tip_doc2 from (" + windowSql("TfrmAnaliza_Dezasamblare") +
+                   ") x"),
+              QStringList({"true|true|SV|D 20.00|SV 60.00|FRIG|2|200.00|2025-03-04|NIR|I9|1|QIR|NIR|NIR"}));
+    // the stock now holds the salvaged compressors, the fridges are gone
+    EXPECT_EQ(stoc(), QStringList({"SV|COMP|GA|2|2|30|" +
+                                   rows("select nr_doc from doc where tip_doc = 'NIR' and magazie_sursa = 'SV' "
+                                        "and nr_doc_baza = 'I9'").join("") + "|1"}));
+    // another day: no disassembly
+    db().execCommand("update data_list set data_incep = current_date - 1, data_sf = current_date - 1");
+    EXPECT_TRUE(rows("select * from view_dezasamblare").isEmpty());
+}
+
 } // namespace
 } // namespace qir::test

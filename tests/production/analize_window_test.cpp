@@ -11,6 +11,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/Analize.h"
+#include "production/service/FrmServiceAlegeri.h"
 #include "support/FakeDialogs.h"
 #include <QDateEdit>
 #include <QLabel>
@@ -56,11 +57,11 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
         {"Necesar de aprovizionat in perioada", "TfrmProductie_Consumuri_Lansare_Perioada", nullptr},
         {"Analiza Necesar de Comandat", "TfrmAnaliza_Necesar_de_Comandat", nullptr},
         {"Analiza Reparatii in service", "TfrmAnalizaService", nullptr},
-        {"Stoc curent magazia Service", "TfrmStoc_curent", "dezasamblare"},
-        {"Analiza Dezasamblare Produse", "TfrmAnaliza_Dezasamblare", "dezasamblare"},
+        {"Stoc curent magazia Service", "TfrmStoc_curent", nullptr},
+        {"Analiza Dezasamblare Produse", "TfrmAnaliza_Dezasamblare", nullptr},
         {"Analiza activitate de service", "TfrmAnalizaReparatiiService", nullptr},
         {"Analiza Raport productie Service", "TfrmAnalizaRaportService", nullptr},
-        {"Analiza planuri de munca", "TfrmAnalizaPlanuriMunca", "planurile de munca"},
+        {"Analiza planuri de munca", "TfrmAnalizaPlanuriMunca", nullptr},
         {"Analiza Materiale si Manopera", "TfrmAnalizaMaterialeManopera", nullptr},
     };
     TfrmMenuProductie& menu = openMenu();
@@ -179,6 +180,70 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
     const int row = ab.grid().datasetRow(0);
     EXPECT_EQ(ab.ds().valueAt(row, "material").asString(), "M2");
     EXPECT_EQ(ab.ds().valueAt(row, "diferenta").asString().toDouble(), -1);
+}
+
+TEST_F(AnalizeWindows, ServiceStockBatchDisassembledFromTheStockWindow) {
+    // a batch of 3 fridges received into SV from a repair sheet; the group's recipe: a compressor
+    // (30 % of the value) and two thermostats (5 %) per fridge
+    db().execScript(R"(
+update aplicatie set data_co = null where aplicatie = 'Contabilitate';
+insert into magazie (magazie, den_magazie) values ('SV', 'Service');
+insert into grupa_articol (grupa_articol) values ('GF');
+insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, da_nu_operatie) values
+  ('FRIG', 'BUC', 19, 'GF', true, false), ('COMP', 'BUC', 19, 'GF', true, false), ('TERM2', 'BUC', 19, 'GF', true, false),
+  ('COMPR', 'BUC', 19, 'GF', true, false), ('TERM2R', 'BUC', 19, 'GF', true, false);
+insert into grupa_articol_dezasamblare (grupa_articol, articol, cant, proc_din_val_articol) values
+  ('GF', 'COMP', 1, 30), ('GF', 'TERM2', 2, 5);
+insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2025-03-03', 'RepServ', 'R9', 'Lei', 1);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_doc_baza, tip_doc_baza, nr_doc_baza) values
+  ('2025-03-04', 'NIR', 'I9', 'SV', 'Lei', 1, '2025-03-03', 'RepServ', 'R9');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2025-03-04', 'NIR', 'I9', 1, 'FRIG', 'BUC', 3, 100);
+select o_stoc_scad('2025-03-04', 'NIR', 'I9');
+)");
+    TQueryWindow& stoc = window("TfrmStoc_curent");
+    stoc.showForm();
+    ASSERT_TRUE(stoc.ds().isActive());
+    ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("FRIG")}));
+    EXPECT_EQ(stoc.value("cant_dezasamblare").asString().toDouble(), 3);
+    const auto press = [&](const QString& caption) {
+        for (QPushButton* b : stoc.findChildren<QPushButton*>())
+            if (b->text() == caption) { b->click(); return true; }
+        return false;
+    };
+    ASSERT_TRUE(press("Dezasamblare Produs"));
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+    auto* parts = qobject_cast<TfrmStoc_Piese_recuperate*>(WindowRegistry::instance("TfrmStoc_Piese_recuperate"));
+    ASSERT_NE(parts, nullptr);
+    EXPECT_TRUE(parts->isVisible());
+    // the recipe proposed, every part's quantity the whole balance
+    const auto partRows = [&] {
+        QStringList out;
+        const Result r = db().exec("select piesa_standard || '>' || piesa_recuperata || ' ' || trim_scale(cant_recuperata) "
+                                   "|| ' ' || magazie_consum from doc_poz_piese_recuperate where nr_doc = 'I9' "
+                                   "order by piesa_standard");
+        for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+        return out;
+    };
+    EXPECT_EQ(partRows(), QStringList({"COMP>COMP 3 SV", "TERM2>TERM2 3 SV"}));
+    // no receipt before the real parts are chosen
+    dlg.messages.clear();
+    EXPECT_FALSE(parts->emitereNir());
+    EXPECT_EQ(dlg.messages, QStringList{"Inlocuiti piesa standard cu piesa reala la pozitia COMP"});
+    db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = piesa_standard || 'R' where nr_doc = 'I9'");
+    dlg.messages.clear();
+    ASSERT_TRUE(parts->emitereNir());
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_TRUE(dlg.messages[0].contains("in magazia SV") && dlg.messages[0].contains("din magazia SV"))
+        << dlg.messages[0].toStdString();
+    // the next search: the fridges gone, the salvaged parts in SV at their shares of 100
+    ASSERT_TRUE(press("Cautare"));
+    EXPECT_FALSE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("FRIG")}));
+    ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("COMPR")}));
+    EXPECT_EQ(stoc.value("cant_sold").asString().toDouble(), 3);
+    EXPECT_EQ(stoc.value("pret").asString().toDouble(), 30);
+    ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("TERM2R")}));
+    EXPECT_EQ(stoc.value("pret").asString().toDouble(), 5);
+    parts->close();
 }
 
 } // namespace

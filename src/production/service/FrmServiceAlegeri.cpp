@@ -180,7 +180,10 @@ void TfrmProdRepAlegeBC::cauta() {
 // ----------------------------------------------------------------- salvaged parts of a repair line
 
 Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(QWidget* parent)
-    : Form(QStringLiteral("frmdoc_poz_piese_recuperate"), parent) {
+    : Tfrmdoc_poz_piese_recuperate(QStringLiteral("frmdoc_poz_piese_recuperate"), parent) {}
+
+Tfrmdoc_poz_piese_recuperate::Tfrmdoc_poz_piese_recuperate(const QString& name, QWidget* parent)
+    : Form(name, parent) {
     setWindowTitle(QStringLiteral("Piese recuperate"));
     auto& d = dsdoc_poz_piese_recuperate;
     d.setParent(this);
@@ -288,8 +291,8 @@ bool Tfrmdoc_poz_piese_recuperate::emitereNir() {
             QStringLiteral("select mesaj from o_productie_generare_nir_dezasamblare(:data_doc, :tip_doc, :nr_doc, "
                            ":scv, :magazie_bc, :cant, :emitent, :da_nu_bc)"),
             {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc},
-             {"scv", m_line.scv}, {"magazie_bc", Value()}, {"cant", m_cant}, {"emitent", profile().gEmitent},
-             {"da_nu_bc", false}});
+             {"scv", m_line.scv}, {"magazie_bc", m_magazieBc}, {"cant", m_cant}, {"emitent", profile().gEmitent},
+             {"da_nu_bc", m_daNuBc}});
         mesaj = v.isNull() ? QString() : v.asString();
     }
     dialogs().message(mesaj);
@@ -318,9 +321,36 @@ void Tfrmdoc_poz_piese_recuperate::FormClose() {
     if (dsdoc_poz_piese_recuperate.isActive()) dsdoc_poz_piese_recuperate.refresh();
 }
 
+// ----------------------------------------------------------------- salvaged parts of a stock batch
+
+TfrmStoc_Piese_recuperate::TfrmStoc_Piese_recuperate(QWidget* parent)
+    : Tfrmdoc_poz_piese_recuperate(QStringLiteral("frmStoc_Piese_recuperate"), parent) {
+    m_daNuBc = true;
+}
+
+void TfrmStoc_Piese_recuperate::setStockRow(const DocumentLineRef& batch, const QString& magazie,
+                                            const Value& cantSold) {
+    setLine(batch, cantSold);
+    m_magazieBc = Value(magazie);
+}
+
+void TfrmStoc_Piese_recuperate::FormShow() {
+    refreshParts();
+    // the whole balance is disassembled: each part once per piece in stock
+    auto& d = dsdoc_poz_piese_recuperate;
+    for (int i = 0; i < d.recordCount(); ++i) {
+        d.moveTo(i);
+        d.edit();
+        d.setValue(QStringLiteral("cant_recuperata"), lineQuantity());
+        d.post();
+    }
+    if (d.recordCount() > 0) d.first();
+}
+
 QIR_REGISTER_WINDOW(TfrmEmitereDoc)
 QIR_REGISTER_WINDOW(TfrmProdCertGarAlege)
 QIR_REGISTER_WINDOW(TfrmProdRepAlegeBC)
 QIR_REGISTER_WINDOW(Tfrmdoc_poz_piese_recuperate)
+QIR_REGISTER_WINDOW(TfrmStoc_Piese_recuperate)
 
 } // namespace qir

@@ -92,6 +92,7 @@ public:
     // The line the parts belong to, with its quantity.
     void setLine(const DocumentLineRef& line, const Value& cant);
     const DocumentLineRef& line() const { return m_line; }
+    const Value& lineQuantity() const { return m_cant; }
     void refreshParts();
     // The "piesa_recuperata" button: the article list, the chosen article as the real part.
     bool alegePiesa();
@@ -104,13 +105,32 @@ public:
     grid::GridWidget& gridWidget() { return *m_grid; }
 
 protected:
+    Tfrmdoc_poz_piese_recuperate(const QString& name, QWidget* parent);
     void FormShow() override;
     void FormClose() override;
+    // The receipt's voucher of the product: taken from this warehouse when set.
+    Value m_magazieBc;
+    bool m_daNuBc = false;
 
 private:
     DocumentLineRef m_line;
     Value m_cant;
     grid::GridWidget* m_grid = nullptr;
+};
+
+// The salvaged parts of one batch of the service stock (the batch's entry
+// line): the whole balance disassembled, so every part's quantity becomes the
+// balance on showing; "Emitere NIR" also issues the voucher that takes the
+// product out of the batch's warehouse. The parts stay on closing.
+class TfrmStoc_Piese_recuperate : public Tfrmdoc_poz_piese_recuperate {
+    Q_OBJECT
+public:
+    explicit TfrmStoc_Piese_recuperate(QWidget* parent = nullptr);
+    void setStockRow(const DocumentLineRef& batch, const QString& magazie, const Value& cantSold);
+
+protected:
+    void FormShow() override;
+    void FormClose() override {}
 };
 
 } // namespace qir
