@@ -115,15 +115,23 @@ end $$;
 
 -- The valid invoice (other than the given one) a source is already linked
 -- to; null when none.
+-- An invoice to draw up issued from an invoice ("Emitere Factura de
+-- intocmit": linked the other way, FactINT <- invoice) counts as invoiced
+-- in that invoice.
 create or replace function o_gen_sursa_facturata(pdata_doc date, ptip_doc text, pnr_doc text,
                                                  pdata_sursa date, ptip_sursa text, pnr_sursa text) returns text
 language sql stable as $$
-  select c.nr_doc::text from doc_creare c
-    join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
-   where c.data_doc_sursa = pdata_sursa and c.tip_doc_sursa = ptip_sursa and c.nr_doc_sursa = pnr_sursa
-     and c.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
-     and (c.data_doc, c.tip_doc, c.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
-   order by c.data_doc, c.nr_doc limit 1
+  select x.nr_doc::text
+    from (select c.data_doc, c.tip_doc, c.nr_doc from doc_creare c
+           where c.data_doc_sursa = pdata_sursa and c.tip_doc_sursa = ptip_sursa and c.nr_doc_sursa = pnr_sursa
+          union all
+          select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+           where c.data_doc = pdata_sursa and c.tip_doc = ptip_sursa and c.nr_doc = pnr_sursa
+             and ptip_sursa = 'FactINT') x
+    join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+   where x.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     and (x.data_doc, x.tip_doc, x.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+   order by x.data_doc, x.nr_doc limit 1
 $$;
 
 -- Links a source to the invoice after checking it: it exists, is not
@@ -153,6 +161,36 @@ begin
   values (pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa)
   on conflict do nothing;
   return found;
+end $$;
+
+-- Refuses (with the given text) a document that already has lines.
+create or replace function o_gen_fara_pozitii(pdata_doc date, ptip_doc text, pnr_doc text, pmesaj text) returns void
+language plpgsql stable as $$
+begin
+  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
+    raise exception using errcode = 'QR001', message = pmesaj;
+  end if;
+end $$;
+
+-- Deletes the invoice's lines that came from its linked sources (of the
+-- given kind; null: every kind) and, with pcu_sgr, the deposit-return lines
+-- that followed them. Returns the number of lines deleted.
+create or replace function o_gen_sterge_pozitii_din_surse(pdata_doc date, ptip_doc text, pnr_doc text,
+                                                          ptip_sursa text, pcu_sgr boolean) returns integer
+language plpgsql as $$
+declare
+  n integer;
+begin
+  delete from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and ((pcu_sgr and p.politica_pret_init = 'gen_sgr')
+          or ((ptip_sursa is null or p.tip_doc_initial = ptip_sursa)
+              and exists (select from doc_creare c
+                           where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
+                             and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
+                             and c.nr_doc_sursa = p.nr_doc_initial)));
+  get diagnostics n = row_count;
+  return n;
 end $$;
 
 -- A source price in the invoice's currency.
@@ -245,12 +283,7 @@ declare
   f doc;
 begin
   f := o_gen_fact_antet(data_doc, tip_doc, nr_doc);
-  delete from doc_poz p
-   where p.data_doc = f.data_doc and p.tip_doc = f.tip_doc and p.nr_doc = f.nr_doc and p.tip_doc_initial = 'AVZ_C'
-     and exists (select from doc_creare c
-                  where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc and c.nr_doc = f.nr_doc
-                    and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
-                    and c.nr_doc_sursa = p.nr_doc_initial);
+  perform o_gen_sterge_pozitii_din_surse(f.data_doc, f.tip_doc, f.nr_doc, 'AVZ_C', false);
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
   select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant,
@@ -337,8 +370,10 @@ language sql stable as $$
      and (ptip_sursa <> 'AVZ_C' or (s.tip_doc_fel = 'Urmeaza factura'
                                    and upper(coalesce(s.obs_txt, '')) not like '%AVIZE DIMINUATE'))
      and (ptip_sursa = 'FactFI'
-          or not exists (select from doc_creare c where c.data_doc_sursa = s.data_doc and c.tip_doc_sursa = s.tip_doc
-                                                    and c.nr_doc_sursa = s.nr_doc))
+          or (not exists (select from doc_creare c where c.data_doc_sursa = s.data_doc and c.tip_doc_sursa = s.tip_doc
+                                                     and c.nr_doc_sursa = s.nr_doc)
+              and (ptip_sursa <> 'FactINT'
+                   or o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, s.data_doc, s.tip_doc, s.nr_doc) is null)))
    order by s.data_doc, s.nr_doc
 $$;
 
@@ -373,9 +408,7 @@ begin
   select count(*) into n_inainte from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
   if pmod = 'cumulat' then
-    if n_inainte > 0 then
-      raise exception using errcode = 'QR001', message = 'Factura are deja pozitii!';
-    end if;
+    perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Factura are deja pozitii!');
     delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
   elsif pmod is distinct from 'separat' then
     raise exception using errcode = 'QR001', message = format('Mod de generare necunoscut: "%s".', coalesce(pmod, ''));
@@ -439,9 +472,7 @@ declare
   f doc;
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
-  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
-    raise exception using errcode = 'QR001', message = 'Factura are deja pozitii!';
-  end if;
+  perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Factura are deja pozitii!');
   perform o_gen_factura_din_surse(pdata_doc, ptip_doc, pnr_doc, 'separat',
             (select coalesce(jsonb_agg(jsonb_build_object('data_doc', s.data_doc, 'tip_doc', s.tip_doc,
                                                           'nr_doc', s.nr_doc) order by s.data_doc, s.nr_doc), '[]')
@@ -468,8 +499,8 @@ end $$;
 
 -- The invoiceable parts and labour of a repair sheet (its components marked
 -- for invoicing, at the article's sale price) as lines of the invoice, each
--- pointing at the sheet's line, and the link. Nothing when the sheet is
--- linked to the invoice already.
+-- pointing at the sheet's line, the link, and the sheet as the invoice's
+-- base document. Nothing when the sheet is linked to the invoice already.
 create or replace function o_gen_generare_factura_din_repserv(pdata_sursa date, ptip_sursa text, pnr_sursa text,
                                                               pdata_doc date, ptip_doc text, pnr_doc text)
 returns boolean
@@ -481,6 +512,8 @@ begin
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
+  update doc d set data_doc_baza = pdata_sursa, tip_doc_baza = ptip_sursa, nr_doc_baza = pnr_sursa
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
   insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                        articol, detaliu_articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
   select pdata_doc, ptip_doc, pnr_doc, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, c.detaliu_articol,
@@ -514,9 +547,7 @@ declare
   n integer;
 begin
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
-  if exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
-    raise exception using errcode = 'QR001', message = 'Stergeti pozitiile facturii si reluati generarea!';
-  end if;
+  perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
   c := o_doc_antet(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
   vlei_f := coalesce(nullif(f.moneda, ''), 'Lei') = 'Lei';
   vlei_c := coalesce(nullif(c.moneda, ''), 'Lei') = 'Lei';
@@ -570,14 +601,7 @@ begin
   if not exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc) then
     raise exception using errcode = 'QR001', message = 'Pozitiile acestei facturi nu au fost create prin generare';
   end if;
-  delete from doc_poz p
-   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
-     and (p.politica_pret_init = 'gen_sgr'
-          or exists (select from doc_creare c
-                      where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc
-                        and c.data_doc_sursa = p.data_doc_initial and c.tip_doc_sursa = p.tip_doc_initial
-                        and c.nr_doc_sursa = p.nr_doc_initial));
-  get diagnostics n = row_count;
+  n := o_gen_sterge_pozitii_din_surse(pdata_doc, ptip_doc, pnr_doc, null, true);
   update doc d set comisionar = m.comisionar, com_int = m.com_int, loc = m.loc,
                    partener_punct_lucru = m.partener_punct_lucru, data_doc_baza = m.data_doc_baza,
                    tip_doc_baza = m.tip_doc_baza, nr_doc_baza = m.nr_doc_baza
@@ -663,9 +687,7 @@ declare
   c text;
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
-  if exists (select from doc_poz p where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc) then
-    raise exception using errcode = 'QR001', message = 'Pentru import, factura nu trebuie sa aiba deja pozitii!';
-  end if;
+  perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, 'Pentru import, factura nu trebuie sa aiba deja pozitii!');
   cols := o_import_excel_coloane('temp_importdocpozexcel');
   opt := '';
   foreach c in array array['pret', 'detaliu_articol', 'lot', 'loc', 'com_int'] loop
@@ -749,9 +771,8 @@ declare
   n integer;
 begin
   d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
-  if ptip_doc = 'AVZ_C'
-     and exists (select from doc_poz p where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc) then
-    raise exception using errcode = 'QR001', message = 'Pentru import, avizul nu trebuie sa aiba deja pozitii!';
+  if ptip_doc = 'AVZ_C' then
+    perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Pentru import, avizul nu trebuie sa aiba deja pozitii!');
   end if;
   create temp table tmp_clipboard on commit drop as
   select (e ->> 'n')::integer as n, e ->> 'articol' as articol, (e ->> 'cant')::numeric as cant,
@@ -790,4 +811,197 @@ begin
   get diagnostics n = row_count;
   drop table tmp_clipboard;
   return n;
+end $$;
+
+-- ------------------------------------------------------------ invoices to draw up issued from an invoice
+
+-- "Emitere Factura de intocmit": the invoice to draw up (FactINT) of the
+-- invoice's lines (of the internal order pcom_int; null or empty: all),
+-- dated pdata_anticipata (the last day of the month before the invoice's
+-- when null), numbered by the numbering rule, with the invoice as its base
+-- document (FactINT <- invoice in doc_creare) and its lines pointing at the
+-- invoice's. pnr_bilet is the older editor's ticket, always empty: every
+-- ticket of the invoice goes. Refused: a cancelled invoice, one that has a
+-- valid invoice to draw up already (so twice is once), no lines to issue.
+-- Returns the message for the operator.
+create or replace function o_turism_doc_anticipate(pdata_doc date, ptip_doc text, pnr_doc text, pdata_anticipata date,
+                                                   pemitent text, pnr_bilet text, pcom_int text, out mesaj text)
+language plpgsql as $$
+declare
+  f doc;
+  e doc;
+  n doc;
+  vdata date := coalesce(pdata_anticipata, date_trunc('month', pdata_doc)::date - 1);
+begin
+  f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  if f.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Factura este anulata!';
+  end if;
+  select d.* into e from doc_creare c
+    join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
+   where c.data_doc_sursa = pdata_doc and c.tip_doc_sursa = ptip_doc and c.nr_doc_sursa = pnr_doc
+     and c.tip_doc = 'FactINT' and d.data_anulare is null
+   order by d.data_doc, d.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Factura de intocmit %s din %s este deja emisa pentru aceasta factura!', e.nr_doc,
+                       to_char(e.data_doc, 'DD.MM.YYYY'));
+  end if;
+  perform o_gen_fact_surse_goale();
+  insert into tmp_gen_fact_surse
+  select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant, 1 from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
+     and (nullif(pcom_int, '') is null or p.com_int = pcom_int);
+  if not found then
+    raise exception using errcode = 'QR001', message = 'Factura nu are pozitii de emis pe factura de intocmit!';
+  end if;
+  insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, operator, partener, partener_punct_lucru, moneda,
+                   curs, eu_punct_lucru, com_int, loc, comisionar, data_emitere, data_scadenta)
+  values (vdata, 'FactINT', '', 'Intern', pemitent, pemitent, f.partener, f.partener_punct_lucru, f.moneda, f.curs,
+          f.eu_punct_lucru, coalesce(nullif(pcom_int, ''), f.com_int), f.loc, f.comisionar, vdata, vdata)
+  returning * into n;
+  perform o_gen_link(n.data_doc, n.tip_doc, n.nr_doc, pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fact_scrie_pozitii(n, false);
+  mesaj := format('S-a generat FactINT nr %s din %s', n.nr_doc, to_char(n.data_doc, 'DD.MM.YYYY'));
+end $$;
+
+-- The newer editor's call: dated the last day of the month before the
+-- invoice's, no ticket, the internal order of the invoice's first line.
+create or replace function o_turism_doc_anticipate_doc(vdata_doc date, vtip_doc text, vnr_doc text, vemitent text)
+returns text
+language sql as $$
+  select o_turism_doc_anticipate(vdata_doc, vtip_doc, vnr_doc, date_trunc('month', vdata_doc)::date - 1, vemitent, '',
+                                 (select p.com_int from doc_poz p
+                                   where p.data_doc = vdata_doc and p.tip_doc = vtip_doc and p.nr_doc = vnr_doc
+                                   order by p.scv limit 1))
+$$;
+
+-- "Anulare Generare Factura de Intocmit": the invoices to draw up issued
+-- from the invoice deleted (their lines and links go with them). Refused,
+-- deleting none, when one of them is invoiced in a valid invoice already.
+-- Returns what was cancelled; null when there was none.
+create or replace function o_gen_anulare_doc_anticipate(pdata_doc date, ptip_doc text, pnr_doc text, out mesaj text)
+language plpgsql as $$
+declare
+  e record;
+  vfact text;
+begin
+  perform o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
+  for e in select d.data_doc, d.tip_doc, d.nr_doc from doc_creare c
+             join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
+            where c.data_doc_sursa = pdata_doc and c.tip_doc_sursa = ptip_doc and c.nr_doc_sursa = pnr_doc
+              and c.tip_doc = 'FactINT'
+            order by d.data_doc, d.nr_doc
+  loop
+    select c.nr_doc into vfact from doc_creare c
+      join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
+     where c.data_doc_sursa = e.data_doc and c.tip_doc_sursa = e.tip_doc and c.nr_doc_sursa = e.nr_doc
+       and c.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+     order by c.data_doc, c.nr_doc limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Factura de intocmit %s din %s este facturata in %s! Anulati intai generarea acelei facturi.',
+                         e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'), vfact);
+    end if;
+    delete from doc d where d.data_doc = e.data_doc and d.tip_doc = e.tip_doc and d.nr_doc = e.nr_doc;
+    mesaj := concat_ws(chr(10), mesaj,
+                       format('S-a anulat FactINT nr %s din %s', e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY')));
+  end loop;
+end $$;
+
+-- ------------------------------------------------------------ a document from a base document
+
+-- The lines of a design or periodic-services contract (the base) written
+-- into the invoice (the target, with no lines), the contract linked as its
+-- base document:
+--   ServiciiPer  every contract line, whole, for the invoice's month
+--                (data_incep .. data_sf); refused when a valid invoice has
+--                that month of the contract already;
+--   otherwise    what is left to invoice of the contract's lines.
+-- Prices in the invoice's currency; VAT rate and accounts the line's, else
+-- the article's. Returns the number of lines written.
+create or replace function o_gen_fact_din_contract_baza(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
+                                                        pdata_doc date, ptip_doc text, pnr_doc text)
+returns integer
+language plpgsql as $$
+declare
+  f doc;
+  c doc;
+  vluna date := date_trunc('month', pdata_doc)::date;
+  vperiodic boolean;
+  vfact text;
+  n integer;
+begin
+  f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
+  perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
+  c := o_doc_antet(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  if c.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_doc_baza, pnr_doc_baza,
+                       to_char(pdata_doc_baza, 'DD.MM.YYYY'));
+  end if;
+  vperiodic := c.tip_doc_fel = 'ServiciiPer';
+  if vperiodic then
+    select x.nr_doc into vfact from doc_poz x
+      join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
+     where x.data_doc_initial = pdata_doc_baza and x.tip_doc_initial = ptip_doc_baza and x.nr_doc_initial = pnr_doc_baza
+       and x.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null and x.data_incep = vluna
+     order by x.data_doc, x.nr_doc limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Contractul %s este deja facturat pe luna %s in factura %s!', pnr_doc_baza,
+                         to_char(vluna, 'MM.YYYY'), vfact);
+    end if;
+  end if;
+  perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
+                       articol, detaliu_articol, um, cant, pret, proc_tva, pret_vanz_lei_initial,
+                       conts_venit, conta_venit, conts, conta, loc, com_int, data_incep, data_sf)
+  select pdata_doc, ptip_doc, pnr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
+         p.articol, p.detaliu_articol, coalesce(p.um, a.um), x.cant,
+         o_gen_fact_pret(coalesce(p.pret, 0), c.moneda, c.curs, f.moneda, f.curs), coalesce(p.proc_tva, a.proc_tva),
+         coalesce(p.pret, 0) * case when coalesce(nullif(c.moneda, ''), 'Lei') = 'Lei' then 1
+                                    else coalesce(nullif(c.curs, 0), 1) end,
+         coalesce(p.conts_venit, a.conts_venit), coalesce(p.conta_venit, a.conta_venit),
+         coalesce(p.conts, a.conts_chelt), coalesce(p.conta, a.conta_chelt), coalesce(p.loc, c.loc),
+         coalesce(p.com_int, c.com_int),
+         case when vperiodic then vluna else p.data_incep end,
+         case when vperiodic then (vluna + interval '1 month' - interval '1 day')::date else p.data_sf end
+    from doc_poz p
+    join articol a on a.articol = p.articol
+    left join view_doc_poz_facturat v on v.data_doc_initial = p.data_doc and v.tip_doc_initial = p.tip_doc
+                                     and v.nr_doc_initial = p.nr_doc and v.scv_initial = p.scv
+   cross join lateral (select case when vperiodic then coalesce(p.cant, 0)
+                                   else coalesce(p.cant, 0) - coalesce(v.facturat, 0) end as cant) x
+   where p.data_doc = pdata_doc_baza and p.tip_doc = ptip_doc_baza and p.nr_doc = pnr_doc_baza and x.cant <> 0
+   order by p.scv;
+  get diagnostics n = row_count;
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Nu exista pozitii nefacturate pentru documentul solicitat';
+  end if;
+  return n;
+end $$;
+
+-- A document (or its lines) from a base document, in one transaction:
+--   a client contract (Contr_C) into an existing invoice (FactCI, FactCE):
+--     its lines, as o_gen_fact_din_contract_baza says;
+--   a client order (Cmd_C) into a new delivery order (ComLiv) with the key
+--     given (an empty number: the numbering rule's): its reserved goods not
+--     delivered yet (o_cmdc_comliv_din_rezervari).
+-- The key written is given back. Anything else is refused.
+create or replace function o_gen_generare_doc_din_doc_baza(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
+                                                           inout pdata_doc date, inout ptip_doc text,
+                                                           inout pnr_doc text, poperator text,
+                                                           out o_gen_generare_doc_din_doc_baza boolean)
+language plpgsql as $$
+begin
+  if ptip_doc_baza = 'Contr_C' and ptip_doc in ('FactCI', 'FactCE') then
+    perform o_gen_fact_din_contract_baza(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza, pdata_doc, ptip_doc, pnr_doc);
+  elsif ptip_doc_baza = 'Cmd_C' and ptip_doc = 'ComLiv' then
+    pnr_doc := o_cmdc_comliv_din_rezervari(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza, pdata_doc, pnr_doc, poperator);
+  else
+    raise exception using errcode = 'QR001',
+      message = format('Nu se poate genera %s din %s!', coalesce(ptip_doc, ''), coalesce(ptip_doc_baza, ''));
+  end if;
+  o_gen_generare_doc_din_doc_baza := true;
 end $$;

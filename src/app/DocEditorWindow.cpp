@@ -612,7 +612,10 @@ bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
 
 bool TDocEditorWindow::applyPicker(const DocPicker& p) {
     const DocPickSource src = p.source(*this);
-    if (!src.pick || !src.pick()) return false;
+    if (!src.pick || !src.pick()) {
+        if (p.afterCancel) p.afterCancel(*this);
+        return false;
+    }
     Dataset& ds = p.part == DocPart::Header ? *m_header : *m_lines;
     if (!ds.isEditing()) ds.edit();
     for (const DocCopy& c : p.copy) {

@@ -93,6 +93,8 @@ struct DocPicker {
     // After the copy (the row in edit): what the pick does beyond copying
     // (partner defaults, the exchange rate, the line's price).
     std::function<void(TDocEditorWindow&, const DocPickSource&)> after;
+    // When the list is closed without a choice (the row as it was).
+    std::function<void(TDocEditorWindow&)> afterCancel;
 };
 
 // A refusal of a command: when `when` holds, `text` is shown and the command stops.

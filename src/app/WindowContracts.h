@@ -204,6 +204,19 @@ public:
     virtual void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) = 0;
 };
 
+// --- a document generated from a base document: TfrmGenereazaDoc ----------
+// The client order's delivery order from its reservations: the caller hands
+// the base document over with the proposed date, kind and number of the new
+// one; the window shows them without waiting, the operator may change them,
+// and "Genereaza Documentul" generates, reports and closes.
+
+class DocumentFromBaseWindow {
+public:
+    virtual ~DocumentFromBaseWindow() = default;
+    virtual void proposeFromBase(const QDate& dataBaza, const QString& tipBaza, const QString& nrBaza,
+                                 const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) = 0;
+};
+
 // --- a partner's delegate on a document: TfrmDelegat ------------------------
 
 // The delegate picker of the documents: the own drivers, the partner's

@@ -10,10 +10,13 @@
 #include "core/Dialogs.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "app/HelpSite.h"
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,6 +34,8 @@ const QString kAvzNecumulat = QStringLiteral("din Avize Necumulat pe Articol,Pre
 const QString kAviz = QStringLiteral("din Aviz (se genereaza numai dintr-un aviz)");
 const QString kFactInt = QStringLiteral("din Facturi de Intocmit");
 const QString kContracte = QStringLiteral("din Contracte Clienti");
+const QString kContrServicii = QStringLiteral("din Contracte Clienti Servicii Periodice");
+const QString kContrProiectare = QStringLiteral("din Contracte Clienti Proiectare");
 const QString kComenzi = QStringLiteral("din Comenzi Client");
 const QString kComenziNou = QStringLiteral("din Comenzi Client (nou)");
 const QString kFactFurn = QStringLiteral("din Facturi Furnizori");
@@ -55,6 +60,9 @@ const QList<QPair<QString, QString>> kColumns{
     {QStringLiteral("obiectiv_santier"), QStringLiteral("santier")},
     {QStringLiteral("comisionar"), QStringLiteral("agent_vinzari")},
     {QStringLiteral("cant_din_aviz"), QStringLiteral("cant")},
+    {QStringLiteral("beneficiar"), QStringLiteral("beneficiar")},
+    {QStringLiteral("tip_doc_fel"), QStringLiteral("tip_doc_fel")},
+    {QStringLiteral("moneda"), QStringLiteral("moneda")},
 };
 
 } // namespace
@@ -63,7 +71,7 @@ const QList<QPair<QString, QString>> kColumns{
 
 TfrmDoc_sursa::TfrmDoc_sursa() : TfrmDoc_sursa(QStringLiteral("frmDoc_sursa"), false) {}
 
-TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single) : Form(name), m_single(single) {
+TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption) : Form(name), m_single(single) {
     setWindowTitle(name);
     auto* root = new QVBoxLayout(this);
     m_grid = new QTableWidget(this);
@@ -72,7 +80,7 @@ TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single) : Form(name), m_s
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(m_grid, 1);
-    auto* ok = new QPushButton(single ? QStringLiteral("OK") : QStringLiteral("Ok"), this);
+    auto* ok = new QPushButton(single ? okCaption : QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
@@ -81,6 +89,8 @@ TfrmDoc_sursa::TfrmDoc_sursa(const QString& name, bool single) : Form(name), m_s
 }
 
 void TfrmDoc_sursa::FormShow() {}
+
+QVBoxLayout* TfrmDoc_sursa::layoutRoot() const { return static_cast<QVBoxLayout*>(layout()); }
 
 void TfrmDoc_sursa::setRows(const Result& r) {
     m_keys.clear();
@@ -147,8 +157,123 @@ QList<DocumentKey> TfrmDoc_sursa::selected() const {
 
 TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaAVZ_C"), true) {}
 
+TfrmComanda_Contract::TfrmComanda_Contract()
+    : TfrmDoc_sursa(QStringLiteral("frmComanda_Contract"), true, QStringLiteral("Ok")) {}
+
+bool TfrmComanda_Contract::pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
+                                const QString& moneda) {
+    setRows(roleConnection(ConnectionRole::PgConn)
+                ->exec(QStringLiteral(R"(
+select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.tip_doc_fel, d.moneda
+  from doc d
+ where d.partener = :pPartener and d.tip_doc = :tip and d.tip_doc in ('Contr_C', 'Cmd_C')
+   and d.data_anulare is null and d.data_inchidere is null
+   and (coalesce(:fel, '') = '' or d.tip_doc_fel = :fel) and (coalesce(:moneda, '') = '' or d.moneda = :moneda)
+ order by d.data_doc desc, d.tip_doc desc, d.nr_doc desc)"),
+                       {{QStringLiteral("pPartener"), partener},
+                        {QStringLiteral("tip"), tipDoc},
+                        {QStringLiteral("fel"), tipDocFel},
+                        {QStringLiteral("moneda"), moneda}}));
+    return showModal() == QDialog::Accepted && !selected().isEmpty();
+}
+
+TfrmAlegeRepServ::TfrmAlegeRepServ() : TfrmDoc_sursa(QStringLiteral("frmAlegeRepServ"), true, QStringLiteral("Ok")) {
+    auto* row = new QHBoxLayout;
+    m_dela = new QDateEdit(QDate::currentDate(), this);
+    m_panala = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit* d : {m_dela, m_panala}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        row->addWidget(d);
+    }
+    auto* cauta = new QPushButton(QStringLiteral("cauta"), this);
+    cauta->setAutoDefault(false);
+    connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { this->cauta(); }); });
+    row->addWidget(cauta);
+    row->addStretch(1);
+    layoutRoot()->insertLayout(0, row);
+}
+
+void TfrmAlegeRepServ::cauta() {
+    setRows(roleConnection(ConnectionRole::PgConn)
+                ->exec(QStringLiteral("select data_doc, tip_doc, nr_doc, titular_contract as beneficiar from doc "
+                                      "where tip_doc = 'RepServ' and data_doc between :dela and :panala "
+                                      "order by data_doc, nr_doc"),
+                       {{QStringLiteral("dela"), m_dela->date()}, {QStringLiteral("panala"), m_panala->date()}}));
+}
+
+bool TfrmAlegeRepServ::pick() {
+    m_dela->setDate(QDate::currentDate());
+    m_panala->setDate(QDate::currentDate());
+    cauta();
+    return showModal() == QDialog::Accepted && !selected().isEmpty();
+}
+
 QIR_REGISTER_WINDOW(TfrmDoc_sursa)
 QIR_REGISTER_WINDOW(TfrmAnalizaAVZ_C)
+QIR_REGISTER_WINDOW(TfrmComanda_Contract)
+QIR_REGISTER_WINDOW(TfrmAlegeRepServ)
+
+// ----------------------------------------------------------------- a document from a base document
+
+TfrmGenereazaDoc::TfrmGenereazaDoc() : Form(QStringLiteral("frmGenereazaDoc")) {
+    setWindowTitle(QStringLiteral("frmGenereazaDoc"));
+    auto* root = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    m_tip = new QLineEdit(this);
+    m_tip->setObjectName(QStringLiteral("cxTextEdit1"));
+    m_nr = new QLineEdit(this);
+    m_nr->setObjectName(QStringLiteral("cxTextEdit2"));
+    m_data = new QDateEdit(this);
+    m_data->setObjectName(QStringLiteral("cxDateEdit1"));
+    m_data->setCalendarPopup(true);
+    m_data->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    grid->addWidget(new QLabel(QStringLiteral("Tip_doc"), this), 0, 0);
+    grid->addWidget(m_tip, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Nr_doc"), this), 1, 0);
+    grid->addWidget(m_nr, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Data_doc"), this), 2, 0);
+    grid->addWidget(m_data, 2, 1);
+    root->addLayout(grid);
+    auto* go = new QPushButton(QStringLiteral("Genereaza Documentul"), this);
+    go->setAutoDefault(false);
+    connect(go, &QPushButton::clicked, this, [this] { runGuarded([this] { genereaza(); }); });
+    root->addWidget(go);
+}
+
+void TfrmGenereazaDoc::proposeFromBase(const QDate& dataBaza, const QString& tipBaza, const QString& nrBaza,
+                                       const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    m_baza = {dataBaza, tipBaza, nrBaza};
+    m_tip->setText(tipDoc);
+    m_nr->setText(nrDoc);
+    m_data->setDate(dataDoc);
+    showForm();
+}
+
+void TfrmGenereazaDoc::genereaza() {
+    struct Close {
+        TfrmGenereazaDoc* w;
+        ~Close() { w->close(); }
+    } closeAfter{this};
+    try {
+        const Result r = StoredProc(roleConnection(ConnectionRole::PgConn), QStringLiteral("o_gen_generare_doc_din_doc_baza"))
+                             .set(QStringLiteral("pdata_doc_baza"), m_baza.dataDoc)
+                             .set(QStringLiteral("ptip_doc_baza"), m_baza.tipDoc)
+                             .set(QStringLiteral("pnr_doc_baza"), m_baza.nrDoc)
+                             .set(QStringLiteral("pdata_doc"), m_data->date())
+                             .set(QStringLiteral("ptip_doc"), m_tip->text())
+                             .set(QStringLiteral("pnr_doc"), m_nr->text())
+                             .set(QStringLiteral("poperator"), profile().gEmitent)
+                             .execute();
+        dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
+                          QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
+                          r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+}
+
+QIR_REGISTER_WINDOW(TfrmGenereazaDoc)
 
 // ----------------------------------------------------------------- the clipboard window
 
@@ -283,8 +408,8 @@ QIR_REGISTER_WINDOW(TfrmImportDocPozFromClipBoard)
 // ----------------------------------------------------------------- the invoice's commands
 
 QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
-    return {kAvzCumulat, kAvzNecumulat, kAviz,       kFactInt, kContracte, kComenzi,
-            kComenziNou, kFactFurn,     kRepServ,    kIstoric, kAutomat};
+    return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii, kContrProiectare,
+            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat};
 }
 
 int TfrmClientFacturiInterne_pg::invoiceLineCount() {
@@ -303,12 +428,29 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
     if (caption == kFactFurn) return generareDinSurse(QStringLiteral("FactFI"), false);
     if (caption == kAviz) return generareDinAviz();
     if (caption == kContracte) return generareDinContract();
-    if (caption == kComenzi)
-        return generareDinDocBaza(QStringLiteral("Cmd_C"), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"));
-    if (caption == kComenziNou)
-        return generareDinDocBaza(QStringLiteral("Cmd_C"), QStringLiteral("o_gen_factci_din_cmdc_poz"));
-    if (caption == kRepServ)
-        return generareDinDocBaza(QStringLiteral("RepServ"), QStringLiteral("o_gen_generare_factura_din_repserv"));
+    if (caption == kContrServicii) return generareDinContractBaza(QStringLiteral("ServiciiPer"));
+    if (caption == kContrProiectare) return generareDinContractBaza(QStringLiteral("Proiectare"));
+    if (caption == kComenzi) {
+        auto& p = form<TfrmComanda_Contract>();
+        if (!p.pick(header().value(QStringLiteral("partener")), QStringLiteral("Cmd_C"))) return;
+        return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"));
+    }
+    if (caption == kComenziNou) {
+        RefreshDoc();
+        const Dataset& h = header();
+        if (h.asString(QStringLiteral("tip_doc_baza")) != QLatin1String("Cmd_C") || h.isNull(QStringLiteral("nr_doc_baza"))) {
+            dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(QStringLiteral("Cmd_C")));
+            return;
+        }
+        return generareDinDocBaza({h.asDate(QStringLiteral("data_doc_baza")), QStringLiteral("Cmd_C"),
+                                   h.asString(QStringLiteral("nr_doc_baza"))},
+                                  QStringLiteral("o_gen_factci_din_cmdc_poz"));
+    }
+    if (caption == kRepServ) {
+        auto& p = form<TfrmAlegeRepServ>();
+        if (!p.pick()) return;
+        return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_factura_din_repserv"));
+    }
     if (caption == kIstoric) {
         dialogs().message(QStringLiteral("Procedura in curs de rezolvare ! "));
         return;
@@ -406,18 +548,10 @@ select a.data_doc, a.tip_doc, a.nr_doc
     rereadAll();
 }
 
-// The base document of the header (an order, a repair sheet) as the source:
-// its lines by the database function; a refusal shown with its text.
-void TfrmClientFacturiInterne_pg::generareDinDocBaza(const QString& tipBaza, const QString& function) {
-    RefreshDoc();
-    const Dataset& h = header();
-    if (h.asString(QStringLiteral("tip_doc_baza")) != tipBaza || h.isNull(QStringLiteral("nr_doc_baza"))) {
-        dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(tipBaza));
-        return;
-    }
+// A base document (an order, a repair sheet) as the source: its lines by
+// the database function; a refusal shown with its text.
+void TfrmClientFacturiInterne_pg::generareDinDocBaza(const DocumentKey& baza, const QString& function) {
     const DocumentKey k = key();
-    const QDate dataBaza = h.asDate(QStringLiteral("data_doc_baza"));
-    const QString nrBaza = h.asString(QStringLiteral("nr_doc_baza"));
     const bool facturaIntai = function == QLatin1String("o_gen_factci_din_cmdc_poz");
     StoredProc p(&conn(), function);
     p.positional();
@@ -425,7 +559,7 @@ void TfrmClientFacturiInterne_pg::generareDinDocBaza(const QString& tipBaza, con
         p.set(QStringLiteral("f1"), k.dataDoc).set(QStringLiteral("f2"), k.tipDoc).set(QStringLiteral("f3"), k.nrDoc);
     };
     auto setBase = [&] {
-        p.set(QStringLiteral("b1"), dataBaza).set(QStringLiteral("b2"), tipBaza).set(QStringLiteral("b3"), nrBaza);
+        p.set(QStringLiteral("b1"), baza.dataDoc).set(QStringLiteral("b2"), baza.tipDoc).set(QStringLiteral("b3"), baza.nrDoc);
     };
     if (facturaIntai) {
         setInvoice();
@@ -445,6 +579,37 @@ void TfrmClientFacturiInterne_pg::generareDinDocBaza(const QString& tipBaza, con
     rereadAll();
 }
 
+// Design and periodic-services contracts: the chosen contract's lines by
+// o_gen_generare_doc_din_doc_baza, which also names it the base document.
+void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocFel) {
+    if (invoiceLineCount() > 0) {
+        dialogs().message(kStergetiPozitiile);
+        return;
+    }
+    auto& p = form<TfrmComanda_Contract>();
+    if (!p.pick(header().value(QStringLiteral("partener")), QStringLiteral("Contr_C"), tipDocFel)) return;
+    const DocumentKey c = p.selected().first();
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        const Result r = StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_doc_baza"))
+                             .set(QStringLiteral("pdata_doc_baza"), c.dataDoc)
+                             .set(QStringLiteral("ptip_doc_baza"), c.tipDoc)
+                             .set(QStringLiteral("pnr_doc_baza"), c.nrDoc)
+                             .set(QStringLiteral("pdata_doc"), k.dataDoc)
+                             .set(QStringLiteral("ptip_doc"), k.tipDoc)
+                             .set(QStringLiteral("pnr_doc"), k.nrDoc)
+                             .set(QStringLiteral("poperator"), profile().gEmitent)
+                             .execute();
+        dialogs().message(QStringLiteral("S-au generat pozitii la ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
+                          QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
+                          r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    rereadAll();
+}
+
 // The rest of the contract named as the base document, at the contract
 // currency's rate of the invoice's date when the currencies differ.
 void TfrmClientFacturiInterne_pg::generareDinContract() {
@@ -454,10 +619,17 @@ void TfrmClientFacturiInterne_pg::generareDinContract() {
     }
     RefreshDoc();
     Dataset& h = header();
-    if (h.asString(QStringLiteral("tip_doc_baza")) != QLatin1String("Contr_C") || h.isNull(QStringLiteral("nr_doc_baza"))) {
-        dialogs().message(QStringLiteral("Completati documentul de baza al facturii (%1)!").arg(QStringLiteral("Contr_C")));
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    auto& p = form<TfrmComanda_Contract>();
+    if (!p.pick(h.value(QStringLiteral("partener")), QStringLiteral("Contr_C"), {},
+                moneda.isEmpty() || moneda == QLatin1String("Lei") ? QString() : moneda))
         return;
-    }
+    const DocumentKey c = p.selected().first();
+    h.edit();
+    h.setValue(QStringLiteral("data_doc_baza"), c.dataDoc);
+    h.setValue(QStringLiteral("tip_doc_baza"), c.tipDoc);
+    h.setValue(QStringLiteral("nr_doc_baza"), c.nrDoc);
+    saveHeader();
     const Value monedaContract = conn().scalar(
         QStringLiteral("select coalesce(moneda, 'Lei') from doc where data_doc = :d and tip_doc = :t and nr_doc = :n"),
         {{QStringLiteral("d"), h.value(QStringLiteral("data_doc_baza"))},
@@ -506,6 +678,42 @@ void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
         dialogs().message(QStringLiteral("Aveti punte lucru multiple pe avize partener!Nu se poate actualiza "
                                          "partener_punct_lucru pe factura!"));
     RefreshDoc();
+}
+
+// The invoice to draw up of the invoice's lines, issued and cancelled by the
+// database (one call each, one transaction).
+void TfrmClientFacturiInterne_pg::emitereFacturaDeIntocmit() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_turism_doc_anticipate_doc"))
+            .positional()
+            .set(QStringLiteral("vdata_doc"), k.dataDoc)
+            .set(QStringLiteral("vtip_doc"), k.tipDoc)
+            .set(QStringLiteral("vnr_doc"), k.nrDoc)
+            .set(QStringLiteral("vemitent"), profile().gEmitent)
+            .execute();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    dialogs().message(QStringLiteral("S-a generat."));
+}
+
+void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
+    if (!hasDocument()) return;
+    QString mesaj;
+    try {
+        BusyCursor busy;
+        mesaj = conn()
+                    .scalar(QStringLiteral("select mesaj from o_gen_anulare_doc_anticipate(:data_doc, :tip_doc, :nr_doc)"),
+                            keyParams())
+                    .asString();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    dialogs().message(mesaj.isEmpty() ? QStringLiteral("Nu s-a anulat niciun document") : mesaj);
 }
 
 void TfrmClientFacturiInterne_pg::importClipboard() {

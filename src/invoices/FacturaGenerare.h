@@ -5,13 +5,17 @@
 // data_doc, tip_doc, nr_doc; the invoice editor reads the chosen keys.
 #include "app/WindowContracts.h"
 #include "core/DocumentKey.h"
+#include "core/Value.h"
 #include "core/Window.h"
 #include <QJsonArray>
 #include <QList>
 #include <QStringList>
 
+class QDateEdit;
+class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace qir {
 
@@ -31,8 +35,9 @@ public:
     QList<DocumentKey> selected() const;
 
 protected:
-    explicit TfrmDoc_sursa(const QString& name, bool single);
+    explicit TfrmDoc_sursa(const QString& name, bool single, const QString& okCaption = QStringLiteral("OK"));
     void FormShow() override;
+    QVBoxLayout* layoutRoot() const;
 
 private:
     QTableWidget* m_grid = nullptr;
@@ -45,6 +50,54 @@ class TfrmAnalizaAVZ_C : public TfrmDoc_sursa {
     Q_OBJECT
 public:
     TfrmAnalizaAVZ_C();
+};
+
+// A document made from a base document by the database
+// (o_gen_generare_doc_din_doc_baza): fields "Tip_doc", "Nr_doc", "Data_doc",
+// button "Genereaza Documentul" (the report, then the window closes).
+class TfrmGenereazaDoc : public Form, public DocumentFromBaseWindow {
+    Q_OBJECT
+public:
+    TfrmGenereazaDoc();
+    void proposeFromBase(const QDate& dataBaza, const QString& tipBaza, const QString& nrBaza, const QDate& dataDoc,
+                         const QString& tipDoc, const QString& nrDoc) override;
+    QLineEdit* tipDoc() const { return m_tip; }
+    QLineEdit* nrDoc() const { return m_nr; }
+    QDateEdit* dataDoc() const { return m_data; }
+    void genereaza();   // "Genereaza Documentul"
+
+private:
+    QLineEdit* m_tip = nullptr;
+    QLineEdit* m_nr = nullptr;
+    QDateEdit* m_data = nullptr;
+    DocumentKey m_baza;
+};
+
+// TfrmComanda_Contract: a partner's client contracts and orders, neither
+// cancelled nor closed, newest first, narrowed to one kind (and subtype,
+// currency when given); the current row is the choice ("Ok").
+class TfrmComanda_Contract : public TfrmDoc_sursa {
+    Q_OBJECT
+public:
+    TfrmComanda_Contract();
+    // Shown modally; true when a document was chosen (selected().first()).
+    bool pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel = {}, const QString& moneda = {});
+};
+
+// TfrmAlegeRepServ: the repair sheets dated between two dates (both today
+// when it opens), "cauta" searching again; the current row is the choice.
+class TfrmAlegeRepServ : public TfrmDoc_sursa {
+    Q_OBJECT
+public:
+    TfrmAlegeRepServ();
+    bool pick();   // shown modally; true when a sheet was chosen
+    QDateEdit* dela() const { return m_dela; }
+    QDateEdit* panala() const { return m_panala; }
+    void cauta();
+
+private:
+    QDateEdit* m_dela = nullptr;
+    QDateEdit* m_panala = nullptr;
 };
 
 // Lines pasted as text (a spreadsheet's cells copied: one line per text line,

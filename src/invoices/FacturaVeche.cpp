@@ -6,6 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include <algorithm>
 #include <QFrame>
@@ -60,6 +61,14 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     s.headerSql += QStringLiteral(" and (cast(:pl_operator as text) is null or doc.eu_punct_lucru = cast(:pl_operator as text))");
     s.headerFields += QList<DocField>{{"proc_tva", "%TVA"}, {"val_mon_1", "De plata", true}, {"val_mon_tva_1", "TVA de plata", true}};
     s.menuCaption = QStringLiteral("MenuFactura ");
+    // "Detalii articol" > "Componenta": the components of the current line, without waiting
+    s.menu.append({QStringLiteral("Componenta"), false, [](TDocEditorWindow& w) {
+                       if (!w.hasDocument() || w.lines().isEmpty()) return;
+                       const DocumentKey k = w.key();
+                       auto& c = form<TfrmDoc_poz_component>();
+                       c.setLine(k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")));
+                       c.showForm();
+                   }});
     s.shiftEnterBack = true;
     // a line goes under the same refusals as the invoice
     s.lineDeleteRefusals = s.headerDeleteRefusals;

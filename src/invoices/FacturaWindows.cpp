@@ -1,4 +1,5 @@
 #include "invoices/FacturaWindows.h"
+#include "app/DocPickSources.h"
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
@@ -436,6 +437,71 @@ void TfrmDocDiminuate::setDocument(const QDate& dataDoc, const QString& tipDoc, 
 }
 
 // ---------------------------------------------------------------- due dates
+
+TfrmDoc_poz_component::TfrmDoc_poz_component() : Form(QStringLiteral("frmDoc_poz_component")) {
+    setWindowTitle(QStringLiteral("Componente"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from doc_poz_component where data_doc=:data_doc and tip_doc=:tip_doc "
+                                      "and nr_doc=:nr_doc and scv=:scv order by scv_component,articol"),
+                       this);
+    m_ds->setObjectName(QStringLiteral("dsDoc_poz_component"));
+    m_ds->setUpdateTable(QStringLiteral("doc_poz_component"), {"doc_poz_component_id"});
+    m_ds->onNewRecord += [](Dataset& d) {
+        for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"})
+            d.setValue(QString::fromLatin1(f), d.param(QString::fromLatin1(f)));
+    };
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("cxGridComponente"));
+    grid->setDataset(m_ds, false);
+    grid->grid().addColumn(QStringLiteral("scv_component"), QStringLiteral("scv_component"));
+    grid::GridColumn& art = grid->grid().addColumn(QStringLiteral("articol"), QStringLiteral("articol_component"));
+    art.kind = grid::ColumnKind::Button;
+    art.onButton = [this](grid::GridView&, int) { runGuarded([this] { pickArticol(); }); };
+    grid->grid().addColumn(QStringLiteral("detaliu_articol"), QStringLiteral("detaliu_articol"));
+    grid::GridColumn& um = grid->grid().addColumn(QStringLiteral("um"), QStringLiteral("um"));
+    um.kind = grid::ColumnKind::Button;
+    um.onButton = [this](grid::GridView&, int) { runGuarded([this] { pickUm(); }); };
+    grid->grid().addColumn(QStringLiteral("cant"), QStringLiteral("cant"));
+    grid->grid().addColumn(QStringLiteral("nr_luni_garantie"), QStringLiteral("nr_luni_garantie"));
+    emit grid->grid().columnsChanged();
+    v->addWidget(grid, 1);
+    resize(800, 350);
+}
+
+void TfrmDoc_poz_component::setLine(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv) {
+    if (m_ds->isActive()) m_ds->close();
+    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
+    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
+    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+    m_ds->setParam(QStringLiteral("scv"), scv);
+}
+
+void TfrmDoc_poz_component::FormShow() {
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+}
+
+bool TfrmDoc_poz_component::pickArticol() {
+    const DocPickSource src = cardPickSource(QStringLiteral("TfrmArticol"));
+    if (!src.pick || !src.pick()) return false;
+    if (m_ds->isEmpty()) m_ds->append();
+    else if (!m_ds->isEditing()) m_ds->edit();
+    m_ds->setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
+    m_ds->setValue(QStringLiteral("um"), src.value(QStringLiteral("um")));
+    return true;
+}
+
+bool TfrmDoc_poz_component::pickUm() {
+    const DocPickSource src = listSource(QStringLiteral("TfrmUm"));
+    if (!src.pick || !src.pick()) return false;
+    if (m_ds->isEmpty()) m_ds->append();
+    else if (!m_ds->isEditing()) m_ds->edit();
+    m_ds->setValue(QStringLiteral("um"), src.value(QStringLiteral("um")));
+    return true;
+}
+
+QIR_REGISTER_WINDOW(TfrmDoc_poz_component)
 
 TfrmScadenta::TfrmScadenta() : Form(QStringLiteral("frmScadenta")) {
     setWindowTitle(QStringLiteral("Scadente multiple"));

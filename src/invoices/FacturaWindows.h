@@ -125,6 +125,26 @@ public:
     void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
 };
 
+// The components of a document line (doc_poz_component): number, article
+// (its "..." picks from the articles and copies the unit too), detail, unit
+// (its "..." picks from the units), quantity and warranty months.
+class TfrmDoc_poz_component : public Form {
+    Q_OBJECT
+public:
+    TfrmDoc_poz_component();
+    void setLine(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, int scv);
+    Dataset& dsDoc_poz_component() { return *m_ds; }
+    // The "..." of articol / um on the current row (the row put in edit first).
+    bool pickArticol();
+    bool pickUm();
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+};
+
 // The due dates of a document; the footer sums the instalments.
 class TfrmScadenta : public Form {
     Q_OBJECT

@@ -327,6 +327,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("GenerarePunctLucruPartenerDinAvize"), true, [](TDocEditorWindow& w) { fci(w).punctLucruDinAvize(); }},
         {QStringLiteral("Anulare Generare Factura din documentele de provenienta"), true,
          [](TDocEditorWindow& w) { fci(w).anulareGenerare(); }},
+        {QStringLiteral("Emitere Factura de intocmit"), true, [](TDocEditorWindow& w) { fci(w).emitereFacturaDeIntocmit(); }},
+        {QStringLiteral("Anulare Generare Factura de Intocmit"), true,
+         [](TDocEditorWindow& w) { fci(w).anulareFacturaDeIntocmit(); }},
         {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
         {QStringLiteral("Import Pozitii Factura"), true, [](TDocEditorWindow& w) { fci(w).importClipboard(); }},
     };

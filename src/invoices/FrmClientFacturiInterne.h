@@ -140,6 +140,8 @@ public:
     void generareFactura(const QString& caption);
     void anulareGenerare();       // "Anulare Generare Factura din documentele de provenienta"
     void punctLucruDinAvize();    // "GenerarePunctLucruPartenerDinAvize"
+    void emitereFacturaDeIntocmit();   // "Emitere Factura de intocmit"
+    void anulareFacturaDeIntocmit();   // "Anulare Generare Factura de Intocmit"
     void importPozitiiExcel();    // "Import Pozitii Factura Excel"
     void importClipboard();       // "Import Pozitii Factura": the clipboard window over the invoice
 
@@ -165,7 +167,8 @@ private:
     bool callInvoiceFunction(const QString& name, bool showError = true);
     void generareDinSurse(const QString& tipSursa, bool cumulat);
     void generareDinAviz();
-    void generareDinDocBaza(const QString& tipBaza, const QString& function);
+    void generareDinDocBaza(const DocumentKey& baza, const QString& function);
+    void generareDinContractBaza(const QString& tipDocFel);
     void generareDinContract();
     int invoiceLineCount();
     void rereadAll();

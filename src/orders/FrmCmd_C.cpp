@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -147,6 +148,12 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
     partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterPartnerPick(src); };
     DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { cmd(w).afterCurrencyPick(); };
+    // a cancelled list still takes the rate of a foreign currency the order has
+    moneda.afterCancel = [](TDocEditorWindow& w) {
+        if (w.header().asString(QStringLiteral("moneda")) == kLei) return;
+        if (!w.header().isEditing()) w.header().edit();
+        cmd(w).afterCurrencyPick();
+    };
     DocPicker pl = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
                                 {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
@@ -190,6 +197,7 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
         {QStringLiteral("Generare Document din rest de livrat in limita stocului"), false,
          [](TDocEditorWindow& w) { cmd(w).genDinRest(); }},
         {QStringLiteral("Genereaza Comanda Produse Nerezervate"), true, [](TDocEditorWindow& w) { cmd(w).genNerezervate(); }},
+        {QStringLiteral("GenerezComLivDinRez"), true, [](TDocEditorWindow& w) { cmd(w).genComLiv(); }},
         {QStringLiteral("Emitere AVZ_C"), false, [](TDocEditorWindow& w) { cmd(w).emitereAvz(); }},
         {QStringLiteral("Vizualizare document"), false, [](TDocEditorWindow& w) { cmd(w).vizDocument(); }},
         {QStringLiteral("Doc. Generate"), false, [](TDocEditorWindow& w) { cmd(w).docGenerate(); }},
@@ -232,7 +240,24 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     buildTabs();
 }
 
+CmdCompanyLists& CmdCompanyLists::get() {
+    static CmdCompanyLists lists;
+    return lists;
+}
+
 void TfrmCmd_C::buildTabs() {
+    m_dsv = new QPushButton(this);
+    m_dsv->setObjectName(QStringLiteral("btnEmitereDocumente"));
+    m_dsv->setAutoDefault(false);
+    m_dsv->hide();
+    connect(m_dsv, &QPushButton::clicked, this, [this] {
+        QMenu m(this);
+        m.addAction(QStringLiteral("Emitere FactCI - DSV"), this, [this] { runGuarded([this] { emitereDsv(true); }); });
+        m.addAction(QStringLiteral("Emitere AVZ_C - DSV"), this, [this] { runGuarded([this] { emitereDsv(false); }); });
+        m.exec(m_dsv->mapToGlobal(QPoint(0, m_dsv->height())));
+    });
+    mainColumn()->addWidget(m_dsv, 0, Qt::AlignLeft);
+
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabsComanda"));
     auto page = [this](Dataset* ds, const QString& title, const QString& gridName, const QList<QPair<const char*, const char*>>& cols,
@@ -272,6 +297,11 @@ void TfrmCmd_C::buildTabs() {
 
 void TfrmCmd_C::FormShow() {
     TDocEditorWindow::FormShow();
+    const CmdCompanyLists& l = CmdCompanyLists::get();
+    const bool dsv = !l.dsvCompanies.isEmpty() &&
+                     l.dsvCompanies.contains(conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString());
+    m_dsv->setText(QStringLiteral("Emitere documente ") + l.dsvCustomer);
+    m_dsv->setVisible(dsv);
     if (header().isActive()) {
         if (!m_docs->isActive()) m_docs->open();
         if (!m_rest->isActive()) m_rest->open();
@@ -688,6 +718,41 @@ void TfrmCmd_C::genNerezervate() {
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
     else
         dialogs().message(QStringLiteral("Nu s-a generat comanda pentru produse nerezervate!"));
+}
+
+// The delivery order of the reservations: its number proposed by the
+// numbering rule, the generation window shown with the order as the base.
+void TfrmCmd_C::genComLiv() {
+    if (!hasDocument()) return;
+    const Dataset& h = header();
+    const QString nr = conn()
+                           .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('ComLiv', :e, :m, :d)"),
+                                   {{QStringLiteral("e"), h.value(QStringLiteral("emitent"))},
+                                    {QStringLiteral("m"), h.value(QStringLiteral("magazie_sursa"))},
+                                    {QStringLiteral("d"), h.value(QStringLiteral("data_doc"))}})
+                           .asString();
+    const DocumentKey k = key();
+    contractOf<DocumentFromBaseWindow>(QStringLiteral("TfrmGenereazaDoc"))
+        .proposeFromBase(k.dataDoc, k.tipDoc, k.nrDoc, QDate::currentDate(), QStringLiteral("ComLiv"), nr);
+}
+
+void TfrmCmd_C::emitereDsv(bool facturi) {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    try {
+        BusyCursor busy;
+        StoredProc(&conn(), facturi ? QStringLiteral("o_gen_generare_cmdc_factci_belvarin")
+                                    : QStringLiteral("o_gen_generare_cmdc_avzc_belvarin"))
+            .set(QStringLiteral("pemitent"), profile().gEmitent)
+            .set(QStringLiteral("pdatadocsursa"), k.dataDoc)
+            .set(QStringLiteral("ptipdocsursa"), k.tipDoc)
+            .set(QStringLiteral("pnrdocsursa"), k.nrDoc)
+            .execute();
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        return;
+    }
+    dialogs().message(facturi ? QStringLiteral("S-au generat facturile!") : QStringLiteral("S-au generat avizele!"));
 }
 
 void TfrmCmd_C::emitereAvz() {

@@ -26,6 +26,7 @@
 
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QTabWidget;
 
 namespace qir {
@@ -38,6 +39,15 @@ struct ContLinie {
     QString conts, conta;
 };
 ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const QString& contaCump);
+
+// The retail customer whose documents go through the logistics partner:
+// its short name (the button "Emitere documente <name>") and the fiscal codes
+// of the own companies that deliver to it (configuration; empty: no button).
+struct CmdCompanyLists {
+    QString dsvCustomer;
+    QStringList dsvCompanies;
+    static CmdCompanyLists& get();
+};
 
 class TfrmCmd_C : public TDocEditorWindow {
     Q_OBJECT
@@ -70,7 +80,12 @@ public:
     void genFactDinAvize();     // "Generare Factura din avize"
     void genDinRest();          // "Generare Document din rest de livrat in limita stocului"
     void genNerezervate();      // "Genereaza Comanda Produse Nerezervate"
+    void genComLiv();           // "GenerezComLivDinRez"
     void emitereAvz();          // "Emitere AVZ_C" (refused)
+    // "Emitere FactCI - DSV" (invoices) and "Emitere AVZ_C - DSV" (notes) of
+    // the button "Emitere documente <customer>", shown for the configured companies.
+    void emitereDsv(bool facturi);
+    QPushButton* dsvButton() const { return m_dsv; }
     // --- viewing them ----------------------------------------------------------------
     void vizAvz();              // "VizAVZ_C"
     void vizFact();             // "VizFact"
@@ -97,6 +112,7 @@ private:
     Dataset* m_docs = nullptr;
     Dataset* m_rest = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QPushButton* m_dsv = nullptr;
     bool m_repricing = false;
 };
 

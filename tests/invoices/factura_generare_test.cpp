@@ -5,9 +5,11 @@
 // editor's menu path. Every test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "invoices/FacturaGenerare.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "support/WindowFixture.h"
+#include <QDateEdit>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -298,6 +300,109 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     }
 }
 
+// Design and periodic-services contracts through o_gen_generare_doc_din_doc_baza.
+TEST_F(GenerareDbTest, DesignAndPeriodicContractsByTheirKind) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values
+  ('2026-10-01', 'Contr_C', 'CS1', qir_emitent(), 'Client Gen', 'EUR', 5, 'ServiciiPer'),
+  ('2026-10-01', 'Contr_C', 'CP1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-10-01', 'Contr_C', 'CS1', 'Gen B', 'BUC', 1, 2, null),
+  ('2026-10-01', 'Contr_C', 'CP1', 'Gen A', 'BUC', 4, 10, 19);
+)");
+    auto gen = [&](const QString& contract, const QString& nr) {
+        return run("select * from o_gen_generare_doc_din_doc_baza('2026-10-01', 'Contr_C', '" + contract +
+                       "', :d, 'FactCI', :nr, qir_emitent())",
+                   nr);
+    };
+    auto period = [&](const QString& nr) {
+        return db().scalar("select string_agg(concat_ws(' ', data_incep, data_sf), ',') from doc_poz "
+                           "where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", Value(nr)}}).asString();
+    };
+    struct Case { const char *contract, *nr; QString want; QStringList lines; const char* period; };
+    const std::vector<Case> cases{
+        // the whole contract for the invoice's month, EUR x 5 into lei, the article's VAT rate
+        {"CS1", "S1", "", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
+        // the same month again: in another invoice refused, in the same one its lines refuse it
+        {"CS1", "S2", "Contractul CS1 este deja facturat pe luna 11.2026 in factura S1!", {}, ""},
+        {"CS1", "S1", "Stergeti pozitiile facturii si reluati generarea!", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
+        // a design contract: its rest, once
+        {"CP1", "S3", "", {"Gen A 4 10 <- CP1"}, ""},
+        {"CP1", "S4", "Nu exista pozitii nefacturate pentru documentul solicitat", {}, ""},
+    };
+    QMap<QString, QString> before;
+    for (const Case& c : cases) {
+        if (!before.contains(c.nr)) before[c.nr] = snapshot(invoice(c.nr));
+        EXPECT_EQ(gen(c.contract, c.nr), c.want) << c.contract << " " << c.nr;
+        EXPECT_EQ(lines(c.nr), c.lines) << c.nr;
+        EXPECT_EQ(period(c.nr), c.period) << c.nr;
+        if (!c.lines.isEmpty())
+            EXPECT_EQ(head("2026-11-20", "FactCI", c.nr, "nr_doc_baza"), c.contract) << c.nr;
+        else
+            EXPECT_EQ(snapshot(c.nr), before[c.nr]) << c.nr << ": a refusal writes nothing";
+    }
+    EXPECT_EQ(total("S1"), "10.9000");
+    // undone, the invoice is as it was and the month may be invoiced again
+    ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", "S1"), QString());
+    EXPECT_EQ(snapshot("S1"), before["S1"]);
+    EXPECT_EQ(gen("CS1", "S2"), QString());
+}
+
+TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
+    const QString nr = invoice("T1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, com_int) values "
+                     "(:d, 'FactCI', 'T1', 'Gen A', 'BUC', 2, 10, 19, 'CI1'), "
+                     "(:d, 'FactCI', 'T1', 'Gen B', 'BUC', 1, 5, 9, 'CI1')",
+                     {{"d", Value(kFact)}});
+    const QString invoiceBefore = snapshot(nr);
+    auto issued = [&] {
+        return db().scalar("select coalesce(string_agg(concat_ws(' ', to_char(d.data_doc, 'DD.MM.YYYY'), d.nr_doc, "
+                           "d.tip_doc_baza, d.nr_doc_baza, trim_scale(d.val_mon)::text, "
+                           "(select string_agg(p.articol || ' ' || trim_scale(p.cant) || ' <- ' || p.nr_doc_initial || '/' "
+                           "|| p.scv_initial, ', ' order by p.scv) from doc_poz p where p.data_doc = d.data_doc "
+                           "and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc)), ' | '), '') "
+                           "from doc d join doc_creare c on c.data_doc = d.data_doc and c.tip_doc = d.tip_doc "
+                           "and c.nr_doc = d.nr_doc where c.tip_doc_sursa = 'FactCI' and c.nr_doc_sursa = 'T1' "
+                           "and d.tip_doc = 'FactINT'").asString();
+    };
+    // an invoice without lines issues nothing
+    invoice("T0");
+    EXPECT_EQ(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", "T0"),
+              "Factura nu are pozitii de emis pe factura de intocmit!");
+    // issued on the last day of the month before, from the invoice's lines, the invoice as its base
+    ASSERT_EQ(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr), QString());
+    const QString once = issued();
+    ASSERT_TRUE(once.startsWith("31.10.2026 ")) << once.toStdString();
+    EXPECT_TRUE(once.endsWith(" FactCI T1 28.2500 Gen A 2 <- T1/1, Gen B 1 <- T1/2")) << once.toStdString();
+    // the second click is refused and writes nothing
+    EXPECT_TRUE(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr)
+                    .startsWith("Factura de intocmit "));
+    EXPECT_EQ(issued(), once);
+    EXPECT_EQ(snapshot(nr), invoiceBefore);
+    // it is invoiced already: another invoice of the partner is neither offered it nor may take it
+    const QString other = invoice("T2");
+    EXPECT_EQ(count("select count(*) from o_gen_doc_sursa('2026-11-20', 'FactCI', 'T2', 'FactINT')"), 0);
+    const QString nrInt = db().scalar("select nr_doc from doc where tip_doc = 'FactINT' and nr_doc_baza = 'T1'").asString();
+    EXPECT_EQ(run("select o_gen_generare_factce_din_avz_c('2026-10-31', 'FactINT', '" + nrInt + "', :d, 'FactCI', :nr)",
+                  other),
+              "Documentul FactINT " + nrInt + " din 31.10.2026 este deja facturat in T1!");
+    // cancelled: gone with its lines and links; a second cancellation finds none
+    EXPECT_EQ(db().scalar("select mesaj from o_gen_anulare_doc_anticipate('2026-11-20', 'FactCI', 'T1')").asString(),
+              "S-a anulat FactINT nr " + nrInt + " din 31.10.2026");
+    EXPECT_EQ(issued(), QString());
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
+    EXPECT_TRUE(db().scalar("select mesaj from o_gen_anulare_doc_anticipate('2026-11-20', 'FactCI', 'T1')").isNull());
+    EXPECT_EQ(snapshot(nr), invoiceBefore);
+    // one invoiced in another valid invoice is not cancelled
+    ASSERT_EQ(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr), QString());
+    db().execCommand("insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+                     "select '2026-11-20', 'FactCI', 'T2', data_doc, tip_doc, nr_doc from doc where tip_doc = 'FactINT'");
+    const QString again = issued();
+    EXPECT_TRUE(run("select o_gen_anulare_doc_anticipate(:d, 'FactCI', :nr)", nr).endsWith(
+        " este facturata in T2! Anulati intai generarea acelei facturi."));
+    EXPECT_EQ(issued(), again);
+}
+
 // ----------------------------------------------------------------- lines pasted from the clipboard
 
 QString fields(const QStringList& f) { return f.join('\t'); }
@@ -447,6 +552,96 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(dialogs.messages.last(), "Gata");
     EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
+}
+
+TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
+    TfrmClientFacturiInterne_pg& w = open(invoice("E2"));
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                     "values (:d, 'FactCI', 'E2', 'Gen A', 'BUC', 2, 10, 19)", {{"d", Value(kFact)}});
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
+    EXPECT_EQ(dialogs.messages.last(), "S-a generat.");
+    ASSERT_TRUE(w.runMenuItem("Emitere Factura de intocmit"));
+    EXPECT_TRUE(dialogs.messages.last().startsWith("Factura de intocmit ")) << dialogs.messages.last().toStdString();
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT' and nr_doc_baza = 'E2'"), 1);
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
+    EXPECT_TRUE(dialogs.messages.last().startsWith("S-a anulat FactINT nr ")) << dialogs.messages.last().toStdString();
+    ASSERT_TRUE(w.runMenuItem("Anulare Generare Factura de Intocmit"));
+    EXPECT_EQ(dialogs.messages.last(), "Nu s-a anulat niciun document");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'FactINT'"), 0);
+}
+
+// The ways that pick their source: contracts by kind, orders, repair sheets.
+TEST_F(GenerareEditorTest, PickedSourcesFromTheMenu) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, titular_contract) values
+  ('2026-10-01', 'Contr_C', 'CS9', qir_emitent(), 'Client Gen', 'Lei', 1, 'ServiciiPer', null),
+  ('2026-10-01', 'Contr_C', 'CX9', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare', null),
+  ('2026-11-10', 'RepServ', 'RS9', qir_emitent(), 'Client Gen', 'Lei', 1, null, 'Ion');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-10-01', 'Contr_C', 'CS9', 'Gen B', 'BUC', 2, 5, 9),
+  ('2026-10-01', 'Contr_C', 'CX9', 'Gen A', 'BUC', 1, 10, 19),
+  ('2026-11-10', 'RepServ', 'RS9', 'Gen A', 'BUC', 1, 0, 19);
+insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, da_nu_facturare) values
+  ('2026-11-10', 'RepServ', 'RS9', 1, 1, 'Gen B', 'BUC', 3, true);
+)");
+    QStringList offered;
+    lists["TfrmComanda_Contract"] = [&](Form& f) {
+        auto& p = static_cast<TfrmComanda_Contract&>(f);
+        for (int r = 0; r < p.rowCount(); ++r) offered << p.keyAt(r).nrDoc;
+        if (p.rowCount() == 0) return int(QDialog::Rejected);
+        p.setSelected(0, true);
+        return int(QDialog::Accepted);
+    };
+    TfrmClientFacturiInterne_pg& w = open(invoice("W1"));
+    w.generareFactura("din Contracte Clienti Servicii Periodice");
+    EXPECT_EQ(offered, QStringList{"CS9"});   // only the periodic-services contracts
+    EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitii la FactCI Nr:W1/20.11.2026");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    EXPECT_EQ(w.header().asString("nr_doc_baza"), "CS9");
+    w.generareFactura("din Contracte Clienti Proiectare");
+    EXPECT_EQ(dialogs.messages.last(), "Stergeti pozitiile facturii si reluati generarea!");
+
+    // the repair sheets of the chosen dates
+    lists["TfrmAlegeRepServ"] = [&](Form& f) {
+        auto& p = static_cast<TfrmAlegeRepServ&>(f);
+        p.dela()->setDate(QDate(2026, 11, 1));
+        p.cauta();
+        if (p.rowCount() != 1) return int(QDialog::Rejected);
+        p.setSelected(0, true);
+        return int(QDialog::Accepted);
+    };
+    TfrmClientFacturiInterne_pg& w2 = open(invoice("W2"));
+    w2.generareFactura("din Reparatii Service");
+    EXPECT_EQ(lines("W2"), QStringList{"Gen B 3 5 <- RS9"});
+    EXPECT_EQ(w2.header().asString("nr_doc_baza"), "RS9");
+}
+
+// The components of a line: the window follows the line it is given; rows
+// typed in it belong to that line only.
+TEST_F(GenerareEditorTest, LineComponentsFollowTheirLine) {
+    invoice("C1");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'C1', 1, 'Gen A', 'BUC', 1, 10, 19), (:d, 'FactCI', 'C1', 2, 'Gen B', 'BUC', 1, 5, 9)",
+                     {{"d", Value(kFact)}});
+    auto& c = form<TfrmDoc_poz_component>();
+    c.setLine(kFact, "FactCI", "C1", 2);
+    c.showForm();
+    Dataset& ds = c.dsDoc_poz_component();
+    ASSERT_TRUE(ds.isActive());
+    EXPECT_TRUE(ds.isEmpty());
+    ds.append();
+    ds.setValue("scv_component", 1);
+    ds.setValue("articol", "Gen Sticla");
+    ds.setValue("um", "BUC");
+    ds.setValue("cant", Decimal::parse("2"));
+    ds.setValue("nr_luni_garantie", 24);
+    ds.post();
+    EXPECT_EQ(db().scalar("select string_agg(concat_ws(' ', scv, scv_component, articol, trim_scale(cant), nr_luni_garantie), '|') "
+                          "from doc_poz_component where tip_doc = 'FactCI' and nr_doc = 'C1'").asString(),
+              "2 1 Gen Sticla 2 24");
+    c.setLine(kFact, "FactCI", "C1", 1);
+    c.showForm();
+    EXPECT_TRUE(c.dsDoc_poz_component().isEmpty());
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "app/WindowContracts.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
+#include "invoices/FacturaGenerare.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "orders/FrmCmd_C.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
+#include <QDateEdit>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -308,6 +312,49 @@ TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
                      .value(0, "o_generare_cmd_nerezervate").asBool());
 }
 
+// The delivery order of the reservations: what is reserved and neither
+// delivered nor on a valid delivery order yet, once.
+TEST_F(OrderDbTest, DeliveryOrderFromTheReservationsOnce) {
+    const QString nr = order("R1", {"Cmd A 10 100 -", "Cmd B 2 20 -", "Cmd S 1 50 -"});
+    // 3 of A and 2 of B reserved; 1 of A delivered
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ2', 'QIR', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ2', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'R1', 1), "
+                    "('2026-11-04', 'NIR', 'RZ2', 'Cmd B', 2, 1, '2026-11-02', 'Cmd_C', 'R1', 2);");
+    const QString avz = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    db().execScript("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and articol = 'Cmd A';"
+                    "delete from doc_poz where tip_doc = 'AVZ_C' and articol <> 'Cmd A';");
+    auto comLiv = [&](const QString& tip, const QString& nrDoc) -> QString {
+        try {
+            const Result r = db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', 'R1', '2026-11-09', :t, :n, 'QIR')",
+                                       {{"d", Value(kCmd)}, {"t", Value(tip)}, {"n", Value(nrDoc)}});
+            return r.value(0, "ptip_doc").asString() + " " + r.value(0, "pnr_doc").asString();
+        } catch (const DbError& e) {
+            return "! " + e.message();
+        }
+    };
+    struct Case { const char *tip, *nr; QString want; QStringList lines; };
+    const std::vector<Case> cases{
+        {"ComLiv", "CL1", "ComLiv CL1", {"Cmd A 2", "Cmd B 2"}},
+        // the same click again: nothing reserved is left
+        {"ComLiv", "CL2", "! Nu exista cantitati rezervate de livrat!", {}},
+        {"ComLiv", "CL1", "! Documentul ComLiv CL1 din 09.11.2026 exista deja!", {"Cmd A 2", "Cmd B 2"}},
+        {"AVZ_C", "", "! Nu se poate genera AVZ_C din Cmd_C!", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(comLiv(c.tip, c.nr), c.want) << c.tip << " " << c.nr;
+        EXPECT_EQ(docLines("ComLiv", c.nr), c.lines) << c.nr;
+    }
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'ComLiv'"), 1);
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'ComLiv' and nr_doc = 'CL1' and tip_doc_sursa = 'Cmd_C' "
+                    "and nr_doc_sursa = 'R1'"),
+              1);
+    // cancelled, its reservations may be ordered again, numbered by the rule
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'ComLiv'");
+    EXPECT_TRUE(comLiv("ComLiv", "").startsWith("ComLiv ")) << comLiv("ComLiv", "").toStdString();
+}
+
 // ----------------------------------------------------------------- the editor
 
 class OrderEditorTest : public OrderDbTest {
@@ -555,6 +602,86 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     w.lines().first();
     w.vizFact();
     EXPECT_EQ(dialogs.messages.value(0), "Nu se poate vizualiza decat factura, si avizul deocamdata....");
+}
+
+// The currency list cancelled: a foreign currency the order has still takes
+// its rate at the order's date; a lei order is left alone.
+TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
+    db().execScript("insert into moneda (moneda) values ('EUR') on conflict do nothing;"
+                    "insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama) "
+                    "values ('2026-11-02', 'EUR', 4.97, 4.97, 4.97, 4.97) on conflict do nothing");
+    TfrmCmd_C& w = newOrder("M1");
+    struct Case { const char* moneda; const char* want; bool editing; };
+    for (const Case& c : std::vector<Case>{{"EUR", "4.97", true}, {"Lei", "1", false}}) {
+        w.header().edit();
+        w.header().setValue("moneda", c.moneda);
+        w.header().setValue("curs", D("1"));
+        w.saveHeader();
+        modalsShown.clear();
+        EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
+        EXPECT_EQ(modalsShown.value(0), "TfrmMoneda");
+        EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.want)) << c.moneda;
+        EXPECT_EQ(w.header().isEditing(), c.editing) << c.moneda;
+        if (w.header().isEditing()) w.saveHeader();
+    }
+}
+
+// The retail customer's documents through the logistics partner: the button
+// only for the configured companies; one document per delivery location of
+// the rest, once.
+TEST_F(OrderEditorTest, RetailCustomerDocumentsPerDeliveryLocation) {
+    const QString own = db().scalar("select cod_cci from eu order by 1 limit 1").asString();
+    struct Restore {
+        ~Restore() { CmdCompanyLists::get() = {}; }
+    } restore;
+    CmdCompanyLists::get().dsvCustomer = "Belvarin";
+    CmdCompanyLists::get().dsvCompanies = {"RO1"};
+    TfrmCmd_C& w = editor();
+    EXPECT_TRUE(w.dsvButton()->isHidden());
+    w.hide();
+    CmdCompanyLists::get().dsvCompanies = {"RO1", own};
+    order("D1", {"Cmd A 2 100 MAG1", "Cmd B 1 20 MAG2", "Cmd A 1 100 MAG1", "Cmd S 1 50 -"});
+    TfrmCmd_C& e = editor();
+    EXPECT_FALSE(e.dsvButton()->isHidden());
+    EXPECT_EQ(e.dsvButton()->text(), "Emitere documente Belvarin");
+    ASSERT_TRUE(e.openDocument({kCmd, "Cmd_C", "D1"}));
+    e.emitereDsv(true);
+    EXPECT_EQ(dialogs.messages.last(), "S-au generat facturile!");
+    const QString made = "select string_agg(coalesce(d.partener_punct_lucru, '-') || ':' || "
+                         "(select string_agg(p.articol || ' ' || trim_scale(p.cant), ',' order by p.scv) from doc_poz p "
+                         "where p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc), ' | ' "
+                         "order by d.nr_doc) from doc d where d.tip_doc = :t and d.nr_doc_baza = 'D1'";
+    EXPECT_EQ(db().scalar(made, {{"t", Value("FactCI")}}).asString(), "-:Cmd S 1 | MAG1:Cmd A 2,Cmd A 1 | MAG2:Cmd B 1");
+    // delivered: the notes find nothing left
+    e.emitereDsv(false);
+    EXPECT_EQ(dialogs.messages.last(), "Nu exista cantitati ramase de livrat!");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'AVZ_C' and nr_doc_baza = 'D1'"), 0);
+}
+
+// "GenerezComLivDinRez": the generation window proposes today, ComLiv and
+// the numbering rule's number; the operator's number is generated, reported,
+// and the window closes; a refusal is reported the same way.
+TEST_F(OrderEditorTest, DeliveryOrderThroughTheGenerationWindow) {
+    TfrmCmd_C& w = newOrder("G1");
+    priceLine(w, "Cmd A", "4");
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-11-04', 'NIR', 'RZ3', 'QIR', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ3', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'G1', 1);");
+    ASSERT_TRUE(w.runCommand("GenerezComLivDinRez"));
+    auto& g = form<TfrmGenereazaDoc>();
+    ASSERT_TRUE(g.isVisible());
+    EXPECT_EQ(g.tipDoc()->text(), "ComLiv");
+    EXPECT_FALSE(g.nrDoc()->text().isEmpty());
+    EXPECT_EQ(g.dataDoc()->date(), QDate::currentDate());
+    g.nrDoc()->setText("LIV7");
+    g.genereaza();
+    EXPECT_EQ(dialogs.messages.last(), "S-a generat ComLiv Nr:LIV7/" + QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(docLines("ComLiv", "LIV7"), (QStringList{"Cmd A 3"}));
+    ASSERT_TRUE(w.runCommand("GenerezComLivDinRez"));
+    g.genereaza();
+    EXPECT_EQ(dialogs.messages.last(), "Nu exista cantitati rezervate de livrat!");
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'ComLiv'"), 1);
 }
 
 // Lines from a spreadsheet: all rows or none, a broken row named by its row.
