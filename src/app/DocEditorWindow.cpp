@@ -1,4 +1,5 @@
 #include "app/DocEditorWindow.h"
+#include "app/AppService.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/grid/GridView.h"
@@ -420,12 +421,24 @@ void TDocEditorWindow::FormShow() {
         openFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
     if (m_spec.mode == DocHeaderMode::OneDocument) openEmpty();
     if (m_spec.hooks.opened) m_spec.hooks.opened(*this);
+    if (m_spec.roleColumnsEveryShow) applyRoleColumns();
     if (!m_sizedToContent) {
         // the first showing opens at a size that shows the whole header panel
         m_sizedToContent = true;
         const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
         const QSize want = sizeHint().expandedTo(size());
         resize(qMin(want.width(), avail.width() * 95 / 100), qMin(want.height(), avail.height() * 9 / 10));
+    }
+}
+
+void TDocEditorWindow::applyRoleColumns() {
+    grid::GridView& g = m_grid->grid();
+    for (const ColumnRight& r : AppService(session()).rolFormaColumns(profile().gEmitent, objectName(), QStringLiteral("doc_poz"))) {
+        if (g.columnIndex(r.column) < 0) {
+            dialogs().message(QStringLiteral("Coloana inexistenta in pozitii: ") + r.column, MessageKind::Error);
+            continue;
+        }
+        g.applyColumnVisibility({qMakePair(r.column, r.visible)});
     }
 }
 

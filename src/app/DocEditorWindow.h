@@ -197,6 +197,10 @@ struct DocEditorSpec {
     QList<DocRefusal> headerDeleteRefusals;
     QString deleteLogAction;
     std::function<QString(const TDocEditorWindow&)> deleteLogRemark;
+    // The column rights of the operator's role (rol_forma_tabela_col, by the
+    // window's name and doc_poz) applied to the lines again at every show;
+    // without it only the first show applies them (the grid duties).
+    bool roleColumnsEveryShow = false;
     // The header re-read after a line is saved or deleted (database totals).
     bool refreshHeaderAfterLine = false;
     QString deleteLinesCaption;                                 // the all-lines delete of the menu
@@ -274,6 +278,12 @@ public:
     bool runMenuItem(const QString& caption);
     QStringList commandCaptions() const;
     QStringList menuCaptions() const;
+
+    // --- role columns --------------------------------------------------------------
+    // The lines' columns shown or hidden by the column rights of the
+    // operator's role; a right naming a column the lines lack is reported
+    // (a message) and the others still applied.
+    void applyRoleColumns();
 
     QWidget* headerPanel() const { return m_panel; }
     grid::GridWidget& linesGrid() { return *m_grid; }

@@ -90,10 +90,10 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at) {
                                        QStringLiteral("cxComboBox2")));
 }
 
-void fillTemplates(TDocEditorWindow& w) {
+void fillTemplates(TDocEditorWindow& w, bool valuta) {
     TfrmProcedures& p = ensureFrmProcedures(w.session());
-    if (QComboBox* c = templateList(w)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), true, false);
-    if (QComboBox* c = templateList(w, true)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), false, false);
+    if (QComboBox* c = templateList(w)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), true, valuta);
+    if (QComboBox* c = templateList(w, true)) p.umpleComboBoxTipizate(c, QStringLiteral("FactCI"), false, valuta);
 }
 
 QString printFileName(TDocEditorWindow& w) {

@@ -25,8 +25,10 @@ enum class Listare { Print, Preview, AltRaport };
 void addPrintCommands(DocEditorSpec& s);
 // The two print groups with their template lists (cxComboBox1, cxComboBox2).
 void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at);
-// The template lists filled from the report service's templates of "FactCI".
-void fillTemplates(TDocEditorWindow& w);
+// The template lists filled from the report service's templates: the first
+// with those of kind "FactCI", the other with the kinds that begin with it;
+// `valuta`: the templates of currency invoices.
+void fillTemplates(TDocEditorWindow& w, bool valuta);
 QComboBox* templateList(TDocEditorWindow& w, bool other = false);
 
 // "Print", "Preview", the other report. False when a check stopped it.

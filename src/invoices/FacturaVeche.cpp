@@ -37,13 +37,8 @@ const QString kMonedaTastata = QStringLiteral("Operatiune nepermisa pe facturi e
 const QString kMonedaPicker =
     QStringLiteral("Schimbare moneda - operatiune nepermisa pe facturi emise pe calculator si listate");
 const QString kFaraDreptPL = QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
-
-// Own-company lists of the older editor's lines (fiscal codes compared as
-// stored, firma_lista): the stock picker by lot, the lot's discount as the
-// line's markup, the packages of the article.
-const char* const kListaStocLot = "FactCI_stoc_pe_lot";
-const char* const kListaStocRabat = "FactCI_stoc_rabat";
-const char* const kListaPachete = "FactCI_pachete";
+// the companies whose returned lines take their markup as their discount (firma_lista)
+const char* const kListaReturAdaos = "FactCI_retur_adaos";
 
 DocPicker* pickerOf(DocEditorSpec& s, DocPart part, const QString& field) {
     for (DocPicker& p : s.pickers)
@@ -70,6 +65,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                        c.showForm();
                    }});
     s.shiftEnterBack = true;
+    s.roleColumnsEveryShow = true;
     // a line goes under the same refusals as the invoice
     s.lineDeleteRefusals = s.headerDeleteRefusals;
     s.typingRefusals = {
@@ -98,6 +94,22 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
         s.lineColumns.append(DocColumn(f, caption, name == QLatin1String("scv") ? 4 : 0));
     }
     s.lineColumns.first().button = [](TDocEditorWindow& w) { asOlder(w).pickFromStock(); };
+
+    // the two invoice searches, one at a time
+    s.commands += QList<DocCommand>{
+        {QStringLiteral("Cautare Mono"), true, [](TDocEditorWindow&) {
+             BusyCursor busy;
+             if (auto* multi = existingForm<TfrmClientFacturiInterne_CautaMulti>()) multi->close();
+             auto& mono = form<TfrmClientFacturiInterne_Cauta>();
+             mono.setOlderEditor(true);
+             mono.showForm();
+         }},
+        {QStringLiteral("Cautare Multi"), true, [](TDocEditorWindow&) {
+             BusyCursor busy;
+             if (auto* mono = existingForm<TfrmClientFacturiInterne_Cauta>()) mono->close();
+             form<TfrmClientFacturiInterne_CautaMulti>().showForm();
+         }},
+    };
 
     // header pickers: the older texts and refusals
     const ListPickers lists;
@@ -129,13 +141,6 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                                    }),
                     s.pickers.end());
     s.pickers.append(lists.line("proc_tva_inclus", "TfrmTVA", {{"proc_tva", "proc_tva_inclus"}}));
-    if (DocPicker* art = pickerOf(s, DocPart::Lines, QStringLiteral("articol")))
-        art->after = [after = art->after](TDocEditorWindow& w, const DocPickSource& src) {
-            after(w, src);
-            // the packages of an article from the whole list (not of the partner's own prices)
-            if (!docrules::negotiatedPolicy(docrules::partnerPolicy(w.conn(), w.header().value(QStringLiteral("partener")))))
-                asOlder(w).packageStep();
-        };
 }
 
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne)
@@ -148,12 +153,36 @@ TfrmClientFacturiInterne::TfrmClientFacturiInterne(QWidget* parent)
     auto* dup = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &linesGrid());
     dup->setObjectName(QStringLiteral("scDuplicare"));
     dup->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(dup, &QShortcut::activated, this, [this] { runGuarded([this] { duplicateLine(); }); });
+    connect(dup, &QShortcut::activated, this, [this] {
+        runGuarded([this] {
+            // an exact copy: the packaging re-price is held back while it is made
+            m_copyingLine = true;
+            try {
+                duplicateLine();
+            } catch (...) {
+                m_copyingLine = false;
+                throw;
+            }
+            m_copyingLine = false;
+        });
+    });
+
+    // a returned line's markup becomes its discount (the companies of the list);
+    // a changed packaging unit prices the line again
+    hooks().beforeLinePost = [this, boxes = hooks().beforeLinePost](TDocEditorWindow& w, Dataset& l) {
+        boxes(w, l);
+        returnMarkup(l);
+    };
+    lines().onFieldChange += [this](Dataset& l, const QString& f) {
+        if (f == QLatin1String("nr_um_ambalare") && !m_copyingLine && l.isEditing()) repriceForPackaging();
+    };
 
     // the totals check follows every line saved or deleted (the header re-read first)
     lines().afterPost += [this](Dataset&) { CalcValFact(); };
     lines().afterDelete += [this](Dataset&) { CalcValFact(); };
     header().afterOpen += [this](Dataset&) { CalcValFact(); };
+    // the template lists follow the invoice opened (its currency)
+    header().afterOpen += [this](Dataset&) { refillTemplates(true); };
 
     // the delegate: a stored invoice's is accepted; a newly chosen one with a
     // password is accepted only with it (a wrong one is refused, a cancelled
@@ -202,6 +231,15 @@ void TfrmClientFacturiInterne::FormShow() {
     if (m_cautaCf) m_cautaCf->clear();
 }
 
+void TfrmClientFacturiInterne::FormClose() {
+    TfrmClientFacturiInterne_pg::FormClose();
+    if (auto* multi = existingForm<TfrmClientFacturiInterne_CautaMulti>()) multi->close();
+    if (auto* mono = existingForm<TfrmClientFacturiInterne_Cauta>()) {
+        mono->close();
+        mono->setOlderEditor(false);
+    }
+}
+
 void TfrmClientFacturiInterne::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
     // closing first lets the close rule keep an invoice being edited
     if (isVisible() && !close()) return;
@@ -211,10 +249,41 @@ void TfrmClientFacturiInterne::showDocument(const QDate& dataDoc, const QString&
     else showForm();
 }
 
-bool TfrmClientFacturiInterne::companyIn(const char* list) const {
-    return conn()
-        .scalar(QStringLiteral("select o_eu_in_lista(:lista, true)"), {{QStringLiteral("lista"), QString::fromLatin1(list)}})
-        .asBool();
+void TfrmClientFacturiInterne::returnMarkup(Dataset& l) {
+    const Value adaos = l.value(QStringLiteral("proc_adaos"));
+    if (adaos.isNull() || adaos.asDecimal().isZero() || l.isNull(QStringLiteral("cant")) ||
+        l.value(QStringLiteral("cant")).asDecimal().sign() >= 0 || !lineListHas(kListaReturAdaos))
+        return;
+    l.setValue(QStringLiteral("proc_discont_emitent"), adaos);
+    l.setValue(QStringLiteral("proc_adaos"), Decimal(0));
+}
+
+void TfrmClientFacturiInterne::repriceForPackaging() {
+    Dataset& l = lines();
+    Result r;
+    {
+        BusyCursor busy;
+        try {
+            r = docrules::policyPrice(conn(), header(), QStringLiteral("FactCI"), l.value(QStringLiteral("articol")),
+                                      l.value(QStringLiteral("nr_um_ambalare")));
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return;
+        }
+    }
+    if (r.rowCount() == 0) return;
+    // the price when there is one; the policy's discount and name whatever the price
+    const Value pret = r.value(0, QStringLiteral("pret_vanz_lei"));
+    if (pret.isNull() || !pret.asDecimal().isZero()) {
+        l.setValue(QStringLiteral("pret"), pret);
+        l.setValue(QStringLiteral("pret_vanz_lei_initial"), pret);
+    }
+    const Value discount = r.value(0, QStringLiteral("discount"));
+    const Value politica = r.value(0, QStringLiteral("politica"));
+    l.setValue(QStringLiteral("proc_discount_init"), discount);
+    l.setValue(QStringLiteral("politica_pret_init"), politica);
+    if (!discount.isNull() && politica.asString() == QLatin1String("dealer_poz"))
+        l.setValue(QStringLiteral("proc_discont_emitent"), discount);
 }
 
 bool TfrmClientFacturiInterne::delegateAccepted() {
@@ -271,48 +340,6 @@ void TfrmClientFacturiInterne::CautaPartenerDupaCF(const QString& codFiscal) {
     copyIf("comisionar_default", "comisionar");
     copyIf("banca", "banca");
     copyIf("cont_banca", "cont_banca");
-}
-
-void TfrmClientFacturiInterne::packageStep() {
-    if (!companyIn(kListaPachete)) return;
-    docrules::linePackages(conn(), lines(), header().value(QStringLiteral("magazie_sursa")));
-}
-
-void TfrmClientFacturiInterne::pickFromStock() {
-    if (!hasDocument()) return;
-    Dataset& l = lines();
-    const Dataset& h = header();
-    // the current stock of the invoice's warehouse: by lot for the configured
-    // companies (the lot's discount with it), else by warehouse
-    const bool byLot = companyIn(kListaStocLot);
-    const QString byWarehouse = QStringLiteral("TfrmStoc_curent_ma");
-    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? QStringLiteral("TfrmStoc_curent_map") : byWarehouse;
-    StockPickWindow& stock = contractOf<StockPickWindow>(cls);
-    if (!stock.pickFromStock(profile().gLang, h.asString(QStringLiteral("magazie_sursa")))) return;
-    auto v = [&](const char* f) { return stock.pickedValue(QString::fromLatin1(f)); };
-    if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
-    l.setValue(QStringLiteral("articol"), v("articol"));
-    l.setValue(QStringLiteral("um"), v("um"));
-    l.setValue(QStringLiteral("proc_tva"), v("proc_tva"));
-    if (!v("conts_chelt").isNull()) {
-        l.setValue(QStringLiteral("conts"), v("conts_chelt"));
-        l.setValue(QStringLiteral("conta"), v("conta_chelt"));
-    }
-    if (!v("conts_venit").isNull()) {
-        l.setValue(QStringLiteral("conts_venit"), v("conts_venit"));
-        l.setValue(QStringLiteral("conta_venit"), v("conta_venit"));
-    }
-    // the stock-by-lot view gives the lot's discount as proc_discont_emitent, by warehouse there is none
-    const Value rabat = byLot ? v("proc_discont_emitent") : Value();
-    if (!rabat.isNull() && companyIn(kListaStocRabat)) l.setValue(QStringLiteral("proc_adaos"), rabat);
-    if (!v("gr_chelt_ven_postc").isNull()) l.setValue(QStringLiteral("gr_chelt_ven_postc"), v("gr_chelt_ven_postc"));
-    // the list price first, then the partner's policy
-    l.setValue(QStringLiteral("pret"), conn().scalar(QStringLiteral("select pret_vanz_lei from articol where articol = :a"),
-                                                     {{QStringLiteral("a"), v("articol")}}));
-    if (CalcPret() && h.asString(QStringLiteral("tip_doc_fel")) == QLatin1String("Marfa din aviz") && !rabat.isNull() &&
-        rabat.asDecimal().sign() > 0)
-        l.setValue(QStringLiteral("proc_discont_emitent"), rabat);
-    packageStep();
 }
 
 } // namespace qir

@@ -6,6 +6,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceRules.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -27,6 +28,8 @@ QIR_REGISTER_WINDOW(TfrmDocDiminuate)
 QIR_REGISTER_WINDOW(TfrmScadenta)
 QIR_REGISTER_WINDOW(TfrmDoc_email)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_Cauta)
+QIR_REGISTER_WINDOW(TfrmDoc_poz_din_initial)
+QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_CautaMulti)
 
 namespace {
 
@@ -691,6 +694,18 @@ void TfrmClientFacturiInterne_Cauta::FormClose() {}
 
 void TfrmClientFacturiInterne_Cauta::editeaza() {
     if (!ds().isActive() || ds().isEmpty()) return;
+    if (m_older) {
+        // the older editor, open already, moves to the invoice
+        auto& ed = form<TfrmClientFacturiInterne>();
+        ed.pDataDoc = ds().value(QStringLiteral("data_doc")).asDate();
+        ed.pNrDoc = ds().asString(QStringLiteral("nr_doc"));
+        if (!ed.isVisible()) ed.showForm();
+        ed.openDocument({ed.pDataDoc, QStringLiteral("FactCI"), ed.pNrDoc});
+        lower();
+        ed.raise();
+        ed.activateWindow();
+        return;
+    }
     auto& ed = form<TfrmClientFacturiInterne_pg>();
     ed.SyncDataDoc = ds().value(QStringLiteral("data_doc")).asDate();
     ed.SyncNrDoc = ds().asString(QStringLiteral("nr_doc"));
@@ -707,6 +722,119 @@ void TfrmClientFacturiInterne_Cauta::emailuri() {
                   ds().asString(QStringLiteral("nr_doc")));
     m.load();
     m.showModal();
+}
+
+// ----------------------------------------------------------------- source lines of an invoice line
+
+namespace {
+// %1: the condition of the line's article
+const char* kSourceLinesSql = R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol,
+       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, r.val_ramasa, doc_poz.com_int, doc.moneda
+  from doc_poz
+  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+  join articol on articol.articol = doc_poz.articol
+  join view_oferta_doc_initial r on r.data_doc = doc_poz.data_doc and r.tip_doc = doc_poz.tip_doc
+                                and r.nr_doc = doc_poz.nr_doc and r.scv = doc_poz.scv
+ where doc.partener = :partener and doc.moneda = :moneda
+   and not (doc_poz.data_doc = :data_doc and doc_poz.nr_doc = :nr_doc and doc_poz.tip_doc = :tip_doc)
+   and (%1)
+   and abs(r.val_ramasa) > 0.01
+ order by doc_poz.data_doc desc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv)";
+} // namespace
+
+TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial() : Form(QStringLiteral("frmDoc_poz_din_initial")) {
+    setWindowTitle(QStringLiteral("Pozitii din documente initiale"));
+    m_condition = invoices::sourceLinesCondition(invoices::SourceLines::Ordinary);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(kSourceLinesSql).arg(m_condition), this);
+    m_ds->setObjectName(QStringLiteral("dsDoc_poz_din_initial"));
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridDoc_poz_din_initial"));
+    grid->setDataset(m_ds, true);
+    v->addWidget(grid, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* q = new QPushButton(QStringLiteral("Query"), this);
+    q->setAutoDefault(false);
+    connect(q, &QPushButton::clicked, this, [this] { runGuarded([this] { query(); }); });
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    buttons->addWidget(q);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    v->addLayout(buttons);
+}
+
+void TfrmDoc_poz_din_initial::setSource(const QString& condition, const Value& partener, const Value& moneda,
+                                        const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    if (m_ds->isActive()) m_ds->close();
+    if (!condition.isEmpty()) m_condition = condition;
+    m_ds->setSql(QString::fromLatin1(kSourceLinesSql).arg(m_condition));
+    m_ds->setParam(QStringLiteral("partener"), partener);
+    m_ds->setParam(QStringLiteral("moneda"), moneda);
+    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
+    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
+    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+}
+
+void TfrmDoc_poz_din_initial::query() {
+    if (m_ds->isActive()) m_ds->refresh();
+    else m_ds->open();
+}
+
+bool TfrmDoc_poz_din_initial::pickRow() {
+    if (!m_ds->isActive()) m_ds->open();
+    return showModal() == QDialog::Accepted && !m_ds->isEmpty();
+}
+
+Value TfrmDoc_poz_din_initial::pickedValue(const QString& field) const {
+    return m_ds->isActive() && !m_ds->isEmpty() && m_ds->hasField(field) ? m_ds->value(field) : Value();
+}
+
+// ----------------------------------------------------------------- the older editor's multi-search
+
+namespace {
+QueryWindowSpec cautaMultiSpec() {
+    QueryWindowSpec s(QStringLiteral("frmClientFacturiInterne_CautaMulti"), QStringLiteral("Cautare facturi"),
+                      QStringLiteral("DocCautaMulti"));
+    // %1: the operator's work point, unless the operator may change it
+    s.sql = QStringLiteral("select doc.* from doc where tip_doc = 'FactCI' and data_doc between :pdata_incep and :pdata_sf "
+                           "%1 order by data_doc, nr_doc");
+    for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_tva", "val_mon_marfa",
+                          "magazie_sursa", "eu_punct_lucru", "data_listare", "data_stoc", "data_anulare"})
+        s.columns << QueryColumn{QString::fromLatin1(f)};
+    s.filterFields = {"nr_doc", "data_doc", "partener", "moneda"};
+    s.filterRow = true;
+    s.period.kind = PeriodKind::Range;
+    s.period.reset = PeriodReset::KeepAfterFirstShow;
+    // an operator bound to a work point searches its invoices only, at every search
+    s.beforeLoad = [](TQueryWindow& w) {
+        const OperatorProfile& p = w.profile();
+        if (!p.gDaNuSchimbarePL && !p.gEuPunctLucru.isNull()) w.setParam(QStringLiteral("pEuPunctLucru"), p.gEuPunctLucru);
+    };
+    return s;
+}
+} // namespace
+
+TfrmClientFacturiInterne_CautaMulti::TfrmClientFacturiInterne_CautaMulti() : TQueryWindow(cautaMultiSpec()) {
+    // the older editor shows the invoice of the current row
+    ds().afterScroll += [](Dataset& d) {
+        if (!d.isActive() || d.isEmpty()) return;
+        TfrmClientFacturiInterne* ed = existingForm<TfrmClientFacturiInterne>();
+        if (!ed || !ed->isVisible()) return;
+        ed->pDataDoc = d.value(QStringLiteral("data_doc")).asDate();
+        ed->pNrDoc = d.asString(QStringLiteral("nr_doc"));
+        runGuarded([&] { ed->openDocument({ed->pDataDoc, QStringLiteral("FactCI"), ed->pNrDoc}); });
+    };
+}
+
+QString TfrmClientFacturiInterne_CautaMulti::statement() const {
+    const OperatorProfile& p = profile();
+    if (p.gDaNuSchimbarePL || p.gEuPunctLucru.isNull()) return querySpec().sql.arg(QString());
+    return querySpec().sql.arg(QStringLiteral("and doc.eu_punct_lucru = :pEuPunctLucru"));
 }
 
 } // namespace qir

@@ -163,6 +163,32 @@ private:
     QLabel* m_check = nullptr;
 };
 
+// The source lines an invoice line may come from (contract, order,
+// delivery-note, advance or guarantee lines of the invoice's partner and
+// currency, the invoice's own lines left out) with what is still to invoice
+// of each (view_oferta_doc_initial, more than 0.01), newest first. Modal;
+// "Query" re-reads the list.
+class TfrmDoc_poz_din_initial : public Form {
+    Q_OBJECT
+public:
+    TfrmDoc_poz_din_initial();
+    Dataset& dsDoc_poz_din_initial() { return *m_ds; }
+    // The list closed, its condition (invoices::sourceLinesCondition) and
+    // parameters set; an empty condition keeps the last one.
+    void setSource(const QString& condition, const Value& partener, const Value& moneda, const QDate& dataDoc,
+                   const QString& tipDoc, const QString& nrDoc);
+    QString condition() const { return m_condition; }
+    // "Query": re-run when open, else opened.
+    void query();
+    // Opened and shown modally; true on "Ok" with a row.
+    bool pickRow();
+    Value pickedValue(const QString& field) const;
+
+private:
+    Dataset* m_ds = nullptr;
+    QString m_condition;
+};
+
 // The e-mails sent with one document.
 class TfrmDoc_email : public TQueryWindow {
     Q_OBJECT
@@ -187,6 +213,10 @@ public:
     void editeaza();
     // The information image: the e-mail log of the current invoice.
     void emailuri();
+    // Which editor "Editeaza" opens: the newer one (default) or, for the
+    // search the older editor shows, the older one.
+    void setOlderEditor(bool older) { m_older = older; }
+    bool olderEditor() const { return m_older; }
 
 protected:
     QString statement() const override;
@@ -196,6 +226,19 @@ protected:
 private:
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
+    bool m_older = false;
+};
+
+// The older editor's multi-search: the invoices of a date range (the
+// operator's work point only, unless the operator may change it); the older
+// editor follows the current row.
+class TfrmClientFacturiInterne_CautaMulti : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmClientFacturiInterne_CautaMulti();
+
+protected:
+    QString statement() const override;
 };
 
 } // namespace qir

@@ -6,6 +6,7 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaListare.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateTime>
 #include <QFrame>
@@ -78,6 +79,13 @@ QString policyOf(const TDocEditorWindow& w) {
 
 QString percentText(const Decimal& d) { return d.normalized().toString(); }
 
+// Own-company lists of the line rules (firma_lista): the stock picker by
+// lot, the lot's discount as the line's markup, the packages of the article,
+// (the return markup list is the older editor's).
+const char* const kListaStocLot = "FactCI_stoc_pe_lot";
+const char* const kListaStocRabat = "FactCI_stoc_rabat";
+const char* const kListaPachete = "FactCI_pachete";
+
 const QString kDinAviz = QStringLiteral("Se opereaza in stoc doar Avizul/Avizele din care provine Factura ");
 
 // An invoice made from delivery notes: their own discharge moved the goods.
@@ -88,6 +96,41 @@ bool fromDeliveryNotes(const TDocEditorWindow& w) {
                                "and tip_doc_sursa = 'AVZ_C')"),
                 {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
         .asBool();
+}
+
+// The four source-line columns: the line's origin from the source-line list,
+// chosen by the line's article. The newer editor counts the line's own
+// advance flag and offers the invoice lines too from nr_doc_initial; the
+// older one keeps the list's last choice for an article it does not find.
+DocPicker sourceLinePicker(const char* field, FciGeneration g) {
+    DocPicker p;
+    p.part = DocPart::Lines;
+    p.field = QString::fromLatin1(field);
+    const bool newer = g == FciGeneration::Newer;
+    const bool withInvoices = newer && p.field == QLatin1String("nr_doc_initial");
+    p.source = [newer, withInvoices](TDocEditorWindow& w) {
+        const Dataset& l = w.lines();
+        const bool current = l.isActive() && (l.isEditing() || !l.isEmpty());
+        const Result a = w.conn().exec(QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a"),
+                                       {{QStringLiteral("a"), current ? l.value(QStringLiteral("articol")) : Value()}});
+        const bool lineAdvance = newer && current && l.asBool(QStringLiteral("da_nu_avans"));
+        QString condition;
+        if (a.rowCount())
+            condition = invoices::sourceLinesCondition(invoices::sourceLines(
+                a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool(),
+                lineAdvance, withInvoices));
+        else if (newer)
+            condition = invoices::sourceLinesCondition(invoices::sourceLines(false, false, lineAdvance, withInvoices));
+        const Dataset& h = w.header();
+        const DocumentKey k = w.key();
+        auto& list = form<TfrmDoc_poz_din_initial>();
+        list.setSource(condition, h.value(QStringLiteral("partener")), h.value(QStringLiteral("moneda")), k.dataDoc, k.tipDoc,
+                       k.nrDoc);
+        return DocPickSource{[&list] { return list.pickRow(); }, [&list](const QString& f) { return list.pickedValue(f); }};
+    };
+    p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
+              {"scv", "scv_initial"}};
+    return p;
 }
 
 DocEditorSpec fciSpec(FciGeneration g) {
@@ -182,6 +225,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {"pret_fara_adaos_lei_init", "pret_end_user_initial", 10},
         {"cod_art", "cod_art", 10, true},
         {"cod_ean", "cod_ean", 13, true}};
+    s.lineColumns.first().button = [](TDocEditorWindow& w) { fci(w).pickFromStock(); };
     s.newLine = {{"da_nu_nevoi_firma", Value(false)}, {"da_nu_avans", Value(false)}};
     s.lockState = true;
     s.closeText = CloseText::TastatiComit;
@@ -286,6 +330,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         lists.line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}}),
         lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
     };
+    for (const char* f : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial", "scv_initial"})
+        s.pickers.append(sourceLinePicker(f, g));
 
     // --- commands and the invoice menu
     s.commands = {
@@ -401,6 +447,7 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
         m_calcule->edit();
         m_calcule->setValue(QStringLiteral("zile_scadenta"), dueDays());
         m_calcule->post();
+        refillTemplates();
         if (invoiceChanged) invoiceChanged(*this);
     };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { linesToBoxes(l); };
@@ -524,7 +571,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
 
 void TfrmClientFacturiInterne_pg::FormShow() {
     TDocEditorWindow::FormShow();
-    invoices::fillTemplates(*this);
+    refillTemplates();
     if (m_partener->isActive()) m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), header().isActive() ? header().value(QStringLiteral("partener")) : Value());
     m_partener->open();
@@ -542,6 +589,18 @@ void TfrmClientFacturiInterne_pg::Sync() {
     m_calcule->setValue(QStringLiteral("zile_scadenta"), dueDays());
     m_calcule->post();
     if (m_dueDays) m_dueDays->setText(QString::number(dueDays()));
+    refillTemplates();
+    applyRoleColumns();
+}
+
+void TfrmClientFacturiInterne_pg::refillTemplates(bool always) {
+    const QString moneda = header().isActive() && (header().isEditing() || !header().isEmpty())
+                               ? header().asString(QStringLiteral("moneda"))
+                               : QString();
+    if (!always && m_templatesFilled && moneda == m_monedaTipizate) return;
+    invoices::fillTemplates(*this, !moneda.isEmpty() && moneda != kLei);
+    m_monedaTipizate = moneda;
+    m_templatesFilled = true;
 }
 
 void TfrmClientFacturiInterne_pg::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
@@ -751,6 +810,7 @@ void TfrmClientFacturiInterne_pg::afterArticlePick(const DocPickSource& src) {
     const Value avans = src.value(QStringLiteral("da_nu_avans"));
     l.setValue(QStringLiteral("da_nu_avans"), avans.isNull() ? Value(false) : avans);
     CalcPret();
+    packageStep();
 }
 
 void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const DocPickSource& src) {
@@ -808,6 +868,65 @@ bool TfrmClientFacturiInterne_pg::CalcPret() {
 }
 
 void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) { docrules::lineToBoxes(conn(), l); }
+
+bool TfrmClientFacturiInterne_pg::lineListHas(const char* list) const {
+    return conn()
+        .scalar(QStringLiteral("select o_eu_in_lista(:lista, :exact)"),
+                {{QStringLiteral("lista"), QString::fromLatin1(list)}, {QStringLiteral("exact"), older()}})
+        .asBool();
+}
+
+void TfrmClientFacturiInterne_pg::packageStep() {
+    if (!lineListHas(kListaPachete)) return;
+    docrules::linePackages(conn(), lines(), header().value(QStringLiteral("magazie_sursa")));
+}
+
+void TfrmClientFacturiInterne_pg::pickFromStock() {
+    if (!hasDocument()) return;
+    Dataset& l = lines();
+    const Dataset& h = header();
+    // the current stock of the invoice's warehouse: by lot for the companies
+    // of the lot list (the lot's discount with it), else by warehouse
+    const bool byLot = lineListHas(kListaStocLot);
+    const QString byWarehouse = QStringLiteral("TfrmStoc_curent_ma");
+    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? QStringLiteral("TfrmStoc_curent_map") : byWarehouse;
+    StockPickWindow& stock = contractOf<StockPickWindow>(cls);
+    // the newer editor lists the articles under their own names
+    if (!stock.pickFromStock(older() ? profile().gLang : QString(), h.asString(QStringLiteral("magazie_sursa")))) return;
+    auto v = [&](const char* f) { return stock.pickedValue(QString::fromLatin1(f)); };
+    if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
+    l.setValue(QStringLiteral("articol"), v("articol"));
+    l.setValue(QStringLiteral("um"), v("um"));
+    l.setValue(QStringLiteral("proc_tva"), v("proc_tva"));
+    if (!v("conts_chelt").isNull()) {
+        l.setValue(QStringLiteral("conts"), v("conts_chelt"));
+        l.setValue(QStringLiteral("conta"), v("conta_chelt"));
+    }
+    if (!v("conts_venit").isNull()) {
+        l.setValue(QStringLiteral("conts_venit"), v("conts_venit"));
+        l.setValue(QStringLiteral("conta_venit"), v("conta_venit"));
+    }
+    // the lot's discount (the stock by lot lists it as proc_discont_emitent;
+    // the stock by warehouse has none: 0)
+    const Value rabat = !byLot                  ? Value(Decimal(0))
+                        : v("rabat").isNull() ? v("proc_discont_emitent")
+                                              : v("rabat");
+    if (lineListHas(kListaStocRabat)) {
+        if (!rabat.isNull()) l.setValue(QStringLiteral("proc_adaos"), rabat);
+        // the newer editor takes the lot and its expiry date too
+        if (!older())
+            for (const char* f : {"lot", "data_expirare"})
+                if (!v(f).isNull()) l.setValue(QString::fromLatin1(f), v(f));
+    }
+    if (!v("gr_chelt_ven_postc").isNull()) l.setValue(QStringLiteral("gr_chelt_ven_postc"), v("gr_chelt_ven_postc"));
+    // the list price first, then the partner's policy
+    l.setValue(QStringLiteral("pret"), conn().scalar(QStringLiteral("select pret_vanz_lei from articol where articol = :a"),
+                                                     {{QStringLiteral("a"), v("articol")}}));
+    if (CalcPret() && h.asString(QStringLiteral("tip_doc_fel")) == QLatin1String("Marfa din aviz") && !rabat.isNull() &&
+        rabat.asDecimal().sign() > 0)
+        l.setValue(QStringLiteral("proc_discont_emitent"), rabat);
+    packageStep();
+}
 
 void TfrmClientFacturiInterne_pg::addBarcode(const QString& code) {
     std::exception_ptr failure;

@@ -77,6 +77,15 @@ public:
     QLineEdit* barcodeEdit() const { return m_barcode; }
     // "&DuplicarePozitieFactura": the current line copied into a new one (left in insert).
     void duplicateLine();
+    // The button of the column scv: a line from the current stock of the
+    // invoice's warehouse (by lot for the companies of the lot list), its
+    // list price, then the partner's policy; the lot's discount as the
+    // line's markup for the companies of the discount list, and as its
+    // discount on an invoice of goods from delivery notes.
+    void pickFromStock();
+    // The package count, location and week of the line's article in the
+    // invoice's warehouse, for the companies of the package list.
+    void packageStep();
 
     // --- prices, discounts and VAT -----------------------------------------------------
     // "Modificare Pret": the guard, the state refusal, the policy question,
@@ -145,6 +154,11 @@ public:
     void importPozitiiExcel();    // "Import Pozitii Factura Excel"
     void importClipboard();       // "Import Pozitii Factura": the clipboard window over the invoice
 
+    // The print-template lists filled for the invoice's currency (currency
+    // templates for an invoice not in lei); unless `always`, only when the
+    // currency differs from that of the last fill.
+    void refillTemplates(bool always = false);
+
     // Runs after every change of the invoice by a database function and after a save.
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
@@ -175,12 +189,21 @@ private:
     void singleDiscountLine();
     void discountLinesPerVat();
     void buildPanels();
+protected:
+    // A list of the line rules (stock by lot, lot discount, packages, return
+    // markup); the older editor compares the fiscal codes exactly as stored.
+    bool lineListHas(const char* list) const;
+
+private:
     bool stateForbidsPriceChange() const;
     bool beforeScadStoc();
     void afterScadStoc(bool succeeded);
     Params keyParams() const;
 
     FciGeneration m_gen;
+    // the currency of the last fill of the template lists (refilled when it changes)
+    QString m_monedaTipizate;
+    bool m_templatesFilled = false;
     Dataset* m_calcule = nullptr;
     Dataset* m_partener = nullptr;
     QLineEdit* m_barcode = nullptr;
@@ -223,21 +246,23 @@ public:
     void CautaPartenerDupaCF(const QString& codFiscal);
     QLineEdit* cautaCfEdit() const { return m_cautaCf; }
 
-    // --- lines ------------------------------------------------------------------------
-    // The button of the column scv: the line from the current stock of the invoice's warehouse.
-    void pickFromStock();
-    // The package count, location and week of the line's article, for the configured companies.
-    void packageStep();
-
     // The editor's settings and differences on the newer editor's spec.
     static void configure(DocEditorSpec& s);
 
 protected:
     void FormShow() override;
+    // Closing also closes the two invoice searches.
+    void FormClose() override;
 
 private:
-    bool companyIn(const char* list) const;
-    bool delegateAccepted();   // the current delegate; false after "Parola gresita !"
+    bool delegateAccepted();
+    // Before a line is saved: a returned line's markup becomes its discount
+    // (the companies of the return-markup list).
+    void returnMarkup(Dataset& l);
+    // A changed packaging unit: the line's price, policy and discount from the
+    // policy again (accounts, VAT and the price before markup untouched).
+    void repriceForPackaging();
+    bool m_copyingLine = false;   // the current delegate; false after "Parola gresita !"
 
     QLineEdit* m_cautaCf = nullptr;
     QString m_acceptedDelegate;   // partner + name of the delegate whose password was given

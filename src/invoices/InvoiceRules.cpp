@@ -46,4 +46,21 @@ TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& li
     return t;
 }
 
+SourceLines sourceLines(bool articleAdvance, bool articleGuarantee, bool lineAdvance, bool withInvoices) {
+    SourceLines s = withInvoices ? SourceLines::OrdinaryAndInvoices : SourceLines::Ordinary;
+    if (articleAdvance || lineAdvance) s = SourceLines::Advance;
+    if (articleGuarantee) s = SourceLines::Guarantee;
+    return s;
+}
+
+QString sourceLinesCondition(SourceLines s) {
+    switch (s) {
+    case SourceLines::Ordinary: return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'AVZ_C')");
+    case SourceLines::OrdinaryAndInvoices: return QStringLiteral("doc_poz.tip_doc in ('Contr_C', 'Cmd_C', 'FactCI', 'AVZ_C')");
+    case SourceLines::Advance: return QStringLiteral("(articol.da_nu_avans or doc_poz.da_nu_avans)");
+    case SourceLines::Guarantee: return QStringLiteral("articol.da_nu_garantie");
+    }
+    return {};
+}
+
 } // namespace qir::invoices

@@ -6,6 +6,7 @@
 #include "core/Decimal.h"
 #include <QDate>
 #include <QList>
+#include <QString>
 #include <optional>
 
 namespace qir::invoices {
@@ -51,5 +52,16 @@ struct HeaderTotals {
 };
 TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& lines, const QDate& dataDoc,
                         bool denominated = true);
+
+// The source lines a line of the invoice may name as its origin, by the
+// flags of the line's article, the later choice winning: an ordinary
+// article the contract, order and delivery-note lines (with the invoice
+// lines too when `withInvoices`), an advance (the article's flag, or the
+// line's when `lineAdvance` counts) the advance lines, a guarantee the
+// guarantee lines.
+enum class SourceLines { Ordinary, OrdinaryAndInvoices, Advance, Guarantee };
+SourceLines sourceLines(bool articleAdvance, bool articleGuarantee, bool lineAdvance, bool withInvoices);
+// The condition of the source-line list for the choice (over doc_poz and articol).
+QString sourceLinesCondition(SourceLines s);
 
 } // namespace qir::invoices

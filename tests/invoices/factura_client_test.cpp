@@ -5,14 +5,19 @@
 // Every database test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceRules.h"
 #include "app/DocRules.h"
 #include "app/CodeListWindow.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
 #include "support/WindowFixture.h"
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using namespace qir;
 using namespace qir::test;
@@ -394,6 +399,50 @@ TEST_F(InvoiceDbTest, RestToCollectFollowsReverseCharge) {
 
 // ----------------------------------------------------------------- the editor
 
+// The price floor of a line (the article's minimum sale price in lei): a
+// sale under it is refused unless the operator has the right to the price
+// policy; returns and reductions are not priced by it.
+TEST_F(InvoiceDbTest, PriceFloorWithoutTheRightIsRefused) {
+    db().execScript("update articol set pret_minim_ofertare = 50 where articol = 'Fac A';");
+    invoice("M1", "Client General");
+    invoice("M2", "Client General", "EUR", "4.975");
+    const QString refusal =
+        "Pretul articolului Fac A este sub pretul minim de vanzare (50 lei)! Nu aveti dreptul sa vindeti sub pretul minim.";
+    struct Case {
+        const char *nr, *cant, *pret;
+        bool right;
+        QString want;   // the refusal, or empty
+    };
+    const std::vector<Case> cases{
+        {"M1", "1", "49.99", false, refusal},
+        {"M1", "1", "50", false, {}},
+        {"M2", "1", "10", false, refusal},        // 49.75 lei
+        {"M2", "1", "10.06", false, {}},          // 50.0485 lei
+        {"M1", "-1", "10", false, {}},            // a return
+        {"M1", "1", "10", true, {}},              // the operator's right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nr) + " " + c.cant + " x " + c.pret + (c.right ? " with the right" : ""));
+        db().execCommand("update emitent set da_nu_acces_la_politica_pret = :r where emitent = qir_emitent()",
+                         {{"r", c.right}});
+        QString got;
+        try {
+            line(c.nr, "Fac A", c.cant, c.pret);
+        } catch (const DbError& e) {
+            got = e.message();
+            EXPECT_EQ(e.sqlState(), "QR001");
+        }
+        EXPECT_EQ(got, c.want);
+    }
+    // a line written under the floor with the right keeps its other changes;
+    // its price lowered again without the right is refused
+    db().execCommand("update emitent set da_nu_acces_la_politica_pret = false where emitent = qir_emitent()");
+    const QString where = " where nr_doc = 'M1' and tip_doc = 'FactCI' and pret = 10 and cant = 1";
+    EXPECT_NO_THROW(db().execCommand("update doc_poz set detaliu_articol = 'x'" + where));
+    EXPECT_THROW(db().execCommand("update doc_poz set pret = 9" + where), DbError);
+    EXPECT_EQ(lines("M1"), (QStringList{"Fac A 1 50", "Fac A -1 10", "Fac A 1 10"}));
+}
+
 class InvoiceEditorTest : public WindowTest<InvoiceDbTest> {
 protected:
     void SetUp() override {
@@ -716,6 +765,153 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     w.runMenuItem("Transformare valuta - lei");
     EXPECT_EQ(w.header().asString("moneda"), "Lei");
     EXPECT_EQ(lines("L2"), QStringList({"Fac B 2 15.4225"}));
+}
+
+// The source-line list of a line, by its article and column: what it offers
+// (the partner's and currency's lines with more than 0.01 still to invoice,
+// newest first, the invoice's own lines left out) and the four columns it fills.
+TEST_F(InvoiceEditorTest, SourceLinesOfALineByItsArticleAndColumn) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_avans, da_nu_garantie) values
+  ('Avans S', 'BUC', 19, true, false), ('Garantie S', 'BUC', 19, false, true), ('Avans Garantie S', 'BUC', 19, true, true)
+on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-01', 'Contr_C', 'C1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-05', 'Cmd_C', 'K1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-10', 'AVZ_C', 'A1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-02', 'Contr_C', 'C2', qir_emitent(), 'Client Negociat', 'Lei', 1),
+  ('2026-10-03', 'Contr_C', 'C3', qir_emitent(), 'Client General', 'EUR', 5),
+  ('2026-10-20', 'FactCI', 'F0', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-21', 'FactCI', 'FA', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-22', 'FactCI', 'FG', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-23', 'FactCI', 'FX', qir_emitent(), 'Client General', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, da_nu_avans) values
+  ('2026-10-01', 'Contr_C', 'C1', 1, 'Fac A', 'BUC', 10, 100, 19, false),
+  ('2026-10-05', 'Cmd_C', 'K1', 1, 'Fac A', 'BUC', 1, 50, 19, false),
+  ('2026-10-10', 'AVZ_C', 'A1', 1, 'Fac A', 'BUC', 2, 100, 19, false),
+  ('2026-10-02', 'Contr_C', 'C2', 1, 'Fac A', 'BUC', 1, 100, 19, false),
+  ('2026-10-03', 'Contr_C', 'C3', 1, 'Fac A', 'BUC', 1, 100, 19, false),
+  ('2026-10-21', 'FactCI', 'FA', 1, 'Avans S', 'BUC', 1, 500, 19, true),
+  ('2026-10-21', 'FactCI', 'FA', 2, 'Fac A', 'BUC', 1, 70, 19, true),
+  ('2026-10-22', 'FactCI', 'FG', 1, 'Garantie S', 'BUC', 1, 50, 19, false),
+  ('2026-10-23', 'FactCI', 'FX', 1, 'Avans S', 'BUC', 1, 30, 19, true);
+-- the invoice F0 took 4 of the contract line and the whole order line
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, data_doc_initial, tip_doc_initial,
+                     nr_doc_initial, scv_initial) values
+  ('2026-10-20', 'FactCI', 'F0', 1, 'Fac A', 'BUC', 4, 100, 19, '2026-10-01', 'Contr_C', 'C1', 1),
+  ('2026-10-20', 'FactCI', 'F0', 2, 'Fac A', 'BUC', 1, 50, 19, '2026-10-05', 'Cmd_C', 'K1', 1),
+  -- the advance FX reversed by a later invoice: nothing left of it
+  ('2026-10-20', 'FactCI', 'F0', 3, 'Avans S', 'BUC', -1, 30, 19, '2026-10-23', 'FactCI', 'FX', 1);
+)");
+    invoice("S1", "Client General");
+    line("S1", "Fac A", "1", "100");
+    TfrmClientFacturiInterne_pg& w = editor();
+    QStringList offered;
+    lists["TfrmDoc_poz_din_initial"] = [&offered](Form& f) {
+        Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
+        offered.clear();
+        for (int r = 0; r < d.recordCount(); ++r)
+            offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
+                           d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "val_ramasa").asDecimal().normalized().toString();
+        if (d.isEmpty()) return int(QDialog::Rejected);
+        d.first();
+        return int(QDialog::Accepted);
+    };
+    struct Case {
+        const char *articol, *column;
+        bool lineAdvance;
+        QStringList want;
+    };
+    const QStringList ordinary{"AVZ_C A1/1 200", "Contr_C C1/1 600"};
+    const std::vector<Case> cases{
+        {"Fac A", "scv_initial", false, ordinary},
+        {"Fac A", "data_doc_initial", false, ordinary},
+        {"Fac A", "nr_doc_initial", false, {"FactCI FG/1 50", "FactCI FA/1 500", "FactCI FA/2 70", "FactCI F0/1 400",
+                                            "FactCI F0/2 50", "AVZ_C A1/1 200", "Contr_C C1/1 600"}},
+        {"Fac A", "tip_doc_initial", true, {"FactCI FA/1 500", "FactCI FA/2 70"}},   // the line marked as an advance
+        {"Avans S", "scv_initial", false, {"FactCI FA/1 500", "FactCI FA/2 70"}},
+        {"Garantie S", "scv_initial", false, {"FactCI FG/1 50"}},
+        {"Avans Garantie S", "scv_initial", false, {"FactCI FG/1 50"}},   // the guarantee wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.articol) + " " + c.column);
+        open("S1");
+        ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+        w.lines().edit();
+        w.lines().setValue("articol", c.articol);
+        w.lines().setValue("da_nu_avans", c.lineAdvance);
+        EXPECT_EQ(w.runPicker(DocPart::Lines, c.column), !c.want.isEmpty());
+        EXPECT_EQ(offered, c.want);
+        // the first offered line is the line's origin, all four columns
+        const QStringList origin = c.want.first().section(' ', 0, 1).split(QRegularExpression("[ /]"));
+        EXPECT_EQ(w.lines().asString("tip_doc_initial"), origin.value(0));
+        EXPECT_EQ(w.lines().asString("nr_doc_initial"), origin.value(1));
+        EXPECT_EQ(w.lines().value("scv_initial").asInt(), origin.value(2).toInt());
+        EXPECT_TRUE(w.lines().value("data_doc_initial").asDate().isValid());
+        w.lines().cancel();
+    }
+}
+
+// The print-template lists follow the invoice's currency (refilled only when
+// it changes), and the role's column rights are applied at every Sync.
+TEST_F(InvoiceEditorTest, TemplateListsByCurrencyAndRoleColumnsAtEverySync) {
+    db().execScript(R"(
+delete from raport_tipizate where tipizat like 'FactCI%';
+insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_service, da_nu_valuta) values
+  ('FactCI', 'Factura', 'factura_lei', true, false), ('FactCI', 'Factura valuta', 'factura_valuta', true, true),
+  ('FactCI_aviz', 'Factura si aviz', 'factura_aviz_lei', true, false),
+  ('FactCI_aviz', 'Factura si aviz valuta', 'factura_aviz_valuta', true, true);
+)");
+    invoice("T1", "Client General");
+    invoice("T2", "Client General");
+    invoice("T3", "Client General", "EUR", "4.975");
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    };
+    TfrmClientFacturiInterne_pg& w = editor();
+    auto* first = w.findChild<QComboBox*>("cxComboBox1");
+    auto* other = w.findChild<QComboBox*>("cxComboBox2");
+    ASSERT_TRUE(first && other);
+    auto rights = [&](bool lotVisible, const QString& missing = {}) {
+        db().execCommand("delete from rol_forma_tabela_col");
+        db().execCommand("insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) "
+                         "select rol_win, 'frmClientFacturiInterne_pg', 'doc_poz', c, v from emitent, "
+                         "(values ('lot', :v), (nullif(:m, ''), false)) x(c, v) where emitent = 'QIR' and c is not null",
+                         {{"v", lotVisible}, {"m", missing}});
+    };
+    auto lotShown = [&] {
+        grid::GridView& g = w.linesGrid().grid();
+        return g.column(g.columnIndex("lot")).visible;
+    };
+    struct Case {
+        const char* nr;
+        bool lotVisible;
+        QString missing;
+        QStringList first, other, messages;
+    };
+    const std::vector<Case> cases{
+        {"T1", false, {}, {"factura_lei"}, {"factura_aviz_lei"}, {}},
+        {"T3", true, {}, {"factura_valuta"}, {"factura_aviz_valuta"}, {}},
+        // a column the lines lack is told, the others still applied
+        {"T1", false, "coloana_straina", {"factura_lei"}, {"factura_aviz_lei"},
+         {"Coloana inexistenta in pozitii: coloana_straina"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        rights(c.lotVisible, c.missing);
+        dialogs.messages.clear();
+        open(c.nr);
+        EXPECT_EQ(items(first), c.first);
+        EXPECT_EQ(items(other), c.other);
+        EXPECT_EQ(lotShown(), c.lotVisible);
+        EXPECT_EQ(dialogs.messages, c.messages);
+    }
+    // the same currency again: the lists are not filled again
+    first->clear();
+    open("T2");
+    EXPECT_TRUE(items(first).isEmpty());
 }
 
 } // namespace

@@ -625,4 +625,88 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     EXPECT_EQ(ed.key().nrDoc, "900");
 }
 
+// A line from the current stock (the "..." of scv), by the own company's
+// lists: the lot's discount as the markup with the lot and its expiry, the
+// discount of goods from delivery notes, the packages; then the policy price.
+TEST_F(FacturaStocTest, LineFromStockByTheCompanyListsAsATable) {
+    // (the receipt's line changed past the guard of operated documents, as the stock functions do)
+    db().execScript(R"(
+update articol set pret_vanz_lei = 20, conts_venit = '707', conta_venit = '707' where articol = 'Marfa';
+begin;
+select set_config('qir.stoc_operare', 'da', true);
+update doc_poz set proc_discont_emitent = 5 where tip_doc = 'NIR' and nr_doc = 'R1';
+commit;
+)");
+    lists["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    struct Case {
+        const char* name;
+        QStringList companyLists;
+        QString fel;
+        const char *adaos, *disc, *lot, *pachete;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"no list: the article, its accounts and the policy price", {}, "Intern", "", "", "", "", {}},
+        {"the lot's discount as markup, with the lot", {"FactCI_stoc_rabat", "FactCI_stoc_pe_lot"}, "Intern", "5", "", "L1",
+         "", {}},
+        {"goods from delivery notes: the lot's discount as the line's", {"FactCI_stoc_pe_lot"}, "Marfa din aviz", "", "5",
+         "", "", {}},
+        {"packages unknown in the warehouse: told, the line kept", {"FactCI_pachete"}, "Intern", "", "", "", "",
+         "Nu s-a gasit nr_colete/loc_colet/week la articolul Marfa"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execCommand("delete from firma_lista where lista like 'FactCI_%'");
+        for (const QString& l : c.companyLists)
+            db().execCommand("insert into firma_lista (lista, cod_cci) values (:l, '123')", {{"l", l}});
+        const QString nr = QString("K%1").arg(++n);
+        invoice(nr, {});
+        db().execCommand("update doc set tip_doc_fel = :f where tip_doc = 'FactCI' and nr_doc = :nr", {{"f", c.fel}, {"nr", nr}});
+        TfrmClientFacturiInterne_pg& w = open(nr);
+        dialogs.messages.clear();
+        w.newLine();
+        w.pickFromStock();
+        Dataset& l = w.lines();
+        EXPECT_EQ(l.asString("articol"), "Marfa");
+        EXPECT_EQ(l.value("pret").asDecimal(), D("20"));
+        EXPECT_EQ(l.asString("conts_venit"), "707");
+        EXPECT_EQ(l.asString("politica_pret_init"), "general");
+        auto text = [&](const char* f) { return l.isNull(f) ? QString() : l.value(f).asString(); };
+        EXPECT_EQ(l.isNull("proc_adaos") ? QString() : l.value("proc_adaos").asDecimal().normalized().toString(), c.adaos);
+        EXPECT_EQ(l.isNull("proc_discont_emitent") ? QString()
+                                                   : l.value("proc_discont_emitent").asDecimal().normalized().toString(),
+                  c.disc);
+        EXPECT_EQ(text("lot"), c.lot);
+        EXPECT_EQ(QString(c.lot).isEmpty(), l.isNull("data_expirare"));
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        l.setValue("cant", D("1"));
+        w.saveLine();
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where tip_doc = 'FactCI' and nr_doc = '%1'").arg(nr)), 1);
+    }
+    // the packages known in the warehouse: their count, place and week on the line
+    db().execScript("begin; select set_config('qir.stoc_operare', 'da', true); "
+                    "update doc_poz set nr_pachete = 3, locatie_magazie = 'R-1', magazie = 'S1' "
+                    "where tip_doc = 'NIR' and nr_doc = 'R1'; commit;");
+    invoice("K9", {});
+    TfrmClientFacturiInterne_pg& w = open("K9");
+    dialogs.messages.clear();
+    w.newLine();
+    w.pickFromStock();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(w.lines().value("nr_pachete").asInt(), 3);
+    EXPECT_EQ(w.lines().asString("locatie_magazie"), "R-1");
+    EXPECT_EQ(w.lines().asString("detaliu_articol"), "44/2026");
+    w.lines().cancel();
+    // the stock window closed without "Ok": nothing on the line
+    lists["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    w.newLine();
+    w.pickFromStock();
+    EXPECT_TRUE(w.lines().isNull("articol"));
+    w.lines().cancel();
+}
+
 } // namespace

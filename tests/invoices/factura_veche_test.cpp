@@ -2,10 +2,14 @@
 // (whose own tests cover what the two share), as one table of cases over
 // one fixture. Every case ends with the ledger check of the fixture.
 #include "documents/DocFixture.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "support/WindowFixture.h"
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
@@ -263,6 +267,161 @@ TEST_F(OlderInvoiceTest, DifferencesFromTheNewerEditor) {
              db().execScript("insert into firma_lista (lista, cod_cci) values ('FactCI_tva_implicit', 'RO999');");
              w.newDocument();
              EXPECT_EQ(w.header().value("proc_tva").asDecimal(), D("24"));
+         }},
+        {"the role's column rights at every show, not only at the first",
+         [&] {
+             auto rights = [&](bool visible) {
+                 db().execCommand("delete from rol_forma_tabela_col");
+                 db().execCommand("insert into rol_forma_tabela_col (rol_win, forma_win, tabela, coloana, vizibil) "
+                                  "select rol_win, 'frmClientFacturiInterne', 'doc_poz', 'lot', :v from emitent "
+                                  "where emitent = 'QIR'",
+                                  {{"v", visible}});
+             };
+             auto lotShown = [&] {
+                 grid::GridView& g = editor().linesGrid().grid();
+                 return g.column(g.columnIndex("lot")).visible;
+             };
+             rights(false);
+             show("V1");
+             EXPECT_FALSE(lotShown());
+             closeEditor();
+             rights(true);
+             show("V1");
+             EXPECT_TRUE(lotShown());
+         }},
+        {"the template lists follow the invoice opened, by its currency",
+         [&] {
+             db().execScript(R"(
+delete from raport_tipizate where tipizat like 'FactCI%';
+insert into raport_tipizate (tipizat, den_raport, r_java_service, da_nu_r_java_service, da_nu_valuta) values
+  ('FactCI', 'Factura', 'factura_lei', true, false), ('FactCI', 'Factura valuta', 'factura_valuta', true, true);
+update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'V2';
+)");
+             show("V1");
+             auto* list = editor().findChild<QComboBox*>("cxComboBox1");
+             ASSERT_TRUE(list);
+             EXPECT_EQ(list->currentText(), "factura_lei");
+             closeEditor();
+             show("V2");
+             EXPECT_EQ(list->currentText(), "factura_valuta");
+         }},
+        {"the source lines: the advance of the line and the invoices are not offered; an unknown article keeps the list",
+         [&] {
+             db().execScript(R"(
+update articol set da_nu_garantie = true where articol = 'B';
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-01', 'Contr_C', 'C1', qir_emitent(), 'Client V', 'Lei', 1),
+  ('2026-10-02', 'FactCI', 'G1', qir_emitent(), 'Client V', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, da_nu_avans) values
+  ('2026-10-01', 'Contr_C', 'C1', 1, 'Articol test', 'BUC', 2, 10, 19, false),
+  ('2026-10-02', 'FactCI', 'G1', 1, 'B', 'BUC', 1, 15, 19, true);
+)");
+             QStringList offered;
+             lists["TfrmDoc_poz_din_initial"] = [&offered](Form& f) {
+                 Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
+                 offered.clear();
+                 for (int r = 0; r < d.recordCount(); ++r) offered << d.valueAt(r, "nr_doc").asString();
+                 return int(QDialog::Rejected);
+             };
+             show("V1");
+             auto& w = editor();
+             ASSERT_TRUE(w.lines().locate("scv", Value(1)));
+             w.lines().edit();
+             w.lines().setValue("da_nu_avans", true);
+             for (const char* column : {"nr_doc_initial", "scv_initial"}) {
+                 EXPECT_FALSE(w.runPicker(DocPart::Lines, column));
+                 EXPECT_EQ(offered, QStringList{"C1"}) << column;
+             }
+             w.lines().setValue("articol", "B");
+             w.runPicker(DocPart::Lines, "scv_initial");
+             EXPECT_EQ(offered, QStringList{"G1"});
+             w.lines().setValue("articol", "Nu exista");
+             w.runPicker(DocPart::Lines, "scv_initial");
+             EXPECT_EQ(offered, QStringList{"G1"});
+             w.lines().cancel();
+         }},
+        {"a changed packaging unit prices the line again; Ctrl+D copies it as it is",
+         [&] {
+             db().execScript(R"(
+update articol set pret_vanz_lei = 100 where articol = 'Articol test';
+insert into discount_alte_ambalare (nr_um_ambalare, proc_discount) values (6, 3)
+on conflict (nr_um_ambalare) do update set proc_discount = 3;
+)");
+             show("V1");
+             auto& w = editor();
+             Dataset& l = w.lines();
+             ASSERT_TRUE(l.locate("scv", Value(1)));
+             l.edit();
+             l.setValue("conts_venit", "704");
+             l.setValue("nr_um_ambalare", 6);
+             EXPECT_EQ(l.value("pret").asDecimal(), D("97"));
+             EXPECT_EQ(l.value("pret_vanz_lei_initial").asDecimal(), D("97"));
+             EXPECT_EQ(l.asString("politica_pret_init"), "general");
+             EXPECT_EQ(l.asString("conts_venit"), "704");   // accounts untouched
+             l.setValue("pret", D("55"));
+             w.saveLine();
+             auto* ctrlD = w.findChild<QShortcut*>("scDuplicare");
+             ASSERT_TRUE(ctrlD);
+             emit ctrlD->activated();
+             ASSERT_EQ(l.state(), DsState::Insert);
+             EXPECT_EQ(l.value("nr_um_ambalare").asInt(), 6);
+             EXPECT_EQ(l.value("pret").asDecimal(), D("55"));
+             l.cancel();
+         }},
+        {"a returned line's markup becomes its discount, for the companies of the list",
+         [&] {
+             db().execScript("update eu set cod_cci = 'RO999';");
+             show("V2");
+             auto& w = editor();
+             Dataset& l = w.lines();
+             auto add = [&](const char* cant) {
+                 w.newLine();
+                 l.setValue("articol", "Articol test");
+                 l.setValue("um", "BUC");
+                 l.setValue("cant", D(cant));
+                 l.setValue("pret", D("10"));
+                 l.setValue("proc_tva", D("19"));
+                 l.setValue("proc_adaos", D("7"));
+                 w.saveLine();
+                 return db()
+                     .scalar("select coalesce(trim_scale(proc_adaos)::text, '-') || '/' || "
+                             "coalesce(trim_scale(proc_discont_emitent)::text, '-') from doc_poz "
+                             "where tip_doc = 'FactCI' and nr_doc = 'V2' order by scv desc limit 1")
+                     .asString();
+             };
+             EXPECT_EQ(add("-1"), "7/-");   // not in the list
+             db().execScript("insert into firma_lista (lista, cod_cci) values ('FactCI_retur_adaos', 'RO999');");
+             EXPECT_EQ(add("-1"), "0/7");
+             EXPECT_EQ(add("1"), "7/-");    // a sale keeps its markup
+         }},
+        {"the two invoice searches, one at a time; the multi-search moves the editor",
+         [&] {
+             invoice("V6");
+             show("V1");
+             auto& w = editor();
+             w.runCommand("Cautare Multi");
+             auto* multi = existingForm<TfrmClientFacturiInterne_CautaMulti>();
+             ASSERT_TRUE(multi);
+             EXPECT_TRUE(multi->isVisible());
+             multi->setPeriod({kData, kData});
+             multi->search();
+             ASSERT_TRUE(multi->ds().locate("nr_doc", Value("V6")));
+             EXPECT_EQ(w.header().asString("nr_doc"), "V6");
+             w.runCommand("Cautare Mono");
+             EXPECT_FALSE(multi->isVisible());
+             auto* mono = existingForm<TfrmClientFacturiInterne_Cauta>();
+             ASSERT_TRUE(mono);
+             EXPECT_TRUE(mono->isVisible());
+             EXPECT_TRUE(mono->olderEditor());
+             mono->setRange(kData, kData);
+             mono->cauta();
+             ASSERT_TRUE(mono->ds().locate("nr_doc", Value("V1")));
+             mono->editeaza();
+             EXPECT_EQ(w.header().asString("nr_doc"), "V1");
+             EXPECT_FALSE(existingForm<TfrmClientFacturiInterne_pg>() &&
+                          existingForm<TfrmClientFacturiInterne_pg>()->isVisible());
+             w.close();
+             EXPECT_FALSE(mono->isVisible());
          }},
     };
     for (const Case& c : cases) {
