@@ -138,144 +138,12 @@ begin
   return v;
 end $$;
 
--- The policy price of one article for one partner, in the document's
--- currency (pmoneda, at the rate pcurs when the price is in lei), as one
--- query so that the planner inlines it into a set of lines.
---   pret        the line's price (after the discounts that lower the price)
---   pret_lei    the same in lei
---   pret_baza   the list price before any discount, in the document's currency
---   politica    the policy that gave the price
---   discount    the percentage the policy gives (null: none)
--- Policies, the partner's politica_pret deciding:
---   "client", "clfurn"      the negotiated price of partener_articol in the
---                           document's currency, else in lei converted;
---                           the general list when the partner has none
---   "pretdisc"              general list; discount = the partner group's
---                           percentage for the article's price group (the
---                           separate discount lines apply it)
---   "pretdiscpl"            as "pretdisc", the percentage lowering the price
---   "dealer_poz" or a partner with tip_dealer: general list; discount = the
---                           article's dealer percentage, else the kind's
---                           (applied through the line's proc_discont_emitent)
---   anything else           the general list ("general")
--- The general list: the article's pret_vanz_mon when the document is in the
--- article's currency, else pret_vanz_lei (converted at the rate).
--- Quantity breaks: the discount of the line's packaging unit
--- (discount_alte_ambalare) lowers the price on top of any policy.
-create or replace function o_pret_politica(particol text, ppartener text, pdata date, pmoneda text,
-                                           pcurs numeric, pnr_um_ambalare integer)
-returns table (pret numeric, pret_lei numeric, pret_baza numeric, politica varchar, discount numeric)
-language sql stable as $$
-  with a as (
-    select a.articol, a.pret_vanz_lei, a.pret_vanz_mon, a.moneda, a.gr_articol_pret,
-           coalesce(a.rotunjire_lei, 2) as rot_lei, coalesce(a.rotunjire_mon, 2) as rot_mon
-      from articol a where a.articol = particol
-  ), p as (
-    select pa.politica_pret, pa.tip_dealer, pa.gr_partener from partener pa where pa.partener = ppartener
-  ), c as (
-    select coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' as lei, coalesce(nullif(pcurs, 0), 1) as curs
-  ), neg as (
-    select pa.pret_la_client, pa.pret_la_client_lei, pa.moneda
-      from partener_articol pa, c
-     where pa.partener = ppartener and pa.articol = particol
-       and ((c.lei and pa.moneda = 'Lei' and pa.pret_la_client_lei is not null)
-            or (not c.lei and pa.moneda = pmoneda and pa.pret_la_client is not null)
-            or (pa.pret_la_client_lei is not null))
-     order by (pa.moneda = coalesce(nullif(pmoneda, ''), 'Lei')) desc, pa.moneda
-     limit 1
-  ), baza as (
-    -- the list price in the document's currency and its policy
-    select case
-             when p.politica_pret in ('client', 'clfurn') and neg.moneda is not null then
-               case when c.lei then coalesce(neg.pret_la_client_lei, o_round_half_even(neg.pret_la_client * c.curs, a.rot_lei))
-                    when neg.moneda = pmoneda and neg.pret_la_client is not null then neg.pret_la_client
-                    else o_round_half_even(neg.pret_la_client_lei / c.curs, a.rot_mon) end
-             when c.lei then a.pret_vanz_lei
-             when a.moneda = pmoneda and a.pret_vanz_mon is not null then a.pret_vanz_mon
-             else o_round_half_even(a.pret_vanz_lei / c.curs, a.rot_mon)
-           end as pret,
-           case
-             when p.politica_pret in ('client', 'clfurn') and neg.moneda is not null then 'client'
-             when p.politica_pret in ('pretdisc', 'pretdiscpl') then p.politica_pret
-             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then 'dealer_poz'
-             else 'general'
-           end::varchar as politica,
-           case
-             when p.politica_pret in ('pretdisc', 'pretdiscpl') then
-               (select g.proc_discount from gr_partener_discount g
-                 where g.gr_partener = p.gr_partener and g.gr_articol_pret = a.gr_articol_pret
-                   and g.data_incep <= coalesce(pdata, current_date)
-                 order by g.data_incep desc limit 1)
-             when (p.politica_pret in ('client', 'clfurn') and neg.moneda is not null) then null
-             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then
-               coalesce((select t.proc_dealer from articol_tip_dealer t
-                          where t.articol = a.articol and t.tip_dealer = p.tip_dealer),
-                        (select t.proc_dealer from tip_dealer t where t.tip_dealer = p.tip_dealer))
-           end as discount,
-           (select d.proc_discount from discount_alte_ambalare d
-             where d.nr_um_ambalare = pnr_um_ambalare and not d.discontinued) as disc_ambalare,
-           case when c.lei then a.rot_lei else a.rot_mon end as rot,
-           c.curs
-      from a cross join c left join p on true left join neg on true
-  ), fin as (
-    select b.pret as pret_baza, b.politica, b.discount, b.curs,
-           case when f.factor = 1 then b.pret else o_round_half_even(b.pret * f.factor, b.rot) end as pret
-      from baza b
-     cross join lateral (
-       select (1 - case when b.politica = 'pretdiscpl' then coalesce(b.discount, 0) else 0 end / 100)
-            * (1 - coalesce(b.disc_ambalare, 0) / 100) as factor) f
-  )
-  select fin.pret, case when fin.curs = 1 then fin.pret else o_round_half_even(fin.pret * fin.curs, 4) end,
-         fin.pret_baza, fin.politica, fin.discount
-    from fin
-$$;
-
--- The price of one line of a document by the partner's policy, with the
--- article's VAT rate, accounts and the next free line number. pret_vanz_lei
--- is the price in the document's currency (0: the article has no price);
--- cant carries the list price before discounts in lei (kept by the editors
--- as pret_fara_adaos_lei_init).
-create or replace function o_pos_proceseaza_pret(pcod_art text, particol text, ppartener text, peu_punct_lucru text,
-                                                  pdata_doc date, pnr_doc text, ptip_doc text,
-                                                  ppartener_punct_lucru text, pnr_um_ambalare integer)
-returns table (scv integer, articol varchar, detaliu_articol varchar, um varchar, cant numeric,
-               pret_vanz_lei numeric, proc_tva numeric, conts_venit varchar, conta_venit varchar,
-               conts_chelt varchar, conta_chelt varchar, da_nu_avans boolean, discount numeric,
-               politica varchar, gr_art_contare varchar)
-language sql stable as $$
-  -- one query (inlined into a set of lines); the document's rate checked once per call
-  select (select coalesce(max(p.scv), 0) + 1 from doc_poz p
-           where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc)::integer,
-         a.articol, a.detaliu_articol, a.um,
-         case when coalesce(d.moneda, 'Lei') = 'Lei' then pp.pret_baza
-              else o_round_half_even(pp.pret_baza * k.curs, 4) end,
-         coalesce(pp.pret, 0), a.proc_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
-         a.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
-    from articol a
-    left join doc d on d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-   cross join lateral (select o_curs_doc(d.moneda, d.curs, coalesce(d.data_doc, pdata_doc)) as curs) k
-   cross join lateral o_pret_politica(a.articol, ppartener, pdata_doc, d.moneda, k.curs, pnr_um_ambalare) pp
-   where a.articol = coalesce(nullif(particol, ''),
-                              (select x.articol from articol x where x.cod_art = pcod_art order by x.articol limit 1))
-$$;
-
--- The policy price of an article for a partner in lei, without VAT, for the
--- price checks (the same engine); an article without a price gives its text
--- in perr instead of raising.
-create or replace function o_afla_pret_articol(particol text, ppartener text, pdata date default null,
-  out ppolitica_pret varchar, out ppret_vanz_fara_tva_lei numeric, out perr text)
-language sql stable as $$
-  select pp.politica, pp.pret_lei,
-         case when pp.pret is null or pp.pret = 0 then 'Articolul nu are pret de vanzare' end
-    from (select 1) x left join o_pret_politica(particol, ppartener, coalesce(pdata, current_date), 'Lei', 1, null) pp on true
-$$;
-
 -- The policy prices of a set of lines in one query: particole the lines'
 -- articles and pnr_um_ambalare their packaging units (null or shorter: no
 -- unit), in the order of the arrays; the partner, the rate and the lookups
 -- of the price lists and discounts are read once for all the lines. nr is
 -- the line's place in the arrays; a line whose article does not exist gives
--- no row. The columns and the rules are those of o_pret_politica.
+-- no row. The columns and the rules: o_pret_politica below.
 create or replace function o_pret_politica_linii(particole text[], pnr_um_ambalare integer[], ppartener text,
                                                  pdata date, pmoneda text, pcurs numeric)
 returns table (nr integer, articol varchar, pret numeric, pret_lei numeric, pret_baza numeric, politica varchar,
@@ -356,6 +224,38 @@ language sql stable as $$
     from fin
 $$;
 
+-- The policy price of one article for one partner, in the document's
+-- currency (pmoneda, at the rate pcurs when the price is in lei): the line
+-- alone of o_pret_politica_linii below, which prices a set of lines.
+--   pret        the line's price (after the discounts that lower the price)
+--   pret_lei    the same in lei
+--   pret_baza   the list price before any discount, in the document's currency
+--   politica    the policy that gave the price
+--   discount    the percentage the policy gives (null: none)
+-- Policies, the partner's politica_pret deciding:
+--   "client", "clfurn"      the negotiated price of partener_articol in the
+--                           document's currency, else in lei converted;
+--                           the general list when the partner has none
+--   "pretdisc"              general list; discount = the partner group's
+--                           percentage for the article's price group (the
+--                           separate discount lines apply it)
+--   "pretdiscpl"            as "pretdisc", the percentage lowering the price
+--   "dealer_poz" or a partner with tip_dealer: general list; discount = the
+--                           article's dealer percentage, else the kind's
+--                           (applied through the line's proc_discont_emitent)
+--   anything else           the general list ("general")
+-- The general list: the article's pret_vanz_mon when the document is in the
+-- article's currency, else pret_vanz_lei (converted at the rate).
+-- Quantity breaks: the discount of the line's packaging unit
+-- (discount_alte_ambalare) lowers the price on top of any policy.
+create or replace function o_pret_politica(particol text, ppartener text, pdata date, pmoneda text,
+                                           pcurs numeric, pnr_um_ambalare integer)
+returns table (pret numeric, pret_lei numeric, pret_baza numeric, politica varchar, discount numeric)
+language sql stable as $$
+  select x.pret, x.pret_lei, x.pret_baza, x.politica, x.discount
+    from o_pret_politica_linii(array[particol], array[pnr_um_ambalare], ppartener, pdata, pmoneda, pcurs) x
+$$;
+
 -- The prices of a set of lines of a document by the partner's policy (as
 -- o_pos_proceseaza_pret for each line, in one query): particole the lines'
 -- articles, pnr_um_ambalare their packaging units; nr is the line's place in
@@ -394,6 +294,40 @@ begin
     from o_pret_politica_linii(particole, pnr_um_ambalare, ppartener, pdata_doc, vmoneda, vcurs) pp
     join articol a on a.articol = pp.articol;
 end $$;
+
+-- The price of one line of a document by the partner's policy, with the
+-- article's VAT rate, accounts and the next free line number: the line alone
+-- of o_pos_proceseaza_pret_linii (the article by its name, else its code).
+-- pret_vanz_lei is the price in the document's currency (0: the article has
+-- no price); cant carries the list price before discounts in lei (kept by
+-- the editors as pret_fara_adaos_lei_init).
+create or replace function o_pos_proceseaza_pret(pcod_art text, particol text, ppartener text, peu_punct_lucru text,
+                                                  pdata_doc date, pnr_doc text, ptip_doc text,
+                                                  ppartener_punct_lucru text, pnr_um_ambalare integer)
+returns table (scv integer, articol varchar, detaliu_articol varchar, um varchar, cant numeric,
+               pret_vanz_lei numeric, proc_tva numeric, conts_venit varchar, conta_venit varchar,
+               conts_chelt varchar, conta_chelt varchar, da_nu_avans boolean, discount numeric,
+               politica varchar, gr_art_contare varchar)
+language sql stable as $$
+  select x.scv, x.articol, x.detaliu_articol, x.um, x.cant, x.pret_vanz_lei, x.proc_tva, x.conts_venit,
+         x.conta_venit, x.conts_chelt, x.conta_chelt, x.da_nu_avans, x.discount, x.politica, x.gr_art_contare
+    from o_pos_proceseaza_pret_linii(
+           array[coalesce(nullif(particol, ''),
+                          (select a.articol from articol a where a.cod_art = pcod_art order by a.articol limit 1))],
+           ppartener, peu_punct_lucru, pdata_doc, pnr_doc, ptip_doc, ppartener_punct_lucru,
+           array[pnr_um_ambalare]) x
+$$;
+
+-- The policy price of an article for a partner in lei, without VAT, for the
+-- price checks (the same engine); an article without a price gives its text
+-- in perr instead of raising.
+create or replace function o_afla_pret_articol(particol text, ppartener text, pdata date default null,
+  out ppolitica_pret varchar, out ppret_vanz_fara_tva_lei numeric, out perr text)
+language sql stable as $$
+  select pp.politica, pp.pret_lei,
+         case when pp.pret is null or pp.pret = 0 then 'Articolul nu are pret de vanzare' end
+    from (select 1) x left join o_pret_politica(particol, ppartener, coalesce(pdata, current_date), 'Lei', 1, null) pp on true
+$$;
 
 -- ------------------------------------------------------------ helpers of the invoice functions
 
