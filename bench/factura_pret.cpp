@@ -1,8 +1,9 @@
 // Pricing the lines of a client invoice at size: 1,000 articles, half of
 // them with a negotiated price for the partner (policy "client"), the rest
 // priced by the general list.
-//   BM_InvoicePricing_Ours/1000   every line priced through o_pos_proceseaza_pret
-//                                 (policy, VAT rate, accounts, next line number)
+//   BM_InvoicePricing_Ours/1000   the lines priced together by o_pos_proceseaza_pret_linii
+//                                 (policy, VAT rate, accounts, next line number: the
+//                                 engine of o_pos_proceseaza_pret, for a set of lines)
 //   BM_InvoicePricing_Base/1000   one hand-written set-based query for the same
 //                                 policy and the same columns
 // Both results are read whole by the client and checked equal once.
@@ -43,12 +44,11 @@ insert into bench_linii select g, 'FART' || lpad(g::text, 4, '0') from generate_
 }
 
 const char* kOurs = R"(
-select l.nr, p.scv, p.articol, p.um, p.cant, p.pret_vanz_lei, p.proc_tva, p.conts_venit, p.conta_venit,
+select p.nr, p.scv, p.articol, p.um, p.cant, p.pret_vanz_lei, p.proc_tva, p.conts_venit, p.conta_venit,
        p.politica, p.discount
-  from bench_linii l
- cross join lateral o_pos_proceseaza_pret('', l.articol, 'BPART', null, '2026-11-02', 'BF1', 'FactCI', null, null) p
- where l.nr <= $1
- order by l.nr)";
+  from (select array_agg(l.articol order by l.nr) as articole from bench_linii l where l.nr <= $1) l
+ cross join lateral o_pos_proceseaza_pret_linii(l.articole, 'BPART', null, '2026-11-02', 'BF1', 'FactCI', null, null) p
+ order by p.nr)";
 
 // What one would write for this policy without our engine: the negotiated
 // lei price, else the list price (also the line's base price); the

@@ -138,9 +138,95 @@ begin
   return v;
 end $$;
 
+-- The policy prices of a set of lines in one query: particole the lines'
+-- articles and pnr_um_ambalare their packaging units (null or shorter: no
+-- unit), in the order of the arrays; the partner, the rate and the lookups
+-- of the price lists and discounts are read once for all the lines. nr is
+-- the line's place in the arrays; a line whose article does not exist gives
+-- no row. The columns and the rules: o_pret_politica below.
+create or replace function o_pret_politica_linii(particole text[], pnr_um_ambalare integer[], ppartener text,
+                                                 pdata date, pmoneda text, pcurs numeric)
+returns table (nr integer, articol varchar, pret numeric, pret_lei numeric, pret_baza numeric, politica varchar,
+               discount numeric)
+language sql stable as $$
+  with c as (
+    select coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' as lei, coalesce(nullif(pcurs, 0), 1) as curs,
+           coalesce(nullif(pmoneda, ''), 'Lei') as moneda
+  ), p as (
+    select pa.politica_pret, pa.tip_dealer, pa.gr_partener,
+           pa.politica_pret in ('client', 'clfurn') as negociat,
+           pa.politica_pret in ('pretdisc', 'pretdiscpl') as grupa,
+           (select t.proc_dealer from tip_dealer t where t.tip_dealer = pa.tip_dealer) as proc_dealer
+      from partener pa where pa.partener = ppartener
+  ), l as (
+    select u.nr::integer as nr, u.articol, u.nr_um_ambalare
+      from unnest(particole, pnr_um_ambalare) with ordinality as u(articol, nr_um_ambalare, nr)
+  ), neg as (
+    -- the partner's negotiated price of each article: the document's currency first
+    select distinct on (pa.articol) pa.articol, pa.pret_la_client, pa.pret_la_client_lei, pa.moneda
+      from partener_articol pa cross join c
+     where pa.partener = ppartener
+       and ((c.lei and pa.moneda = 'Lei' and pa.pret_la_client_lei is not null)
+            or (not c.lei and pa.moneda = pmoneda and pa.pret_la_client is not null)
+            or (pa.pret_la_client_lei is not null))
+     order by pa.articol, (pa.moneda = c.moneda) desc, pa.moneda
+  ), grp as (
+    -- the partner group's discount of each article price group at the date
+    select distinct on (g.gr_articol_pret) g.gr_articol_pret, g.proc_discount
+      from gr_partener_discount g join p on g.gr_partener = p.gr_partener and p.grupa
+     where g.data_incep <= coalesce(pdata, current_date)
+     order by g.gr_articol_pret, g.data_incep desc
+  ), baza as (
+    select l.nr, a.articol,
+           case
+             when p.negociat and neg.moneda is not null then
+               case when c.lei then coalesce(neg.pret_la_client_lei,
+                                             o_round_half_even(neg.pret_la_client * c.curs, coalesce(a.rotunjire_lei, 2)))
+                    when neg.moneda = pmoneda and neg.pret_la_client is not null then neg.pret_la_client
+                    else o_round_half_even(neg.pret_la_client_lei / c.curs, coalesce(a.rotunjire_mon, 2)) end
+             when c.lei then a.pret_vanz_lei
+             when a.moneda = pmoneda and a.pret_vanz_mon is not null then a.pret_vanz_mon
+             else o_round_half_even(a.pret_vanz_lei / c.curs, coalesce(a.rotunjire_mon, 2))
+           end as pret,
+           case
+             when p.negociat and neg.moneda is not null then 'client'
+             when p.grupa then p.politica_pret
+             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then 'dealer_poz'
+             else 'general'
+           end::varchar as politica,
+           case
+             when p.grupa then grp.proc_discount
+             when p.negociat and neg.moneda is not null then null
+             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then coalesce(atd.proc_dealer, p.proc_dealer)
+           end as discount,
+           amb.proc_discount as disc_ambalare,
+           case when c.lei then coalesce(a.rotunjire_lei, 2) else coalesce(a.rotunjire_mon, 2) end as rot,
+           c.curs
+      from l
+      join articol a on a.articol = l.articol
+     cross join c
+      left join p on true
+      left join neg on neg.articol = a.articol
+      left join grp on grp.gr_articol_pret = a.gr_articol_pret
+      left join articol_tip_dealer atd on atd.articol = a.articol and atd.tip_dealer = p.tip_dealer
+      left join discount_alte_ambalare amb on amb.nr_um_ambalare = l.nr_um_ambalare and not amb.discontinued
+  ), fin as (
+    select b.nr, b.articol, b.pret as pret_baza, b.politica, b.discount, b.curs,
+           case when f.factor = 1 then b.pret else o_round_half_even(b.pret * f.factor, b.rot) end as pret
+      from baza b
+     cross join lateral (
+       select (1 - case when b.politica = 'pretdiscpl' then coalesce(b.discount, 0) else 0 end / 100)
+            * (1 - coalesce(b.disc_ambalare, 0) / 100) as factor) f
+  )
+  select fin.nr, fin.articol, fin.pret,
+         case when fin.curs = 1 then fin.pret else o_round_half_even(fin.pret * fin.curs, 4) end,
+         fin.pret_baza, fin.politica, fin.discount
+    from fin
+$$;
+
 -- The policy price of one article for one partner, in the document's
--- currency (pmoneda, at the rate pcurs when the price is in lei), as one
--- query so that the planner inlines it into a set of lines.
+-- currency (pmoneda, at the rate pcurs when the price is in lei): the line
+-- alone of o_pret_politica_linii below, which prices a set of lines.
 --   pret        the line's price (after the discounts that lower the price)
 --   pret_lei    the same in lei
 --   pret_baza   the list price before any discount, in the document's currency
@@ -166,75 +252,55 @@ create or replace function o_pret_politica(particol text, ppartener text, pdata 
                                            pcurs numeric, pnr_um_ambalare integer)
 returns table (pret numeric, pret_lei numeric, pret_baza numeric, politica varchar, discount numeric)
 language sql stable as $$
-  with a as (
-    select a.articol, a.pret_vanz_lei, a.pret_vanz_mon, a.moneda, a.gr_articol_pret,
-           coalesce(a.rotunjire_lei, 2) as rot_lei, coalesce(a.rotunjire_mon, 2) as rot_mon
-      from articol a where a.articol = particol
-  ), p as (
-    select pa.politica_pret, pa.tip_dealer, pa.gr_partener from partener pa where pa.partener = ppartener
-  ), c as (
-    select coalesce(nullif(pmoneda, ''), 'Lei') = 'Lei' as lei, coalesce(nullif(pcurs, 0), 1) as curs
-  ), neg as (
-    select pa.pret_la_client, pa.pret_la_client_lei, pa.moneda
-      from partener_articol pa, c
-     where pa.partener = ppartener and pa.articol = particol
-       and ((c.lei and pa.moneda = 'Lei' and pa.pret_la_client_lei is not null)
-            or (not c.lei and pa.moneda = pmoneda and pa.pret_la_client is not null)
-            or (pa.pret_la_client_lei is not null))
-     order by (pa.moneda = coalesce(nullif(pmoneda, ''), 'Lei')) desc, pa.moneda
-     limit 1
-  ), baza as (
-    -- the list price in the document's currency and its policy
-    select case
-             when p.politica_pret in ('client', 'clfurn') and neg.moneda is not null then
-               case when c.lei then coalesce(neg.pret_la_client_lei, o_round_half_even(neg.pret_la_client * c.curs, a.rot_lei))
-                    when neg.moneda = pmoneda and neg.pret_la_client is not null then neg.pret_la_client
-                    else o_round_half_even(neg.pret_la_client_lei / c.curs, a.rot_mon) end
-             when c.lei then a.pret_vanz_lei
-             when a.moneda = pmoneda and a.pret_vanz_mon is not null then a.pret_vanz_mon
-             else o_round_half_even(a.pret_vanz_lei / c.curs, a.rot_mon)
-           end as pret,
-           case
-             when p.politica_pret in ('client', 'clfurn') and neg.moneda is not null then 'client'
-             when p.politica_pret in ('pretdisc', 'pretdiscpl') then p.politica_pret
-             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then 'dealer_poz'
-             else 'general'
-           end::varchar as politica,
-           case
-             when p.politica_pret in ('pretdisc', 'pretdiscpl') then
-               (select g.proc_discount from gr_partener_discount g
-                 where g.gr_partener = p.gr_partener and g.gr_articol_pret = a.gr_articol_pret
-                   and g.data_incep <= coalesce(pdata, current_date)
-                 order by g.data_incep desc limit 1)
-             when (p.politica_pret in ('client', 'clfurn') and neg.moneda is not null) then null
-             when p.politica_pret = 'dealer_poz' or p.tip_dealer is not null then
-               coalesce((select t.proc_dealer from articol_tip_dealer t
-                          where t.articol = a.articol and t.tip_dealer = p.tip_dealer),
-                        (select t.proc_dealer from tip_dealer t where t.tip_dealer = p.tip_dealer))
-           end as discount,
-           (select d.proc_discount from discount_alte_ambalare d
-             where d.nr_um_ambalare = pnr_um_ambalare and not d.discontinued) as disc_ambalare,
-           case when c.lei then a.rot_lei else a.rot_mon end as rot,
-           c.curs
-      from a cross join c left join p on true left join neg on true
-  ), fin as (
-    select b.pret as pret_baza, b.politica, b.discount, b.curs,
-           case when f.factor = 1 then b.pret else o_round_half_even(b.pret * f.factor, b.rot) end as pret
-      from baza b
-     cross join lateral (
-       select (1 - case when b.politica = 'pretdiscpl' then coalesce(b.discount, 0) else 0 end / 100)
-            * (1 - coalesce(b.disc_ambalare, 0) / 100) as factor) f
-  )
-  select fin.pret, case when fin.curs = 1 then fin.pret else o_round_half_even(fin.pret * fin.curs, 4) end,
-         fin.pret_baza, fin.politica, fin.discount
-    from fin
+  select x.pret, x.pret_lei, x.pret_baza, x.politica, x.discount
+    from o_pret_politica_linii(array[particol], array[pnr_um_ambalare], ppartener, pdata, pmoneda, pcurs) x
 $$;
 
+-- The prices of a set of lines of a document by the partner's policy (as
+-- o_pos_proceseaza_pret for each line, in one query): particole the lines'
+-- articles, pnr_um_ambalare their packaging units; nr is the line's place in
+-- the arrays (a line whose article does not exist gives no row), scv the
+-- document's next free line number (the same for every line). The
+-- document's rate is read and checked once, when some line has an article.
+create or replace function o_pos_proceseaza_pret_linii(particole text[], ppartener text, peu_punct_lucru text,
+                                                       pdata_doc date, pnr_doc text, ptip_doc text,
+                                                       ppartener_punct_lucru text, pnr_um_ambalare integer[])
+returns table (nr integer, scv integer, articol varchar, detaliu_articol varchar, um varchar, cant numeric,
+               pret_vanz_lei numeric, proc_tva numeric, conts_venit varchar, conta_venit varchar,
+               conts_chelt varchar, conta_chelt varchar, da_nu_avans boolean, discount numeric,
+               politica varchar, gr_art_contare varchar)
+language plpgsql stable as $$
+declare
+  vmoneda text;
+  vcurs numeric;
+  vdata date;
+  vscv integer;
+begin
+  select d.moneda, d.curs, d.data_doc into vmoneda, vcurs, vdata
+    from doc d where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
+  if coalesce(vmoneda, 'Lei') <> 'Lei'
+     and not exists (select from unnest(particole) u(x) join articol a on a.articol = u.x) then
+    return;
+  end if;
+  vcurs := o_curs_doc(vmoneda, vcurs, coalesce(vdata, pdata_doc));
+  select coalesce(max(p.scv), 0) + 1 into vscv from doc_poz p
+   where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
+  return query
+  select pp.nr, vscv, a.articol, a.detaliu_articol, a.um,
+         case when coalesce(vmoneda, 'Lei') = 'Lei' then pp.pret_baza
+              else o_round_half_even(pp.pret_baza * vcurs, 4) end,
+         coalesce(pp.pret, 0), a.proc_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
+         a.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
+    from o_pret_politica_linii(particole, pnr_um_ambalare, ppartener, pdata_doc, vmoneda, vcurs) pp
+    join articol a on a.articol = pp.articol;
+end $$;
+
 -- The price of one line of a document by the partner's policy, with the
--- article's VAT rate, accounts and the next free line number. pret_vanz_lei
--- is the price in the document's currency (0: the article has no price);
--- cant carries the list price before discounts in lei (kept by the editors
--- as pret_fara_adaos_lei_init).
+-- article's VAT rate, accounts and the next free line number: the line alone
+-- of o_pos_proceseaza_pret_linii (the article by its name, else its code).
+-- pret_vanz_lei is the price in the document's currency (0: the article has
+-- no price); cant carries the list price before discounts in lei (kept by
+-- the editors as pret_fara_adaos_lei_init).
 create or replace function o_pos_proceseaza_pret(pcod_art text, particol text, ppartener text, peu_punct_lucru text,
                                                   pdata_doc date, pnr_doc text, ptip_doc text,
                                                   ppartener_punct_lucru text, pnr_um_ambalare integer)
@@ -243,20 +309,13 @@ returns table (scv integer, articol varchar, detaliu_articol varchar, um varchar
                conts_chelt varchar, conta_chelt varchar, da_nu_avans boolean, discount numeric,
                politica varchar, gr_art_contare varchar)
 language sql stable as $$
-  -- one query (inlined into a set of lines); the document's rate checked once per call
-  select (select coalesce(max(p.scv), 0) + 1 from doc_poz p
-           where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc)::integer,
-         a.articol, a.detaliu_articol, a.um,
-         case when coalesce(d.moneda, 'Lei') = 'Lei' then pp.pret_baza
-              else o_round_half_even(pp.pret_baza * k.curs, 4) end,
-         coalesce(pp.pret, 0), a.proc_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
-         a.da_nu_avans, pp.discount, pp.politica, a.gr_art_contare
-    from articol a
-    left join doc d on d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-   cross join lateral (select o_curs_doc(d.moneda, d.curs, coalesce(d.data_doc, pdata_doc)) as curs) k
-   cross join lateral o_pret_politica(a.articol, ppartener, pdata_doc, d.moneda, k.curs, pnr_um_ambalare) pp
-   where a.articol = coalesce(nullif(particol, ''),
-                              (select x.articol from articol x where x.cod_art = pcod_art order by x.articol limit 1))
+  select x.scv, x.articol, x.detaliu_articol, x.um, x.cant, x.pret_vanz_lei, x.proc_tva, x.conts_venit,
+         x.conta_venit, x.conts_chelt, x.conta_chelt, x.da_nu_avans, x.discount, x.politica, x.gr_art_contare
+    from o_pos_proceseaza_pret_linii(
+           array[coalesce(nullif(particol, ''),
+                          (select a.articol from articol a where a.cod_art = pcod_art order by a.articol limit 1))],
+           ppartener, peu_punct_lucru, pdata_doc, pnr_doc, ptip_doc, ppartener_punct_lucru,
+           array[pnr_um_ambalare]) x
 $$;
 
 -- The policy price of an article for a partner in lei, without VAT, for the

@@ -740,11 +740,13 @@ begin
          case when t.pret is null then pp.discount end,
          a.proc_tva, a.tip_tratare_tva, a.conts_venit, a.conta_venit, a.conts_chelt, a.conta_chelt,
          a.gr_chelt_ven_postc, t.lot, coalesce(t.loc, d.loc), coalesce(t.com_int, d.com_int)
-    from tmp_import_fact t
+    from (select t.*, row_number() over (order by t.rand) as nr from tmp_import_fact t) t
     join articol a on a.articol = t.articol
-    left join lateral (select x.* from o_pos_proceseaza_pret('', a.articol, d.partener, d.eu_punct_lucru, d.data_doc,
-                                                              d.nr_doc, d.tip_doc, d.partener_punct_lucru, null) x
-                        where t.pret is null) pp on true
+    -- the rows without a price priced together by the partner's policy
+    left join o_pos_proceseaza_pret_linii(
+                (select array_agg(case when x.pret is null then x.articol end order by x.rand) from tmp_import_fact x),
+                d.partener, d.eu_punct_lucru, d.data_doc, d.nr_doc, d.tip_doc, d.partener_punct_lucru, null) pp
+           on pp.nr = t.nr
    order by t.rand;
   drop table tmp_import_fact;
   return true;

@@ -210,6 +210,79 @@ TEST_F(InvoiceDbTest, PricePoliciesAsATableOfCases) {
                           "'P1', 'FactCI', null, null)").asInt(), 3);
 }
 
+// The set pricing of many lines in one call gives each line exactly what
+// the one-line engine gives it (every column, numbers with their scale), for
+// every policy, currency and packaging unit; a line whose article does not
+// exist gives no row, and the lines keep their places.
+TEST_F(InvoiceDbTest, SetPricingEqualsTheOneLineEngine) {
+    // a currency without a rate is refused by the set path as by a line (before the rate is entered below)
+    invoice("S99", "Client General", "USD");
+    try {
+        db().exec("select * from o_pos_proceseaza_pret_linii(array['Fac A', 'Fac B'], 'Client General', null, "
+                  "'2026-11-02', 'S99', 'FactCI', null, null)");
+        ADD_FAILURE() << "priced without a rate";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Completati cursul valutar al monedei la data documentului!");
+    }
+    db().execScript(R"(
+insert into partener (partener, politica_pret, gr_partener, tip_dealer)
+values ('Client NegDealer', 'client', null, 'D1');
+insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la_client_lei)
+values ('Client NegDealer', 'Fac B', 'EUR', 2.5, null), ('Client NegDealer', 'Fac C', 'USD', 7, 30);
+update articol set rotunjire_mon = 3, rotunjire_lei = 1 where articol = 'Fac C';
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-02', 'USD', 4.3333) on conflict do nothing;
+)");
+    // the lines of every invoice: every policy's articles, one twice, one unknown, packaging units on some
+    const QString articole = "Fac A|Fac B|Fac C|Fac D|Fac MP|Disc 19|Nu exista|Fac A|Fac C";
+    const QString ambalare = "|6||6||||6|99";
+    struct Case { const char *partener, *moneda, *curs, *data; bool antet; };
+    const std::vector<Case> cases = {
+        {"Client General", "Lei", "", "2026-11-02", true},
+        {"Client General", "EUR", "", "2026-11-02", true},
+        {"Client General", "USD", "4.1", "2026-11-02", true},
+        {"Client Negociat", "Lei", "", "2026-11-02", true},
+        {"Client Negociat", "EUR", "", "2026-11-02", true},
+        {"Client Negociat", "EUR", "5.0123", "2026-11-02", true},
+        {"Client GrDisc", "Lei", "", "2026-11-02", true},
+        {"Client GrDiscPl", "EUR", "", "2026-11-02", true},
+        {"Client GrDiscPl", "Lei", "", "2027-02-01", false},   // no header: lei at the given date (the later discount)
+        {"Client Dealer", "Lei", "", "2026-11-02", true},
+        {"Client NegDealer", "Lei", "", "2026-11-02", true},
+        {"Client NegDealer", "EUR", "", "2026-11-02", true},
+        {"Client NegDealer", "USD", "", "2026-11-02", true},
+        {"Client Fara Preturi", "USD", "", "2026-11-02", true},
+        {"Nimeni", "Lei", "", "2026-11-02", false},   // a partner that does not exist: the general list
+    };
+    const char* cols = "scv, articol, detaliu_articol, um, cant, pret_vanz_lei, proc_tva, conts_venit, conta_venit, "
+                       "conts_chelt, conta_chelt, da_nu_avans, discount, politica, gr_art_contare";
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = QString("S%1").arg(++n);
+        if (c.antet) invoice(nr, c.partener, c.moneda, c.curs);
+        if (n % 2 == 0 && c.antet) line(nr, "Fac A", "1", "1");   // the next line number follows the lines
+        const QString what = QString("%1 %2 %3").arg(c.partener, c.moneda, c.data);
+        const Value data(QDate::fromString(c.data, Qt::ISODate));
+        const Result set = db().exec(
+            QString("select nr, row(%1)::text from o_pos_proceseaza_pret_linii(string_to_array(:a, '|'), :p, null, "
+                    ":d, :nr, 'FactCI', null, string_to_array(:amb, '|', '')::int[]) order by nr").arg(cols),
+            {{"a", Value(articole)}, {"p", Value(c.partener)}, {"d", data}, {"nr", Value(nr)},
+             {"amb", Value(ambalare)}});
+        QStringList perLine, together;
+        const QStringList art = articole.split('|'), amb = ambalare.split('|');
+        for (int i = 0; i < art.size(); ++i) {
+            const Result one = db().exec(
+                QString("select row(%1)::text from o_pos_proceseaza_pret('', :a, :p, null, :d, :nr, 'FactCI', null, "
+                        "nullif(:amb, '')::int)").arg(cols),
+                {{"a", Value(art[i])}, {"p", Value(c.partener)}, {"d", data}, {"nr", Value(nr)}, {"amb", Value(amb[i])}});
+            for (int r = 0; r < one.rowCount(); ++r) perLine << QString("%1 %2").arg(i + 1).arg(one.value(r, 0).asString());
+        }
+        for (int r = 0; r < set.rowCount(); ++r)
+            together << QString("%1 %2").arg(set.value(r, 0).asInt()).arg(set.value(r, 1).asString());
+        EXPECT_EQ(perLine.size(), art.size() - 1) << qPrintable(what);   // the unknown article only is missing
+        EXPECT_EQ(together, perLine) << qPrintable(what);
+    }
+}
+
 TEST_F(InvoiceDbTest, CurrencyWithoutARateIsRefused) {
     invoice("R1", "Client General", "USD");
     try {
