@@ -522,6 +522,30 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     EXPECT_EQ(sold("NG", 2), "0");
 }
 
+// The voucher of a receipt whose lots other documents took in part: each lot
+// gives what is left of it, a lot taken whole gives no line.
+TEST_F(NirTest, VoucherTakesWhatIsLeftOfEachLot)
+{
+    db().execCommand("insert into articol (articol, um, da_nu_stocabil) values ('C', 'BUC', true)");
+    doc("NIR", d1, "NP", "S1", {{"A", "10", "12"}, {"B", "2", "5"}, {"C", "4", "3"}});
+    ASSERT_EQ(scad({d1, "NIR", "NP"}), std::nullopt);
+    doc("BC", d1, "X1", "S1", {{"A", "3", "0"}, {"B", "2", "0"}, {"C", "1", "0"}});
+    ASSERT_EQ(scad({d1, "BC", "X1"}), std::nullopt);
+    ASSERT_EQ(call("select o_gen_generare_bc(:d, 'BC', 'BCP', 'S1', 'QIR', 'QIR', null, null, null, :s, 'NIR', 'NP', "
+                   "true)",
+                   {{"d", d2}, {"s", d1}}),
+              std::nullopt);
+    const DocumentKey bc{d2, "BC", "BCP"};
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol || '=' || cant::numeric(12,0), ' ' order by scv) "
+                     "from doc_poz where tip_doc = 'BC' and nr_doc = 'BCP'"),
+              "1:A=7 2:C=3");
+    EXPECT_EQ(takes(bc, 1), QStringList({"NP/1=7"}));
+    EXPECT_EQ(takes(bc, 2), QStringList({"NP/3=3"}));
+    for (int scv : {1, 2, 3})
+        EXPECT_EQ(sold("NP", scv), "0");
+    EXPECT_TRUE(total(bc));
+}
+
 // A voucher generated from a receipt locks only the receipt's own lots: a
 // discharge holding another lot of the same article (an older receipt) does
 // not hold it up.
