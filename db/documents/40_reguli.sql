@@ -120,7 +120,20 @@ end $$;
 
 create trigger doc_poz_scv_start before insert on doc_poz
   for each statement execute function o_doc_poz_scv_start();
-create trigger doc_poz_scv before insert or update on doc_poz
+-- The stamp of a new line is its columns' defaults; the row trigger runs on
+-- insert only for a line it has work for: a line to number, any line while a
+-- number is remembered (a typed number moves it), and a line whose client
+-- gave stamp values of its own (they are replaced). A statement of typed
+-- numbers (the generated documents, imports) then costs no call per line.
+alter table doc_poz alter column ultima_modif_emitent set default qir_emitent();
+alter table doc_poz alter column ultima_modif_data set default localtimestamp(0);
+create trigger doc_poz_scv before insert on doc_poz
+  for each row
+  when (new.scv is null or current_setting('qir.doc_poz_scv', true) <> ''
+        or new.ultima_modif_emitent is distinct from nullif(current_setting('qir.emitent', true), '')
+        or new.ultima_modif_data is distinct from localtimestamp(0))
+  execute function o_doc_poz_scv();
+create trigger doc_poz_scv_modif before update on doc_poz
   for each row execute function o_doc_poz_scv();
 
 -- Generation links. Every function that makes a document from another calls

@@ -109,19 +109,20 @@ create function o_stoc_cerere(pdata_doc date, ptip_doc text, pnr_doc text)
 returns table (scv integer, articol varchar, cant numeric, cant_linie numeric, pret numeric,
                data_doc_initial date, tip_doc_initial varchar, nr_doc_initial varchar, scv_initial integer)
 language sql stable as $$
+  -- the kind read once (a subquery on the parameter, not a join per line):
+  -- a receipt of 1,000 positive lines is passed over without a lookup each
   select p.scv, p.articol,
-         (case when t.stoc_intrare then -p.cant else p.cant end)
+         (case when (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc) then -p.cant else p.cant end)
            - coalesce((select sum(s.cant) from doc_poz_stoc s
                         where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
                           and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0),
          p.cant, p.pret, p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial, p.scv_initial
     from doc_poz p
-    join tip_doc t on t.tip_doc = p.tip_doc
     left join articol a on a.articol = p.articol
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc
      and coalesce(a.da_nu_stocabil, true)
      and p.cant is not null
-     and (not t.stoc_intrare or p.cant < 0)
+     and (p.cant < 0 or not (select t.stoc_intrare from tip_doc t where t.tip_doc = ptip_doc))
    order by p.scv
 $$;
 
@@ -202,5 +203,10 @@ begin
   return new;
 end $$;
 
+-- (only a lot's own link calls the function: the takes of a discharge pass)
 create trigger doc_poz_stoc_pret_lot before insert on doc_poz_stoc
-  for each row execute function o_doc_poz_stoc_pret_lot();
+  for each row
+  when (new.pret_lot is null
+        and (new.data_doc_e, new.tip_doc_e, new.nr_doc_e, new.scv_e)
+            = (new.data_doc_i, new.tip_doc_i, new.nr_doc_i, new.scv_i))
+  execute function o_doc_poz_stoc_pret_lot();

@@ -366,6 +366,16 @@ begin
   return vpret;
 end $$;
 
+-- What other documents took from each lot (line) of a receipt: its takes
+-- summed by line.
+create function o_nir_luat(pdata_doc date, ptip_doc text, pnr_doc text)
+returns table (scv_i integer, luat numeric)
+language sql stable as $$
+  select s.scv_i, sum(s.cant) from doc_poz_stoc s
+   where s.data_doc_i = pdata_doc and s.tip_doc_i = ptip_doc and s.nr_doc_i = pnr_doc
+   group by s.scv_i
+$$;
+
 -- A document issued from the lots of an operated receipt and operated at
 -- once: one line per receipt line of a stockable article with a balance (of
 -- the lines whose warehouse is pmagazie_linii, when given), for the lot's
@@ -380,20 +390,22 @@ declare
 begin
   perform set_config('qir.stoc_operare', 'da', true);
   -- the receipt's lines are its lots (an operated receipt, positive lines of
-  -- stockable articles): their balance is read from the takes directly
+  -- stockable articles): their balance is read from the takes directly, all
+  -- the receipt's takes summed in one pass by lot (one range of the takes'
+  -- lot index, never a probe per line, which a planner misled by a freshly
+  -- emptied table turns into a walk of the whole key index)
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts, conta, lot,
                        data_expirare, com_int, magazie, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial)
-  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by p.scv), p.articol, p.um, p.cant - l.luat, p.pret,
+  select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by p.scv), p.articol, p.um,
+         p.cant - coalesce(l.luat, 0), p.pret,
          p.proc_tva, p.conts, p.conta, p.lot, p.data_expirare, p.com_int, p.magazie,
          p.data_doc, p.tip_doc, p.nr_doc, p.scv
     from doc_poz p
     left join articol a on a.articol = p.articol
-    cross join lateral (
-      select coalesce(sum(s.cant), 0) as luat from doc_poz_stoc s
-       where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)) l
+    left join o_nir_luat(pnir.data_doc, pnir.tip_doc, pnir.nr_doc) l on l.scv_i = p.scv
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc)
      and (pmagazie_linii is null or p.magazie = pmagazie_linii)
-     and p.cant > 0 and coalesce(a.da_nu_stocabil, true) and p.cant - l.luat > 0
+     and p.cant > 0 and coalesce(a.da_nu_stocabil, true) and p.cant - coalesce(l.luat, 0) > 0
    order by p.scv;
   get diagnostics n = row_count;
   if n = 0 then
@@ -420,9 +432,9 @@ begin
   -- under the locks: no lot of the receipt under 0
   select p.scv, p.articol into r
     from doc_poz p
+    join o_nir_luat(pnir.data_doc, pnir.tip_doc, pnir.nr_doc) l on l.scv_i = p.scv
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pnir.data_doc, pnir.tip_doc, pnir.nr_doc) and p.cant > 0
-     and p.cant < (select coalesce(sum(s.cant), 0) from doc_poz_stoc s
-                    where (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv))
+     and p.cant < l.luat
    order by p.scv limit 1;
   if found then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol);

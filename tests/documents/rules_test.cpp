@@ -39,6 +39,12 @@ TEST_F(Rules, LineWithoutScvGetsLargestPlusOne) {
                      "from (values ('L1'), ('L1'), ('L2'), ('L1'), ('L2')) v(n)");
     EXPECT_EQ(scvs("L1"), (QList<int>{1, 3, 4, 10, 11, 12, 13}));
     EXPECT_EQ(scvs("L2"), (QList<int>{1, 2}));
+    // Typed numbers before the first line to number, and a typed number between
+    // two of them, in one statement: the numbered lines follow the largest.
+    insertDoc("2030-04-01", "BC", "L3");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um) select '2030-04-01', 'BC', 'L3', s, 'x', 'BUC' "
+                     "from (values (1, 5), (2, null), (3, 20), (4, null)) v(o, s) order by o");
+    EXPECT_EQ(scvs("L3"), (QList<int>{5, 6, 20, 21}));
 }
 
 TEST_F(Rules, DeletingADocumentTakesItsDependants) {
@@ -157,6 +163,16 @@ TEST_F(Rules, WritesAreStampedWithTheSessionsOperator) {
                        "values ('2030-04-01', 'BC', 'M1', 'x', 'BUC', 'ALTCINEVA')");
     EXPECT_EQ(head("2030-04-01", "BC", "M1", "ultima_modif_emitent"), "MARIA");
     EXPECT_EQ(db().scalar("select ultima_modif_emitent from doc_poz where nr_doc = 'M1'").asString(), "MARIA");
+    // lines of typed numbers, the stamp columns left out or given
+    maria->execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, ultima_modif_data) values "
+                       "('2030-04-01', 'BC', 'M1', 7, 'x', 'BUC', null), ('2030-04-01', 'BC', 'M1', 8, 'x', 'BUC', default)");
+    const Result typed = db().exec("select ultima_modif_emitent, ultima_modif_data is not null from doc_poz "
+                                   "where nr_doc = 'M1' and scv in (7, 8) order by scv");
+    ASSERT_EQ(typed.rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(typed.value(i, 0).asString(), "MARIA");
+        EXPECT_TRUE(typed.value(i, 1).asBool());
+    }
     db().execCommand("update doc set obs_txt = 'x' where nr_doc = 'M1'");
     db().execCommand("update doc_poz set cant = 2 where nr_doc = 'M1'");
     EXPECT_EQ(head("2030-04-01", "BC", "M1", "ultima_modif_emitent"), "QIR");

@@ -11,6 +11,7 @@
 #include "core/report/ReportEngine.h"
 #include "app/CodeListWindow.h"
 #include "stock/nir/FrmNIR.h"
+#include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include <QApplication>
@@ -522,6 +523,30 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     EXPECT_EQ(sold("NG", 2), "0");
 }
 
+// The voucher of a receipt whose lots other documents took in part: each lot
+// gives what is left of it, a lot taken whole gives no line.
+TEST_F(NirTest, VoucherTakesWhatIsLeftOfEachLot)
+{
+    db().execCommand("insert into articol (articol, um, da_nu_stocabil) values ('C', 'BUC', true)");
+    doc("NIR", d1, "NP", "S1", {{"A", "10", "12"}, {"B", "2", "5"}, {"C", "4", "3"}});
+    ASSERT_EQ(scad({d1, "NIR", "NP"}), std::nullopt);
+    doc("BC", d1, "X1", "S1", {{"A", "3", "0"}, {"B", "2", "0"}, {"C", "1", "0"}});
+    ASSERT_EQ(scad({d1, "BC", "X1"}), std::nullopt);
+    ASSERT_EQ(call("select o_gen_generare_bc(:d, 'BC', 'BCP', 'S1', 'QIR', 'QIR', null, null, null, :s, 'NIR', 'NP', "
+                   "true)",
+                   {{"d", d2}, {"s", d1}}),
+              std::nullopt);
+    const DocumentKey bc{d2, "BC", "BCP"};
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || articol || '=' || cant::numeric(12,0), ' ' order by scv) "
+                     "from doc_poz where tip_doc = 'BC' and nr_doc = 'BCP'"),
+              "1:A=7 2:C=3");
+    EXPECT_EQ(takes(bc, 1), QStringList({"NP/1=7"}));
+    EXPECT_EQ(takes(bc, 2), QStringList({"NP/3=3"}));
+    for (int scv : {1, 2, 3})
+        EXPECT_EQ(sold("NP", scv), "0");
+    EXPECT_TRUE(total(bc));
+}
+
 // A voucher generated from a receipt locks only the receipt's own lots: a
 // discharge holding another lot of the same article (an older receipt) does
 // not hold it up.
@@ -559,6 +584,62 @@ TEST_F(NirTest, VoucherGenerationWaitsOnlyForTheReceiptsOwnLots)
     EXPECT_NE(refused, std::nullopt);
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BC' and nr_doc = 'BCL'"), "0");
     EXPECT_EQ(sold("R0", 1), "100");
+}
+
+// The return checks of a note with a negative line: the lots it may go back
+// to (its warehouse, its price, entered from its partner) and the partner's
+// movements of the returned article, signed by direction. Both read only.
+TEST_F(NirTest, ReturnChecksListThePartnersLotsAndMovements)
+{
+    db().execScript(R"(
+insert into partener (partener) values ('ALT') on conflict do nothing;
+update data_list set data_incep = date '2026-11-01', data_sf = date '2026-11-01';
+)");
+    doc("NIR", d1, "RF", "S1", {{"A", "10", "12"}, {"B", "5", "7"}});
+    doc("NIR", d1, "RA", "S1", {{"A", "8", "12"}});
+    doc("NIR", d1, "RP", "S1", {{"A", "6", "9"}});
+    db().execCommand("update doc set partener = case nr_doc when 'RA' then 'ALT' else 'FURN' end "
+                     "where tip_doc = 'NIR' and nr_doc in ('RF', 'RA', 'RP')");
+    for (const char* nr : {"RF", "RA", "RP"})
+        ASSERT_EQ(scad({d1, "NIR", nr}), std::nullopt);
+    doc("BC", d1, "BX", "S1", {{"A", "3", "0"}});
+    ASSERT_EQ(scad({d1, "BC", "BX"}), std::nullopt);   // takes from RA/1, the first lot
+    doc("NIR", d2, "RN", "S1", {{"A", "-2", "12"}, {"B", "4", "7"}});
+    db().execCommand("update doc set partener = 'FURN' where tip_doc = 'NIR' and nr_doc = 'RN'");
+    const QString before = scalar("select count(*) || '/' || sum(cant) from doc_poz_stoc");
+
+    TfrmNIR& w = editor();
+    ASSERT_TRUE(w.openDocument({d2, "NIR", "RN"}));
+    QStringList lots;
+    lists["TfrmStocMinus"] = [&](Form& f) {
+        auto& m = dynamic_cast<TfrmStocMinus&>(f);
+        for (int r = 0; r < m.ds().recordCount(); ++r)
+            lots << QStringLiteral("%1 %2 %3<-%4/%5 %6").arg(m.ds().valueAt(r, "scv").asString(),
+                                                        m.ds().valueAt(r, "articol").asString(),
+                                                        m.ds().valueAt(r, "cant_necesar").asDecimal().normalized().toString(),
+                                                        m.ds().valueAt(r, "nr_doc").asString(),
+                                                        m.ds().valueAt(r, "scv_1").asString(),
+                                                        m.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString());
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand("Oferta Stoc Minus"));
+    // RA is another partner's, RP another price; B's line is not a return
+    EXPECT_EQ(lots, QStringList({"1 A -2<-RF/1 10"}));
+
+    EXPECT_TRUE(w.runMenuItem("Verificare retur posibil"));
+    auto& r = form<TfrmVerificariReturNir>();
+    EXPECT_TRUE(r.isVisible());
+    QStringList moves;
+    for (int i = 0; i < r.ds().recordCount(); ++i)
+        moves << QStringLiteral("%1 %2 %3 %4").arg(r.ds().valueAt(i, "nr_doc").asString(),
+                                                  r.ds().valueAt(i, "articol").asString(),
+                                                  r.ds().valueAt(i, "pret").asDecimal().normalized().toString(),
+                                                  r.ds().valueAt(i, "cant").asDecimal().normalized().toString());
+    // FURN's entries of A (the voucher is no partner's movement)
+    EXPECT_EQ(moves, QStringList({"RF A 12 10", "RP A 9 6"}));
+    // the report period was opened to today first
+    EXPECT_EQ(scalar("select data_incep from data_list"), "1900-01-01");
+    EXPECT_EQ(scalar("select count(*) || '/' || sum(cant) from doc_poz_stoc"), before);
 }
 
 // Black and red copies of a receipt; a red copy of a receipt whose goods were

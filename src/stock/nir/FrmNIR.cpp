@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "stock/nir/FrmNIRRetur.h"
 #include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
@@ -233,34 +234,19 @@ DocEditorSpec nirSpec() {
         unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
         unguarded("Oferta Stoc Minus", [](TfrmNIR& w) {
             if (!w.hasDocument()) return;
-            // the lots the note's negative lines may go back to
-            Dataset ds(&w.conn(), QStringLiteral(R"(
-select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret, v.data_doc_initial,
-       v.nr_doc_initial, v.tip_doc_initial, v.data_doc, v.tip_doc, v.nr_doc, v.scv as scv_1, v.magazie_sursa
-  from doc a
-  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (a.data_doc, a.tip_doc, a.nr_doc)
-  join articol x on x.articol = p.articol and x.da_nu_stocabil
-  join view_stoc_curent_map v on v.articol = p.articol and v.magazie_sursa = :magazie_sursa and v.pret = p.pret
-  join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (v.data_doc_initial, v.tip_doc_initial, v.nr_doc_initial)
- where (a.data_doc, a.tip_doc, a.nr_doc) = (:data_doc, :tip_doc, :nr_doc) and p.cant < 0
-   and a.partener = b.partener
- order by p.scv)"));
-            ds.setObjectName(QStringLiteral("dsStocCantMinus"));
-            setKey(ds, w.key());
-            ds.setParam(QStringLiteral("magazie_sursa"), w.header().value(QStringLiteral("magazie_sursa")));
-            ds.open();
-            QStringList rows;
-            for (int r = 0; r < ds.recordCount(); ++r)
-                rows << QStringLiteral("%1 %2: %3 %4/%5").arg(ds.valueAt(r, QStringLiteral("scv")).asString(),
-                                                               ds.valueAt(r, QStringLiteral("articol")).asString(),
-                                                               ds.valueAt(r, QStringLiteral("cant_sold")).asString(),
-                                                               ds.valueAt(r, QStringLiteral("tip_doc")).asString(),
-                                                               ds.valueAt(r, QStringLiteral("nr_doc")).asString());
-            dialogs().message(rows.isEmpty() ? QStringLiteral("frmStocMinus: nu sunt loturi") : rows.join('\n'));
+            auto& m = form<TfrmStocMinus>();
+            m.setReceipt(w.key(), w.header().asString(QStringLiteral("magazie_sursa")));
+            m.showModal();
         }),
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
+        unguarded("Verificare retur posibil", [](TfrmNIR& w) {
+            if (!w.hasDocument()) return;
+            auto& r = form<TfrmVerificariReturNir>();
+            r.setReceipt(w.key(), w.header().asString(QStringLiteral("partener")));
+            r.showForm();
+        }),
         unguarded("Generare Bon de Consum", [](TfrmNIR& w) { w.generateConsumptionVoucher(); }),
         unguarded("Generare Bon de Transfer", [](TfrmNIR& w) { w.generateTransferNotes(); }),
         guarded("Transformare NIR in UM,cant si denumiri corespondente", [](TfrmNIR& w) { w.transformUnits(); }),

@@ -1,0 +1,72 @@
+#include "stock/nir/FrmNIRRetur.h"
+
+namespace qir {
+
+namespace {
+
+void setKey(TQueryWindow& w, const DocumentKey& k) {
+    w.setParam(QStringLiteral("data_doc"), k.dataDoc);
+    w.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    w.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+}
+
+QueryWindowSpec stocMinusSpec() {
+    QueryWindowSpec s("frmStocMinus", "frmStocMinus", "StocCantMinus");
+    s.sql = QStringLiteral(R"(
+select a.partener, p.scv, p.articol, p.cant as cant_necesar, v.cant_sold, v.pret, v.data_doc_initial,
+       v.nr_doc_initial, v.tip_doc_initial, v.data_doc, v.tip_doc, v.nr_doc, v.scv as scv_1, v.magazie_sursa
+  from doc a
+  join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (a.data_doc, a.tip_doc, a.nr_doc)
+  join articol x on x.articol = p.articol and x.da_nu_stocabil
+  join view_stoc_curent_map v on v.articol = p.articol and v.magazie_sursa = :magazie_sursa and v.pret = p.pret
+  join doc b on (b.data_doc, b.tip_doc, b.nr_doc) = (v.data_doc_initial, v.tip_doc_initial, v.nr_doc_initial)
+ where (a.data_doc, a.tip_doc, a.nr_doc) = (:data_doc, :tip_doc, :nr_doc) and p.cant < 0
+   and a.partener = b.partener
+ order by p.scv, v.data_doc_initial, v.nr_doc_initial, v.scv)");
+    s.params = {"data_doc", "tip_doc", "nr_doc", "magazie_sursa"};
+    s.columns = {{"partener"}, {"articol"}, {"cant_necesar"}, {"cant_sold"}, {"pret"}, {"data_doc_initial"},
+                 {"nr_doc_initial"}, {"tip_doc_initial"}, {"scv"}, {"data_doc"}, {"tip_doc"}, {"nr_doc"},
+                 {"scv_1"}, {"magazie_sursa"}};
+    s.picker = true;   // "Ok" closes
+    s.closeOnHide = true;
+    return s;
+}
+
+QueryWindowSpec verificariReturSpec() {
+    QueryWindowSpec s("frmVerificariReturNir", "frmVerificariReturNir", "returnir");
+    s.sql = QStringLiteral(R"(
+select v.articol, v.pret, case when v.ie = 'i' then v.cant else -v.cant end as cant, v.data_doc, v.tip_doc,
+       v.nr_doc, v.scv, v.partener, v.ie, v.magazie_sursa
+  from view_stoc_misc v
+ where v.partener = :partener
+   and v.articol in (select p.articol from doc_poz p
+                      where (p.data_doc, p.tip_doc, p.nr_doc) = (:data_doc, :tip_doc, :nr_doc) and p.cant < 0)
+ order by v.articol, v.data_doc, v.tip_doc, v.nr_doc, v.scv)");
+    s.params = {"data_doc", "tip_doc", "nr_doc", "partener"};
+    s.columns = {{"articol"}, {"pret"}, {"cant"}, {"data_doc"}, {"tip_doc"}, {"nr_doc"}, {"scv"}, {"partener"}};
+    s.closeOnHide = true;
+    // the operator's report period: everything up to today
+    s.beforeLoad = [](TQueryWindow& w) {
+        w.connection()->execCommand(
+            QStringLiteral("update data_list set data_incep = date '1900-01-01', data_sf = current_date"));
+    };
+    return s;
+}
+
+} // namespace
+
+TfrmStocMinus::TfrmStocMinus() : TQueryWindow(stocMinusSpec()) {}
+
+void TfrmStocMinus::setReceipt(const DocumentKey& k, const QString& magazieSursa) {
+    setKey(*this, k);
+    setParam(QStringLiteral("magazie_sursa"), magazieSursa.isEmpty() ? Value() : Value(magazieSursa));
+}
+
+TfrmVerificariReturNir::TfrmVerificariReturNir() : TQueryWindow(verificariReturSpec()) {}
+
+void TfrmVerificariReturNir::setReceipt(const DocumentKey& k, const QString& partener) {
+    setKey(*this, k);
+    setParam(QStringLiteral("partener"), partener.isEmpty() ? Value() : Value(partener));
+}
+
+} // namespace qir
