@@ -1,5 +1,6 @@
 #include "integrations/courier/PostalCodes.h"
 #include "app/WindowRegistry.h"
+#include "integrations/courier/OkBar.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
@@ -64,13 +65,7 @@ TfrmCautaCodPostalOPENAPI::TfrmCautaCodPostalOPENAPI(QWidget* parent)
         g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     emit g->grid().columnsChanged();
     root->addWidget(g, 1);
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("Ok"));
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    bar->addWidget(ok);
-    root->addLayout(bar);
+    addOkBar(*this, root);
     resize(720, 420);
 }
 

@@ -1,5 +1,6 @@
 #include "integrations/courier/TransportCalculator.h"
 #include "app/WindowRegistry.h"
+#include "integrations/courier/OkBar.h"
 #include "core/Connection.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
@@ -118,13 +119,7 @@ TfrmCalculatorTransport::TfrmCalculatorTransport(QWidget* parent) : Form(QString
     connect(edKmSuplimentari, &QLineEdit::textEdited, this, [this] { kmTyped(); });
     connect(cbContColector, &QCheckBox::clicked, this, [this] { collectorClicked(); });
 
-    auto* bar = new QHBoxLayout;
-    bar->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("Ok"));
-    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
-    bar->addWidget(ok);
-    root->addLayout(bar);
+    addOkBar(*this, root);
     resize(640, 480);
 }
 
