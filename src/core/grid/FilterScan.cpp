@@ -1,6 +1,6 @@
 // filterRows: a compiled grid filter run over a dataset's packed columns.
 #include "core/Dataset.h"
-#include "core/grid/GridFilter.h"
+#include "core/grid/FilterScan.h"
 #include <algorithm>
 #include <numeric>
 #include <string_view>
@@ -74,7 +74,10 @@ std::u16string_view units(const QString& s) {
 
 class Scan {
 public:
-    Scan(const GridFilter::Compiled& f, const Dataset& ds) : m_f(f), m_ds(ds) {
+    // `rows` receives the kept rows (the caller's buffer, reused between
+    // passes); `src` holds the rows' places in the packed data
+    Scan(const GridFilter::Compiled& f, const Dataset& ds, std::vector<int>& rows, std::vector<int>& src)
+        : m_f(f), m_ds(ds), m_src(src), m_rows(rows) {
         m_identity = ds.packedRows(m_src);
         m_n = m_identity ? ds.recordCount() : int(m_src.size());
     }
@@ -236,7 +239,7 @@ public:
         });
     }
 
-    std::vector<int> rows(int editing) {
+    void finish(int editing) {
         if (!m_started) {
             m_rows.resize(size_t(m_n));
             std::iota(m_rows.begin(), m_rows.end(), 0);
@@ -245,14 +248,13 @@ public:
             auto it = std::lower_bound(m_rows.begin(), m_rows.end(), editing);
             if (it == m_rows.end() || *it != editing) m_rows.insert(it, editing);
         }
-        return std::move(m_rows);
     }
 
 private:
     const GridFilter::Compiled& m_f;
     const Dataset& m_ds;
-    std::vector<int> m_src;
-    std::vector<int> m_rows;
+    std::vector<int>& m_src;
+    std::vector<int>& m_rows;
     int m_n = 0;
     bool m_identity = false; // visible row r is packed row r, for every row
     bool m_started = false;
@@ -260,10 +262,17 @@ private:
 
 } // namespace
 
-std::vector<int> filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing) {
-    Scan scan(f, ds);
+void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, std::vector<int>& rows) {
+    std::vector<int> src; // stays empty (no allocation) while every row is packed and visible in order
+    Scan scan(f, ds, rows, src);
     for (const Cond& c : f.conds) scan.condition(c);
-    return scan.rows(editing);
+    scan.finish(editing);
+}
+
+std::vector<int> filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing) {
+    std::vector<int> rows;
+    filterRows(f, ds, editing, rows);
+    return rows;
 }
 
 } // namespace qir::grid

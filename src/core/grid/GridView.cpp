@@ -1,4 +1,5 @@
 #include "core/grid/GridView.h"
+#include "core/grid/FilterScan.h"
 #include <QScopedValueRollback>
 #include "core/grid/DisplayFormat.h"
 #include "core/grid/SortKeys.h"
@@ -619,7 +620,7 @@ void GridView::rebuild() {
         m_rows.resize(n);
         std::iota(m_rows.begin(), m_rows.end(), 0);
     } else {
-        m_rows = filterRows(f, ds, editing);
+        filterRows(f, ds, editing, m_rows); // into the rows' own buffer
     }
 
     // order: grouping columns first, then the sorted columns; each key is
