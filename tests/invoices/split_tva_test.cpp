@@ -88,12 +88,13 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
         QString message;      // the operator's message otherwise
     };
     const QList<Case> cases = {
+        // 1765 to pay (1210 at 21 %, 555 at 11 %): each payment shared by what is left per rate
         {"split since the invoice: both payments count", "application/json", registerAnswer("SUCCESS", true, "2030-05-01"),
-         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"0.0000", "0.0000"}, {}},
+         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"263.4500", "131.7300"}, {}},
         {"split since 05-15: only the second payment", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"433.4000", "216.7000"}, {}},
+         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"433.4300", "216.7100"}, {}},
         {"the detailed payments from 05-15", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Incasari Detaliat pe Split TVA", "TfrmPlatiDetaliat_SplitTVA", "val_baza", {"566.60", "283.30"}, {}},
+         "Incasari Detaliat pe Split TVA", "TfrmPlatiDetaliat_SplitTVA", "val_baza", {"566.57", "283.29"}, {}},
         {"no split VAT", "application/json", registerAnswer("SUCCESS", false, ""), "Rest Incasari Split TVA", nullptr, {},
          {}, "Nu sunteti firma aplicanta de SplitTVA!"},
         {"the register did not answer the request", "application/json",

@@ -65,7 +65,7 @@ static CodeListSpec codEuSpec() {
                    QStringLiteral("PartenerCodEu"), QStringLiteral("partener_cod_eu"),
                    {QStringLiteral("partener"), QStringLiteral("cod_la_partener_eu")});
     s.sql = QStringLiteral("select * from partener_cod_eu where partener = :ppartener order by cod_la_partener_eu");
-    s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30, true},
+    s.columns = {{QStringLiteral("partener"), QStringLiteral("Partener"), 30},
                  {QStringLiteral("cod_la_partener_eu"), QStringLiteral("CodPartener"), 20}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;

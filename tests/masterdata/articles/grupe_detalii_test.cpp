@@ -317,10 +317,12 @@ TEST_F(GrupeDetaliiTest, OtherInformationEditsTheCardsArticleAndOpensItsBookList
     auto* isbn = qobject_cast<QLineEdit*>(w.editor("isbn_carte"));
     ASSERT_TRUE(isbn);
     isbn->setText("978-973-0-00000-0");
+    emit isbn->textEdited(isbn->text());
     emit isbn->editingFinished();
     auto* pagini = qobject_cast<QLineEdit*>(w.editor("nr_pagini_carte"));
     ASSERT_TRUE(pagini);
     pagini->setText("312");
+    emit pagini->textEdited(pagini->text());
     emit pagini->editingFinished();
     // the card's row carries the change; the card saves it
     EXPECT_TRUE(card.dsArticol.isEditing());

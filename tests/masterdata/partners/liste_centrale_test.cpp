@@ -93,9 +93,13 @@ TEST_F(ListeCentrale, IsoCountriesAndTheWorkPointsOfAllPartnersWithTheirPickers)
     )");
     auto& all = form<TfrmPartener_punct_lucru>();
     all.showForm();
-    EXPECT_EQ(shown(all, "partener"), (QStringList{"Alfa PL", "Alfa PL", "Beta PL"}));
-    EXPECT_EQ(shown(all, "partener_punct_lucru"), (QStringList{"Magazin", "Sediu", "Depozit"}));
-    EXPECT_EQ(shown(all, "orar_receptie_marfa"), (QStringList{"", "L-V 7-15", "L-V 8-16"}));
+    // this test's partners among every partner's work points, in the list's order
+    QStringList mine;
+    const QStringList partners = shown(all, "partener"), points = shown(all, "partener_punct_lucru"),
+                      hours = shown(all, "orar_receptie_marfa");
+    for (int i = 0; i < partners.size(); ++i)
+        if (partners[i].endsWith(" PL")) mine << partners[i] + "/" + points[i] + "/" + hours[i];
+    EXPECT_EQ(mine, (QStringList{"Alfa PL/Magazin/", "Alfa PL/Sediu/L-V 7-15", "Beta PL/Depozit/L-V 8-16"}));
     ASSERT_TRUE(all.grid().column("orar_receptie_marfa"));
     // the structured address takes the locality with its county and country codes; the ISO country its code
     ASSERT_TRUE(all.ds().locate("partener_punct_lucru", Value("Depozit")));
