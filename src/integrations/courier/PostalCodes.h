@@ -25,7 +25,7 @@ QList<PostalCodeRow> readPostalCodes(const QByteArray& json);
 class PostalCodeSearch {
 public:
     PostalCodeSearch();
-    static QString defaultAddress() { return QStringLiteral("http://api.openapi.ro"); }
+    static QString defaultAddress() { return QStringLiteral("https://api.openapi.ro"); }
     WebServiceClient& http() { return m_http; }
     QList<PostalCodeRow> cauta(const QString& judet, const QString& localitate, const QString& strada);
 
