@@ -261,6 +261,20 @@ QueryWindowSpec analizaConsumuriAbateri() {
     return s;
 }
 
+// The materials of one launch (the launch window's current one, bound as
+// pdata_lansare) at the highest price among their current stock batches.
+QueryWindowSpec consumuriPlanLansare() {
+    QueryWindowSpec s("frmAnaliza_Consumuri_Plan_Lansare", "Analiza Consumuri", "Consumuri");
+    s.role = ConnectionRole::ConQIR;
+    s.sql = "select consum.*,stoc.pret_stoc_max from o_productie_consum_plan_lansare(:pdata_lansare) as consum "
+            "left join (select articol, max(pret) as pret_stoc_max from view_stoc_curent_map group by articol) as "
+            "stoc on stoc.articol= consum.material";
+    s.params = {"pdata_lansare"};
+    s.columns = cols({{"material", nullptr}, {"cant_material", nullptr}, {"pret_stoc_max", nullptr}});
+    s.exportOpen = true;
+    return s;
+}
+
 // The period consumption: net and gross quantities and values of the
 // materials of the launches (each weight 1 when missing; the highest price
 // among the material's current stock batches).
@@ -520,6 +534,7 @@ const QList<AnalysisWindow>& analysisWindows() {
         {"TfrmAnalizaConsumuriProduse", analizaConsumuriProduse},
         {"TfrmAnalizaConsumuriProduse_Abateri", analizaConsumuriAbateri},
         {"TfrmProductie_Consumuri_Lansare_Perioada", consumuriLansarePerioada},
+        {"TfrmAnaliza_Consumuri_Plan_Lansare", consumuriPlanLansare},
         {"TfrmImplozie", implozie},
         {"TfrmAnaliza_Necesar_de_Comandat", necesarDeComandat},
         {"TfrmAnalizaService", analizaService},

@@ -10,6 +10,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "app/WindowContracts.h"
+#include "app/QueryWindow.h"
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -144,13 +145,19 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     auto* bottom = new QHBoxLayout;
     auto* bNP = button(this, QStringLiteral("Lanseaza Nota de Predare"), QStringLiteral("BitBtn2"));
     auto* bPer = button(this, QStringLiteral("Verificare Arbore Lansare in Perioada"), QStringLiteral("Button5"));
+    auto* bCons = button(this, QStringLiteral("Analiza Consumuri"), QStringLiteral("Button3"));
+    auto* bConsPer = button(this, QStringLiteral("Consumuri in perioada"), QStringLiteral("Button4"));
     bottom->addWidget(bNP);
     bottom->addWidget(bPer);
+    bottom->addWidget(bCons);
+    bottom->addWidget(bConsPer);
     bottom->addStretch(1);
     root->addLayout(bottom);
     connect(bPer, &QPushButton::clicked, this,
             [] { runGuarded([] { form<TfrmVerificareLansare_Perioada>().showForm(); }); });
 
+    connect(bCons, &QPushButton::clicked, this, [this] { runGuarded([this] { analizaConsumuri(); }); });
+    connect(bConsPer, &QPushButton::clicked, this, [this] { runGuarded([this] { consumuriInPerioada(); }); });
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmLansare_Cauta>().showForm(); }); });
     connect(bGen, &QPushButton::clicked, this, [this] {
         runGuarded([this] { genereazaDinNP(m_npFrom->date(), m_npTo->date(), m_launchAt->dateTime()); });
@@ -172,6 +179,18 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
 }
 
 TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }
+
+void TfrmLansare::analizaConsumuri() {
+    if (!m_lans->isActive() || m_lans->isEmpty()) return;
+    auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QStringLiteral("TfrmAnaliza_Consumuri_Plan_Lansare")));
+    if (!w) return;
+    w->setParam(QStringLiteral("pdata_lansare"), Value(currentLaunch()));
+    w->showModal();
+}
+
+void TfrmLansare::consumuriInPerioada() {
+    if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmProductie_Consumuri_Lansare_Perioada"))) w->showForm();
+}
 
 bool TfrmLansare::showLaunch(const QDateTime& launch) {
     if (!m_lans->isActive() || launch.isNull()) return false;

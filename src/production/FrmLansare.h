@@ -51,6 +51,10 @@ public:
     void lanseazaBC();
     void listareBorderouBC();
     void lanseazaNP();
+    // "Analiza Consumuri": the materials of the current launch (modal);
+    // "Consumuri in perioada": the materials of the launches of a period.
+    void analizaConsumuri();
+    void consumuriInPerioada();
 
     bool collective() const;
     void setCollective(bool on);

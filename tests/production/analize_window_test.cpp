@@ -11,6 +11,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/Analize.h"
+#include "production/FrmLansare.h"
 #include "production/service/FrmServiceAlegeri.h"
 #include "support/FakeDialogs.h"
 #include <QDateEdit>
@@ -180,6 +181,47 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
     const int row = ab.grid().datasetRow(0);
     EXPECT_EQ(ab.ds().valueAt(row, "material").asString(), "M2");
     EXPECT_EQ(ab.ds().valueAt(row, "diferenta").asString().toDouble(), -1);
+}
+
+TEST_F(AnalizeWindows, MaterialsOfTheCurrentLaunch) {
+    // launch of P1 4 and P2 1: P1 = 2 M1, P2 = 1 M1 + 3 M2; M1 in stock in two batches at 1.5 and 2
+    db().execScript(R"(
+update aplicatie set data_co = null where aplicatie = 'Contabilitate';
+insert into magazie (magazie, den_magazie) values ('S', 'Sursa');
+insert into articol (articol, um, da_nu_stocabil) values ('M1', 'BUC', true), ('M2', 'BUC', true), ('P1', 'BUC', true),
+  ('P2', 'BUC', true);
+insert into produs (produs, um) values ('P1', 'BUC'), ('P2', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values
+  ('P1', 1, 'M1', 2, 'BUC'), ('P2', 1, 'M1', 1, 'BUC'), ('P2', 2, 'M2', 3, 'BUC');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2025-03-01', 'NIR', 'I1', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2025-03-01', 'NIR', 'I1', 1, 'M1', 'BUC', 10, 1.5), ('2025-03-01', 'NIR', 'I1', 2, 'M1', 'BUC', 10, 2);
+select o_stoc_scad('2025-03-01', 'NIR', 'I1');
+insert into lans (data_lansare, data_pentru_care_se_lanseaza) values ('2031-03-04 08:00', '2031-03-04');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2031-03-04 08:00', 1, 'P1', 4), ('2031-03-04 08:00', 2, 'P2', 1);
+)");
+    auto& lans = form<TfrmLansare>();
+    lans.showForm();
+    lans.cauta(QDate(2031, 1, 1));
+    ASSERT_TRUE(lans.showLaunch(QDateTime(QDate(2031, 3, 4), QTime(8, 0))));
+    QStringList seen;
+    Form::setModalHandler([&](Form& f) {
+        auto& w = dynamic_cast<TQueryWindow&>(f);
+        for (int i = 0; i < w.ds().recordCount(); ++i)
+            seen << w.ds().valueAt(i, "material").asString() + " " +
+                        QString::number(w.ds().valueAt(i, "cant_material").asString().toDouble()) + " " +
+                        QString::number(w.ds().valueAt(i, "pret_stoc_max").asString().toDouble());
+        return int(QDialog::Rejected);
+    });
+    bool pressed = false;
+    for (QPushButton* b : lans.findChildren<QPushButton*>())
+        if (b->text() == "Analiza Consumuri") { b->click(); pressed = true; }
+    Form::setModalHandler(nullptr);
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"M1 9 2", "M2 3 0"}));
+    lans.close();
 }
 
 TEST_F(AnalizeWindows, ServiceStockBatchDisassembledFromTheStockWindow) {
