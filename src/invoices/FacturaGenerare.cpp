@@ -137,7 +137,7 @@ DocumentKey TfrmDoc_sursa::keyAt(int row) const { return m_keys.value(row); }
 
 void TfrmDoc_sursa::setSelected(int row, bool on) {
     if (m_single) {
-        m_grid->selectRow(row);
+        m_grid->setCurrentCell(row, 0);
         return;
     }
     if (QTableWidgetItem* it = m_grid->item(row, 0)) it->setCheckState(on ? Qt::Checked : Qt::Unchecked);

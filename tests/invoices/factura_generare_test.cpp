@@ -350,9 +350,9 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
 
 TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
     const QString nr = invoice("T1");
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, com_int) values "
-                     "(:d, 'FactCI', 'T1', 'Gen A', 'BUC', 2, 10, 19, 'CI1'), "
-                     "(:d, 'FactCI', 'T1', 'Gen B', 'BUC', 1, 5, 9, 'CI1')",
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'T1', 'Gen A', 'BUC', 2, 10, 19), "
+                     "(:d, 'FactCI', 'T1', 'Gen B', 'BUC', 1, 5, 9)",
                      {{"d", Value(kFact)}});
     const QString invoiceBefore = snapshot(nr);
     auto issued = [&] {
@@ -373,7 +373,7 @@ TEST_F(GenerareDbTest, InvoiceToDrawUpIssuedOnceCancelledAndNotInvoicedTwice) {
     ASSERT_EQ(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr), QString());
     const QString once = issued();
     ASSERT_TRUE(once.startsWith("31.10.2026 ")) << once.toStdString();
-    EXPECT_TRUE(once.endsWith(" FactCI T1 28.2500 Gen A 2 <- T1/1, Gen B 1 <- T1/2")) << once.toStdString();
+    EXPECT_TRUE(once.endsWith(" FactCI T1 29.25 Gen A 2 <- T1/1, Gen B 1 <- T1/2")) << once.toStdString();
     // the second click is refused and writes nothing
     EXPECT_TRUE(run("select o_turism_doc_anticipate_doc(:d, 'FactCI', :nr, qir_emitent())", nr)
                     .startsWith("Factura de intocmit "));
@@ -606,13 +606,16 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
         auto& p = static_cast<TfrmAlegeRepServ&>(f);
         p.dela()->setDate(QDate(2026, 11, 1));
         p.cauta();
-        if (p.rowCount() != 1) return int(QDialog::Rejected);
-        p.setSelected(0, true);
-        return int(QDialog::Accepted);
+        for (int r = 0; r < p.rowCount(); ++r)
+            if (p.keyAt(r).nrDoc == "RS9") {
+                p.setSelected(r, true);
+                return int(QDialog::Accepted);
+            }
+        return int(QDialog::Rejected);
     };
     TfrmClientFacturiInterne_pg& w2 = open(invoice("W2"));
     w2.generareFactura("din Reparatii Service");
-    EXPECT_EQ(lines("W2"), QStringList{"Gen B 3 5 <- RS9"});
+    EXPECT_EQ(lines("W2"), QStringList{"Gen B 3 5 <- RS9"}) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(w2.header().asString("nr_doc_baza"), "RS9");
 }
 

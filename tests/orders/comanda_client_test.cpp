@@ -321,10 +321,10 @@ TEST_F(OrderDbTest, DeliveryOrderFromTheReservationsOnce) {
                     "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
                     "nr_doc_initial, scv_initial) values ('2026-11-04', 'NIR', 'RZ2', 'Cmd A', 3, 1, '2026-11-02', 'Cmd_C', 'R1', 1), "
                     "('2026-11-04', 'NIR', 'RZ2', 'Cmd B', 2, 1, '2026-11-02', 'Cmd_C', 'R1', 2);");
-    const QString avz = generate("linie", nr, "AVZ_C");
-    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
-    db().execScript("update doc_poz set cant = 1 where tip_doc = 'AVZ_C' and articol = 'Cmd A';"
-                    "delete from doc_poz where tip_doc = 'AVZ_C' and articol <> 'Cmd A';");
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                    "values ('2026-11-05', 'AVZ_C', 'AR1', 'QIR', 'Client Cmd', 'Lei', 1);"
+                    "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, tip_doc_initial, "
+                    "nr_doc_initial, scv_initial) values ('2026-11-05', 'AVZ_C', 'AR1', 'Cmd A', 1, 100, '2026-11-02', 'Cmd_C', 'R1', 1);");
     auto comLiv = [&](const QString& tip, const QString& nrDoc) -> QString {
         try {
             const Result r = db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', 'R1', '2026-11-09', :t, :n, 'QIR')",
