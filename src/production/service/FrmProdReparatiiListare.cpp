@@ -147,7 +147,10 @@ bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     data.bind(QStringLiteral("RvDSCEu"), eu.get())
         .bind(QStringLiteral("RvDSCdoc_listare"), docListare.get())
         .bind(QStringLiteral("RvDSCpartener"), partener.get());
-    showServiceReport(QStringLiteral("Comanda_FanCurier"), data, this);
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ReparatiiService"));
+    const report::Report& r = project.report(QStringLiteral("Comanda_FanCurier"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
     if (!dialogs().question(QStringLiteral("Sunteti sigur ca doriti trimiterea pe email a comenzii ?"))) return false;
 
     TfrmMailUtilities& mail = mailUtilities();
