@@ -1,5 +1,6 @@
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
 #include "app/CodeListPick.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include <QDateEdit>
@@ -128,9 +129,16 @@ bool TfrmClientFacturiInterneAdrLivrare::editDeliveryDetails(QHash<QString, Valu
 bool TfrmClientFacturiInterneAdrLivrare::alege(const QString& control) {
     for (const Control& c : kControls) {
         if (control != QLatin1String(c.caption) || !*c.list) continue;
+        const QString column = L(c.column);
+        if (column == QLatin1String("cod_la_partener_eu")) {
+            // the codes under which this partner knows the own company
+            auto& codes = contractOf<PartnerListPickWindow>(L(c.list));
+            if (!codes.pickForPartner(paramPartener.isEmpty() ? Value() : Value(paramPartener))) return false;
+            m_edits[column]->setText(codes.pickedValue(column).asString());
+            return true;
+        }
         const CodeListPick p = codeListPick(L(c.list));
         if (!p.pick()) return false;
-        const QString column = L(c.column);
         if (column == QLatin1String("adr_livrare_cod_iso_tara")) {
             m_edits[column]->setText(p.value(QStringLiteral("tara")).asString());
         } else if (column == QLatin1String("adr_livrare_cod_iso_judet")) {

@@ -608,12 +608,23 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
         if (!l.ds().isActive()) l.ds().open();
         return l.ds().locate("localitate", "Cluj-Napoca") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
+    db().execCommand("insert into partener_cod_eu (partener, cod_la_partener_eu) values ('IONESCU MARIA', 'FZ-7'), "
+                     "('IONESCU MARIA', 'FZ-9')");
+    QString codesShownFor;
+    lists["TfrmPartenerCodEu"] = [&](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        codesShownFor = l.ds().asString("partener") + ":" + QString::number(l.ds().recordCount());
+        return l.ds().locate("cod_la_partener_eu", "FZ-9") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
     lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
         EXPECT_EQ(d.paramPartener, "IONESCU MARIA");
         EXPECT_EQ(d.edit("adr_livrare_cod_postal")->text(), "400001");
         EXPECT_TRUE(d.values().value("data_nir_client").isNull());
         EXPECT_TRUE(d.alege("Localitate"));
+        EXPECT_TRUE(d.alege("CodLaPartenerEu"));
+        EXPECT_EQ(d.edit("cod_la_partener_eu")->text(), "FZ-9");
         d.edit("adr_livrare_strada")->setText("Memorandumului");
         d.edit("adr_livrare_persoana_contact")->setText("");
         for (const char* code : {"", "12345678901234567A", "12345678901234567", "1234567890123456789"}) {
@@ -625,6 +636,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(w.runCommand("AdrLivrare"));
+    EXPECT_EQ(codesShownFor, "IONESCU MARIA:2");
     EXPECT_EQ(sscc, QStringList({"0:0", "18:0", "17:1", "19:1"}));
     EXPECT_EQ(dialogs.messages.last(), "Codul SSCC trebuie sa aibe 18 cifre!");
     ASSERT_TRUE(w.header().isEditing());

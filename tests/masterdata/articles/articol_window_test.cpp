@@ -369,18 +369,16 @@ TEST_F(ArticolTest, CatalogueAndLaterWindowsSayTheyAreNotAvailable) {
     Form::setModalHandler(nullptr);
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before);
-    card.openDetail("Alte informatii");
-    ASSERT_EQ(dlg.messages.size(), 1);
-    EXPECT_EQ(dlg.messages.value(0), "Fereastra \"Alte informatii\" nu este inca disponibila in aceasta versiune.");
     form<TfrmArticol>().runAlteFunctiuni("Articole Detalii Animale");
-    EXPECT_EQ(dlg.messages.value(1),
+    ASSERT_EQ(dlg.messages.size(), 1);
+    EXPECT_EQ(dlg.messages.value(0),
               "Fereastra \"Articole Detalii Animale\" nu este inca disponibila in aceasta versiune.");
     for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     // a confirmed catalogue code is taken over once
     db().execCommand("insert into catalog_pret_furn (partener, cod_art, articol, pret) "
                      "select min(partener), 'TCATW', 'Din catalog fereastra', 3 from partener");
     card.preiaDinCatalog("TCATW");
-    EXPECT_EQ(dlg.messages.value(2), "Articolul a fost preluat cu succes!");
+    EXPECT_EQ(dlg.messages.value(1), "Articolul a fost preluat cu succes!");
     EXPECT_EQ(db().scalar("select count(*) from articol").asInt(), before + 1);
 }
 

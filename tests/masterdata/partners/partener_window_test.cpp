@@ -465,10 +465,8 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value("ALFA CONSTRUCT SRL"));
     card.openDetail("Conturi Contabile");
-    card.pick("adr_cod_iso_tara");
-    ASSERT_EQ(dlg.messages.size(), 2);
+    ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_TRUE(dlg.messages[0].contains("\"Conturi Contabile\"")) << dlg.messages[0].toStdString();
-    EXPECT_TRUE(dlg.messages[1].contains("\"adr_cod_iso_tara\"")) << dlg.messages[1].toStdString();
     for (const QString& m : dlg.messages) EXPECT_FALSE(m.contains("Tfrm")) << m.toStdString(); // no class names
     EXPECT_EQ(card.dsPartener.state(), DsState::Browse);
 
@@ -493,7 +491,19 @@ TEST_F(PartenerTest, DetailWindowsAndPickersOfLaterPartsSayNotAvailable) {
     });
     card.pick("tip_benef_taxe");
     EXPECT_EQ(card.dsPartener.asString("tip_benef_taxe"), "Scutit");
+    // the ISO country list (the central database's; here the same) hands over its code
+    ts.session.pgConQirGen.configure(settings());
+    operate([&](Form& f) {
+        auto& list = static_cast<TCodeListWindow&>(f);
+        if (!list.ds().isActive()) list.ds().open();
+        ASSERT_TRUE(list.ds().locate("cod_tara", Value("DE")));
+        list.pressOk();
+    });
+    card.pick("adr_cod_iso_tara");
+    EXPECT_EQ(card.dsPartener.asString("adr_cod_iso_tara"), "DE");
     card.salveaza();
+    EXPECT_EQ(db().scalar("select adr_cod_iso_tara from partener where partener = 'ALFA CONSTRUCT SRL'").asString(),
+              "DE");
 }
 
 TEST_F(PartenerTest, WebLinksAndMailGoThroughTheShell) {
