@@ -76,9 +76,11 @@ void BM_RepairDocs_Base(benchmark::State& st) {
     for (auto _ : st) {
         c.begin();
         c.execScript(R"(
-insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs)
-values ('2025-01-10', 'BC', 'XBC1', 'BMS', 'QIR', 'Lei', 1), ('2025-01-10', 'NIR', 'XNIR1', 'BMD', 'QIR', 'Lei', 1),
-       (current_date, 'FactCI', 'XF1', (select partener from partener limit 1), 'QIR', 'Lei', 1);
+insert into doc (data_doc, tip_doc, nr_doc, partener, magazie_sursa, emitent, moneda, curs)
+select v.data_doc, v.tip_doc, v.nr_doc, s.partener, v.magazie_sursa, 'QIR', 'Lei', 1
+  from (values (date '2025-01-10', 'BC', 'XBC1', 'BMS'), ('2025-01-10', 'NIR', 'XNIR1', 'BMD'),
+               (current_date, 'FactCI', 'XF1', null)) v(data_doc, tip_doc, nr_doc, magazie_sursa)
+ cross join (select partener from doc where (data_doc, tip_doc, nr_doc) = ('2025-01-10', 'RepServ', 'BREP')) s;
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, magazie)
 select '2025-01-10', t.tip, t.nr, row_number() over (partition by t.tip order by c.articol), c.articol, c.um,
        sum(c.cant), case when t.tip = 'NIR' then 0 end, case when t.tip = 'NIR' then 'BMD' end
