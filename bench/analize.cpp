@@ -82,8 +82,11 @@ select date '2025-01-01' + g % 365, 'RepServ', 'BAR' || g, 1, k,
        case k when 1 then 'BAM' || lpad((g % 200 + 1)::text, 3, '0') else 'BAOP' end, 1, 'BUC'
   from generate_series(1, 10000) g, generate_series(1, 2) k;
 update data_list set data_incep = '2025-01-01', data_sf = '2025-12-31';
-analyze;
 )");
+        // the first reads after the bulk load would set the hint bits of
+        // every row written above, and autovacuum would come in the middle of
+        // the timings: whichever side ran first paid for them
+        c->execCommand("vacuum analyze");
         const int docs = c->exec("select count(*) from doc where data_doc between '2025-01-01' and '2025-12-31' "
                                  "and nr_doc like 'BA%'").value(0, 0).asInt();
         if (docs != 100000) qFatal("bench year has %d documents", docs);
