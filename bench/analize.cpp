@@ -165,6 +165,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     conn(); // the year is written before any timing
+    // one untimed read of each analysis, so that neither side pays the
+    // session's first plans and reads
+    for (const char* name : {"TfrmAnalizaConsumuriProduse_Abateri", "TfrmProductie_Analiza_Profitabilitate",
+                             "TfrmAnalizaMaterialeManopera"}) {
+        Dataset ds(&conn(), sqlOf(name));
+        ds.setParam("pdata_incep", kFrom);
+        ds.setParam("pdata_sf", kTo);
+        ds.open();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
