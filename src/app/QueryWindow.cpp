@@ -290,6 +290,17 @@ void TQueryWindow::FormShow() {
         (m_spec.period.reset == PeriodReset::EachShow || !m_periodSet))
         setPeriod(m_spec.period.initial ? m_spec.period.initial(profile()) : periodToday());
     if (m_spec.load == LoadOn::Show) load();
+    if (m_spec.clearFilterOnShow && m_searchEdit) {
+        {
+            const QSignalBlocker quiet(m_searchEdit);
+            m_searchEdit->clear();
+        }
+        if (m_searchCond) grid().filter().remove(m_searchCond);
+        m_searchCond = 0;
+        grid().filter().setActive(false);
+        grid().applyFilter();
+        m_searchEdit->setFocus();
+    }
     if (!m_sizedToContent) {
         m_sizedToContent = true;
         sizeToContent();
@@ -320,6 +331,8 @@ bool TQueryWindow::pick() {
 void TQueryWindow::setSearchColumn(const QString& field) {
     if (m_searchCombo) m_searchCombo->setCurrentText(field);
 }
+
+QString TQueryWindow::searchText() const { return m_searchEdit ? m_searchEdit->text() : QString(); }
 
 void TQueryWindow::setSearchText(const QString& text) {
     if (!m_searchCombo) return;

@@ -93,6 +93,7 @@ struct QueryWindowSpec {
     QStringList params;                  // what the opener must set before a load
     QList<QueryColumn> columns;          // empty: every field
     QStringList filterFields;            // the " Filtru " box (empty: none)
+    bool clearFilterOnShow = false;      // each show: the box empty, the grid's filter off, the box focused
     bool filterRow = false;
     QStringList groupBy;
     bool exportOpen = false;
@@ -152,6 +153,7 @@ public:
 
     void setSearchColumn(const QString& field); // clears the text
     void setSearchText(const QString& text);
+    QString searchText() const;
     void exportGrid();
     void openExported();
     QLabel* lblExportString() const { return m_lblExport; }

@@ -5,6 +5,7 @@
 // db/integrations/40_analiza_vrisk.sql); a window
 // only chooses the period and reads.
 #include "production/Analize.h"
+#include "production/FrmCautari.h"
 #include "app/QueryWindow.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -340,14 +341,7 @@ QueryWindowSpec necesarDeComandat() {
     s.commands << QueryCommand{"Cautare", [](TQueryWindow& w) { w.search(); }};
     // supplier invoices without a goods receipt make the stock incomplete:
     // said at every search, the analysis goes on
-    s.afterLoad = [](TQueryWindow& w) {
-        if (w.connection()->scalar("select exists (select from view_verif_nir)").asBool()) {
-            dialogs().message("Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
-                              MessageKind::Warning);
-            dialogs().message("Folositi functia Verificare Generare NIR-uri din Contabilitate ",
-                              MessageKind::Information);
-        }
-    };
+    s.afterLoad = [](TQueryWindow& w) { production::warnInvoicesWithoutReceipt(*w.connection()); };
     return s;
 }
 

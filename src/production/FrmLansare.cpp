@@ -1,5 +1,7 @@
 #include "production/FrmLansare.h"
 #include "production/LaunchService.h"
+#include "production/FrmCautari.h"
+#include "app/CodeListWindow.h"
 #include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -99,6 +101,8 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     auto* top = new QHBoxLayout;
     auto* bCauta = button(this, QStringLiteral(" Cautare"), QStringLiteral("btnCautare"));
     top->addWidget(bCauta);
+    auto* bCautaComInt = button(this, QStringLiteral("Cautare dupa ComInt"), QStringLiteral("cxButton1"));
+    top->addWidget(bCautaComInt);
     m_counter = new QLabel(this);
     top->addWidget(m_counter);
     top->addStretch(1);
@@ -109,6 +113,9 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     auto* gp = gridOver(this, m_prod, QStringLiteral("gridLansProd"),
                         {"scv", "produs", "cant_lans", "com_int", "obs_txt", "emitent", "data_emitere_bon"});
     root->addWidget(gp, 2);
+    production::columnButton(gp, QStringLiteral("produs"),
+                             [this] { production::pickProductInto(*m_prod, QStringLiteral("produs")); });
+    production::columnButton(gp, QStringLiteral("com_int"), [this] { pickComInt(); });
 
     auto* gen = new QGroupBox(QStringLiteral("Generare plan din Np operate"), this);
     auto* genL = new QHBoxLayout(gen);
@@ -159,6 +166,11 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     connect(bCons, &QPushButton::clicked, this, [this] { runGuarded([this] { analizaConsumuri(); }); });
     connect(bConsPer, &QPushButton::clicked, this, [this] { runGuarded([this] { consumuriInPerioada(); }); });
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmLansare_Cauta>().showForm(); }); });
+    connect(bCautaComInt, &QPushButton::clicked, this, [] {
+        runGuarded([] {
+            if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmLansare_Cauta_ComInt"))) w->showForm();
+        });
+    });
     connect(bGen, &QPushButton::clicked, this, [this] {
         runGuarded([this] { genereazaDinNP(m_npFrom->date(), m_npTo->date(), m_launchAt->dateTime()); });
     });
@@ -190,6 +202,15 @@ void TfrmLansare::analizaConsumuri() {
 
 void TfrmLansare::consumuriInPerioada() {
     if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmProductie_Consumuri_Lansare_Perioada"))) w->showForm();
+}
+
+bool TfrmLansare::pickComInt() {
+    if (!m_prod->isActive() || (m_prod->isEmpty() && !m_prod->isEditing())) return false;
+    TCodeListWindow& l = registeredList(QStringLiteral("TfrmCom_int"));
+    if (!l.pick()) return false;
+    if (!m_prod->isEditing()) m_prod->edit();
+    m_prod->setValue(QStringLiteral("com_int"), pickedValue(l, QStringLiteral("com_int")));
+    return true;
 }
 
 bool TfrmLansare::showLaunch(const QDateTime& launch) {

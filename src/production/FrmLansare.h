@@ -64,6 +64,8 @@ public:
     // Moves the list to the launch (the search's current row); false when
     // the list does not show it.
     bool showLaunch(const QDateTime& launch);
+    // The look-up of the line's internal order (the "..." of its column).
+    bool pickComInt();
 
 private:
     ChangeNotice::Id m_notice = 0;

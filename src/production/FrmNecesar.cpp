@@ -1,5 +1,6 @@
 #include "production/FrmNecesar.h"
 #include "production/WindowParts.h"
+#include "production/FrmCautari.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -346,6 +347,7 @@ void TfrmAnalizaNecCom::setComInt(const QString& comInt) {
 }
 
 void TfrmAnalizaNecCom::FormShow() {
+    production::warnInvoicesWithoutReceipt(*m_ds->connection());
     if (!m_ds->isActive() && !m_ds->param(QStringLiteral("com_int")).isNull()) m_ds->open();
 }
 
@@ -391,6 +393,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
     for (const char* f : {"scv", "produs", "um", "cant", "obs", "emitent"}) g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
     emit g.columnsChanged();
     root->addWidget(grid, 1);
+    production::columnButton(grid, QStringLiteral("produs"), [this] { production::pickProductInto(*m_ds, QStringLiteral("produs")); });
     connect(bLoad, &QPushButton::clicked, this, [this] { runGuarded([this] { incarcaDinComenzi(); }); });
     resize(700, 400);
 }

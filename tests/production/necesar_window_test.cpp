@@ -6,6 +6,11 @@
 // handed over and post-calculated. Ends with the ledger check.
 #include "app/MenuFixture.h"
 #include "app/WindowRegistry.h"
+#include "app/CodeListWindow.h"
+#include "app/QueryWindow.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QPushButton>
 #include "core/report/ReportEngine.h"
 #include "core/Result.h"
 #include "production/FrmCosturi.h"
@@ -271,3 +276,172 @@ TEST_F(NecesarWindows, PriceSheetPrintedAndReadBack) {
 }
 
 } // namespace
+
+namespace {
+
+TQueryWindow& registeredQuery(const char* name) {
+    auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QString::fromLatin1(name)));
+    if (!w) throw std::runtime_error(name);
+    return *w;
+}
+
+QStringList shownColumn(TQueryWindow& w, const QString& field) {
+    QStringList out;
+    const int col = w.grid().columnIndex(field);
+    for (int r = 0; r < w.grid().rowCount(); ++r) out << w.grid().cell(r, col).asString();
+    return out;
+}
+
+} // namespace
+
+// The product list holds the products that have a structure; the box filters
+// by the start of the name whatever the case, and each show starts unfiltered.
+TEST_F(NecesarWindows, ProductListFiltersByTheStartOfTheName) {
+    TQueryWindow& w = registeredQuery("TfrmProdusCauta");
+    w.showForm();
+    const QStringList all = {"Agregat frigorific AF-1", "Circuit racire CR-1", "Frigider FR-200",
+                             "Kit service SK-1",        "Modul control MC-1",  "Placa electronica PE-1"};
+    EXPECT_EQ(shownColumn(w, "produs"), all);
+    struct Case {
+        const char* text;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"frig", {"Frigider FR-200"}},
+        {"  AGREGAT ", {"Agregat frigorific AF-1"}},
+        {"racire", {}},              // inside the name: not a start
+        {"", all},
+        {"Kit service SK-1x", {}},
+    };
+    for (const Case& c : cases) {
+        w.setSearchText(c.text);
+        EXPECT_EQ(shownColumn(w, "produs"), c.shown) << c.text;
+    }
+    w.setSearchText("frig");
+    w.close();
+    db().exec("insert into produs (produs, um) values ('Teava cupru 1/4', 'M')");
+    w.showForm();
+    EXPECT_TRUE(w.searchText().isEmpty());
+    EXPECT_FALSE(w.grid().filter().isActive());
+    EXPECT_EQ(shownColumn(w, "produs").size(), all.size() + 1);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The "..." of a launch line's product puts the chosen product into the
+// line; a cancelled list leaves it as it was.
+TEST_F(NecesarWindows, LaunchLineTakesTheChosenProductAndOrder) {
+    db().execScript(R"(
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values ('2026-12-03 09:00:00', '2026-12-03', 'QIR');
+insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 1);
+)");
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    l.cauta(QDate(2026, 12, 1));
+    ASSERT_EQ(l.dsLans_Prod().recordCount(), 1);
+    auto* g = l.findChild<grid::GridWidget*>("gridLansProd");
+    ASSERT_NE(g, nullptr);
+    auto press = [&](const char* field) {
+        grid::GridColumn* c = g->grid().column(field);
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(bool(c->onButton)) << field;
+        c->onButton(g->grid(), 0);
+    };
+    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
+    press("produs");
+    EXPECT_FALSE(l.dsLans_Prod().isEditing());
+    Form::setModalHandler([](Form& f) {
+        auto& w = dynamic_cast<TQueryWindow&>(f);
+        EXPECT_TRUE(w.ds().locate("produs", Value(QStringLiteral("Kit service SK-1"))));
+        return int(QDialog::Accepted);
+    });
+    press("produs");
+    ASSERT_TRUE(l.dsLans_Prod().isEditing());
+    l.dsLans_Prod().post();
+    EXPECT_EQ(scalar("select produs from lans_prod"), "Kit service SK-1");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// Internal orders newest first (those without a start last), and under the
+// current one the launches that have a line for it, each once.
+TEST_F(NecesarWindows, LaunchesOfAnInternalOrder) {
+    db().execScript(R"(
+insert into com_int (com_int, data_incep) values ('CI-FARA-DATA', null), ('CI-NOUA', '2099-01-01');
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values
+  ('2026-12-03 09:00:00', '2026-12-03', 'QIR'), ('2026-12-04 09:00:00', '2026-12-04', 'QIR'),
+  ('2026-12-05 09:00:00', '2026-12-05', 'QIR');
+insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
+  ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 1, 'CI-2026-003'),
+  ('2026-12-03 09:00:00', 2, 'Kit service SK-1', 1, 'CI-2026-003'),
+  ('2026-12-04 09:00:00', 1, 'Frigider FR-200', 1, 'CI-NOUA'),
+  ('2026-12-05 09:00:00', 1, 'Frigider FR-200', 1, 'CI-2026-003');
+)");
+    TfrmLansare& l = form<TfrmLansare>();
+    l.showForm();
+    auto* b = l.findChild<QPushButton*>("cxButton1");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), "Cautare dupa ComInt");
+    b->click();
+    TQueryWindow& w = registeredQuery("TfrmLansare_Cauta_ComInt");
+    ASSERT_TRUE(w.isVisible());
+    Dataset& ds = w.ds();
+    ASSERT_GE(ds.recordCount(), 3);
+    EXPECT_EQ(ds.valueAt(0, "com_int").asString(), "CI-NOUA");
+    EXPECT_EQ(ds.valueAt(ds.recordCount() - 1, "com_int").asString(), "CI-FARA-DATA");
+    for (int i = 1; i < ds.recordCount(); ++i) {
+        if (ds.valueAt(i, "data_incep").isNull()) continue;
+        EXPECT_GE(ds.valueAt(i - 1, "data_incep").asDate(), ds.valueAt(i, "data_incep").asDate()) << i;
+        EXPECT_FALSE(ds.valueAt(i - 1, "data_incep").isNull()) << i;
+    }
+    struct Case {
+        const char* comInt;
+        QString launches;
+    };
+    const Case cases[] = {{"CI-2026-003", "2026-12-03T09:00:00;2026-12-05T09:00:00"},
+                          {"CI-NOUA", "2026-12-04T09:00:00"},
+                          {"CI-FARA-DATA", ""}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ds.locate("com_int", Value(QString::fromLatin1(c.comInt)))) << c.comInt;
+        QCoreApplication::processEvents();
+        Dataset& d = w.detail(0);
+        QStringList got;
+        for (int i = 0; i < d.recordCount(); ++i) got << d.valueAt(i, "data_lansare").asDateTime().toString(Qt::ISODate);
+        EXPECT_EQ(got.join(';'), c.launches) << c.comInt;
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The needs analysis warns of supplier invoices without a goods receipt (the
+// two messages, in order) and still shows the needs; without such invoices
+// it says nothing.
+TEST_F(NecesarWindows, NeedsAnalysisWarnsOfInvoicesWithoutReceipt) {
+    const QStringList warned = {"Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
+                                "Folositi functia Verificare Generare NIR-uri din Contabilitate "};
+    const bool pending = db().exec("select exists (select from view_verif_nir)").value(0, 0).asBool();
+    TfrmAnalizaNecCom& a = form<TfrmAnalizaNecCom>();
+    a.setComInt("CI-2026-003");
+    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
+    struct Case {
+        const char* what;
+        const char* sql;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"as the data stands", "", pending ? warned : QStringList()},
+        {"an invoice without receipt", R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-02', 'FactFI', 'FF1', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
+values ('2026-12-02', 'FactFI', 'FF1', 1, 'Agregat frigorific AF-1', 'BUC', 1, 400);)",
+         warned},
+    };
+    for (const Case& c : cases) {
+        if (*c.sql) db().execScript(c.sql);
+        dlg.messages.clear();
+        a.close();
+        a.showModal();
+        EXPECT_EQ(dlg.messages, c.messages) << c.what;
+        EXPECT_TRUE(a.dsanaliza_necesar_comandat_det().isActive()) << c.what;
+        EXPECT_EQ(a.dsanaliza_necesar_comandat_det().recordCount(), 0) << c.what;
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The production pick and search lists built as query windows: the products
+// that have a structure (TfrmProdusCauta, picked from the launch lines and
+// the needs products) and the launches of an internal order
+// (TfrmLansare_Cauta_ComInt, shown from the launch window). Both are
+// registered by name; callers reach them through the window registry.
+#include "app/QueryWindow.h"
+
+namespace qir::production {
+
+QueryWindowSpec produsCautaSpec();
+QueryWindowSpec lansareCautaComIntSpec();
+
+// Shows the product list; on "OK" the current row of `ds` goes to edit and
+// takes the chosen product into `field`. False when nothing was chosen.
+bool pickProductInto(Dataset& ds, const QString& field);
+
+// Supplier invoices without a goods receipt leave the stock short: the
+// operator is told (twice) and the analysis goes on.
+void warnInvoicesWithoutReceipt(Connection& c);
+
+} // namespace qir::production
