@@ -573,6 +573,64 @@ TEST_F(BonConsumTest, LineNumbersAndVoucherNumbers)
     }
 }
 
+// Saving a line, changed or new, rebuilds the lines grid once, and the grid
+// shows the saved row as the database returned it: the typed quantity and the
+// columns the database fills on saving (the change stamp).
+TEST_F(BonConsumTest, SavedLineIsShownByTheGridAfterOneRebuild)
+{
+    const DocumentKey k = doc("BC", d3, "BCG", "S1", {{"A", "1"}, {"A", "2"}});
+    // another operator's stamp, which the saving replaces
+    db().execScript("alter table doc_poz disable trigger doc_poz_scv_modif;"
+                    "update doc_poz set ultima_modif_emitent = 'ALTUL' where nr_doc = 'BCG';"
+                    "alter table doc_poz enable trigger doc_poz_scv_modif;");
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.openDocument({k.dataDoc, k.tipDoc, k.nrDoc}));
+    grid::GridView& g = w.linesGrid().grid();
+    g.addColumn("ultima_modif_emitent", "ultima_modif_emitent");
+    const int cant = g.columnIndex("cant"), stamp = g.columnIndex("ultima_modif_emitent");
+    ASSERT_GE(cant, 0);
+    auto shown = [&](int scv) {
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (w.lines().valueAt(g.datasetRow(r), QStringLiteral("scv")).asInt() == scv)
+                return g.cellText(r, cant) + " " + g.cellText(r, stamp);
+        return QString("missing");
+    };
+    ASSERT_EQ(shown(2), "2 ALTUL");
+
+    struct Case { const char* what; bool newLine; int scv; const char* cant; };
+    for (const Case& c : {Case{"changed line", false, 2, "7"}, Case{"new line", true, 3, "4"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.newLine) {
+            w.newLine();
+            w.lines().setValue("articol", "A");
+        } else {
+            ASSERT_TRUE(w.lines().locate("scv", c.scv));
+            w.lines().edit();
+        }
+        w.lines().setValue("cant", Decimal::parse(c.cant));
+        int rebuilds = 0;
+        const auto conn = QObject::connect(&g, &grid::GridView::rowsChanged, [&] { ++rebuilds; });
+        w.saveLine();
+        QObject::disconnect(conn);
+        EXPECT_EQ(rebuilds, 1);
+        EXPECT_EQ(shown(c.scv), QString(c.cant) + " QIR");
+        EXPECT_EQ(g.rowCount(), c.scv);
+        EXPECT_EQ(scalar("select cant::numeric(10,0)::text from doc_poz where nr_doc = 'BCG' and scv = :s",
+                         {{"s", c.scv}}),
+                  c.cant);
+    }
+    // a cancelled change rebuilds once too and shows the saved row again
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    w.lines().edit();
+    w.lines().setValue("cant", Decimal::parse("9"));
+    int rebuilds = 0;
+    const auto conn = QObject::connect(&g, &grid::GridView::rowsChanged, [&] { ++rebuilds; });
+    w.lines().cancel();
+    QObject::disconnect(conn);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(shown(1), "1 ALTUL");
+}
+
 // The search window lists the editor's vouchers from a date, filters them and
 // positions the editor on the chosen one; "Copiere Bon" makes an unoperated copy.
 TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVoucher)

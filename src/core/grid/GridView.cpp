@@ -52,9 +52,8 @@ void GridView::setDataset(Dataset* ds, bool createColumns) {
             if (m_ds && m_ds->isEditing()) emit rowValuesChanged(rowOfDatasetRow(dsRow));
             else re();
         });
-        m_dsConns << connect(ds, &Dataset::stateChanged, this, [this](DsState s) {
-            if (s == DsState::Browse) rebuild();
-        });
+        // the end of an edit (post or cancel) is followed by the row's own
+        // signal (changed or removed), which rebuilds: no rebuild on the state
         m_dsConns << connect(ds, &Dataset::currentChanged, this, [this](int r) { onDatasetCurrent(r); });
         if (createColumns && m_cols.empty() && ds->fieldCount() > 0) createColumnsFromFields();
     }
