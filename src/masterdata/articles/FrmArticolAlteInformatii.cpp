@@ -4,7 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
-#include "masterdata/articles/FrmArticolForma.h"
+#include "masterdata/articles/ArticleCardRow.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -27,7 +27,7 @@ struct Editor {
 TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
     : Form(QStringLiteral("frmArticolAlteInformatii"), parent) {
     setWindowTitle(QStringLiteral("Alte informatii"));
-    m_binder = new FieldBinder(&form<TfrmArticolForma>().dsArticol, this);
+    m_binder = new FieldBinder(&articleCardRow().cardRow(), this);
     static const QList<Editor> editors = {
         {"Data_aparitie", "data_aparitie", Editor::Date},
         {"Data_ins", "data_ins", Editor::Text, true},

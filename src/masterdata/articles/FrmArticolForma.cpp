@@ -794,6 +794,8 @@ void TfrmArticolForma::openDetail(const QString& caption) {
     }
 }
 
+ArticleCardRow& articleCardRow() { return form<TfrmArticolForma>(); }
+
 QIR_REGISTER_WINDOW(TfrmArticolForma)
 
 QIR_DB_ERROR_TEXT(articol_cod_bare_unic, "Codul de bare este deja folosit de alt articol!")

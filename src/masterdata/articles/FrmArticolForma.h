@@ -36,6 +36,7 @@
 #include "core/FieldBinder.h"
 #include "core/Window.h"
 #include "core/grid/GridView.h"
+#include "masterdata/articles/ArticleCardRow.h"
 #include "masterdata/articles/ArticolPret.h"
 #include <QColor>
 #include <QPointer>
@@ -50,7 +51,7 @@ class TfrmArticolForma;
 
 namespace qir {
 
-class TfrmArticolForma : public Form, public CardWindow {
+class TfrmArticolForma : public Form, public CardWindow, public ArticleCardRow {
     Q_OBJECT
 public:
     explicit TfrmArticolForma(QWidget* parent = nullptr);
@@ -65,6 +66,9 @@ public:
     // Closes the dataset, sets pArticol and opens it (an empty text: no row).
     // Errors propagate; the dataset then stays closed.
     void openOn(const Value& articol) override;
+
+    // --- the row the windows beside the card edit (ArticleCardRow) ---------
+    Dataset& cardRow() override { return dsArticol; }
 
     // --- the card of its list (CardWindow) ----------------------------------
     Form& cardForm() override { return *this; }
