@@ -895,12 +895,9 @@ begin
               and c.tip_doc = 'FactINT'
             order by d.data_doc, d.nr_doc
   loop
-    select c.nr_doc into vfact from doc_creare c
-      join doc d on d.data_doc = c.data_doc and d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc
-     where c.data_doc_sursa = e.data_doc and c.tip_doc_sursa = e.tip_doc and c.nr_doc_sursa = e.nr_doc
-       and c.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
-     order by c.data_doc, c.nr_doc limit 1;
-    if found then
+    -- the invoice it was issued from does not count
+    vfact := o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, e.data_doc, e.tip_doc, e.nr_doc);
+    if vfact is not null then
       raise exception using errcode = 'QR001',
         message = format('Factura de intocmit %s din %s este facturata in %s! Anulati intai generarea acelei facturi.',
                          e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'), vfact);
