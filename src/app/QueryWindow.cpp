@@ -162,7 +162,7 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
     }
     m_bottom->addStretch();
     if (m_spec.picker) {
-        auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+        auto* ok = new QPushButton(m_spec.pickerCaption, this);
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
         m_bottom->addWidget(ok);

@@ -99,6 +99,7 @@ struct QueryWindowSpec {
     bool exportOpen = false;
     bool print = false;
     bool picker = false;                 // "Ok" closes with OK and the caller reads the row
+    QString pickerCaption = QStringLiteral("Ok"); // the caption of that button
     bool translate = true;
     QList<CompanyColumns> companyColumns;
     std::function<void(grid::GridView&, const Dataset&)> initialCondition; // only when the grid has none

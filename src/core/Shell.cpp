@@ -58,6 +58,23 @@ int DesktopShell::execute(const QString& verb, const QString& file, const QStrin
     return NoAssociation;
 }
 
+QStringList DesktopShell::mailCommand(const MailDraft& m) {
+    QStringList cmd{QStringLiteral("xdg-email"), QStringLiteral("--utf8")};
+    if (!m.subject.isEmpty()) cmd << QStringLiteral("--subject") << m.subject;
+    if (!m.body.isEmpty()) cmd << QStringLiteral("--body") << m.body;
+    if (!m.attachment.isEmpty()) cmd << QStringLiteral("--attach") << QFileInfo(m.attachment).absoluteFilePath();
+    // xdg-email takes the recipient as an address only (the sender is the
+    // mail program's own account)
+    if (!m.toAddress.isEmpty()) cmd << m.toAddress;
+    return cmd;
+}
+
+int DesktopShell::composeMail(const MailDraft& m) {
+    QStringList cmd = mailCommand(m);
+    const QString program = cmd.takeFirst();
+    return QProcess::startDetached(program, cmd) ? 0 : -1;
+}
+
 QString shellAnswerText(int answer) {
     switch (answer) {
     case 0: return QStringLiteral("Insuficienta memorie sau insuficiente resurse pentru executarea operatiei");

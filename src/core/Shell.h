@@ -28,6 +28,15 @@ inline constexpr int DllNotFound = 32;
 inline constexpr int Success = 42; // any value above 32
 } // namespace shell_answer
 
+// A message handed to the workstation's mail program, which shows it to the
+// operator to edit and send.
+struct MailDraft {
+    QString subject, body;
+    QString toAddress, toName;       // empty address: no recipient
+    QString fromAddress, fromName;   // empty address: the mail program's own
+    QString attachment;              // a file path, or empty
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -35,6 +44,13 @@ public:
     // the default printer. `parameters` are the verb's extra arguments
     // ("27 &l1S" asks for two-sided printing). Returns the shell's answer.
     virtual int execute(const QString& verb, const QString& file, const QString& parameters = {}) = 0;
+
+    // Hands `m` to the desktop's mail program; 0 when handed over, -1 when
+    // there is no mail program (the base class has none).
+    virtual int composeMail(const MailDraft& m) {
+        (void)m;
+        return -1;
+    }
 
     static Shell& instance();
     // Replaces the service (tests); nullptr restores the desktop shell.
@@ -49,6 +65,9 @@ inline Shell& shell() { return Shell::instance(); }
 class DesktopShell : public Shell {
 public:
     int execute(const QString& verb, const QString& file, const QString& parameters) override;
+    // Through xdg-email (an argument list, never a command shell).
+    int composeMail(const MailDraft& m) override;
+    static QStringList mailCommand(const MailDraft& m);
     // The program and arguments used to print (exposed for tests).
     static QStringList printCommand(const QString& file, const QString& parameters);
     // Milliseconds to wait for the print service to take the job.

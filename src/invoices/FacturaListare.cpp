@@ -6,12 +6,15 @@
 #include "app/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
+#include "core/report/ReportEngine.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/EFactura.h"
 #include "invoices/EFacturaDb.h"
 #include "invoices/FacturaBonCasa.h"
+#include "invoices/FrmVerifPretScadere.h"
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -31,14 +34,66 @@ Params keyParams(const TDocEditorWindow& w) {
     return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
 }
 
+// The price-loss window of the last check shown modally, then `question`;
+// false when the window was not closed with OK or the answer is No.
+bool lossAccepted(TDocEditorWindow& w, const QString& question) {
+    const DocumentKey k = w.key();
+    auto& v = form<TfrmVerifPretScadereFacturaDinStoc>();
+    v.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
+    if (v.isVisible()) v.load();
+    if (!v.pick()) return false;
+    return dialogs().question(question);
+}
+
+bool setting(Connection& c, const char* column) {
+    return c.scalar(QStringLiteral("select coalesce((select %1 from config_qir limit 1), false)").arg(QLatin1String(column)))
+        .asBool();
+}
+
+// Whether the own company is in a configured list of firms (firma_lista,
+// the fiscal code compared with and without "RO").
+bool euInLista(Connection& c, const QString& lista) {
+    return c.scalar(QStringLiteral("select o_eu_in_lista(:l)"), {{QStringLiteral("l"), Value(lista)}}).asBool();
+}
+
+// Where the last price check of the window left its count of loss lines
+// (read by "Mail").
+const char* const kPnr = "qirPnrVerifPret";
+
+// The price check before printing (only with the setting on): the lines sold
+// under their stock price counted and listed by the database. With loss
+// lines and `askLoss`, the price-loss window modally, then the question;
+// false when the operator stopped.
+bool priceCheck(TDocEditorWindow& w, bool askLoss) {
+    Connection& c = w.conn();
+    if (!setting(c, "da_nu_verif_pret_la_listare_factura")) return true;
+    int pnr = 0;
+    try {
+        pnr = c.scalar(QStringLiteral("select pnr from o_verif_pret_scadere_facturi_din_stoc(:d, :t, :n)"), keyParams(w))
+                  .asInt();
+    } catch (const DbError& e) {
+        throw UserError(QStringLiteral("Error Message") + e.message());
+    }
+    w.setProperty(kPnr, pnr);
+    if (!askLoss || pnr <= 0) return true;
+    return lossAccepted(w, QStringLiteral("Sunteti sigur ca doriti listarea facturii in situatia in care aveti pierdere?"));
+}
+
+// The transport-code question of the firms of list 'FactCI_cod_UIT'.
+bool uitCheck(TDocEditorWindow& w) {
+    Connection& c = w.conn();
+    if (!euInLista(c, QStringLiteral("FactCI_cod_UIT"))) return true;
+    if (!c.scalar(QStringLiteral("select o_doc_uit(:d, :t, :n)"), keyParams(w)).asString().isEmpty()) return true;
+    return dialogs().question(QStringLiteral("Acest document nu are cod UIT. Sigur doriti listarea facturii?"));
+}
+
 // The stock check before printing (only with the setting on and the invoice
 // not wholly discharged): an invoice made from delivery notes passes; else
-// a valid invoice with stockable lines is refused.
-void stockCheck(TDocEditorWindow& w) {
+// a valid invoice with stockable lines is refused (the mail commands refuse
+// without counting: `countLines` false).
+void stockCheck(TDocEditorWindow& w, bool countLines = true) {
     Connection& c = w.conn();
-    if (!c.scalar(QStringLiteral("select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)"))
-             .asBool())
-        return;
+    if (!setting(c, "da_nu_verif_stoc_la_listare_factura")) return;
     if (w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"))) return;
     const Params k = keyParams(w);
     if (c.scalar(QStringLiteral("select exists (select 1 from doc_creare where data_doc = :d and tip_doc = :t "
@@ -46,6 +101,7 @@ void stockCheck(TDocEditorWindow& w) {
                  k)
             .asBool())
         return;
+    if (!countLines) throw UserError(kNeoperata);
     const Value n = c.scalar(QStringLiteral(R"(
 select count(*) from doc_poz p
   join articol a on a.articol = p.articol
@@ -69,7 +125,72 @@ struct Reread {
     }
 };
 
+// The report step: a template with a layout of its own in Rv_FactCI.rpt is
+// written on the workstation (the listing mark set here); any other goes to
+// the report service. The PDF is saved in the temporary folder under the
+// cleaned name and handed `copies` times to the shell with `verb`.
+QString printStep(TDocEditorWindow& w, const QString& tpl, const QString& file, bool mark, const QString& verb,
+                  int copies) {
+    const DocumentKey k = w.key();
+    const std::optional<report::Report> local = localReport(tpl);
+    if (!local)
+        return ensureFrmProcedures(w.session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, mark, tpl, file, verb, copies);
+    const QString path =
+        QDir(TfrmProcedures::tempFolder()).filePath(TfrmProcedures::cleanFileName(file) + QStringLiteral(".pdf"));
+    writeInvoicePdf(w.conn(), k, *local, path, &w);
+    if (mark)
+        w.conn().execCommand(QStringLiteral("update doc set data_listare = localtimestamp(0) where data_doc = :d "
+                                            "and tip_doc = :t and nr_doc = :n and data_listare is null"),
+                             keyParams(w));
+    for (int i = 0; i < copies; ++i) {
+        const QString t = shellAnswerText(shell().execute(verb, path));
+        if (!t.isEmpty()) return t;
+    }
+    return {};
+}
+
 } // namespace
+
+std::optional<report::Report> localReport(const QString& tpl) {
+    if (tpl.isEmpty()) return std::nullopt;
+    const QString file = QDir(report::reportFolder()).filePath(QStringLiteral("Rv_FactCI.rpt"));
+    if (!QFileInfo::exists(file)) return std::nullopt;
+    const report::ReportProject p = report::loadProjectFile(file);
+    if (!p.reportNames().contains(tpl)) return std::nullopt;
+    return p.report(tpl);
+}
+
+void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path, QWidget* parent) {
+    Dataset firma(&c, QStringLiteral(R"(
+select e.eu, e.cod_cci, e.reg_comert_nr_ord,
+       coalesce(nullif(e.adresa, ''), concat_ws(', ', nullif(e.strada, ''), nullif(e.nr_strada, ''), nullif(e.localit, ''))) as adresa,
+       d.cont_banca_eu as cont_banca, d.banca_eu as banca
+  from doc d cross join (select * from eu limit 1) e
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)"));
+    Dataset antet(&c, QStringLiteral(R"(
+select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
+       d.partener, p.cod_cci as p_cod_cci, p.reg_comert_nr_ord as p_reg_com,
+       coalesce(nullif(p.adresa, ''), concat_ws(', ', nullif(p.strada, ''), nullif(p.nr_strada, ''), nullif(p.localit, ''))) as p_adresa,
+       d.delegat_nume, d.transport_nr, o_doc_uit(d.data_doc, d.tip_doc, d.nr_doc) as uit, d.obs_txt
+  from doc d left join partener p on p.partener = d.partener
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)"));
+    Dataset linii(&c, QStringLiteral(R"(
+select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as valoare, p.proc_tva,
+       o_doc_poz_val_tva(p.cant, p.pret, p.proc_tva) as val_tva
+  from doc_poz p
+ where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
+ order by p.scv)"));
+    for (Dataset* ds : {&firma, &antet, &linii}) {
+        ds->setParam(QStringLiteral("d"), k.dataDoc);
+        ds->setParam(QStringLiteral("t"), k.tipDoc);
+        ds->setParam(QStringLiteral("n"), k.nrDoc);
+        ds->open();
+    }
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSFirma"), &firma).bind(QStringLiteral("RvDSFactCI"), &antet).bind(QStringLiteral("RvDSFactCI_poz"), &linii);
+    if (parent) report::writeReportInBackground(r, data, report::OutputFormat::Pdf, path, parent);
+    else report::writeReport(r, data, report::OutputFormat::Pdf, path);
+}
 
 QComboBox* templateList(TDocEditorWindow& w, bool other) {
     return w.findChild<QComboBox*>(other ? QStringLiteral("cxComboBox2") : QStringLiteral("cxComboBox1"));
@@ -108,22 +229,26 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
         dialogs().message(kTastati);
         return false;
     }
-    QComboBox* list = templateList(w, fel == Listare::AltRaport);
-    const QString tpl = list ? list->currentText() : QString();
+    const bool simplificata = fel == Listare::Simplificata;
+    QComboBox* list = simplificata ? nullptr : templateList(w, fel == Listare::AltRaport);
+    const QString tpl = simplificata ? QStringLiteral("rFactCI_Ticketing_simplificat") : list ? list->currentText() : QString();
     BusyCursor busy;
     Reread reread{w};
     if (fel != Listare::AltRaport) {
+        // the simplified print runs the price check only for its table
+        if (!priceCheck(w, !simplificata)) return false;
         stockCheck(w);
-        if ((tpl == QLatin1String("rFactCI_Stil_Chitanta") || tpl == QLatin1String("rFactCI_Stil_Chitanta_DeclConformitate")) &&
+        if (!simplificata &&
+            (tpl == QLatin1String("rFactCI_Stil_Chitanta") || tpl == QLatin1String("rFactCI_Stil_Chitanta_DeclConformitate")) &&
             w.header().value(QStringLiteral("incasari")).asDecimal().isZero())
             throw UserError(kNeincasata);
+        if (fel == Listare::Print && !uitCheck(w)) return false;
     }
     if (tpl.isEmpty()) throw UserError(kFaraTipizat);
-    const DocumentKey k = w.key();
+    if (simplificata)
+        w.conn().exec(QStringLiteral("select o_ticketing_print_doc_simplificat(:d, :t, :n)"), keyParams(w));
     const QString file = fel == Listare::AltRaport ? tpl : printFileName(w);
-    const QString err = ensureFrmProcedures(w.session())
-                            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, fel != Listare::Preview, tpl, file,
-                                          QStringLiteral("Open"), 1);
+    const QString err = printStep(w, tpl, file, fel != Listare::Preview, QStringLiteral("Open"), 1);
     if (!err.isEmpty()) throw UserError(err);
     return true;
 }
@@ -182,7 +307,37 @@ bool veziXml(TDocEditorWindow& w) {
     return true;
 }
 
+namespace {
+// The partner's part of a mail attachment's name: the first six characters
+// of the partner code without its spaces, upper-cased.
+QString partenerScurt(TDocEditorWindow& w) {
+    QString p = w.header().asString(QStringLiteral("partener"));
+    p.remove(QLatin1Char(' '));
+    return p.left(6).trimmed().toUpper();
+}
+
+QString clientMailFileName(TDocEditorWindow& w) {
+    return QStringLiteral("FactCI_") + w.key().nrDoc + QLatin1Char('_') + partenerScurt(w);
+}
+
+// The body of an invoice mail: the settings' text, else the file's name.
+QString mailBody(TDocEditorWindow& w, const QString& name) {
+    QString body = w.conn().scalar(QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1")).asString();
+    if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + name;
+    return body;
+}
+
+QString partnerAddress(TDocEditorWindow& w) {
+    return w.conn()
+        .scalar(QStringLiteral("select email_adr from partener where partener = :p"),
+                {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
+        .asString()
+        .trimmed();
+}
+} // namespace
+
 QString mailFileName(TDocEditorWindow& w) {
+    if (euInLista(w.conn(), QStringLiteral("FactCI_email_partener"))) return clientMailFileName(w);
     return QStringLiteral("FactCI ") + w.key().nrDoc + QLatin1Char(' ') + w.header().asString(QStringLiteral("com_int"));
 }
 
@@ -207,18 +362,18 @@ bool trimiteMail(TDocEditorWindow& w) {
         dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
         return false;
     }
-    stockCheck(w);
+    // the loss lines of the last print of this window
+    if (w.property(kPnr).toInt() > 0 &&
+        !lossAccepted(w, QStringLiteral("Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?")))
+        return false;
+    stockCheck(w, false);
     QComboBox* list = templateList(w);
     const QString tpl = list ? list->currentText() : QString();
     if (tpl.isEmpty()) {
         dialogs().message(kFaraTipizat);
         return false;
     }
-    const QString adresa = w.conn()
-                               .scalar(QStringLiteral("select email_adr from partener where partener = :p"),
-                                       {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}})
-                               .asString()
-                               .trimmed();
+    const QString adresa = partnerAddress(w);
     if (adresa.isEmpty()) {
         dialogs().message(QStringLiteral("Completati e-mail-ul partenerului!"));
         return false;
@@ -229,11 +384,10 @@ bool trimiteMail(TDocEditorWindow& w) {
     // the report step writes the cleaned name; the attachment is that file
     const QString name = TfrmProcedures::cleanFileName(mailFileName(w));
     const DocumentKey k = w.key();
-    const QString err = ensureFrmProcedures(w.session()).printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, name, {}, 0);
+    const QString err = printStep(w, tpl, name, false, {}, 0);
     if (!err.isEmpty()) throw UserError(err);
     log.addLine(QStringLiteral("Se transmite documentul ") + name);
-    QString body = w.conn().scalar(QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1")).asString();
-    if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + name;
+    const QString body = mailBody(w, name);
     const MailSettings s = mailSettingsOf(w.conn(), w.profile().gEmitent);
     TfrmMailUtilities& mail = mailUtilities();
     mail.SendMail_New(s.host, s.port, s.secure, s.password, s.user, s.from(), adresa,
@@ -247,6 +401,87 @@ bool trimiteMail(TDocEditorWindow& w) {
     log.addLine(QStringLiteral("OK"));
     mail.InsertDocEmail(w.conn(), k.dataDoc, k.tipDoc, k.nrDoc, h.asString(QStringLiteral("emitent")), adresa);
     return true;
+}
+
+bool clientMail(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (w.header().isNull(QStringLiteral("data_listare"))) {
+        dialogs().message(QStringLiteral("Factura trebuie listata inainte de a fi transmisa prin e-mail"));
+        return false;
+    }
+    stockCheck(w, false);
+    QComboBox* list = templateList(w);
+    const QString tpl = list ? list->currentText() : QString();
+    if (tpl.isEmpty()) throw UserError(kFaraTipizat);
+    const QString adresa = partnerAddress(w);
+    const QString name = TfrmProcedures::cleanFileName(clientMailFileName(w));
+    const DocumentKey k = w.key();
+    {
+        BusyCursor busy;
+        const QString err = printStep(w, tpl, name, false, {}, 0);
+        if (!err.isEmpty()) throw UserError(err);
+    }
+    MailDraft m;
+    m.subject = QStringLiteral("Factura nr ") + k.nrDoc + QStringLiteral(" din ") + k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+    m.body = mailBody(w, name);
+    m.toAddress = adresa;
+    m.toName = w.header().asString(QStringLiteral("partener"));
+    m.fromAddress = adresa;
+    m.fromName = w.profile().gEmitent;
+    m.attachment = QDir(TfrmProcedures::tempFolder()).filePath(name + QStringLiteral(".pdf"));
+    shell().composeMail(m);   // the mail program's answer is not examined
+    return true;
+}
+
+QString scanFolder() {
+    const QString env = qEnvironmentVariable("QIR_SCAN_FOLDER");
+    return env.isEmpty() ? QDir::home().filePath(QStringLiteral("scan_pdf")) : env;
+}
+
+bool documentScanat(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    QString nr = w.header().asString(QStringLiteral("nr_doc_scanat"));
+    if (nr.isEmpty()) {
+        dialogs().message(QStringLiteral("Factura nu are completat numar document scanat"));
+        return false;
+    }
+    nr.replace(QStringLiteral(".txt"), QStringLiteral(".tif"), Qt::CaseInsensitive);
+    const QString file = QDir(scanFolder()).filePath(nr);
+    if (!QFileInfo::exists(file)) {
+        dialogs().message(QStringLiteral("Document scanat inexistent"));
+        return false;
+    }
+    shell().execute(QStringLiteral("Open"), file);
+    return true;
+}
+
+void liniiSgr(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    try {
+        w.conn().exec(QStringLiteral("select o_sgr_gen_doc_poz(:d, :t, :n)"), keyParams(w));
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+    }
+    w.lines().refresh();
+    w.refreshHeader();
+}
+
+bool tourismReport(TDocEditorWindow& w, const QString& report) {
+    if (!w.hasDocument()) return false;
+    BusyCursor busy;
+    Reread reread{w};
+    const QString err = printStep(w, report, report, true, QStringLiteral("open"), 1);
+    if (!err.isEmpty()) throw UserError(err);
+    return true;
+}
+
+void showPrintButtons(TDocEditorWindow& w) {
+    Connection& c = w.conn();
+    if (auto* b = w.findChild<QWidget*>(QStringLiteral("cmd_PrintFactCI Simplificata")))
+        b->setVisible(euInLista(c, QStringLiteral("FactCI_ticketing")));
+    const bool turism = !c.scalar(QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1")).asString().isEmpty();
+    for (const char* cap : {"cmd_ConsimtamantGDPR", "cmd_ContrTransport"})
+        if (auto* b = w.findChild<QWidget*>(QString::fromLatin1(cap))) b->setVisible(turism);
 }
 
 bool stergereDataListare(TDocEditorWindow& w, bool bonCasa) {
@@ -298,9 +533,19 @@ void addPrintCommands(DocEditorSpec& s) {
                << DocCommand{QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { printInvoice(w, Listare::Preview); }}
                << DocCommand{QStringLiteral("AlteRapoarte Print"), false,
                              [](TDocEditorWindow& w) { printInvoice(w, Listare::AltRaport); }}
+               << DocCommand{QStringLiteral("PrintFactCI Simplificata"), false,
+                             [](TDocEditorWindow& w) { printInvoice(w, Listare::Simplificata); }}
                << DocCommand{QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { trimiteMail(w); }}
+               << DocCommand{QStringLiteral("ClientMail"), false, [](TDocEditorWindow& w) { clientMail(w); }}
+               << DocCommand{QStringLiteral("SGR"), false, [](TDocEditorWindow& w) { liniiSgr(w); }}
+               << DocCommand{QStringLiteral("ConsimtamantGDPR"), false,
+                             [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCI_turism_ConsimtamantGDPR")); }}
+               << DocCommand{QStringLiteral("ContrTransport"), false,
+                             [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCLContractTransportTurist")); }}
                << DocCommand{QStringLiteral("Vezi XML"), false, [](TDocEditorWindow& w) { veziXml(w); }};
-    s.menu << DocCommand{QStringLiteral("Transmitere e-Factura la ANAF"), false,
+    s.menu << DocCommand{QStringLiteral("Vizualizare Document Scanat"), false,
+                         [](TDocEditorWindow& w) { documentScanat(w); }}
+           << DocCommand{QStringLiteral("Transmitere e-Factura la ANAF"), false,
                          [](TDocEditorWindow& w) { transmiteEFactura(w); }}
            << DocCommand{QStringLiteral("Stergere data listare Factura (pentru utilizatori autorizati)"), false,
                          [](TDocEditorWindow& w) { stergereDataListare(w, false); }}

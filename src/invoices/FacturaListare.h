@@ -7,19 +7,24 @@
 // stock check of the settings, the receipt templates) and print through the
 // report service (`printDocNume`), the listing mark set by the service; the
 // editor re-reads the invoice afterwards, also after a failure.
+#include "core/DocumentKey.h"
+#include "core/report/ReportLayout.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QVBoxLayout;
+class QWidget;
 
 namespace qir {
+class Connection;
 class TDocEditorWindow;
 struct DocEditorSpec;
 
 namespace invoices {
 
-enum class Listare { Print, Preview, AltRaport };
+enum class Listare { Print, Preview, AltRaport, Simplificata };
 
 // The commands and menu items, added to the editor's spec.
 void addPrintCommands(DocEditorSpec& s);
@@ -31,10 +36,19 @@ void buildPrintPanel(TDocEditorWindow& w, QVBoxLayout* column, int at);
 void fillTemplates(TDocEditorWindow& w, bool valuta);
 QComboBox* templateList(TDocEditorWindow& w, bool other = false);
 
-// "Print", "Preview", the other report. False when a check stopped it.
+// "Print", "Preview", the other report, "PrintFactCI Simplificata". False
+// when a check stopped it.
 bool printInvoice(TDocEditorWindow& w, Listare fel);
 // The file name of a printed invoice: kind_number_yy.MM.dd.
 QString printFileName(TDocEditorWindow& w);
+
+// The layout of a template printed on the workstation: the report of that
+// name in Rv_FactCI.rpt; nothing for the report service's templates.
+std::optional<report::Report> localReport(const QString& tpl);
+// The invoice written as a PDF with a local layout (off the interface
+// thread with the busy bar over `parent`; in the calling thread without one).
+void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path,
+                     QWidget* parent = nullptr);
 
 // "Vezi XML": the e-invoice of the open invoice written to the chosen file
 // and opened; an invoice lacking data gets the list of what to complete and
@@ -46,13 +60,32 @@ bool veziXml(TDocEditorWindow& w);
 // the `doc_email` row only for a mail the server accepted. False when a
 // check stopped it or the send failed.
 bool trimiteMail(TDocEditorWindow& w);
-// The attachment's name of "Mail": "FactCI " + number + " " + internal order.
+// The attachment's name of "Mail": "FactCI " + number + " " + internal order;
+// for the firms of list 'FactCI_email_partener' "FactCI_" + number + "_" +
+// the partner code's first six characters (spaces removed, upper-cased).
 QString mailFileName(TDocEditorWindow& w);
 
 // "Transmitere e-Factura la ANAF": the e-invoice uploaded through the
 // EInvoiceUpload contract, the upload index kept in `anaf_e_fact`. The
 // same refusals as "Vezi XML". True when the service took the file.
 bool transmiteEFactura(TDocEditorWindow& w);
+
+// "ClientMail": the invoice's PDF handed to the workstation's mail program
+// (the partner as recipient). False when a check stopped it.
+bool clientMail(TDocEditorWindow& w);
+// "Vizualizare Document Scanat": the scanned invoice (nr_doc_scanat, ".txt"
+// read as ".tif") opened from the scan folder (QIR_SCAN_FOLDER, else
+// ~/scan_pdf).
+bool documentScanat(TDocEditorWindow& w);
+QString scanFolder();
+// "SGR": the deposit-return lines written by the database; the lines and
+// the header re-read also after a refusal (shown).
+void liniiSgr(TDocEditorWindow& w);
+// "ConsimtamantGDPR", "ContrTransport": the tourism reports (listing mark set).
+bool tourismReport(TDocEditorWindow& w, const QString& report);
+// The simplified print only for the firms of list 'FactCI_ticketing'; the
+// tourism buttons only with a tourism licence of the own company.
+void showPrintButtons(TDocEditorWindow& w);
 
 // "Stergere data listare Factura / BCasa (pentru utilizatori autorizati)".
 bool stergereDataListare(TDocEditorWindow& w, bool bonCasa);

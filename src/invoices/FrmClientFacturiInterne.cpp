@@ -572,6 +572,7 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
 void TfrmClientFacturiInterne_pg::FormShow() {
     TDocEditorWindow::FormShow();
     refillTemplates();
+    invoices::showPrintButtons(*this);
     if (m_partener->isActive()) m_partener->close();
     m_partener->setParam(QStringLiteral("partener"), header().isActive() ? header().value(QStringLiteral("partener")) : Value());
     m_partener->open();

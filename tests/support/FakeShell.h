@@ -29,6 +29,20 @@ public:
         calls << c;
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
+
+    // Messages handed to the mail program, with the attachment's bytes then.
+    struct Mail {
+        MailDraft draft;
+        QByteArray attachment;
+    };
+    QList<Mail> mails;
+    int composeMail(const MailDraft& m) override {
+        Mail x{m, {}};
+        QFile f(m.attachment);
+        if (f.open(QIODevice::ReadOnly)) x.attachment = f.readAll();
+        mails << x;
+        return 0;
+    }
 };
 
 } // namespace qir::test

@@ -1,0 +1,32 @@
+#include "invoices/FrmVerifPretScadere.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+
+namespace qir {
+
+QIR_REGISTER_WINDOW(TfrmVerifPretScadereFacturaDinStoc)
+
+static QueryWindowSpec verifPretSpec() {
+    QueryWindowSpec s("frmVerifPretScadereFacturaDinStoc", "Verificare pret scadere factura din stoc", "VerifFacturi");
+    s.sql = QStringLiteral(R"(
+select data_doc, tip_doc, nr_doc, scv, articol, cant, pret_factura, pret_stoc, diferenta_pret, pierdere
+  from tverif_facturi
+ where session_key = qir_session_key() and data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc
+ order by scv)");
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.picker = true;
+    s.pickerCaption = QStringLiteral("OK LISTARE CU PIERDERE");
+    return s;
+}
+
+TfrmVerifPretScadereFacturaDinStoc::TfrmVerifPretScadereFacturaDinStoc() : TQueryWindow(verifPretSpec()) {
+    grid().addFooterSummary(QStringLiteral("pierdere"), grid::SummaryKind::Sum);
+}
+
+void TfrmVerifPretScadereFacturaDinStoc::setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    setParam(QStringLiteral("data_doc"), dataDoc);
+    setParam(QStringLiteral("tip_doc"), tipDoc);
+    setParam(QStringLiteral("nr_doc"), nrDoc);
+}
+
+} // namespace qir

@@ -1,0 +1,405 @@
+// Printing the client invoice: the price check with its loss window and
+// question (also read by "Mail"), the transport-code question, the
+// simplified print, the invoice written by the local layout and read back
+// from its PDF, the hand-over to the mail program, the scanned copy, the
+// deposit-return lines and the tourism buttons. Every test ends with the
+// ledger check (DocDbTest).
+#include "core/grid/GridView.h"
+#include "core/report/ReportLayout.h"
+#include "documents/DocFixture.h"
+#include "invoices/FacturaListare.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FrmVerifPretScadere.h"
+#include "support/FakeDialogs.h"
+#include "support/FakeReportServer.h"
+#include "support/FakeShell.h"
+#include "support/TestSession.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 11, 2);
+
+QString pdfText(const QByteArray& bytes) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes.constData(), bytes.size()));
+    if (!doc) return {};
+    QString out;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> p(doc->create_page(i));
+        const auto utf8 = p->text().to_utf8();
+        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
+    return out;
+}
+
+class InvoiceListingTest : public DocDbTest {
+protected:
+    TestSession ts;
+    FakeDialogs dialogs;
+    FakeShell shell;
+    FakeReportServer report;
+    QTemporaryDir temp;
+    QByteArray oldTemp;
+    // what the price-loss window showed and how it was closed
+    int lossWindowResult = QDialog::Rejected;
+    QStringList lossRows;
+
+    void SetUp() override {
+        DocDbTest::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        oldTemp = qgetenv("Temp");
+        qputenv("Temp", temp.path().toUtf8());
+        ts.session.configureAll(settings());
+        ts.profile().gEmitent = "QIR";
+        ts.profile().gJasProtocol = "http";
+        ts.profile().gJasIp = report.hostPort();
+        ts.profile().gBazaDate = "qir_demo";
+        ts.session.setOperatorPassword("pw");
+        db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('S1', 'Sursa') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa', 'BUC', 19, true),
+  ('Serviciu', 'BUC', 19, false) on conflict do nothing;
+insert into partener (partener, email_adr) values ('Client General', 'client@general.example') on conflict do nothing;
+-- a lot of Marfa at 10 lei
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-11-01', 'NIR', 'R1', 'S1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values ('2026-11-01', 'NIR', 'R1', 1, 'Marfa', 50, 10);
+select o_stoc_scad('2026-11-01', 'NIR', 'R1');
+)");
+        Form::setModalHandler([this](Form& f) {
+            if (auto* v = qobject_cast<TfrmVerifPretScadereFacturaDinStoc*>(&f)) {
+                Dataset& ds = v->ds();
+                for (int i = 0; i < ds.recordCount(); ++i)
+                    lossRows << QStringLiteral("%1 %2 %3/%4 %5")
+                                    .arg(ds.valueAt(i, "scv").asString(), ds.valueAt(i, "articol").asString(),
+                                         ds.valueAt(i, "pret_factura").asDecimal().rounded(2).toString(),
+                                         ds.valueAt(i, "pret_stoc").asDecimal().rounded(2).toString(),
+                                         ds.valueAt(i, "pierdere").asDecimal().rounded(2).toString());
+                return lossWindowResult;
+            }
+            ADD_FAILURE() << "unexpected modal window " << f.objectName().toStdString();
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override {
+        Form::setModalHandler(nullptr);
+        destroyAllForms();
+        qputenv("Temp", oldTemp);
+        DocDbTest::TearDown();
+    }
+
+    // An invoice of 'Client General' in lei from S1 (lines: article, quantity, price).
+    void invoice(const QString& nr, const QList<QStringList>& lines) {
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, partener, moneda, curs, "
+                         "tip_doc_fel, magazie_sursa, da_nu_emis_calculator) values (:d, 'FactCI', :nr, 'QIR', 'QIR', "
+                         "'Client General', 'Lei', 1, 'Intern', 'S1', true)",
+                         {{"d", kData}, {"nr", nr}});
+        for (const QStringList& l : lines)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values (:d, 'FactCI', :nr, :a, 'BUC', :c::numeric, :p::numeric, 19)",
+                             {{"d", kData}, {"nr", nr}, {"a", l.value(0)}, {"c", l.value(1)}, {"p", l.value(2)}});
+    }
+    TfrmClientFacturiInterne_pg& open(const QString& nr, const QString& tpl = "rFactCI_std") {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = kData;
+        w.SyncNrDoc = nr;
+        w.Sync();
+        QComboBox* t = invoices::templateList(w);
+        t->clear();
+        t->addItem(tpl);
+        return w;
+    }
+    int prints() const { return int(report.requests.size()); }
+    QString reportName() const {
+        const XmlNode* op = report.requests.last().operation();
+        return op ? op->child("accessPoint")->childText("reportName") : QString();
+    }
+    bool listed(const QString& nr) {
+        return !db().scalar("select data_listare from doc where tip_doc = 'FactCI' and nr_doc = :n", {{"n", nr}}).isNull();
+    }
+};
+
+// ----------------------------------------------------------------- the price check
+
+TEST_F(InvoiceListingTest, ThePriceCheckListsTheLinesSoldAtALossForTheSessionOnly) {
+    invoice("F1", {{"Marfa", "4", "8"}, {"Marfa", "2", "12"}, {"Serviciu", "1", "1"}, {"Marfa", "-1", "1"}});
+    // not discharged: the lot the discharge would meet gives the stock price
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
+    // discharged: the lots taken; a second check replaces the rows
+    db().exec("select o_stoc_scad('2026-11-02', 'FactCI', 'F1')");
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 1);
+    const Result r = db().exec("select scv, articol, cant, pret_factura, pret_stoc, diferenta_pret, pierdere "
+                               "from tverif_facturi where session_key = qir_session_key()");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "scv").asInt(), 1);
+    EXPECT_EQ(r.value(0, "pret_stoc").asDecimal(), Decimal(10));
+    EXPECT_EQ(r.value(0, "diferenta_pret").asDecimal(), Decimal(2));
+    EXPECT_EQ(r.value(0, "pierdere").asDecimal(), Decimal(8));
+    // another session's rows stay
+    db().execCommand("insert into tverif_facturi (session_key, data_doc, tip_doc, nr_doc, scv) "
+                     "values ('alta', '2026-11-02', 'FactCI', 'F1', 9)");
+    db().exec("select o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')");
+    EXPECT_EQ(db().scalar("select count(*) from tverif_facturi where nr_doc = 'F1'").asInt(), 2);
+    // a currency invoice compares its price in lei: 2.5 EUR x 5 = 12.5 lei is above the stock price
+    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    db().execCommand("update doc_poz set pret = 2.5 where tip_doc = 'FactCI' and nr_doc = 'F1' and scv = 1");
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 0);
+    // no such invoice: refused
+    try {
+        db().exec("select o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'NU')");
+        ADD_FAILURE() << "no refusal";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "QR001");
+        EXPECT_EQ(e.message(), "Documentul FactCI NU din 02.11.2026 nu exista");
+    }
+}
+
+TEST_F(InvoiceListingTest, PrintingWithLossLinesAsksThroughTheLossWindowAndTheMailAsksAgain) {
+    invoice("F1", {{"Marfa", "4", "8"}, {"Marfa", "2", "12"}});
+    db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = true");
+    auto& w = open("F1");
+    const QString question = "Sunteti sigur ca doriti listarea facturii in situatia in care aveti pierdere?";
+    struct Case {
+        const char* what;
+        int window;
+        std::vector<bool> answers;
+        bool printed;
+    };
+    for (const Case& c : std::vector<Case>{{"window closed", QDialog::Rejected, {}, false},
+                                           {"question answered No", QDialog::Accepted, {false}, false},
+                                           {"question answered Yes", QDialog::Accepted, {true}, true}}) {
+        SCOPED_TRACE(c.what);
+        lossWindowResult = c.window;
+        lossRows.clear();
+        dialogs.questions.clear();
+        for (bool a : c.answers) dialogs.answers.enqueue(a);
+        const int before = prints();
+        w.runCommand("Print");
+        EXPECT_EQ(lossRows, QStringList{"1 Marfa 8.00/10.00 8.00"});
+        EXPECT_EQ(dialogs.questions, c.answers.empty() ? QStringList() : QStringList{question});
+        EXPECT_EQ(prints() - before, c.printed ? 1 : 0);
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+    }
+    // the mail reads the count the last print left, even with the check now off
+    db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = false");
+    db().execCommand("update doc set data_listare = '2026-11-02' where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    w.refreshHeader();
+    lossRows.clear();
+    dialogs.questions.clear();
+    dialogs.answers.enqueue(false);
+    const int before = prints();
+    w.runCommand("Mail");
+    EXPECT_EQ(lossRows.size(), 1);
+    EXPECT_EQ(dialogs.questions,
+              QStringList{"Sunteti sigur ca doriti transmiterea pe email a facturii in situatia in care aveti pierdere?"});
+    EXPECT_EQ(prints(), before);
+
+    // the check off: a new window prints without asking
+    destroyAllForms();
+    auto& w2 = open("F1");
+    lossRows.clear();
+    dialogs.questions.clear();
+    EXPECT_TRUE(w2.runCommand("Preview"));
+    EXPECT_TRUE(lossRows.isEmpty());
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+}
+
+TEST_F(InvoiceListingTest, TheTransportCodeQuestionOnlyForTheListedFirmAndOnlyWhenPrinting) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    auto& w = open("F1");
+    // not in the list: no question
+    EXPECT_TRUE(w.runCommand("Print"));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_cod_UIT', 'RO' || o_cod_cci_fara_ro(cod_cci) from eu");
+    const QString q = "Acest document nu are cod UIT. Sigur doriti listarea facturii?";
+    dialogs.answers.enqueue(false);
+    int before = prints();
+    w.runCommand("Print");
+    EXPECT_EQ(dialogs.questions, QStringList{q});
+    EXPECT_EQ(prints(), before);
+    // the preview does not ask
+    dialogs.questions.clear();
+    EXPECT_TRUE(w.runCommand("Preview"));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    // with a transport code the print goes on without a question
+    db().execCommand("insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, uit) "
+                     "values ('2026-11-02', 'FactCI', 'F1', '4X1B2C3D4E5F6G7H')");
+    before = prints();
+    EXPECT_TRUE(w.runCommand("Print"));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(prints(), before + 1);
+}
+
+// ----------------------------------------------------------------- the simplified print and the local layout
+
+TEST_F(InvoiceListingTest, TheSimplifiedPrintIsShownForTheListedFirmsAndMarksTheInvoice) {
+    invoice("F1", {{"Serviciu", "2", "50"}});
+    auto& w = open("F1");
+    auto* b = w.findChild<QPushButton*>("cmd_PrintFactCI Simplificata");
+    ASSERT_NE(b, nullptr);
+    w.hide();
+    w.showForm();
+    EXPECT_FALSE(b->isVisibleTo(&w));
+    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_ticketing', cod_cci from eu");
+    w.hide();
+    w.showForm();
+    EXPECT_TRUE(b->isVisibleTo(&w));
+    // printed by its own layout, the price check (on) not asking even with a loss
+    db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = true");
+    db().execCommand("update doc_poz set articol = 'Marfa', pret = 1 where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    w.lines().refresh();
+    const int before = prints();
+    EXPECT_TRUE(w.runCommand("PrintFactCI Simplificata"));
+    EXPECT_TRUE(lossRows.isEmpty());
+    EXPECT_EQ(prints(), before);   // not through the report service
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].file, temp.filePath("FactCI_F1_26.11.02.pdf"));
+    const QString text = pdfText(shell.calls[0].content);
+    EXPECT_TRUE(text.contains("FACTURA SIMPLIFICATA")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Nr. F1 din 02.11.2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("2,38")) << text.toStdString();   // 2 x 1 + VAT 19%
+    EXPECT_TRUE(listed("F1"));
+    EXPECT_FALSE(w.header().isNull("data_listare"));
+    EXPECT_EQ(db().scalar("select count(*) from tverif_facturi where nr_doc = 'F1'").asInt(), 1);
+}
+
+TEST_F(InvoiceListingTest, TheInvoicePrintedByTheLocalLayoutReadsBackWithItsTotalsAndWords) {
+    invoice("F1", {{"Marfa", "3", "12.5"}, {"Serviciu", "1.5", "200"}});
+    db().execCommand("insert into anaf_e_transp_actiuni (data_doc, tip_doc, nr_doc, uit) "
+                     "values ('2026-11-02', 'FactCI', 'F1', '4X1B2C3D4E5F6G7H')");
+    auto& w = open("F1", "FacturaCI");
+    ASSERT_TRUE(invoices::localReport("FacturaCI").has_value());
+    EXPECT_FALSE(invoices::localReport("rFactCI_std").has_value());
+    // a preview: shown, not marked
+    EXPECT_TRUE(w.runCommand("Preview"));
+    EXPECT_FALSE(listed("F1"));
+    EXPECT_TRUE(w.runCommand("Print"));
+    EXPECT_TRUE(listed("F1"));
+    EXPECT_EQ(prints(), 0);
+    ASSERT_EQ(shell.calls.size(), 2);
+    EXPECT_EQ(shell.calls[1].verb, "Open");
+    const QString text = pdfText(shell.calls[1].content);
+    const Result t = db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    // 37.50 + 300.00 = 337.50; VAT 64.13; total 401.63
+    EXPECT_EQ(t.value(0, "val_mon").asDecimal(), Decimal::parse("401.63"));
+    for (const char* s : {"FACTURA", "Nr. F1 din 02.11.2026", "Client General", "Marfa", "Serviciu", "337,50", "64,13",
+                          "401,63", "Adica: patrusuteunu Lei 63", "UIT: 4X1B2C3D4E5F6G7H"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+// ----------------------------------------------------------------- mail program, scanned copy, SGR
+
+TEST_F(InvoiceListingTest, ClientMailHandsThePdfToTheMailProgram) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    auto& w = open("F1");
+    w.runCommand("ClientMail");
+    EXPECT_EQ(dialogs.messages, QStringList{"Factura trebuie listata inainte de a fi transmisa prin e-mail"});
+    EXPECT_TRUE(shell.mails.isEmpty());
+    db().execCommand("update doc set data_listare = '2026-11-02' where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    db().execCommand("update config_qir set text_body_mail_fact_ci = 'Buna ziua'");
+    w.refreshHeader();
+    EXPECT_TRUE(w.runCommand("ClientMail"));
+    ASSERT_EQ(shell.mails.size(), 1);
+    const MailDraft& m = shell.mails[0].draft;
+    EXPECT_EQ(m.subject, "Factura nr F1 din 02.11.2026");
+    EXPECT_EQ(m.body, "Buna ziua");
+    EXPECT_EQ(m.toAddress, "client@general.example");
+    EXPECT_EQ(m.toName, "Client General");
+    EXPECT_EQ(m.fromName, "QIR");
+    EXPECT_EQ(m.attachment, temp.filePath("FactCI_F1_CLIENT.pdf"));
+    EXPECT_EQ(shell.mails[0].attachment, report.pdf);
+    // the mail's own print does not mark, opens nothing
+    EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "false");
+    EXPECT_TRUE(shell.calls.isEmpty());
+}
+
+TEST_F(InvoiceListingTest, TheMailAttachmentNameOfTheListedFirm) {
+    db().execCommand("insert into partener (partener) values ('ab cd efgh')");
+    invoice("123", {{"Serviciu", "1", "100"}});
+    db().execCommand("update doc set partener = 'ab cd efgh', com_int = null where tip_doc = 'FactCI' and nr_doc = '123'");
+    auto& w = open("123");
+    EXPECT_EQ(invoices::mailFileName(w), "FactCI 123 ");
+    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_email_partener', cod_cci from eu");
+    EXPECT_EQ(invoices::mailFileName(w), "FactCI_123_ABCDEF");
+}
+
+TEST_F(InvoiceListingTest, TheScannedInvoiceIsOpenedFromTheScanFolder) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    QTemporaryDir scans;
+    qputenv("QIR_SCAN_FOLDER", scans.path().toUtf8());
+    auto& w = open("F1");
+    struct Case {
+        const char* nrScanat;
+        const char* message;   // empty: opened
+    };
+    QFile tif(scans.filePath("F1-scan.tif"));
+    ASSERT_TRUE(tif.open(QIODevice::WriteOnly));
+    tif.write("II*");
+    tif.close();
+    for (const Case& c : std::vector<Case>{{"", "Factura nu are completat numar document scanat"},
+                                           {"F2-scan.txt", "Document scanat inexistent"},
+                                           {"F1-scan.TXT", ""}}) {
+        SCOPED_TRACE(c.nrScanat);
+        db().execCommand("update doc set nr_doc_scanat = nullif(:s, '') where tip_doc = 'FactCI' and nr_doc = 'F1'",
+                         {{"s", QString::fromLatin1(c.nrScanat)}});
+        w.refreshHeader();
+        dialogs.messages.clear();
+        shell.calls.clear();
+        w.runMenuItem("Vizualizare Document Scanat");
+        EXPECT_EQ(dialogs.messages, *c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(shell.calls.size(), *c.message ? 0 : 1);
+        if (!*c.message && !shell.calls.isEmpty()) EXPECT_EQ(shell.calls[0].file, tif.fileName());
+    }
+    qunsetenv("QIR_SCAN_FOLDER");
+}
+
+TEST_F(InvoiceListingTest, TheDepositReturnLinesAreWrittenOnceAndShown) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil, pret_vanz_lei) values ('Garantie SGR', 'BUC', 0, false, 0.5)
+  on conflict do nothing;
+update articol set articol_gar_sgr = 'Garantie SGR', nr_articole_gar_sgr = 6 where articol = 'Serviciu';
+)");
+    invoice("F1", {{"Serviciu", "2", "30"}});
+    auto& w = open("F1");
+    for (int i = 0; i < 2; ++i) {
+        w.runCommand("SGR");
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
+        EXPECT_EQ(w.lines().recordCount(), 2);
+    }
+    EXPECT_EQ(db().scalar("select trim_scale(cant)::text from doc_poz where nr_doc = 'F1' and articol = 'Garantie SGR'")
+                  .asString(),
+              "12");
+    // the header's totals follow the new line
+    EXPECT_EQ(w.header().asDecimal("val_mon"), Decimal::parse("77.40"));   // 60 + 11.40 + 6
+}
+
+// ----------------------------------------------------------------- tourism
+
+TEST_F(InvoiceListingTest, TheTourismReportsWithATourismLicence) {
+    invoice("F1", {{"Serviciu", "1", "100"}});
+    auto& w = open("F1");
+    auto* gdpr = w.findChild<QPushButton*>("cmd_ConsimtamantGDPR");
+    ASSERT_NE(gdpr, nullptr);
+    EXPECT_FALSE(gdpr->isVisibleTo(&w));
+    db().execCommand("update eu set nr_licenta_turism = 'LIC-1'");
+    w.hide();
+    w.showForm();
+    EXPECT_TRUE(gdpr->isVisibleTo(&w));
+    EXPECT_TRUE(w.runCommand("ContrTransport"));
+    EXPECT_EQ(reportName(), "rCLContractTransportTurist");
+    EXPECT_EQ(report.requests.last().operation()->child("paramsCall")->childText("marcheazaListare"), "true");
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].file, temp.filePath("rCLContractTransportTurist.pdf"));
+    EXPECT_EQ(shell.calls[0].verb, "open");
+}
+
+} // namespace
