@@ -128,3 +128,38 @@ begin
       message = format('Documentul %s %s din %s nu exista', ptipdoc, pnrdoc, to_char(pdatadoc, 'dd.mm.yyyy'));
   end if;
 end $$;
+
+-- ------------------------------------------------------------ tourism contract
+
+-- A text made safe inside HTML.
+create or replace function o_html_text(ptext text) returns text
+language sql immutable as $$
+  select replace(replace(replace(replace(coalesce(ptext, ''), '&', '&amp;'), '<', '&lt;'), '>', '&gt;'), '"', '&quot;')
+$$;
+
+-- The travel contract of a client invoice of a travel agency (an own
+-- company with a tourism licence), as one HTML text: the agency with its
+-- licence, the tourist (the invoice's delegate, else its partner), the
+-- package (the invoice's first line) and its price.
+create or replace view views_firmeturism_contract_turist_html as
+select d.data_doc, d.nr_doc, l.articol, d.val_mon, d.moneda,
+       coalesce(nullif(trim(d.delegat_nume), ''), d.partener) as ci_nume,
+       e.cod_cci as cod_cci_eu,
+       concat_ws(' ', nullif(e.reg_comert_nr_ord, ''), 'licenta turism ' || e.nr_licenta_turism) as reg_comert_eu_concat,
+       '<!DOCTYPE html>' || chr(10) || '<html><head><meta charset="utf-8"><title>Contract nr. '
+       || o_html_text(d.nr_doc) || '</title></head><body>' || chr(10)
+       || '<h1>Contract de comercializare a pachetului de servicii turistice</h1>' || chr(10)
+       || '<p>Nr. ' || o_html_text(d.nr_doc) || ' din ' || to_char(d.data_doc, 'dd.mm.yyyy') || '</p>' || chr(10)
+       || '<p>Agentia: ' || o_html_text(e.eu) || ', CIF ' || o_html_text(e.cod_cci)
+       || coalesce(', Reg. Com. ' || o_html_text(nullif(e.reg_comert_nr_ord, '')), '')
+       || ', licenta de turism nr. ' || o_html_text(e.nr_licenta_turism) || '</p>' || chr(10)
+       || '<p>Turist: ' || o_html_text(coalesce(nullif(trim(d.delegat_nume), ''), d.partener)) || '</p>' || chr(10)
+       || '<p>Pachet: ' || o_html_text(l.articol) || '</p>' || chr(10)
+       || '<p>Pret total: ' || to_char(coalesce(d.val_mon, 0), 'FM999999999990.00') || ' ' || o_html_text(d.moneda) || '</p>'
+       || chr(10) || '</body></html>' as text_html
+  from doc d
+ cross join (select * from eu limit 1) e
+  left join lateral (select p.articol from doc_poz p
+                      where p.data_doc = d.data_doc and p.tip_doc = d.tip_doc and p.nr_doc = d.nr_doc
+                      order by p.scv limit 1) l on true
+ where d.tip_doc = 'FactCI' and nullif(trim(e.nr_licenta_turism), '') is not null;

@@ -475,12 +475,32 @@ bool tourismReport(TDocEditorWindow& w, const QString& report) {
     return true;
 }
 
+bool contractTurist(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    const Result r = w.conn().exec(QStringLiteral("select text_html from views_firmeturism_contract_turist_html "
+                                                  "where nr_doc = :pNrDoc"),
+                                   {{QStringLiteral("pNrDoc"), Value(w.key().nrDoc)}});
+    if (r.rowCount() == 0) throw UserError(QStringLiteral("Contract inexistent"));
+    const QString html = r.value(0, 0).asString();
+    if (html.isEmpty()) {
+        dialogs().message(QStringLiteral("Eroare la crearea HTML. Contactati QIR..."));
+        return false;
+    }
+    const QString path = QDir(TfrmProcedures::tempFolder()).filePath(QStringLiteral("ContractVanzari.html"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write("\xEF\xBB\xBF") < 0 ||
+        out.write(html.toUtf8()) < 0 || !out.commit())
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
+    shell().execute(QStringLiteral("open"), path);
+    return true;
+}
+
 void showPrintButtons(TDocEditorWindow& w) {
     Connection& c = w.conn();
     if (auto* b = w.findChild<QWidget*>(QStringLiteral("cmd_PrintFactCI Simplificata")))
         b->setVisible(euInLista(c, QStringLiteral("FactCI_ticketing")));
     const bool turism = !c.scalar(QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1")).asString().isEmpty();
-    for (const char* cap : {"cmd_ConsimtamantGDPR", "cmd_ContrTransport"})
+    for (const char* cap : {"cmd_ContrTurist HTML", "cmd_ConsimtamantGDPR", "cmd_ContrTransport"})
         if (auto* b = w.findChild<QWidget*>(QString::fromLatin1(cap))) b->setVisible(turism);
 }
 
@@ -538,6 +558,7 @@ void addPrintCommands(DocEditorSpec& s) {
                << DocCommand{QStringLiteral("Mail"), false, [](TDocEditorWindow& w) { trimiteMail(w); }}
                << DocCommand{QStringLiteral("ClientMail"), false, [](TDocEditorWindow& w) { clientMail(w); }}
                << DocCommand{QStringLiteral("SGR"), false, [](TDocEditorWindow& w) { liniiSgr(w); }}
+               << DocCommand{QStringLiteral("ContrTurist HTML"), false, [](TDocEditorWindow& w) { contractTurist(w); }}
                << DocCommand{QStringLiteral("ConsimtamantGDPR"), false,
                              [](TDocEditorWindow& w) { tourismReport(w, QStringLiteral("rCI_turism_ConsimtamantGDPR")); }}
                << DocCommand{QStringLiteral("ContrTransport"), false,

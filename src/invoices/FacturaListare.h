@@ -81,6 +81,10 @@ QString scanFolder();
 // "SGR": the deposit-return lines written by the database; the lines and
 // the header re-read also after a refusal (shown).
 void liniiSgr(TDocEditorWindow& w);
+// "ContrTurist HTML": the travel contract of the invoice's number
+// (views_firmeturism_contract_turist_html) saved as ContractVanzari.html
+// (UTF-8 with a byte-order mark) in the temporary folder and opened.
+bool contractTurist(TDocEditorWindow& w);
 // "ConsimtamantGDPR", "ContrTransport": the tourism reports (listing mark set).
 bool tourismReport(TDocEditorWindow& w, const QString& report);
 // The simplified print only for the firms of list 'FactCI_ticketing'; the

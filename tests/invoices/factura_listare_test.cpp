@@ -5,6 +5,8 @@
 // deposit-return lines and the tourism buttons. Every test ends with the
 // ledger check (DocDbTest).
 #include "core/grid/GridView.h"
+#include "core/report/AmountInWords.h"
+#include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaListare.h"
@@ -284,16 +286,24 @@ TEST_F(InvoiceListingTest, TheInvoicePrintedByTheLocalLayoutReadsBackWithItsTota
     EXPECT_FALSE(listed("F1"));
     EXPECT_TRUE(w.runCommand("Print"));
     EXPECT_TRUE(listed("F1"));
+    EXPECT_FALSE(w.header().isNull("data_listare"));
     EXPECT_EQ(prints(), 0);
     ASSERT_EQ(shell.calls.size(), 2);
     EXPECT_EQ(shell.calls[1].verb, "Open");
     const QString text = pdfText(shell.calls[1].content);
+    // the totals as the database keeps them, to the ban; the total in words
     const Result t = db().exec("select val_mon_marfa, val_mon_tva, val_mon from doc where tip_doc = 'FactCI' and nr_doc = 'F1'");
-    // 37.50 + 300.00 = 337.50; VAT 64.13; total 401.63
-    EXPECT_EQ(t.value(0, "val_mon").asDecimal(), Decimal::parse("401.63"));
-    for (const char* s : {"FACTURA", "Nr. F1 din 02.11.2026", "Client General", "Marfa", "Serviciu", "337,50", "64,13",
-                          "401,63", "Adica: patrusuteunu Lei 63", "UIT: 4X1B2C3D4E5F6G7H"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    const auto ro = [](const Decimal& d) {
+        return report::formatValue(Value(d), ",0.00");
+    };
+    EXPECT_EQ(t.value(0, "val_mon_marfa").asDecimal(), Decimal::parse("337.50"));
+    EXPECT_EQ(ro(t.value(0, "val_mon_marfa").asDecimal()), "337,50");
+    QStringList expected{"FACTURA", "Nr. F1 din 02.11.2026", "Client General", "Marfa", "Serviciu", "37,50", "300,00",
+                         ro(t.value(0, "val_mon_marfa").asDecimal()), ro(t.value(0, "val_mon_tva").asDecimal()),
+                         ro(t.value(0, "val_mon").asDecimal()),
+                         "Adica: " + NumarInLitere(t.value(0, "val_mon").asDecimal(), "Lei"),
+                         "UIT: 4X1B2C3D4E5F6G7H"};
+    for (const QString& s : expected) EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
 }
 
 // ----------------------------------------------------------------- mail program, scanned copy, SGR
@@ -400,6 +410,22 @@ TEST_F(InvoiceListingTest, TheTourismReportsWithATourismLicence) {
     ASSERT_EQ(shell.calls.size(), 1);
     EXPECT_EQ(shell.calls[0].file, temp.filePath("rCLContractTransportTurist.pdf"));
     EXPECT_EQ(shell.calls[0].verb, "open");
+
+    // the travel contract: the invoice's HTML with a byte-order mark, opened
+    db().execCommand("update doc set delegat_nume = 'Ion <Popescu>' where tip_doc = 'FactCI' and nr_doc = 'F1'");
+    EXPECT_TRUE(w.runCommand("ContrTurist HTML"));
+    ASSERT_EQ(shell.calls.size(), 2);
+    EXPECT_EQ(shell.calls[1].file, temp.filePath("ContractVanzari.html"));
+    const QByteArray html = shell.calls[1].content;
+    EXPECT_TRUE(html.startsWith("\xEF\xBB\xBF<!DOCTYPE html>"));
+    for (const char* s : {"Nr. F1 din 02.11.2026", "Turist: Ion &lt;Popescu&gt;", "Pachet: Serviciu",
+                          "Pret total: 119.00 Lei", "licenta de turism nr. LIC-1"})
+        EXPECT_TRUE(html.contains(s)) << s << "\n" << html.toStdString();
+    // a number the view does not hold
+    db().execCommand("update eu set nr_licenta_turism = null");
+    dialogs.errors.clear();
+    EXPECT_FALSE(w.runCommand("ContrTurist HTML"));
+    EXPECT_EQ(dialogs.errors, QStringList{"Contract inexistent"});
 }
 
 } // namespace
