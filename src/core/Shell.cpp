@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace qir {
@@ -30,6 +31,18 @@ QStringList DesktopShell::printCommand(const QString& file, const QString& param
 
 int DesktopShell::execute(const QString& verb, const QString& file, const QString& parameters) {
     using namespace shell_answer;
+    const QString v0 = verb.toLower();
+    if (v0.isEmpty() || v0 == QLatin1String("open")) {
+        // a program (a path, or a name found on the PATH) is started with the
+        // parameters as its one argument (a file path may hold blanks)
+        QString program = file;
+        if (!file.contains(QLatin1Char('/')) && !QFileInfo::exists(file)) program = QStandardPaths::findExecutable(file);
+        const QFileInfo pi(program);
+        if (!program.isEmpty() && pi.isFile() && pi.isExecutable()) {
+            const QStringList args = parameters.isEmpty() ? QStringList() : QStringList{parameters};
+            return QProcess::startDetached(pi.absoluteFilePath(), args) ? Success : NoAssociation;
+        }
+    }
     const QFileInfo fi(file);
     if (!fi.absoluteDir().exists()) return PathNotFound;
     if (!fi.exists()) return FileNotFound;

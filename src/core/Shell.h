@@ -40,7 +40,8 @@ struct MailDraft {
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Verb "open" / "Open" / empty: the default viewer; "Print" / "print":
+    // Verb "open" / "Open" / empty: the default viewer, or, for a program,
+    // the program started with `parameters` as its argument; "Print" / "print":
     // the default printer. `parameters` are the verb's extra arguments
     // ("27 &l1S" asks for two-sided printing). Returns the shell's answer.
     virtual int execute(const QString& verb, const QString& file, const QString& parameters = {}) = 0;
