@@ -151,10 +151,13 @@ TEST_F(InvoiceListingTest, ThePriceCheckListsTheLinesSoldAtALossForTheSessionOnl
                      "values ('alta', '2026-11-02', 'FactCI', 'F1', 9)");
     db().exec("select o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')");
     EXPECT_EQ(db().scalar("select count(*) from tverif_facturi where nr_doc = 'F1'").asInt(), 2);
-    // a currency invoice compares its price in lei: 2.5 EUR x 5 = 12.5 lei is above the stock price
-    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'F1'");
-    db().execCommand("update doc_poz set pret = 2.5 where tip_doc = 'FactCI' and nr_doc = 'F1' and scv = 1");
-    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F1')").asInt(), 0);
+    // a currency invoice compares its price in lei: 2.5 EUR x 5 = 12.5 lei is above the stock price, 1.5 EUR under it
+    invoice("F2", {{"Marfa", "1", "2.5"}, {"Marfa", "1", "1.5"}});
+    db().execCommand("update doc set moneda = 'EUR', curs = 5 where tip_doc = 'FactCI' and nr_doc = 'F2'");
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'F2')").asInt(), 1);
+    EXPECT_EQ(db().scalar("select pret_factura from tverif_facturi where nr_doc = 'F2' and session_key = qir_session_key()")
+                  .asDecimal(),
+              Decimal::parse("7.5"));
     // no such invoice: refused
     try {
         db().exec("select o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'NU')");
@@ -374,9 +377,9 @@ TEST_F(InvoiceListingTest, TheScannedInvoiceIsOpenedFromTheScanFolder) {
 
 TEST_F(InvoiceListingTest, TheDepositReturnLinesAreWrittenOnceAndShown) {
     db().execScript(R"(
-insert into articol (articol, um, proc_tva, da_nu_stocabil, pret_vanz_lei) values ('Garantie SGR', 'BUC', 0, false, 0.5)
+insert into articol (articol, um, proc_tva, da_nu_stocabil, pret_vanz_lei) values ('Garantie SGR test', 'BUC', 0, false, 0.5)
   on conflict do nothing;
-update articol set articol_gar_sgr = 'Garantie SGR', nr_articole_gar_sgr = 6 where articol = 'Serviciu';
+update articol set articol_gar_sgr = 'Garantie SGR test', nr_articole_gar_sgr = 6 where articol = 'Serviciu';
 )");
     invoice("F1", {{"Serviciu", "2", "30"}});
     auto& w = open("F1");
@@ -385,7 +388,7 @@ update articol set articol_gar_sgr = 'Garantie SGR', nr_articole_gar_sgr = 6 whe
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
         EXPECT_EQ(w.lines().recordCount(), 2);
     }
-    EXPECT_EQ(db().scalar("select trim_scale(cant)::text from doc_poz where nr_doc = 'F1' and articol = 'Garantie SGR'")
+    EXPECT_EQ(db().scalar("select trim_scale(cant)::text from doc_poz where nr_doc = 'F1' and articol = 'Garantie SGR test'")
                   .asString(),
               "12");
     // the header's totals follow the new line
