@@ -224,7 +224,7 @@ TEST_F(InvoiceListingTest, TheTransportCodeQuestionOnlyForTheListedFirmAndOnlyWh
     // not in the list: no question
     EXPECT_TRUE(w.runCommand("Print"));
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_cod_UIT', 'RO' || o_cod_cci_fara_ro(cod_cci) from eu");
+    db().execCommand("insert into firma_lista (lista, cod_cci) select 'FactCI_cod_UIT', o_cod_cci_fara_ro(cod_cci) from eu");
     const QString q = "Acest document nu are cod UIT. Sigur doriti listarea facturii?";
     dialogs.answers.enqueue(false);
     int before = prints();
