@@ -2,8 +2,8 @@
 -- under their stock price, the transport codes of the e-Transport
 -- declarations, the simplified ticketing print.
 --
--- Refusals (class QR, db/ERRORS.md), all QR001:
---   "Documentul <tip> <nr> din <data> nu exista"
+-- Refusals (class QR, db/ERRORS.md), all QR001: those of o_doc_antet
+-- ("Documentul <tip> <nr> din <data> nu exista.").
 
 -- ------------------------------------------------------------ lines sold at a loss
 
@@ -68,11 +68,7 @@ language plpgsql as $$
 declare
   d doc;
 begin
-  select * into d from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista', ptipdoc, pnrdoc, to_char(pdatadoc, 'dd.mm.yyyy'));
-  end if;
+  d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc);
   delete from tverif_facturi
    where session_key = qir_session_key() and data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   insert into tverif_facturi (data_doc, tip_doc, nr_doc, scv, articol, cant, pret_factura, pret_stoc,
@@ -123,10 +119,7 @@ create or replace function o_ticketing_print_doc_simplificat(pdatadoc date, ptip
 returns void
 language plpgsql as $$
 begin
-  if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista', ptipdoc, pnrdoc, to_char(pdatadoc, 'dd.mm.yyyy'));
-  end if;
+  perform o_doc_antet(pdatadoc, ptipdoc, pnrdoc);
 end $$;
 
 -- ------------------------------------------------------------ tourism contract

@@ -164,7 +164,7 @@ TEST_F(InvoiceListingTest, ThePriceCheckListsTheLinesSoldAtALossForTheSessionOnl
         ADD_FAILURE() << "no refusal";
     } catch (const DbError& e) {
         EXPECT_EQ(e.sqlState(), "QR001");
-        EXPECT_EQ(e.message(), "Documentul FactCI NU din 02.11.2026 nu exista");
+        EXPECT_EQ(e.message(), "Documentul FactCI NU din 02.11.2026 nu exista.");
     }
 }
 
