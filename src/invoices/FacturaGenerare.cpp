@@ -610,8 +610,9 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
     rereadAll();
 }
 
-// The rest of the contract named as the base document, at the contract
-// currency's rate of the invoice's date when the currencies differ.
+// The rest of the contract named as the base document. The database looks
+// up the contract currency's rate of the invoice's date when the currencies
+// differ, keeps it on the header and refuses when there is none.
 void TfrmClientFacturiInterne_pg::generareDinContract() {
     if (invoiceLineCount() > 0) {
         dialogs().message(kStergetiPozitiile);
@@ -630,25 +631,6 @@ void TfrmClientFacturiInterne_pg::generareDinContract() {
     h.setValue(QStringLiteral("tip_doc_baza"), c.tipDoc);
     h.setValue(QStringLiteral("nr_doc_baza"), c.nrDoc);
     saveHeader();
-    const Value monedaContract = conn().scalar(
-        QStringLiteral("select coalesce(moneda, 'Lei') from doc where data_doc = :d and tip_doc = :t and nr_doc = :n"),
-        {{QStringLiteral("d"), h.value(QStringLiteral("data_doc_baza"))},
-         {QStringLiteral("t"), h.value(QStringLiteral("tip_doc_baza"))},
-         {QStringLiteral("n"), h.value(QStringLiteral("nr_doc_baza"))}});
-    const QString monedaFactura = h.isNull(QStringLiteral("moneda")) ? QStringLiteral("Lei") : h.asString(QStringLiteral("moneda"));
-    if (monedaContract.asString() != monedaFactura && h.isNull(QStringLiteral("curs_ref"))) {
-        const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs"),
-                                         {{QStringLiteral("moneda"), monedaContract},
-                                          {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
-        if (curs.isNull()) {
-            dialogs().message(QStringLiteral("Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!"));
-            return;
-        }
-        h.edit();
-        h.setValue(QStringLiteral("moneda_ref"), monedaContract);
-        h.setValue(QStringLiteral("curs_ref"), curs);
-        saveHeader();
-    }
     try {
         BusyCursor busy;
         callInvoiceFunction(QStringLiteral("o_gen_fact_din_contract"), false);

@@ -236,6 +236,89 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
               "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!");
 }
 
+// One contract, both ways ("din Contracte Clienti": the contract named as the
+// base, then o_gen_fact_din_contract; "Proiectare": o_gen_generare_doc_din_doc_baza):
+// the same lines, prices, lei prices and the same rate kept on the header.
+// The rate is the contract currency's on the invoice's date (curs), kept as
+// moneda_ref / curs_ref, or the one the header keeps already; never the
+// contract's own rate of its date.
+TEST_F(GenerareDbTest, BothContractWaysConvertTheContractCurrencyByOneRule) {
+    db().execScript(R"(
+insert into moneda (moneda) values ('EUR'), ('USD'), ('GBP') on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-20', 'EUR', 5), ('2026-11-20', 'USD', 4.5);
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values
+  ('2026-10-01', 'Contr_C', 'KE', qir_emitent(), 'Client Gen', 'EUR', 4.9, 'Proiectare'),
+  ('2026-10-01', 'Contr_C', 'KL', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare'),
+  ('2026-10-01', 'Contr_C', 'KG', qir_emitent(), 'Client Gen', 'GBP', 6, 'Proiectare');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-10-01', 'Contr_C', 'KE', 'Gen A', 'BUC', 2, 3.5, 19),
+  ('2026-10-01', 'Contr_C', 'KE', 'Gen B', 'BUC', 3, 1.25, 9),
+  ('2026-10-01', 'Contr_C', 'KL', 'Gen A', 'BUC', 2, 10, 19),
+  ('2026-10-01', 'Contr_C', 'KG', 'Gen A', 'BUC', 1, 2, 19);
+)");
+    // "moneda_ref curs_ref ; articol cant pret pret_vanz_lei_initial pret_fara_adaos_lei_init, ..." and the total
+    auto got = [&](const QString& nr) {
+        return db().scalar(
+                       "select concat_ws(' ; ', (select concat_ws(' ', d.moneda_ref, trim_scale(d.curs_ref)) || ' ; ' || "
+                       "trim_scale(d.val_mon) from doc d where d.data_doc = :d and d.tip_doc = 'FactCI' and d.nr_doc = :nr), "
+                       "(select string_agg(concat_ws(' ', p.articol, trim_scale(p.cant), trim_scale(p.pret), "
+                       "coalesce(trim_scale(p.pret_vanz_lei_initial)::text, '-'), "
+                       "coalesce(trim_scale(p.pret_fara_adaos_lei_init)::text, '-')), ', ' order by p.scv) "
+                       "from doc_poz p where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :nr))",
+                       {{"d", Value(kFact)}, {"nr", Value(nr)}})
+            .asString();
+    };
+    struct Case { const char *name, *moneda, *curs, *cursRef, *contract; QString refusal, want; };
+    const std::vector<Case> cases{
+        // a lei invoice: the EUR rate of the invoice's date (5), not the contract's 4.9, kept on the header
+        {"lei din EUR", "Lei", "1", "", "KE", {},
+         "EUR 5 ; 62.0875 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
+        // a rate the header keeps already is used as it is
+        {"curs_ref pus", "Lei", "1", "5.2", "KE", {},
+         "5.2 ; 64.571 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
+        // the contract's currency: its prices; lei prices at the invoice's rate
+        {"EUR din EUR", "EUR", "5.1", "", "KE", {}, " ; 12.4175 ; Gen A 2 3.5 17.85 17.85, Gen B 3 1.25 6.375 6.375"},
+        // another currency: through lei (EUR 5 / USD 4.5), 4 decimals
+        {"USD din EUR", "USD", "4.5", "", "KE", {},
+         "EUR 5 ; 13.7973 ; Gen A 2 3.8889 17.5 17.5, Gen B 3 1.3889 6.25 6.25"},
+        // a lei contract on a currency invoice: at the invoice's rate, no lei price
+        {"EUR din Lei", "EUR", "5", "", "KL", {}, " ; 4.76 ; Gen A 2 2 - -"},
+        // no rate of the contract's currency on the invoice's date: refused, nothing written
+        {"fara curs", "Lei", "1", "", "KG",
+         "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!", " ; 0"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        QStringList byWay;
+        for (const char* way : {"contract", "doc_baza"}) {
+            const QString nr = invoice(QString("B%1%2").arg(++i).arg(way[0]), c.moneda, c.curs);
+            db().execCommand("update doc set curs_ref = nullif(:r, '')::numeric where tip_doc = 'FactCI' and nr_doc = :nr",
+                             {{"r", Value(c.cursRef)}, {"nr", Value(nr)}});
+            const QString call =
+                way == QLatin1String("contract")
+                    ? "select o_gen_fact_din_contract(:d, 'FactCI', :nr)"
+                    : "select * from o_gen_generare_doc_din_doc_baza('2026-10-01', 'Contr_C', '" + QString(c.contract) +
+                          "', :d, 'FactCI', :nr, qir_emitent())";
+            if (way == QLatin1String("contract"))   // the editor names the chosen contract as the base first
+                db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = :c "
+                                 "where tip_doc = 'FactCI' and nr_doc = :nr",
+                                 {{"c", Value(c.contract)}, {"nr", Value(nr)}});
+            const QString based = snapshot(nr);
+            EXPECT_EQ(run(call, nr), c.refusal) << c.name << " " << way;
+            byWay << got(nr);
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(snapshot(nr), based) << c.name << " " << way << ": a refusal writes nothing";
+                continue;
+            }
+            // the contract is linked: the undo gives back the invoice as it was, rate included
+            ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.name << " " << way;
+            EXPECT_EQ(snapshot(nr), based) << c.name << " " << way;
+        }
+        EXPECT_EQ(byWay.at(0), c.want) << c.name << ": o_gen_fact_din_contract";
+        EXPECT_EQ(byWay.at(1), c.want) << c.name << ": o_gen_generare_doc_din_doc_baza";
+    }
+}
+
 TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
     struct Case { const char* name; QString columns; QString rows; QString want; QStringList lines; };
     const std::vector<Case> cases{
@@ -303,6 +386,8 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
 // Design and periodic-services contracts through o_gen_generare_doc_din_doc_baza.
 TEST_F(GenerareDbTest, DesignAndPeriodicContractsByTheirKind) {
     db().execScript(R"(
+insert into moneda (moneda) values ('EUR') on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-20', 'EUR', 5);
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values
   ('2026-10-01', 'Contr_C', 'CS1', qir_emitent(), 'Client Gen', 'EUR', 5, 'ServiciiPer'),
   ('2026-10-01', 'Contr_C', 'CP1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare');
@@ -321,7 +406,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
     };
     struct Case { const char *contract, *nr; QString want; QStringList lines; const char* period; };
     const std::vector<Case> cases{
-        // the whole contract for the invoice's month, EUR x 5 into lei, the article's VAT rate
+        // the whole contract for the invoice's month, EUR x 5 (the rate of the invoice's date) into lei, the article's VAT rate
         {"CS1", "S1", "", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
         // the same month again: in another invoice refused, in the same one its lines refuse it
         {"CS1", "S2", "Contractul CS1 este deja facturat pe luna 11.2026 in factura S1!", {}, ""},
