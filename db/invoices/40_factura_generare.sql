@@ -728,18 +728,24 @@ end $$;
 
 -- ------------------------------------------------------------ lines from a spreadsheet
 
--- Invoice (or delivery-note) lines imported from the rows the import window
--- staged in the session's temporary table temp_importdocpozexcel (one text
--- column per header of the sheet, the header being row 1):
---   articol          required: the article's name, code (cod_art) or bar code
---   cant             required, a number other than 0 (point or comma)
---   pret             optional, a number; empty: the partner's policy price
+-- Invoice (or delivery-note) lines imported from the rows an import window
+-- staged in the session's temporary table ptabela (one text column per
+-- header of the sheet, the header being row 1):
+--   pcod             required: the column naming the article, found by pcautare:
+--                      'articol'            its name, own code (cod_art) or bar code
+--                      'cod'                its own code, bar code or EAN code
+--                      'cod_la_producator'  its producer's code (on one active article only)
+--   pcant            required: the quantity column, a number other than 0 (point or comma)
+--   ppret            optional: the price column, a number; empty: the partner's policy price
 --   detaliu_articol, lot, loc, com_int   optional, text
--- Wholly empty rows are skipped. All rows are written in one statement, or
--- none: the first broken row is named with its number and column. The
--- document must have no lines. True when lines were written.
-create or replace function o_import_doc_poz_from_excel(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
-returns boolean
+-- Other columns are ignored; wholly empty rows are skipped. All rows are
+-- written in one statement, or none: the first broken row is named with its
+-- number and column. pmesaj_pozitii refuses a document that has lines
+-- (null: the rows are appended). Returns the number of lines written.
+create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
+                                                   pcod text, pcautare text, pcant text, ppret text,
+                                                   pmesaj_pozitii text)
+returns integer
 language plpgsql as $$
 declare
   d doc;
@@ -748,12 +754,24 @@ declare
   vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
   opt text;
   c text;
+  n integer;
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
-  perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, 'Pentru import, factura nu trebuie sa aiba deja pozitii!');
-  cols := o_import_excel_coloane('temp_importdocpozexcel');
-  opt := '';
-  foreach c in array array['pret', 'detaliu_articol', 'lot', 'loc', 'com_int'] loop
+  if pmesaj_pozitii is not null then
+    perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
+  end if;
+  if to_regclass('pg_temp.' || quote_ident(ptabela)) is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(a.attname::text) into cols from pg_attribute a
+   where a.attrelid = to_regclass('pg_temp.' || quote_ident(ptabela)) and a.attnum > 0 and not a.attisdropped;
+  if not (cols @> array[pcod, pcant]) then
+    raise exception using errcode = 'QR001', message = format('Fisierul trebuie sa aiba coloanele %s si %s', pcod, pcant),
+      detail = array_to_string(cols, ', ');
+  end if;
+  opt := case when ppret = any(cols) then format(', nullif(trim(%I), %L) as pret', ppret, '')
+              else ', null::text as pret' end;
+  foreach c in array array['detaliu_articol', 'lot', 'loc', 'com_int'] loop
     opt := opt || case when c = any(cols) then format(', nullif(trim(%I), %L) as %I', c, '', c)
                        else format(', null::text as %I', c) end;
   end loop;
@@ -761,34 +779,59 @@ begin
     drop table pg_temp.tmp_import_fact;
   end if;
   execute format('create temp table tmp_import_fact on commit drop as
-                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(articol), %L) as cod,
-                         nullif(trim(cant), %L) as cant %s
-                    from pg_temp.temp_importdocpozexcel', '', '', opt);
+                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(%I), %L) as cod,
+                         nullif(trim(%I), %L) as cant %s
+                    from pg_temp.%I', pcod, '', pcant, '', opt, ptabela);
   delete from tmp_import_fact t where t.cod is null and t.cant is null and t.pret is null;
   if not exists (select from tmp_import_fact) then
     raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
   end if;
-  alter table tmp_import_fact add column articol varchar(300);
-  update tmp_import_fact t
-     set articol = coalesce((select a.articol from articol a where a.articol = t.cod and not a.discontinued),
-                            (select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
-                              order by a.articol limit 1),
-                            (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
-                              order by a.articol limit 1));
+  alter table tmp_import_fact add column articol varchar(300), add column nr_articole integer;
+  if pcautare = 'articol' then
+    update tmp_import_fact t
+       set articol = coalesce((select a.articol from articol a where a.articol = t.cod and not a.discontinued),
+                              (select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
+                                order by a.articol limit 1));
+  elsif pcautare = 'cod' then
+    update tmp_import_fact t
+       set articol = coalesce((select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_ean = t.cod and not a.discontinued
+                                order by a.articol limit 1));
+  elsif pcautare = 'cod_la_producator' then
+    update tmp_import_fact t set articol = x.articol, nr_articole = x.n
+      from (select y.rand, min(a.articol) as articol, count(a.articol)::integer as n
+              from tmp_import_fact y
+              left join articol a on a.cod_la_producator = y.cod and not a.discontinued
+             group by y.rand) x
+     where x.rand = t.rand;
+  else
+    raise exception using errcode = 'QR001', message = format('Cautare necunoscuta: "%s".', coalesce(pcautare, ''));
+  end if;
   -- the first broken row, in sheet order, column by column
-  select t.rand, t.cod, t.cant, t.pret, t.articol into r from tmp_import_fact t
-   where t.articol is null or t.cant is null or t.cant !~ vnumar or replace(t.cant, ',', '.')::numeric = 0
-      or (t.pret is not null and t.pret !~ vnumar)
+  select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole into r from tmp_import_fact t
+   where t.articol is null or t.nr_articole > 1 or t.cant is null or t.cant !~ vnumar
+      or replace(t.cant, ',', '.')::numeric = 0 or (t.pret is not null and t.pret !~ vnumar)
    order by t.rand limit 1;
   if found then
-    if r.articol is null then
+    if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
+    elsif r.articol is null then
+      raise exception using errcode = 'QR001',
+        message = format('Cod inexistent sau inactiv pe randul %s, coloana %s: %s', r.rand, pcod, coalesce(r.cod, ''));
+    elsif r.nr_articole > 1 then
+      raise exception using errcode = 'QR001',
+        message = format('Codul de pe randul %s, coloana %s, este pe %s articole: %s', r.rand, pcod, r.nr_articole, r.cod);
     elsif r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric = 0 then
       raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
+        message = format('Cantitate invalida pe randul %s, coloana %s: %s', r.rand, pcant, coalesce(r.cant, ''));
     else
       raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
+        message = format('Pret invalid pe randul %s, coloana %s: %s', r.rand, ppret, r.pret);
     end if;
   end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
@@ -811,8 +854,54 @@ begin
                 d.partener, d.eu_punct_lucru, d.data_doc, d.nr_doc, d.tip_doc, d.partener_punct_lucru, null) pp
            on pp.nr = t.nr
    order by t.rand;
+  get diagnostics n = row_count;
   drop table tmp_import_fact;
+  return n;
+end $$;
+
+-- "Import Pozitii Factura Excel": temp_importdocpozexcel with the columns
+-- articol, cant, pret (the article by name, own code or bar code); the
+-- document must have no lines. True when lines were written.
+create or replace function o_import_doc_poz_from_excel(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+begin
+  perform o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'temp_importdocpozexcel', 'articol', 'articol', 'cant',
+                                  'pret', 'Pentru import, factura nu trebuie sa aiba deja pozitii!');
   return true;
+end $$;
+
+-- The customers' own sheets (each all or nothing, as o_import_fact_din_foaie):
+--   "Import facturi QZ"          import_qz_cod_excel: cod (own, bar or EAN code), cant, pret;
+--                                the invoice must have no lines;
+--   "Import Pozitii Factura DELSAROM"   aimport_delsarom: cod_produs (own, bar or EAN
+--                                code), cantitate, pret_unitar (denumire and the rest ignored);
+--                                the invoice must have no lines;
+--   "din Excel CodLaProducator"  aimport_qz: cod_la_producator, cant, pret; appended to
+--                                the lines the invoice has.
+-- nr_poz: the number of lines written.
+create or replace function o_qz_import_doc_poz_cod_din_excel(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                             out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'import_qz_cod_excel', 'cod', 'cod', 'cant', 'pret',
+                                    'Pentru import, factura nu trebuie sa aiba deja pozitii!');
+end $$;
+
+create or replace function o_luvra_import_factci_delsarom(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                          out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'aimport_delsarom', 'cod_produs', 'cod', 'cantitate',
+                                    'pret_unitar', 'Pentru import, factura nu trebuie sa aiba pozitii!');
+end $$;
+
+create or replace function o_import_facturi_clienti_cod_la_producator_din_excel(pdatadoc date, ptipdoc text,
+                                                                                pnrdoc text, out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'aimport_qz', 'cod_la_producator', 'cod_la_producator',
+                                    'cant', 'pret', null);
 end $$;
 
 -- ------------------------------------------------------------ lines pasted from the clipboard

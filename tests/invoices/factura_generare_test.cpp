@@ -348,6 +348,67 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
 
 
 
+// The customers' own sheets, each through its staging table and function:
+// all or nothing, the first broken row named with its number and column.
+TEST_F(GenerareDbTest, CustomerSheetsAllOrNothingNamingRowAndColumn) {
+    db().execScript("update articol set cod_la_producator = 'PA' where articol = 'Gen A'; "
+                    "update articol set cod_la_producator = 'PB', cod_ean = '5940000000017' where articol = 'Gen B'; "
+                    "update articol set cod_la_producator = 'PB' where articol = 'Gen Sticla';");
+    const QString qz = "select nr_poz from o_qz_import_doc_poz_cod_din_excel(:d, 'FactCI', :nr)";
+    const QString dels = "select nr_poz from o_luvra_import_factci_delsarom(:d, 'FactCI', :nr)";
+    const QString prod = "select nr_poz from o_import_facturi_clienti_cod_la_producator_din_excel(:d, 'FactCI', :nr)";
+    struct Case {
+        const char* name;
+        QString call, table, columns, rows;
+        bool typedLine;   // the invoice has a line typed before the import
+        QString want;
+        QStringList lines;
+    };
+    const QString typed = "Gen B 4 5.5";
+    const std::vector<Case> cases{
+        {"QZ bun", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
+         "('CA', '2', '7,5'), (null, null, null), ('5940000000017', '1', null)", false, {}, {"Gen A 2 7.5", "Gen B 1 5"}},
+        {"QZ cod necunoscut", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
+         "('CA', '1', null), ('XX', '1', null)", false, "Cod inexistent sau inactiv pe randul 3, coloana cod: XX", {}},
+        {"QZ fara cant", qz, "import_qz_cod_excel", "cod text, cantitate text", "('CA', '1')", false,
+         "Fisierul trebuie sa aiba coloanele cod si cant", {}},
+        {"QZ pe factura cu pozitii", qz, "import_qz_cod_excel", "cod text, cant text", "('CA', '1')", true,
+         "Pentru import, factura nu trebuie sa aiba deja pozitii!", {typed}},
+        {"DELSAROM bun", dels, "aimport_delsarom", "nr text, cod_produs text, denumire text, cantitate text, pret_unitar text",
+         "('1', 'CB', 'Bere', '3', '4.5'), ('2', 'CS', 'Sticla', '1', '4')", false, {}, {"Gen B 3 4.5", "Gen Sticla 1 4"}},
+        {"DELSAROM text in cantitate", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CB', '1', '1'), ('CB', 'trei', '1')", false, "Cantitate invalida pe randul 3, coloana cantitate: trei", {}},
+        {"DELSAROM text in pret", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CA', '1', 'abc')", false, "Pret invalid pe randul 2, coloana pret_unitar: abc", {}},
+        {"DELSAROM pe factura cu pozitii", dels, "aimport_delsarom", "cod_produs text, cantitate text", "('CA', '1')", true,
+         "Pentru import, factura nu trebuie sa aiba pozitii!", {typed}},
+        {"DELSAROM foaie goala", dels, "aimport_delsarom", "cod_produs text, cantitate text", "", false,
+         "Fisierul nu are nici un rand de importat", {}},
+        // appended to the lines the invoice has
+        {"CodLaProducator bun", prod, "aimport_qz", "cod_la_producator text, cant text, pret text", "('PA', '2', '9')",
+         true, {}, {typed, "Gen A 2 9"}},
+        // a producer's code of two active articles names no article
+        {"CodLaProducator ambiguu", prod, "aimport_qz", "cod_la_producator text, cant text, pret text",
+         "('PA', '1', null), ('PB', '1', null)", true, "Codul de pe randul 3, coloana cod_la_producator, este pe 2 articole: PB",
+         {typed}},
+        {"CodLaProducator nestadiat", prod, "", "", "", false, "Nu s-a ales nici un fisier...", {}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("Q%1").arg(++i));
+        if (c.typedLine)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values (:d, 'FactCI', :nr, 'Gen B', 'BUC', 4, 5.5, 9)",
+                             {{"d", Value(kFact)}, {"nr", Value(nr)}});
+        for (const char* t : {"import_qz_cod_excel", "aimport_delsarom", "aimport_qz"})
+            db().execCommand(QString("drop table if exists pg_temp.%1").arg(t));
+        if (!c.table.isEmpty()) db().execCommand("create temp table " + c.table + " (" + c.columns + ")");
+        if (!c.rows.isEmpty()) db().execCommand("insert into " + c.table + " values " + c.rows);
+        EXPECT_EQ(run(c.call, nr), c.want) << c.name;
+        EXPECT_EQ(lines(nr), c.lines) << c.name;
+    }
+}
+
 TEST_F(GenerareDbTest, RepairSheetAndClientOrderNamedAsTheBase) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
@@ -637,6 +698,59 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(dialogs.messages.last(), "Gata");
     EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
+}
+
+// The customers' sheets from the editor: the window stages the sheet into
+// the function's table; a cancelled window calls nothing; a broken sheet
+// leaves the invoice as it was.
+TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
+    db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'Gen A'");
+    QString sheet;
+    int shown = 0;
+    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form& f) {
+        ++shown;
+        if (sheet.isEmpty()) return int(QDialog::Rejected);
+        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
+        return int(QDialog::Accepted);
+    };
+    TfrmClientFacturiInterne_pg& w = open(invoice("D1"));
+    // cancelled in the window: no call, no message
+    const int messages = int(dialogs.messages.size());
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(int(dialogs.messages.size()), messages);
+    // a broken row: the database's text, then the report; nothing written
+    sheet = "Cod Produs\tDenumire\tCantitate\tPret Unitar\nCA\tx\t1\t2\nXX\ty\t1\t2\n";
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(dialogs.messages.mid(dialogs.messages.size() - 2),
+              (QStringList{"Cod inexistent sau inactiv pe randul 3, coloana cod_produs: XX",
+                           "Nu s-au generat pozitiile facturii."}));
+    EXPECT_EQ(w.lines().recordCount(), 0);
+    sheet = "Cod Produs\tDenumire\tCantitate\tPret Unitar\nCA\tx\t1\t2\nCB\ty\t2\t3\n";
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitiile facturii Nr: D1/20.11.2026");
+    EXPECT_EQ(w.lines().recordCount(), 2);
+    // QZ refuses an invoice with lines before its window opens
+    shown = 0;
+    w.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(shown, 0);
+    // the producer's codes are appended
+    sheet = "Cod_la_producator\tCant\nPA\t5\n";
+    w.generareFactura("din Excel CodLaProducator");
+    EXPECT_EQ(dialogs.messages.last(), "GATA!");
+    EXPECT_EQ(lines("D1"), (QStringList{"Gen A 1 2", "Gen B 2 3", "Gen A 5 10"}));
+    EXPECT_EQ(w.lines().recordCount(), 3);
+    // QZ on an empty invoice, a text where the quantity goes
+    TfrmClientFacturiInterne_pg& w2 = open(invoice("D2"));
+    sheet = "Cod\tCant\nCA\tdoi\n";
+    w2.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
+    EXPECT_TRUE(lines("D2").isEmpty());
+    sheet = "Cod\tCant\nCA\t2\n";
+    w2.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
 }
 
 TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
