@@ -380,6 +380,14 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
         {QStringLiteral("Import Pozitii Factura"), true, [](TDocEditorWindow& w) { fci(w).importClipboard(); }},
         {QStringLiteral("Import Pozitii Factura DELSAROM"), true, [](TDocEditorWindow& w) { fci(w).importDelsarom(); }},
+        {QStringLiteral("Serii produse"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || w.lines().isEmpty()) return;
+             const DocumentKey k = w.key();
+             contractOf<DocumentSideWindow>(QStringLiteral("TfrmSeriiProduse"))
+                 .openOn({k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
+                          w.lines().asString(QStringLiteral("articol"))});
+             registeredWindow(QStringLiteral("TfrmSeriiProduse")).showModal();
+         }},
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);

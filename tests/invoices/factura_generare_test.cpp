@@ -7,6 +7,7 @@
 #include "invoices/FacturaGenerare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/SeriiProduse.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
@@ -751,6 +752,101 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     w2.importQz();
     EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
     EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
+}
+
+// "Serii produse" on an invoice line: the units tied to the line listed;
+// "Asociere SN" offers the article's free units from receipts operated in
+// stock and ties the ticked ones, all or none, never more than the line's
+// quantity; "Sterge Asociere" frees one again.
+TEST_F(GenerareEditorTest, SerialNumbersOfAnInvoiceLine) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_serial_no) values ('Gen Telefon', 'BUC', 19, 100, true);
+begin;
+select set_config('qir.stoc_operare', 'da', true);
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, data_stoc)
+values ('2026-11-01', 'NIR', 'R1', qir_emitent(), 'Client Gen', 'Lei', 1, '2026-11-01');
+commit;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs)
+values ('2026-11-02', 'NIR', 'R2', qir_emitent(), 'Client Gen', 'Lei', 1);
+insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i, lot) values
+  ('SN3', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L2'),
+  ('SN1', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L1'),
+  ('SN2', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L1'),
+  ('SN9', 'Gen Telefon', '2026-11-02', 'NIR', 'R2', 1, 'L1'),
+  ('SA1', 'Gen A', '2026-11-01', 'NIR', 'R1', 2, 'L1');
+)");
+    invoice("SR");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'SR', 1, 'Gen A', 'BUC', 1, 10, 19), "
+                     "(:d, 'FactCI', 'SR', 2, 'Gen Telefon', 'BUC', 2, 100, 19)", {{"d", Value(kFact)}});
+    TfrmClientFacturiInterne_pg& w = open("SR");
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    auto tied = [&] {
+        return db().scalar("select coalesce(string_agg(serial_no || '@' || scv_e, ' ' order by serial_no), '') "
+                           "from serial_no where nr_doc_e = 'SR'").asString();
+    };
+    QStringList offered, listed;
+    std::function<void(TfrmAsociereSerialNo&)> choose;
+    lists["TfrmAsociereSerialNo"] = [&](Form& f) {
+        auto& a = static_cast<TfrmAsociereSerialNo&>(f);
+        offered.clear();
+        for (int r = 0; r < a.rowCount(); ++r) offered << a.serialAt(r);
+        choose(a);
+        return a.result();
+    };
+    std::function<void(TfrmSeriiProduse&)> operate;
+    lists["TfrmSeriiProduse"] = [&](Form& f) {
+        auto& s = static_cast<TfrmSeriiProduse&>(f);
+        operate(s);
+        listed.clear();
+        for (s.dsSerial_No().first(); !s.dsSerial_No().eof(); s.dsSerial_No().next())
+            listed << s.dsSerial_No().asString("serial_no");
+        return int(QDialog::Accepted);
+    };
+    auto tick = [](TfrmAsociereSerialNo& a, const QStringList& serii) {
+        for (int r = 0; r < a.rowCount(); ++r) a.setChosen(r, serii.contains(a.serialAt(r)));
+        a.accepta();
+    };
+    // the free units of receipts operated in stock, by number; the filter narrows by lot
+    operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
+    choose = [&](TfrmAsociereSerialNo& a) {
+        a.setFilter("lot", "L2");
+        EXPECT_FALSE(a.isRowShown(0));
+        EXPECT_TRUE(a.isRowShown(2));
+        a.setFilter("lot", "");
+        tick(a, {"SN1", "SN3"});
+    };
+    ASSERT_TRUE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, (QStringList{"SN1", "SN2", "SN3"}));
+    EXPECT_EQ(tied(), "SN1@2 SN3@2");
+    EXPECT_EQ(listed, (QStringList{"SN1", "SN3"}));
+    // a third unit on a line of 2 is refused: nothing tied
+    choose = [&](TfrmAsociereSerialNo& a) { tick(a, {"SN2"}); };
+    EXPECT_FALSE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, QStringList{"SN2"});
+    EXPECT_EQ(dialogs.errors.last(), "Numarul de serii asociate (3) depaseste cantitatea pozitiei (2)!");
+    EXPECT_EQ(tied(), "SN1@2 SN3@2");
+    // freed: offered again
+    operate = [&](TfrmSeriiProduse& s) {
+        ASSERT_TRUE(s.dsSerial_No().locate("serial_no", "SN3"));
+        s.stergeAsociere();
+        s.asociereSN();
+    };
+    choose = [&](TfrmAsociereSerialNo& a) { a.done(QDialog::Rejected); };
+    ASSERT_TRUE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, (QStringList{"SN2", "SN3"}));
+    EXPECT_EQ(tied(), "SN1@2");
+    EXPECT_EQ(listed, QStringList{"SN1"});
+    // a unit another operator tied meanwhile is not taken over, and the tick with it is not kept
+    choose = [&](TfrmAsociereSerialNo& a) {
+        db().execCommand("update serial_no set data_doc_e = :d, tip_doc_e = 'FactCI', nr_doc_e = 'SR', scv_e = 1 "
+                         "where serial_no = 'SN2'", {{"d", Value(kFact)}});
+        tick(a, {"SN2", "SN3"});
+    };
+    operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
+    EXPECT_FALSE(w.runMenuItem("Serii produse"));
+    EXPECT_TRUE(dialogs.errors.last().startsWith("Seria SN2 nu se poate asocia")) << dialogs.errors.last().toStdString();
+    EXPECT_EQ(tied(), "SN1@2 SN2@1");
 }
 
 TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
