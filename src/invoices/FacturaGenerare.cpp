@@ -408,6 +408,26 @@ QIR_REGISTER_WINDOW(TfrmImportDocPozFromClipBoard)
 
 // ----------------------------------------------------------------- the invoice's commands
 
+namespace {
+// The sheet staged by the import window into `table`; false when the
+// operator cancelled it (nothing is called then).
+bool stageSheet(const QString& table) {
+    return contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel")).stageSheetInto(table);
+}
+
+// One call of a customer's import function over the invoice; the database's
+// refusal as a DbError.
+void callImport(Connection& c, const QString& function, const DocumentKey& k) {
+    BusyCursor busy;
+    StoredProc(&c, function)
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .execute();
+}
+} // namespace
+
 QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
     return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii, kContrProiectare,
             kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat, kCodLaProducator};
@@ -713,9 +733,7 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
         dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
         return;
     }
-    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
-             .stageSheetInto(QStringLiteral("temp_importdocpozexcel")))
-        return;
+    if (!stageSheet(QStringLiteral("temp_importdocpozexcel"))) return;
     const DocumentKey k = key();
     try {
         BusyCursor busy;
@@ -733,24 +751,6 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
         dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
     }
     rereadAll();
-}
-
-// The sheet staged by the import window into `table`; false when the
-// operator cancelled it (nothing is called then).
-static bool stageSheet(const QString& table) {
-    return contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel")).stageSheetInto(table);
-}
-
-// One call of a customer's import function over the invoice; the database's
-// refusal as a DbError.
-static void callImport(Connection& c, const QString& function, const DocumentKey& k) {
-    BusyCursor busy;
-    StoredProc(&c, function)
-        .positional()
-        .set(QStringLiteral("pdatadoc"), k.dataDoc)
-        .set(QStringLiteral("ptipdoc"), k.tipDoc)
-        .set(QStringLiteral("pnrdoc"), k.nrDoc)
-        .execute();
 }
 
 void TfrmClientFacturiInterne_pg::importDelsarom() {
