@@ -3,6 +3,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QComboBox>
@@ -118,10 +119,10 @@ TfrmAsociereSerialNo::TfrmAsociereSerialNo() : Form(QStringLiteral("frmAsociereS
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(m_grid, 1);
-    auto* accepta = new QPushButton(QStringLiteral("Accepta"), this);
-    accepta->setAutoDefault(false);
-    connect(accepta, &QPushButton::clicked, this, [this] { runGuarded([this] { accepta(); }); });
-    v->addWidget(accepta);
+    auto* ok = new QPushButton(QStringLiteral("Accepta"), this);
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { accepta(); }); });
+    v->addWidget(ok);
     resize(900, 450);
 }
 
