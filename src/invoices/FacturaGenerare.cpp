@@ -7,9 +7,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
-#include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "core/grid/GridWidget.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "app/HelpSite.h"
 #include <QDateEdit>
@@ -277,58 +275,6 @@ void TfrmGenereazaDoc::genereaza() {
 }
 
 QIR_REGISTER_WINDOW(TfrmGenereazaDoc)
-
-// ----------------------------------------------------------------- advance and guarantee lines
-
-TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans() : Form(QStringLiteral("frmDoc_poz_din_avans")) {
-    setWindowTitle(QStringLiteral("frmDoc_poz_din_avans"));
-    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
-select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.cant * p.pret as valoare, d.moneda
-  from doc_poz p
-  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-  left join articol a on a.articol = p.articol
- where d.partener = :partener and d.tip_doc = :tip_doc and d.moneda = :moneda
-   and d.data_doc <> :data_doc and d.nr_doc <> :nr_doc
-   and (coalesce(a.da_nu_avans, false) or coalesce(a.da_nu_garantie, false) or p.tip_doc in ('Contr_F', 'Cmd_C'))
- order by p.data_doc desc, p.tip_doc, p.nr_doc desc, p.scv)"),
-                       this);
-    m_ds->setObjectName(QStringLiteral("dsDoc_poz_din_avans"));
-    auto* v = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridDoc_poz_din_avans"));
-    grid->setDataset(m_ds, true);
-    v->addWidget(grid, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* q = new QPushButton(QStringLiteral("Query"), this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    for (QPushButton* b : {q, ok}) b->setAutoDefault(false);
-    connect(q, &QPushButton::clicked, this, [this] { runGuarded([this] { query(); }); });
-    connect(ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    buttons->addWidget(q);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    v->addLayout(buttons);
-    resize(800, 400);
-}
-
-void TfrmDoc_poz_din_avans::setParams(const Value& partener, const Value& moneda, const QDate& dataDoc,
-                                      const QString& tipDoc, const QString& nrDoc) {
-    if (m_ds->isActive()) m_ds->close();
-    m_ds->setParam(QStringLiteral("partener"), partener);
-    m_ds->setParam(QStringLiteral("moneda"), moneda);
-    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
-}
-
-void TfrmDoc_poz_din_avans::query() {
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
-}
-
-void TfrmDoc_poz_din_avans::FormShow() { query(); }
-
-QIR_REGISTER_WINDOW(TfrmDoc_poz_din_avans)
 
 // ----------------------------------------------------------------- the clipboard window
 

@@ -17,8 +17,6 @@ class QPlainTextEdit;
 class QTableWidget;
 class QVBoxLayout;
 
-namespace qir { class Dataset; }
-
 namespace qir {
 
 class Result;
@@ -73,27 +71,6 @@ private:
     QLineEdit* m_nr = nullptr;
     QDateEdit* m_data = nullptr;
     DocumentKey m_baza;
-};
-
-// TfrmDoc_poz_din_avans: the partner's advance and guarantee lines (of
-// articles marked da_nu_avans or da_nu_garantie, or lines of supplier
-// contracts and client orders) of documents of one kind in one currency,
-// other than the given document, newest first; "Query" reads them again,
-// "OK" closes with the current row chosen.
-class TfrmDoc_poz_din_avans : public Form {
-    Q_OBJECT
-public:
-    TfrmDoc_poz_din_avans();
-    void setParams(const Value& partener, const Value& moneda, const QDate& dataDoc, const QString& tipDoc,
-                   const QString& nrDoc);
-    Dataset& dsDoc_poz_din_avans() { return *m_ds; }
-    void query();   // "Query"
-
-protected:
-    void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
 };
 
 // TfrmComanda_Contract: a partner's client contracts and orders, neither

@@ -849,38 +849,6 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     EXPECT_EQ(tied(), "SN1@2 SN2@1");
 }
 
-// The partner's advance and guarantee lines of other documents of the kind
-// and the currency, newest first.
-TEST_F(GenerareEditorTest, AdvanceAndGuaranteeLinesOfThePartner) {
-    db().execScript(R"(
-insert into moneda (moneda) values ('EUR') on conflict do nothing;
-insert into articol (articol, um, proc_tva, da_nu_avans, da_nu_garantie) values
-  ('Gen Avans', 'BUC', 19, true, false), ('Gen Garantie', 'BUC', 19, false, true);
-insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
-  ('2026-10-01', 'FactCI', 'A1', qir_emitent(), 'Client Gen', 'EUR', 5),
-  ('2026-10-05', 'FactCI', 'A2', qir_emitent(), 'Client Gen', 'EUR', 5),
-  ('2026-10-06', 'FactCI', 'A3', qir_emitent(), 'Client Gen', 'Lei', 1),
-  ('2026-10-07', 'FactCI', 'A4', qir_emitent(), 'Alt Client', 'EUR', 5),
-  ('2026-11-20', 'FactCI', 'A5', qir_emitent(), 'Client Gen', 'EUR', 5);
-insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
-  ('2026-10-01', 'FactCI', 'A1', 1, 'Gen Avans', 'BUC', 1, 100, 19),
-  ('2026-10-01', 'FactCI', 'A1', 2, 'Gen A', 'BUC', 1, 10, 19),
-  ('2026-10-05', 'FactCI', 'A2', 1, 'Gen Garantie', 'BUC', 2, 7.5, 19),
-  ('2026-10-06', 'FactCI', 'A3', 1, 'Gen Avans', 'BUC', 1, 100, 19),
-  ('2026-10-07', 'FactCI', 'A4', 1, 'Gen Avans', 'BUC', 1, 100, 19),
-  ('2026-11-20', 'FactCI', 'A5', 1, 'Gen Avans', 'BUC', 1, 100, 19);
-)");
-    auto& w = form<TfrmDoc_poz_din_avans>();
-    w.setParams(Value("Client Gen"), Value("EUR"), kFact, "FactCI", "A5");
-    w.showForm();
-    QStringList got;
-    Dataset& ds = w.dsDoc_poz_din_avans();
-    for (ds.first(); !ds.eof(); ds.next())
-        got << ds.asString("nr_doc") + "/" + ds.asString("scv") + " " + ds.asString("articol") + " " +
-                   ds.value("valoare").asDecimal().normalized().toString();
-    EXPECT_EQ(got, (QStringList{"A2/1 Gen Garantie 15", "A1/1 Gen Avans 100"}));
-}
-
 TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
     TfrmClientFacturiInterne_pg& w = open(invoice("E2"));
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
