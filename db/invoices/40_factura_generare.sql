@@ -138,6 +138,21 @@ language sql stable as $$
    order by x.data_doc, x.nr_doc limit 1
 $$;
 
+-- A source of a generation (a note, an invoice to draw up, a contract ...);
+-- refused when cancelled.
+create or replace function o_gen_sursa_valida(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql stable as $$
+declare
+  c doc;
+begin
+  c := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  if c.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return c;
+end $$;
+
 -- Links a source to the invoice after checking it: it exists, is not
 -- cancelled and (a supplier invoice excepted, which may be re-invoiced) is
 -- not invoiced elsewhere. False when it was linked already.
@@ -148,11 +163,7 @@ declare
   s doc;
   vfact text;
 begin
-  s := o_doc_antet(pdata_sursa, ptip_sursa, pnr_sursa);
-  if s.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat!', ptip_sursa, pnr_sursa, to_char(pdata_sursa, 'DD.MM.YYYY'));
-  end if;
+  s := o_gen_sursa_valida(pdata_sursa, ptip_sursa, pnr_sursa);
   if ptip_sursa <> 'FactFI' then
     vfact := o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa);
     if vfact is not null then
@@ -549,21 +560,6 @@ end $$;
 --     the invoice's curs when both have the same currency, times the rate
 --     when they differ, unset for a lei contract on a currency invoice.
 
--- The contract (or other base document) of a contract generation; refused
--- when cancelled.
-create or replace function o_gen_fact_contract(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
-language plpgsql stable as $$
-declare
-  c doc;
-begin
-  c := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
-  if c.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat!', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
-  end if;
-  return c;
-end $$;
-
 -- The invoice with the rate of the contract's currency it is priced at
 -- (written into moneda_ref / curs_ref when it had none).
 create or replace function o_gen_fact_curs_contract(pfact doc, pcontract doc) returns doc
@@ -618,7 +614,7 @@ declare
 begin
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
-  c := o_gen_fact_contract(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
+  c := o_gen_sursa_valida(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
   f := o_gen_fact_curs_contract(f, c);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                        articol, cant, um, pret, proc_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init,
@@ -1086,7 +1082,7 @@ declare
 begin
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
-  c := o_gen_fact_contract(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
+  c := o_gen_sursa_valida(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
   vperiodic := c.tip_doc_fel = 'ServiciiPer';
   if vperiodic then
     select x.nr_doc into vfact from doc_poz x
