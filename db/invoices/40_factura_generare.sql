@@ -28,6 +28,9 @@
 --   "Anulati operarea in stoc a facturii client!" (undo of an invoice operated in stock)
 --   "Pozitiile acestei facturi nu au fost create prin generare" (undo without links)
 --   "Nu exista pozitii nefacturate pentru documentul solicitat"
+--   "Stergeti pozitiile facturii si reluati generarea!"   (a contract into an invoice with lines)
+--   "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!"
+--   the spreadsheet imports: the broken row named with its column (o_import_fact_din_foaie)
 
 -- ------------------------------------------------------------ what is left to invoice
 
