@@ -17,7 +17,8 @@
 --
 -- Prices: a line in the invoice's currency; a source in another currency is
 -- converted through lei (source price x source rate / invoice rate, 4
--- decimals, half to even).
+-- decimals, half to even). A contract's prices are converted at the rate of
+-- the invoice's date instead (see "contracts" below).
 --
 -- Refusals (QR001):
 --   "Factura are deja pozitii!"                   (cumulated or automatic generation on an invoice with lines)
@@ -27,6 +28,9 @@
 --   "Anulati operarea in stoc a facturii client!" (undo of an invoice operated in stock)
 --   "Pozitiile acestei facturi nu au fost create prin generare" (undo without links)
 --   "Nu exista pozitii nefacturate pentru documentul solicitat"
+--   "Stergeti pozitiile facturii si reluati generarea!"   (a contract into an invoice with lines)
+--   "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!"
+--   the spreadsheet imports: the broken row named with its column (o_import_fact_din_foaie)
 
 -- ------------------------------------------------------------ what is left to invoice
 
@@ -87,6 +91,8 @@ create table if not exists doc_generare_antet (
   data_doc_baza date,
   tip_doc_baza varchar(7),
   nr_doc_baza varchar(15),
+  moneda_ref varchar(3),
+  curs_ref numeric(20,6),
   primary key (data_doc, tip_doc, nr_doc),
   foreign key (data_doc, tip_doc, nr_doc) references doc on update cascade on delete cascade
 );
@@ -101,13 +107,14 @@ declare
 begin
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
   insert into doc_generare_antet (data_doc, tip_doc, nr_doc, comisionar, com_int, loc, partener_punct_lucru,
-                                  data_doc_baza, tip_doc_baza, nr_doc_baza)
+                                  data_doc_baza, tip_doc_baza, nr_doc_baza, moneda_ref, curs_ref)
   values (f.data_doc, f.tip_doc, f.nr_doc, f.comisionar, f.com_int, f.loc, f.partener_punct_lucru,
-          f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza)
+          f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza, f.moneda_ref, f.curs_ref)
   on conflict (data_doc, tip_doc, nr_doc) do update
      set comisionar = excluded.comisionar, com_int = excluded.com_int, loc = excluded.loc,
          partener_punct_lucru = excluded.partener_punct_lucru, data_doc_baza = excluded.data_doc_baza,
-         tip_doc_baza = excluded.tip_doc_baza, nr_doc_baza = excluded.nr_doc_baza
+         tip_doc_baza = excluded.tip_doc_baza, nr_doc_baza = excluded.nr_doc_baza,
+         moneda_ref = excluded.moneda_ref, curs_ref = excluded.curs_ref
    where not exists (select from doc_creare c where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc
                                               and c.nr_doc = f.nr_doc);
   return f;
@@ -134,6 +141,21 @@ language sql stable as $$
    order by x.data_doc, x.nr_doc limit 1
 $$;
 
+-- A source of a generation (a note, an invoice to draw up, a contract ...);
+-- refused when cancelled.
+create or replace function o_gen_sursa_valida(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql stable as $$
+declare
+  c doc;
+begin
+  c := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  if c.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return c;
+end $$;
+
 -- Links a source to the invoice after checking it: it exists, is not
 -- cancelled and (a supplier invoice excepted, which may be re-invoiced) is
 -- not invoiced elsewhere. False when it was linked already.
@@ -144,11 +166,7 @@ declare
   s doc;
   vfact text;
 begin
-  s := o_doc_antet(pdata_sursa, ptip_sursa, pnr_sursa);
-  if s.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat!', ptip_sursa, pnr_sursa, to_char(pdata_sursa, 'DD.MM.YYYY'));
-  end if;
+  s := o_gen_sursa_valida(pdata_sursa, ptip_sursa, pnr_sursa);
   if ptip_sursa <> 'FactFI' then
     vfact := o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa);
     if vfact is not null then
@@ -527,56 +545,97 @@ begin
   return true;
 end $$;
 
--- The invoice's lines from what is left to invoice of the contract named as
--- its base document (view_rest_de_facturat, a missing price counting as 1),
--- numbered 1, 2, 3 ... in the contract's line order:
---   pret     the contract's price in the same currency, else times curs_ref
---            (the contract currency's rate the header keeps);
---   pret_vanz_lei_initial, pret_fara_adaos_lei_init: the price times
---            curs_ref for a lei invoice of a currency contract, times curs
---            when both are in lei or both in a currency, unset otherwise;
---   VAT rate and accounts: the contract line's, else the article's.
--- Refused on an invoice with lines and when nothing is left.
+-- ------------------------------------------------------------ contracts
+
+-- One rule converts a contract's prices for both contract ways
+-- (o_gen_fact_din_contract, o_gen_fact_din_contract_baza):
+--   the rate of the contract's currency is the one of the invoice's date
+--   (curs.curs_bnr), kept on the invoice as moneda_ref / curs_ref and looked
+--   up once: a curs_ref the invoice keeps already (for that currency or with
+--   no moneda_ref) is used as it is. A lei contract has the rate 1. No rate:
+--   "Completati in tabela CURS, cursul valutar al monedei contractului la
+--   data facturii!". The contract's own rate (of its date) is not used: the
+--   invoice is priced at the rate of its own date.
+--   pret: the contract's price in the same currency; on a lei invoice the
+--     price times the rate; on an invoice in another currency through lei
+--     (price x rate / the invoice's curs, 4 decimals, half to even).
+--   pret_vanz_lei_initial, pret_fara_adaos_lei_init: the price in lei: times
+--     the invoice's curs when both have the same currency, times the rate
+--     when they differ, unset for a lei contract on a currency invoice.
+
+-- The invoice with the rate of the contract's currency it is priced at
+-- (written into moneda_ref / curs_ref when it had none).
+create or replace function o_gen_fact_curs_contract(pfact doc, pcontract doc) returns doc
+language plpgsql as $$
+declare
+  vmoneda text := coalesce(nullif(pcontract.moneda, ''), 'Lei');
+  vcurs numeric;
+begin
+  if vmoneda = coalesce(nullif(pfact.moneda, ''), 'Lei') or vmoneda = 'Lei'
+     or (coalesce(pfact.curs_ref, 0) <> 0 and coalesce(nullif(pfact.moneda_ref, ''), vmoneda) = vmoneda) then
+    return pfact;
+  end if;
+  select c.curs_bnr into vcurs from curs c where c.moneda = vmoneda and c.data_curs = pfact.data_doc;
+  if coalesce(vcurs, 0) = 0 then
+    raise exception using errcode = 'QR001',
+      message = 'Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!';
+  end if;
+  update doc d set moneda_ref = vmoneda, curs_ref = vcurs
+   where d.data_doc = pfact.data_doc and d.tip_doc = pfact.tip_doc and d.nr_doc = pfact.nr_doc
+  returning d.* into pfact;
+  return pfact;
+end $$;
+
+-- A contract line's price on the invoice (pret) and in lei (pret_lei); pfact
+-- as o_gen_fact_curs_contract gives it.
+create or replace function o_gen_fact_pret_contract(ppret numeric, pcontract doc, pfact doc,
+                                                    out pret numeric, out pret_lei numeric)
+language sql immutable as $$
+  select case when x.mc = x.mf then ppret
+              when x.mf = 'Lei' then ppret * x.rata
+              else o_round_half_even(ppret * x.rata / x.curs_f, 4) end,
+         case when x.mc = x.mf then ppret * x.curs_f
+              when x.mc <> 'Lei' then ppret * x.rata end
+    from (select coalesce(nullif(pcontract.moneda, ''), 'Lei') as mc, coalesce(nullif(pfact.moneda, ''), 'Lei') as mf,
+                 case when coalesce(nullif(pcontract.moneda, ''), 'Lei') = 'Lei' then 1 else pfact.curs_ref end as rata,
+                 case when coalesce(nullif(pfact.moneda, ''), 'Lei') = 'Lei' then 1
+                      else coalesce(nullif(pfact.curs, 0), 1) end as curs_f) x
+$$;
+
+-- "din Contracte Clienti": the invoice's lines from what is left to invoice
+-- of the contract named as its base document (view_rest_de_facturat, a
+-- missing price counting as 1), numbered 1, 2, 3 ... in the contract's line
+-- order, priced by the rule above; VAT rate and accounts the contract
+-- line's, else the article's; the contract linked. Refused on an invoice
+-- with lines and when nothing is left.
 create or replace function o_gen_fact_din_contract(pdata_doc date, ptip_doc text, pnr_doc text) returns integer
 language plpgsql as $$
 declare
   f doc;
   c doc;
-  vlei_f boolean;
-  vlei_c boolean;
   n integer;
 begin
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
-  c := o_doc_antet(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
-  vlei_f := coalesce(nullif(f.moneda, ''), 'Lei') = 'Lei';
-  vlei_c := coalesce(nullif(c.moneda, ''), 'Lei') = 'Lei';
-  if coalesce(c.moneda, 'Lei') <> coalesce(f.moneda, 'Lei') and coalesce(f.curs_ref, 0) = 0 then
-    raise exception using errcode = 'QR001',
-      message = 'Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!';
-  end if;
+  c := o_gen_sursa_valida(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
+  f := o_gen_fact_curs_contract(f, c);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                        articol, cant, um, pret, proc_tva, pret_vanz_lei_initial, pret_fara_adaos_lei_init,
                        conts_venit, conta_venit, conts, conta)
   select pdata_doc, ptip_doc, pnr_doc, row_number() over (order by r.scv), r.data_doc, r.tip_doc, r.nr_doc, r.scv,
-         r.articol, r.cant, coalesce(r.um, a.um),
-         case when coalesce(c.moneda, 'Lei') = coalesce(f.moneda, 'Lei') then x.pret else x.pret * f.curs_ref end,
-         coalesce(r.proc_tva, a.proc_tva),
-         case when vlei_f and not vlei_c then x.pret * f.curs_ref
-              when vlei_f = vlei_c then x.pret * coalesce(nullif(f.curs, 0), 1) end,
-         case when vlei_f and not vlei_c then x.pret * f.curs_ref
-              when vlei_f = vlei_c then x.pret * coalesce(nullif(f.curs, 0), 1) end,
+         r.articol, r.cant, coalesce(r.um, a.um), x.pret, coalesce(r.proc_tva, a.proc_tva), x.pret_lei, x.pret_lei,
          coalesce(r.conts_venit, a.conts_venit), coalesce(r.conta_venit, a.conta_venit),
          coalesce(r.conts_chelt, a.conts_chelt), coalesce(r.conta_chelt, a.conta_chelt)
     from view_rest_de_facturat r
     join articol a on a.articol = r.articol
-   cross join lateral (select coalesce(r.pret, 1) as pret) x
+   cross join lateral o_gen_fact_pret_contract(coalesce(r.pret, 1), c, f) x
    where r.data_doc = c.data_doc and r.tip_doc = c.tip_doc and r.nr_doc = c.nr_doc
    order by r.scv;
   get diagnostics n = row_count;
   if n = 0 then
     raise exception using errcode = 'QR001', message = 'Nu exista pozitii nefacturate pentru documentul solicitat';
   end if;
+  perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, c.data_doc, c.tip_doc, c.nr_doc);
   return n;
 end $$;
 
@@ -604,13 +663,16 @@ begin
   n := o_gen_sterge_pozitii_din_surse(pdata_doc, ptip_doc, pnr_doc, null, true);
   update doc d set comisionar = m.comisionar, com_int = m.com_int, loc = m.loc,
                    partener_punct_lucru = m.partener_punct_lucru, data_doc_baza = m.data_doc_baza,
-                   tip_doc_baza = m.tip_doc_baza, nr_doc_baza = m.nr_doc_baza
+                   tip_doc_baza = m.tip_doc_baza, nr_doc_baza = m.nr_doc_baza,
+                   moneda_ref = m.moneda_ref, curs_ref = m.curs_ref
     from doc_generare_antet m
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
      and m.data_doc = d.data_doc and m.tip_doc = d.tip_doc and m.nr_doc = d.nr_doc
-     and (d.comisionar, d.com_int, d.loc, d.partener_punct_lucru, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza)
+     and (d.comisionar, d.com_int, d.loc, d.partener_punct_lucru, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+          d.moneda_ref, d.curs_ref)
          is distinct from
-         (m.comisionar, m.com_int, m.loc, m.partener_punct_lucru, m.data_doc_baza, m.tip_doc_baza, m.nr_doc_baza);
+         (m.comisionar, m.com_int, m.loc, m.partener_punct_lucru, m.data_doc_baza, m.tip_doc_baza, m.nr_doc_baza,
+          m.moneda_ref, m.curs_ref);
   delete from doc_generare_antet m where m.data_doc = pdata_doc and m.tip_doc = ptip_doc and m.nr_doc = pnr_doc;
   delete from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc and c.nr_doc = pnr_doc;
   return n;
@@ -665,18 +727,24 @@ end $$;
 
 -- ------------------------------------------------------------ lines from a spreadsheet
 
--- Invoice (or delivery-note) lines imported from the rows the import window
--- staged in the session's temporary table temp_importdocpozexcel (one text
--- column per header of the sheet, the header being row 1):
---   articol          required: the article's name, code (cod_art) or bar code
---   cant             required, a number other than 0 (point or comma)
---   pret             optional, a number; empty: the partner's policy price
+-- Invoice (or delivery-note) lines imported from the rows an import window
+-- staged in the session's temporary table ptabela (one text column per
+-- header of the sheet, the header being row 1):
+--   pcod             required: the column naming the article, found by pcautare:
+--                      'articol'            its name, own code (cod_art) or bar code
+--                      'cod'                its own code, bar code or EAN code
+--                      'cod_la_producator'  its producer's code (on one active article only)
+--   pcant            required: the quantity column, a number other than 0 (point or comma)
+--   ppret            optional: the price column, a number; empty: the partner's policy price
 --   detaliu_articol, lot, loc, com_int   optional, text
--- Wholly empty rows are skipped. All rows are written in one statement, or
--- none: the first broken row is named with its number and column. The
--- document must have no lines. True when lines were written.
-create or replace function o_import_doc_poz_from_excel(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
-returns boolean
+-- Other columns are ignored; wholly empty rows are skipped. All rows are
+-- written in one statement, or none: the first broken row is named with its
+-- number and column. pmesaj_pozitii refuses a document that has lines
+-- (null: the rows are appended). Returns the number of lines written.
+create or replace function o_import_fact_din_foaie(pdatadoc date, ptipdoc text, pnrdoc text, ptabela text,
+                                                   pcod text, pcautare text, pcant text, ppret text,
+                                                   pmesaj_pozitii text)
+returns integer
 language plpgsql as $$
 declare
   d doc;
@@ -685,12 +753,24 @@ declare
   vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
   opt text;
   c text;
+  n integer;
 begin
   d := o_doc_antet(pdatadoc, ptipdoc, pnrdoc, true);
-  perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, 'Pentru import, factura nu trebuie sa aiba deja pozitii!');
-  cols := o_import_excel_coloane('temp_importdocpozexcel');
-  opt := '';
-  foreach c in array array['pret', 'detaliu_articol', 'lot', 'loc', 'com_int'] loop
+  if pmesaj_pozitii is not null then
+    perform o_gen_fara_pozitii(pdatadoc, ptipdoc, pnrdoc, pmesaj_pozitii);
+  end if;
+  if to_regclass('pg_temp.' || quote_ident(ptabela)) is null then
+    raise exception using errcode = 'QR001', message = 'Nu s-a ales nici un fisier...';
+  end if;
+  select array_agg(a.attname::text) into cols from pg_attribute a
+   where a.attrelid = to_regclass('pg_temp.' || quote_ident(ptabela)) and a.attnum > 0 and not a.attisdropped;
+  if not (cols @> array[pcod, pcant]) then
+    raise exception using errcode = 'QR001', message = format('Fisierul trebuie sa aiba coloanele %s si %s', pcod, pcant),
+      detail = array_to_string(cols, ', ');
+  end if;
+  opt := case when ppret = any(cols) then format(', nullif(trim(%I), %L) as pret', ppret, '')
+              else ', null::text as pret' end;
+  foreach c in array array['detaliu_articol', 'lot', 'loc', 'com_int'] loop
     opt := opt || case when c = any(cols) then format(', nullif(trim(%I), %L) as %I', c, '', c)
                        else format(', null::text as %I', c) end;
   end loop;
@@ -698,34 +778,59 @@ begin
     drop table pg_temp.tmp_import_fact;
   end if;
   execute format('create temp table tmp_import_fact on commit drop as
-                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(articol), %L) as cod,
-                         nullif(trim(cant), %L) as cant %s
-                    from pg_temp.temp_importdocpozexcel', '', '', opt);
+                  select row_number() over (order by ctid) + 1 as rand, nullif(trim(%I), %L) as cod,
+                         nullif(trim(%I), %L) as cant %s
+                    from pg_temp.%I', pcod, '', pcant, '', opt, ptabela);
   delete from tmp_import_fact t where t.cod is null and t.cant is null and t.pret is null;
   if not exists (select from tmp_import_fact) then
     raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
   end if;
-  alter table tmp_import_fact add column articol varchar(300);
-  update tmp_import_fact t
-     set articol = coalesce((select a.articol from articol a where a.articol = t.cod and not a.discontinued),
-                            (select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
-                              order by a.articol limit 1),
-                            (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
-                              order by a.articol limit 1));
+  alter table tmp_import_fact add column articol varchar(300), add column nr_articole integer;
+  if pcautare = 'articol' then
+    update tmp_import_fact t
+       set articol = coalesce((select a.articol from articol a where a.articol = t.cod and not a.discontinued),
+                              (select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
+                                order by a.articol limit 1));
+  elsif pcautare = 'cod' then
+    update tmp_import_fact t
+       set articol = coalesce((select a.articol from articol a where a.cod_art = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_bare = t.cod and not a.discontinued
+                                order by a.articol limit 1),
+                              (select a.articol from articol a where a.cod_ean = t.cod and not a.discontinued
+                                order by a.articol limit 1));
+  elsif pcautare = 'cod_la_producator' then
+    update tmp_import_fact t set articol = x.articol, nr_articole = x.n
+      from (select y.rand, min(a.articol) as articol, count(a.articol)::integer as n
+              from tmp_import_fact y
+              left join articol a on a.cod_la_producator = y.cod and not a.discontinued
+             group by y.rand) x
+     where x.rand = t.rand;
+  else
+    raise exception using errcode = 'QR001', message = format('Cautare necunoscuta: "%s".', coalesce(pcautare, ''));
+  end if;
   -- the first broken row, in sheet order, column by column
-  select t.rand, t.cod, t.cant, t.pret, t.articol into r from tmp_import_fact t
-   where t.articol is null or t.cant is null or t.cant !~ vnumar or replace(t.cant, ',', '.')::numeric = 0
-      or (t.pret is not null and t.pret !~ vnumar)
+  select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole into r from tmp_import_fact t
+   where t.articol is null or t.nr_articole > 1 or t.cant is null or t.cant !~ vnumar
+      or replace(t.cant, ',', '.')::numeric = 0 or (t.pret is not null and t.pret !~ vnumar)
    order by t.rand limit 1;
   if found then
-    if r.articol is null then
+    if r.articol is null and pcautare = 'articol' then
       perform o_import_excel_articol(r.rand, r.cod);
+    elsif r.articol is null then
+      raise exception using errcode = 'QR001',
+        message = format('Cod inexistent sau inactiv pe randul %s, coloana %s: %s', r.rand, pcod, coalesce(r.cod, ''));
+    elsif r.nr_articole > 1 then
+      raise exception using errcode = 'QR001',
+        message = format('Codul de pe randul %s, coloana %s, este pe %s articole: %s', r.rand, pcod, r.nr_articole, r.cod);
     elsif r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric = 0 then
       raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
+        message = format('Cantitate invalida pe randul %s, coloana %s: %s', r.rand, pcant, coalesce(r.cant, ''));
     else
       raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
+        message = format('Pret invalid pe randul %s, coloana %s: %s', r.rand, ppret, r.pret);
     end if;
   end if;
   insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
@@ -748,8 +853,54 @@ begin
                 d.partener, d.eu_punct_lucru, d.data_doc, d.nr_doc, d.tip_doc, d.partener_punct_lucru, null) pp
            on pp.nr = t.nr
    order by t.rand;
+  get diagnostics n = row_count;
   drop table tmp_import_fact;
+  return n;
+end $$;
+
+-- "Import Pozitii Factura Excel": temp_importdocpozexcel with the columns
+-- articol, cant, pret (the article by name, own code or bar code); the
+-- document must have no lines. True when lines were written.
+create or replace function o_import_doc_poz_from_excel(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
+returns boolean
+language plpgsql as $$
+begin
+  perform o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'temp_importdocpozexcel', 'articol', 'articol', 'cant',
+                                  'pret', 'Pentru import, factura nu trebuie sa aiba deja pozitii!');
   return true;
+end $$;
+
+-- The customers' own sheets (each all or nothing, as o_import_fact_din_foaie):
+--   "Import facturi QZ"          import_qz_cod_excel: cod (own, bar or EAN code), cant, pret;
+--                                the invoice must have no lines;
+--   "Import Pozitii Factura DELSAROM"   aimport_delsarom: cod_produs (own, bar or EAN
+--                                code), cantitate, pret_unitar (denumire and the rest ignored);
+--                                the invoice must have no lines;
+--   "din Excel CodLaProducator"  aimport_qz: cod_la_producator, cant, pret; appended to
+--                                the lines the invoice has.
+-- nr_poz: the number of lines written.
+create or replace function o_qz_import_doc_poz_cod_din_excel(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                             out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'import_qz_cod_excel', 'cod', 'cod', 'cant', 'pret',
+                                    'Pentru import, factura nu trebuie sa aiba deja pozitii!');
+end $$;
+
+create or replace function o_luvra_import_factci_delsarom(pdatadoc date, ptipdoc text, pnrdoc text,
+                                                          out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'aimport_delsarom', 'cod_produs', 'cod', 'cantitate',
+                                    'pret_unitar', 'Pentru import, factura nu trebuie sa aiba pozitii!');
+end $$;
+
+create or replace function o_import_facturi_clienti_cod_la_producator_din_excel(pdatadoc date, ptipdoc text,
+                                                                                pnrdoc text, out nr_poz integer)
+language plpgsql as $$
+begin
+  nr_poz := o_import_fact_din_foaie(pdatadoc, ptipdoc, pnrdoc, 'aimport_qz', 'cod_la_producator', 'cod_la_producator',
+                                    'cant', 'pret', null);
 end $$;
 
 -- ------------------------------------------------------------ lines pasted from the clipboard
@@ -917,8 +1068,9 @@ end $$;
 --                (data_incep .. data_sf); refused when a valid invoice has
 --                that month of the contract already;
 --   otherwise    what is left to invoice of the contract's lines.
--- Prices in the invoice's currency; VAT rate and accounts the line's, else
--- the article's. Returns the number of lines written.
+-- Priced by the contract rule (o_gen_fact_pret_contract, a missing price
+-- counting as 1, as "din Contracte Clienti"); VAT rate and accounts the line's, else the article's. Returns
+-- the number of lines written.
 create or replace function o_gen_fact_din_contract_baza(pdata_doc_baza date, ptip_doc_baza text, pnr_doc_baza text,
                                                         pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer
@@ -933,12 +1085,7 @@ declare
 begin
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
-  c := o_doc_antet(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
-  if c.data_anulare is not null then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s este anulat!', ptip_doc_baza, pnr_doc_baza,
-                       to_char(pdata_doc_baza, 'DD.MM.YYYY'));
-  end if;
+  c := o_gen_sursa_valida(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
   vperiodic := c.tip_doc_fel = 'ServiciiPer';
   if vperiodic then
     select x.nr_doc into vfact from doc_poz x
@@ -952,15 +1099,14 @@ begin
                          to_char(vluna, 'MM.YYYY'), vfact);
     end if;
   end if;
+  f := o_gen_fact_curs_contract(f, c);
   perform o_gen_link(pdata_doc, ptip_doc, pnr_doc, pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
   insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                        articol, detaliu_articol, um, cant, pret, proc_tva, pret_vanz_lei_initial,
-                       conts_venit, conta_venit, conts, conta, loc, com_int, data_incep, data_sf)
+                       pret_fara_adaos_lei_init, conts_venit, conta_venit, conts, conta, loc, com_int, data_incep, data_sf)
   select pdata_doc, ptip_doc, pnr_doc, p.data_doc, p.tip_doc, p.nr_doc, p.scv,
-         p.articol, p.detaliu_articol, coalesce(p.um, a.um), x.cant,
-         o_gen_fact_pret(coalesce(p.pret, 0), c.moneda, c.curs, f.moneda, f.curs), coalesce(p.proc_tva, a.proc_tva),
-         coalesce(p.pret, 0) * case when coalesce(nullif(c.moneda, ''), 'Lei') = 'Lei' then 1
-                                    else coalesce(nullif(c.curs, 0), 1) end,
+         p.articol, p.detaliu_articol, coalesce(p.um, a.um), x.cant, y.pret, coalesce(p.proc_tva, a.proc_tva),
+         y.pret_lei, y.pret_lei,
          coalesce(p.conts_venit, a.conts_venit), coalesce(p.conta_venit, a.conta_venit),
          coalesce(p.conts, a.conts_chelt), coalesce(p.conta, a.conta_chelt), coalesce(p.loc, c.loc),
          coalesce(p.com_int, c.com_int),
@@ -972,6 +1118,7 @@ begin
                                      and v.nr_doc_initial = p.nr_doc and v.scv_initial = p.scv
    cross join lateral (select case when vperiodic then coalesce(p.cant, 0)
                                    else coalesce(p.cant, 0) - coalesce(v.facturat, 0) end as cant) x
+   cross join lateral o_gen_fact_pret_contract(coalesce(p.pret, 1), c, f) y
    where p.data_doc = pdata_doc_baza and p.tip_doc = ptip_doc_baza and p.nr_doc = pnr_doc_baza and x.cant <> 0
    order by p.scv;
   get diagnostics n = row_count;

@@ -42,6 +42,7 @@ const QString kFactFurn = QStringLiteral("din Facturi Furnizori");
 const QString kRepServ = QStringLiteral("din Reparatii Service");
 const QString kIstoric = QStringLiteral("din Istoric Vanzari");
 const QString kAutomat = QStringLiteral("din Avize selectate automat");
+const QString kCodLaProducator = QStringLiteral("din Excel CodLaProducator");
 
 const QString kArePozitii = QStringLiteral("Factura are deja pozitii!");
 const QString kAnulatiGenerarea = QStringLiteral("Lansati meniul de Anulare Generare si apoi reluati Generarea ! ");
@@ -407,9 +408,29 @@ QIR_REGISTER_WINDOW(TfrmImportDocPozFromClipBoard)
 
 // ----------------------------------------------------------------- the invoice's commands
 
+namespace {
+// The sheet staged by the import window into `table`; false when the
+// operator cancelled it (nothing is called then).
+bool stageSheet(const QString& table) {
+    return contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel")).stageSheetInto(table);
+}
+
+// One call of a customer's import function over the invoice; the database's
+// refusal as a DbError.
+void callImport(Connection& c, const QString& function, const DocumentKey& k) {
+    BusyCursor busy;
+    StoredProc(&c, function)
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .execute();
+}
+} // namespace
+
 QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
     return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii, kContrProiectare,
-            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat};
+            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat, kCodLaProducator};
 }
 
 int TfrmClientFacturiInterne_pg::invoiceLineCount() {
@@ -451,6 +472,7 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
         if (!p.pick()) return;
         return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_factura_din_repserv"));
     }
+    if (caption == kCodLaProducator) return importCodLaProducator();
     if (caption == kIstoric) {
         dialogs().message(QStringLiteral("Procedura in curs de rezolvare ! "));
         return;
@@ -610,8 +632,9 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
     rereadAll();
 }
 
-// The rest of the contract named as the base document, at the contract
-// currency's rate of the invoice's date when the currencies differ.
+// The rest of the contract named as the base document. The database looks
+// up the contract currency's rate of the invoice's date when the currencies
+// differ, keeps it on the header and refuses when there is none.
 void TfrmClientFacturiInterne_pg::generareDinContract() {
     if (invoiceLineCount() > 0) {
         dialogs().message(kStergetiPozitiile);
@@ -630,25 +653,6 @@ void TfrmClientFacturiInterne_pg::generareDinContract() {
     h.setValue(QStringLiteral("tip_doc_baza"), c.tipDoc);
     h.setValue(QStringLiteral("nr_doc_baza"), c.nrDoc);
     saveHeader();
-    const Value monedaContract = conn().scalar(
-        QStringLiteral("select coalesce(moneda, 'Lei') from doc where data_doc = :d and tip_doc = :t and nr_doc = :n"),
-        {{QStringLiteral("d"), h.value(QStringLiteral("data_doc_baza"))},
-         {QStringLiteral("t"), h.value(QStringLiteral("tip_doc_baza"))},
-         {QStringLiteral("n"), h.value(QStringLiteral("nr_doc_baza"))}});
-    const QString monedaFactura = h.isNull(QStringLiteral("moneda")) ? QStringLiteral("Lei") : h.asString(QStringLiteral("moneda"));
-    if (monedaContract.asString() != monedaFactura && h.isNull(QStringLiteral("curs_ref"))) {
-        const Value curs = conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs"),
-                                         {{QStringLiteral("moneda"), monedaContract},
-                                          {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
-        if (curs.isNull()) {
-            dialogs().message(QStringLiteral("Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!"));
-            return;
-        }
-        h.edit();
-        h.setValue(QStringLiteral("moneda_ref"), monedaContract);
-        h.setValue(QStringLiteral("curs_ref"), curs);
-        saveHeader();
-    }
     try {
         BusyCursor busy;
         callInvoiceFunction(QStringLiteral("o_gen_fact_din_contract"), false);
@@ -729,9 +733,7 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
         dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
         return;
     }
-    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
-             .stageSheetInto(QStringLiteral("temp_importdocpozexcel")))
-        return;
+    if (!stageSheet(QStringLiteral("temp_importdocpozexcel"))) return;
     const DocumentKey k = key();
     try {
         BusyCursor busy;
@@ -748,6 +750,55 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
     } catch (const DbError& e) {
         dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
     }
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::importDelsarom() {
+    if (!hasDocument()) return;
+    if (invoiceLineCount() > 0) {
+        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba pozitii!"));
+        return;
+    }
+    if (!stageSheet(QStringLiteral("aimport_delsarom"))) return;
+    const DocumentKey k = key();
+    try {
+        callImport(conn(), QStringLiteral("o_luvra_import_factci_delsarom"), k);
+        dialogs().message(QStringLiteral("S-au generat pozitiile facturii Nr: ") + k.nrDoc + QLatin1Char('/') +
+                          k.dataDoc.toString(QStringLiteral("dd.MM.yyyy")));
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        dialogs().message(QStringLiteral("Nu s-au generat pozitiile facturii."));
+    }
+    rereadAll();
+}
+
+void TfrmClientFacturiInterne_pg::importQz() {
+    if (!hasDocument()) return;
+    if (invoiceLineCount() > 0) {
+        dialogs().message(QStringLiteral("Pentru import, factura nu trebuie sa aiba deja pozitii!"));
+        return;
+    }
+    if (!stageSheet(QStringLiteral("import_qz_cod_excel"))) return;
+    try {
+        callImport(conn(), QStringLiteral("o_qz_import_doc_poz_cod_din_excel"), key());
+        dialogs().message(QStringLiteral("Import realizat!"));
+    } catch (const DbError& e) {
+        dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
+    }
+    rereadAll();
+}
+
+// Not refused on an invoice with lines: the rows are appended.
+void TfrmClientFacturiInterne_pg::importCodLaProducator() {
+    if (!hasDocument()) return;
+    if (!stageSheet(QStringLiteral("aimport_qz"))) return;
+    try {
+        callImport(conn(), QStringLiteral("o_import_facturi_clienti_cod_la_producator_din_excel"), key());
+    } catch (const DbError& e) {
+        dialogs().message(e.message(), MessageKind::Error);
+        dialogs().message(QStringLiteral("Nu s-a importat nimic!"));
+    }
+    dialogs().message(QStringLiteral("GATA!"));
     rereadAll();
 }
 

@@ -350,6 +350,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")),
+        {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}},   // its menu (below)
     };
     s.menuCaption = QStringLiteral("Menu Factura");
     s.menu = {
@@ -378,6 +379,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
          [](TDocEditorWindow& w) { fci(w).anulareFacturaDeIntocmit(); }},
         {QStringLiteral("Import Pozitii Factura Excel"), true, [](TDocEditorWindow& w) { fci(w).importPozitiiExcel(); }},
         {QStringLiteral("Import Pozitii Factura"), true, [](TDocEditorWindow& w) { fci(w).importClipboard(); }},
+        {QStringLiteral("Import Pozitii Factura DELSAROM"), true, [](TDocEditorWindow& w) { fci(w).importDelsarom(); }},
+        {QStringLiteral("Serii produse"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || w.lines().isEmpty()) return;
+             const DocumentKey k = w.key();
+             contractOf<DocumentSideWindow>(QStringLiteral("TfrmSeriiProduse"))
+                 .openOn({k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
+                          w.lines().asString(QStringLiteral("articol"))});
+             registeredWindow(QStringLiteral("TfrmSeriiProduse")).showModal();
+         }},
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
@@ -550,6 +560,18 @@ void TfrmClientFacturiInterne_pg::buildPanels() {
                 QMenu m(this);
                 for (const QString& item : priceMenuCaptions())
                     m.addAction(item, this, [this, item] { runGuarded([this, item] { modificarePret(item); }); });
+                m.exec(b->mapToGlobal(QPoint(0, b->height())));
+            });
+        });
+    }
+    // "QZ" opens its menu under the button
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("cmd_QZ"))) {
+        disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            runGuarded([this, b] {
+                if (!guard()) return;
+                QMenu m(this);
+                m.addAction(QStringLiteral("Import facturi QZ"), this, [this] { runGuarded([this] { importQz(); }); });
                 m.exec(b->mapToGlobal(QPoint(0, b->height())));
             });
         });

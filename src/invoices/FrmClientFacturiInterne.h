@@ -153,6 +153,11 @@ public:
     void anulareFacturaDeIntocmit();   // "Anulare Generare Factura de Intocmit"
     void importPozitiiExcel();    // "Import Pozitii Factura Excel"
     void importClipboard();       // "Import Pozitii Factura": the clipboard window over the invoice
+    // The customers' own sheets, each staged by the import window, then one
+    // database call (all or nothing).
+    void importDelsarom();        // "Import Pozitii Factura DELSAROM"
+    void importQz();              // "Import facturi QZ" (menu of the button "QZ")
+    void importCodLaProducator(); // "din Excel CodLaProducator" (of "&Generare Factura  ")
 
     // The print-template lists filled for the invoice's currency (currency
     // templates for an invoice not in lei); unless `always`, only when the

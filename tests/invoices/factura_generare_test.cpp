@@ -7,6 +7,7 @@
 #include "invoices/FacturaGenerare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/SeriiProduse.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "support/WindowFixture.h"
 #include <QDateEdit>
@@ -236,6 +237,89 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
               "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!");
 }
 
+// One contract, both ways ("din Contracte Clienti": the contract named as the
+// base, then o_gen_fact_din_contract; "Proiectare": o_gen_generare_doc_din_doc_baza):
+// the same lines, prices, lei prices and the same rate kept on the header.
+// The rate is the contract currency's on the invoice's date (curs), kept as
+// moneda_ref / curs_ref, or the one the header keeps already; never the
+// contract's own rate of its date.
+TEST_F(GenerareDbTest, BothContractWaysConvertTheContractCurrencyByOneRule) {
+    db().execScript(R"(
+insert into moneda (moneda) values ('EUR'), ('USD'), ('GBP') on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-20', 'EUR', 5), ('2026-11-20', 'USD', 4.5);
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values
+  ('2026-10-01', 'Contr_C', 'KE', qir_emitent(), 'Client Gen', 'EUR', 4.9, 'Proiectare'),
+  ('2026-10-01', 'Contr_C', 'KL', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare'),
+  ('2026-10-01', 'Contr_C', 'KG', qir_emitent(), 'Client Gen', 'GBP', 6, 'Proiectare');
+insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values
+  ('2026-10-01', 'Contr_C', 'KE', 'Gen A', 'BUC', 2, 3.5, 19),
+  ('2026-10-01', 'Contr_C', 'KE', 'Gen B', 'BUC', 3, 1.25, 9),
+  ('2026-10-01', 'Contr_C', 'KL', 'Gen A', 'BUC', 2, 10, 19),
+  ('2026-10-01', 'Contr_C', 'KG', 'Gen A', 'BUC', 1, 2, 19);
+)");
+    // "moneda_ref curs_ref ; articol cant pret pret_vanz_lei_initial pret_fara_adaos_lei_init, ..." and the total
+    auto got = [&](const QString& nr) {
+        return db().scalar(
+                       "select concat_ws(' ; ', (select concat_ws(' ', d.moneda_ref, trim_scale(d.curs_ref)) || ' ; ' || "
+                       "trim_scale(d.val_mon) from doc d where d.data_doc = :d and d.tip_doc = 'FactCI' and d.nr_doc = :nr), "
+                       "(select string_agg(concat_ws(' ', p.articol, trim_scale(p.cant), trim_scale(p.pret), "
+                       "coalesce(trim_scale(p.pret_vanz_lei_initial)::text, '-'), "
+                       "coalesce(trim_scale(p.pret_fara_adaos_lei_init)::text, '-')), ', ' order by p.scv) "
+                       "from doc_poz p where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :nr))",
+                       {{"d", Value(kFact)}, {"nr", Value(nr)}})
+            .asString();
+    };
+    struct Case { const char *name, *moneda, *curs, *cursRef, *contract; QString refusal, want; };
+    const std::vector<Case> cases{
+        // a lei invoice: the EUR rate of the invoice's date (5), not the contract's 4.9, kept on the header
+        {"lei din EUR", "Lei", "1", "", "KE", {},
+         "EUR 5 ; 62.0875 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
+        // a rate the header keeps already is used as it is
+        {"curs_ref pus", "Lei", "1", "5.2", "KE", {},
+         "5.2 ; 64.571 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
+        // the contract's currency: its prices; lei prices at the invoice's rate
+        {"EUR din EUR", "EUR", "5.1", "", "KE", {}, " ; 12.4175 ; Gen A 2 3.5 17.85 17.85, Gen B 3 1.25 6.375 6.375"},
+        // another currency: through lei (EUR 5 / USD 4.5), 4 decimals
+        {"USD din EUR", "USD", "4.5", "", "KE", {},
+         "EUR 5 ; 13.7973 ; Gen A 2 3.8889 17.5 17.5, Gen B 3 1.3889 6.25 6.25"},
+        // a lei contract on a currency invoice: at the invoice's rate, no lei price
+        {"EUR din Lei", "EUR", "5", "", "KL", {}, " ; 4.76 ; Gen A 2 2 - -"},
+        // no rate of the contract's currency on the invoice's date: refused, nothing written
+        {"fara curs", "Lei", "1", "", "KG",
+         "Completati in tabela CURS, cursul valutar al monedei contractului la data facturii!", " ; 0"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        QStringList byWay;
+        for (const char* way : {"contract", "doc_baza"}) {
+            const QString nr = invoice(QString("B%1%2").arg(++i).arg(way[0]), c.moneda, c.curs);
+            db().execCommand("update doc set curs_ref = nullif(:r, '')::numeric where tip_doc = 'FactCI' and nr_doc = :nr",
+                             {{"r", Value(c.cursRef)}, {"nr", Value(nr)}});
+            const QString call =
+                way == QLatin1String("contract")
+                    ? "select o_gen_fact_din_contract(:d, 'FactCI', :nr)"
+                    : "select * from o_gen_generare_doc_din_doc_baza('2026-10-01', 'Contr_C', '" + QString(c.contract) +
+                          "', :d, 'FactCI', :nr, qir_emitent())";
+            if (way == QLatin1String("contract"))   // the editor names the chosen contract as the base first
+                db().execCommand("update doc set data_doc_baza = '2026-10-01', tip_doc_baza = 'Contr_C', nr_doc_baza = :c "
+                                 "where tip_doc = 'FactCI' and nr_doc = :nr",
+                                 {{"c", Value(c.contract)}, {"nr", Value(nr)}});
+            const QString based = snapshot(nr);
+            EXPECT_EQ(run(call, nr), c.refusal) << c.name << " " << way;
+            byWay << got(nr);
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(snapshot(nr), based) << c.name << " " << way << ": a refusal writes nothing";
+                continue;
+            }
+            // the contract is linked: the undo gives back the invoice as it was, rate included
+            ASSERT_EQ(run("select o_gen_anulare_generare_factura(:d, 'FactCI', :nr)", nr), QString()) << c.name << " " << way;
+            EXPECT_EQ(snapshot(nr), based) << c.name << " " << way;
+        }
+        EXPECT_EQ(byWay.at(0), c.want) << c.name << ": o_gen_fact_din_contract";
+        EXPECT_EQ(byWay.at(1), c.want) << c.name << ": o_gen_generare_doc_din_doc_baza";
+    }
+}
+
 TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
     struct Case { const char* name; QString columns; QString rows; QString want; QStringList lines; };
     const std::vector<Case> cases{
@@ -264,6 +348,67 @@ TEST_F(GenerareDbTest, SpreadsheetImportAllOrNothingNamingRowAndColumn) {
 }
 
 
+
+// The customers' own sheets, each through its staging table and function:
+// all or nothing, the first broken row named with its number and column.
+TEST_F(GenerareDbTest, CustomerSheetsAllOrNothingNamingRowAndColumn) {
+    db().execScript("update articol set cod_la_producator = 'PA' where articol = 'Gen A'; "
+                    "update articol set cod_la_producator = 'PB', cod_ean = '5940000000017' where articol = 'Gen B'; "
+                    "update articol set cod_la_producator = 'PB' where articol = 'Gen Sticla';");
+    const QString qz = "select nr_poz from o_qz_import_doc_poz_cod_din_excel(:d, 'FactCI', :nr)";
+    const QString dels = "select nr_poz from o_luvra_import_factci_delsarom(:d, 'FactCI', :nr)";
+    const QString prod = "select nr_poz from o_import_facturi_clienti_cod_la_producator_din_excel(:d, 'FactCI', :nr)";
+    struct Case {
+        const char* name;
+        QString call, table, columns, rows;
+        bool typedLine;   // the invoice has a line typed before the import
+        QString want;
+        QStringList lines;
+    };
+    const QString typed = "Gen B 4 5.5";
+    const std::vector<Case> cases{
+        {"QZ bun", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
+         "('CA', '2', '7,5'), (null, null, null), ('5940000000017', '1', null)", false, {}, {"Gen A 2 7.5", "Gen B 1 5"}},
+        {"QZ cod necunoscut", qz, "import_qz_cod_excel", "cod text, cant text, pret text",
+         "('CA', '1', null), ('XX', '1', null)", false, "Cod inexistent sau inactiv pe randul 3, coloana cod: XX", {}},
+        {"QZ fara cant", qz, "import_qz_cod_excel", "cod text, cantitate text", "('CA', '1')", false,
+         "Fisierul trebuie sa aiba coloanele cod si cant", {}},
+        {"QZ pe factura cu pozitii", qz, "import_qz_cod_excel", "cod text, cant text", "('CA', '1')", true,
+         "Pentru import, factura nu trebuie sa aiba deja pozitii!", {typed}},
+        {"DELSAROM bun", dels, "aimport_delsarom", "nr text, cod_produs text, denumire text, cantitate text, pret_unitar text",
+         "('1', 'CB', 'Bere', '3', '4.5'), ('2', 'CS', 'Sticla', '1', '4')", false, {}, {"Gen B 3 4.5", "Gen Sticla 1 4"}},
+        {"DELSAROM text in cantitate", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CB', '1', '1'), ('CB', 'trei', '1')", false, "Cantitate invalida pe randul 3, coloana cantitate: trei", {}},
+        {"DELSAROM text in pret", dels, "aimport_delsarom", "cod_produs text, cantitate text, pret_unitar text",
+         "('CA', '1', 'abc')", false, "Pret invalid pe randul 2, coloana pret_unitar: abc", {}},
+        {"DELSAROM pe factura cu pozitii", dels, "aimport_delsarom", "cod_produs text, cantitate text", "('CA', '1')", true,
+         "Pentru import, factura nu trebuie sa aiba pozitii!", {typed}},
+        {"DELSAROM foaie goala", dels, "aimport_delsarom", "cod_produs text, cantitate text", "", false,
+         "Fisierul nu are nici un rand de importat", {}},
+        // appended to the lines the invoice has
+        {"CodLaProducator bun", prod, "aimport_qz", "cod_la_producator text, cant text, pret text", "('PA', '2', '9')",
+         true, {}, {typed, "Gen A 2 9"}},
+        // a producer's code of two active articles names no article
+        {"CodLaProducator ambiguu", prod, "aimport_qz", "cod_la_producator text, cant text, pret text",
+         "('PA', '1', null), ('PB', '1', null)", true, "Codul de pe randul 3, coloana cod_la_producator, este pe 2 articole: PB",
+         {typed}},
+        {"CodLaProducator nestadiat", prod, "", "", "", false, "Nu s-a ales nici un fisier...", {}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("Q%1").arg(++i));
+        if (c.typedLine)
+            db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
+                             "values (:d, 'FactCI', :nr, 'Gen B', 'BUC', 4, 5.5, 9)",
+                             {{"d", Value(kFact)}, {"nr", Value(nr)}});
+        for (const char* t : {"import_qz_cod_excel", "aimport_delsarom", "aimport_qz"})
+            db().execCommand(QString("drop table if exists pg_temp.%1").arg(t));
+        if (!c.table.isEmpty()) db().execCommand("create temp table " + c.table + " (" + c.columns + ")");
+        if (!c.rows.isEmpty()) db().execCommand("insert into " + c.table + " values " + c.rows);
+        EXPECT_EQ(run(c.call, nr), c.want) << c.name;
+        EXPECT_EQ(lines(nr), c.lines) << c.name;
+    }
+}
 
 TEST_F(GenerareDbTest, RepairSheetAndClientOrderNamedAsTheBase) {
     db().execScript(R"(
@@ -303,6 +448,8 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
 // Design and periodic-services contracts through o_gen_generare_doc_din_doc_baza.
 TEST_F(GenerareDbTest, DesignAndPeriodicContractsByTheirKind) {
     db().execScript(R"(
+insert into moneda (moneda) values ('EUR') on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr) values ('2026-11-20', 'EUR', 5);
 insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values
   ('2026-10-01', 'Contr_C', 'CS1', qir_emitent(), 'Client Gen', 'EUR', 5, 'ServiciiPer'),
   ('2026-10-01', 'Contr_C', 'CP1', qir_emitent(), 'Client Gen', 'Lei', 1, 'Proiectare');
@@ -321,7 +468,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
     };
     struct Case { const char *contract, *nr; QString want; QStringList lines; const char* period; };
     const std::vector<Case> cases{
-        // the whole contract for the invoice's month, EUR x 5 into lei, the article's VAT rate
+        // the whole contract for the invoice's month, EUR x 5 (the rate of the invoice's date) into lei, the article's VAT rate
         {"CS1", "S1", "", {"Gen B 1 10 <- CS1"}, "2026-11-01 2026-11-30"},
         // the same month again: in another invoice refused, in the same one its lines refuse it
         {"CS1", "S2", "Contractul CS1 este deja facturat pe luna 11.2026 in factura S1!", {}, ""},
@@ -552,6 +699,154 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(dialogs.messages.last(), "Gata");
     EXPECT_EQ(w.lines().recordCount(), 3);
     EXPECT_EQ(lines("E1").last(), "Gen B 3 4.5");
+}
+
+// The customers' sheets from the editor: the window stages the sheet into
+// the function's table; a cancelled window calls nothing; a broken sheet
+// leaves the invoice as it was.
+TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
+    db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'Gen A'");
+    QString sheet;
+    int shown = 0;
+    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form& f) {
+        ++shown;
+        if (sheet.isEmpty()) return int(QDialog::Rejected);
+        static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
+        return int(QDialog::Accepted);
+    };
+    TfrmClientFacturiInterne_pg& w = open(invoice("D1"));
+    // cancelled in the window: no call, no message
+    const int messages = int(dialogs.messages.size());
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(int(dialogs.messages.size()), messages);
+    // a broken row: the database's text, then the report; nothing written
+    sheet = "Cod Produs\tDenumire\tCantitate\tPret Unitar\nCA\tx\t1\t2\nXX\ty\t1\t2\n";
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(dialogs.messages.mid(dialogs.messages.size() - 2),
+              (QStringList{"Cod inexistent sau inactiv pe randul 3, coloana cod_produs: XX",
+                           "Nu s-au generat pozitiile facturii."}));
+    EXPECT_EQ(w.lines().recordCount(), 0);
+    sheet = "Cod Produs\tDenumire\tCantitate\tPret Unitar\nCA\tx\t1\t2\nCB\ty\t2\t3\n";
+    ASSERT_TRUE(w.runMenuItem("Import Pozitii Factura DELSAROM"));
+    EXPECT_EQ(dialogs.messages.last(), "S-au generat pozitiile facturii Nr: D1/20.11.2026");
+    EXPECT_EQ(w.lines().recordCount(), 2);
+    // QZ refuses an invoice with lines before its window opens
+    shown = 0;
+    w.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Pentru import, factura nu trebuie sa aiba deja pozitii!");
+    EXPECT_EQ(shown, 0);
+    // the producer's codes are appended
+    sheet = "Cod_la_producator\tCant\nPA\t5\n";
+    w.generareFactura("din Excel CodLaProducator");
+    EXPECT_EQ(dialogs.messages.last(), "GATA!");
+    EXPECT_EQ(lines("D1"), (QStringList{"Gen A 1 2", "Gen B 2 3", "Gen A 5 10"}));
+    EXPECT_EQ(w.lines().recordCount(), 3);
+    // QZ on an empty invoice, a text where the quantity goes
+    TfrmClientFacturiInterne_pg& w2 = open(invoice("D2"));
+    sheet = "Cod\tCant\nCA\tdoi\n";
+    w2.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
+    EXPECT_TRUE(lines("D2").isEmpty());
+    sheet = "Cod\tCant\nCA\t2\n";
+    w2.importQz();
+    EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
+    EXPECT_EQ(lines("D2"), QStringList{"Gen A 2 10"});
+}
+
+// "Serii produse" on an invoice line: the units tied to the line listed;
+// "Asociere SN" offers the article's free units from receipts operated in
+// stock and ties the ticked ones, all or none, never more than the line's
+// quantity; "Sterge Asociere" frees one again.
+TEST_F(GenerareEditorTest, SerialNumbersOfAnInvoiceLine) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, pret_vanz_lei, da_nu_serial_no) values ('Gen Telefon', 'BUC', 19, 100, true);
+begin;
+select set_config('qir.stoc_operare', 'da', true);
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, data_stoc)
+values ('2026-11-01', 'NIR', 'R1', qir_emitent(), 'Client Gen', 'Lei', 1, '2026-11-01');
+commit;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs)
+values ('2026-11-02', 'NIR', 'R2', qir_emitent(), 'Client Gen', 'Lei', 1);
+insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i, lot) values
+  ('SN3', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L2'),
+  ('SN1', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L1'),
+  ('SN2', 'Gen Telefon', '2026-11-01', 'NIR', 'R1', 1, 'L1'),
+  ('SN9', 'Gen Telefon', '2026-11-02', 'NIR', 'R2', 1, 'L1'),
+  ('SA1', 'Gen A', '2026-11-01', 'NIR', 'R1', 2, 'L1');
+)");
+    invoice("SR");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values "
+                     "(:d, 'FactCI', 'SR', 1, 'Gen A', 'BUC', 1, 10, 19), "
+                     "(:d, 'FactCI', 'SR', 2, 'Gen Telefon', 'BUC', 2, 100, 19)", {{"d", Value(kFact)}});
+    TfrmClientFacturiInterne_pg& w = open("SR");
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    auto tied = [&] {
+        return db().scalar("select coalesce(string_agg(serial_no || '@' || scv_e, ' ' order by serial_no), '') "
+                           "from serial_no where nr_doc_e = 'SR'").asString();
+    };
+    QStringList offered, listed;
+    std::function<void(TfrmAsociereSerialNo&)> choose;
+    lists["TfrmAsociereSerialNo"] = [&](Form& f) {
+        auto& a = static_cast<TfrmAsociereSerialNo&>(f);
+        offered.clear();
+        for (int r = 0; r < a.rowCount(); ++r) offered << a.serialAt(r);
+        choose(a);
+        return a.result();
+    };
+    std::function<void(TfrmSeriiProduse&)> operate;
+    lists["TfrmSeriiProduse"] = [&](Form& f) {
+        auto& s = static_cast<TfrmSeriiProduse&>(f);
+        operate(s);
+        listed.clear();
+        for (s.dsSerial_No().first(); !s.dsSerial_No().eof(); s.dsSerial_No().next())
+            listed << s.dsSerial_No().asString("serial_no");
+        return int(QDialog::Accepted);
+    };
+    auto tick = [](TfrmAsociereSerialNo& a, const QStringList& serii) {
+        for (int r = 0; r < a.rowCount(); ++r) a.setChosen(r, serii.contains(a.serialAt(r)));
+        a.accepta();
+    };
+    // the free units of receipts operated in stock, by number; the filter narrows by lot
+    operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
+    choose = [&](TfrmAsociereSerialNo& a) {
+        a.setFilter("lot", "L2");
+        EXPECT_FALSE(a.isRowShown(0));
+        EXPECT_TRUE(a.isRowShown(2));
+        a.setFilter("lot", "");
+        tick(a, {"SN1", "SN3"});
+    };
+    ASSERT_TRUE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, (QStringList{"SN1", "SN2", "SN3"}));
+    EXPECT_EQ(tied(), "SN1@2 SN3@2");
+    EXPECT_EQ(listed, (QStringList{"SN1", "SN3"}));
+    // a third unit on a line of 2 is refused: nothing tied
+    choose = [&](TfrmAsociereSerialNo& a) { tick(a, {"SN2"}); };
+    EXPECT_FALSE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, QStringList{"SN2"});
+    EXPECT_EQ(dialogs.errors.last(), "Numarul de serii asociate (3) depaseste cantitatea pozitiei (2)!");
+    EXPECT_EQ(tied(), "SN1@2 SN3@2");
+    // freed: offered again
+    operate = [&](TfrmSeriiProduse& s) {
+        ASSERT_TRUE(s.dsSerial_No().locate("serial_no", "SN3"));
+        s.stergeAsociere();
+        s.asociereSN();
+    };
+    choose = [&](TfrmAsociereSerialNo& a) { a.done(QDialog::Rejected); };
+    ASSERT_TRUE(w.runMenuItem("Serii produse"));
+    EXPECT_EQ(offered, (QStringList{"SN2", "SN3"}));
+    EXPECT_EQ(tied(), "SN1@2");
+    EXPECT_EQ(listed, QStringList{"SN1"});
+    // a unit another operator tied meanwhile is not taken over, and the tick with it is not kept
+    choose = [&](TfrmAsociereSerialNo& a) {
+        db().execCommand("update serial_no set data_doc_e = :d, tip_doc_e = 'FactCI', nr_doc_e = 'SR', scv_e = 1 "
+                         "where serial_no = 'SN2'", {{"d", Value(kFact)}});
+        tick(a, {"SN2", "SN3"});
+    };
+    operate = [&](TfrmSeriiProduse& s) { s.asociereSN(); };
+    EXPECT_FALSE(w.runMenuItem("Serii produse"));
+    EXPECT_TRUE(dialogs.errors.last().startsWith("Seria SN2 nu se poate asocia")) << dialogs.errors.last().toStdString();
+    EXPECT_EQ(tied(), "SN1@2 SN2@1");
 }
 
 TEST_F(GenerareEditorTest, InvoiceToDrawUpIssuedAndCancelledFromTheMenu) {
