@@ -549,7 +549,11 @@ TEST_F(CollectionWindowTest, OlderWindowsDatedAsTheyWereAndSilent) {
     const std::vector<Case> cases{
         {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasare>(); },
          [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasCh_INC_pg&>(w).data->date(); },
-         [](TFactIncasWindow& w) { static_cast<TfrmFactIncasCh_INC_pg&>(w).valoare->setText("10"); }, today},
+         [](TFactIncasWindow& w) {
+             auto& c = static_cast<TfrmFactIncasCh_INC_pg&>(w);
+             c.valoare->setText("10");
+             c.amountLeft();
+         }, today},
         {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasDecont>(); },
          [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasDecont_pg&>(w).data->date(); },
          [](TFactIncasWindow& w) {
@@ -733,8 +737,8 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
         const Result r = db().exec("select d.moneda, d.curs, d.val_mon, d.jurnal, d.reprezentind, f.val_fin, f.val_com, "
                                    "f.da_nu_garantie, f.data_scadenta_gar from doc d join doc_fin f on f.data_doc_fin = d.data_doc "
                                    "and f.tip_doc_fin = d.tip_doc and f.nr_doc_fin = d.nr_doc "
-                                   "where d.tip_doc = 'Reg_INC' and f.nr_doc_com = :n order by d.data_crono desc limit 1",
-                                   {{"n", Value(c.nr)}});
+                                   "where d.tip_doc = 'Reg_INC' and d.nr_doc = :nr and f.nr_doc_com = :n",
+                                   {{"n", Value(c.nr)}, {"nr", Value(w.nr->text())}});
         ASSERT_EQ(r.rowCount(), 1);
         EXPECT_EQ(r.value(0, "moneda").asString(), c.moneda);
         EXPECT_EQ(r.value(0, "curs").asDecimal(), D(c.curs));
@@ -746,7 +750,8 @@ update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
         EXPECT_EQ(r.value(0, "da_nu_garantie").asBool(), c.garantie);
         EXPECT_EQ(r.value(0, "data_scadenta_gar").asDate(), c.garantie ? QDate(2027, 12, 31) : QDate());
     }
-    EXPECT_EQ(rest("F1"), D("0.00"));
+    // the guarantee retention is kept apart from what was collected
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "40.0000");
     EXPECT_EQ(rest("E1"), D("100.00"));
     // the older twin: the same rows, no message
     invoice("F9", "10");
