@@ -24,6 +24,16 @@ QIR_REGISTER_WINDOW(TfrmFactIncasCard_pg)
 QIR_REGISTER_WINDOW(TfrmFactIncasB_Cadou_pg)
 QIR_REGISTER_WINDOW(TfrmFactIncasB_Masa_pg)
 QIR_REGISTER_WINDOW(TfrmFactIncasVOU_INC_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasReg_INC_pg)
+QIR_REGISTER_WINDOW(TfrmFactIncasare)
+QIR_REGISTER_WINDOW(TfrmFactIncasDecont)
+QIR_REGISTER_WINDOW(TfrmFactIncasareBO_INC)
+QIR_REGISTER_WINDOW(TfrmFactIncasareCEC_INC)
+QIR_REGISTER_WINDOW(TfrmFactIncasareCard)
+QIR_REGISTER_WINDOW(TfrmFactIncasareB_Cadou)
+QIR_REGISTER_WINDOW(TfrmFactIncasareB_Masa)
+QIR_REGISTER_WINDOW(TfrmFactIncasareVOU_INC)
+QIR_REGISTER_WINDOW(TfrmFactIncasare_Reg)
 
 namespace {
 
@@ -59,8 +69,8 @@ QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
 
 // ============================================================== common part
 
-TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption)
-    : Form(name) {
+TFactIncasWindow::TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption, bool older)
+    : Form(name), m_older(older) {
     setWindowTitle(caption);
     setTranslated(false);
     auto* v = new QVBoxLayout(this);
@@ -137,6 +147,12 @@ void TFactIncasWindow::collectInvoice(const DocumentLineRef& invoice, const std:
     if (prepareOn(invoice, written)) showModal();
 }
 
+void TFactIncasWindow::reportWritten(const QString& text) {
+    if (!m_older) dialogs().message(text);
+}
+
+QDate TFactIncasWindow::proposedDate() const { return m_older ? m_inv.dataDoc : QDate::currentDate(); }
+
 void TFactIncasWindow::written() {
     m_inv = collections::readInvoice(conn(), m_ref.dataDoc, m_ref.tipDoc, m_ref.nrDoc);
     if (m_written) m_written();
@@ -144,9 +160,8 @@ void TFactIncasWindow::written() {
 
 // ============================================================== cash receipt
 
-TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg()
-    : TFactIncasWindow(QStringLiteral("frmFactIncasCh_INC_pg"), QStringLiteral("Genereaza Chitanta de Incasare"),
-                       QStringLiteral("Genereaza")) {
+TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg(const QString& name, bool older)
+    : TFactIncasWindow(name, QStringLiteral("Genereaza Chitanta de Incasare"), QStringLiteral("Genereaza"), older) {
     data = addDate(QStringLiteral("Data Chitanta"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr Chitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare Chitanta"), QStringLiteral("cxTextEditValoare"));
@@ -335,7 +350,7 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
         c.valFin = amount;
         c.valCom = equivalent;
         c.dataRepartizare = collections::allocationDate(m_inv.dataDoc, d);
-        c.checkCashCeiling = true;
+        c.checkCashCeiling = !older();   // the older window commits without asking
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         m_proposed = w.nrDoc;
@@ -354,8 +369,8 @@ void TfrmFactIncasCh_INC_pg::Print() {
 
 // ============================================================== settlement
 
-TfrmFactIncasDecont_pg::TfrmFactIncasDecont_pg()
-    : TFactIncasWindow(QStringLiteral("frmFactIncasDecont_pg"), QStringLiteral("Decont"), QStringLiteral("Genereaza")) {
+TfrmFactIncasDecont_pg::TfrmFactIncasDecont_pg(const QString& name, bool older)
+    : TFactIncasWindow(name, QStringLiteral("Decont"), QStringLiteral("Genereaza"), older) {
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("NrChitanta"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare"), QStringLiteral("cxTextEditValoare"));
@@ -376,7 +391,7 @@ void TfrmFactIncasDecont_pg::prepare() {
                            {QStringLiteral("n"), m_inv.nrDoc}})
                 .asDecimal();
     if (s.sign() < 0) s = -s;
-    data->setDate(QDate::currentDate());
+    data->setDate(proposedDate());
     m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), profile().gEmitent, m_inv.magazieSursa,
                                             data->date());
     nr->setText(m_proposed);
@@ -387,14 +402,12 @@ void TfrmFactIncasDecont_pg::prepare() {
 }
 
 void TfrmFactIncasDecont_pg::pickDebitor() {
-    // the debtor's first settlement account, by the name typed
-    const Result r = conn().exec(QStringLiteral("select partener, conts, conta from deb_cred where partener = :p "
-                                                "and not discontinued order by conts, conta limit 1"),
-                                 {{QStringLiteral("p"), debitor->text().trimmed()}});
-    if (r.rowCount() == 0) return;
-    debitor->setText(r.value(0, 0).asString());
-    conts->setText(r.value(0, 1).asString());
-    conta->setText(r.value(0, 2).asString());
+    // the register of debtors and creditors: the chosen debtor with its settlement account
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmDeb_Cred"));
+    if (!p.pick()) return;
+    debitor->setText(p.value(QStringLiteral("partener")).asString());
+    conts->setText(p.value(QStringLiteral("conts")).asString());
+    conta->setText(p.value(QStringLiteral("conta")).asString());
 }
 
 void TfrmFactIncasDecont_pg::Genereaza() {
@@ -442,7 +455,7 @@ void TfrmFactIncasDecont_pg::Genereaza() {
         c.cuPreviz = false;
         collections::writeCollection(conn(), m_inv, c);
         written();
-        dialogs().message(QStringLiteral("S-a Emis Decontul!"));
+        reportWritten(QStringLiteral("S-a Emis Decontul!"));
     } catch (...) {
         dialogs().message(errorText(std::current_exception()), MessageKind::Error);
     }
@@ -451,8 +464,8 @@ void TfrmFactIncasDecont_pg::Genereaza() {
 
 // ============================================================== promissory note and cheque
 
-TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc)
-    : TFactIncasWindow(name, name, QStringLiteral("Genereaza")), m_tip(tipDoc) {
+TFactIncasEfect::TFactIncasEfect(const QString& name, const QString& tipDoc, bool older)
+    : TFactIncasWindow(name, name, QStringLiteral("Genereaza"), older), m_tip(tipDoc) {
     data = addBox(QStringLiteral("Data_doc"), QStringLiteral("cxTextEditData"));
     nr = addBox(tipDoc == QLatin1String("CEC_INC") ? QStringLiteral("Nr_CEC") : QStringLiteral("Nr_Bilet_la_Ordin"),
                 QStringLiteral("cxTextEditNr"));
@@ -476,16 +489,19 @@ QString TFactIncasEfect::refusal(const Invoice& inv) {
 }
 
 void TFactIncasEfect::prepare() {
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    data->setText(today);
+    const QString day = proposedDate().toString(QStringLiteral("dd.MM.yyyy"));
+    data->setText(day);
     valoare->setText(text(m_inv.rest));
-    scadenta->setText(today);
+    scadenta->setText(day);
     nr->clear();
     codNonCash->clear();
+    // the code the typed one must match: the invoice's client's (the older
+    // window does not refuse a client it cannot find: its code is empty)
     const Result r = conn().exec(QStringLiteral("select cod_incasare_non_cash from partener where partener = :p"),
                                  {{QStringLiteral("p"), m_inv.partener}});
-    if (r.rowCount() != 1) throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
-    m_codClient = r.value(0, 0).asString();
+    if (r.rowCount() != 1 && !older())
+        throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
+    m_codClient = r.rowCount() == 1 ? r.value(0, 0).asString() : QString();
 }
 
 void TFactIncasEfect::Genereaza() {
@@ -536,7 +552,7 @@ void TFactIncasEfect::Genereaza() {
         c.dataRepartizare = d;
         collections::writeCollection(conn(), m_inv, c);
         written();
-        dialogs().message(QStringLiteral("S-a generat %1!").arg(m_tip));
+        reportWritten(QStringLiteral("S-a generat %1!").arg(m_tip));
     } catch (...) {
         dialogs().message(errorText(std::current_exception()), MessageKind::Error);
     }
@@ -545,9 +561,8 @@ void TFactIncasEfect::Genereaza() {
 
 // ============================================================== card
 
-TfrmFactIncasCard_pg::TfrmFactIncasCard_pg()
-    : TFactIncasWindow(QStringLiteral("frmFactIncasCard_pg"), QStringLiteral("frmFactIncasCard_INC_pg"),
-                       QStringLiteral("Genereaza")) {
+TfrmFactIncasCard_pg::TfrmFactIncasCard_pg(const QString& name, bool older)
+    : TFactIncasWindow(name, older ? name : QStringLiteral("frmFactIncasCard_INC_pg"), QStringLiteral("Genereaza"), older) {
     data = addDate(QStringLiteral("DataDoc"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     observatii = addBox(QStringLiteral("Observatii"), QStringLiteral("cxTextEditObs"));
@@ -558,6 +573,13 @@ TfrmFactIncasCard_pg::TfrmFactIncasCard_pg()
     valComerciala = addBox(QStringLiteral("ValComerciala"), QStringLiteral("cxTextEditValComerciala"));
     risc = new QCheckBox(QStringLiteral("RiscEvaziuneFiscala"), this);
     m_form->addRow(QString(), risc);
+    if (older) {
+        // the older card window: the invoice's own bank account, no terminal, no commercial value, no fiscal risk
+        for (QWidget* w : std::initializer_list<QWidget*>{banca, monedaCont, valComerciala, risc}) m_form->setRowVisible(w, false);
+        for (int row = 0; row < m_form->rowCount(); ++row)
+            if (QLayoutItem* it = m_form->itemAt(row, QFormLayout::FieldRole); it && it->layout() && it->layout()->indexOf(iban) >= 0)
+                m_form->setRowVisible(row, false);
+    }
 }
 
 QString TfrmFactIncasCard_pg::refusal(const Invoice& inv) {
@@ -578,6 +600,11 @@ void TfrmFactIncasCard_pg::setCont(const QString& b, const QString& cont, const 
 void TfrmFactIncasCard_pg::prepare() {
     data->setDate(QDate::currentDate());
     valoareCard->setText(text(m_inv.rest));
+    if (older()) {
+        m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
+        nr->setText(m_proposed);
+        return;
+    }
     valComerciala->clear();
     m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
     nr->setText(m_proposed);
@@ -596,7 +623,59 @@ void TfrmFactIncasCard_pg::pickCont() {
             p.value(QStringLiteral("moneda")).asString());
 }
 
+void TfrmFactIncasCard_pg::genereazaOlder() {
+    const Decimal v = amountOf(valoareCard);
+    if (v.rounded(2) > m_inv.rest.rounded(2)) {
+        dialogs().message(kPesteRest);
+        return;
+    }
+    BusyCursor busy;
+    try {
+        const Result acc = conn().exec(QStringLiteral("select conts, conta, jurnal from eu_banca where banca = :b and cont_banca = :c"),
+                                       {{QStringLiteral("b"), m_inv.bancaEu}, {QStringLiteral("c"), m_inv.contBancaEu}});
+        auto accValue = [&](int col) { return acc.rowCount() > 0 ? acc.value(0, col) : Value(); };
+        const QDate d = data->date();
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = QStringLiteral("CardINC");
+        c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
+        c.columns = {{QStringLiteral("conts_doc"), accValue(0)},
+                     {QStringLiteral("conta_doc"), accValue(1)},
+                     {QStringLiteral("jurnal"), accValue(2)},
+                     {QStringLiteral("banca_eu"), orNull(m_inv.bancaEu)},
+                     {QStringLiteral("cont_banca_eu"), orNull(m_inv.contBancaEu)},
+                     {QStringLiteral("banca"), orNull(m_inv.banca)},
+                     {QStringLiteral("cont_banca"), orNull(m_inv.contBanca)},
+                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
+                     {QStringLiteral("data_scadenta"), d},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), v},
+                     {QStringLiteral("moneda"), kLei},
+                     {QStringLiteral("curs"), Decimal(1)},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), true},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.valFin = v;
+        c.valCom = v;
+        c.dataRepartizare = d;
+        const collections::Written w = collections::writeCollection(conn(), m_inv, c);
+        nr->setText(w.nrDoc);
+        written();
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
 void TfrmFactIncasCard_pg::Genereaza() {
+    if (older()) {
+        genereazaOlder();
+        return;
+    }
     BusyCursor busy;
     try {
         const Decimal v = amountOf(valoareCard);
@@ -633,7 +712,7 @@ void TfrmFactIncasCard_pg::Genereaza() {
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();
-        dialogs().message(QStringLiteral("S-a emis Card_INC!"));
+        reportWritten(QStringLiteral("S-a emis Card_INC!"));
     } catch (...) {
         dialogs().message(QStringLiteral("Incasarea prin Card nu a fost adaugata. Eroare=") +
                               errorText(std::current_exception()),
@@ -666,8 +745,8 @@ BonKind bonKind(const QString& tip) {
 }
 } // namespace
 
-TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc)
-    : TFactIncasWindow(name, name, bonKind(tipDoc).button), m_tip(tipDoc) {
+TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc, bool older)
+    : TFactIncasWindow(name, name, bonKind(tipDoc).button, older), m_tip(tipDoc) {
     data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
@@ -693,7 +772,7 @@ void TFactIncasBon::prepare() {
     jurnal->setText(conn().scalar(QStringLiteral("select jurnal from tip_doc where tip_doc = :t"),
                                   {{QStringLiteral("t"), m_tip}})
                         .asString());
-    data->setDate(QDate::currentDate());
+    data->setDate(proposedDate());
     if (bonKind(m_tip).proposed) {
         m_proposed = collections::proposeNumber(conn(), m_tip, profile().gEmitent, m_inv.magazieSursa, data->date());
         nr->setText(m_proposed);
@@ -739,7 +818,126 @@ void TFactIncasBon::Genereaza() {
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();
-        dialogs().message(k.success);
+        reportWritten(k.success);
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+// ============================================================== regularisation
+
+namespace {
+const QString kRegInc = QStringLiteral("Reg_INC");
+} // namespace
+
+TfrmFactIncasReg_INC_pg::TfrmFactIncasReg_INC_pg(const QString& name, bool older)
+    : TFactIncasWindow(name, name, QStringLiteral("Genereaza Reg_INC"), older) {
+    data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
+    nr = addBox(QStringLiteral("Nr_doc_reg"), QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
+    monedaFactura = addBox(QStringLiteral("MonedaFactura"), QStringLiteral("cxTextEditMonedaFactura"), older);
+    curs = addBox(QStringLiteral("CursMonFactLaDataReg"), QStringLiteral("cxTextEditCurs"));
+    // the account: typed in the newer window, only picked in the older one
+    conts = addPickBox(QStringLiteral("Cont_Reg"), QStringLiteral("cxTextEditConts"), [this] { pickCont(); }, older,
+                       QStringLiteral("btnCont"));
+    conta = addBox(QString(), QStringLiteral("cxTextEditConta"), older);
+    monedaCont = addBox(QStringLiteral("Mon"), QStringLiteral("cxTextEditMon"));
+    jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
+                        QStringLiteral("btnJurnal"));
+    garantie = new QCheckBox(QStringLiteral("da_nu_garantie"), this);
+    m_form->addRow(QString(), garantie);
+    scadentaGar = addBox(QStringLiteral("DataSc_Gar"), QStringLiteral("cxTextEditScadentaGar"));
+    contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
+    m_form->addRow(QString(), contare);
+}
+
+void TfrmFactIncasReg_INC_pg::prepare() {
+    data->setText(m_inv.dateText());
+    scadentaGar->clear();
+    // the regularisation account and its currency: the Reg_INC rule in lei (this time only when changed)
+    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc, moneda from regula_contare "
+                                                   "where tip_doc = 'Reg_INC' and moneda = 'Lei'"));
+    conts->setText(rule.rowCount() > 0 ? rule.value(0, 0).asString() : QString());
+    conta->setText(rule.rowCount() > 0 ? rule.value(0, 1).asString() : QString());
+    monedaCont->setText(rule.rowCount() > 0 ? rule.value(0, 2).asString() : kLei);
+    monedaFactura->setText(m_inv.moneda);
+    if (m_inv.moneda == kLei) {
+        curs->setText(QStringLiteral("1"));
+    } else if (const auto rate = collections::bnrRate(conn(), m_inv.moneda, m_inv.dataDoc)) {
+        curs->setText(text(*rate));
+    } else {
+        curs->clear();
+        dialogs().message(QStringLiteral("Completati cursul monedei facturii la data reglarii(CursMonFactLaDataReg), "
+                                         "apoi generati reglarea !!"));
+    }
+    jurnal->setText(conn().scalar(QStringLiteral("select jurnal from tip_doc where tip_doc = 'Reg_INC'")).asString());
+    nr->setText(collections::proposeNumber(conn(), kRegInc, profile().gEmitent, m_inv.magazieSursa, m_inv.dataDoc));
+    valoare->setText(text(m_inv.rest));
+    garantie->setChecked(false);
+    contare->setChecked(true);
+}
+
+void TfrmFactIncasReg_INC_pg::pickCont() {
+    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
+    if (!p) return;
+    conts->setText(p->conts);
+    conta->setText(p->conta);
+    monedaCont->setText(conn()
+                            .scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
+                                    {{QStringLiteral("s"), p->conts}, {QStringLiteral("a"), p->conta}})
+                            .asString());
+}
+
+void TfrmFactIncasReg_INC_pg::pickJurnal() {
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
+    if (!p.pick()) return;
+    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+}
+
+void TfrmFactIncasReg_INC_pg::Genereaza() {
+    if (garantie->isChecked() && scadentaGar->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!"));
+        return;
+    }
+    const QDate d = dateOf(data);
+    if (m_inv.dataDoc > d) {
+        dialogs().message(kDataFactura);
+        return;
+    }
+    BusyCursor busy;
+    try {
+        const Decimal amount = amountOf(valoare);
+        const bool lei = monedaCont->text().trimmed() == kLei;
+        const Decimal rate = lei && m_inv.moneda == kLei ? Decimal(1) : amountOf(curs);
+        // a lei regularisation of a currency invoice: the amount at the rate
+        const Decimal valFin = lei ? amount * rate : amount;
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = kRegInc;
+        c.nrDoc = nr->text().trimmed();
+        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
+                     {QStringLiteral("conta_doc"), orNull(conta->text())},
+                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
+                     {QStringLiteral("da_nu_direct"), false},
+                     {QStringLiteral("val_mon"), valFin},
+                     {QStringLiteral("moneda"), monedaCont->text().trimmed()},
+                     {QStringLiteral("curs"), lei ? Decimal(1) : rate},
+                     {QStringLiteral("partener"), orNull(m_inv.partener)},
+                     {QStringLiteral("reprezentind"),
+                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
+                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
+                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
+                     {QStringLiteral("operator"), profile().gEmitent},
+                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.valFin = valFin;
+        c.valCom = amount;
+        c.dataRepartizare = d;
+        c.garantie = garantie->isChecked();
+        if (c.garantie) c.dataScadentaGar = dateOf(scadentaGar);
+        collections::writeCollection(conn(), m_inv, c);
+        written();
+        reportWritten(QStringLiteral("S-a generat incasarea prin Reg_INC!"));
     } catch (...) {
         dialogs().message(errorText(std::current_exception()), MessageKind::Error);
     }

@@ -11,6 +11,17 @@
 //   card                            TfrmFactIncasCard_pg
 //   gift vouchers, meal tickets,    TfrmFactIncasB_Cadou_pg, TfrmFactIncasB_Masa_pg,
 //   vouchers                        TfrmFactIncasVOU_INC_pg
+//   regularisation (Reg_INC)        TfrmFactIncasReg_INC_pg
+//
+// The older invoice editor opens the older set (TfrmFactIncasare,
+// TfrmFactIncasDecont, TfrmFactIncasareBO_INC, TfrmFactIncasareCEC_INC,
+// TfrmFactIncasareCard, TfrmFactIncasareB_Cadou, TfrmFactIncasareB_Masa,
+// TfrmFactIncasareVOU_INC, TfrmFactIncasare_Reg): each is its twin built with
+// `older` set. They write the same rows; what differs: the cash receipt asks
+// nothing about the cash ceiling; the settlement, notes, cheques and vouchers
+// are dated on the invoice's date; the card posts on the invoice's own bank
+// account; and a stored collection shows no message (the refreshed invoice
+// is the sign of it).
 #include "app/WindowContracts.h"
 #include "collections/Incasari.h"
 #include "core/Window.h"
@@ -28,7 +39,8 @@ namespace qir {
 class TFactIncasWindow : public Form, public InvoiceCollectionWindow {
     Q_OBJECT
 public:
-    TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption);
+    TFactIncasWindow(const QString& name, const QString& caption, const QString& buttonCaption, bool older = false);
+    bool older() const { return m_older; }
     void collectInvoice(const DocumentLineRef& invoice, const std::function<void()>& written) override;
     // The opening checks and the showing without the modal loop (tests and collectInvoice).
     bool prepareOn(const DocumentLineRef& invoice, const std::function<void()>& written = {});
@@ -57,13 +69,20 @@ protected:
     collections::Invoice m_inv;
     DocumentLineRef m_ref;
     std::function<void()> m_written;
+    // A stored collection reported: the newer windows say it, the older ones do not.
+    void reportWritten(const QString& text);
+    // The date a window proposes: today, or the invoice's own for the older windows that say so.
+    QDate proposedDate() const;
+
+private:
+    bool m_older = false;
 };
 
 // The cash receipt (or payment, for a negative invoice).
 class TfrmFactIncasCh_INC_pg : public TFactIncasWindow {
     Q_OBJECT
 public:
-    TfrmFactIncasCh_INC_pg();
+    TfrmFactIncasCh_INC_pg(const QString& name = QStringLiteral("frmFactIncasCh_INC_pg"), bool older = false);
     void Genereaza() override;
     void Print();
     // the cash-desk button: the picked desk's currency, accounts and rate
@@ -96,7 +115,7 @@ private:
 class TfrmFactIncasDecont_pg : public TFactIncasWindow {
     Q_OBJECT
 public:
-    TfrmFactIncasDecont_pg();
+    TfrmFactIncasDecont_pg(const QString& name = QStringLiteral("frmFactIncasDecont_pg"), bool older = false);
     void Genereaza() override;
     void pickDebitor();
     QDateEdit* data = nullptr;
@@ -114,7 +133,7 @@ private:
 class TFactIncasEfect : public TFactIncasWindow {
     Q_OBJECT
 public:
-    TFactIncasEfect(const QString& name, const QString& tipDoc);
+    TFactIncasEfect(const QString& name, const QString& tipDoc, bool older = false);
     void Genereaza() override;
     QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr, *scadenta = nullptr, *codNonCash = nullptr,
               *observatii = nullptr;
@@ -144,7 +163,7 @@ public:
 class TfrmFactIncasCard_pg : public TFactIncasWindow {
     Q_OBJECT
 public:
-    TfrmFactIncasCard_pg();
+    TfrmFactIncasCard_pg(const QString& name = QStringLiteral("frmFactIncasCard_pg"), bool older = false);
     void Genereaza() override;
     void pickCont();
     QDateEdit* data = nullptr;
@@ -158,6 +177,7 @@ protected:
 
 private:
     void setCont(const QString& banca, const QString& cont, const QString& moneda);
+    void genereazaOlder();
     QString m_proposed;
 };
 
@@ -165,7 +185,7 @@ private:
 class TFactIncasBon : public TFactIncasWindow {
     Q_OBJECT
 public:
-    TFactIncasBon(const QString& name, const QString& tipDoc);
+    TFactIncasBon(const QString& name, const QString& tipDoc, bool older = false);
     void Genereaza() override;
     QDateEdit* data = nullptr;
     QLineEdit *nr = nullptr, *valoare = nullptr, *conts = nullptr, *conta = nullptr, *jurnal = nullptr;
@@ -196,6 +216,72 @@ class TfrmFactIncasVOU_INC_pg : public TFactIncasBon {
     Q_OBJECT
 public:
     TfrmFactIncasVOU_INC_pg() : TFactIncasBon(QStringLiteral("frmFactIncasVOU_INC_pg"), QStringLiteral("VOU_INC")) {}
+};
+
+// The regularisation: what is still open on the invoice closed by a book
+// entry (Reg_INC) on the regularisation account, optionally as a guarantee
+// retention with its due date.
+class TfrmFactIncasReg_INC_pg : public TFactIncasWindow {
+    Q_OBJECT
+public:
+    TfrmFactIncasReg_INC_pg(const QString& name = QStringLiteral("frmFactIncasReg_INC_pg"), bool older = false);
+    void Genereaza() override;
+    void pickCont();
+    void pickJurnal();
+    QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr, *monedaFactura = nullptr, *curs = nullptr,
+              *conts = nullptr, *conta = nullptr, *monedaCont = nullptr, *jurnal = nullptr, *scadentaGar = nullptr;
+    QCheckBox *garantie = nullptr, *contare = nullptr;
+
+protected:
+    void prepare() override;
+};
+
+// --- the older set ------------------------------------------------------------
+
+class TfrmFactIncasare : public TfrmFactIncasCh_INC_pg {
+    Q_OBJECT
+public:
+    TfrmFactIncasare() : TfrmFactIncasCh_INC_pg(QStringLiteral("frmFactIncasare"), true) {}
+};
+class TfrmFactIncasDecont : public TfrmFactIncasDecont_pg {
+    Q_OBJECT
+public:
+    TfrmFactIncasDecont() : TfrmFactIncasDecont_pg(QStringLiteral("frmFactIncasDecont"), true) {}
+};
+class TfrmFactIncasareBO_INC : public TFactIncasEfect {
+    Q_OBJECT
+public:
+    TfrmFactIncasareBO_INC() : TFactIncasEfect(QStringLiteral("frmFactIncasareBO_INC"), QStringLiteral("BO_INC"), true) {}
+};
+class TfrmFactIncasareCEC_INC : public TFactIncasEfect {
+    Q_OBJECT
+public:
+    TfrmFactIncasareCEC_INC() : TFactIncasEfect(QStringLiteral("frmFactIncasareCEC_INC"), QStringLiteral("CEC_INC"), true) {}
+};
+class TfrmFactIncasareCard : public TfrmFactIncasCard_pg {
+    Q_OBJECT
+public:
+    TfrmFactIncasareCard() : TfrmFactIncasCard_pg(QStringLiteral("frmFactIncasareCard"), true) {}
+};
+class TfrmFactIncasareB_Cadou : public TFactIncasBon {
+    Q_OBJECT
+public:
+    TfrmFactIncasareB_Cadou() : TFactIncasBon(QStringLiteral("frmFactIncasareB_Cadou"), QStringLiteral("B_Cadou"), true) {}
+};
+class TfrmFactIncasareB_Masa : public TFactIncasBon {
+    Q_OBJECT
+public:
+    TfrmFactIncasareB_Masa() : TFactIncasBon(QStringLiteral("frmFactIncasareB_Masa"), QStringLiteral("B_Masa"), true) {}
+};
+class TfrmFactIncasareVOU_INC : public TFactIncasBon {
+    Q_OBJECT
+public:
+    TfrmFactIncasareVOU_INC() : TFactIncasBon(QStringLiteral("frmFactIncasareVOU_INC"), QStringLiteral("VOU_INC"), true) {}
+};
+class TfrmFactIncasare_Reg : public TfrmFactIncasReg_INC_pg {
+    Q_OBJECT
+public:
+    TfrmFactIncasare_Reg() : TfrmFactIncasReg_INC_pg(QStringLiteral("frmFactIncasare_Reg"), true) {}
 };
 
 } // namespace qir

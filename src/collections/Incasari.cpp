@@ -105,6 +105,17 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                        {QStringLiteral("data_rep"), col.dataRepartizare},
                        {QStringLiteral("cu_previz"), col.cuPreviz}})
                  .asDecimal();
+    if (col.garantie)
+        c.execCommand(QStringLiteral("update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
+                                     "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
+                                     "and data_doc_fin = :data_fin and tip_doc_fin = :tip_fin and nr_doc_fin = :nr_fin"),
+                      {{QStringLiteral("sc"), col.dataScadentaGar},
+                       {QStringLiteral("data_com"), inv.dataDoc},
+                       {QStringLiteral("tip_com"), inv.tipDoc},
+                       {QStringLiteral("nr_com"), inv.nrDoc},
+                       {QStringLiteral("data_fin"), col.dataDoc},
+                       {QStringLiteral("tip_fin"), col.tipDoc},
+                       {QStringLiteral("nr_fin"), nr}});
     if (col.checkCashCeiling) {
         const Result r = c.exec(QStringLiteral("select corect, mesaj_err from o_verif_plafon_casa(:data_doc, :tip_doc, :nr_doc)"),
                                 {{QStringLiteral("data_doc"), col.dataDoc},

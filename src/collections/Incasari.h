@@ -69,6 +69,9 @@ struct Collection {
     QDate dataRepartizare;
     bool cuPreviz = true;                      // false: the settlement's rest (no foreseen collections)
     bool checkCashCeiling = false;
+    // A regularisation kept as a guarantee retention, due on its date.
+    bool garantie = false;
+    QDate dataScadentaGar;
 };
 
 struct Written {

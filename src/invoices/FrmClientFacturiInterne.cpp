@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace qir {
 
@@ -391,13 +392,20 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
-    // the collections of the invoice, each in its window (the collections area)
-    for (const auto& [caption, window] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Chitante", "TfrmFactIncasCh_INC_pg"}, {"Deconturi", "TfrmFactIncasDecont_pg"},
-             {"Bilete la Ordin", "TfrmFactIncasBO_INC_pg"}, {"CEC-uri", "TfrmFactIncasCEC_INC_pg"},
-             {"Carduri", "TfrmFactIncasCard_pg"}, {"B_Cadou", "TfrmFactIncasB_Cadou_pg"},
-             {"B_Masa", "TfrmFactIncasB_Masa_pg"}, {"VOU_INC", "TfrmFactIncasVOU_INC_pg"}}) {
-        const QString cls = QString::fromLatin1(window);
+    // the collections of the invoice, each in its window (the collections area);
+    // the older editor has its own set
+    const bool older = g == FciGeneration::Older;
+    for (const auto& [caption, window, olderWindow] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"Chitante", "TfrmFactIncasCh_INC_pg", "TfrmFactIncasare"},
+             {"Deconturi", "TfrmFactIncasDecont_pg", "TfrmFactIncasDecont"},
+             {"Bilete la Ordin", "TfrmFactIncasBO_INC_pg", "TfrmFactIncasareBO_INC"},
+             {"CEC-uri", "TfrmFactIncasCEC_INC_pg", "TfrmFactIncasareCEC_INC"},
+             {"Carduri", "TfrmFactIncasCard_pg", "TfrmFactIncasareCard"},
+             {"B_Cadou", "TfrmFactIncasB_Cadou_pg", "TfrmFactIncasareB_Cadou"},
+             {"B_Masa", "TfrmFactIncasB_Masa_pg", "TfrmFactIncasareB_Masa"},
+             {"VOU_INC", "TfrmFactIncasVOU_INC_pg", "TfrmFactIncasareVOU_INC"},
+             {older ? "DiverseIncasari" : "Diverse Incasari", "TfrmFactIncasReg_INC_pg", "TfrmFactIncasare_Reg"}}) {
+        const QString cls = QString::fromLatin1(older ? olderWindow : window);
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();

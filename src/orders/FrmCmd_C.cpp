@@ -1,8 +1,11 @@
 #include "orders/FrmCmd_C.h"
+#include "orders/FrmCmdB2B.h"
 #include "app/DocPickSources.h"
+#include "app/FrmExportGrid.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/FrmSalSearchAll.h"
 #include "app/DocRules.h"
+#include "app/DocumentContracts.h"
 #include "app/NotAvailable.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
@@ -60,6 +63,7 @@ DocEditorSpec cmdSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmCmd_C");
     s.caption = QStringLiteral("Comanda Client");
+    s.helpPage = QStringLiteral("frmClientCmd_C.htm");
     s.linesCaption = QStringLiteral("  Pozitii Comanda");
     s.tipDoc = kTip;
     s.role = ConnectionRole::PgConn;
@@ -68,7 +72,9 @@ DocEditorSpec cmdSpec() {
     s.headerSql = QStringLiteral(R"(
 select doc.*, cast(case when doc.data_doc > '2012-12-31' then case when doc.da_nu_tva_la_incasare
                    then cast('TVA LA INCASARE' as varchar(15)) end end as varchar(15)) as tva_la_incasare_text,
-       partener.gr_partener, partener.cod_eu_la_partener
+       partener.gr_partener, partener.cod_eu_la_partener,
+       (select max(b.data_crono) from b2b_cmd b
+         where b.data_doc = doc.data_doc and b.tip_doc = doc.tip_doc and b.nr_doc = doc.nr_doc) as data_crono_b2b
   from doc join partener on partener.partener = doc.partener
  where doc.data_doc >= :pDataS and doc.tip_doc = 'Cmd_C'
  order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
@@ -98,7 +104,7 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
         {"cod_obs", "CodObs"}, {"data_edi", "DataEDI", true}, {"emitent", "*Emitent"}, {"operator", "*Operator", true},
         {"da_nu_scazut_total_stoc", "ScazutTotalStoc", true}, {"banca", "Client Banca"}, {"cont_banca", "Cont"},
         {"banca_eu", "Emitent Banca"}, {"cont_banca_eu", "Cont"}, {"conditii_plata", "ModPlata"},
-        {"obs_txt", "Observatii", false, true}};
+        {"data_crono_b2b", "Data cmd B2B", true}, {"obs_txt", "Observatii", false, true}};
     DocColumn genDoc("data_doc_avzc", "DataAVZ_C", 10, true);
     genDoc.button = [](TDocEditorWindow& w) { cmd(w).genDoc(); };
     DocColumn vizAvz("nr_doc_avzc", "NrAVZ_C", 10, true);
@@ -201,6 +207,14 @@ select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_av
         {QStringLiteral("Emitere AVZ_C"), false, [](TDocEditorWindow& w) { cmd(w).emitereAvz(); }},
         {QStringLiteral("Vizualizare document"), false, [](TDocEditorWindow& w) { cmd(w).vizDocument(); }},
         {QStringLiteral("Doc. Generate"), false, [](TDocEditorWindow& w) { cmd(w).docGenerate(); }},
+        {QStringLiteral("Vezi cmd B2B"), false, [](TDocEditorWindow& w) { cmd(w).vizB2B(); }},
+        {QStringLiteral("Adr"), false, [](TDocEditorWindow& w) { cmd(w).adrLivrare(); }},
+        {QStringLiteral("ExportGridPozitii"), false,
+         [](TDocEditorWindow& w) {
+             auto& e = form<Tfrm_Export_Grid>();
+             e.ExpGrid = &w.linesGrid().grid();
+             e.showForm();
+         }},
         DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")),
     };
     return s;
@@ -762,7 +776,9 @@ void TfrmCmd_C::emitereAvz() {
 // ----------------------------------------------------------------- viewing them
 
 void TfrmCmd_C::openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal) {
-    const QString cls = tip == QLatin1String("AVZ_C") ? QStringLiteral("TfrmAVZ_C_") : QStringLiteral("TfrmClientFacturiInterne_pg");
+    const QString cls = tip == QLatin1String("AVZ_C")    ? QStringLiteral("TfrmAVZ_C_")
+                        : tip == QLatin1String("FactCE") ? QStringLiteral("TfrmClientFacturiExterne")
+                                                         : QStringLiteral("TfrmClientFacturiInterne_pg");
     if (!WindowRegistry::has(cls)) {
         windowOrNotAvailable(cls, tip);
         return;
@@ -780,10 +796,9 @@ void TfrmCmd_C::vizAvz() {
 void TfrmCmd_C::vizFact() {
     const RefreshAtEnd refresh(*this, false);
     const QString tip = lines().asString(QStringLiteral("tip_doc_factc"));
-    if (tip == QLatin1String("FactCI")) {
+    if (tip == QLatin1String("FactCI") || tip == QLatin1String("FactCE")) {
+        // both without waiting: the order is re-read at once
         openGenerated(lines().asDate(QStringLiteral("data_doc_factc")), tip, lines().asString(QStringLiteral("nr_doc_factc")), false);
-    } else if (tip == QLatin1String("FactCE")) {
-        windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne"), tip);
     } else {
         dialogs().message(QStringLiteral("Nu se poate vizualiza decat factura, si avizul deocamdata...."));
     }
@@ -794,11 +809,9 @@ void TfrmCmd_C::vizDocument() {
     if (tip != QLatin1String("AVZ_C") && tip != QLatin1String("FactCI") && tip != QLatin1String("FactCE"))
         throw UserError(QStringLiteral("Se vizualizeaza doar Avz_C, FactCI, FactCE"));
     const RefreshAtEnd refresh(*this, true);
-    if (tip == QLatin1String("FactCE")) {
-        windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne"), tip);
-        return;
-    }
-    openGenerated(m_docs->asDate(QStringLiteral("data_doc")), tip, m_docs->asString(QStringLiteral("nr_doc")), true);
+    // the export invoice is shown without waiting, the others modally
+    openGenerated(m_docs->asDate(QStringLiteral("data_doc")), tip, m_docs->asString(QStringLiteral("nr_doc")),
+                  tip != QLatin1String("FactCE"));
 }
 
 void TfrmCmd_C::docGenerate() {
@@ -815,6 +828,36 @@ void TfrmCmd_C::docGenerate() {
     s.FShowOpen = true;
     if (s.btnCauta) s.btnCauta->hide();
     s.showForm();
+}
+
+void TfrmCmd_C::vizB2B() {
+    if (!hasDocument()) return;
+    auto& v = form<TfrmCmdB2B>();
+    v.pDataCrono = header().value(QStringLiteral("data_crono_b2b")).asDateTime();
+    v.showModal();
+}
+
+void TfrmCmd_C::adrLivrare() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    static const QStringList written{QStringLiteral("adr_livrare_cod_iso_tara"), QStringLiteral("adr_livrare_cod_iso_judet"),
+                                     QStringLiteral("adr_livrare_localitate"), QStringLiteral("adr_livrare_adresa"),
+                                     QStringLiteral("adr_livrare_cod_postal"), QStringLiteral("adr_livrare_persoana_contact"),
+                                     QStringLiteral("adr_livrare_persoana_contact_telefon")};
+    QHash<QString, Value> v;
+    for (const QString& f : written) v.insert(f, h.value(f));
+    // shown, not written back: the full dialog is the delivery details'
+    for (const char* f : {"adr_livrare_strada", "adr_livrare_nr_strada", "nr_nir_client", "scr_gar", "nr_doc_scanat"})
+        v.insert(QString::fromLatin1(f), h.value(QString::fromLatin1(f)));
+    v.insert(QStringLiteral("cod_la_partener_eu"), h.value(QStringLiteral("cod_eu_la_partener")));
+    const QDate nir = h.asDate(QStringLiteral("data_nir_client"));
+    v.insert(QStringLiteral("data_nir_client"), nir.isValid() && nir != QDate(1899, 12, 30) ? Value(nir) : Value());
+    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    if (!d.editDeliveryDetails(v, h.asString(QStringLiteral("partener")), h.asString(QStringLiteral("nr_doc")))) return;
+    // the header in edit, for the operator to save
+    if (!h.isEditing()) h.edit();
+    for (const QString& f : written) h.setValue(f, v.value(f));
+    h.setValue(QStringLiteral("data_nir_client"), v.value(QStringLiteral("data_nir_client")));
 }
 
 // ----------------------------------------------------------------- the order search

@@ -91,6 +91,10 @@ public:
     void vizFact();             // "VizFact"
     void vizDocument();         // "Vizualizare document"
     void docGenerate();         // "Doc. Generate"
+    void vizB2B();              // "Vezi cmd B2B": the B2B order the order came from, modally
+    // "Adr": the short delivery-address dialog; on "Ok" the address columns and
+    // the client's goods-receipt date written into the header, left in edit.
+    void adrLivrare();
     // --- pick steps (the editor's pickers call them, the row in edit) --------------------
     void afterPartnerPick(const DocPickSource& src);   // the partner's defaults and default bank account
     void afterCurrencyPick();                          // "Lei" -> 1, else the rate at the order's date

@@ -5,6 +5,7 @@
 // words), the cash ceiling, the settlement, the bank instruments and the
 // vouchers with their checks, and the list of an invoice's financial
 // documents. Every test ends with the ledger check (DocDbTest).
+#include "app/CodeListWindow.h"
 #include "collections/FrmDocFinShow.h"
 #include "collections/FrmFactIncas.h"
 #include "collections/Incasari.h"
@@ -380,8 +381,20 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     EXPECT_EQ(w.valoare->text(), "100");
     w.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "Completati Nume Debitor!");
-    w.debitor->setText("POPESCU ION");
+    // the debtor from the register: a cancelled list leaves the boxes, "Ok" fills all three
+    db().execScript("insert into deb_cred (partener, conts, conta) values ('ALTUL', '461', '461') on conflict do nothing;");
     w.pickDebitor();
+    EXPECT_TRUE(w.debitor->text().isEmpty());
+    onModal = [](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        EXPECT_EQ(QString::fromLatin1(f.metaObject()->className()), "qir::TfrmDeb_Cred");
+        if (!l.ds().isActive()) l.ds().open();
+        return l.ds().locate("partener", Value("POPESCU ION")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.pickDebitor();
+    onModal = nullptr;
+    EXPECT_EQ(w.debitor->text(), "POPESCU ION");
+    EXPECT_EQ(w.conts->text(), "542");
     EXPECT_EQ(w.conta->text(), "542.01");
     w.valoare->setText("100.004");   // 4 decimals, then 2 half to even: 100.00
     w.Genereaza();
@@ -517,6 +530,236 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     EXPECT_EQ(r.value(0, "reprezentind").asString(), "FactCIF1/02.11.2026");
     EXPECT_EQ(rest("F1"), D("0.00"));
     EXPECT_EQ(written, 3);
+}
+
+// ----------------------------------------------------------------- the older set and the regularisation
+
+// Each older window writes what its twin writes; it proposes its date as the
+// older editor did and says nothing after a stored collection.
+TEST_F(CollectionWindowTest, OlderWindowsDatedAsTheyWereAndSilent) {
+    struct Case {
+        const char* tip;
+        std::function<TFactIncasWindow&()> window;
+        std::function<QDate(TFactIncasWindow&)> proposed;
+        std::function<void(TFactIncasWindow&)> fill;
+        QDate want;
+    };
+    auto dateBox = [](QLineEdit* e) { return QDate::fromString(e->text(), "dd.MM.yyyy"); };
+    const QDate today = QDate::currentDate();
+    const std::vector<Case> cases{
+        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasare>(); },
+         [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasCh_INC_pg&>(w).data->date(); },
+         [](TFactIncasWindow& w) {
+             auto& c = static_cast<TfrmFactIncasCh_INC_pg&>(w);
+             c.valoare->setText("10");
+             c.amountLeft();
+         }, today},
+        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasDecont>(); },
+         [](TFactIncasWindow& w) { return static_cast<TfrmFactIncasDecont_pg&>(w).data->date(); },
+         [](TFactIncasWindow& w) {
+             auto& d = static_cast<TfrmFactIncasDecont_pg&>(w);
+             d.debitor->setText("POPESCU ION");
+             d.valoare->setText("10");
+         }, kData},
+        {"BO_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareBO_INC>(); },
+         [dateBox](TFactIncasWindow& w) { return dateBox(static_cast<TFactIncasEfect&>(w).data); },
+         [](TFactIncasWindow& w) {
+             auto& e = static_cast<TFactIncasEfect&>(w);
+             e.nr->setText("BO-1");
+             e.codNonCash->setText("NC-7");
+             e.valoare->setText("10");
+         }, kData},
+        {"CEC_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareCEC_INC>(); },
+         [dateBox](TFactIncasWindow& w) { return dateBox(static_cast<TFactIncasEfect&>(w).scadenta); },
+         [](TFactIncasWindow& w) {
+             auto& e = static_cast<TFactIncasEfect&>(w);
+             e.nr->setText("CEC-1");
+             e.codNonCash->setText("NC-7");
+             e.valoare->setText("10");
+         }, kData},
+        {"B_Cadou", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Cadou>(); },
+         [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
+         [](TFactIncasWindow& w) { static_cast<TFactIncasBon&>(w).valoare->setText("10"); }, kData},
+        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); },
+         [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
+         [](TFactIncasWindow& w) { static_cast<TFactIncasBon&>(w).valoare->setText("10"); }, kData},
+        {"VOU_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareVOU_INC>(); },
+         [](TFactIncasWindow& w) { return static_cast<TFactIncasBon&>(w).data->date(); },
+         [](TFactIncasWindow& w) {
+             auto& b = static_cast<TFactIncasBon&>(w);
+             b.nr->setText("V-1");
+             b.valoare->setText("10");
+         }, kData},
+    };
+    invoice("F1", "100");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        TFactIncasWindow& w = c.window();
+        EXPECT_TRUE(w.older());
+        ASSERT_TRUE(w.prepareOn({kData, "FactCI", "F1", 0, {}}, [this] { ++written; }));
+        EXPECT_EQ(c.proposed(w), c.want);
+        c.fill(w);
+        w.Genereaza();
+        EXPECT_TRUE(dialogs.messages.isEmpty() || (QString(c.tip) == "Ch_INC" && c.want == today))
+            << dialogs.messages.join("; ").toStdString();
+        dialogs.messages.clear();
+        EXPECT_EQ(written, ++i);
+        EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = 'F1' and tip_doc_fin = '%1'").arg(c.tip)),
+                  QString(c.tip) == "Ch_INC" ? (c.want == today ? 1 : 2) : 1);
+    }
+    EXPECT_EQ(rest("F1"), D("30.00"));
+}
+
+// The older cash receipt commits over the cash ceiling without asking; the
+// older card posts on the invoice's own bank account, refuses more than the rest.
+TEST_F(CollectionWindowTest, OlderCashAndCardDifferFromTheirTwins) {
+    invoice("F1", "8000");
+    auto& cash = open<TfrmFactIncasare>("F1");
+    cash.Genereaza();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(rest("F1"), D("0.00"));
+
+    invoice("F2", "150");
+    db().execScript(R"(
+insert into conta (conts, conta, moneda, den_conta) values ('5121', '5121.BT', 'Lei', 'Banca BT') on conflict do nothing;
+insert into jurnal (jurnal) values ('BT') on conflict do nothing;
+insert into banca (banca) values ('Banca Transilvania') on conflict do nothing;
+insert into eu_banca (banca, cont_banca, moneda, conts, conta, jurnal)
+values ('Banca Transilvania', 'RO89BTRL01301202A12345XX', 'Lei', '5121', '5121.BT', 'BT')
+on conflict (banca, cont_banca) do update set conts = '5121', conta = '5121.BT', jurnal = 'BT';
+)");
+    auto& card = open<TfrmFactIncasareCard>("F2");
+    EXPECT_EQ(card.valoareCard->text(), "150");
+    EXPECT_TRUE(card.iban->isHidden());
+    card.valoareCard->setText("150.01");
+    card.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
+    EXPECT_EQ(written, 1);
+    card.valoareCard->setText("150");
+    card.Genereaza();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    const Result r = finDoc("CardINC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "banca_eu").asString(), "Banca Transilvania");
+    EXPECT_EQ(r.value(0, "conta_doc").asString(), "5121.BT");
+    EXPECT_EQ(r.value(0, "jurnal").asString(), "BT");
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("150"));
+    EXPECT_EQ(rest("F2"), D("0.00"));
+}
+
+// The older invoice editor opens the older set from its menu, the newer editor its own.
+TEST_F(CollectionWindowTest, EachEditorOpensItsOwnSet) {
+    invoice("F1", "100");
+    QStringList shown;
+    onModal = [&](Form& f) {
+        shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+        return int(QDialog::Rejected);
+    };
+    const QStringList captions{"Chitante", "Deconturi", "Bilete la Ordin", "CEC-uri", "Carduri", "B_Cadou", "B_Masa", "VOU_INC"};
+    auto& newer = form<TfrmClientFacturiInterne_pg>();
+    newer.showDocument(kData, "FactCI", "F1", false);
+    for (const QString& c : captions + QStringList{"Diverse Incasari"}) EXPECT_TRUE(newer.runMenuItem(c)) << c.toStdString();
+    EXPECT_EQ(shown, (QStringList{"TfrmFactIncasCh_INC_pg", "TfrmFactIncasDecont_pg", "TfrmFactIncasBO_INC_pg",
+                                  "TfrmFactIncasCEC_INC_pg", "TfrmFactIncasCard_pg", "TfrmFactIncasB_Cadou_pg",
+                                  "TfrmFactIncasB_Masa_pg", "TfrmFactIncasVOU_INC_pg", "TfrmFactIncasReg_INC_pg"}));
+    newer.close();
+    shown.clear();
+    auto& older = form<TfrmClientFacturiInterne>();
+    older.showDocument(kData, "FactCI", "F1", false);
+    for (const QString& c : captions + QStringList{"DiverseIncasari"}) EXPECT_TRUE(older.runMenuItem(c)) << c.toStdString();
+    EXPECT_EQ(shown, (QStringList{"TfrmFactIncasare", "TfrmFactIncasDecont", "TfrmFactIncasareBO_INC",
+                                  "TfrmFactIncasareCEC_INC", "TfrmFactIncasareCard", "TfrmFactIncasareB_Cadou",
+                                  "TfrmFactIncasareB_Masa", "TfrmFactIncasareVOU_INC", "TfrmFactIncasare_Reg"}));
+}
+
+TEST_F(CollectionWindowTest, RegularisationInLeiAndOfACurrencyInvoice) {
+    db().execScript(R"(
+insert into conta (conts, conta, moneda, den_conta) values ('658', '658.01', 'Lei', 'Alte cheltuieli'),
+  ('4111', '4111.EUR', 'EUR', 'Clienti EUR') on conflict do nothing;
+delete from regula_contare where tip_doc = 'Reg_INC';
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values ('Reg_INC', 'Lei', '658', '658.01');
+insert into jurnal (jurnal) values ('REG') on conflict do nothing;
+update tip_doc set jurnal = 'REG' where tip_doc = 'Reg_INC';
+)");
+    invoice("F1", "100");
+    invoice("E1", "200", "Client Firma", "EUR");
+    invoice("E2", "50", "Client Firma", "EUR");
+    struct Case {
+        const char* nr;
+        std::function<void(TfrmFactIncasReg_INC_pg&)> fill;
+        const char* message;          // after the generation
+        const char *moneda, *curs, *valMon, *valCom;   // the stored rows (valMon empty: nothing stored)
+        bool garantie;
+    };
+    const std::vector<Case> cases{
+        // a Lei invoice: rate 1, the amount as it is
+        {"F1", [](TfrmFactIncasReg_INC_pg& w) { w.valoare->setText("40"); }, "S-a generat incasarea prin Reg_INC!",
+         "Lei", "1", "40", "40", false},
+        // a guarantee without its due date is refused, nothing written
+        {"F1", [](TfrmFactIncasReg_INC_pg& w) { w.garantie->setChecked(true); },
+         "Daca este Garantie, completati si data scadentei garantiei, apoi generati reglarea !!", "", "", "", "", false},
+        // a date before the invoice's is refused
+        {"F1", [](TfrmFactIncasReg_INC_pg& w) { w.data->setText("01.11.2026"); },
+         "Data incasarii nu poate fi mai mica decat data Facturii!", "", "", "", "", false},
+        // the rest kept as a guarantee
+        {"F1", [](TfrmFactIncasReg_INC_pg& w) {
+             w.garantie->setChecked(true);
+             w.scadentaGar->setText("31.12.2027");
+         }, "S-a generat incasarea prin Reg_INC!", "Lei", "1", "60", "60", true},
+        // a EUR invoice on the Lei account: the amount at the rate in the document, the EUR amount on the invoice
+        {"E1", [](TfrmFactIncasReg_INC_pg& w) { w.valoare->setText("100"); }, "S-a generat incasarea prin Reg_INC!",
+         "Lei", "1", "497.5", "100", false},
+        // an account in EUR: the amount as it is, the rate kept
+        {"E2", [](TfrmFactIncasReg_INC_pg& w) {
+             w.conts->setText("4111");
+             w.conta->setText("4111.EUR");
+             w.monedaCont->setText("EUR");
+         }, "S-a generat incasarea prin Reg_INC!", "EUR", "4.975", "50", "50", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr);
+        db().execCommand("update curs set curs_bnr = 4.975 where moneda = 'EUR'");
+        auto& w = open<TfrmFactIncasReg_INC_pg>(c.nr);
+        EXPECT_EQ(w.data->text(), "02.11.2026");
+        EXPECT_EQ(w.conta->text(), "658.01");
+        EXPECT_EQ(w.jurnal->text(), "REG");
+        EXPECT_EQ(w.curs->text(), QString(c.nr).startsWith("E") ? "4.975" : "1");
+        const int before = count("select count(*) from doc where tip_doc = 'Reg_INC'");
+        c.fill(w);
+        w.Genereaza();
+        EXPECT_EQ(dialogs.messages.takeLast(), c.message);
+        if (QString(c.valMon).isEmpty()) {
+            EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Reg_INC'"), before);
+            continue;
+        }
+        const Result r = db().exec("select d.moneda, d.curs, d.val_mon, d.jurnal, d.reprezentind, f.val_fin, f.val_com, "
+                                   "f.da_nu_garantie, f.data_scadenta_gar from doc d join doc_fin f on f.data_doc_fin = d.data_doc "
+                                   "and f.tip_doc_fin = d.tip_doc and f.nr_doc_fin = d.nr_doc "
+                                   "where d.tip_doc = 'Reg_INC' and d.nr_doc = :nr and f.nr_doc_com = :n",
+                                   {{"n", Value(c.nr)}, {"nr", Value(w.nr->text())}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, "moneda").asString(), c.moneda);
+        EXPECT_EQ(r.value(0, "curs").asDecimal(), D(c.curs));
+        EXPECT_EQ(r.value(0, "val_mon").asDecimal(), D(c.valMon));
+        EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D(c.valMon));
+        EXPECT_EQ(r.value(0, "val_com").asDecimal(), D(c.valCom));
+        EXPECT_EQ(r.value(0, "jurnal").asString(), "REG");
+        EXPECT_EQ(r.value(0, "reprezentind").asString(), QString("FactCI %1/02.11.2026").arg(c.nr));
+        EXPECT_EQ(r.value(0, "da_nu_garantie").asBool(), c.garantie);
+        EXPECT_EQ(r.value(0, "data_scadenta_gar").asDate(), c.garantie ? QDate(2027, 12, 31) : QDate());
+    }
+    // the guarantee retention is kept apart from what was collected
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "40.0000");
+    EXPECT_EQ(rest("E1"), D("100.00"));
+    // the older twin: the same rows, no message
+    invoice("F9", "10");
+    auto& o = open<TfrmFactIncasare_Reg>("F9");
+    EXPECT_TRUE(o.conts->isReadOnly());
+    o.Genereaza();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(rest("F9"), D("0.00"));
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // Client orders: the rest to deliver computed by the database, the documents
 // generated from an order (with their refusals), the order editor with its
 // pricing, and the order search.
+#include "app/FrmExportGrid.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/QueryWindow.h"
 #include "app/WindowContracts.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaGenerare.h"
+#include "invoices/FrmClientFacturiExterne.h"
+#include "invoices/FrmClientFacturiInterneAdrLivrare.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "orders/FrmCmdB2B.h"
 #include "orders/FrmCmd_C.h"
 #include "stock/FrmImportDocPozBC.h"
 #include "support/FakeDialogs.h"
@@ -569,6 +573,92 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     modalsShown.clear();
     w.vizDocument();
     EXPECT_EQ(modalsShown, (QStringList{"TfrmClientFacturiInterne_pg"}));
+}
+
+// An export invoice generated for a line opens in the export editor without
+// waiting, from the line and from the documents tab; the B2B order the order
+// came from is shown modally.
+TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
+    TfrmCmd_C& w = newOrder("E1");
+    priceLine(w, "Cmd A", "2");
+    w.lines().first();
+    modals["TfrmGenerareParametrii"] = [](Form& f) {
+        auto& p = static_cast<TfrmGenerareParametrii&>(f);
+        p.tipDocument.setValue("FactCE");
+        p.setDataDoc(QDate(2026, 11, 7));
+        return int(QDialog::Accepted);
+    };
+    w.genDoc();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    ASSERT_EQ(w.lines().asString("tip_doc_factc"), "FactCE");
+    const QString fce = w.lines().asString("nr_doc_factc");
+    modalsShown.clear();
+    w.vizFact();
+    auto& ed = form<TfrmClientFacturiExterne>();
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(ed.key().dataDoc, QDate(2026, 11, 7));
+    EXPECT_EQ(ed.key().nrDoc, fce);
+    EXPECT_EQ(ed.lines().recordCount(), 1);
+    EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(", ").toStdString();
+    // from the documents tab: the same, still without waiting
+    ed.hide();
+    ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCE")));
+    w.vizDocument();
+    EXPECT_TRUE(ed.isVisible());
+    EXPECT_EQ(ed.key().nrDoc, fce);
+    EXPECT_TRUE(modalsShown.isEmpty()) << modalsShown.join(", ").toStdString();
+
+    // the B2B order: the portal's row names the order
+    const QDateTime placed(QDate(2026, 11, 1), QTime(10, 30));
+    db().execCommand("insert into b2b_cmd (data_crono, partener, user_ext, data_doc, tip_doc, nr_doc) "
+                     "values (:t, 'Client Cmd', 'web.client', :d, 'Cmd_C', 'E1')",
+                     {{"t", Value(placed)}, {"d", Value(kCmd)}});
+    db().execCommand("insert into b2b_cmd_poz (data_crono, articol, cant) values (:t, 'Cmd B', 4), (:t, 'Cmd A', 2)",
+                     {{"t", Value(placed)}});
+    w.refreshHeader();
+    EXPECT_EQ(w.header().value("data_crono_b2b").asDateTime(), placed);
+    QStringList seen;
+    modals["TfrmCmdB2B"] = [&](Form& f) {
+        auto& v = static_cast<TfrmCmdB2B&>(f);
+        if (v.header().isEmpty()) return int(QDialog::Rejected);
+        seen << v.header().asString("partener") + "/" + v.header().asString("user_ext");
+        for (v.lines().first(); !v.lines().eof(); v.lines().next())
+            seen << v.lines().asString("articol") + " " + v.lines().value("cant").asDecimal().normalized().toString();
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(w.runCommand("Vezi cmd B2B"));
+    EXPECT_EQ(seen, (QStringList{"Client Cmd/web.client", "Cmd A 2", "Cmd B 4"}));
+    // an order not from the portal shows an empty view
+    seen.clear();
+    newOrder("E2");
+    EXPECT_TRUE(w.header().isNull("data_crono_b2b"));
+    EXPECT_TRUE(w.runCommand("Vezi cmd B2B"));
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
+    EXPECT_EQ(modalsShown.count("TfrmCmdB2B"), 2);
+    // "Adr": the address written back, the street only shown, a null goods-receipt date left null
+    w.header().edit();
+    w.header().setValue("adr_livrare_localitate", "Cluj");
+    w.header().setValue("adr_livrare_strada", "Lunga");
+    w.saveHeader();
+    modals["TfrmClientFacturiInterneAdrLivrare"] = [](Form& f) {
+        auto& d = static_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        EXPECT_EQ(d.edit("adr_livrare_localitate")->text(), "Cluj");
+        EXPECT_EQ(d.edit("adr_livrare_strada")->text(), "Lunga");
+        d.edit("adr_livrare_localitate")->setText("Turda");
+        d.edit("adr_livrare_strada")->setText("Scurta");
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand("Adr"));
+    EXPECT_TRUE(w.header().isEditing());
+    EXPECT_EQ(w.header().asString("adr_livrare_localitate"), "Turda");
+    EXPECT_EQ(w.header().asString("adr_livrare_strada"), "Lunga");
+    EXPECT_TRUE(w.header().isNull("data_nir_client"));
+    w.cancelHeader();
+    // "ExportGridPozitii": the export window on the lines grid, without waiting
+    EXPECT_TRUE(w.runCommand("ExportGridPozitii"));
+    auto& exp = form<Tfrm_Export_Grid>();
+    EXPECT_TRUE(exp.isVisible());
+    EXPECT_EQ(exp.ExpGrid.data(), &w.linesGrid().grid());
 }
 
 TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {

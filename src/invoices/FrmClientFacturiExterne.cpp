@@ -1,0 +1,414 @@
+#include "invoices/FrmClientFacturiExterne.h"
+#include "app/DocPickSources.h"
+#include "app/DocRules.h"
+#include "app/NotAvailable.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/InvoiceRules.h"
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+const QString kTip = QStringLiteral("FactCE");
+const QString kLei = QStringLiteral("Lei");
+const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
+
+TfrmClientFacturiExterne& fce(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiExterne&>(w); }
+Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
+bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
+
+DocEditorSpec fceSpec() {
+    DocEditorSpec s;
+    s.name = QStringLiteral("frmClientFacturiExterne");
+    s.caption = QStringLiteral("  Factura Client Externa");
+    s.linesCaption = QStringLiteral("  Pozitii Factura");
+    s.tipDoc = kTip;
+    s.helpPage = QStringLiteral("frmClientFactCE.htm");
+    s.role = ConnectionRole::ConQIR;
+    s.mode = DocHeaderMode::ListFromDate;
+    s.headerSql = QStringLiteral(R"(
+select doc.*,
+       coalesce(doc.val_mon, 0) - coalesce(doc.val_mon_inc, 0) - coalesce(doc.val_mon_inc_previz, 0)
+         - coalesce(doc.val_mon_dimin_negru, 0) + coalesce(doc.val_mon_dimin_rosu, 0) as rest_de_incasat
+  from doc
+ where doc.data_doc >= :pDataS and  doc.tip_doc='FactCE'
+ order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
+    s.headerFields = {
+        {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*Numar"},
+        {"tip_doc_fel", "Fel"}, {"partener", "*Partener"}, {"emitent", "Emitent", true}, {"operator", "Operator", true},
+        {"da_nu_emis_calculator", "PeCalculator"}, {"data_emitere", "DataEmitere"}, {"data_listare", "DataListare"},
+        {"data_anulare", "DataAnulare"}, {"data_crono", "Creat", true}, {"data_stoc", "DataStoc"},
+        {"data_expediere", "DataLivrare"}, {"data_scadenta", "DataScadenta"},
+        {"proc_penaliz_intirziere", "%Penalizare"}, {"magazie_sursa", "*Magazia"}, {"comisionar", "Comisionar"},
+        {"gr_doc", "Crit.Gr.Factura"}, {"notificator", "Notificator"}, {"destinatar", "Destinatar"},
+        {"termeni_livrare", "TermeniLivrare"}, {"conditii_plata", "ConditiiPlata"}, {"loc_incarcare", "LocIncarcare"},
+        {"loc_destinatie", "LocDestinatie"}, {"val_transport", "ValTransport"}, {"val_asigurare", "ValAsigurare"},
+        {"transport_nr", "TransportNr"}, {"moneda", "*Moneda"}, {"curs", "*Curs"}, {"banca_eu", "Banca"},
+        {"cont_banca_eu", "Cont"}, {"banca", "Banca client"}, {"cont_banca", "Cont client"},
+        {"data_doc_baza", "Contr/Cmd"}, {"tip_doc_baza", "", true}, {"nr_doc_baza", ""},
+        {"da_nu_jurnal_tva", "Inclus in Jurnal"}, {"col_jurnal_v", "Coloana"}, {"da_nu_nontransfer", "NonTransfer"},
+        {"da_nu_ue", "UE"}, {"cod_cci_platitor_tva", "Cod cci plTVA"}, {"da_nu_contare", "DaNuContare"},
+        {"da_nu_dvi", "DVI"}, {"com_int", "ComInt"}, {"loc", "Loc"}, {"conts_doc", "Cont client"},
+        {"conta_doc", ""}, {"conts_doc_tva", "Cont TVA"}, {"conta_doc_tva", ""}, {"conts_gar", "Cont garantie"},
+        {"conta_gar", ""}, {"conts_gar_tva", "Cont TVA gar."}, {"conta_gar_tva", ""},
+        {"conts_gar_coresp", "Cont gar. coresp."}, {"jurnal", "Jurnal"}, {"val_mon", "Valoare", true},
+        {"val_mon_tva", "TVA", true}, {"val_mon_gar", "Garantie", true}, {"val_mon_inc", "Incasat", true},
+        {"val_mon_inc_previz", "IncasatPreviz", true}, {"val_mon_pl", "Platit", true},
+        {"val_mon_dimin_negru", "DiminNegru", true}, {"val_mon_dimin_rosu", "DiminRosu", true},
+        {"rest_de_incasat", "RestDeIncasat", true}, {"obs_txt", "Observatii", false, true}};
+    s.lineColumns = {{"scv", "scv", 5},
+                     {"articol", "articol", 26},
+                     {"detaliu_articol", "detaliu_articol", 14},
+                     {"um", "um", 5},
+                     {"cant", "cant", 9},
+                     {"pret", "pret", 10},
+                     {"proc_tva", "%tva", 5},
+                     {"conts_venit", "conts_venit", 7},
+                     {"conta_venit", "conta_venit", 10},
+                     {"conts", "conts", 7},
+                     {"conta", "conta", 10},
+                     {"tip_tratare_tva", "tip_tratare_tva", 8},
+                     {"data_doc_initial", "data_doc_initial", 10},
+                     {"tip_doc_initial", "tip_doc_initial", 7},
+                     {"nr_doc_initial", "nr_doc_initial", 10},
+                     {"scv_initial", "scv_initial", 5},
+                     {"nr_pachete", "NrCutii", 6},
+                     {"greutate_bruta", "GrBruta", 8},
+                     {"greutate_neta", "GrNeta", 8},
+                     {"gr_chelt_ven_postc", "gr_chelt_ven_postc", 10},
+                     {"acciza_id", "acciza_id", 6},
+                     {"com_int", "com_int", 10}};
+    s.newHeader = {{"tip_doc_fel", Value(QStringLiteral("Extern"))}, {"da_nu_contare", Value(true)},
+                   {"da_nu_jurnal_tva", Value(true)}, {"da_nu_emis_calculator", Value(false)}, {"da_nu_dvi", Value(true)}};
+    s.newLine = {{"proc_tva", Value(Decimal(0))}};
+    s.closeText = CloseText::TastatiComit;
+    s.closeWatch = DocWatch::HeaderOnly;
+    s.refreshHeaderAfterLine = true;   // the totals the database keeps
+
+    using C = CopyWhen;
+    const ListPickers lists;
+    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
+    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { fce(w).afterPartnerPick(src); };
+    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
+    moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).afterCurrencyPick(); };
+    // a cancelled list still takes the rate of the invoice's currency
+    moneda.afterCancel = [](TDocEditorWindow& w) {
+        if (!w.hasDocument() && !w.header().isEditing()) return;
+        if (!w.header().isEditing()) w.header().edit();
+        fce(w).afterCurrencyPick();
+    };
+    DocPicker comInt = lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
+    s.pickers = {
+        partner, moneda, comInt,
+        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
+        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
+        lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}}),
+        lists.header("nr_doc_baza", "TfrmComanda_Contract",
+                     {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
+        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+    };
+    // the line's article: the article's own values in currency, then the partner's price
+    DocPicker art = lists.line("articol", "TfrmArticol",
+                               {{"articol", "articol", C::SourceNotEmpty}, {"detaliu_articol", "detaliu_articol", C::SourceNotEmpty},
+                                {"greutate_bruta", "greutate_bruta", C::SourceNotEmpty},
+                                {"greutate_neta", "greutate_neta", C::SourceNotEmpty},
+                                {"pret_vanz_mon", "pret", C::SourceNotEmpty},
+                                {"tip_tratare_tva", "tip_tratare_tva", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
+                                {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty},
+                                {"conts_venit", "conts_venit", C::SourceNotEmpty},
+                                {"conta_venit", "conta_venit", C::SourceNotEmpty},
+                                {"conts_chelt", "conts", C::SourceNotEmpty}, {"conta_chelt", "conta", C::SourceNotEmpty}});
+    art.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).partnerPrice(); };
+    // the stock of the invoice's warehouse
+    DocPicker stock;
+    stock.part = DocPart::Lines;
+    stock.field = QStringLiteral("scv");
+    stock.source = [](TDocEditorWindow& w) {
+        const QString cls = QStringLiteral("TfrmStoc_curent_map");
+        const QString lang = w.profile().gLangParam, mag = w.header().asString(QStringLiteral("magazie_sursa"));
+        return DocPickSource{[cls, lang, mag] { return contractOf<StockPickWindow>(cls).pickFromStock(lang, mag); },
+                             [cls](const QString& f) { return contractOf<StockPickWindow>(cls).pickedValue(f); }};
+    };
+    stock.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
+                  {"conts_venit", "conts_venit"}, {"conta_venit", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
+    stock.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).partnerPrice(); };
+    s.pickers += QList<DocPicker>{
+        stock, art,
+        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
+        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
+        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("conta", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("conts_venit", "TfrmConta",
+                   {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("conta_venit", "TfrmConta",
+                   {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
+        lists.line("tip_tratare_tva", "TfrmTip_tratare_tva", {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+    };
+
+    s.commands = {
+        {QStringLiteral("Duplicare pozitie"), false, [](TDocEditorWindow& w) { fce(w).duplicateLine(); }},
+        {QStringLiteral(" Cautare"), true,
+         [](TDocEditorWindow&) {
+             if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne_Cauta"), QStringLiteral("Cautare")))
+                 f->showForm();
+         }},
+        DocumentSideWindow::command(QStringLiteral(" Incasari"), QStringLiteral("TfrmDoc_fin_show")),
+    };
+    s.menuCaption = QStringLiteral(" Menu");
+    s.menu = {
+        {QStringLiteral("Operare in Stoc"), true,
+         [](TDocEditorWindow&) {
+             dialogs().message(QStringLiteral("Scaderea/Anularea din Stoc se face la Factura Corespondenta in Lei "));
+         }},
+        {QStringLiteral("&Help"), true,
+         [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
+    };
+    return s;
+}
+
+} // namespace
+
+QIR_REGISTER_WINDOW(TfrmClientFacturiExterne)
+QIR_REGISTER_WINDOW(TfrmClientFacturiExterne_Cauta)
+
+ExportInvoiceValues calculValoriFactCE(const ExportInvoiceTotals& t) {
+    ExportInvoiceValues v;
+    v.valDimin = t.valMonDiminNegru - t.valMonDiminRosu;
+    v.valIncpl = t.valMonInc - t.valMonPl;
+    v.valRest = t.valMon - t.valMonInc + t.valMonPl - t.valMonDiminNegru + t.valMonDiminRosu;
+    v.restDeIncasat = t.valMon - t.valMonInc - t.valMonIncPreviz - t.valMonDiminNegru + t.valMonDiminRosu;
+    return v;
+}
+
+TfrmClientFacturiExterne::TfrmClientFacturiExterne(QWidget* parent) : TDocEditorWindow(fceSpec(), parent) {
+    DocHooks& h = hooks();
+    h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
+    h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeSave(d); };
+    m_values = new QLabel(this);
+    m_values->setObjectName(QStringLiteral("lblValori"));
+    mainColumn()->addWidget(m_values);
+    connect(&header(), &Dataset::currentChanged, this, [this] { showValues(); });
+    connect(&header(), &Dataset::fieldChanged, this, [this](const QString&) { showValues(); });
+}
+
+void TfrmClientFacturiExterne::FormShow() {
+    TDocEditorWindow::FormShow();
+    showValues();
+}
+
+void TfrmClientFacturiExterne::showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) {
+    BusyCursor busy;
+    showForm();
+    // the list from the invoice's date, positioned on it
+    if (!hasPendingEdits()) openFrom(dataDoc);
+    openDocument({dataDoc, tipDoc, nrDoc});
+    showValues();
+    if (modal) showModal();
+}
+
+ExportInvoiceValues TfrmClientFacturiExterne::values() const {
+    if (!hasDocument()) return {};
+    const Dataset& h = header();
+    auto d = [&h](const char* f) { return h.value(QString::fromLatin1(f)).asDecimal(); };
+    return calculValoriFactCE({d("val_mon"), d("val_mon_inc"), d("val_mon_inc_previz"), d("val_mon_pl"), d("val_mon_dimin_negru"),
+                               d("val_mon_dimin_rosu")});
+}
+
+void TfrmClientFacturiExterne::showValues() {
+    if (!m_values) return;
+    const ExportInvoiceValues v = values();
+    m_values->setText(QStringLiteral("Diminuari: %1   Incasari/Plati: %2   Rest: %3   Zile scadenta: %4")
+                          .arg(v.valDimin.rounded(2).toString(), v.valIncpl.rounded(2).toString(), v.valRest.rounded(2).toString())
+                          .arg(dueDays()));
+}
+
+int TfrmClientFacturiExterne::dueDays() const {
+    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return 0;
+    return invoices::dueDays(header().asDate(QStringLiteral("data_doc")), header().asDate(QStringLiteral("data_scadenta")));
+}
+
+void TfrmClientFacturiExterne::setDueDays(int days) {
+    if (!header().isActive() || (header().isEmpty() && !header().isEditing())) return;
+    if (!header().isEditing()) header().edit();
+    header().setValue(QStringLiteral("data_scadenta"), invoices::dueDate(header().asDate(QStringLiteral("data_doc")), days));
+}
+
+void TfrmClientFacturiExterne::dueDateLeft() {
+    const QDate doc = header().asDate(QStringLiteral("data_doc")), sc = header().asDate(QStringLiteral("data_scadenta"));
+    if (doc.isValid() && sc.isValid() && doc > sc)
+        dialogs().message(QStringLiteral("Data Scadentei trebuie sa fie ulterioara Datei Facturii"));
+    showValues();
+}
+
+void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
+    const OperatorProfile& p = profile();
+    const QDate today = QDate::currentDate();
+    d.setValue(QStringLiteral("tip_doc"), kTip);
+    for (const char* f : {"data_doc", "data_scadenta", "data_emitere"}) d.setValue(QString::fromLatin1(f), today);
+    d.setValue(QStringLiteral("emitent"), p.gEmitent);
+    d.setValue(QStringLiteral("operator"), p.gEmitent);
+    d.setValue(QStringLiteral("data_crono"), QDateTime::currentDateTime());
+    d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
+    // always numbered by the database, whatever the operator's numbering setting
+    d.setValue(QStringLiteral("nr_doc"),
+               conn().scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)"),
+                             {{QStringLiteral("e"), p.gEmitent},
+                              {QStringLiteral("m"), orNull(p.gMagazieSursaDefault)},
+                              {QStringLiteral("d"), today}}));
+}
+
+void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
+    if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
+        h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
+    if (h.isNull(QStringLiteral("data_emitere"))) h.setValue(QStringLiteral("data_emitere"), h.value(QStringLiteral("data_doc")));
+    // the accounts: derived again when none is set or the customer account is in another currency
+    Connection& c = conn();
+    const Value moneda = h.value(QStringLiteral("moneda"));
+    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva"))) &&
+                      emptyValue(h.value(QStringLiteral("conts_gar"))) && emptyValue(h.value(QStringLiteral("conts_gar_coresp")));
+    const Value monedaCont = c.scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
+                                      {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
+                                       {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
+    if (!none && !monedaCont.isNull() && monedaCont.asString() == moneda.asString()) return;
+    const Result rule = c.exec(QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
+                                              "where t.tip_doc = 'FactCE' and r.moneda = :moneda"),
+                               {{QStringLiteral("moneda"), moneda}});
+    if (rule.rowCount() > 0)
+        for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
+                              "conts_gar_tva", "conta_gar_tva", "jurnal"})
+            h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
+    const Result part = c.exec(QStringLiteral("select m.conts_client, m.conta_client from part_mon_conta m "
+                                              "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
+                                              "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null"),
+                               {{QStringLiteral("moneda"), moneda}, {QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+    if (part.rowCount() > 0) {
+        h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
+        h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
+    }
+}
+
+void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
+    Dataset& h = header();
+    for (const auto& [from, to] : QList<QPair<const char*, const char*>>{{"transport_nr_default", "transport_nr"},
+                                                                        {"comisionar_default", "comisionar"}}) {
+        const Value v = src.value(QString::fromLatin1(from));
+        if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
+    }
+    const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
+    if (!zile.isNull())
+        h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
+}
+
+void TfrmClientFacturiExterne::afterCurrencyPick() {
+    Dataset& h = header();
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    if (moneda == kLei) {
+        h.setValue(QStringLiteral("curs"), Decimal(1));
+        return;
+    }
+    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
+    if (!curs.isNull()) {
+        h.setValue(QStringLiteral("curs"), curs);
+        return;
+    }
+    h.setValue(QStringLiteral("curs"), Decimal(1));
+    dialogs().message(kFaraCurs);
+}
+
+void TfrmClientFacturiExterne::partnerPrice() {
+    Dataset& l = lines();
+    const Value pret = conn().scalar(QStringLiteral("select pret_la_client from partener_articol "
+                                                    "where partener = :p and articol = :a and moneda = :m"),
+                                     {{QStringLiteral("p"), header().value(QStringLiteral("partener"))},
+                                      {QStringLiteral("a"), l.value(QStringLiteral("articol"))},
+                                      {QStringLiteral("m"), header().value(QStringLiteral("moneda"))}});
+    if (pret.isNull()) return;
+    if (!l.isEditing()) l.edit();
+    l.setValue(QStringLiteral("pret"), pret);
+}
+
+void TfrmClientFacturiExterne::duplicateLine() {
+    Dataset& l = lines();
+    if (!hasDocument() || !l.isActive() || l.isEmpty()) return;
+    if (l.isEditing()) l.post();
+    QList<QPair<QString, Value>> values;
+    for (const QString& f : l.fieldNames()) {
+        if (l.fieldDef(l.fieldIndex(f)).readOnly) continue;
+        values.append({f, l.value(f)});
+    }
+    l.append();
+    for (const auto& [f, v] : values) l.setValue(f, v);   // scv included: the operator changes it before saving
+}
+
+// ----------------------------------------------------------------- the search
+
+TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta() : Form(QStringLiteral("frmClientFacturiExterne_Cauta")) {
+    setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
+    auto* root = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
+    m_from = new QDateEdit(QDate(1900, 1, 1), this);
+    m_from->setObjectName(QStringLiteral("deDeLa"));
+    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_from->setCalendarPopup(true);
+    top->addWidget(m_from);
+    auto* b = new QPushButton(QStringLiteral("cauta"), this);
+    b->setObjectName(QStringLiteral("btnCauta"));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+    top->addWidget(b);
+    top->addStretch();
+    root->addLayout(top);
+    // the editor's own list, read-only; a double click shows the editor on the row
+    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridFactCE"));
+    grid->setDataset(&editor.header(), false);
+    for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_inc", "val_mon_pl",
+                          "val_mon_dimin_negru", "val_mon_dimin_rosu", "rest_de_incasat", "data_scadenta", "obs_txt"})
+        grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    emit grid->grid().columnsChanged();
+    grid->setReadOnly(true);
+    grid->setFilterRowVisible(true);
+    root->addWidget(grid, 1);
+    if (auto* view = grid->findChild<QTreeView*>())
+        connect(view, &QTreeView::doubleClicked, this,
+                [] { runGuarded([] { form<TfrmClientFacturiExterne>().showForm(); }); });
+}
+
+void TfrmClientFacturiExterne_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
+QDate TfrmClientFacturiExterne_Cauta::from() const { return m_from->date(); }
+
+void TfrmClientFacturiExterne_Cauta::FormShow() {
+    if (m_from->date() == QDate(1900, 1, 1)) setFrom(QDate::currentDate());
+    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
+    if (!editor.header().isActive()) editor.openFrom(m_from->date());
+}
+
+void TfrmClientFacturiExterne_Cauta::cauta() {
+    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
+    BusyCursor busy;
+    editor.setEnabled(false);
+    struct Enable {
+        TfrmClientFacturiExterne& e;
+        ~Enable() { e.setEnabled(true); }
+    } enableAtEnd{editor};
+    editor.openFrom(m_from->date());
+}
+
+} // namespace qir

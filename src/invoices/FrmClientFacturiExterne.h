@@ -1,0 +1,93 @@
+#pragma once
+// The export client invoice (document kind "FactCE", tip_doc_fel "Extern"):
+// a member of the document editor family (app/DocEditorWindow.h), a list of
+// export invoices from a date, kept in the invoice's foreign currency. It
+// never touches stock: stock and the lei postings belong to its counterpart
+// in lei.
+//
+// Its spec gives the header panel, the lines, the header and line pickers.
+// Its own code:
+// - the new invoice's defaults, always numbered by the database;
+// - the save rule: issue and listing dates, the posting accounts of the
+//   FactCE rule for the currency and the partner's own customer account,
+//   re-derived when none is set or the account is in another currency;
+// - the partner's price in the invoice's currency after an article or stock pick;
+// - the values the window shows beside the totals (CalculValoriFactCE).
+//
+// Other windows show an export invoice through the DocumentEditorWindow
+// contract: the list is re-read from the invoice's date and positioned on it.
+// TfrmClientFacturiExterne_Cauta is the search: the editor's own list from a date.
+#include "app/DocEditorWindow.h"
+#include "app/WindowContracts.h"
+#include "core/Decimal.h"
+#include <QDate>
+
+class QDateEdit;
+class QLabel;
+
+namespace qir {
+
+// The values shown beside an export invoice's totals.
+struct ExportInvoiceValues {
+    Decimal valDimin;   // reductions: black minus red
+    Decimal valIncpl;   // collected minus paid
+    Decimal valRest;    // what remains: value - collected + paid - black + red
+    Decimal restDeIncasat;   // the list's rest: value - collected - forecast - black + red
+};
+struct ExportInvoiceTotals {
+    Decimal valMon, valMonInc, valMonIncPreviz, valMonPl, valMonDiminNegru, valMonDiminRosu;
+};
+ExportInvoiceValues calculValoriFactCE(const ExportInvoiceTotals& t);
+
+class TfrmClientFacturiExterne : public TDocEditorWindow, public DocumentEditorWindow {
+    Q_OBJECT
+public:
+    explicit TfrmClientFacturiExterne(QWidget* parent = nullptr);
+
+    // DocumentEditorWindow: the list from the invoice's date, positioned on it, shown.
+    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+
+    // The current invoice's values (zero without one).
+    ExportInvoiceValues values() const;
+    // Days from the invoice's date to its due date, and the due date set from them.
+    int dueDays() const;
+    void setDueDays(int days);
+    // Leaving the due-date box: a due date before the invoice's is reported.
+    void dueDateLeft();
+
+    // --- pick steps (the pickers call them, the row in edit) ----------------------
+    void afterPartnerPick(const DocPickSource& src);
+    void afterCurrencyPick();
+    // The partner's price of the line's article in the invoice's currency, when it has one.
+    void partnerPrice();
+    // "Duplicare pozitie": the current line copied, scv included, left in insert.
+    void duplicateLine();
+
+protected:
+    void FormShow() override;
+
+private:
+    void newHeaderDefaults(Dataset& h);
+    void beforeSave(Dataset& h);
+    void showValues();
+
+    QLabel* m_values = nullptr;
+};
+
+class TfrmClientFacturiExterne_Cauta : public Form {
+    Q_OBJECT
+public:
+    TfrmClientFacturiExterne_Cauta();
+    void setFrom(const QDate& d);
+    QDate from() const;
+    // The magnifier: the editor's list re-read from the date box.
+    void cauta();
+
+protected:
+    void FormShow() override;
+
+private:
+    QDateEdit* m_from = nullptr;
+};
+
+} // namespace qir

@@ -1,0 +1,220 @@
+// The export invoice editor: the new invoice numbered by the database, the
+// posting accounts derived on save, the partner's price in the invoice's
+// currency, the values beside the totals, and the showing on one invoice
+// from another window.
+#include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
+#include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiExterne.h"
+#include "support/WindowFixture.h"
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+TEST(ExportInvoiceValues, RestsAsTheWindowShowsThem) {
+    struct Case {
+        const char *val, *inc, *previz, *pl, *negru, *rosu;
+        const char *dimin, *incpl, *rest, *restDeIncasat;
+    };
+    const Case cases[] = {
+        {"100", "0", "0", "0", "0", "0", "0", "0", "100", "100"},
+        // payments count in the rest, the forecast only in the list's rest
+        {"100", "30", "20", "5", "0", "0", "0", "25", "75", "50"},
+        // black reductions lower both rests, red ones raise them
+        {"100", "10", "0", "0", "15", "4", "11", "10", "79", "79"},
+        {"-50.25", "-50.25", "0", "0", "0", "0", "0", "-50.25", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        const ExportInvoiceValues v = calculValoriFactCE({D(c.val), D(c.inc), D(c.previz), D(c.pl), D(c.negru), D(c.rosu)});
+        EXPECT_EQ(v.valDimin, D(c.dimin)) << c.val << " " << c.inc;
+        EXPECT_EQ(v.valIncpl, D(c.incpl)) << c.val << " " << c.inc;
+        EXPECT_EQ(v.valRest, D(c.rest)) << c.val << " " << c.inc;
+        EXPECT_EQ(v.restDeIncasat, D(c.restDeIncasat)) << c.val << " " << c.inc;
+    }
+}
+
+class ExportInvoiceTest : public WindowTest<DocDbTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        db().execScript(R"(
+insert into moneda (moneda) values ('EUR'), ('USD') on conflict do nothing;
+insert into conta (conts, conta, den_conta, moneda) values
+  ('4111', '4111.EUR', 'Clienti EUR', 'EUR'), ('4111', '4111.USD', 'Clienti USD', 'USD'),
+  ('4111', '4111.EXT1', 'Client Extern 1', 'EUR'), ('4427', '4427', 'TVA colectata', 'Lei')
+on conflict do nothing;
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
+values ('FactCE', 'EUR', '4111', '4111.EUR', '4427', '4427') on conflict do nothing;
+insert into jurnal (jurnal) values ('JV') on conflict do nothing;
+update tip_doc set jurnal = 'JV' where tip_doc = 'FactCE';
+insert into partener (partener) values ('Client Extern'), ('Client Simplu') on conflict do nothing;
+insert into part_mon_conta (partener, moneda, conts_client, conta_client) values ('Client Extern', 'EUR', '4111', '4111.EXT1')
+on conflict do nothing;
+insert into curs (data_curs, moneda, curs_bnr, curs_contabil, curs_vinzare, curs_vama)
+values (current_date, 'EUR', 4.9750, 4.9750, 4.9750, 4.9750) on conflict do nothing;
+insert into partener_articol (partener, articol, moneda, pret_la_client) values ('Client Extern', 'A', 'EUR', 12.5)
+on conflict do nothing;
+)");
+    }
+    TfrmClientFacturiExterne& editor() {
+        auto& w = form<TfrmClientFacturiExterne>();
+        if (!w.isVisible()) w.showForm();
+        return w;
+    }
+    // A new EUR invoice of `partener` with the accounts given, saved.
+    TfrmClientFacturiExterne& saved(const QString& partener, const QString& moneda, const QString& conts, const QString& conta) {
+        TfrmClientFacturiExterne& w = editor();
+        w.newDocument();
+        Dataset& h = w.header();
+        h.setValue("partener", partener);
+        h.setValue("moneda", moneda);
+        h.setValue("curs", D("4.975"));
+        h.setValue("conts_doc", conts.isEmpty() ? Value() : Value(conts));
+        h.setValue("conta_doc", conta.isEmpty() ? Value() : Value(conta));
+        w.saveHeader();
+        return w;
+    }
+};
+
+TEST_F(ExportInvoiceTest, NewInvoiceIsNumberedByTheDatabaseWithItsDefaults) {
+    ts.profile().gMagazieSursaDefault = "";
+    TfrmClientFacturiExterne& w = editor();
+    w.newDocument();
+    Dataset& h = w.header();
+    ASSERT_EQ(h.state(), DsState::Insert);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(h.asString("tip_doc"), "FactCE");
+    EXPECT_EQ(h.asString("tip_doc_fel"), "Extern");
+    EXPECT_EQ(h.asDate("data_doc"), today);
+    EXPECT_EQ(h.asDate("data_scadenta"), today);
+    EXPECT_EQ(h.asDate("data_emitere"), today);
+    EXPECT_TRUE(h.asBool("da_nu_contare"));
+    EXPECT_TRUE(h.asBool("da_nu_jurnal_tva"));
+    EXPECT_TRUE(h.asBool("da_nu_dvi"));
+    EXPECT_FALSE(h.asBool("da_nu_emis_calculator"));
+    EXPECT_EQ(h.asString("emitent"), "QIR");
+    const QString proposed = h.asString("nr_doc");
+    EXPECT_FALSE(proposed.isEmpty());
+    h.setValue("partener", "Client Simplu");
+    w.saveHeader();
+    EXPECT_EQ(w.key().nrDoc, proposed);
+    // not issued by computer: listed on its date
+    EXPECT_EQ(h.value("data_listare").asDateTime().date(), today);
+    // the next invoice takes the next number
+    w.newDocument();
+    EXPECT_NE(w.header().asString("nr_doc"), proposed);
+    w.cancelHeader();
+}
+
+TEST_F(ExportInvoiceTest, AccountsDerivedOnSaveUnlessTheyMatchTheCurrency) {
+    struct Case {
+        const char *partener, *moneda, *conts, *conta;
+        const char *wantConta, *wantTva, *wantJurnal;
+    };
+    const Case cases[] = {
+        // none set: the FactCE rule of the currency, then the partner's own customer account
+        {"Client Extern", "EUR", "", "", "4111.EXT1", "4427", "JV"},
+        {"Client Simplu", "EUR", "", "", "4111.EUR", "4427", "JV"},
+        // a customer account in another currency is derived again
+        {"Client Simplu", "EUR", "4111", "4111.USD", "4111.EUR", "4427", "JV"},
+        // an account of the invoice's currency keeps everything as it is
+        {"Client Extern", "EUR", "4111", "4111.EUR", "4111.EUR", "", ""},
+        // no rule for the currency: only the partner's account, if any
+        {"Client Simplu", "USD", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        TfrmClientFacturiExterne& w = saved(c.partener, c.moneda, c.conts, c.conta);
+        const Result r = db().exec("select coalesce(conta_doc, ''), coalesce(conta_doc_tva, ''), coalesce(jurnal, '') from doc "
+                                   "where tip_doc = 'FactCE' and nr_doc = :n",
+                                   {{"n", Value(w.key().nrDoc)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, 0).asString(), c.wantConta) << c.partener << " " << c.conta;
+        EXPECT_EQ(r.value(0, 1).asString(), c.wantTva) << c.partener << " " << c.conta;
+        EXPECT_EQ(r.value(0, 2).asString(), c.wantJurnal) << c.partener << " " << c.conta;
+    }
+}
+
+TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
+    TfrmClientFacturiExterne& w = saved("Client Extern", "EUR", "", "");
+    // the currency list: EUR takes its rate of today, a currency without one 1 and the message
+    struct Case { const char* moneda; const char* curs; QStringList messages; };
+    const Case cases[] = {{"EUR", "4.975", {}},
+                          {"USD", "1", {"Completati cursul monedei facturii la data facturii !"}},
+                          {"Lei", "1", {}}};
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        lists["TfrmMoneda"] = [&](Form& f) {
+            auto& l = dynamic_cast<TCodeListWindow&>(f);
+            if (!l.ds().isActive()) l.ds().open();
+            return l.ds().locate("moneda", Value(c.moneda)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+        ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda")) << c.moneda;
+        EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.curs)) << c.moneda;
+        EXPECT_EQ(dialogs.messages, c.messages) << c.moneda;
+        w.cancelHeader();
+    }
+    // a line: the partner's price in EUR wins over the article's
+    w.newLine();
+    w.lines().setValue("articol", "A");
+    w.partnerPrice();
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("12.5"));
+    EXPECT_EQ(w.lines().value("proc_tva").asDecimal(), D("0"));
+    w.lines().setValue("cant", D("2"));
+    w.saveLine();
+    // an article without a partner price keeps its own
+    w.newLine();
+    w.lines().setValue("articol", "B");
+    w.lines().setValue("pret", D("3"));
+    w.partnerPrice();
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("3"));
+    w.lines().setValue("cant", D("1"));
+    w.saveLine();
+    // the totals kept by the database reach the values shown
+    EXPECT_EQ(w.values().valRest, D("28"));
+    // "Duplicare pozitie": the line copied, its number included, left in insert
+    w.lines().first();
+    w.duplicateLine();
+    EXPECT_EQ(w.lines().state(), DsState::Insert);
+    EXPECT_EQ(w.lines().asString("articol"), "A");
+    EXPECT_EQ(w.lines().value("scv").asInt(), 1);
+    w.lines().setValue("scv", 3);
+    w.saveLine();
+    EXPECT_EQ(w.values().valRest, D("53"));
+}
+
+TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
+    // two invoices, one older than the list's usual start
+    const QDate old = QDate::currentDate().addDays(-400);
+    for (const auto& [d, nr] : QList<QPair<QDate, QString>>{{old, "E-OLD"}, {QDate::currentDate(), "E-NEW"}})
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
+                         "values (:d, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
+                         {{"d", Value(d)}, {"n", Value(nr)}});
+    contractOf<DocumentEditorWindow>("TfrmClientFacturiExterne").showDocument(old, "FactCE", "E-OLD", false);
+    auto& w = form<TfrmClientFacturiExterne>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(modalsShown.isEmpty());
+    EXPECT_EQ(w.key().nrDoc, "E-OLD");
+    EXPECT_EQ(w.listFrom(), old);
+    EXPECT_EQ(w.header().recordCount(), 2);
+    // the search lists from its date and keeps the editor's rows
+    auto& s = form<TfrmClientFacturiExterne_Cauta>();
+    s.showForm();
+    s.setFrom(QDate::currentDate());
+    s.cauta();
+    EXPECT_EQ(w.header().recordCount(), 1);
+    EXPECT_EQ(w.key().nrDoc, "E-NEW");
+    // a pending edit holds the editor where it is
+    w.header().edit();
+    w.header().setValue("obs_txt", "in lucru");
+    w.showDocument(old, "FactCE", "E-OLD", false);
+    EXPECT_EQ(w.key().nrDoc, "E-NEW");
+    EXPECT_EQ(dialogs.messages.value(0), "Tastati Commit sau RollBack");
+    w.cancelHeader();
+}
+
+} // namespace
