@@ -58,6 +58,10 @@ QIR_SQL_STATEMENT("app", "o_gen_calc_nr_doc",
                   QStringLiteral("select * from o_gen_calc_nr_doc(tip_doc => :tip_doc, emitent => :emitent, "
                                  "magazie => :magazie, data_doc => :data_doc)"),
                   "o_gen_calc_nr_doc")
+const QString kSqlQueryPeriod = QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2");
+const QString kSqlActiveCurrencies = QStringLiteral("select moneda from moneda where not discontinued order by moneda");
+QIR_SQL_STATEMENT("app", "query period", kSqlQueryPeriod)
+QIR_SQL_STATEMENT("app", "active currencies", kSqlActiveCurrencies)
 } // namespace
 
 QString AppService::sqlEmitent() { return kSqlEmitent; }
@@ -155,6 +159,17 @@ QList<ColumnRight> AppService::rolFormaColumns(const QString& emitent, const QSt
 
 QByteArray AppService::newestGridLayout(const QString& emitent, const QString& gridName) {
     return m_s.pgConn.scalar(kSqlNewestGridLayout, {{"pGrid", gridName}, {"pUser", emitent}}).asBytes();
+}
+
+void AppService::writeQueryPeriod(Connection& c, const QDate& from, const QDate& to) {
+    c.execCommand(kSqlQueryPeriod, {{QStringLiteral("d1"), Value(from)}, {QStringLiteral("d2"), Value(to)}});
+}
+
+QStringList AppService::activeCurrencies(Connection& c) {
+    const Result r = c.exec(kSqlActiveCurrencies);
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
 }
 
 } // namespace qir

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace qir {
 
@@ -68,6 +69,13 @@ public:
     // --- grid layouts (pgConn) ------------------------------------------------------
     // The operator's newest saved layout of a grid (empty: none).
     QByteArray newestGridLayout(const QString& emitent, const QString& gridName);
+
+    // --- on a window's own connection ------------------------------------------------
+    // The report period a query window hands to its views (data_list's
+    // documents period of the connection's operator).
+    static void writeQueryPeriod(Connection& c, const QDate& from, const QDate& to);
+    // The currencies in use, in order.
+    static QStringList activeCurrencies(Connection& c);
 
     // The statements of the area (also in the SqlCatalog).
     static QString sqlEmitent();

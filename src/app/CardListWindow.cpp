@@ -1,11 +1,15 @@
 #include "app/CardListWindow.h"
 #include "core/Dialogs.h"
+#include "core/grid/GridView.h"
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace qir {
 
@@ -60,6 +64,87 @@ void TCardListWindow::openCardModally(bool mayEdit) {
 void TCardListWindow::searchOnEnter(QLineEdit* edit) {
     m_search = edit;
     edit->installEventFilter(this);
+}
+
+const TCardListWindow::SearchBox& TCardListWindow::addSearchBox(QBoxLayout* top, const SearchBoxSpec& spec) {
+    auto* gbCauta = new QGroupBox(spec.title, this);
+    auto* lc = new QHBoxLayout(gbCauta);
+    m_box.column = new QComboBox(gbCauta);
+    m_box.column->setObjectName(spec.columnBox);
+    m_box.column->addItems(spec.columns);
+    m_box.match = new QComboBox(gbCauta);
+    m_box.match->setObjectName(spec.matchBox);
+    m_box.match->addItems(ServerSearch::potriviri());
+    m_box.text = new QLineEdit(gbCauta);
+    m_box.text->setObjectName(spec.textBox);
+    searchOnEnter(m_box.text);
+    lc->addWidget(m_box.column);
+    lc->addWidget(m_box.match);
+    lc->addWidget(m_box.text, 1);
+    if (spec.button) {
+        m_box.button = new QPushButton(QStringLiteral("Cauta"), gbCauta);
+        m_box.button->setObjectName(QStringLiteral("btnCauta"));
+        m_box.button->setAutoDefault(false);
+        connect(m_box.button, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
+        lc->addWidget(m_box.button);
+    }
+    top->addWidget(gbCauta, 2);
+
+    auto* gbStare = new QGroupBox(spec.stareTitle, this);
+    gbStare->setObjectName(spec.stareName);
+    auto* ls = new QHBoxLayout(gbStare);
+    m_box.active = new QRadioButton(spec.stareCaptions.value(0), gbStare);
+    m_box.inactive = new QRadioButton(spec.stareCaptions.value(1), gbStare);
+    m_box.all = new QRadioButton(spec.stareCaptions.value(2), gbStare);
+    m_box.active->setChecked(true);
+    for (QRadioButton* rb : {m_box.active, m_box.inactive, m_box.all}) {
+        ls->addWidget(rb);
+        if (spec.focusTextOnStare)
+            connect(rb, &QRadioButton::clicked, this, [this] { m_box.text->setFocus(); });
+    }
+    top->addWidget(gbStare);
+    return m_box;
+}
+
+ServerSearch::Stare TCardListWindow::searchStare() const {
+    if (m_box.inactive->isChecked()) return ServerSearch::Stare::Inactive;
+    if (m_box.all->isChecked()) return ServerSearch::Stare::Toate;
+    return ServerSearch::Stare::Active;
+}
+
+void TCardListWindow::setSearchBox(const QString& text, const QString& column, ServerSearch::Potrivire mod,
+                                   ServerSearch::Stare s) {
+    m_box.column->setCurrentText(column);
+    m_box.match->setCurrentIndex(mod == ServerSearch::Potrivire::Niciuna ? -1 : int(mod));
+    (s == ServerSearch::Stare::Active     ? m_box.active
+     : s == ServerSearch::Stare::Inactive ? m_box.inactive
+                                          : m_box.all)
+        ->setChecked(true);
+    m_box.text->setText(text);
+}
+
+void TCardListWindow::runSearch(grid::GridView& g, const std::function<void(Dataset&)>& prepare) {
+    BusyCursor busy;
+    m_list->close();
+    prepare(*m_list);
+    // a new search drops the local filter
+    g.filter().setActive(false);
+    g.applyFilter();
+    m_list->open();
+    keepInterfaceAlive();
+}
+
+int TCardListWindow::applyContainsFilter(grid::GridView& g, const QString& field, const QString& text) {
+    BusyCursor busy;
+    const QString t = text.trimmed();
+    grid::GridFilter& f = g.filter();
+    f.clear();
+    const int id = f.add(field, grid::FilterOp::Like,
+                         Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
+    f.setCaseInsensitive(true);
+    f.setActive(true);
+    g.applyFilter();
+    return id;
 }
 
 QLineEdit* TCardListWindow::addFiltru(QBoxLayout* top, const QString& objectName) {

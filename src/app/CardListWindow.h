@@ -12,7 +12,14 @@
 // - the card opens modally on the current row, editable or read-only by the
 //   operator's right, and the list is read again when it closes;
 // - the clickable label " Meniu Alte Functiuni" pops up the list's other
-//   commands (runAlteFunctiuni by caption) at the list's left + 500.
+//   commands (runAlteFunctiuni by caption) at the list's left + 500;
+// - the search box (addSearchBox): the column, where the text stands in it
+//   (ServerSearch::Potrivire), the text and the rows searched (active,
+//   inactive, all); a search (runSearch) reads the list again with the
+//   statement the list prepares, dropping the grid's local filter;
+// - the local filter (applyContainsFilter): the rows whose column contains
+//   the typed text, ignoring case.
+#include "app/ServerSearch.h"
 #include "app/WindowContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
@@ -21,11 +28,18 @@
 #include <functional>
 
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QRadioButton;
 
 namespace qir {
+
+namespace grid {
+class GridView;
+} // namespace grid
 
 // The card of a card list (the article card, the partner card): the list
 // opens it on the chosen key and reads the chosen row from it, never from
@@ -77,6 +91,41 @@ protected:
     virtual void showCard(Form& card) { card.showModal(); }
     // Enter in `edit` runs cauta().
     void searchOnEnter(QLineEdit* edit);
+
+    // The search box of a list: its captions and the object names its
+    // widgets are known by (layouts, tests).
+    struct SearchBoxSpec {
+        QString title;                          // the group of column, match and text
+        QString columnBox, matchBox, textBox;   // object names
+        QStringList columns;                    // the column box's items
+        QString stareTitle, stareName;          // the group of the state buttons
+        QStringList stareCaptions;              // active, inactive, all
+        bool button = false;                    // a "Cauta" button (btnCauta) after the text
+        bool focusTextOnStare = false;          // a state button gives the focus back to the text
+    };
+    struct SearchBox {
+        QComboBox* column = nullptr;
+        QComboBox* match = nullptr;
+        QLineEdit* text = nullptr;
+        QRadioButton* active = nullptr;
+        QRadioButton* inactive = nullptr;
+        QRadioButton* all = nullptr;
+        QPushButton* button = nullptr;
+    };
+    // The search box, added to `top` (the text group with stretch 2, then
+    // the state group); Enter in the text (and the button) runs cauta().
+    const SearchBox& addSearchBox(QBoxLayout* top, const SearchBoxSpec& spec);
+    // The rows the state buttons choose.
+    ServerSearch::Stare searchStare() const;
+    // The box set as the operator would set it.
+    void setSearchBox(const QString& text, const QString& column, ServerSearch::Potrivire mod,
+                      ServerSearch::Stare stare);
+    // A search: the list closed, `prepare` sets its statement and bound
+    // values, the grid's local filter dropped, the list read.
+    void runSearch(grid::GridView& g, const std::function<void(Dataset&)>& prepare);
+    // The grid's local filter: rows whose `field` contains `text` (all rows
+    // for an empty text), ignoring case. The filter's id.
+    int applyContainsFilter(grid::GridView& g, const QString& field, const QString& text);
     // The " Filtru " box, added to `top` with stretch 1: its text, named
     // `objectName`, runs setFiltru() as it is typed.
     QLineEdit* addFiltru(QBoxLayout* top, const QString& objectName);
@@ -90,6 +139,7 @@ private:
     QString m_key;
     Card m_card;
     QLineEdit* m_search = nullptr;
+    SearchBox m_box;
     QLabel* m_meniu = nullptr;
     QMenu* m_menu = nullptr;
 };

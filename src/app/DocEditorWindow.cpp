@@ -1,4 +1,5 @@
 #include "app/DocEditorWindow.h"
+#include "app/DocRules.h"
 #include "app/AppService.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
@@ -508,17 +509,7 @@ void TDocEditorWindow::deleteHeader() {
         Transaction t(conn());
         m_header->remove();
         if (!m_spec.deleteLogAction.isEmpty())
-            conn().execCommand(
-                QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
-                               "tip_doc, nr_doc) values (:actiune, :emitent, :pl, left(:obs, 50), :data_doc, "
-                               ":tip_doc, :nr_doc)"),
-                {{QStringLiteral("actiune"), m_spec.deleteLogAction},
-                 {QStringLiteral("emitent"), profile().gEmitent},
-                 {QStringLiteral("pl"), workPoint},
-                 {QStringLiteral("obs"), remark},
-                 {QStringLiteral("data_doc"), k.dataDoc},
-                 {QStringLiteral("tip_doc"), k.tipDoc},
-                 {QStringLiteral("nr_doc"), k.nrDoc}});
+            docrules::logDocumentAction(conn(), m_spec.deleteLogAction, profile().gEmitent, workPoint, remark, k);
         t.commit();
     }
     if (m_spec.hooks.afterHeaderDelete) m_spec.hooks.afterHeaderDelete(*this, *m_header);
@@ -548,11 +539,7 @@ void TDocEditorWindow::deleteAllLines() {
     if (!m_spec.deleteLinesQuestion.isEmpty() && !dialogs().question(m_spec.deleteLinesQuestion)) return;
     BusyCursor busy;
     const DocumentKey k = key();
-    conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc"),
-                       {{QStringLiteral("data_doc"), k.dataDoc},
-                        {QStringLiteral("tip_doc"), k.tipDoc},
-                        {QStringLiteral("nr_doc"), k.nrDoc}});
+    docrules::deleteDocumentLines(conn(), k);
     m_lines->refresh();
     refreshLock();
 }

@@ -1,4 +1,5 @@
 #include "app/DocRules.h"
+#include "core/SqlCatalog.h"
 #include "core/Dialogs.h"
 
 namespace qir::docrules {
@@ -96,6 +97,33 @@ void linePackages(Connection& c, Dataset& l, const Value& magazie) {
     l.setValue(QStringLiteral("nr_pachete"), r.value(0, QStringLiteral("pnr_pachete")));
     l.setValue(QStringLiteral("locatie_magazie"), r.value(0, QStringLiteral("plocatie_magazie")));
     l.setValue(QStringLiteral("detaliu_articol"), r.value(0, QStringLiteral("pweek")));
+}
+
+namespace {
+const QString kLogAction = QStringLiteral(
+    "insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, tip_doc, nr_doc) "
+    "values (:actiune, :emitent, :pl, left(:obs, 50), :data_doc, :tip_doc, :nr_doc)");
+const QString kDeleteLines =
+    QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+QIR_SQL_STATEMENT("app", "document action log", kLogAction)
+QIR_SQL_STATEMENT("app", "document lines delete", kDeleteLines)
+} // namespace
+
+void logDocumentAction(Connection& c, const QString& actiune, const Value& emitent, const Value& workPoint,
+                       const QString& remark, const DocumentKey& k) {
+    c.execCommand(kLogAction, {{QStringLiteral("actiune"), Value(actiune)},
+                               {QStringLiteral("emitent"), emitent},
+                               {QStringLiteral("pl"), workPoint},
+                               {QStringLiteral("obs"), Value(remark)},
+                               {QStringLiteral("data_doc"), k.dataDoc},
+                               {QStringLiteral("tip_doc"), k.tipDoc},
+                               {QStringLiteral("nr_doc"), k.nrDoc}});
+}
+
+void deleteDocumentLines(Connection& c, const DocumentKey& k) {
+    c.execCommand(kDeleteLines, {{QStringLiteral("data_doc"), k.dataDoc},
+                                 {QStringLiteral("tip_doc"), k.tipDoc},
+                                 {QStringLiteral("nr_doc"), k.nrDoc}});
 }
 
 } // namespace qir::docrules

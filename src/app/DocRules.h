@@ -5,6 +5,7 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Decimal.h"
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QString>
 #include <optional>
@@ -53,5 +54,12 @@ Result policyPrice(Connection& c, const Dataset& header, const QString& tipDoc, 
 // nr_colete/loc_colet/week la articolul <articol>" is shown and the line is
 // left as it is.
 void linePackages(Connection& c, Dataset& line, const Value& magazie);
+
+// The row of actiuni_baza_date that logs an action on a document (the
+// remark cut to 50 characters).
+void logDocumentAction(Connection& c, const QString& actiune, const Value& emitent, const Value& workPoint,
+                       const QString& remark, const DocumentKey& k);
+// Every line of the document deleted.
+void deleteDocumentLines(Connection& c, const DocumentKey& k);
 
 } // namespace qir::docrules

@@ -1,4 +1,5 @@
 #include "app/FrmGenerareParametrii.h"
+#include "app/AppService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Session.h"
@@ -62,8 +63,7 @@ ConversieMoneda::ConversieMoneda(QWidget* parent) : m_box(new QGroupBox(QStringL
 void ConversieMoneda::fill(Connection& c) {
     // emptied first: a currency retired since the last showing is not offered
     m_dest->clear();
-    const Result r = c.exec(QStringLiteral("select moneda from moneda where not discontinued order by moneda"));
-    for (int i = 0; i < r.rowCount(); ++i) m_dest->addItem(r.value(i, 0).asString());
+    m_dest->addItems(AppService::activeCurrencies(c));
     m_dest->setCurrentIndex(m_dest->findText(m_sursa->text().trimmed(), Qt::MatchFixedString));
 }
 

@@ -1,4 +1,5 @@
 #include "app/QueryWindow.h"
+#include "app/AppService.h"
 #include "app/FrmExportGrid.h"
 #include "app/FrmGridStyle.h"
 #include "app/HelpSite.h"
@@ -204,8 +205,7 @@ void TQueryWindow::applyPeriod() {
                 m_details[i].ds->setParam(m_spec.period.toParam, Value(r.to));
             }
     } else {
-        connection()->execCommand(QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2"),
-                                  {{QStringLiteral("d1"), Value(r.from)}, {QStringLiteral("d2"), Value(r.to)}});
+        AppService::writeQueryPeriod(*connection(), r.from, r.to);
     }
 }
 

@@ -236,3 +236,53 @@ AwbBankAccount AwbFlow::defaultBank(Connection& c) {
 }
 
 } // namespace qir
+
+namespace qir {
+
+std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const DocumentLineRef& doc) {
+    const Result r = c.exec(
+        QStringLiteral("select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), "
+                       "p.cod_postal_adresa, p.tara, p.localit, p.adresa, p.telefon, p.email_adr from doc d left join "
+                       "partener p on p.partener = d.partener where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n"),
+        {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
+         {QStringLiteral("n"), Value(doc.nrDoc)}});
+    if (r.rowCount() == 0) return std::nullopt;
+    DpdCollection p;
+    p.partener = r.value(0, 0).asString();
+    p.pcode = r.value(0, 1).asString().trimmed();
+    p.country = r.value(0, 2).asString().trimmed();
+    p.city = r.value(0, 3).asString().trimmed();
+    p.street = r.value(0, 4).asString().trimmed();
+    p.phone = r.value(0, 5).asString().trimmed();
+    p.email = r.value(0, 6).asString().trimmed();
+    return p;
+}
+
+QStringList AwbFlow::dpdParcels(Connection& c, const QString& awb) {
+    const Result r = c.exec(QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier = 'DPD' "
+                                           "order by nr_colet"),
+                            {{QStringLiteral("a"), Value(awb)}});
+    QStringList out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
+    return out;
+}
+
+QList<Value> AwbFlow::stageTransportArticles(Connection& c, const QStringList& articole) {
+    c.execCommand(QStringLiteral("drop table if exists temp_articole"));
+    c.execCommand(QStringLiteral("create temp table temp_articole (nr integer, articol varchar(80), greutate_bruta "
+                                 "numeric(20,6))"));
+    QList<Value> weights;
+    int nr = 0;
+    for (const QString& a : articole) {
+        const Value g = c.scalar(QStringLiteral("select greutate_bruta from articol where articol = :articol"),
+                                 {{QStringLiteral("articol"), Value(a)}});
+        c.execCommand(QStringLiteral("insert into temp_articole (nr, articol, greutate_bruta) values (:nr, :articol, "
+                                     ":g)"),
+                      {{QStringLiteral("nr"), Value(++nr)}, {QStringLiteral("articol"), Value(a)},
+                       {QStringLiteral("g"), g}});
+        weights << g;
+    }
+    return weights;
+}
+
+} // namespace qir

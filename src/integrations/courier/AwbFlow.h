@@ -9,6 +9,8 @@
 #include "core/Params.h"
 #include "integrations/courier/Dpd.h"
 #include "integrations/courier/FanCourier.h"
+#include <QStringList>
+#include <optional>
 
 namespace qir {
 
@@ -57,6 +59,16 @@ public:
                 bool collection = false);
 
     static AwbBankAccount defaultBank(Connection& c);
+    // The client of a document as the party a DPD collection is picked up
+    // from (the partner and work point, the partner's address); none when
+    // the document does not exist.
+    static std::optional<DpdCollection> collectionParty(Connection& c, const DocumentLineRef& doc);
+    // The DPD parcels of a note, in order.
+    static QStringList dpdParcels(Connection& c, const QString& awb);
+    // The transport calculator's articles staged in the session's
+    // temp_articole (recreated), in order, with their gross weights (null:
+    // none entered), which are returned.
+    static QList<Value> stageTransportArticles(Connection& c, const QStringList& articole);
 
     // Notes of any document.
     static void storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,

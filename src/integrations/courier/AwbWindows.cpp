@@ -567,21 +567,9 @@ void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& 
 }
 
 void TfrmAWB_Vizualizare_Gen::collectFromClient(const DocumentLineRef& doc) {
-    const Result r = conn(*this).exec(
-        QStringLiteral("select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), "
-                       "p.cod_postal_adresa, p.tara, p.localit, p.adresa, p.telefon, p.email_adr from doc d left join "
-                       "partener p on p.partener = d.partener where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n"),
-        {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
-         {QStringLiteral("n"), Value(doc.nrDoc)}});
-    if (r.rowCount() == 0) return;
-    DpdCollection c;
-    c.partener = r.value(0, 0).asString();
-    c.pcode = r.value(0, 1).asString().trimmed();
-    c.country = r.value(0, 2).asString().trimmed();
-    c.city = r.value(0, 3).asString().trimmed();
-    c.street = r.value(0, 4).asString().trimmed();
-    c.phone = r.value(0, 5).asString().trimmed();
-    c.email = r.value(0, 6).asString().trimmed();
+    const std::optional<DpdCollection> party = AwbFlow::collectionParty(conn(*this), doc);
+    if (!party) return;
+    const DpdCollection c = *party;
     const QString profil = doc.tipDoc == QLatin1String("RepServ") ? clientDenOf(*this) : QStringLiteral("Vanzari");
     const CourierAccount a = readCourierAccount(conn(*this), kDpd, profil);
     m_dpd.requestCollection(a, c, [this, doc, profil](const CourierOutcome& o) {
@@ -617,10 +605,7 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     QStringList parcels{QString()};
     if (firma == kDpd) {
         parcels.clear();
-        const Result r = conn(*this).exec(QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier "
-                                                         "= 'DPD' order by nr_colet"),
-                                          {{QStringLiteral("a"), Value(awb)}});
-        for (int i = 0; i < r.rowCount(); ++i) parcels << r.value(i, 0).asString();
+        parcels << AwbFlow::dpdParcels(conn(*this), awb);
     } else if (firma != kFanCourier) {
         return;
     }

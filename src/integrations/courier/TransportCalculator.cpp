@@ -1,4 +1,5 @@
 #include "integrations/courier/TransportCalculator.h"
+#include "integrations/courier/AwbFlow.h"
 #include "app/WindowRegistry.h"
 #include "integrations/courier/OkBar.h"
 #include "core/Connection.h"
@@ -126,24 +127,13 @@ TfrmCalculatorTransport::TfrmCalculatorTransport(QWidget* parent) : Form(QString
 void TfrmCalculatorTransport::load(const TransportCostRequest& r) {
     Connection* c = roleConnection(ConnectionRole::PgConn);
     if (!c) throw UserError(QStringLiteral("Fereastra nu are conexiune la baza de date"));
-    c->execCommand(QStringLiteral("drop table if exists temp_articole"));
-    c->execCommand(QStringLiteral("create temp table temp_articole (nr integer, articol varchar(80), greutate_bruta "
-                                  "numeric(20,6))"));
     edPartener->setText(r.partener);
     edLocalitate->setText(r.localitate);
     m_localitate = r.localitate;
     m_articole = r.articole;
     QList<Decimal> weights;
-    int nr = 0;
-    for (const QString& a : r.articole) {
-        const Value g = c->scalar(QStringLiteral("select greutate_bruta from articol where articol = :articol"),
-                                  {{QStringLiteral("articol"), Value(a)}});
-        c->execCommand(QStringLiteral("insert into temp_articole (nr, articol, greutate_bruta) values (:nr, :articol, "
-                                      ":g)"),
-                       {{QStringLiteral("nr"), Value(++nr)}, {QStringLiteral("articol"), Value(a)},
-                        {QStringLiteral("g"), g}});
+    for (const Value& g : AwbFlow::stageTransportArticles(*c, r.articole))
         weights << (g.isNull() ? Decimal() : g.asDecimal());
-    }
     dsarticole.close();
     dsarticole.setConnection(c);
     dsarticole.open();

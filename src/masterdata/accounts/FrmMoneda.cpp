@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmMoneda.h"
+#include "masterdata/accounts/AccountService.h"
 
 #include "app/DataModule.h"
 #include "app/WindowRegistry.h"
@@ -77,7 +78,7 @@ void TfrmMoneda::FormShow() {
 }
 
 QDate TfrmMoneda::serverDate() {
-    return rateConnection(ds()).exec(QStringLiteral("select current_date")).value(0, 0).asDate();
+    return AccountService(rateConnection(ds())).serverDate();
 }
 
 void TfrmMoneda::preluareCursBNR() {

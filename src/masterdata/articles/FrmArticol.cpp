@@ -156,36 +156,23 @@ void TfrmArticol::buildWidgets() {
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    auto* gbCauta = new QGroupBox(QStringLiteral(" Articol "), this);
-    auto* lc = new QHBoxLayout(gbCauta);
-    cxComboBox_Criteriu = new QComboBox(gbCauta);
-    cxComboBox_Criteriu->setObjectName(QStringLiteral("cxComboBox_Criteriu"));
-    cxComboBox_Criteriu->addItems(criterii());
-    cxComboBox_Cauta = new QComboBox(gbCauta);
-    cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
-    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
-    cxTextEdit1 = new QLineEdit(gbCauta);
-    cxTextEdit1->setObjectName(QStringLiteral("cxTextEdit1"));
-    searchOnEnter(cxTextEdit1);
-    auto* bCauta = new QPushButton(QStringLiteral("Cauta"), gbCauta);
-    bCauta->setObjectName(QStringLiteral("btnCauta"));
-    bCauta->setAutoDefault(false);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    lc->addWidget(cxComboBox_Criteriu);
-    lc->addWidget(cxComboBox_Cauta);
-    lc->addWidget(cxTextEdit1, 1);
-    lc->addWidget(bCauta);
-    top->addWidget(gbCauta, 2);
-
-    auto* gbStare = new QGroupBox(QStringLiteral(" Produse "), this);
-    gbStare->setObjectName(QStringLiteral("cxRadioGroup_Produse"));
-    auto* ls = new QHBoxLayout(gbStare);
-    rbActive = new QRadioButton(QStringLiteral("active"), gbStare);
-    rbInactive = new QRadioButton(QStringLiteral("inactive"), gbStare);
-    rbToate = new QRadioButton(QStringLiteral("toate"), gbStare);
-    rbActive->setChecked(true);
-    for (QRadioButton* rb : {rbActive, rbInactive, rbToate}) ls->addWidget(rb);
-    top->addWidget(gbStare);
+    const SearchBox& box = addSearchBox(top, {.title = QStringLiteral(" Articol "),
+                                              .columnBox = QStringLiteral("cxComboBox_Criteriu"),
+                                              .matchBox = QStringLiteral("cxComboBox_Cauta"),
+                                              .textBox = QStringLiteral("cxTextEdit1"),
+                                              .columns = criterii(),
+                                              .stareTitle = QStringLiteral(" Produse "),
+                                              .stareName = QStringLiteral("cxRadioGroup_Produse"),
+                                              .stareCaptions = {QStringLiteral("active"), QStringLiteral("inactive"),
+                                                                QStringLiteral("toate")},
+                                              .button = true});
+    cxComboBox_Criteriu = box.column;
+    cxComboBox_Cauta = box.match;
+    cxTextEdit1 = box.text;
+    rbActive = box.active;
+    rbInactive = box.inactive;
+    rbToate = box.all;
+    QPushButton* bCauta = box.button;
 
     cxTextEdit_Filtru = addFiltru(top, QStringLiteral("cxTextEdit_Filtru"));
 
@@ -258,17 +245,8 @@ void TfrmArticol::FormShow() {
     cxTextEdit1->selectAll();
 }
 
-TfrmArticol::Stare TfrmArticol::stare() const {
-    if (rbInactive->isChecked()) return Stare::Inactive;
-    if (rbToate->isChecked()) return Stare::Toate;
-    return Stare::Active;
-}
-
 void TfrmArticol::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
-    cxComboBox_Criteriu->setCurrentText(column);
-    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
-    (s == Stare::Active ? rbActive : s == Stare::Inactive ? rbInactive : rbToate)->setChecked(true);
-    cxTextEdit1->setText(text);
+    setSearchBox(text, column, mod, s);
 }
 
 void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, const QString& lang,
@@ -280,30 +258,16 @@ void TfrmArticol::setSearch(Dataset& ds, const QString& column, Stare stare, con
 }
 
 void TfrmArticol::cauta() {
-    BusyCursor busy;
-    dsArticol.close();
-    const int idx = cxComboBox_Cauta->currentIndex();
-    const Potrivire mod = ServerSearch::potrivireAt(idx);
+    const Potrivire mod = ServerSearch::potrivireAt(cxComboBox_Cauta->currentIndex());
     // the translated name in the operator's language
     const QString lang = profile().gLangParam.isEmpty() ? profile().gLang : profile().gLangParam;
-    setSearch(dsArticol, cxComboBox_Criteriu->currentText(), stare(), lang, cxTextEdit1->text(), mod);
-    grid().filter().setActive(false);
-    grid().applyFilter();
-    dsArticol.open();
-    keepInterfaceAlive();
+    runSearch(grid(), [&](Dataset& ds) {
+        setSearch(ds, cxComboBox_Criteriu->currentText(), searchStare(), lang, cxTextEdit1->text(), mod);
+    });
     m_grid->setFocus();
 }
 
-void TfrmArticol::setFiltru(const QString& text) {
-    const QString t = text.trimmed();
-    grid::GridFilter& f = grid().filter();
-    f.clear();
-    f.add(QStringLiteral("articol"), grid::FilterOp::Like,
-          Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
-    f.setCaseInsensitive(true);
-    f.setActive(true);
-    grid().applyFilter();
-}
+void TfrmArticol::setFiltru(const QString& text) { applyContainsFilter(grid(), QStringLiteral("articol"), text); }
 
 bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
     TfrmArticolForma& card = form<TfrmArticolForma>();

@@ -116,7 +116,6 @@ protected:
 
 private:
     void buildWidgets();
-    Stare stare() const;
     grid::GridWidget* m_grid = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "masterdata/articles/FrmArticolDetalii.h"
+#include "masterdata/articles/ArticleService.h"
 
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
@@ -112,14 +113,8 @@ TfrmArticolC::TfrmArticolC(QWidget* parent) : TCodeListWindow(articolCSpec(), pa
     ds().onNewRecord += [this](Dataset& d) {
         d.setValue(S("discontinued"), Value(false));
         if (m_model.isNull()) return;
-        static const QStringList copied = {S("um"), S("proc_tva"), S("grupa_articol"), S("da_nu_stocabil"), S("cod_art"),
-                                           S("rotunjire_lei"), S("proc_subventie"), S("conts_cump"), S("conta_cump"),
-                                           S("conts_chelt"), S("conta_chelt"), S("conts_venit"), S("conta_venit"),
-                                           S("data_aparitie")};
-        const Result r = d.connection()->exec(S("select %1 from articol where articol = :particol").arg(copied.join(S(", "))),
-                                              {{S("particol"), m_model}});
-        if (r.rowCount() == 0) return;
-        for (int i = 0; i < copied.size(); ++i) d.setValue(copied[i], r.value(0, i));
+        const QList<Value> values = ArticleService(*d.connection()).modelValues(m_model);
+        for (int i = 0; i < values.size(); ++i) d.setValue(ArticleService::modelColumns()[i], values[i]);
     };
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/articles/FrmArticolForma.h"
+#include "masterdata/articles/ArticleService.h"
 #include "app/NotAvailable.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
@@ -145,12 +146,11 @@ TfrmArticolForma::TfrmArticolForma(QWidget* parent)
       dsarticol_detalii_animale_cop(roleConnection(ConnectionRole::PgConn),
                                     QStringLiteral("select * from articol_detalii_animale where articol = :pArticol "
                                                    "order by articol")),
-      dsGen(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from o_gen_generare_cod_bare_firma()")),
       ui(new Ui::TfrmArticolForma) {
     ui->setupUi(this);
     for (auto [ds, name] : {std::pair{&dsArticol, "dsArticol"}, {&dsArticolCop, "dsArticolCop"},
                             {&dsarticol_detalii_animale_cop, "dsarticol_detalii_animale_cop"},
-                            {&dsGen, "dsGen"}, {&dsCod_Bare, "dsCod_Bare"}}) {
+                            {&dsCod_Bare, "dsCod_Bare"}}) {
         ds->setObjectName(QString::fromLatin1(name));
         ds->setParent(this);
     }
@@ -456,20 +456,7 @@ void TfrmArticolForma::afterSave() {
     const Value nou = dsArticol.value(QStringLiteral("articol"));
     Connection* c = dsArticol.connection();
     if (c && !dsarticol_detalii_animale_cop.isEmpty()) {
-        Transaction t(*c);
-        for (int r = 0; r < dsarticol_detalii_animale_cop.recordCount(); ++r) {
-            auto v = [&](const char* f) { return dsarticol_detalii_animale_cop.valueAt(r, QString::fromLatin1(f)); };
-            c->execCommand(QStringLiteral(
-                               "insert into articol_detalii_animale (articol, sex, categorie, magazie_sursa, "
-                               "magazie_curenta, data_nastere, explicatie, informatii_generale) values (:articol, :sex, "
-                               ":categorie, :magazie_sursa, :magazie_curenta, :data_nastere, :explicatie, "
-                               ":informatii_generale)"),
-                           {{"articol", nou}, {"sex", v("sex")}, {"categorie", v("categorie")},
-                            {"magazie_sursa", v("magazie_sursa")}, {"magazie_curenta", v("magazie_curenta")},
-                            {"data_nastere", v("data_nastere")}, {"explicatie", v("explicatie")},
-                            {"informatii_generale", v("informatii_generale")}});
-        }
-        t.commit();
+        ArticleService(*c).copyAnimalDetails(nou, dsarticol_detalii_animale_cop);
     }
     dsarticol_detalii_animale_cop.close();
 }
@@ -483,10 +470,7 @@ void TfrmArticolForma::genereazaCodBare() {
         return;
     }
     BusyCursor busy;
-    if (dsGen.isActive()) dsGen.refresh();
-    else dsGen.open();
-    const Value code = dsGen.value(QStringLiteral("o_gen_generare_cod_bare_firma"));
-    dsGen.close();
+    const Value code = ArticleService(*dsArticol.connection()).newBarCode();
     if (!dsArticol.isEditing()) {
         if (dsArticol.isEmpty()) dsArticol.append();
         else dsArticol.edit();

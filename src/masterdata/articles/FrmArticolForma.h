@@ -60,7 +60,6 @@ public:
     Dataset dsArticol;
     Dataset dsArticolCop;
     Dataset dsarticol_detalii_animale_cop;
-    Dataset dsGen;            // select * from o_gen_generare_cod_bare_firma()
     Dataset dsCod_Bare;       // in memory: the rows of the local labels
 
     // Closes the dataset, sets pArticol and opens it (an empty text: no row).

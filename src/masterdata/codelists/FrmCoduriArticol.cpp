@@ -1,4 +1,6 @@
 #include "masterdata/codelists/FrmCoduriArticol.h"
+#include "masterdata/codelists/CodeListService.h"
+#include "masterdata/company/CompanyService.h"
 
 #include "app/Utilities.h"
 #include "app/WindowRegistry.h"
@@ -184,7 +186,7 @@ TfrmEu_caen::TfrmEu_caen(QWidget* parent) : TCodeListWindow(euCaenSpec(), parent
 
 QString TfrmEu_caen::ownCodCci() {
     Connection* c = ds().connection();
-    return c ? c->scalar(S("select cod_cci from eu order by eu limit 1")).asString() : QString();
+    return c ? CompanyService(*c).ownFiscalCode() : QString();
 }
 
 // ---------------------------------------------------------------- excise
@@ -214,7 +216,7 @@ TfrmAcciza::TfrmAcciza(QWidget* parent) : TCodeListWindow(accizaSpec(), parent) 
         Connection* c = d.connection();
         if (!c) return;
         // on an empty list the identifier stays empty
-        d.setValue(S("acciza_id"), c->scalar(S("select max(acciza_id) + 1 from acciza")));
+        d.setValue(S("acciza_id"), CodeListService(*c).nextExciseId());
     };
 }
 

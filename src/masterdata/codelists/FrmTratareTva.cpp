@@ -1,4 +1,5 @@
 #include "masterdata/codelists/FrmTratareTva.h"
+#include "masterdata/codelists/CodeListService.h"
 
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -104,8 +105,7 @@ namespace {
 void runSplit(TCodeListWindow& w, Connection* conn, const Value& dataDoc, const Value& tipDoc, const Value& nrDoc,
               const Value& dataIncep) {
     Connection* c = conn ? conn : w.ds().connection();
-    c->scalar(S("select o_repartizare_plati_split_tva(:pdatadoc, :ptipdoc, :pnrdoc, :pdataincepsplittva)"),
-              {{"pdatadoc", dataDoc}, {"ptipdoc", tipDoc}, {"pnrdoc", nrDoc}, {"pdataincepsplittva", dataIncep}});
+    CodeListService(*c).distributeSplitVat(dataDoc, tipDoc, nrDoc, dataIncep);
     w.ds().close();
     w.ds().open();
     w.showForm();

@@ -1,4 +1,5 @@
 #include "masterdata/company/FrmConfigQirText.h"
+#include "masterdata/company/CompanyService.h"
 
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -115,19 +116,9 @@ void TfrmConfigQirText::postRow() {
     Dataset& d = ds();
     Connection* conn = d.connection();
     if (!conn) throw UserError(QStringLiteral("Nu exista conexiune la baza de date."));
-    // The settings table has a single row and no key of its own.
-    Params p;
-    QStringList sets;
-    for (const auto& [field, memo] : m_memos) {
-        sets << quoteIdent(field) + QStringLiteral(" = :") + field;
-        p.set(field, Value(memo->toPlainText()));
-    }
-    {
-        Transaction t(*conn);
-        if (conn->execCommand(QStringLiteral("update config_qir set ") + sets.join(QStringLiteral(", ")), p) != 1)
-            throw UserError(QStringLiteral("Randul de configurare nu exista."));
-        t.commit();
-    }
+    QList<QPair<QString, QString>> texts;
+    for (const auto& [field, memo] : m_memos) texts.append({field, memo->toPlainText()});
+    if (!CompanyService(*conn).saveConfigTexts(texts)) throw UserError(QStringLiteral("Randul de configurare nu exista."));
     m_editing = false;
     d.refresh();
     loadMemos();

@@ -1,4 +1,5 @@
 #include "masterdata/company/FrmEmitentForma.h"
+#include "masterdata/company/CompanyService.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -206,8 +207,7 @@ void TfrmEmitentForma::schimbaParola() {
         dialogs().message(QStringLiteral("Parola nu poate fi goala! Parola nu a fost schimbata."), MessageKind::Warning);
         return;
     }
-    m_ds->connection()->exec(QStringLiteral("select o_emitent_seteaza_parola(:pemitent, :pparola)"),
-                             {{QStringLiteral("pemitent"), Value(emitent)}, {QStringLiteral("pparola"), Value(*p)}});
+    CompanyService(*m_ds->connection()).setPassword(emitent, *p);
     if (!m_ds->isEditing()) m_ds->refresh();
     loadFields();
     dialogs().message(QStringLiteral("Parola a fost schimbata."));
@@ -218,19 +218,13 @@ void TfrmEmitentForma::schimbaParolaEmail() {
     const QString key = deploymentSecretKey();
     const std::optional<QString> p = parolaDeDouaOri(QStringLiteral("Parola e-mail"));
     if (!p) return;
-    m_ds->connection()->exec(
-        QStringLiteral("select o_emitent_seteaza_parola_email(:pemitent, :pparola, :pcheie)"),
-        {{QStringLiteral("pemitent"), Value(emitent)}, {QStringLiteral("pparola"), Value(*p)},
-         {QStringLiteral("pcheie"), Value(key)}});
+    CompanyService(*m_ds->connection()).setEmailPassword(emitent, *p, key);
     if (!m_ds->isEditing()) m_ds->refresh();
     loadFields();
 }
 
 QString TfrmEmitentForma::parolaEmail(Connection& c, const QString& emitent) {
-    return c.scalar(QStringLiteral("select o_emitent_parola_email(:pemitent, :pcheie)"),
-                    {{QStringLiteral("pemitent"), Value(emitent)},
-                     {QStringLiteral("pcheie"), Value(deploymentSecretKey())}})
-        .asString();
+    return CompanyService(c).emailPassword(emitent, deploymentSecretKey());
 }
 
 QIR_REGISTER_WINDOW(TfrmEmitentForma)

@@ -8,6 +8,7 @@
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "masterdata/accounts/FrmJurnal.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/accounts/FrmTip_cont_banca.h"
 
@@ -89,12 +90,7 @@ TfrmEu_Banca::TfrmEu_Banca(QWidget* parent) : TCodeListWindow(windowSpec(), pare
     // The IBAN is checked as it is entered; a wrong one is only reported.
     ds().onFieldChange += [](Dataset& d, const QString& field) {
         if (field.compare(QStringLiteral("cont_banca"), Qt::CaseInsensitive) != 0) return;
-        const Value v = d.value(QStringLiteral("cont_banca"));
-        if (v.isNull()) return;
-        const Value ok = d.connection()->scalar(QStringLiteral("select o_verif_iban(:piban)"),
-                                                {{QStringLiteral("piban"), v}});
-        if (!ok.asBool())
-            dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
+        verificaIban(*d.connection(), d.value(QStringLiteral("cont_banca")));
     };
 }
 

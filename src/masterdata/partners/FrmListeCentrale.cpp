@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmListeCentrale.h"
+#include "masterdata/partners/PartnerService.h"
 
 #include "app/CodeListLinks.h"
 #include "app/HelpSite.h"
@@ -69,8 +70,7 @@ TfrmEntitatiPublice::TfrmEntitatiPublice(QWidget* parent) : TCodeListWindow(enti
 
 void TfrmEntitatiPublice::reopen() {
     QJsonArray rows;
-    const Result r = roleConnection(ConnectionRole::PgConQirGen)
-                         ->exec(S("select cif, data_publicare from anaf_entitati_publice order by cif"));
+    const Result r = PartnerService(*roleConnection(ConnectionRole::PgConQirGen)).publicEntities();
     for (int i = 0; i < r.rowCount(); ++i) {
         QJsonObject o;
         o.insert(S("cif"), r.value(i, 0).asString());
@@ -93,10 +93,7 @@ void TfrmEntitatiPublice::reopen() {
 
 void TfrmEntitatiPublice::actualizareBugetar() {
     if (m_entitati.isEmpty()) reopen();
-    ds().connection()->exec(S("update partener set da_nu_bugetar = true"
-                              " where not da_nu_bugetar and cod_cci in"
-                              "  (select cif from json_to_recordset(:pentitati::json) as ep(cif text))"),
-                            {{S("pentitati"), Value(m_entitati)}});
+    PartnerService(*ds().connection()).markBudgetFunded(m_entitati);
     ChangeNotice::publish({S("partener"), TableChange::Kind::Posted, nullptr});
     reopen();
     dialogs().message(S("Partenerii au fost actualizati."), MessageKind::Information);

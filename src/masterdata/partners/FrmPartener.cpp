@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartener.h"
+#include "masterdata/partners/PartnerService.h"
 #include "app/NotAvailable.h"
 
 #include "app/FrmExportGrid.h"
@@ -47,17 +48,10 @@ const MenuItemDef kMenu[] = {
 
 TfrmPartener::TfrmPartener(QWidget* parent)
     : TCardListWindow(QStringLiteral("frmPartener"), parent),
-      dsPartener(roleConnection(ConnectionRole::PgConn)),
-      dsIs_valid_cui(roleConnection(ConnectionRole::PgConn),
-                     QStringLiteral("select * from o_gen_is_valid_cui(:p_cui) as cui_corect")),
-      dsIs_valid_cnp(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from s_este_cnp(:p_cui) as cnp_corect")) {
+      dsPartener(roleConnection(ConnectionRole::PgConn)) {
     setWindowTitle(QStringLiteral("Parteneri"));
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
-    dsIs_valid_cui.setObjectName(QStringLiteral("dsIs_valid_cui"));
-    dsIs_valid_cui.setParent(this);
-    dsIs_valid_cnp.setObjectName(QStringLiteral("dsIs_valid_cnp"));
-    dsIs_valid_cnp.setParent(this);
     dsPartener.setSql(QStringLiteral("select %1 from partener order by partener").arg(QLatin1String(kColumns)));
     setList(&dsPartener, QStringLiteral("partener"));
     setCard([]() -> CardWindow& { return form<TfrmPartenerForma>(); });
@@ -69,34 +63,22 @@ void TfrmPartener::buildWidgets() {
     auto* top = new QHBoxLayout;
     root->addLayout(top);
 
-    auto* gbCauta = new QGroupBox(QStringLiteral("Cauta"), this);
-    auto* lc = new QHBoxLayout(gbCauta);
-    cxComboBox_Partener = new QComboBox(gbCauta);
-    cxComboBox_Partener->setObjectName(QStringLiteral("cxComboBox_Partener"));
-    cxComboBox_Partener->addItems({QStringLiteral("partener"), QStringLiteral("cod_cci")});
-    cxComboBox_Cauta = new QComboBox(gbCauta);
-    cxComboBox_Cauta->setObjectName(QStringLiteral("cxComboBox_Cauta"));
-    cxComboBox_Cauta->addItems(ServerSearch::potriviri());
-    cxTextEdit_CautaPartener = new QLineEdit(gbCauta);
-    cxTextEdit_CautaPartener->setObjectName(QStringLiteral("cxTextEdit_CautaPartener"));
-    searchOnEnter(cxTextEdit_CautaPartener);
-    lc->addWidget(cxComboBox_Partener);
-    lc->addWidget(cxComboBox_Cauta);
-    lc->addWidget(cxTextEdit_CautaPartener, 1);
-    top->addWidget(gbCauta, 2);
-
-    auto* gbStare = new QGroupBox(QStringLiteral(" Partener "), this);
-    gbStare->setObjectName(QStringLiteral("cxRadioGroup1"));
-    auto* ls = new QHBoxLayout(gbStare);
-    rbActiv = new QRadioButton(QStringLiteral("Activ"), gbStare);
-    rbDiscontinued = new QRadioButton(QStringLiteral("Discontinued"), gbStare);
-    rbToate = new QRadioButton(QStringLiteral("Toate"), gbStare);
-    rbActiv->setChecked(true);
-    for (QRadioButton* rb : {rbActiv, rbDiscontinued, rbToate}) {
-        ls->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this] { cxTextEdit_CautaPartener->setFocus(); });
-    }
-    top->addWidget(gbStare);
+    const SearchBox& box = addSearchBox(top, {.title = QStringLiteral("Cauta"),
+                                              .columnBox = QStringLiteral("cxComboBox_Partener"),
+                                              .matchBox = QStringLiteral("cxComboBox_Cauta"),
+                                              .textBox = QStringLiteral("cxTextEdit_CautaPartener"),
+                                              .columns = {QStringLiteral("partener"), QStringLiteral("cod_cci")},
+                                              .stareTitle = QStringLiteral(" Partener "),
+                                              .stareName = QStringLiteral("cxRadioGroup1"),
+                                              .stareCaptions = {QStringLiteral("Activ"), QStringLiteral("Discontinued"),
+                                                                QStringLiteral("Toate")},
+                                              .focusTextOnStare = true});
+    cxComboBox_Partener = box.column;
+    cxComboBox_Cauta = box.match;
+    cxTextEdit_CautaPartener = box.text;
+    rbActiv = box.active;
+    rbDiscontinued = box.inactive;
+    rbToate = box.all;
 
     cxTextEdit_FiltruPartener = addFiltru(top, QStringLiteral("cxTextEdit_FiltruPartener"));
 
@@ -182,35 +164,12 @@ void TfrmPartener::FormShow() {
     cxTextEdit_CautaPartener->selectAll();
 }
 
-bool TfrmPartener::isValidCui(const QString& code) {
-    dsIs_valid_cui.close();
-    dsIs_valid_cui.setParam(QStringLiteral("p_cui"), Value(code));
-    dsIs_valid_cui.open();
-    const bool ok = !dsIs_valid_cui.isEmpty() && dsIs_valid_cui.asBool(QStringLiteral("cui_corect"));
-    dsIs_valid_cui.close();
-    return ok;
-}
+bool TfrmPartener::isValidCui(const QString& code) { return PartnerService(*dsPartener.connection()).fiscalCodeValid(code); }
 
-bool TfrmPartener::isValidCnp(const QString& code) {
-    dsIs_valid_cnp.close();
-    dsIs_valid_cnp.setParam(QStringLiteral("p_cui"), Value(code));
-    dsIs_valid_cnp.open();
-    const bool ok = !dsIs_valid_cnp.isEmpty() && dsIs_valid_cnp.asBool(QStringLiteral("cnp_corect"));
-    dsIs_valid_cnp.close();
-    return ok;
-}
-
-TfrmPartener::Stare TfrmPartener::stare() const {
-    if (rbDiscontinued->isChecked()) return Stare::Inactive;
-    if (rbToate->isChecked()) return Stare::Toate;
-    return Stare::Active;
-}
+bool TfrmPartener::isValidCnp(const QString& code) { return PartnerService(*dsPartener.connection()).cnpValid(code); }
 
 void TfrmPartener::setSearch(const QString& text, const QString& column, Potrivire mod, Stare s) {
-    cxComboBox_Partener->setCurrentText(column);
-    cxComboBox_Cauta->setCurrentIndex(mod == Potrivire::Niciuna ? -1 : int(mod));
-    (s == Stare::Active ? rbActiv : s == Stare::Inactive ? rbDiscontinued : rbToate)->setChecked(true);
-    cxTextEdit_CautaPartener->setText(text);
+    setSearchBox(text, column, mod, s);
 }
 
 QString TfrmPartener::searchSql(const QString& column, Stare s) {
@@ -223,17 +182,12 @@ QString TfrmPartener::searchSql(const QString& column, Stare s) {
 }
 
 void TfrmPartener::cauta() {
-    BusyCursor busy;
-    dsPartener.close();
     // an empty match box searches from the start
     const Potrivire mod = ServerSearch::potrivireAt(std::max(0, cxComboBox_Cauta->currentIndex()));
-    dsPartener.setSql(searchSql(cxComboBox_Partener->currentText(), stare()));
-    dsPartener.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(cxTextEdit_CautaPartener->text(), mod)));
-    // a new search drops the local filter
-    grid().filter().setActive(false);
-    grid().applyFilter();
-    dsPartener.open();
-    keepInterfaceAlive();
+    runSearch(grid(), [&](Dataset& ds) {
+        ds.setSql(searchSql(cxComboBox_Partener->currentText(), searchStare()));
+        ds.setParam(QStringLiteral("pattern"), Value(ServerSearch::pattern(cxTextEdit_CautaPartener->text(), mod)));
+    });
 }
 
 void TfrmPartener::query() {
@@ -243,15 +197,7 @@ void TfrmPartener::query() {
 }
 
 void TfrmPartener::setFiltru(const QString& text) {
-    BusyCursor busy;
-    const QString t = text.trimmed();
-    grid::GridFilter& f = grid().filter();
-    f.clear();
-    m_filterId = f.add(QStringLiteral("partener"), grid::FilterOp::Like,
-                       Value(t.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + t + QLatin1Char('%')));
-    f.setCaseInsensitive(true);
-    f.setActive(true);
-    grid().applyFilter();
+    m_filterId = applyContainsFilter(grid(), QStringLiteral("partener"), text);
 }
 
 void TfrmPartener::detaliuAdaugare() { openCardModally(profile().gDaNuAdaugarePartener); }

@@ -40,8 +40,6 @@ public:
     using Potrivire = ServerSearch::Potrivire;
 
     Dataset dsPartener;
-    Dataset dsIs_valid_cui; // select * from o_gen_is_valid_cui(:p_cui) as cui_corect
-    Dataset dsIs_valid_cnp; // select * from s_este_cnp(:p_cui) as cnp_corect
 
     // The fiscal-code checks of the database (the card uses them).
     bool isValidCui(const QString& code);
@@ -88,7 +86,6 @@ protected:
 
 private:
     void buildWidgets();
-    Stare stare() const;
     grid::GridWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;
     int m_filterId = 0;

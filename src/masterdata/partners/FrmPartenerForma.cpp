@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartnerService.h"
 #include "masterdata/partners/PartenerAnaf.h"
 #include "app/NotAvailable.h"
 #include "masterdata/company/FrmEmitenti.h"
@@ -110,13 +111,8 @@ const QRegularExpression& fieldName() {
 TfrmPartenerForma::TfrmPartenerForma(QWidget* parent)
     : Form(QStringLiteral("frmPartenerForma"), parent),
       dsPartener(roleConnection(ConnectionRole::PgConn), QStringLiteral("select * from partener where partener= :ppartener")),
-      dsVerifExistsPartener(roleConnection(ConnectionRole::PgConn),
-                            QStringLiteral("select exists(select * from partener where cod_cci = :pcui or "
-                                           "cod_cci = 'RO'||:pcui) as exista_partener")),
       ui(new Ui::TfrmPartenerForma) {
     ui->setupUi(this);
-    dsVerifExistsPartener.setObjectName(QStringLiteral("dsVerifExistsPartener"));
-    dsVerifExistsPartener.setParent(this);
     dsPartener.setObjectName(QStringLiteral("dsPartener"));
     dsPartener.setParent(this);
     dsPartener.setUpdateTable(QStringLiteral("partener"), {QStringLiteral("partener")});
@@ -263,19 +259,11 @@ TfrmPartenerForma::CodFiscal TfrmPartenerForma::recoloreaza() {
 }
 
 bool TfrmPartenerForma::existaPartener(const QString& cui) {
-    dsVerifExistsPartener.close();
-    dsVerifExistsPartener.setParam(QStringLiteral("pcui"), Value(cui));
-    dsVerifExistsPartener.open();
-    const bool e = dsVerifExistsPartener.asBool(QStringLiteral("exista_partener"));
-    dsVerifExistsPartener.close();
-    return e;
+    return PartnerService(*dsPartener.connection()).fiscalCodeExists(cui);
 }
 
 QPair<Value, Value> TfrmPartenerForma::cuiAtributFiscal(const QString& typed) {
-    const Result r = dsPartener.connection()->exec(
-        QStringLiteral("select * from o_cui_atribut_fiscal(:pcuiatributfiscal)"),
-        {{QStringLiteral("pcuiatributfiscal"), Value(typed.toUpper())}});
-    return {r.value(0, QStringLiteral("patributfiscal")), r.value(0, QStringLiteral("pcui"))};
+    return PartnerService(*dsPartener.connection()).fiscalAttribute(typed);
 }
 
 // ---------------------------------------------------------------- navigator
@@ -377,19 +365,16 @@ void TfrmPartenerForma::afterSaveStep() {
     if (dsPartener.isNull(QStringLiteral("cod_cci"))) return;
     if (recoloreaza() == CodFiscal::Invalid) return;
     if (!dsPartener.asBool(QStringLiteral("da_nu_furnizor"))) return;
-    Connection& c = *dsPartener.connection();
-    const Result r = c.exec(QStringLiteral(
-        "select da_nu_tva_la_incasare from eu_cifra_afaceri "
-        "where data_schimbare_plafon = (select max(data_schimbare_plafon) from eu_cifra_afaceri)"));
-    if (r.rowCount() == 0) {
+    PartnerService svc(*dsPartener.connection());
+    const std::optional<bool> ownCashVat = svc.ownCashVat();
+    if (!ownCashVat) {
         dialogs().message(QStringLiteral("Atentie, eu_cifra_afaceri necompletata!"), MessageKind::Warning);
         return;
     }
-    if (r.value(0, 0).asBool()) return;
+    if (*ownCashVat) return;
     try {
         ++m_aplicCalls;
-        c.exec(QStringLiteral("select * from o_partener_aplic_tva_la_incas_mf_qir(:pcodcci)"),
-               {{QStringLiteral("pcodcci"), dsPartener.value(QStringLiteral("cod_cci"))}});
+        svc.applyCashVat(dsPartener.value(QStringLiteral("cod_cci")));
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -399,15 +384,13 @@ void TfrmPartenerForma::verificaTvaIncasareQIR() {
     if (!dsPartener.isActive() || dsPartener.isNull(QStringLiteral("cod_cci"))) return;
     BusyCursor busy;
     if (recoloreaza() == CodFiscal::Invalid) return;
-    Connection& c = *dsPartener.connection();
-    const Result r = c.exec(QStringLiteral("select count(*) from eu_cifra_afaceri"));
-    if (r.value(0, 0).asInt64() == 0) {
+    PartnerService svc(*dsPartener.connection());
+    if (!svc.turnoverRecorded()) {
         dialogs().message(QStringLiteral("Atentie, eu_cifra_afaceri necompletata!"), MessageKind::Warning);
         return;
     }
     ++m_aplicCalls;
-    c.exec(QStringLiteral("select * from o_partener_aplic_tva_la_incas_mf_qir(:pcodcci)"),
-           {{QStringLiteral("pcodcci"), dsPartener.value(QStringLiteral("cod_cci"))}});
+    svc.applyCashVat(dsPartener.value(QStringLiteral("cod_cci")));
     if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmPartenerCifraAfaceri"), QStringLiteral("Cifra de Afaceri"))) {
         f->setProperty("frm", QStringLiteral("frmPartenerForma"));
         f->showForm();

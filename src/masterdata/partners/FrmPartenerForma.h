@@ -44,8 +44,6 @@ public:
     ~TfrmPartenerForma() override;
 
     Dataset dsPartener;
-    // select exists(... cod_cci = :pCui or cod_cci = 'RO'||:pCui) as exista_partener
-    Dataset dsVerifExistsPartener;
 
     // Whether a partner with this bare fiscal code (with or without "RO") exists.
     bool existaPartener(const QString& cui);

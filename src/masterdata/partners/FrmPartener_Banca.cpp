@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartener_Banca.h"
+#include "masterdata/partners/PartnerService.h"
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -7,8 +8,7 @@ namespace qir {
 
 void verificaIban(Connection& conn, const Value& iban) {
     if (iban.isNull()) return;
-    const Value ok = conn.scalar(QStringLiteral("select o_verif_iban(:piban)"), {{QStringLiteral("piban"), iban}});
-    if (!ok.asBool()) dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
+    if (!PartnerService(conn).ibanValid(iban)) dialogs().message(QStringLiteral("IBAN-ul introdus este incorect!"), MessageKind::Warning);
 }
 
 static void ibanLaSchimbare(Dataset& ds) {

@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartener_delegat.h"
+#include "masterdata/partners/PartnerService.h"
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -43,11 +44,9 @@ void TfrmPartener_delegat_Partener::schimbaParola() {
     const auto text = dialogs().inputPassword(QStringLiteral("Parola delegat"), QStringLiteral("Dati Parola"));
     if (!text) return;
     // the database keeps only the hash of what is written here
-    ds().connection()->exec(QStringLiteral("update partener_delegat set parola = :pparola "
-                                           "where partener = :ppartener and nume = :pnume"),
-                            {{QStringLiteral("pparola"), text->isEmpty() ? Value() : Value(*text)},
-                             {QStringLiteral("ppartener"), ds().value(QStringLiteral("partener"))},
-                             {QStringLiteral("pnume"), ds().value(QStringLiteral("nume"))}});
+    PartnerService(*ds().connection())
+        .setDelegatePassword(ds().value(QStringLiteral("partener")), ds().value(QStringLiteral("nume")),
+                             text->isEmpty() ? Value() : Value(*text));
     const Value nume = ds().value(QStringLiteral("nume"));
     ds().refresh();
     ds().locate(QStringLiteral("nume"), nume);
@@ -98,15 +97,11 @@ void TfrmDelegat::reopen() {
 
 bool delegatParolaAcceptata(Connection& conn, const Value& partener, const Value& nume) {
     if (partener.isNull() || nume.isNull()) return true;
-    const Params p{{QStringLiteral("ppartener"), partener}, {QStringLiteral("pnume"), nume}};
-    if (!conn.scalar(QStringLiteral("select o_partener_delegat_are_parola(:ppartener, :pnume)"), p).asBool())
-        return true;
+    PartnerService svc(conn);
+    if (!svc.delegateHasPassword(partener, nume)) return true;
     const auto text = dialogs().inputPassword(QStringLiteral("Parola delegat"), QStringLiteral("Dati Parola"));
     if (!text) throw AbortSilently();
-    Params q = p;
-    q.set(QStringLiteral("pparola"), Value(*text));
-    if (!conn.scalar(QStringLiteral("select o_partener_delegat_parola_ok(:ppartener, :pnume, :pparola)"), q).asBool())
-        throw UserError(QStringLiteral("Parola gresita !"));
+    if (!svc.delegatePasswordOk(partener, nume, *text)) throw UserError(QStringLiteral("Parola gresita !"));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/partners/PartenerAnaf.h"
+#include "masterdata/partners/PartnerService.h"
 
 #include "core/Dialogs.h"
 #include "masterdata/partners/FrmPartenerForma.h"
@@ -40,9 +41,7 @@ void preluareAnaf(TfrmPartenerForma& card, AnafTvaClient& client) {
     }
 
     Connection& conn = *ds.connection();
-    const Result r = conn.exec(QStringLiteral("select * from o_anaf_json_orm(:praspunsanaf, :pinsupdpartener)"),
-                               {{QStringLiteral("praspunsanaf"), Value(QString::fromUtf8(answer))},
-                                {QStringLiteral("pinsupdpartener"), Value(true)}});
+    const Result r = PartnerService(conn).applyAnafAnswer(QString::fromUtf8(answer));
     if (r.rowCount() == 0) {
         dialogs().message(QStringLiteral("Cui negasit.\rRaspuns ANAF = ") + QString::fromUtf8(answer),
                           MessageKind::Information);
