@@ -2,9 +2,9 @@
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
 #include "app/WindowContracts.h"
-#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include <QCoreApplication>
 #include <optional>
 
 namespace qir {
@@ -289,6 +289,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.stock.direct = [](TDocEditorWindow&) { throw UserError(kInhibata); };
     else
         s.stock.direct = [](TDocEditorWindow& w) { avz(w).dischargeByDatabase(); };
+    s.stock.offerCaption = older ? QStringLiteral(" Operare Stoc cu Oferta") : QStringLiteral("Operare Stoc cu Oferta");
+    s.stock.offer = [](TDocEditorWindow& w) { avz(w).dischargeByOffer(); };
     s.stock.cancelRefusals = {{{}, {}, madeFromNote}, {{}, {}, periodRefusal}};
 
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
@@ -342,6 +344,10 @@ select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.ban
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { beforeLinePost(l); };
+    if (!older())
+        h.afterOffer = [](TDocEditorWindow& w) {
+            if (w.hasDocument()) w.refreshHeader();
+        };
 }
 
 void TfrmAVZ_C_::FormShow() { TDocEditorWindow::FormShow(); }
@@ -650,20 +656,40 @@ void TfrmAVZ_C_::pickFromStock() {
 
 // ----------------------------------------------------------------- stock
 
+void TfrmAVZ_C_::rebateLines() {
+    // rebate lines, for the companies that give them, when the note has none
+    if (!ownCompanyIn(AvzCompanyLists::get().rebate)) return;
+    const DocumentKey k = key();
+    const Params p{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    if (conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
+                                     "and nr_doc = :n and articol = 'RABAT')"), p).asBool())
+        return;
+    conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"), p);
+    if (lines().isActive() && !lines().isEditing()) lines().refresh();
+}
+
 void TfrmAVZ_C_::dischargeByDatabase() {
     const DocumentKey k = key();
     m_dischargeText.clear();
+    // the materials of the note's finished products leave on their own
+    // voucher first, kept whatever the discharge does after
+    if (ownCompanyIn(AvzCompanyLists::get().finishedProducts) &&
+        conn().scalar(QStringLiteral("select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
+                                     "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n "
+                                     "and a.da_nu_produs_finit"),
+                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}})
+                .asInt64() != 0) {
+        QCoreApplication::processEvents();
+        dialogs().message(conn()
+                              .scalar(QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)"),
+                                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc},
+                                       {QStringLiteral("n"), k.nrDoc}})
+                              .asString());
+    }
     {
+        // the rebate lines and the discharge are stored together or not at all
         Transaction t(conn());
-        // rebate lines first, for the companies that give them, when the note has none
-        if (ownCompanyIn(AvzCompanyLists::get().rebate) &&
-            !conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
-                                          "and nr_doc = :n and articol = 'RABAT')"),
-                           {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
-                 .asBool()) {
-            conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"),
-                          {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
-        }
+        rebateLines();
         m_dischargeText = conn()
                               .scalar(QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)"),
                                       {{QStringLiteral("d"), k.dataDoc},
@@ -679,6 +705,28 @@ void TfrmAVZ_C_::dischargeByDatabase() {
     if (WindowRegistry::has(QStringLiteral("TfrmVerifScadStoc")))
         contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
             .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+}
+
+void TfrmAVZ_C_::dischargeByOffer() {
+    // (the newer editor re-reads the note afterwards on every path: afterOffer)
+    const Dataset& h = header();
+    const QString end = older() ? QString() : QStringLiteral("!");
+    if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
+        dialogs().message(QStringLiteral("Document operat in stoc") + end);
+        return;
+    }
+    if (!h.isNull(QStringLiteral("data_anulare"))) {
+        dialogs().message(QStringLiteral("Document anulat, nu se opereaza in stoc") + end);
+        return;
+    }
+    if (emptyValue(h.value(QStringLiteral("magazie_sursa")))) {
+        dialogs().message(QStringLiteral("Magazie necompletata, nu se opereaza in stoc") + end);
+        return;
+    }
+    rebateLines();
+    const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
+    contractOf<StockOfferWindow>(offer).offerDocument(header(), ownCompanyIn(AvzCompanyLists::get().sameDay),
+                                                      docSpec().name);
 }
 
 } // namespace qir

@@ -38,7 +38,9 @@ struct AvzCompanyLists {
     QStringList lotStock;         // the stock button picks a lot at the policy price
     QStringList lotStockOlder;    // the same list of the older editor
     QStringList packageLocation;  // packages, location and week of the article
-    QStringList rebate;           // rebate lines before the discharge
+    QStringList rebate;           // rebate lines before the discharge (both ways)
+    QStringList finishedProducts; // the finished products' consumption voucher before "Operare Stoc"
+    QStringList sameDay;          // the offer proposes the lots entered on the note's day first
     static AvzCompanyLists& get();
 };
 
@@ -77,6 +79,10 @@ public:
     // "Operare Stoc" (newer editor): the rebate lines and o_stoc_scad_aviz in
     // one transaction, its answer shown, then the price check.
     void dischargeByDatabase();
+    // "Operare Stoc cu Oferta": the note's refusals, the rebate lines, then
+    // the lot offer of the note's generation, shown without waiting; the
+    // operator's acceptance there discharges.
+    void dischargeByOffer();
     // The answer of the last discharge by the database (shown to the operator).
     QString lastDischargeText() const { return m_dischargeText; }
 
@@ -93,6 +99,7 @@ private:
     bool ownCompanyIn(const QStringList& codes) const;
     void custodyAccounts(const Value& contsCump, const Value& contaCump, bool anyCompany);
     void packageStep();
+    void rebateLines();
 
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;

@@ -9,6 +9,7 @@
 #include "app/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "masterdata/articles/FrmArticol.h"
+#include "stock/FrmOfertaStocFIFO.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 
@@ -217,6 +218,165 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
     open("P5").runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages.last(), "Data document anterioara perioadei contabile!");
     EXPECT_FALSE(operated("P5"));
+}
+
+// ----------------------------------------------------------------- the chosen lot
+
+TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
+    // two lots of A in the warehouse, the older first by FIFO; a third in a sub-warehouse
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S1", "A", "10", "13", "L2");
+    receipt("R3", "S1A", "A", "5", "14", "L3");
+    struct Case { QString nr; QStringList linii; QList<QStringList> luari; QString text; };
+    const std::vector<Case> cases = {
+        // the chosen lot, not the oldest
+        {"L1", {"A:4:L2"}, {{"R2/1=4"}}, "S-a operat scaderea stocului"},
+        // a line without a lot takes FIFO what the chosen lines leave
+        {"L2", {"A:6", "A:5:L1"}, {{"R1/1=5", "R2/1=1"}, {"R1/1=5"}}, "S-a operat scaderea stocului"},
+        // lines of one lot share it in line order; a lot of a warehouse under the note's
+        {"L3", {"A:2:L2", "A:2:L2", "A:4:L3"}, {{"R2/1=2"}, {"R2/1=2"}, {"R3/1=4"}}, "S-a operat scaderea stocului"},
+    };
+    // what each note leaves for the next: the cases run in order on one stock
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        note(c.nr, "Client Avz", c.linii);
+        open(c.nr).runCommand("Operare Stoc");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        for (int i = 0; i < c.luari.size(); ++i) EXPECT_EQ(takes(c.nr, i + 1), c.luari[i]) << "line " << i + 1;
+    }
+    // left: L1 none, L2 10 - 4 - 1 - 2 - 2 = 1, L3 1: a lot is never made up from another
+    struct Refusal { QString nr; QStringList linii; QString text; };
+    const std::vector<Refusal> refusals = {
+        {"X1", {"A:2:L2"}, "Stoc insuficient la pozitia 1 (A)"},
+        {"X2", {"A:1", "A:2:L3"}, "Stoc insuficient la pozitia 2 (A)"},
+        {"X5", {"A:1:L1"}, "Stoc insuficient la pozitia 1 (A)"},
+        // two lines of one lot asking more than it holds together
+        {"X3", {"A:1:L2", "A:1:L2"}, "Stoc insuficient la pozitia 2 (A)"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.nr.toStdString());
+        note(c.nr, "Client Avz", c.linii);
+        open(c.nr).runCommand("Operare Stoc");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_FALSE(operated(c.nr));
+        EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(c.nr)), 0);
+    }
+    // the balances left, lot by lot
+    EXPECT_EQ(db().scalar("select string_agg(l.nr_doc || '=' || trim_scale(l.cant_sold), ',' order by l.nr_doc) "
+                          "from o_stoc_loturi('A', array['S1', 'S1A']::varchar[]) l").asString(),
+              "R1=0,R2=1,R3=1");
+    // the cancellation gives the chosen lot back
+    ts.profile().gDataCOContabilitate = QDate();
+    open("L1").runCommand("Anulare Operare Stoc");
+    EXPECT_FALSE(operated("L1"));
+    note("X4", "Client Avz", {"A:5:L2"});
+    open("X4").runCommand("Operare Stoc");
+    EXPECT_EQ(takes("X4", 1), QStringList({"R2/1=5"}));
+}
+
+// ----------------------------------------------------------------- the offer and the voucher
+
+TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S1", "A", "10", "12", "L2");
+    AvzCompanyLists::get().rebate = {"RO123"};
+    // the refusals of both generations (the newer's texts end in "!"): no rebate line, no offer
+    note("O1", "Client Avz", {"A:1"});
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'O1', 'QIR')", {{"d", kData}});
+    note("O2", "Client Avz", {"A:1"});
+    db().execCommand("update doc set data_anulare = :d where nr_doc = 'O2'", {{"d", kData}});
+    note("O3", "Client Avz", {"A:1"});
+    db().execCommand("update doc set magazie_sursa = null where nr_doc = 'O3'");
+    struct Case { QString nr; QString text; };
+    const std::vector<Case> cases = {{"O1", "Document operat in stoc"},
+                                     {"O2", "Document anulat, nu se opereaza in stoc"},
+                                     {"O3", "Magazie necompletata, nu se opereaza in stoc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        open(c.nr).runCommand("Operare Stoc cu Oferta");
+        EXPECT_EQ(dialogs.messages.last(), c.text + "!");
+        TfrmAvz_C_UnDoc& older = editor<TfrmAvz_C_UnDoc>();
+        older.setNote(kData, c.nr);
+        older.runCommand(" Operare Stoc cu Oferta");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0);
+    }
+    EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO_Pg>() && existingForm<TfrmOfertaStocFIFO_Pg>()->isVisible());
+    EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO>() && existingForm<TfrmOfertaStocFIFO>()->isVisible());
+
+    // the newer editor: the rebate lines, the offer shown without waiting; its Ok discharges
+    note("O4", "Client Avz", {"A:4"});
+    TfrmAVZ_C_& w = open("O4");
+    ASSERT_TRUE(w.runCommand("Operare Stoc cu Oferta"));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O4' and articol = 'RABAT'"), 1);
+    auto& offer = form<TfrmOfertaStocFIFO_Pg>();
+    ASSERT_TRUE(offer.isVisible());
+    EXPECT_EQ(offer.prepareStatement(), TfrmOfertaStocFIFO_Pg::defaultStatement());
+    EXPECT_FALSE(operated("O4"));   // nothing before the operator accepts
+    ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
+    EXPECT_EQ(takes("O4", 1), QStringList({"R1/1=4"}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor's note re-read by the offer
+    EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului "));
+
+    // the same-day company: the choice made anew at each use
+    AvzCompanyLists::get().sameDay = {"RO123"};
+    note("O5", "Client Avz", {"A:1"});
+    open("O5").runCommand("Operare Stoc cu Oferta");
+    EXPECT_EQ(form<TfrmOfertaStocFIFO_Pg>().prepareStatement(), TfrmOfertaStocFIFO_Pg::sameDayStatement());
+    form<TfrmOfertaStocFIFO_Pg>().close();   // closed without Ok: nothing discharged
+    EXPECT_FALSE(operated("O5"));
+    AvzCompanyLists::get().sameDay = {};
+    open("O5").runCommand("Operare Stoc cu Oferta");
+    EXPECT_EQ(form<TfrmOfertaStocFIFO_Pg>().prepareStatement(), TfrmOfertaStocFIFO_Pg::defaultStatement());
+    form<TfrmOfertaStocFIFO_Pg>().close();
+
+    // the older editor on one note: the older offer, told who opened it
+    note("O6", "Client Avz", {"A:7"});
+    TfrmAvz_C_UnDoc& older = editor<TfrmAvz_C_UnDoc>();
+    older.setNote(kData, "O6");
+    ASSERT_TRUE(older.runCommand(" Operare Stoc cu Oferta"));
+    auto& olderOffer = form<TfrmOfertaStocFIFO>();
+    ASSERT_TRUE(olderOffer.isVisible());
+    EXPECT_EQ(olderOffer.vFrm, "frmAvz_C_UnDoc");
+    ASSERT_TRUE(runGuarded([&] { olderOffer.cxButton1Click(); }));
+    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=6", "R2/1=1"}));
+    EXPECT_TRUE(operated("O6"));
+}
+
+TEST_F(AvzTest, FinishedProductsVoucherBeforeTheDischarge) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values ('Produs', 'BUC', 19, false, true);
+insert into produs (produs, um) values ('Produs', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('Produs', 1, 'A', 2, 'BUC');
+)");
+    // a company outside the list: no voucher
+    note("F0", "Client Avz", {"Produs:1"});
+    dialogs.messages.clear();
+    open("F0").runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului"}));
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC'"), 0);
+    // a listed company: the voucher's number first, then the discharge
+    AvzCompanyLists::get().finishedProducts = {"RO123"};
+    AvzCompanyLists::get().rebate = {"RO123"};
+    note("F1", "Client Avz", {"Produs:3", "A:1"});
+    dialogs.messages.clear();
+    open("F1").runCommand("Operare Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
+    const QString bc = dialogs.messages[0];
+    EXPECT_EQ(dialogs.messages[1], "S-a operat scaderea stocului");
+    EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') from doc_poz p "
+                          "where p.tip_doc = 'BC' and p.nr_doc = :n", {{"n", bc}}).asString(), "A 6");
+    EXPECT_EQ(takes("F1", 2), QStringList({"R1/1=1"}));
+    // the discharge fails: its rebate lines go with it, the voucher stays
+    note("F2", "Client Avz", {"Produs:1", "A:50"});
+    dialogs.messages.clear();
+    open("F2").runCommand("Operare Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(dialogs.messages[1], "Stoc insuficient la pozitia 2 (A)");
+    EXPECT_FALSE(operated("F2"));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F2' and articol = 'RABAT'"), 0);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC' and data_stoc is not null"), 2);
 }
 
 // ----------------------------------------------------------------- the line from stock
