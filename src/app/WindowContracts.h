@@ -331,18 +331,6 @@ public:
     virtual Value pickedValue(const QString& field) = 0;
 };
 
-// The lot offer of a document, discharged when the operator accepts it:
-// TfrmOfertaStocFIFO_Pg (the native session), TfrmOfertaStocFIFO (the older).
-class StockOfferWindow {
-public:
-    virtual ~StockOfferWindow() = default;
-    // The offer of the document `header` is on (it is re-read after the
-    // discharge), proposed by the same-day proposal when `sameDay`; shown
-    // without waiting, or refused with its own message. `opener`: the
-    // calling window's name.
-    virtual void offerDocument(Dataset& header, bool sameDay, const QString& opener) = 0;
-};
-
 // An account and its analytic: TfrmConta.
 struct AccountPair {
     QString conts;

@@ -1,5 +1,7 @@
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/FrmAVZ_C_Cauta.h"
 #include "app/DocPickSources.h"
+#include "app/DocumentContracts.h"
 #include "app/DocRules.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
@@ -311,6 +313,11 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
+    // the search of the generation (the one-document window has none)
+    if (g == AvzGeneration::Newer)
+        s.commands.append({QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
+    else if (g == AvzGeneration::Older)
+        s.commands.append({QStringLiteral(" CautareAviz"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta>().showForm(); }});
     return s;
 }
 

@@ -6,7 +6,7 @@
 // follow-ups of the document's kind. One implementation; the older window
 // (TfrmOfertaStocFIFO, on conQIR) is a configured variant of the newer
 // (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
-#include "app/WindowContracts.h"
+#include "app/DocumentContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "stock/StockService.h"

@@ -6,6 +6,7 @@
 // ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/FrmAVZ_C_Cauta.h"
 #include "app/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "masterdata/articles/FrmArticol.h"
@@ -490,6 +491,81 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.saveLine();
     EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz "
                           "where nr_doc = 'N2' and articol = 'B'").asString(), "10.08 Cutii:7");
+}
+
+// ----------------------------------------------------------------- the searches
+
+TEST_F(AvzTest, SearchListsTheNotesOfThePeriodAndTheEditorFollowsIt) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("K1", "Client Avz", {"A:1"});
+    note("K2", "Client Stoc", {"A:2"});
+    note("K3", "Client Avz", {});
+    db().execScript(R"(
+update doc set eu_punct_lucru = 'MAGAZIN CENTRU' where tip_doc = 'AVZ_C' and nr_doc in ('K1', 'K2');
+update doc set data_doc = date '2026-10-30' where tip_doc = 'AVZ_C' and nr_doc = 'K3';
+insert into actiuni_doc (data_doc, tip_doc, nr_doc, ce, cine, cand) values
+  ('2026-11-02', 'AVZ_C', 'K1', 'blocatG', 'ANA', '2026-11-02 10:00'),
+  ('2026-11-02', 'AVZ_C', 'K1', 'deblocatG', 'ION', '2026-11-02 11:00'),
+  ('2026-11-02', 'AVZ_C', 'K1', 'Listare', 'ION', '2026-11-02 12:00');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values
+  ('2026-11-05', 'FactCI', 'F2', 'QIR', 'Lei', 1), ('2026-11-09', 'FactCI', 'F9', 'QIR', 'Lei', 1);
+)");
+    // two invoices from K1: the first one is shown, with the days from the note to it
+    db().scalar("select o_gen_link('2026-11-05', 'FactCI', 'F2', :d, 'AVZ_C', 'K1')", {{"d", kData}});
+    db().scalar("select o_gen_link('2026-11-09', 'FactCI', 'F9', :d, 'AVZ_C', 'K1')", {{"d", kData}});
+
+    auto& cauta = form<TfrmAVZ_C_Cauta_>();
+    cauta.showForm();
+    EXPECT_EQ(cauta.period().from, QDate::currentDate());   // today, read only by "Cauta"
+    EXPECT_FALSE(cauta.ds().isActive());
+    auto listed = [&] {
+        QStringList out;
+        for (int r = 0; r < cauta.ds().recordCount(); ++r)
+            out << cauta.ds().valueAt(r, "nr_doc").asString() + " " + cauta.ds().valueAt(r, "ce_cine").asString() + " " +
+                       cauta.ds().valueAt(r, "nr_fact").asString() + " " +
+                       cauta.ds().valueAt(r, "termen_aviz").asString();
+        return out;
+    };
+    cauta.setPeriod({kData, kData});
+    cauta.search();
+    EXPECT_EQ(listed(), QStringList({"K1 deblocatG ION F2 3", "K2   "}));
+    // an operator bound to a work point sees its notes only; the right to change it shows all
+    ts.profile().gEuPunctLucru = Value("SEDIUL CENTRAL");
+    ts.profile().gDaNuSchimbarePL = false;
+    cauta.setPeriod({kData.addDays(-5), kData});
+    cauta.search();
+    EXPECT_TRUE(listed().isEmpty());
+    ts.profile().gDaNuSchimbarePL = true;
+    cauta.search();
+    EXPECT_EQ(listed().size(), 3);
+
+    // "Editeaza" shows the editor on the row; then it follows the focused row
+    ASSERT_TRUE(cauta.ds().locate("nr_doc", Value("K2")));
+    ASSERT_TRUE(runGuarded([&] { cauta.editeaza(); }));
+    auto& w = form<TfrmAVZ_C_>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.key().nrDoc, "K2");
+    ASSERT_TRUE(cauta.ds().locate("nr_doc", Value("K1")));
+    EXPECT_EQ(w.key().nrDoc, "K1");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    cauta.ds().first();
+    EXPECT_EQ(w.key().nrDoc, "K3");
+    // no e-Transport program here
+    EXPECT_FALSE(runGuarded([&] { cauta.eTransport(); }));
+    EXPECT_EQ(dialogs.errors.last(), "Nu aveti drepturi de acces pentru a utiliza aplicatia e-Transport.");
+
+    // the newer editor's "Cautare" opens it; the older editor's list moves the older editor
+    w.runCommand("Cautare");
+    EXPECT_TRUE(cauta.isVisible());
+    auto& vechi = editor<TfrmAVZ_C>();
+    ASSERT_TRUE(vechi.runCommand(" CautareAviz"));
+    auto& older = form<TfrmAVZ_C_Cauta>();
+    ASSERT_TRUE(older.isVisible());
+    older.setPeriod({kData, kData});
+    older.search();
+    ASSERT_TRUE(older.ds().locate("nr_doc", Value("K2")));
+    EXPECT_EQ(vechi.key().nrDoc, "K2");
+    EXPECT_FALSE(editor<TfrmAvz_C_UnDoc>().commandCaptions().contains(" CautareAviz"));
 }
 
 // ----------------------------------------------------------------- the older editor
