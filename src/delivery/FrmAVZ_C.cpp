@@ -5,8 +5,14 @@
 #include "app/DocRules.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
 #include "core/Dialogs.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
 #include <QCoreApplication>
+#include <QDialog>
 #include <optional>
 
 namespace qir {
@@ -313,6 +319,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
+    if (!older)
+        s.commands.append({QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
+    else
+        s.commands.append({QStringLiteral("Print Aviz"), true, [](TDocEditorWindow& w) { avz(w).printNote(); }});
     // the search of the generation (the one-document window has none)
     if (g == AvzGeneration::Newer)
         s.commands.append({QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
@@ -734,6 +744,117 @@ void TfrmAVZ_C_::dischargeByOffer() {
     const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
     contractOf<StockOfferWindow>(offer).offerDocument(header(), ownCompanyIn(AvzCompanyLists::get().sameDay),
                                                       docSpec().name);
+}
+
+// ----------------------------------------------------------------- printing
+
+namespace {
+
+TfrmAVZ_C_::ReportRunner& reportRunner() {
+    static TfrmAVZ_C_::ReportRunner r;
+    return r;
+}
+
+// The dialog's fields and the note's columns (the SSCC is kept in
+// autorizatie_perfectionare).
+const QList<QPair<QString, QString>>& deliveryColumns() {
+    static const QList<QPair<QString, QString>> c = [] {
+        QList<QPair<QString, QString>> out;
+        for (const char* f : {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate",
+                              "adr_livrare_strada", "adr_livrare_nr_strada", "adr_livrare_adresa",
+                              "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
+                              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client",
+                              "cod_la_partener_eu", "scr_gar", "nr_doc_scanat"})
+            out.append({QString::fromLatin1(f), QString::fromLatin1(f)});
+        out.append({QStringLiteral("sscc"), QStringLiteral("autorizatie_perfectionare")});
+        return out;
+    }();
+    return c;
+}
+
+} // namespace
+
+void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+bool TfrmAVZ_C_::deliveryDetails() {
+    if (!hasDocument()) return false;
+    Dataset& h = header();
+    QHash<QString, Value> values;
+    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
+    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
+    if (!h.isEditing()) h.edit();
+    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
+    return true;
+}
+
+void TfrmAVZ_C_::printNote() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_export"))) {
+        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
+        return;
+    }
+    BusyCursor busy;
+    const DocumentKey k = key();
+    const Params key{{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
+                     {QStringLiteral("nr_doc"), k.nrDoc}};
+    Connection& c = conn();
+    Dataset eu(&c, QStringLiteral("select * from eu"));
+    Dataset lines(&c, QStringLiteral(R"(
+select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
+       p.data_expirare, x.val, round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_tva,
+       x.val + round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_cu_tva,
+       (select pa.cod_art_la_client from partener_articol pa
+         where pa.partener = d.partener and pa.articol = p.articol order by pa.moneda limit 1) as cod_art_la_client
+  from doc_poz p
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+  left join articol a on a.articol = p.articol
+ cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv)"));
+    Dataset obs(&c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
+    for (const auto& [name, value] : key.items()) lines.setParam(name, value);
+    obs.setParam(QStringLiteral("cod_obs"), h.value(QStringLiteral("cod_obs")));
+    obs.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    eu.open();
+    reopenPartner();
+    lines.open();
+    obs.open();
+    // the template of the kind: none, the standard note; one, that one; several, the operator's choice
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(kTip, false);
+    std::optional<TipizatAles> chosen;
+    if (t.dsTipizat.recordCount() == 1) chosen = t.randCurent();
+    else if (t.dsTipizat.recordCount() > 1 && t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty())
+        chosen = t.randCurent();
+    const bool none = t.dsTipizat.isEmpty();
+    t.dsTipizat.close();
+    const bool webService = chosen && chosen->da_nu_r_java_service;
+    if (webService) {
+        const QString failure = ensureFrmProcedures(session())
+                                    .printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, chosen->r_java_service);
+        if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
+    } else if (none || chosen) {
+        report::ReportData data;
+        data.bind(QStringLiteral("RvDSCDoc_avz"), &h)
+            .bind(QStringLiteral("RvDSDoc"), &h)
+            .bind(QStringLiteral("RvDSCview_doc_poz_avz"), &lines)
+            .bind(QStringLiteral("RvDSCEu_avz"), &eu)
+            .bind(QStringLiteral("RvDSCPartener_avz"), m_partener)
+            .bind(QStringLiteral("RvDSCObs_av"), &obs);
+        const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
+        const report::Report& r = project.report(none ? QStringLiteral("StandardAvQIR") : chosen->raport);
+        if (reportRunner()) reportRunner()(r, data);
+        else report::ReportPreview::show(r, data, this);
+    }
+    // a local print (or none) lists the note, once, unless its period is closed
+    if (webService || !h.isNull(QStringLiteral("data_listare"))) return;
+    const QDate closed = profile().gDataCOContabilitate;
+    if (closed.isValid() && k.dataDoc < closed) return;
+    h.edit();
+    h.setValue(QStringLiteral("data_listare"), c.scalar(QStringLiteral("select localtimestamp(0)")));
+    saveHeader();
 }
 
 } // namespace qir

@@ -22,11 +22,16 @@
 // (the older editor on one note) are the same window configured by
 // AvzGeneration: the differences are the editor settings and a few branches.
 #include "app/DocEditorWindow.h"
+#include <functional>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace qir {
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 
 enum class AvzGeneration { Newer, Older, OlderOneDocument };
 
@@ -83,6 +88,17 @@ public:
     // the lot offer of the note's generation, shown without waiting; the
     // operator's acceptance there discharges.
     void dischargeByOffer();
+    // --- printing -------------------------------------------------------------------
+    // "Print Aviz" (older editor): the note by the template of the kind (the
+    // local report, or the report service's), then its listing date.
+    void printNote();
+    // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
+    // the header is left in edit with them.
+    bool deliveryDetails();
+    // Where a local report goes (the preview when unset; tests write a file).
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
     // The answer of the last discharge by the database (shown to the operator).
     QString lastDischargeText() const { return m_dischargeText; }
 

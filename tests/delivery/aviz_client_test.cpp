@@ -9,6 +9,13 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "app/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FrmClientFacturiInterneAdrLivrare.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page.h>
 #include "masterdata/articles/FrmArticol.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "support/WindowFixture.h"
@@ -22,6 +29,18 @@ namespace {
 const QDate kData(2026, 11, 2);
 const QDate kIntrare(2026, 11, 1);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
+
+QString pdfText(const QString& path) {
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+    if (!doc) return {};
+    QString out;
+    for (int i = 0; i < doc->pages(); ++i) {
+        std::unique_ptr<poppler::page> p(doc->create_page(i));
+        const auto utf8 = p->text().to_utf8();
+        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
+    }
+    return out;
+}
 
 class AvzTest : public WindowTest<DocDbTest> {
 protected:
@@ -52,6 +71,7 @@ update aplicatie set data_blocare = null where aplicatie = 'Clienti';
 )");
     }
     void TearDown() override {
+        TfrmAVZ_C_::setReportRunner(nullptr);
         WindowTest::TearDown();
         AvzCompanyLists::get() = {};
     }
@@ -491,6 +511,77 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.saveLine();
     EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz "
                           "where nr_doc = 'N2' and articol = 'B'").asString(), "10.08 Cutii:7");
+}
+
+// ----------------------------------------------------------------- printing and delivery details
+
+TEST_F(AvzTest, OlderEditorPrintsTheNoteLocallyAndListsItOnce) {
+    // no template of the kind: the standard note, printed to PDF and read back
+    db().execCommand("update raport_tipizate set discontinued = true where tipizat = 'AVZ_C'");
+    db().execCommand("update eu set eu = 'Firma Noastra SRL'");
+    note("T1", "Client Negociat", {"A:3", "B:2"});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("aviz.pdf");
+    int printed = 0;
+    TfrmAVZ_C_::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        ++printed;
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    TfrmAvz_C_UnDoc& w = editor<TfrmAvz_C_UnDoc>();
+    w.setNote(kData, "T1");
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    const QString text = pdfText(pdf);
+    for (const char* want : {"AVIZ DE INSOTIRE A MARFII", "T1", "02.11.2026", "Firma Noastra SRL", "Client Negociat",
+                             "90,00", "60,00", "150,00", "28,50", "178,50"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << want << "\n" << text.toStdString();
+    const QString listed = headAvz("T1", "data_listare");
+    EXPECT_FALSE(listed.isEmpty());
+    EXPECT_TRUE(w.header().state() == DsState::Browse);
+    // printed again: the first listing date stays
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(headAvz("T1", "data_listare"), listed);
+    // a note of a closed period is printed, not listed; an exported note is not printed
+    note("T2", "Client Avz", {"A:1"});
+    ts.profile().gDataCOContabilitate = kData.addDays(1);
+    w.setNote(kData, "T2");
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(printed, 3);
+    EXPECT_TRUE(headAvz("T2", "data_listare").isEmpty());
+    db().execCommand("update doc set data_export = localtimestamp where nr_doc = 'T2'");
+    w.refreshHeader();
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(dialogs.messages.last(), "Deocamdata nu listeaza documente exportate...");
+    EXPECT_EQ(printed, 3);
+}
+
+TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
+    note("D1", "Client Avz", {});
+    db().execCommand("update doc set adr_livrare_localitate = 'Cluj', autorizatie_perfectionare = '123456789012345678' "
+                     "where nr_doc = 'D1'");
+    TfrmAVZ_C_& w = open("D1");
+    QString shownSscc;
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        shownSscc = d.edit("sscc")->text();
+        EXPECT_EQ(d.edit("adr_livrare_localitate")->text(), "Cluj");
+        d.edit("adr_livrare_strada")->setText("Libertatii");
+        d.edit("scr_gar")->setText("4 C");
+        d.edit("sscc")->setText("");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
+    EXPECT_EQ(shownSscc, "123456789012345678");
+    ASSERT_EQ(w.header().state(), DsState::Edit);   // the operator saves
+    EXPECT_TRUE(headAvz("D1", "adr_livrare_strada").isEmpty());
+    w.saveHeader();
+    EXPECT_EQ(headAvz("D1", "adr_livrare_strada") + "|" + headAvz("D1", "scr_gar") + "|" +
+                  headAvz("D1", "autorizatie_perfectionare") + "|" + headAvz("D1", "adr_livrare_localitate"),
+              "Libertatii|4 C||Cluj");
+    // cancelled: nothing changes
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form&) { return int(QDialog::Rejected); };
+    ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
+    EXPECT_EQ(w.header().state(), DsState::Browse);
 }
 
 // ----------------------------------------------------------------- the searches
