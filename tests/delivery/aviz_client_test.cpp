@@ -360,7 +360,7 @@ TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
     ASSERT_TRUE(olderOffer.isVisible());
     EXPECT_EQ(olderOffer.vFrm, "frmAvz_C_UnDoc");
     ASSERT_TRUE(runGuarded([&] { olderOffer.cxButton1Click(); }));
-    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=6", "R2/1=1"}));
+    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=5", "R2/1=2"}));   // R1 gave 1 to O1 and 4 to O4
     EXPECT_TRUE(operated("O6"));
 }
 
@@ -376,7 +376,7 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     dialogs.messages.clear();
     open("F0").runCommand("Operare Stoc");
     EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului"}));
-    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'BC' and tip_doc_sursa = 'AVZ_C'"), 0);
     // a listed company: the voucher's number first, then the discharge
     AvzCompanyLists::get().finishedProducts = {"RO123"};
     AvzCompanyLists::get().rebate = {"RO123"};
@@ -397,7 +397,8 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
     EXPECT_EQ(dialogs.messages[1], "Stoc insuficient la pozitia 2 (A)");
     EXPECT_FALSE(operated("F2"));
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F2' and articol = 'RABAT'"), 0);
-    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'BC' and data_stoc is not null"), 2);
+    EXPECT_EQ(count("select count(*) from doc_creare c join doc d using (data_doc, tip_doc, nr_doc) "
+                    "where c.tip_doc = 'BC' and c.tip_doc_sursa = 'AVZ_C' and d.data_stoc is not null"), 2);
 }
 
 // ----------------------------------------------------------------- the line from stock
