@@ -12,14 +12,13 @@
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
 #include "masterdata/articles/FrmArticol.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "support/PdfText.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
@@ -29,18 +28,6 @@ namespace {
 const QDate kData(2026, 11, 2);
 const QDate kIntrare(2026, 11, 1);
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
-
-QString pdfText(const QString& path) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
-    if (!doc) return {};
-    QString out;
-    for (int i = 0; i < doc->pages(); ++i) {
-        std::unique_ptr<poppler::page> p(doc->create_page(i));
-        const auto utf8 = p->text().to_utf8();
-        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
-    }
-    return out;
-}
 
 class AvzTest : public WindowTest<DocDbTest> {
 protected:
