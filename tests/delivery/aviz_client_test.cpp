@@ -1,9 +1,11 @@
 // The client delivery note: the editor's path (new note under its save rules,
 // lines, discharge by the database, cancellation of the discharge and of the
 // note) against the ledger; the discharge's refusals (nothing written); the
-// three roads of the line from stock as a table; the article by the
-// partner's policy; and the older editor's differences as cases. Every test
-// ends with the ledger check (DocDbTest).
+// lines with a chosen lot; the lot offer of both generations and the finished
+// products' voucher; the three roads of the line from stock as a table; the
+// article by the partner's policy; the local print read back from its PDF,
+// the delivery details and the searches; and the older editor's differences
+// as cases. Every test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
