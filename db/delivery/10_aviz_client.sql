@@ -53,39 +53,48 @@ begin
   end if;
 end $$;
 
+-- The remaining request of the note's stock lines that name a lot (a note
+-- only takes: its positive lines less what they took already).
+create function o_aviz_cerere_loturi(pdatadoc date, ptipdoc text, pnrdoc text)
+returns table (scv integer, articol varchar, lot varchar, cant numeric)
+language sql stable as $$
+  select p.scv, p.articol, p.lot,
+         p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                             where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                               and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
+    from doc_poz p
+    left join articol a on a.articol = p.articol
+   where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
+     and p.cant > 0 and coalesce(p.lot, '') <> '' and coalesce(a.da_nu_stocabil, true)
+$$;
+
 -- The lines that name a lot take their remainder from that lot only: the
 -- entry lines of the article carrying that lot in the note's warehouse set,
 -- oldest first, several lines of one lot sharing it in line order. A line
 -- that its lot does not cover is refused ("Stoc insuficient la pozitia"):
 -- nothing is taken. Runs under the lots' locks, before the other lines take
 -- FIFO from what is left, so a chosen lot is never used up by a line that
--- did not choose it.
+-- did not choose it. The lots of each (article, lot) are looked up once
+-- (materialized), whatever the planner guesses of the note's size.
 create function o_aviz_scad_loturi_alese(pdatadoc date, ptipdoc text, pnrdoc text) returns void
 language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   vmag varchar[];
   r record;
 begin
-  if not exists (select from o_stoc_cerere(pdatadoc, ptipdoc, pnrdoc) c
-                   join doc_poz p on p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
-                                 and p.scv = c.scv
-                  where c.cant > 0 and coalesce(p.lot, '') <> '') then
+  if not exists (select from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c where c.cant > 0) then
     return;
   end if;
   perform set_config('qir.stoc_operare', 'da', true);
   perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
   select array_agg(m) into vmag from o_stoc_magazii((select d.magazie_sursa from doc d
     where d.data_doc = pdatadoc and d.tip_doc = ptipdoc and d.nr_doc = pnrdoc)) m;
-  with cer as (
-    select c.scv, c.articol, c.cant, p.lot
-      from o_stoc_cerere(pdatadoc, ptipdoc, pnrdoc) c
-      join doc_poz p on p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc and p.scv = c.scv
-     where c.cant > 0 and coalesce(p.lot, '') <> ''
-  ), luari as (
+  with luari as materialized (
     select c.scv, c.articol, c.lot, sum(c.cant) over w - c.cant as c0, sum(c.cant) over w as c1
-      from cer c
+      from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c
+     where c.cant > 0
     window w as (partition by c.articol, c.lot order by c.scv)
-  ), loturi as (
+  ), loturi as materialized (
     select l.data_doc, l.tip_doc, l.nr_doc, l.scv, a.articol, a.lot,
            sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1
       from (select distinct x.articol, x.lot from luari x) a
@@ -102,9 +111,8 @@ begin
    where least(x.c1, l.l1) > greatest(x.c0, l.l0)
   on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
   select c.scv, c.articol into r
-    from o_stoc_cerere(pdatadoc, ptipdoc, pnrdoc) c
-    join doc_poz p on p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc and p.scv = c.scv
-   where c.cant > 0 and coalesce(p.lot, '') <> ''
+    from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c
+   where c.cant > 0
    order by c.scv limit 1;
   if found then
     raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol),
