@@ -53,9 +53,78 @@ begin
   end if;
 end $$;
 
--- The delivery note's discharge: the lines' checks above, then the stock
--- discharge of every document (FIFO over the lots of the warehouse set),
--- answering with a text. A note that cannot be operated (already operated,
+-- The remaining request of the note's stock lines that name a lot (a note
+-- only takes: its positive lines less what they took already).
+create function o_aviz_cerere_loturi(pdatadoc date, ptipdoc text, pnrdoc text)
+returns table (scv integer, articol varchar, lot varchar, cant numeric)
+language sql stable as $$
+  select p.scv, p.articol, p.lot,
+         p.cant - coalesce((select sum(s.cant) from doc_poz_stoc s
+                             where s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc
+                               and s.nr_doc_e = p.nr_doc and s.scv_e = p.scv), 0)
+    from doc_poz p
+    left join articol a on a.articol = p.articol
+   where p.data_doc = pdatadoc and p.tip_doc = ptipdoc and p.nr_doc = pnrdoc
+     and p.cant > 0 and coalesce(p.lot, '') <> '' and coalesce(a.da_nu_stocabil, true)
+$$;
+
+-- The lines that name a lot take their remainder from that lot only: the
+-- entry lines of the article carrying that lot in the note's warehouse set,
+-- oldest first, several lines of one lot sharing it in line order. A line
+-- that its lot does not cover is refused ("Stoc insuficient la pozitia"):
+-- nothing is taken. Runs under the lots' locks, before the other lines take
+-- FIFO from what is left, so a chosen lot is never used up by a line that
+-- did not choose it. The lots of each (article, lot) are looked up once
+-- (materialized), whatever the planner guesses of the note's size.
+create function o_aviz_scad_loturi_alese(pdatadoc date, ptipdoc text, pnrdoc text) returns void
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
+declare
+  vmag varchar[];
+  r record;
+begin
+  if not exists (select from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c where c.cant > 0) then
+    return;
+  end if;
+  perform set_config('qir.stoc_operare', 'da', true);
+  perform o_stoc_blocheaza_loturi(pdatadoc, ptipdoc, pnrdoc);
+  select array_agg(m) into vmag from o_stoc_magazii((select d.magazie_sursa from doc d
+    where d.data_doc = pdatadoc and d.tip_doc = ptipdoc and d.nr_doc = pnrdoc)) m;
+  with luari as materialized (
+    select c.scv, c.articol, c.lot, sum(c.cant) over w - c.cant as c0, sum(c.cant) over w as c1
+      from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c
+     where c.cant > 0
+    window w as (partition by c.articol, c.lot order by c.scv)
+  ), loturi as materialized (
+    select l.data_doc, l.tip_doc, l.nr_doc, l.scv, a.articol, a.lot,
+           sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1
+      from (select distinct x.articol, x.lot from luari x) a
+      cross join lateral o_stoc_loturi(a.articol, vmag) l
+      join doc_poz e on e.data_doc = l.data_doc and e.tip_doc = l.tip_doc and e.nr_doc = l.nr_doc and e.scv = l.scv
+     where l.cant_sold > 0 and e.lot = a.lot
+    window w as (partition by a.articol, a.lot
+                 order by l.data_doc_initial, l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+  )
+  insert into doc_poz_stoc as s (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc_i, tip_doc_i, nr_doc_i, scv_i, cant)
+  select pdatadoc, ptipdoc, pnrdoc, x.scv, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
+         least(x.c1, l.l1) - greatest(x.c0, l.l0)
+    from luari x join loturi l on l.articol = x.articol and l.lot = x.lot
+   where least(x.c1, l.l1) > greatest(x.c0, l.l0)
+  on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
+  select c.scv, c.articol into r
+    from o_aviz_cerere_loturi(pdatadoc, ptipdoc, pnrdoc) c
+   where c.cant > 0
+   order by c.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001', message = format('Stoc insuficient la pozitia %s (%s)', r.scv, r.articol),
+      detail = format('%s %s din %s', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
+  end if;
+  perform set_config('qir.stoc_operare', '', true);
+end $$;
+
+-- The delivery note's discharge: the lines' checks above, the lines with a
+-- chosen lot from their lot, then the stock discharge of every document
+-- (FIFO over the lots of the warehouse set for the other lines), answering
+-- with a text. A note that cannot be operated (already operated,
 -- cancelled, without a warehouse) gets the reason as the answer; real
 -- errors are raised.
 create function o_stoc_scad_aviz(pdatadoc date, ptipdoc text, pnrdoc text, pemitent text) returns text
@@ -73,6 +142,9 @@ begin
     return 'Document operat total in stoc';
   end if;
   perform o_aviz_verifica_pozitii(pdatadoc, ptipdoc, pnrdoc);
+  -- the period and the quantities before any take
+  perform o_stoc_antet_verificat(pdatadoc, ptipdoc, pnrdoc);
+  perform o_aviz_scad_loturi_alese(pdatadoc, ptipdoc, pnrdoc);
   perform o_stoc_scad_intern(pdatadoc, ptipdoc, pnrdoc, false);
   return 'S-a operat scaderea stocului';
 end $$;

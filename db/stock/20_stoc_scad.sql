@@ -192,8 +192,12 @@ begin
   if d.data_stoc is not null and d.da_nu_scazut_total_stoc then
     raise exception using errcode = 'QR001', message = 'Document operat total in stoc';
   end if;
-  if exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc
-                and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C') then
+  -- an invoice made from delivery notes: the notes carry the stock (the
+  -- other documents made from a note, its finished products' voucher or the
+  -- receipt in its destination, are operated themselves)
+  if ptip_doc in ('FactCI', 'FactCE')
+     and exists (select from doc_creare c where c.data_doc = pdata_doc and c.tip_doc = ptip_doc
+                    and c.nr_doc = pnr_doc and c.tip_doc_sursa = 'AVZ_C') then
     raise exception using errcode = 'QR001', message = 'Se opereaza in stoc doar Avizul/Avizele din care provine Factura ';
   end if;
   select t.da_nu_scadere_completa_stoc, t.stoc_intrare into vcompleta, vintrare from tip_doc t where t.tip_doc = ptip_doc;

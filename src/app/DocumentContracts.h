@@ -9,6 +9,8 @@
 
 namespace qir {
 
+class Dataset;
+
 // --- delivery details of a document: TfrmClientFacturiInterneAdrLivrare ----
 // The caller loads the dialog with its header's values (by column:
 // adr_livrare_cod_iso_tara, adr_livrare_cod_iso_judet, adr_livrare_localitate,
@@ -36,6 +38,19 @@ public:
     // The document (data_doc, tip_doc, nr_doc) printed; false when the
     // editor does not find it.
     virtual bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) = 0;
+};
+
+// --- the lot offer of a document, discharged when the operator accepts it:
+// TfrmOfertaStocFIFO_Pg (the native session), TfrmOfertaStocFIFO (the older) --
+
+class StockOfferWindow {
+public:
+    virtual ~StockOfferWindow() = default;
+    // The offer of the document `header` is on (it is re-read after the
+    // discharge), proposed by the same-day proposal when `sameDay`; shown
+    // without waiting, or refused with its own message. `opener`: the
+    // calling window's name.
+    virtual void offerDocument(Dataset& header, bool sameDay, const QString& opener) = 0;
 };
 
 } // namespace qir

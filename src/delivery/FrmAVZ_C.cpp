@@ -1,10 +1,18 @@
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/FrmAVZ_C_Cauta.h"
 #include "app/DocPickSources.h"
+#include "app/DocumentContracts.h"
 #include "app/DocRules.h"
 #include "app/WindowContracts.h"
-#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
 #include "core/Dialogs.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+#include <QCoreApplication>
+#include <QDialog>
 #include <optional>
 
 namespace qir {
@@ -289,6 +297,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.stock.direct = [](TDocEditorWindow&) { throw UserError(kInhibata); };
     else
         s.stock.direct = [](TDocEditorWindow& w) { avz(w).dischargeByDatabase(); };
+    s.stock.offerCaption = older ? QStringLiteral(" Operare Stoc cu Oferta") : QStringLiteral("Operare Stoc cu Oferta");
+    s.stock.offer = [](TDocEditorWindow& w) { avz(w).dischargeByOffer(); };
     s.stock.cancelRefusals = {{{}, {}, madeFromNote}, {{}, {}, periodRefusal}};
 
     s.menuCaption = older ? QStringLiteral(" MenuAviz") : QStringLiteral("Menu");
@@ -309,6 +319,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
+    if (!older)
+        s.commands.append({QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
+    else
+        s.commands.append({QStringLiteral("Print Aviz"), true, [](TDocEditorWindow& w) { avz(w).printNote(); }});
+    // the search of the generation (the one-document window has none)
+    if (g == AvzGeneration::Newer)
+        s.commands.append({QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
+    else if (g == AvzGeneration::Older)
+        s.commands.append({QStringLiteral(" CautareAviz"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta>().showForm(); }});
     return s;
 }
 
@@ -342,6 +361,10 @@ select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.ban
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
     h.beforeLinePost = [this](TDocEditorWindow&, Dataset& l) { beforeLinePost(l); };
+    if (!older())
+        h.afterOffer = [](TDocEditorWindow& w) {
+            if (w.hasDocument()) w.refreshHeader();
+        };
 }
 
 void TfrmAVZ_C_::FormShow() { TDocEditorWindow::FormShow(); }
@@ -650,20 +673,40 @@ void TfrmAVZ_C_::pickFromStock() {
 
 // ----------------------------------------------------------------- stock
 
+void TfrmAVZ_C_::rebateLines() {
+    // rebate lines, for the companies that give them, when the note has none
+    if (!ownCompanyIn(AvzCompanyLists::get().rebate)) return;
+    const DocumentKey k = key();
+    const Params p{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+    if (conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
+                                     "and nr_doc = :n and articol = 'RABAT')"), p).asBool())
+        return;
+    conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"), p);
+    if (lines().isActive() && !lines().isEditing()) lines().refresh();
+}
+
 void TfrmAVZ_C_::dischargeByDatabase() {
     const DocumentKey k = key();
     m_dischargeText.clear();
+    // the materials of the note's finished products leave on their own
+    // voucher first, kept whatever the discharge does after
+    if (ownCompanyIn(AvzCompanyLists::get().finishedProducts) &&
+        conn().scalar(QStringLiteral("select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
+                                     "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n "
+                                     "and a.da_nu_produs_finit"),
+                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}})
+                .asInt64() != 0) {
+        QCoreApplication::processEvents();
+        dialogs().message(conn()
+                              .scalar(QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)"),
+                                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc},
+                                       {QStringLiteral("n"), k.nrDoc}})
+                              .asString());
+    }
     {
+        // the rebate lines and the discharge are stored together or not at all
         Transaction t(conn());
-        // rebate lines first, for the companies that give them, when the note has none
-        if (ownCompanyIn(AvzCompanyLists::get().rebate) &&
-            !conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
-                                          "and nr_doc = :n and articol = 'RABAT')"),
-                           {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
-                 .asBool()) {
-            conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"),
-                          {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}});
-        }
+        rebateLines();
         m_dischargeText = conn()
                               .scalar(QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)"),
                                       {{QStringLiteral("d"), k.dataDoc},
@@ -679,6 +722,139 @@ void TfrmAVZ_C_::dischargeByDatabase() {
     if (WindowRegistry::has(QStringLiteral("TfrmVerifScadStoc")))
         contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
             .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+}
+
+void TfrmAVZ_C_::dischargeByOffer() {
+    // (the newer editor re-reads the note afterwards on every path: afterOffer)
+    const Dataset& h = header();
+    const QString end = older() ? QString() : QStringLiteral("!");
+    if (!h.isNull(QStringLiteral("data_stoc")) && h.asBool(QStringLiteral("da_nu_scazut_total_stoc"))) {
+        dialogs().message(QStringLiteral("Document operat in stoc") + end);
+        return;
+    }
+    if (!h.isNull(QStringLiteral("data_anulare"))) {
+        dialogs().message(QStringLiteral("Document anulat, nu se opereaza in stoc") + end);
+        return;
+    }
+    if (emptyValue(h.value(QStringLiteral("magazie_sursa")))) {
+        dialogs().message(QStringLiteral("Magazie necompletata, nu se opereaza in stoc") + end);
+        return;
+    }
+    rebateLines();
+    const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
+    contractOf<StockOfferWindow>(offer).offerDocument(header(), ownCompanyIn(AvzCompanyLists::get().sameDay),
+                                                      docSpec().name);
+}
+
+// ----------------------------------------------------------------- printing
+
+namespace {
+
+TfrmAVZ_C_::ReportRunner& reportRunner() {
+    static TfrmAVZ_C_::ReportRunner r;
+    return r;
+}
+
+// The dialog's fields and the note's columns (the SSCC is kept in
+// autorizatie_perfectionare).
+const QList<QPair<QString, QString>>& deliveryColumns() {
+    static const QList<QPair<QString, QString>> c = [] {
+        QList<QPair<QString, QString>> out;
+        for (const char* f : {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate",
+                              "adr_livrare_strada", "adr_livrare_nr_strada", "adr_livrare_adresa",
+                              "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
+                              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client",
+                              "cod_la_partener_eu", "scr_gar", "nr_doc_scanat"})
+            out.append({QString::fromLatin1(f), QString::fromLatin1(f)});
+        out.append({QStringLiteral("sscc"), QStringLiteral("autorizatie_perfectionare")});
+        return out;
+    }();
+    return c;
+}
+
+} // namespace
+
+void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+bool TfrmAVZ_C_::deliveryDetails() {
+    if (!hasDocument()) return false;
+    Dataset& h = header();
+    QHash<QString, Value> values;
+    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
+    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
+    if (!h.isEditing()) h.edit();
+    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
+    return true;
+}
+
+void TfrmAVZ_C_::printNote() {
+    if (!hasDocument()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_export"))) {
+        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
+        return;
+    }
+    BusyCursor busy;
+    const DocumentKey k = key();
+    const Params key{{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
+                     {QStringLiteral("nr_doc"), k.nrDoc}};
+    Connection& c = conn();
+    Dataset eu(&c, QStringLiteral("select * from eu"));
+    Dataset lines(&c, QStringLiteral(R"(
+select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
+       p.data_expirare, x.val, round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_tva,
+       x.val + round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_cu_tva,
+       (select pa.cod_art_la_client from partener_articol pa
+         where pa.partener = d.partener and pa.articol = p.articol order by pa.moneda limit 1) as cod_art_la_client
+  from doc_poz p
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+  left join articol a on a.articol = p.articol
+ cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv)"));
+    Dataset obs(&c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
+    for (const auto& [name, value] : key.items()) lines.setParam(name, value);
+    obs.setParam(QStringLiteral("cod_obs"), h.value(QStringLiteral("cod_obs")));
+    obs.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    eu.open();
+    reopenPartner();
+    lines.open();
+    obs.open();
+    // the template of the kind: none, the standard note; one, that one; several, the operator's choice
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(kTip, false);
+    std::optional<TipizatAles> chosen;
+    if (t.dsTipizat.recordCount() == 1) chosen = t.randCurent();
+    else if (t.dsTipizat.recordCount() > 1 && t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty())
+        chosen = t.randCurent();
+    const bool none = t.dsTipizat.isEmpty();
+    t.dsTipizat.close();
+    const bool webService = chosen && chosen->da_nu_r_java_service;
+    if (webService) {
+        const QString failure = ensureFrmProcedures(session())
+                                    .printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, chosen->r_java_service);
+        if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
+    } else if (none || chosen) {
+        report::ReportData data;
+        data.bind(QStringLiteral("RvDSCDoc_avz"), &h)
+            .bind(QStringLiteral("RvDSDoc"), &h)
+            .bind(QStringLiteral("RvDSCview_doc_poz_avz"), &lines)
+            .bind(QStringLiteral("RvDSCEu_avz"), &eu)
+            .bind(QStringLiteral("RvDSCPartener_avz"), m_partener)
+            .bind(QStringLiteral("RvDSCObs_av"), &obs);
+        const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
+        const report::Report& r = project.report(none ? QStringLiteral("StandardAvQIR") : chosen->raport);
+        if (reportRunner()) reportRunner()(r, data);
+        else report::ReportPreview::show(r, data, this);
+    }
+    // a local print (or none) lists the note, once, unless its period is closed
+    if (webService || !h.isNull(QStringLiteral("data_listare"))) return;
+    const QDate closed = profile().gDataCOContabilitate;
+    if (closed.isValid() && k.dataDoc < closed) return;
+    h.edit();
+    h.setValue(QStringLiteral("data_listare"), c.scalar(QStringLiteral("select localtimestamp(0)")));
+    saveHeader();
 }
 
 } // namespace qir

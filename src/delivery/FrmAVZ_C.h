@@ -22,11 +22,16 @@
 // (the older editor on one note) are the same window configured by
 // AvzGeneration: the differences are the editor settings and a few branches.
 #include "app/DocEditorWindow.h"
+#include <functional>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace qir {
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 
 enum class AvzGeneration { Newer, Older, OlderOneDocument };
 
@@ -38,7 +43,9 @@ struct AvzCompanyLists {
     QStringList lotStock;         // the stock button picks a lot at the policy price
     QStringList lotStockOlder;    // the same list of the older editor
     QStringList packageLocation;  // packages, location and week of the article
-    QStringList rebate;           // rebate lines before the discharge
+    QStringList rebate;           // rebate lines before the discharge (both ways)
+    QStringList finishedProducts; // the finished products' consumption voucher before "Operare Stoc"
+    QStringList sameDay;          // the offer proposes the lots entered on the note's day first
     static AvzCompanyLists& get();
 };
 
@@ -77,6 +84,21 @@ public:
     // "Operare Stoc" (newer editor): the rebate lines and o_stoc_scad_aviz in
     // one transaction, its answer shown, then the price check.
     void dischargeByDatabase();
+    // "Operare Stoc cu Oferta": the note's refusals, the rebate lines, then
+    // the lot offer of the note's generation, shown without waiting; the
+    // operator's acceptance there discharges.
+    void dischargeByOffer();
+    // --- printing -------------------------------------------------------------------
+    // "Print Aviz" (older editor): the note by the template of the kind (the
+    // local report, or the report service's), then its listing date.
+    void printNote();
+    // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
+    // the header is left in edit with them.
+    bool deliveryDetails();
+    // Where a local report goes (the preview when unset; tests write a file).
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
+
     // The answer of the last discharge by the database (shown to the operator).
     QString lastDischargeText() const { return m_dischargeText; }
 
@@ -93,6 +115,7 @@ private:
     bool ownCompanyIn(const QStringList& codes) const;
     void custodyAccounts(const Value& contsCump, const Value& contaCump, bool anyCompany);
     void packageStep();
+    void rebateLines();
 
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;

@@ -1,4 +1,5 @@
 #include "stock/FrmOfertaStocFIFO.h"
+#include "app/WindowRegistry.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -229,5 +230,21 @@ TfrmOfertaStocFIFO_Pg::TfrmOfertaStocFIFO_Pg()
                       {StockSession::Newer, true, false, false, true, true, false}) {}
 
 void TfrmOfertaStocFIFO_Pg::scad_stoc_oferta_pg() { prepareAndShow(v_dsdoc_pg); }
+
+void TfrmOfertaStocFIFO::offerDocument(Dataset& header, bool sameDay, const QString& opener) {
+    vFrm = opener;
+    v_dsdoc = &header;
+    setPrepareStatement(sameDay ? sameDayStatement() : defaultStatement());
+    scad_stoc_oferta();
+}
+
+void TfrmOfertaStocFIFO_Pg::offerDocument(Dataset& header, bool sameDay, const QString&) {
+    v_dsdoc_pg = &header;
+    setPrepareStatement(sameDay ? sameDayStatement() : defaultStatement());
+    scad_stoc_oferta_pg();
+}
+
+QIR_REGISTER_WINDOW(TfrmOfertaStocFIFO)
+QIR_REGISTER_WINDOW(TfrmOfertaStocFIFO_Pg)
 
 } // namespace qir

@@ -6,6 +6,7 @@
 // follow-ups of the document's kind. One implementation; the older window
 // (TfrmOfertaStocFIFO, on conQIR) is a configured variant of the newer
 // (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
+#include "app/DocumentContracts.h"
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "stock/StockService.h"
@@ -83,20 +84,22 @@ private:
 };
 
 // Older window (consumption vouchers, receipts, older invoice and note editors).
-class TfrmOfertaStocFIFO : public TOfertaStocFIFO {
+class TfrmOfertaStocFIFO : public TOfertaStocFIFO, public StockOfferWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocFIFO();
+    void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
     QPointer<Dataset> v_dsdoc;   // header: data_doc, tip_doc, nr_doc, magazie_dest
     QString vFrm;                // the calling window's name ("frmBonConsum", "frmAvz_C_UnDoc")
     void scad_stoc_oferta();
 };
 
 // Newer window (materials needs, newer invoice and note editors, client orders).
-class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO {
+class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO, public StockOfferWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocFIFO_Pg();
+    void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
     QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
     void scad_stoc_oferta_pg();
 };

@@ -1,16 +1,26 @@
 // The client delivery note: the editor's path (new note under its save rules,
 // lines, discharge by the database, cancellation of the discharge and of the
 // note) against the ledger; the discharge's refusals (nothing written); the
-// three roads of the line from stock as a table; the article by the
-// partner's policy; and the older editor's differences as cases. Every test
-// ends with the ledger check (DocDbTest).
+// lines with a chosen lot; the lot offer of both generations and the finished
+// products' voucher; the three roads of the line from stock as a table; the
+// article by the partner's policy; the local print read back from its PDF,
+// the delivery details and the searches; and the older editor's differences
+// as cases. Every test ends with the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
+#include "delivery/FrmAVZ_C_Cauta.h"
 #include "app/QueryWindow.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FrmClientFacturiInterneAdrLivrare.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
 #include "masterdata/articles/FrmArticol.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "support/PdfText.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
@@ -50,6 +60,7 @@ update aplicatie set data_blocare = null where aplicatie = 'Clienti';
 )");
     }
     void TearDown() override {
+        TfrmAVZ_C_::setReportRunner(nullptr);
         WindowTest::TearDown();
         AvzCompanyLists::get() = {};
     }
@@ -219,6 +230,166 @@ TEST_F(AvzTest, DischargeRefusalsWriteNothing) {
     EXPECT_FALSE(operated("P5"));
 }
 
+// ----------------------------------------------------------------- the chosen lot
+
+TEST_F(AvzTest, LinesWithAChosenLotTakeFromThatLot) {
+    // two lots of A in the warehouse, the older first by FIFO; a third in a sub-warehouse
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S1", "A", "10", "13", "L2");
+    receipt("R3", "S1A", "A", "5", "14", "L3");
+    struct Case { QString nr; QStringList linii; QList<QStringList> luari; QString text; };
+    const std::vector<Case> cases = {
+        // the chosen lot, not the oldest
+        {"L1", {"A:4:L2"}, {{"R2/1=4"}}, "S-a operat scaderea stocului"},
+        // a line without a lot takes FIFO what the chosen lines leave
+        {"L2", {"A:6", "A:5:L1"}, {{"R1/1=5", "R2/1=1"}, {"R1/1=5"}}, "S-a operat scaderea stocului"},
+        // lines of one lot share it in line order; a lot of a warehouse under the note's
+        {"L3", {"A:2:L2", "A:2:L2", "A:4:L3"}, {{"R2/1=2"}, {"R2/1=2"}, {"R3/1=4"}}, "S-a operat scaderea stocului"},
+    };
+    // what each note leaves for the next: the cases run in order on one stock
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        note(c.nr, "Client Avz", c.linii);
+        open(c.nr).runCommand("Operare Stoc");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        for (int i = 0; i < c.luari.size(); ++i) EXPECT_EQ(takes(c.nr, i + 1), c.luari[i]) << "line " << i + 1;
+    }
+    // left: L1 none, L2 10 - 4 - 1 - 2 - 2 = 1, L3 1: a lot is never made up from another
+    struct Refusal { QString nr; QStringList linii; QString text; };
+    const std::vector<Refusal> refusals = {
+        {"X1", {"A:2:L2"}, "Stoc insuficient la pozitia 1 (A)"},
+        {"X2", {"A:1", "A:2:L3"}, "Stoc insuficient la pozitia 2 (A)"},
+        {"X5", {"A:1:L1"}, "Stoc insuficient la pozitia 1 (A)"},
+        // two lines of one lot asking more than it holds together
+        {"X3", {"A:1:L2", "A:1:L2"}, "Stoc insuficient la pozitia 2 (A)"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.nr.toStdString());
+        note(c.nr, "Client Avz", c.linii);
+        open(c.nr).runCommand("Operare Stoc");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_FALSE(operated(c.nr));
+        EXPECT_EQ(count(QString("select count(*) from doc_poz_stoc where nr_doc_e = '%1'").arg(c.nr)), 0);
+    }
+    // the balances left, lot by lot
+    EXPECT_EQ(db().scalar("select string_agg(l.nr_doc || '=' || trim_scale(l.cant_sold), ',' order by l.nr_doc) "
+                          "from o_stoc_loturi('A', array['S1', 'S1A']::varchar[]) l").asString(),
+              "R1=0,R2=1,R3=1");
+    // the cancellation gives the chosen lot back
+    ts.profile().gDataCOContabilitate = QDate();
+    open("L1").runCommand("Anulare Operare Stoc");
+    EXPECT_FALSE(operated("L1"));
+    note("X4", "Client Avz", {"A:5:L2"});
+    open("X4").runCommand("Operare Stoc");
+    EXPECT_EQ(takes("X4", 1), QStringList({"R2/1=5"}));
+}
+
+// ----------------------------------------------------------------- the offer and the voucher
+
+TEST_F(AvzTest, DischargeThroughTheLotOfferInBothGenerations) {
+    receipt("R1", "S1", "A", "10", "12", "L1");
+    receipt("R2", "S1", "A", "10", "12", "L2");
+    AvzCompanyLists::get().rebate = {"RO123"};
+    // the refusals of both generations (the newer's texts end in "!"): no rebate line, no offer
+    note("O1", "Client Avz", {"A:1"});
+    db().scalar("select o_stoc_scad_aviz(:d, 'AVZ_C', 'O1', 'QIR')", {{"d", kData}});
+    note("O2", "Client Avz", {"A:1"});
+    db().execCommand("update doc set data_anulare = :d where nr_doc = 'O2'", {{"d", kData}});
+    note("O3", "Client Avz", {"A:1"});
+    db().execCommand("update doc set magazie_sursa = null where nr_doc = 'O3'");
+    struct Case { QString nr; QString text; };
+    const std::vector<Case> cases = {{"O1", "Document operat in stoc"},
+                                     {"O2", "Document anulat, nu se opereaza in stoc"},
+                                     {"O3", "Magazie necompletata, nu se opereaza in stoc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nr.toStdString());
+        open(c.nr).runCommand("Operare Stoc cu Oferta");
+        EXPECT_EQ(dialogs.messages.last(), c.text + "!");
+        TfrmAvz_C_UnDoc& older = editor<TfrmAvz_C_UnDoc>();
+        older.setNote(kData, c.nr);
+        older.runCommand(" Operare Stoc cu Oferta");
+        EXPECT_EQ(dialogs.messages.last(), c.text);
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0);
+    }
+    EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO_Pg>() && existingForm<TfrmOfertaStocFIFO_Pg>()->isVisible());
+    EXPECT_FALSE(existingForm<TfrmOfertaStocFIFO>() && existingForm<TfrmOfertaStocFIFO>()->isVisible());
+
+    // the newer editor: the rebate lines, the offer shown without waiting; its Ok discharges
+    note("O4", "Client Avz", {"A:4"});
+    TfrmAVZ_C_& w = open("O4");
+    ASSERT_TRUE(w.runCommand("Operare Stoc cu Oferta"));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O4' and articol = 'RABAT'"), 1);
+    auto& offer = form<TfrmOfertaStocFIFO_Pg>();
+    ASSERT_TRUE(offer.isVisible());
+    EXPECT_EQ(offer.prepareStatement(), TfrmOfertaStocFIFO_Pg::defaultStatement());
+    EXPECT_FALSE(operated("O4"));   // nothing before the operator accepts
+    ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
+    EXPECT_EQ(takes("O4", 1), QStringList({"R1/1=4"}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor's note re-read by the offer
+    EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului "));
+
+    // the same-day company: the choice made anew at each use
+    AvzCompanyLists::get().sameDay = {"RO123"};
+    note("O5", "Client Avz", {"A:1"});
+    open("O5").runCommand("Operare Stoc cu Oferta");
+    EXPECT_EQ(form<TfrmOfertaStocFIFO_Pg>().prepareStatement(), TfrmOfertaStocFIFO_Pg::sameDayStatement());
+    form<TfrmOfertaStocFIFO_Pg>().close();   // closed without Ok: nothing discharged
+    EXPECT_FALSE(operated("O5"));
+    AvzCompanyLists::get().sameDay = {};
+    open("O5").runCommand("Operare Stoc cu Oferta");
+    EXPECT_EQ(form<TfrmOfertaStocFIFO_Pg>().prepareStatement(), TfrmOfertaStocFIFO_Pg::defaultStatement());
+    form<TfrmOfertaStocFIFO_Pg>().close();
+
+    // the older editor on one note: the older offer, told who opened it
+    note("O6", "Client Avz", {"A:7"});
+    TfrmAvz_C_UnDoc& older = editor<TfrmAvz_C_UnDoc>();
+    older.setNote(kData, "O6");
+    ASSERT_TRUE(older.runCommand(" Operare Stoc cu Oferta"));
+    auto& olderOffer = form<TfrmOfertaStocFIFO>();
+    ASSERT_TRUE(olderOffer.isVisible());
+    EXPECT_EQ(olderOffer.vFrm, "frmAvz_C_UnDoc");
+    ASSERT_TRUE(runGuarded([&] { olderOffer.cxButton1Click(); }));
+    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=5", "R2/1=2"}));   // R1 gave 1 to O1 and 4 to O4
+    EXPECT_TRUE(operated("O6"));
+}
+
+TEST_F(AvzTest, FinishedProductsVoucherBeforeTheDischarge) {
+    receipt("R1", "S1", "A", "10", "12");
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_stocabil, da_nu_produs_finit) values ('Produs', 'BUC', 19, false, true);
+insert into produs (produs, um) values ('Produs', 'BUC');
+insert into structura (produs, scv, articol_component, cant, um) values ('Produs', 1, 'A', 2, 'BUC');
+)");
+    // a company outside the list: no voucher
+    note("F0", "Client Avz", {"Produs:1"});
+    dialogs.messages.clear();
+    open("F0").runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului"}));
+    EXPECT_EQ(count("select count(*) from doc_creare where tip_doc = 'BC' and tip_doc_sursa = 'AVZ_C'"), 0);
+    // a listed company: the voucher's number first, then the discharge
+    AvzCompanyLists::get().finishedProducts = {"RO123"};
+    AvzCompanyLists::get().rebate = {"RO123"};
+    note("F1", "Client Avz", {"Produs:3", "A:1"});
+    dialogs.messages.clear();
+    open("F1").runCommand("Operare Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
+    const QString bc = dialogs.messages[0];
+    EXPECT_EQ(dialogs.messages[1], "S-a operat scaderea stocului");
+    EXPECT_EQ(db().scalar("select string_agg(p.articol || ' ' || trim_scale(p.cant), ',') from doc_poz p "
+                          "where p.tip_doc = 'BC' and p.nr_doc = :n", {{"n", bc}}).asString(), "A 6");
+    EXPECT_EQ(takes("F1", 2), QStringList({"R1/1=1"}));
+    // the discharge fails: its rebate lines go with it, the voucher stays
+    note("F2", "Client Avz", {"Produs:1", "A:50"});
+    dialogs.messages.clear();
+    open("F2").runCommand("Operare Stoc");
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(dialogs.messages[1], "Stoc insuficient la pozitia 2 (A)");
+    EXPECT_FALSE(operated("F2"));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'F2' and articol = 'RABAT'"), 0);
+    EXPECT_EQ(count("select count(*) from doc_creare c join doc d using (data_doc, tip_doc, nr_doc) "
+                    "where c.tip_doc = 'BC' and c.tip_doc_sursa = 'AVZ_C' and d.data_stoc is not null"), 2);
+}
+
 // ----------------------------------------------------------------- the line from stock
 
 TEST_F(AvzTest, StockChoiceRoadsAsATable) {
@@ -330,6 +501,152 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.saveLine();
     EXPECT_EQ(db().scalar("select trim_scale(cant)::text || ' ' || detaliu_articol from doc_poz "
                           "where nr_doc = 'N2' and articol = 'B'").asString(), "10.08 Cutii:7");
+}
+
+// ----------------------------------------------------------------- printing and delivery details
+
+TEST_F(AvzTest, OlderEditorPrintsTheNoteLocallyAndListsItOnce) {
+    // no template of the kind: the standard note, printed to PDF and read back
+    db().execCommand("update raport_tipizate set discontinued = true where tipizat = 'AVZ_C'");
+    db().execCommand("update eu set eu = 'Firma Noastra SRL'");
+    note("T1", "Client Negociat", {"A:3", "B:2"});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("aviz.pdf");
+    int printed = 0;
+    TfrmAVZ_C_::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        ++printed;
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    TfrmAvz_C_UnDoc& w = editor<TfrmAvz_C_UnDoc>();
+    w.setNote(kData, "T1");
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    const QString text = pdfText(pdf);
+    for (const char* want : {"AVIZ DE INSOTIRE A MARFII", "T1", "02.11.2026", "Firma Noastra SRL", "Client Negociat",
+                             "90,00", "60,00", "150,00", "28,50", "178,50"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(want))) << want << "\n" << text.toStdString();
+    const QString listed = headAvz("T1", "data_listare");
+    EXPECT_FALSE(listed.isEmpty());
+    EXPECT_TRUE(w.header().state() == DsState::Browse);
+    // printed again: the first listing date stays
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(headAvz("T1", "data_listare"), listed);
+    // a note of a closed period is printed, not listed; an exported note is not printed
+    note("T2", "Client Avz", {"A:1"});
+    ts.profile().gDataCOContabilitate = kData.addDays(1);
+    w.setNote(kData, "T2");
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(printed, 3);
+    EXPECT_TRUE(headAvz("T2", "data_listare").isEmpty());
+    db().execCommand("update doc set data_export = localtimestamp where nr_doc = 'T2'");
+    w.refreshHeader();
+    ASSERT_TRUE(w.runCommand("Print Aviz"));
+    EXPECT_EQ(dialogs.messages.last(), "Deocamdata nu listeaza documente exportate...");
+    EXPECT_EQ(printed, 3);
+}
+
+TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
+    note("D1", "Client Avz", {});
+    db().execCommand("update doc set adr_livrare_localitate = 'Cluj', autorizatie_perfectionare = '123456789012345678' "
+                     "where nr_doc = 'D1'");
+    TfrmAVZ_C_& w = open("D1");
+    QString shownSscc;
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
+        auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
+        shownSscc = d.edit("sscc")->text();
+        EXPECT_EQ(d.edit("adr_livrare_localitate")->text(), "Cluj");
+        d.edit("adr_livrare_strada")->setText("Libertatii");
+        d.edit("scr_gar")->setText("4 C");
+        d.edit("sscc")->setText("");
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
+    EXPECT_EQ(shownSscc, "123456789012345678");
+    ASSERT_EQ(w.header().state(), DsState::Edit);   // the operator saves
+    EXPECT_TRUE(headAvz("D1", "adr_livrare_strada").isEmpty());
+    w.saveHeader();
+    EXPECT_EQ(headAvz("D1", "adr_livrare_strada") + "|" + headAvz("D1", "scr_gar") + "|" +
+                  headAvz("D1", "autorizatie_perfectionare") + "|" + headAvz("D1", "adr_livrare_localitate"),
+              "Libertatii|4 C||Cluj");
+    // cancelled: nothing changes
+    lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form&) { return int(QDialog::Rejected); };
+    ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
+    EXPECT_EQ(w.header().state(), DsState::Browse);
+}
+
+// ----------------------------------------------------------------- the searches
+
+TEST_F(AvzTest, SearchListsTheNotesOfThePeriodAndTheEditorFollowsIt) {
+    receipt("R1", "S1", "A", "10", "12");
+    note("K1", "Client Avz", {"A:1"});
+    note("K2", "Client Stoc", {"A:2"});
+    note("K3", "Client Avz", {});
+    db().execScript(R"(
+update doc set eu_punct_lucru = 'MAGAZIN CENTRU' where tip_doc = 'AVZ_C' and nr_doc in ('K1', 'K2');
+update doc set data_doc = date '2026-10-30' where tip_doc = 'AVZ_C' and nr_doc = 'K3';
+insert into actiuni_doc (data_doc, tip_doc, nr_doc, ce, cine, cand) values
+  ('2026-11-02', 'AVZ_C', 'K1', 'blocatG', 'ANA', '2026-11-02 10:00'),
+  ('2026-11-02', 'AVZ_C', 'K1', 'deblocatG', 'ION', '2026-11-02 11:00'),
+  ('2026-11-02', 'AVZ_C', 'K1', 'Listare', 'ION', '2026-11-02 12:00');
+insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values
+  ('2026-11-05', 'FactCI', 'F2', 'QIR', 'Lei', 1), ('2026-11-09', 'FactCI', 'F9', 'QIR', 'Lei', 1);
+)");
+    // two invoices from K1: the first one is shown, with the days from the note to it
+    db().scalar("select o_gen_link('2026-11-05', 'FactCI', 'F2', :d, 'AVZ_C', 'K1')", {{"d", kData}});
+    db().scalar("select o_gen_link('2026-11-09', 'FactCI', 'F9', :d, 'AVZ_C', 'K1')", {{"d", kData}});
+
+    auto& cauta = form<TfrmAVZ_C_Cauta_>();
+    cauta.showForm();
+    EXPECT_EQ(cauta.period().from, QDate::currentDate());   // today, read only by "Cauta"
+    EXPECT_FALSE(cauta.ds().isActive());
+    auto listed = [&] {
+        QStringList out;
+        for (int r = 0; r < cauta.ds().recordCount(); ++r)
+            out << cauta.ds().valueAt(r, "nr_doc").asString() + " " + cauta.ds().valueAt(r, "ce_cine").asString() + " " +
+                       cauta.ds().valueAt(r, "nr_fact").asString() + " " +
+                       cauta.ds().valueAt(r, "termen_aviz").asString();
+        return out;
+    };
+    cauta.setPeriod({kData, kData});
+    cauta.search();
+    EXPECT_EQ(listed(), QStringList({"K1 deblocatG ION F2 3", "K2   "}));
+    // an operator bound to a work point sees its notes only; the right to change it shows all
+    ts.profile().gEuPunctLucru = Value("SEDIUL CENTRAL");
+    ts.profile().gDaNuSchimbarePL = false;
+    cauta.setPeriod({kData.addDays(-5), kData});
+    cauta.search();
+    EXPECT_TRUE(listed().isEmpty());
+    ts.profile().gDaNuSchimbarePL = true;
+    cauta.search();
+    EXPECT_EQ(listed().size(), 3);
+
+    // "Editeaza" shows the editor on the row; then it follows the focused row
+    ASSERT_TRUE(cauta.ds().locate("nr_doc", Value("K2")));
+    ASSERT_TRUE(runGuarded([&] { cauta.editeaza(); }));
+    auto& w = form<TfrmAVZ_C_>();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.key().nrDoc, "K2");
+    ASSERT_TRUE(cauta.ds().locate("nr_doc", Value("K1")));
+    EXPECT_EQ(w.key().nrDoc, "K1");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    cauta.ds().first();
+    EXPECT_EQ(w.key().nrDoc, "K3");
+    // no e-Transport program here
+    EXPECT_FALSE(runGuarded([&] { cauta.eTransport(); }));
+    EXPECT_EQ(dialogs.errors.last(), "Nu aveti drepturi de acces pentru a utiliza aplicatia e-Transport.");
+
+    // the newer editor's "Cautare" opens it; the older editor's list moves the older editor
+    w.runCommand("Cautare");
+    EXPECT_TRUE(cauta.isVisible());
+    auto& vechi = editor<TfrmAVZ_C>();
+    ASSERT_TRUE(vechi.runCommand(" CautareAviz"));
+    auto& older = form<TfrmAVZ_C_Cauta>();
+    ASSERT_TRUE(older.isVisible());
+    older.setPeriod({kData, kData});
+    older.search();
+    ASSERT_TRUE(older.ds().locate("nr_doc", Value("K2")));
+    EXPECT_EQ(vechi.key().nrDoc, "K2");
+    EXPECT_FALSE(editor<TfrmAvz_C_UnDoc>().commandCaptions().contains(" CautareAviz"));
 }
 
 // ----------------------------------------------------------------- the older editor

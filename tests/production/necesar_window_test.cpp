@@ -18,6 +18,7 @@
 #include "production/FrmNecesar.h"
 #include "support/FakeDialogs.h"
 #include "support/LedgerCheck.h"
+#include "support/PdfText.h"
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -25,25 +26,12 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
 #include <memory>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
 
 using namespace qir;
+using qir::test::pdfText;
 using qir::test::MenuDbTest;
 
 namespace {
-
-QString pdfText(const QString& path) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
-    if (!doc) return {};
-    QString out;
-    for (int i = 0; i < doc->pages(); ++i) {
-        std::unique_ptr<poppler::page> p(doc->create_page(i));
-        const auto utf8 = p->text().to_utf8();
-        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
-    }
-    return out;
-}
 
 class NecesarWindows : public MenuDbTest {
 protected:

@@ -18,26 +18,13 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
+#include "support/PdfText.h"
 
 using namespace qir;
 using namespace qir::test;
 
 namespace {
 const QDate d0(2026, 10, 30), d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
-
-QString pdfText(const QString& path) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
-    if (!doc) return {};
-    QString out;
-    for (int i = 0; i < doc->pages(); ++i) {
-        std::unique_ptr<poppler::page> p(doc->create_page(i));
-        const auto utf8 = p->text().to_utf8();
-        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
-    }
-    return out;
-}
 
 class NirTest : public StockTest {
 protected:
