@@ -5,6 +5,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateEdit>
 #include <QDateTime>
@@ -19,12 +20,9 @@ namespace qir {
 namespace {
 
 const QString kTip = QStringLiteral("FactCE");
-const QString kLei = QStringLiteral("Lei");
-const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 
 TfrmClientFacturiExterne& fce(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiExterne&>(w); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
-bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 
 DocEditorSpec fceSpec() {
     DocEditorSpec s;
@@ -277,29 +275,9 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
         h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
     if (h.isNull(QStringLiteral("data_emitere"))) h.setValue(QStringLiteral("data_emitere"), h.value(QStringLiteral("data_doc")));
     // the accounts: derived again when none is set or the customer account is in another currency
-    Connection& c = conn();
-    const Value moneda = h.value(QStringLiteral("moneda"));
-    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva"))) &&
-                      emptyValue(h.value(QStringLiteral("conts_gar"))) && emptyValue(h.value(QStringLiteral("conts_gar_coresp")));
-    const Value monedaCont = c.scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
-                                      {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
-                                       {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
-    if (!none && !monedaCont.isNull() && monedaCont.asString() == moneda.asString()) return;
-    const Result rule = c.exec(QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
-                                              "where t.tip_doc = 'FactCE' and r.moneda = :moneda"),
-                               {{QStringLiteral("moneda"), moneda}});
-    if (rule.rowCount() > 0)
-        for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
-                              "conts_gar_tva", "conta_gar_tva", "jurnal"})
-            h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
-    const Result part = c.exec(QStringLiteral("select m.conts_client, m.conta_client from part_mon_conta m "
-                                              "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
-                                              "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null"),
-                               {{QStringLiteral("moneda"), moneda}, {QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-    if (part.rowCount() > 0) {
-        h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
-        h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
-    }
+    invoices::defaultAccounts(conn(), h, kTip,
+                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar"),
+                               QStringLiteral("conts_gar_coresp")});
 }
 
 void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
@@ -314,21 +292,7 @@ void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
         h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
 }
 
-void TfrmClientFacturiExterne::afterCurrencyPick() {
-    Dataset& h = header();
-    const QString moneda = h.asString(QStringLiteral("moneda"));
-    if (moneda == kLei) {
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        return;
-    }
-    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
-    if (!curs.isNull()) {
-        h.setValue(QStringLiteral("curs"), curs);
-        return;
-    }
-    h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(kFaraCurs);
-}
+void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();

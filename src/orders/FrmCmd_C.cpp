@@ -33,7 +33,6 @@ const QString kLei = QStringLiteral("Lei");
 const QString kComit = QStringLiteral("Tastati Comit sau RollBack..");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
-const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 
 TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
 
@@ -372,21 +371,7 @@ void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
     }
 }
 
-void TfrmCmd_C::afterCurrencyPick() {
-    Dataset& h = header();
-    const QString moneda = h.asString(QStringLiteral("moneda"));
-    if (moneda == kLei) {
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        return;
-    }
-    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
-    if (!curs.isNull()) {
-        h.setValue(QStringLiteral("curs"), curs);
-        return;
-    }
-    h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(kFaraCurs);
-}
+void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
 void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();
