@@ -1,6 +1,7 @@
 #include "invoices/FrmClientFacturiExterne.h"
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
+#include "app/FromDateBar.h"
 #include "app/NotAvailable.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -324,20 +325,9 @@ void TfrmClientFacturiExterne::duplicateLine() {
 TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta() : Form(QStringLiteral("frmClientFacturiExterne_Cauta")) {
     setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(QDate(1900, 1, 1), this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* b = new QPushButton(QStringLiteral("cauta"), this);
-    b->setObjectName(QStringLiteral("btnCauta"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(b);
-    top->addStretch();
-    root->addLayout(top);
+    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
+    m_from = bar.from;
+    bar.layout->addStretch();
     // the editor's own list, read-only; a double click shows the editor on the row
     TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
     auto* grid = new grid::GridWidget(this);

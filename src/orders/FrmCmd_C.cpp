@@ -2,6 +2,7 @@
 #include "orders/FrmCmdB2B.h"
 #include "app/DocPickSources.h"
 #include "app/FrmExportGrid.h"
+#include "app/FromDateBar.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/FrmSalSearchAll.h"
 #include "app/DocRules.h"
@@ -850,23 +851,12 @@ void TfrmCmd_C::adrLivrare() {
 TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
     setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(QDate(1900, 1, 1), this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
-    bCauta->setObjectName(QStringLiteral("btnCauta"));
-    bCauta->setToolTip(QStringLiteral("cauta"));
-    bCauta->setAutoDefault(false);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(bCauta);
+    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
+    m_from = bar.from;
+    QHBoxLayout* top = bar.layout;
     top->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
     m_export = new QLabel(QStringLiteral(" "), this);
     top->addWidget(m_export, 1);
-    root->addLayout(top);
 
     // the editor's own list, read-only
     TfrmCmd_C& editor = form<TfrmCmd_C>();
