@@ -48,6 +48,13 @@ Value rateAt(Connection& c, const QString& moneda, const Value& date) {
                     {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), date}});
 }
 
+void headerRate(Connection& c, Dataset& h) {
+    const QString moneda = h.asString(QStringLiteral("moneda"));
+    const Value curs = moneda == QLatin1String("Lei") ? Value(Decimal(1)) : rateAt(c, moneda, h.value(QStringLiteral("data_doc")));
+    h.setValue(QStringLiteral("curs"), curs.isNull() ? Value(Decimal(1)) : curs);
+    if (curs.isNull()) dialogs().message(QStringLiteral("Completati cursul monedei facturii la data facturii !"));
+}
+
 Result partnerArticleToLine(Connection& c, Dataset& l, const Value& articol, const QString& codLaClient,
                             const QString& codBare) {
     const Result a = c.exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});

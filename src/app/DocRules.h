@@ -35,6 +35,10 @@ bool hasPartnerPrices(Connection& c, const Value& partener);
 
 // The exchange rate of `moneda` on `date` (curs.curs_bnr); null when none is entered.
 Value rateAt(Connection& c, const QString& moneda, const Value& date);
+// The header's `curs` for its `moneda` at its `data_doc` (the header in
+// edit): 1 for "Lei"; a currency without a rate that day gets 1 and
+// "Completati cursul monedei facturii la data facturii !".
+void headerRate(Connection& c, Dataset& header);
 
 // A line of an article picked at the partner's negotiated price: the
 // article's VAT, unit, detail and accounts where it has them, and the

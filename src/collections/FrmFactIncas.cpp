@@ -62,6 +62,28 @@ QDate dateOf(const QLineEdit* box) {
 
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s.trimmed()); }
 
+// The columns of a lei collection on the invoice's banks (promissory note,
+// cheque, the older card): banks, remark, due date, amount and the invoice's texts.
+QList<QPair<QString, Value>> bankCollectionColumns(const OperatorProfile& p, const Invoice& inv, const QString& obs,
+                                                   const QDate& due, const Decimal& v) {
+    return {{QStringLiteral("banca_eu"), orNull(inv.bancaEu)},
+            {QStringLiteral("cont_banca_eu"), orNull(inv.contBancaEu)},
+            {QStringLiteral("banca"), orNull(inv.banca)},
+            {QStringLiteral("cont_banca"), orNull(inv.contBanca)},
+            {QStringLiteral("obs_txt"), orNull(obs)},
+            {QStringLiteral("data_scadenta"), due},
+            {QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
+            {QStringLiteral("da_nu_direct"), false},
+            {QStringLiteral("val_mon"), v},
+            {QStringLiteral("moneda"), QStringLiteral("Lei")},
+            {QStringLiteral("curs"), Decimal(1)},
+            {QStringLiteral("partener"), orNull(inv.partener)},
+            {QStringLiteral("reprezentind"), (QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText()).left(50)},
+            {QStringLiteral("da_nu_contare"), true},
+            {QStringLiteral("operator"), p.gEmitent},
+            {QStringLiteral("emitent"), p.gEmitent}};
+}
+
 // A database refusal or a conversion error, as the operator reads it.
 QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
 
@@ -529,24 +551,8 @@ void TFactIncasEfect::Genereaza() {
         c.nrDoc = nr->text().trimmed();
         c.columns = {{QStringLiteral("conts_direct_coresp"), ruleValue(0)},
                      {QStringLiteral("conta_direct_coresp"), ruleValue(1)},
-                     {QStringLiteral("jurnal"), ruleValue(2)},
-                     {QStringLiteral("banca_eu"), orNull(m_inv.bancaEu)},
-                     {QStringLiteral("cont_banca_eu"), orNull(m_inv.contBancaEu)},
-                     {QStringLiteral("banca"), orNull(m_inv.banca)},
-                     {QStringLiteral("cont_banca"), orNull(m_inv.contBanca)},
-                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
-                     {QStringLiteral("data_scadenta"), due},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), v},
-                     {QStringLiteral("moneda"), kLei},
-                     {QStringLiteral("curs"), Decimal(1)},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), true},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+                     {QStringLiteral("jurnal"), ruleValue(2)}};
+        c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), due, v);
         c.valFin = v;
         c.valCom = v;
         c.dataRepartizare = d;
@@ -641,24 +647,8 @@ void TfrmFactIncasCard_pg::genereazaOlder() {
         c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
         c.columns = {{QStringLiteral("conts_doc"), accValue(0)},
                      {QStringLiteral("conta_doc"), accValue(1)},
-                     {QStringLiteral("jurnal"), accValue(2)},
-                     {QStringLiteral("banca_eu"), orNull(m_inv.bancaEu)},
-                     {QStringLiteral("cont_banca_eu"), orNull(m_inv.contBancaEu)},
-                     {QStringLiteral("banca"), orNull(m_inv.banca)},
-                     {QStringLiteral("cont_banca"), orNull(m_inv.contBanca)},
-                     {QStringLiteral("obs_txt"), orNull(observatii->text())},
-                     {QStringLiteral("data_scadenta"), d},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), v},
-                     {QStringLiteral("moneda"), kLei},
-                     {QStringLiteral("curs"), Decimal(1)},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), true},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+                     {QStringLiteral("jurnal"), accValue(2)}};
+        c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), d, v);
         c.valFin = v;
         c.valCom = v;
         c.dataRepartizare = d;

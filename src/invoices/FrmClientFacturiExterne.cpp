@@ -1,10 +1,12 @@
 #include "invoices/FrmClientFacturiExterne.h"
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
+#include "app/FromDateBar.h"
 #include "app/NotAvailable.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateEdit>
 #include <QDateTime>
@@ -19,12 +21,9 @@ namespace qir {
 namespace {
 
 const QString kTip = QStringLiteral("FactCE");
-const QString kLei = QStringLiteral("Lei");
-const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 
 TfrmClientFacturiExterne& fce(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiExterne&>(w); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
-bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 
 DocEditorSpec fceSpec() {
     DocEditorSpec s;
@@ -277,29 +276,9 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
         h.setValue(QStringLiteral("data_listare"), QDateTime(h.asDate(QStringLiteral("data_doc")), QTime(0, 0)));
     if (h.isNull(QStringLiteral("data_emitere"))) h.setValue(QStringLiteral("data_emitere"), h.value(QStringLiteral("data_doc")));
     // the accounts: derived again when none is set or the customer account is in another currency
-    Connection& c = conn();
-    const Value moneda = h.value(QStringLiteral("moneda"));
-    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva"))) &&
-                      emptyValue(h.value(QStringLiteral("conts_gar"))) && emptyValue(h.value(QStringLiteral("conts_gar_coresp")));
-    const Value monedaCont = c.scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
-                                      {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
-                                       {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
-    if (!none && !monedaCont.isNull() && monedaCont.asString() == moneda.asString()) return;
-    const Result rule = c.exec(QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
-                                              "where t.tip_doc = 'FactCE' and r.moneda = :moneda"),
-                               {{QStringLiteral("moneda"), moneda}});
-    if (rule.rowCount() > 0)
-        for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
-                              "conts_gar_tva", "conta_gar_tva", "jurnal"})
-            h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
-    const Result part = c.exec(QStringLiteral("select m.conts_client, m.conta_client from part_mon_conta m "
-                                              "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
-                                              "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null"),
-                               {{QStringLiteral("moneda"), moneda}, {QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-    if (part.rowCount() > 0) {
-        h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
-        h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
-    }
+    invoices::defaultAccounts(conn(), h, kTip,
+                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar"),
+                               QStringLiteral("conts_gar_coresp")});
 }
 
 void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
@@ -314,21 +293,7 @@ void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
         h.setValue(QStringLiteral("data_scadenta"), invoices::dueDate(h.asDate(QStringLiteral("data_doc")), zile.asInt()));
 }
 
-void TfrmClientFacturiExterne::afterCurrencyPick() {
-    Dataset& h = header();
-    const QString moneda = h.asString(QStringLiteral("moneda"));
-    if (moneda == kLei) {
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        return;
-    }
-    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
-    if (!curs.isNull()) {
-        h.setValue(QStringLiteral("curs"), curs);
-        return;
-    }
-    h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(kFaraCurs);
-}
+void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();
@@ -360,20 +325,9 @@ void TfrmClientFacturiExterne::duplicateLine() {
 TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta() : Form(QStringLiteral("frmClientFacturiExterne_Cauta")) {
     setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(QDate(1900, 1, 1), this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* b = new QPushButton(QStringLiteral("cauta"), this);
-    b->setObjectName(QStringLiteral("btnCauta"));
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(b);
-    top->addStretch();
-    root->addLayout(top);
+    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
+    m_from = bar.from;
+    bar.layout->addStretch();
     // the editor's own list, read-only; a double click shows the editor on the row
     TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
     auto* grid = new grid::GridWidget(this);

@@ -7,6 +7,7 @@
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateTime>
 #include <QFrame>
@@ -71,7 +72,6 @@ TfrmClientFacturiInterne_pg& fci(TDocEditorWindow& w) { return static_cast<TfrmC
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
 }
-bool emptyValue(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
 QString policyOf(const TDocEditorWindow& w) {
@@ -712,32 +712,8 @@ void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
 }
 
 void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
-    Connection& c = conn();
-    const Value moneda = h.value(QStringLiteral("moneda"));
-    const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva"))) &&
-                      emptyValue(h.value(QStringLiteral("conts_gar")));
-    if (!none) {
-        const Value monedaCont = c.scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
-                                          {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
-                                           {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
-        if (monedaCont.asString() == moneda.asString()) return;   // the account is of the invoice's currency
-    }
-    const Result rule = c.exec(QStringLiteral("select r.*, t.jurnal from regula_contare r join tip_doc t on r.tip_doc = t.tip_doc "
-                                              "where t.tip_doc = 'FactCI' and r.moneda = :moneda"),
-                               {{QStringLiteral("moneda"), moneda}});
-    if (rule.rowCount() > 0) {
-        for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "conts_gar", "conta_gar",
-                              "conts_gar_tva", "conta_gar_tva", "jurnal"})
-            h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
-    }
-    const Result part = c.exec(QStringLiteral("select m.conts_client, m.conta_client from part_mon_conta m "
-                                              "join conta on m.conts_client = conta.conts and m.conta_client = conta.conta "
-                                              "where m.moneda = :moneda and m.partener = :p and m.conts_client is not null"),
-                               {{QStringLiteral("moneda"), moneda}, {QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-    if (part.rowCount() > 0) {
-        h.setValue(QStringLiteral("conts_doc"), part.value(0, QStringLiteral("conts_client")));
-        h.setValue(QStringLiteral("conta_doc"), part.value(0, QStringLiteral("conta_client")));
-    }
+    invoices::defaultAccounts(conn(), h, QStringLiteral("FactCI"),
+                              {QStringLiteral("conts_doc"), QStringLiteral("conts_doc_tva"), QStringLiteral("conts_gar")});
 }
 
 // ----------------------------------------------------------------- header pick steps

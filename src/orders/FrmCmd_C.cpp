@@ -2,6 +2,7 @@
 #include "orders/FrmCmdB2B.h"
 #include "app/DocPickSources.h"
 #include "app/FrmExportGrid.h"
+#include "app/FromDateBar.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/FrmSalSearchAll.h"
 #include "app/DocRules.h"
@@ -33,7 +34,6 @@ const QString kLei = QStringLiteral("Lei");
 const QString kComit = QStringLiteral("Tastati Comit sau RollBack..");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
-const QString kFaraCurs = QStringLiteral("Completati cursul monedei facturii la data facturii !");
 
 TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
 
@@ -372,21 +372,7 @@ void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
     }
 }
 
-void TfrmCmd_C::afterCurrencyPick() {
-    Dataset& h = header();
-    const QString moneda = h.asString(QStringLiteral("moneda"));
-    if (moneda == kLei) {
-        h.setValue(QStringLiteral("curs"), Decimal(1));
-        return;
-    }
-    const Value curs = docrules::rateAt(conn(), moneda, h.value(QStringLiteral("data_doc")));
-    if (!curs.isNull()) {
-        h.setValue(QStringLiteral("curs"), curs);
-        return;
-    }
-    h.setValue(QStringLiteral("curs"), Decimal(1));
-    dialogs().message(kFaraCurs);
-}
+void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
 void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();
@@ -865,23 +851,12 @@ void TfrmCmd_C::adrLivrare() {
 TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
     setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
     auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(QDate(1900, 1, 1), this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
-    bCauta->setObjectName(QStringLiteral("btnCauta"));
-    bCauta->setToolTip(QStringLiteral("cauta"));
-    bCauta->setAutoDefault(false);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(bCauta);
+    const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
+    m_from = bar.from;
+    QHBoxLayout* top = bar.layout;
     top->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
     m_export = new QLabel(QStringLiteral(" "), this);
     top->addWidget(m_export, 1);
-    root->addLayout(top);
 
     // the editor's own list, read-only
     TfrmCmd_C& editor = form<TfrmCmd_C>();

@@ -1,0 +1,21 @@
+#pragma once
+// The posting accounts of a client invoice's header, derived on save.
+#include <QString>
+#include <QStringList>
+
+namespace qir {
+class Connection;
+class Dataset;
+} // namespace qir
+
+namespace qir::invoices {
+
+// When every column of `noneSet` is empty, or the customer account
+// (conts_doc, conta_doc) is not in the invoice's currency (an account missing
+// from the chart counts as another currency): the accounts and journal of the
+// posting rule of `tipDoc` for the currency (a null rule value clears the
+// column), then the partner's own customer account for that currency when it
+// has one. Otherwise the header keeps its accounts.
+void defaultAccounts(Connection& c, Dataset& header, const QString& tipDoc, const QStringList& noneSet);
+
+} // namespace qir::invoices
