@@ -337,11 +337,17 @@ QString TQueryWindow::searchText() const { return m_searchEdit ? m_searchEdit->t
 void TQueryWindow::setSearchText(const QString& text) {
     if (!m_searchCombo) return;
     if (m_searchEdit->text() != text) { m_searchEdit->setText(text); return; }
-    if (m_searchCond) grid().filter().remove(m_searchCond);
-    m_searchCond = grid().filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
-                                       Value(text.trimmed() + QLatin1Char('%')));
-    grid().filter().setActive(true);
-    grid().applyFilter();
+    // the grid's filter item becomes the like-condition on the chosen field
+    const auto refilter = [&](grid::GridView& g, int& cond) {
+        if (cond) g.filter().remove(cond);
+        cond = g.filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
+                              Value(text.trimmed() + QLatin1Char('%')));
+        g.filter().setActive(true);
+        g.applyFilter();
+    };
+    refilter(grid(), m_searchCond);
+    for (int i = 0; i < m_details.size(); ++i)
+        if (m_spec.details.at(i).followsFilter) refilter(m_details[i].grid->grid(), m_details[i].searchCond);
 }
 
 void TQueryWindow::exportGrid() {
@@ -359,13 +365,20 @@ void TQueryWindow::openExported() {
     if (!msg.isEmpty()) throw UserError(msg);
 }
 
-void TQueryWindow::printGrid(QPrinter& printer) { m_grid->print(printer, m_spec.name); }
+void TQueryWindow::printGrid(QPrinter& printer) { m_grid->print(printer, m_spec.name, m_spec.printScale / 100.0); }
+
+void TQueryWindow::configurePrinter(QPrinter& printer) const {
+    if (!m_spec.printLandscape) return;
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+}
 
 void TQueryWindow::setPrintRunner(std::function<void(TQueryWindow&)> r) { printRunner() = std::move(r); }
 
 void TQueryWindow::pressPrint() {
     if (printRunner()) { printRunner()(*this); return; }
     QPrinter printer;
+    configurePrinter(printer);
     QPrintDialog dlg(&printer, this);
     if (dlg.exec() == QDialog::Accepted) printGrid(printer);
 }

@@ -1035,9 +1035,15 @@ QString GridWidget::toHtml(const QString& title) const {
     return html;
 }
 
-void GridWidget::print(QPrinter& printer, const QString& title) {
+void GridWidget::print(QPrinter& printer, const QString& title, double scale) {
     commitEditor();
     QTextDocument doc;
+    if (scale > 0 && scale != 1.0) {
+        QFont f = doc.defaultFont();
+        if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * scale);
+        else f.setPixelSize(qMax(1, qRound(f.pixelSize() * scale)));
+        doc.setDefaultFont(f);
+    }
     doc.setHtml(toHtml(title));
     doc.print(&printer);
 }
