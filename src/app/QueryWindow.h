@@ -33,6 +33,7 @@ struct QueryColumn {
     QString field;
     QString caption = {};   // empty: the field name
     bool hidden = false;
+    QString displayFormat = {}; // the grid's number format (empty: the field's)
 };
 
 // Columns hidden for some companies (the area asks its settings, e.g. whether
