@@ -2,6 +2,7 @@
 #include "app/AppService.h"
 #include "app/FrmExportGrid.h"
 #include "app/FrmGridStyle.h"
+#include "app/GridButtons.h"
 #include "app/HelpSite.h"
 #include "core/Dialogs.h"
 #include "core/Shell.h"
@@ -223,19 +224,17 @@ void TQueryWindow::loadDetails() {
             if (!spec.columns.isEmpty()) {
                 grid::GridView& g = m_details[i].grid->grid();
                 g.clearColumns();
-                for (const QueryColumn& c : spec.columns)
-                    g.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption).visible = !c.hidden;
+                for (const QueryColumn& c : spec.columns) {
+                    grid::GridColumn& col = g.addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
+                    col.visible = !c.hidden;
+                    if (!c.displayFormat.isEmpty()) col.displayFormat = c.displayFormat;
+                }
             }
         }
     }
 }
 
-void TQueryWindow::showLayoutStore() {
-    TfrmGridStyle* st = frmGridStyle();
-    st->v_grid_name = m_spec.layoutKey;
-    st->v_grid = &grid();
-    st->showForm();
-}
+void TQueryWindow::showLayoutStore() { showGridLayoutStore(m_spec.layoutKey, grid()); }
 
 void TQueryWindow::load() {
     if (!m_spec.waitsFor.isEmpty()) return; // nothing to read yet
@@ -260,6 +259,7 @@ void TQueryWindow::load() {
             for (const QueryColumn& c : m_spec.columns) {
                 grid::GridColumn& col = grid().addColumn(c.field, c.caption.isEmpty() ? c.field : c.caption);
                 col.visible = !c.hidden;
+                if (!c.displayFormat.isEmpty()) col.displayFormat = c.displayFormat;
             }
         }
         if (!m_spec.groupBy.isEmpty()) grid().groupBy(m_spec.groupBy);
@@ -337,35 +337,39 @@ QString TQueryWindow::searchText() const { return m_searchEdit ? m_searchEdit->t
 void TQueryWindow::setSearchText(const QString& text) {
     if (!m_searchCombo) return;
     if (m_searchEdit->text() != text) { m_searchEdit->setText(text); return; }
-    if (m_searchCond) grid().filter().remove(m_searchCond);
-    m_searchCond = grid().filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
-                                       Value(text.trimmed() + QLatin1Char('%')));
-    grid().filter().setActive(true);
-    grid().applyFilter();
+    // the grid's filter item becomes the like-condition on the chosen field
+    const auto refilter = [&](grid::GridView& g, int& cond) {
+        if (cond) g.filter().remove(cond);
+        cond = g.filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
+                              Value(text.trimmed() + QLatin1Char('%')));
+        g.filter().setActive(true);
+        g.applyFilter();
+    };
+    refilter(grid(), m_searchCond);
+    for (int i = 0; i < m_details.size(); ++i)
+        if (m_spec.details.at(i).followsFilter) refilter(m_details[i].grid->grid(), m_details[i].searchCond);
 }
 
-void TQueryWindow::exportGrid() {
-    Tfrm_Export_Grid* dlg = frm_Export_Grid();
-    dlg->ExpGrid = &grid();
-    dlg->setResult(QDialog::Rejected);
-    if (dlg->showModal() == QDialog::Accepted && m_lblExport) m_lblExport->setText(dlg->sFileName);
-}
+void TQueryWindow::exportGrid() { exportGridInto(grid(), m_lblExport); }
 
 void TQueryWindow::openExported() {
-    const QString file = m_lblExport ? m_lblExport->text().trimmed() : QString();
-    if (file.isEmpty()) return;
-    const int answer = shell().execute(QStringLiteral("Open"), file);
-    const QString msg = shellOpenAnswerText(answer);
-    if (!msg.isEmpty()) throw UserError(msg);
+    if (m_lblExport) openExportedFile(m_lblExport->text());
 }
 
-void TQueryWindow::printGrid(QPrinter& printer) { m_grid->print(printer, m_spec.name); }
+void TQueryWindow::printGrid(QPrinter& printer) { m_grid->print(printer, m_spec.name, m_spec.printScale / 100.0); }
+
+void TQueryWindow::configurePrinter(QPrinter& printer) const {
+    if (!m_spec.printLandscape) return;
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+}
 
 void TQueryWindow::setPrintRunner(std::function<void(TQueryWindow&)> r) { printRunner() = std::move(r); }
 
 void TQueryWindow::pressPrint() {
     if (printRunner()) { printRunner()(*this); return; }
     QPrinter printer;
+    configurePrinter(printer);
     QPrintDialog dlg(&printer, this);
     if (dlg.exec() == QDialog::Accepted) printGrid(printer);
 }

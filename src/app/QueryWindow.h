@@ -33,6 +33,7 @@ struct QueryColumn {
     QString field;
     QString caption = {};   // empty: the field name
     bool hidden = false;
+    QString displayFormat = {}; // the grid's number format (empty: the field's)
 };
 
 // Columns hidden for some companies (the area asks its settings, e.g. whether
@@ -73,6 +74,7 @@ struct QueryDetail {
     QString subject, sql, caption;
     QList<QueryColumn> columns;
     QHash<QString, QString> masterFields;
+    bool followsFilter = false;          // the " Filtru " box filters it too (the field of the same name)
 };
 class TQueryWindow;
 struct QueryCommand {
@@ -98,6 +100,9 @@ struct QueryWindowSpec {
     QStringList groupBy;
     bool exportOpen = false;
     bool print = false;
+    // The print: on A4 in landscape, at this scale (percent), when set.
+    bool printLandscape = false;
+    int printScale = 100;
     bool picker = false;                 // "Ok" closes with OK and the caller reads the row
     QString pickerCaption = QStringLiteral("Ok"); // the caption of that button
     bool translate = true;
@@ -159,6 +164,8 @@ public:
     void openExported();
     QLabel* lblExportString() const { return m_lblExport; }
     void printGrid(QPrinter& printer);
+    // The page the print proposes (size, orientation) before the print dialog.
+    void configurePrinter(QPrinter& printer) const;
     // The print step (the print dialog by default; tests replace it).
     static void setPrintRunner(std::function<void(TQueryWindow&)> r);
     void pressPrint();
@@ -179,6 +186,7 @@ private:
         Dataset* ds = nullptr;
         grid::GridWidget* grid = nullptr;
         bool built = false;
+        int searchCond = 0;
     };
     QList<Detail> m_details;
     QDateEdit* m_from = nullptr;

@@ -3,6 +3,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -74,6 +75,27 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
         }
     }
     root->addLayout(form);
+    // the client's goods receipt as its reception advice gave it
+    m_recAdv = new Dataset(roleConnection(ConnectionRole::PgConn),
+                           QStringLiteral("select distinct on(client,nr_cmd_c) * from edi_rec_adv where client = "
+                                          ":pPartener and nr_cmd_c =:pNrCmdC order by client, nr_cmd_c, data_cmd_c "
+                                          "desc, data_nir_client desc, nr_nir_client desc"),
+                           this);
+    m_recAdv->setObjectName(QStringLiteral("dsEdiRecAdv"));
+    auto* recAdv = new QFormLayout;
+    for (const auto& [label, field] : {std::pair{"DataNirClient_din :", "data_nir_client"},
+                                       std::pair{"NrNirClient_din :", "nr_nir_client"}}) {
+        auto* row = new QHBoxLayout;
+        for (const QString& f : {L(field), QStringLiteral("firma_edi")}) {
+            auto* e = new QLineEdit(this);
+            e->setReadOnly(true);
+            e->setObjectName(QStringLiteral("rec_adv_") + f);
+            row->addWidget(e, 1);
+            m_recAdvEdits << qMakePair(f, e);
+        }
+        recAdv->addRow(L(label), row);
+    }
+    root->addLayout(recAdv);
     connect(m_edits.value(QStringLiteral("sscc")), &QLineEdit::editingFinished, this,
             [this] { runGuarded([this] { verificaSscc(); }); });
     auto* bar = new QHBoxLayout;
@@ -153,6 +175,30 @@ bool TfrmClientFacturiInterneAdrLivrare::alege(const QString& control) {
         return true;
     }
     return false;
+}
+
+QLineEdit* TfrmClientFacturiInterneAdrLivrare::recAdvEdit(const QString& field, int which) const {
+    for (const auto& [f, e] : m_recAdvEdits)
+        if (f == field && which-- == 0) return e;
+    return nullptr;
+}
+
+void TfrmClientFacturiInterneAdrLivrare::FormShow() {
+    m_recAdv->close();
+    m_recAdv->setParam(QStringLiteral("pPartener"), Value(paramPartener));
+    m_recAdv->setParam(QStringLiteral("pNrCmdC"), Value(paramNrCmdC));
+    if (m_recAdv->connection()) m_recAdv->open();
+    showRecAdv();
+}
+
+void TfrmClientFacturiInterneAdrLivrare::showRecAdv() {
+    const bool has = m_recAdv->isActive() && !m_recAdv->isEmpty();
+    for (const auto& [f, e] : m_recAdvEdits) {
+        const Value v = has ? m_recAdv->value(f) : Value();
+        e->setText(v.isNull() ? QString()
+                   : f == QLatin1String("data_nir_client") ? v.asDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                           : v.asString());
+    }
 }
 
 void TfrmClientFacturiInterneAdrLivrare::verificaSscc() {

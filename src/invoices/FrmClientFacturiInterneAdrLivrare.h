@@ -6,7 +6,10 @@
 // keeps no document: its caller (DeliveryDetailsDialog) loads the controls
 // from the document's header and stores them back after "Ok".
 #include "app/DocumentContracts.h"
+#include "core/Dataset.h"
 #include "core/Window.h"
+#include <QList>
+#include <QPair>
 
 class QDateEdit;
 class QLineEdit;
@@ -31,8 +34,17 @@ public:
     bool alege(const QString& control);
     // Leaving the SSCC: a code of another length than 18 is named (it stays).
     void verificaSscc();
+    // The partner's latest reception advice for the order (read-only).
+    Dataset& dsEdiRecAdv() { return *m_recAdv; }
+    QLineEdit* recAdvEdit(const QString& field, int which = 0) const;
+
+protected:
+    void FormShow() override;
 
 private:
+    void showRecAdv();
+    Dataset* m_recAdv = nullptr;
+    QList<QPair<QString, QLineEdit*>> m_recAdvEdits;
     QHash<QString, QLineEdit*> m_edits;
     QPlainTextEdit* m_adresa = nullptr;
     QDateEdit* m_dataNir = nullptr;

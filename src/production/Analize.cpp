@@ -217,6 +217,7 @@ QueryWindowSpec analizaConsumuriProduse() {
     QueryDetail bc;
     bc.subject = "LiniiBC";
     bc.sql = sqlLiniiBC;
+    bc.followsFilter = true;
     bc.columns = cols({{"com_int", nullptr}, {"data_doc", "data_doc_bc"}, {"nr_doc", "nr_doc_bc"}, {"scv", "scv_bc"},
                        {"material", nullptr}, {"cant_material", nullptr}, {"cant_bc", nullptr}, {"um", nullptr},
                        {"valoare", nullptr}, {"pret", nullptr}, {"data_doc_1", "data_doc"}, {"tip_doc", nullptr},
@@ -412,6 +413,8 @@ QueryWindowSpec analizaMaterialeManopera() {
                       {"nr_doc", nullptr}, {"scv", nullptr}, {"data_anulare", nullptr}});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza consumuri service";
+    s.printLandscape = true;
+    s.printScale = 150;
     return s;
 }
 
@@ -435,6 +438,8 @@ QueryWindowSpec analizaRaportService() {
         {"tip_doc", "da_nu_operatie"});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza kalux1";
+    s.printLandscape = true;
+    s.printScale = 150;
     return s;
 }
 
@@ -452,6 +457,8 @@ QueryWindowSpec analizaDezasamblare() {
         {"tip_doc1", "data_doc2", "tip_doc2"});
     s.exportOpen = s.print = true;
     s.layoutKey = "analiza dezasamblare";
+    s.printLandscape = true;
+    s.printScale = 150;
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "production/FrmCosturi.h"
 #include "production/WindowParts.h"
+#include "app/GridButtons.h"
+#include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -90,7 +92,16 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     auto* sl = new QVBoxLayout(semi);
     auto* bCauta = button(semi, QStringLiteral("Cautare"), QStringLiteral("cxButton1"));
     sl->addWidget(bCauta, 0, Qt::AlignLeft);
-    sl->addWidget(readOnlyGrid(semi, m_semi, QStringLiteral("gridAntecalculatie")), 1);
+    auto* gSemi = readOnlyGrid(semi, m_semi, QStringLiteral("gridAntecalculatie"));
+    sl->addWidget(gSemi, 1);
+    auto* semiBar = new QHBoxLayout;
+    const ExportButtons semiExport = addExportButtons(semi, semiBar, gSemi, QStringLiteral("lblExportString"));
+    semiExport.exportGrid->setObjectName(QStringLiteral("Button1"));
+    semiExport.open->setObjectName(QStringLiteral("Button3"));
+    addLayoutButton(semi, semiBar, gSemi, QStringLiteral("antec"))->setObjectName(QStringLiteral("Button4"));
+    addPrintButton(semi, semiBar, gSemi, QStringLiteral("Antecalculatie semifabricate"))
+        ->setObjectName(QStringLiteral("Button2"));
+    sl->addLayout(semiBar);
     tabs->addTab(semi, QStringLiteral("Semifabricate"));
     auto* tree = new QWidget(tabs);
     auto* tl = new QVBoxLayout(tree);
@@ -104,7 +115,13 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
     auto* bFisa = button(tree, QStringLiteral("Calculatie pret"), QStringLiteral("btnCalculatiePret"));
     row->addWidget(bFisa);
     tl->addLayout(row);
-    tl->addWidget(readOnlyGrid(tree, m_cost, QStringLiteral("gridCost")), 1);
+    auto* gCost = readOnlyGrid(tree, m_cost, QStringLiteral("gridCost"));
+    tl->addWidget(gCost, 1);
+    auto* costBar = new QHBoxLayout;
+    const ExportButtons costExport = addExportButtons(tree, costBar, gCost, QStringLiteral("lblExportStringCost"));
+    costExport.exportGrid->setObjectName(QStringLiteral("Button1"));
+    costExport.open->setObjectName(QStringLiteral("Button3"));
+    tl->addLayout(costBar);
     tabs->addTab(tree, QStringLiteral("Arbore cost produs"));
     root->addWidget(tabs);
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
@@ -212,8 +229,31 @@ TfrmPostcalculatie::TfrmPostcalculatie() : Form(QStringLiteral("frmPostcalculati
     top->addWidget(bUpd);
     top->addStretch(1);
     root->addLayout(top);
-    root->addWidget(readOnlyGrid(this, m_prod, QStringLiteral("gridProduse")), 2);
-    root->addWidget(readOnlyGrid(this, m_mat, QStringLiteral("gridMateriale")), 1);
+    auto* help = button(this, QStringLiteral("help"), QStringLiteral("labelQIRhelp"));
+    top->addWidget(help);
+    connect(help, &QPushButton::clicked, this,
+            [] { runGuarded([] { openHelpUrl(helpPageUrl(QStringLiteral("frmProductiePostcalculatie"))); }); });
+    // each grid with its export, open and layout (products "postcalculatie_p", materials "postcalculatie_a")
+    const GridButtonCaptions captions{QStringLiteral("ExportGrid"), QStringLiteral("Deschide"),
+                                      QStringLiteral("Salvare/Restaurare Mod Prezentare Grid")};
+    const struct {
+        Dataset* ds;
+        const char *grid, *label, *layout, *exportButton, *openButton, *layoutButton;
+        int stretch;
+    } grids[] = {{m_prod, "gridProduse", "lblExportString", "postcalculatie_p", "Button2", "Button3", "Button4", 2},
+                 {m_mat, "gridMateriale", "lblExportString2", "postcalculatie_a", "Button5", "Button6", "Button7", 1}};
+    for (const auto& g : grids) {
+        auto* w = readOnlyGrid(this, g.ds, QString::fromLatin1(g.grid));
+        root->addWidget(w, g.stretch);
+        auto* bar = new QHBoxLayout;
+        const ExportButtons b = addExportButtons(this, bar, w, QString::fromLatin1(g.label), captions);
+        b.exportGrid->setObjectName(QString::fromLatin1(g.exportButton));
+        b.open->setObjectName(QString::fromLatin1(g.openButton));
+        addLayoutButton(this, bar, w, QString::fromLatin1(g.layout), captions)
+            ->setObjectName(QString::fromLatin1(g.layoutButton));
+        bar->addStretch(1);
+        root->addLayout(bar);
+    }
     connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
     connect(bUpd, &QPushButton::clicked, this, [this] { runGuarded([this] { actualizarePreturi(); }); });
     resize(1000, 650);

@@ -289,10 +289,14 @@ void TfrmNecesarCauta::analiza() {
 
 // ----------------------------------------------------------------- analysis
 
-TfrmAnalizaNecCom::TfrmAnalizaNecCom() : Form(QStringLiteral("frmAnalizaNecCom")) {
-    setWindowTitle(QStringLiteral("Analiza Necesar"));
+namespace {
+
+QueryWindowSpec analizaNecComSpec() {
+    QueryWindowSpec s(QStringLiteral("frmAnalizaNecCom"), QStringLiteral("Analiza Necesar"),
+                      QStringLiteral("analiza_necesar_comandat_det"));
+    s.role = ConnectionRole::PgConnGrid;
     // every x stands for coalesce(x, 0) but the need itself
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConnGrid), QStringLiteral(R"(
+    s.sql = QStringLiteral(R"(
 select d.com_int, d.articol, d.cod_art, d.um, d.producator, d.cod_la_producator, d.grupa_articol,
        d.cant_sold, d.cant as cant_nec, d.cant_rez, alt.cant_rez_altele, d.cant_consumata,
        coalesce(d.cant_rez, 0) - coalesce(d.cant_consumata, 0) as rest_de_consumat,
@@ -311,16 +315,11 @@ select d.com_int, d.articol, d.cod_art, d.um, d.producator, d.cod_la_producator,
               where o.com_int is distinct from :com_int1 and o.cant - coalesce(o.cant_rez, 0) > 0
               group by o.articol) alt on alt.articol = d.articol
  where d.com_int = :com_int
- order by d.articol)"), this);
-    m_ds->setObjectName(QStringLiteral("dsanaliza_necesar_comandat_det"));
-    auto* root = new QVBoxLayout(this);
-    auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridAnalizaNecCom"));
-    grid->setDataset(m_ds, false);
-    grid::GridView& g = grid->grid();
-    g.addColumn(QStringLiteral("articol"), QStringLiteral("articol"));
-    g.addColumn(QStringLiteral("um"), QStringLiteral("um"));
-    const QList<QPair<const char*, const char*>> cols = {
+ order by d.articol)");
+    s.params = {QStringLiteral("com_int"), QStringLiteral("com_int1")};
+    s.load = LoadOn::Search;
+    s.columns = {{QStringLiteral("articol")}, {QStringLiteral("um")}};
+    const QList<QPair<const char*, const char*>> quantities = {
         {"cant_sold", "        Stoc                 1 "},
         {"cant_nec", "      Necesar                2"},
         {"cant_rez", "      Rezervat              3"},
@@ -330,25 +329,37 @@ select d.com_int, d.articol, d.cod_art, d.um, d.producator, d.cod_la_producator,
         {"rest", "  RestDeRez        7 = 1-(2 -3)"},
         {"cant_comandata", "       Comandat           8"},
         {"cantdecomandat", "  DeComandat           9 =     1-(2-3)-8 <0"}};
-    for (const auto& [f, c] : cols)
-        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(c)).displayFormat = QStringLiteral(",0.00;-,0.00;''");
+    for (const auto& [f, c] : quantities)
+        s.columns << QueryColumn{QString::fromLatin1(f), QString::fromLatin1(c), false, QStringLiteral(",0.00;-,0.00;''")};
     for (const char* f : {"cod_art", "producator", "cod_la_producator", "grupa_articol"})
-        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g.columnsChanged();
-    grid->setReadOnly(true);
-    root->addWidget(grid, 1);
-    resize(1100, 500);
+        s.columns << QueryColumn{QString::fromLatin1(f)};
+    s.columns << QueryColumn{QStringLiteral("cant_consumata_altele"), {}, true};
+    s.exportOpen = true;
+    s.layoutKey = QStringLiteral("necesar Brimstow1");
+    return s;
 }
+
+} // namespace
+
+TfrmAnalizaNecCom::TfrmAnalizaNecCom() : TQueryWindow(analizaNecComSpec()) {}
 
 void TfrmAnalizaNecCom::setComInt(const QString& comInt) {
-    m_ds->close();
-    m_ds->setParam(QStringLiteral("com_int"), Value(comInt));
-    m_ds->setParam(QStringLiteral("com_int1"), Value(comInt));
+    ds().close();
+    setParam(QStringLiteral("com_int"), Value(comInt));
+    setParam(QStringLiteral("com_int1"), Value(comInt));
 }
 
+// The report period the needs views read (from the accounting close to
+// today) is written at every showing; supplier invoices without a goods
+// receipt are warned of, and the internal order last set is read (nothing
+// when none was set: an empty grid).
 void TfrmAnalizaNecCom::FormShow() {
-    production::warnInvoicesWithoutReceipt(*m_ds->connection());
-    if (!m_ds->isActive() && !m_ds->param(QStringLiteral("com_int")).isNull()) m_ds->open();
+    connection()->execCommand(QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2"),
+                              {{QStringLiteral("d1"), Value(profile().gDataCOContabilitate)},
+                               {QStringLiteral("d2"), Value(QDate::currentDate())}});
+    production::warnInvoicesWithoutReceipt(*connection());
+    if (!ds().isActive() && ds().params().contains(QStringLiteral("com_int"))) load();
+    TQueryWindow::FormShow();
 }
 
 // ----------------------------------------------------------------- products

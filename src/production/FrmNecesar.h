@@ -12,6 +12,7 @@
 // document to issue, TfrmNecDocEmise lists what the document issued. The
 // quantities are the database's (db/production/30_necesar.sql).
 #include "app/DocEditorWindow.h"
+#include "app/QueryWindow.h"
 #include "core/Window.h"
 #include <QDate>
 #include <QPair>
@@ -96,19 +97,18 @@ private:
 };
 
 // Needs, reservations, consumption and what is left to order for one
-// internal order, with what the other orders reserved and consumed.
-class TfrmAnalizaNecCom : public Form {
+// internal order, with what the other orders reserved and consumed: a query
+// window over the needs view, read for the report period from the
+// accounting close to today.
+class TfrmAnalizaNecCom : public TQueryWindow {
     Q_OBJECT
 public:
     TfrmAnalizaNecCom();
     void setComInt(const QString& comInt);
-    Dataset& dsanaliza_necesar_comandat_det() { return *m_ds; }
+    Dataset& dsanaliza_necesar_comandat_det() { return ds(); }
 
 protected:
     void FormShow() override;
-
-private:
-    Dataset* m_ds = nullptr;
 };
 
 class TfrmNecDocEmise : public Form {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QToolButton>
 #include <QHeaderView>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -323,6 +325,31 @@ TEST(GridWidget, TickColumnPostsAtOnceAndPrintsToPdf) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     EXPECT_TRUE(w.toHtml("Lista articole").contains("<h3>Lista articole</h3>"));
+}
+
+TEST(GridWidget, PrintScaleEnlargesTheTexts) {
+    // the same 80 rows at 100 % and at 150 %: the larger print takes more pages
+    Dataset ds;
+    ds.addField("articol", FieldType::Text, "Articol");
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < 80; ++i) rows.push_back({Value(QString("Articol %1").arg(i))});
+    ds.loadRows(std::move(rows));
+    GridWidget w;
+    w.setDataset(&ds);
+    QTemporaryDir dir;
+    const auto pages = [&](double scale) {
+        const QString pdf = dir.filePath(QString("grila%1.pdf").arg(scale));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        w.print(printer, "Lista", scale);
+        QFile f(pdf);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return int(QString::fromLatin1(f.readAll()).count(QRegularExpression("/Type\\s*/Page(?!s)")));
+    };
+    const int normal = pages(1.0);
+    EXPECT_GE(normal, 1);
+    EXPECT_GT(pages(1.5), normal);
 }
 
 TEST(GridWidget, HeaderDragFilterRowAndPanel) {

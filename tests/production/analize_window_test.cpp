@@ -16,6 +16,7 @@
 #include "support/FakeDialogs.h"
 #include <QDateEdit>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 
 using namespace qir;
@@ -181,6 +182,33 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
     const int row = ab.grid().datasetRow(0);
     EXPECT_EQ(ab.ds().valueAt(row, "material").asString(), "M2");
     EXPECT_EQ(ab.ds().valueAt(row, "diferenta").asString().toDouble(), -1);
+    // the " Filtru " box filters both grids: the norms and the voucher lines of M2 only
+    cons.setSearchColumn("material");
+    cons.setSearchText("M2");
+    ASSERT_EQ(cons.grid().rowCount(), 1);
+    EXPECT_EQ(cons.ds().valueAt(cons.grid().datasetRow(0), "material").asString(), "M2");
+    ASSERT_EQ(cons.detailGrid(0).grid().rowCount(), 1);
+    EXPECT_EQ(cons.detail(0).valueAt(cons.detailGrid(0).grid().datasetRow(0), "material").asString(), "M2");
+    cons.setSearchText("");
+    EXPECT_EQ(cons.detailGrid(0).grid().rowCount(), 2);
+}
+
+TEST_F(AnalizeWindows, ServicePrintsOnA4LandscapeAtOneAndAHalf) {
+    for (const char* name : {"TfrmAnalizaMaterialeManopera", "TfrmAnaliza_Dezasamblare", "TfrmAnalizaRaportService"}) {
+        SCOPED_TRACE(name);
+        TQueryWindow& w = window(name);
+        EXPECT_EQ(w.querySpec().printScale, 150);
+        QPrinter printer;
+        printer.setPageOrientation(QPageLayout::Portrait);
+        w.configurePrinter(printer);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    }
+    // the others keep the printer's page
+    QPrinter printer;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    window("TfrmComponenteInStructuri").configurePrinter(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 TEST_F(AnalizeWindows, MaterialsOfTheCurrentLaunch) {

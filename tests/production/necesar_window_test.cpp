@@ -17,9 +17,14 @@
 #include "production/FrmLansare.h"
 #include "production/FrmNecesar.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
+#include "app/FrmExportGrid.h"
+#include "app/FrmGridStyle.h"
+#include "app/GridButtons.h"
 #include "support/LedgerCheck.h"
 #include "support/PdfText.h"
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -315,8 +320,8 @@ TEST_F(NecesarWindows, ProductListFiltersByTheStartOfTheName) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
-// The "..." of a launch line's product puts the chosen product into the
-// line; a cancelled list leaves it as it was.
+// The "..." of a launch line's product, and of its internal order, put the
+// chosen product (order) into the line; a cancelled list leaves it as it was.
 TEST_F(NecesarWindows, LaunchLineTakesTheChosenProductAndOrder) {
     db().execScript(R"(
 insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values ('2026-12-03 09:00:00', '2026-12-03', 'QIR');
@@ -346,6 +351,27 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-03
     ASSERT_TRUE(l.dsLans_Prod().isEditing());
     l.dsLans_Prod().post();
     EXPECT_EQ(scalar("select produs from lans_prod"), "Kit service SK-1");
+    // the internal order's "..." opens the internal orders and takes the chosen one
+    QString listed;
+    Form::setModalHandler([&](Form& f) {
+        listed = f.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    press("com_int");
+    EXPECT_EQ(listed, "qir::TfrmCom_int");
+    EXPECT_FALSE(l.dsLans_Prod().isEditing());
+    EXPECT_EQ(scalar("select coalesce(com_int, '-') from lans_prod"), "-");
+    Form::setModalHandler([](Form& f) {
+        // "Ok" before a search lists the open orders; then one is chosen
+        auto& w = dynamic_cast<TCodeListWindow&>(f);
+        w.pressOk();
+        EXPECT_TRUE(w.ds().locate("com_int", Value(QStringLiteral("CI-2026-002"))));
+        return int(QDialog::Accepted);
+    });
+    press("com_int");
+    ASSERT_TRUE(l.dsLans_Prod().isEditing());
+    l.dsLans_Prod().post();
+    EXPECT_EQ(scalar("select produs || ' ' || com_int from lans_prod"), "Kit service SK-1 CI-2026-002");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
@@ -399,12 +425,12 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
 }
 
 // The needs analysis warns of supplier invoices without a goods receipt (the
-// two messages, in order) and still shows the needs; without such invoices
-// it says nothing.
+// two messages, in order) and still shows the needs; once every invoice has
+// its receipt it says nothing. Each showing writes the report period the
+// views read: from the accounting close to today.
 TEST_F(NecesarWindows, NeedsAnalysisWarnsOfInvoicesWithoutReceipt) {
     const QStringList warned = {"Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
                                 "Folositi functia Verificare Generare NIR-uri din Contabilitate "};
-    const bool pending = db().exec("select exists (select from view_verif_nir)").value(0, 0).asBool();
     TfrmAnalizaNecCom& a = form<TfrmAnalizaNecCom>();
     a.setComInt("CI-2026-003");
     Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
@@ -414,22 +440,151 @@ TEST_F(NecesarWindows, NeedsAnalysisWarnsOfInvoicesWithoutReceipt) {
         QStringList messages;
     };
     const Case cases[] = {
-        {"as the data stands", "", pending ? warned : QStringList()},
+        // the receipts of the invoices on record generated
+        {"no invoice pending", R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs,
+                 data_doc_baza, tip_doc_baza, nr_doc_baza)
+select data_doc, 'NIR', 'RF' || row_number() over (order by nr_doc), 'QIR', 'QIR', 'MP', 'Lei', 1,
+       data_doc, tip_doc, nr_doc
+  from view_verif_nir;)",
+         {}},
         {"an invoice without receipt", R"(
 insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
 values ('2026-12-02', 'FactFI', 'FF1', 'QIR', 'QIR', 'MP', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret)
 values ('2026-12-02', 'FactFI', 'FF1', 1, 'Agregat frigorific AF-1', 'BUC', 1, 400);)",
          warned},
+        // a receipt made from it (recorded as created from the invoice)
+        {"its receipt generated", R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs)
+values ('2026-12-03', 'NIR', 'NF1', 'QIR', 'QIR', 'MP', 'Lei', 1);
+insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
+values ('2026-12-03', 'NIR', 'NF1', '2026-12-02', 'FactFI', 'FF1');)",
+         {}},
     };
+    const QDate closed(2026, 10, 31);
+    profile().gDataCOContabilitate = closed;
     for (const Case& c : cases) {
-        if (*c.sql) db().execScript(c.sql);
+        db().execScript(c.sql);
+        a.connection()->execCommand("update data_list set data_incep = '2020-01-01', data_sf = '2020-01-31'");
         dlg.messages.clear();
         a.close();
         a.showModal();
         EXPECT_EQ(dlg.messages, c.messages) << c.what;
+        EXPECT_EQ(a.connection()->scalar("select data_incep from data_list").asDate(), closed) << c.what;
+        EXPECT_EQ(a.connection()->scalar("select data_sf from data_list").asDate(), QDate::currentDate()) << c.what;
         EXPECT_TRUE(a.dsanaliza_necesar_comandat_det().isActive()) << c.what;
         EXPECT_EQ(a.dsanaliza_necesar_comandat_det().recordCount(), 0) << c.what;
     }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The analysis' grid buttons: the export names its file beside "Ultimul
+// fisier exportat:", "&Deschide" opens it, the layout is kept under
+// "necesar Brimstow1"; the quantities show a zero as empty.
+TEST_F(NecesarWindows, NeedsAnalysisExportsAndKeepsItsLayout) {
+    TfrmAnalizaNecCom& a = form<TfrmAnalizaNecCom>();
+    a.setComInt("CI-2026-003");
+    a.showForm();
+    QStringList buttons;
+    for (QPushButton* b : a.findChildren<QPushButton*>()) buttons << b->text();
+    for (const char* t : {"E&xportGrid", "&Deschide", "Salvare / Restaurare mod prezentare grid"})
+        EXPECT_TRUE(buttons.contains(t)) << t;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("necesar.csv");
+    test::FakeShell shell;
+    a.openExported(); // nothing exported yet: nothing opened
+    EXPECT_TRUE(shell.calls.isEmpty());
+    Form::setModalHandler([&](Form& f) {
+        dynamic_cast<Tfrm_Export_Grid&>(f).sFileName = file;
+        return int(QDialog::Accepted);
+    });
+    a.exportGrid();
+    EXPECT_EQ(a.lblExportString()->text(), file);
+    a.openExported();
+    ASSERT_EQ(shell.calls.size(), 1);
+    EXPECT_EQ(shell.calls[0].verb, "Open");
+    EXPECT_EQ(shell.calls[0].file, file);
+    shell.answers << shell_answer::FileNotFound;
+    try {
+        a.openExported();
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), "Fisier Inexistent!");
+    }
+    a.showLayoutStore();
+    EXPECT_EQ(frmGridStyle()->v_grid_name, "necesar Brimstow1");
+    EXPECT_EQ(frmGridStyle()->v_grid.data(), &a.grid());
+    frmGridStyle()->hide();
+    const grid::GridColumn* rez = a.grid().column("cant_rez");
+    ASSERT_NE(rez, nullptr);
+    EXPECT_EQ(rez->caption, "      Rezervat              3");
+    EXPECT_EQ(rez->displayFormat, ",0.00;-,0.00;''");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+
+// The costing windows' grid buttons: each grid's export names the file
+// beside its own label and "Deschide" opens that file; the layout button
+// keeps each grid under its own key.
+TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
+    struct Case {
+        const char *window, *grid, *exportButton, *openButton, *layoutButton, *label, *layoutKey;
+    };
+    const Case cases[] = {
+        {"TfrmAntecalculatie", "gridAntecalculatie", "Button1", "Button3", "Button4", "lblExportString", "antec"},
+        {"TfrmAntecalculatie", "gridCost", "Button1", "Button3", "", "lblExportStringCost", ""},
+        {"TfrmPostcalculatie", "gridProduse", "Button2", "Button3", "Button4", "lblExportString", "postcalculatie_p"},
+        {"TfrmPostcalculatie", "gridMateriale", "Button5", "Button6", "Button7", "lblExportString2",
+         "postcalculatie_a"},
+    };
+    test::FakeShell shell;
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        Form* w = WindowRegistry::instance(c.window);
+        ASSERT_NE(w, nullptr);
+        auto* g = w->findChild<grid::GridWidget*>(c.grid);
+        ASSERT_NE(g, nullptr);
+        // the grid's page (a tab of its own, or the window)
+        QWidget* page = g->parentWidget();
+        auto* label = page->findChild<QLabel*>(c.label, Qt::FindDirectChildrenOnly);
+        auto* bx = page->findChild<QPushButton*>(c.exportButton, Qt::FindDirectChildrenOnly);
+        auto* bo = page->findChild<QPushButton*>(c.openButton, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(bx, nullptr);
+        ASSERT_NE(bo, nullptr);
+        const QString file = dir.filePath(QString(c.grid) + ".xlsx");
+        grid::GridView* exported = nullptr;
+        Form::setModalHandler([&](Form& f) {
+            auto& d = dynamic_cast<Tfrm_Export_Grid&>(f);
+            exported = d.ExpGrid;
+            d.sFileName = file;
+            return int(QDialog::Accepted);
+        });
+        bx->click();
+        EXPECT_EQ(exported, &g->grid());
+        EXPECT_EQ(label->text(), file);
+        shell.calls.clear();
+        bo->click();
+        ASSERT_EQ(shell.calls.size(), 1);
+        EXPECT_EQ(shell.calls[0].file, file);
+        if (!*c.layoutKey) continue;
+        auto* bl = page->findChild<QPushButton*>(c.layoutButton, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bl, nullptr);
+        bl->click();
+        EXPECT_EQ(frmGridStyle()->v_grid_name, c.layoutKey);
+        EXPECT_EQ(frmGridStyle()->v_grid.data(), &g->grid());
+        frmGridStyle()->hide();
+    }
+    // the semi-finished costs also print
+    auto& ante = *WindowRegistry::instance("TfrmAntecalculatie");
+    auto* print = ante.findChild<QPushButton*>("Button2");
+    ASSERT_NE(print, nullptr);
+    const grid::GridWidget* printed = nullptr;
+    setGridPrintRunner([&](grid::GridWidget& g, const QString&) { printed = &g; });
+    print->click();
+    setGridPrintRunner(nullptr);
+    EXPECT_EQ(printed, ante.findChild<grid::GridWidget*>("gridAntecalculatie"));
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }

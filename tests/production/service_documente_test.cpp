@@ -658,6 +658,53 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
     EXPECT_EQ(w.header().asString("adr_livrare_strada"), "Memorandumului");
 }
 
+// The delivery details show, read-only, the partner's latest reception
+// advice for the order (the newest order date first, then the newest
+// receipt): the client's receipt date and number and, twice, the EDI firm.
+// Another order, or a partner without advices, leaves them empty; they are
+// not among the values handed back.
+TEST_F(ServiceDocTest, DeliveryDetailsShowTheLatestReceptionAdvice)
+{
+    db().execScript(R"(
+insert into edi_rec_adv (data_nir_client, nr_nir_client, client, data_cmd_c, nr_cmd_c, data_avz_c, nr_avz_c,
+                         firma_edi, nume_fisier) values
+ ('2026-11-03', 'N-10', 'IONESCU MARIA', '2026-11-01', 'CMD-7', '2026-11-02', 'AV-1', 'EDITEL', 'RECADV_1.xml'),
+ ('2026-11-05', 'N-12', 'IONESCU MARIA', '2026-11-01', 'CMD-7', '2026-11-04', 'AV-2', 'EDITEL', 'RECADV_2.xml'),
+ ('2026-11-09', 'N-13', 'IONESCU MARIA', '2026-10-01', 'CMD-7', null, null, 'DOCPROCESS', 'RECADV_3.xml'),
+ ('2026-11-07', 'N-20', 'IONESCU MARIA', '2026-11-01', 'CMD-8', null, null, 'DOCPROCESS', 'RECADV_4.xml'),
+ ('2026-11-08', 'N-30', 'ALT CLIENT SRL', '2026-11-20', 'CMD-7', null, null, 'EDITEL', 'RECADV_5.xml');
+)");
+    struct Case {
+        const char *partener, *nrCmdC, *shown;
+    };
+    const Case cases[] = {
+        {"IONESCU MARIA", "CMD-7", "05.11.2026|N-12|EDITEL|EDITEL"},
+        {"IONESCU MARIA", "CMD-8", "07.11.2026|N-20|DOCPROCESS|DOCPROCESS"},
+        {"IONESCU MARIA", "CMD-9", "|||"},
+        {"FARA AVIZ SRL", "CMD-7", "|||"},
+    };
+    auto& d = form<TfrmClientFacturiInterneAdrLivrare>();
+    for (const Case& c : cases) {
+        QString shown;
+        lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form&) {
+            QStringList t;
+            for (const auto& [f, i] : {std::pair{"data_nir_client", 0}, std::pair{"nr_nir_client", 0},
+                                       std::pair{"firma_edi", 0}, std::pair{"firma_edi", 1}}) {
+                QLineEdit* e = d.recAdvEdit(f, i);
+                EXPECT_TRUE(e && e->isReadOnly()) << f;
+                t << (e ? e->text() : "?");
+            }
+            shown = t.join('|');
+            return int(QDialog::Accepted);
+        };
+        QHash<QString, Value> values{{"nr_nir_client", Value(QStringLiteral("propriu"))}};
+        ASSERT_TRUE(d.editDeliveryDetails(values, c.partener, c.nrCmdC)) << c.partener << c.nrCmdC;
+        EXPECT_EQ(shown, c.shown) << c.partener << " " << c.nrCmdC;
+        EXPECT_EQ(values.value("nr_nir_client").asString(), "propriu") << c.nrCmdC;
+        EXPECT_FALSE(values.contains("firma_edi"));
+    }
+}
+
 // The customer's copy from "Listare" / "RepServ Client", read back from its PDF.
 TEST_F(ServiceDocTest, CustomersCopyPrintedToPdf)
 {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -1035,11 +1036,36 @@ QString GridWidget::toHtml(const QString& title) const {
     return html;
 }
 
-void GridWidget::print(QPrinter& printer, const QString& title) {
+void GridWidget::print(QPrinter& printer, const QString& title, double scale) {
     commitEditor();
+    if (!(scale > 0)) scale = 1.0;
     QTextDocument doc;
     doc.setHtml(toHtml(title));
-    doc.print(&printer);
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    // The texts carry their own point sizes, so the scale is the page's: the
+    // document is laid out on a page `scale` times smaller than the printer's
+    // (in the printer's units) and painted enlarged by `scale`, so that every
+    // text, rule and margin grows and the rows need more pages.
+    doc.documentLayout()->setPaintDevice(&printer);
+    const qreal margin = 2 / 2.54 * printer.logicalDpiY(); // 2 cm around, on paper
+    const QSizeF body((printer.width() - 2 * margin) / scale, (printer.height() - 2 * margin) / scale);
+    doc.setDocumentMargin(0);
+    doc.setPageSize(body);
+    const int pages = doc.pageCount();
+    const QFont numberFont(doc.defaultFont().family(), 8);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) printer.newPage();
+        p.save();
+        p.translate(margin, margin);
+        p.scale(scale, scale);
+        p.translate(0, -i * body.height());
+        doc.drawContents(&p, QRectF(QPointF(0, i * body.height()), body));
+        p.restore();
+        p.setFont(QFont(numberFont, &printer));
+        p.drawText(QRectF(0, printer.height() - margin, printer.width() - margin, margin),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+    }
 }
 
 void GridWidget::exportPdf(const QString& fileName, const QString& title) {

@@ -96,8 +96,9 @@ public:
     // `maxWidth` pixels; a column is never made narrower. Returns the width
     // the visible columns take together.
     int fitColumnsToContents(const QStringList& columns = {}, int maxWidth = 420);
-    // Prints the grid with a title: to the printer, or to a PDF file.
-    void print(QPrinter& printer, const QString& title);
+    // Prints the grid with a title, its pages numbered: to the printer (the
+    // page enlarged by `scale`: texts, rules and spacing), or to a PDF file.
+    void print(QPrinter& printer, const QString& title, double scale = 1.0);
     void exportPdf(const QString& fileName, const QString& title);
     QString toHtml(const QString& title) const;
 
