@@ -284,6 +284,24 @@ public:
     virtual void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) = 0;
 };
 
+// TfrmOfertaStocFIFO_Pg: the lot offer of the document an editor holds. The
+// editor hands over its header (data_doc, tip_doc, nr_doc, magazie_sursa,
+// magazie_dest); the offer prepares the proposal and shows itself without
+// waiting (a refusal raises), discharges on its Ok and re-reads that header.
+class StockOfferWindow {
+public:
+    virtual ~StockOfferWindow() = default;
+    virtual void offerDocument(Dataset& header) = 0;
+};
+
+// TfrmQZ_Stoc_Curent: the lots of one article with a balance, in one
+// warehouse (an empty warehouse: in every warehouse), shown without waiting.
+class CurrentStockWindow {
+public:
+    virtual ~CurrentStockWindow() = default;
+    virtual void showCurrentStock(const Value& articol, const QString& magazie) = 0;
+};
+
 // --- collections of a client invoice ----------------------------------------
 // TfrmFactIncasCh_INC_pg (cash), TfrmFactIncasDecont_pg (settlement),
 // TfrmFactIncasBO_INC_pg, TfrmFactIncasCEC_INC_pg, TfrmFactIncasCard_pg,

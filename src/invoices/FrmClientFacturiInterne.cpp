@@ -381,6 +381,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
+    TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area)
     for (const auto& [caption, window] : std::initializer_list<std::pair<const char*, const char*>>{
              {"Chitante", "TfrmFactIncasCh_INC_pg"}, {"Deconturi", "TfrmFactIncasDecont_pg"},

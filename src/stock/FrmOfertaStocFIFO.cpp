@@ -1,4 +1,5 @@
 #include "stock/FrmOfertaStocFIFO.h"
+#include "app/WindowRegistry.h"
 #include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
@@ -229,5 +230,7 @@ TfrmOfertaStocFIFO_Pg::TfrmOfertaStocFIFO_Pg()
                       {StockSession::Newer, true, false, false, true, true, false}) {}
 
 void TfrmOfertaStocFIFO_Pg::scad_stoc_oferta_pg() { prepareAndShow(v_dsdoc_pg); }
+
+QIR_REGISTER_WINDOW(TfrmOfertaStocFIFO_Pg)
 
 } // namespace qir

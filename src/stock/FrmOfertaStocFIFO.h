@@ -7,6 +7,7 @@
 // (TfrmOfertaStocFIFO, on conQIR) is a configured variant of the newer
 // (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
 #include "core/Dataset.h"
+#include "app/WindowContracts.h"
 #include "core/Window.h"
 #include "stock/StockService.h"
 #include <QPointer>
@@ -93,12 +94,17 @@ public:
 };
 
 // Newer window (materials needs, newer invoice and note editors, client orders).
-class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO {
+class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO, public StockOfferWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocFIFO_Pg();
     QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
     void scad_stoc_oferta_pg();
+    // StockOfferWindow: the editors of other areas hand over their header.
+    void offerDocument(Dataset& header) override {
+        v_dsdoc_pg = &header;
+        scad_stoc_oferta_pg();
+    }
 };
 
 } // namespace qir
