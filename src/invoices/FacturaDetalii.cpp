@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -244,7 +245,7 @@ void TfrmDoc_Subcontractor::readTotals() {
     openOrRefresh(*m_total);
     auto text = [this](const char* f) {
         const Value v = m_total->isEmpty() ? Value() : m_total->value(QString::fromLatin1(f));
-        return v.isNull() ? QStringLiteral("0.00") : v.asDecimal().rounded(2).toString();
+        return v.isNull() ? QStringLiteral("0.00") : v.asDecimal().rounded(2).withScale(2).toString();
     };
     m_labels.value(QStringLiteral("ValoareDoc"))->setText(text("val_mon"));
     m_labels.value(QStringLiteral(" Incasari "))->setText(text("incasari"));
@@ -284,8 +285,7 @@ static QueryWindowSpec transportSpec() {
         "p.cant * a.greutate_neta as total_greutate_neta, p.cant * a.greutate_bruta as total_greutate_bruta, "
         "p.cant * a.volum_colet as total_volum_colet from doc_poz p left join articol a on a.articol = p.articol "
         "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc order by p.scv");
-    s.params = {"data_doc", "tip_doc", "nr_doc"};
-    s.closeOnHide = true;
+    s.closeOnHide = true;   // the key comes from the three texts, at every load
     s.afterLoad = [](TQueryWindow& w) {
         grid::GridView& g = w.grid();
         if (!g.footerSummaries().isEmpty()) return;

@@ -8,6 +8,7 @@
 #include "app/FrmMenuProductie.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -1016,7 +1017,8 @@ TEST_F(FacturaStocTest, TransportDetailsAndMarkupOfTheInvoiceLines) {
 }
 
 TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
-    db().execScript("insert into to_do_list_mod_transport values ('Avion', false), ('Vechi', true); "
+    // the kinds and the modes of the demo rows: "Vapor" is no longer used
+    db().execScript("delete from to_do_list_tip_op_rezervare; "
                     "insert into to_do_list_tip_op_rezervare (operatie, scv, to_do_list_mod_transport) "
                     "values ('Bilet', 1, 'Avion');");
     auto& k = form<TfrmToDoListTipOpRezervare>();
@@ -1029,7 +1031,8 @@ TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
         ASSERT_TRUE(k.pickRow());
         EXPECT_EQ(k.pickedValue("operatie").asString(), "Bilet");
         EXPECT_EQ(k.gridWidget().isReadOnly(), !right);
-        EXPECT_EQ(k.gridWidget().grid().column(QStringLiteral("to_do_list_mod_transport"))->items, QStringList({"Avion"}));
+        EXPECT_EQ(k.gridWidget().grid().column(QStringLiteral("to_do_list_mod_transport"))->items,
+                  QStringList({"Autocar", "Avion", "Tren"}));
     }
     lists["TfrmToDoListTipOpRezervare"] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(k.pickRow());
