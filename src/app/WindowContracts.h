@@ -284,6 +284,14 @@ public:
     virtual void showAvailability(const DocumentLineRef& doc, const QString& magazieSursa) = 0;
 };
 
+// TfrmQZ_Stoc_Curent: the lots of one article with a balance, in one
+// warehouse (an empty warehouse: in every warehouse), shown without waiting.
+class CurrentStockWindow {
+public:
+    virtual ~CurrentStockWindow() = default;
+    virtual void showCurrentStock(const Value& articol, const QString& magazie) = 0;
+};
+
 // --- collections of a client invoice ----------------------------------------
 // TfrmFactIncasCh_INC_pg (cash), TfrmFactIncasDecont_pg (settlement),
 // TfrmFactIncasBO_INC_pg, TfrmFactIncasCEC_INC_pg, TfrmFactIncasCard_pg,

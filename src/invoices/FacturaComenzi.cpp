@@ -1,9 +1,14 @@
 // The client invoice's commands around stock, the documents it issues, its
 // storno and the side windows it opens (the editor's own code continued).
+#include "app/DocumentContracts.h"
+#include "app/NotAvailable.h"
 #include "core/Dialogs.h"
+#include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
 
 namespace qir {
 
@@ -45,21 +50,33 @@ bool TfrmClientFacturiInterne_pg::beforeScadStoc() {
             QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:data_doc, :tip_doc, :nr_doc)"), k);
         dialogs().message(nr.asString());
     }
-    // the rebate lines, once
-    if (ownCompanyIn(kListaRabatNir)) {
-        const bool hasRabat =
-            conn()
-                .scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                       "and nr_doc = :nr_doc and articol = 'RABAT')"),
-                        k)
-                .asBool();
-        if (!hasRabat) {
-            BusyCursor busy;
-            conn().exec(QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)"), k);
-            if (lines().isActive() && !lines().isEditing()) lines().refresh();
-        }
-    }
+    rebateLines();
     return true;
+}
+
+// The rebate lines, once, for the companies of the rebate-and-receipt list.
+void TfrmClientFacturiInterne_pg::rebateLines() {
+    if (!ownCompanyIn(kListaRabatNir)) return;
+    const Params k = keyParams();
+    const bool hasRabat =
+        conn()
+            .scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                                   "and nr_doc = :nr_doc and articol = 'RABAT')"),
+                    k)
+            .asBool();
+    if (hasRabat) return;
+    BusyCursor busy;
+    conn().exec(QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)"), k);
+    if (lines().isActive() && !lines().isEditing()) lines().refresh();
+}
+
+// ----------------------------------------------------------------- "Scad Stoc cu Oferta"
+
+void TfrmClientFacturiInterne_pg::scadStocCuOferta() {
+    BusyCursor busy;
+    rebateLines();
+    contractOf<StockOfferWindow>(QStringLiteral("TfrmOfertaStocFIFO_Pg"))
+        .offerDocument(header(), false, QStringLiteral("TfrmClientFacturiInterne_pg"));
 }
 
 void TfrmClientFacturiInterne_pg::afterScadStoc(bool succeeded) {
@@ -106,6 +123,25 @@ bool TfrmClientFacturiInterne_pg::verificarePretStoc() {
 }
 
 // ----------------------------------------------------------------- availability and lots
+
+QStringList TfrmClientFacturiInterne_pg::qzCaptions() {
+    return {QStringLiteral("Fisa Titlu"), QStringLiteral("Stoc Curent"), QStringLiteral("Import facturi QZ")};
+}
+
+void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
+    if (item == QLatin1String("Stoc Curent")) return stocCurent();
+    const QString cls = item == QLatin1String("Fisa Titlu") ? QStringLiteral("TfrmQZFisa_mag")
+                                                            : QStringLiteral("Tfrm_QZImportDocPozCodExcel");
+    if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
+}
+
+void TfrmClientFacturiInterne_pg::stocCurent() {
+    if (!hasDocument() || lines().isEmpty()) return;
+    const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
+    contractOf<CurrentStockWindow>(QStringLiteral("TfrmQZ_Stoc_Curent"))
+        .showCurrentStock(lines().value(QStringLiteral("articol")),
+                          dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
+}
 
 void TfrmClientFacturiInterne_pg::ofertaStoc() {
     if (!hasDocument()) return;
@@ -200,6 +236,54 @@ void TfrmClientFacturiInterne_pg::emitereTransfer() {
     }
     if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
     dialogs().message(mesaj);
+}
+
+void TfrmClientFacturiInterne_pg::documenteTva(bool emitere) {
+    if (!hasDocument()) return;
+    QString mesaj;
+    {
+        BusyCursor busy;
+        Params p = keyParams();
+        try {
+            if (emitere) {
+                p.set(QStringLiteral("emitent"), profile().gEmitent);
+                mesaj = conn()
+                            .scalar(QStringLiteral("select mesaj from o_generare_factfi_tva_valuta(:data_doc, :tip_doc, "
+                                                   ":nr_doc, :emitent)"),
+                                    p)
+                            .asString();
+            } else {
+                mesaj = conn()
+                            .scalar(QStringLiteral("select mesaj from o_anulare_factfi_tva_valuta(:data_doc, :tip_doc, "
+                                                   ":nr_doc)"),
+                                    p)
+                            .asString();
+            }
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+    }
+    if (mesaj.isEmpty())
+        mesaj = emitere ? QStringLiteral("Nu s-a generat niciun document") : QStringLiteral("Nu s-a anulat niciun document");
+    dialogs().message(mesaj);
+}
+
+void TfrmClientFacturiInterne_pg::listareNir() {
+    if (!hasDocument()) return;
+    // the receipt listing of the invoice's lines and the own company; what it
+    // is to print is not settled, so the rows are read and nothing printed
+    Dataset nir(&conn(), QStringLiteral(
+        "select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
+        "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
+        "left join articol a on a.articol = p.articol "
+        "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
+        "and not coalesce(a.da_nu_subventie, false) order by p.scv"));
+    nir.params() = keyParams();
+    nir.open();
+    Dataset eu(&conn(), QStringLiteral("select * from eu"));
+    eu.open();
+    nir.close();
+    eu.close();
 }
 
 // ----------------------------------------------------------------- storno
@@ -328,6 +412,114 @@ void TfrmClientFacturiInterne_pg::stergereLegaturiGenerare() {
 }
 
 // ----------------------------------------------------------------- side windows
+
+void TfrmClientFacturiInterne_pg::garantii() {
+    if (!hasDocument()) return;
+    RefreshDoc();
+    const DocumentKey k = key();
+    auto& w = form<TfrmGarantie>();
+    w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("val_mon_gar")));
+    if (w.isVisible()) w.hide();
+    w.showForm();
+}
+
+void TfrmClientFacturiInterne_pg::subcontractare() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& w = form<TfrmDoc_Subcontractor>();
+    w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc, header().value(QStringLiteral("emitent")));
+    if (w.isVisible()) w.hide();
+    w.showForm();
+}
+
+void TfrmClientFacturiInterne_pg::detaliiFactura() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    BusyCursor busy;
+    try {
+        auto& w = form<TfrmDetaliiTransport>();
+        w.data_doc = k.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
+        w.tip_doc = k.tipDoc;
+        w.nr_doc = k.nrDoc;
+        if (w.isVisible()) w.load();
+        else w.showForm();
+    } catch (const std::exception& e) {
+        dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
+    }
+}
+
+void TfrmClientFacturiInterne_pg::adaosComercial() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& w = form<TfrmAdaosFactCI>();
+    w.setDocument(k.dataDoc, k.nrDoc);
+    showOrReload(w);
+}
+
+void TfrmClientFacturiInterne_pg::diferentePoliticaPret() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    auto& w = form<TfrmDiferentePoliticaPret>();
+    w.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
+    showOrReload(w);
+}
+
+// ----------------------------------------------------------------- the spec's additions
+
+void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
+    auto fci = [](TDocEditorWindow& w) -> TfrmClientFacturiInterne_pg& { return static_cast<TfrmClientFacturiInterne_pg&>(w); };
+    auto isSet = [](const TDocEditorWindow& w, const char* f) { return !w.header().isNull(QString::fromLatin1(f)); };
+    // the offer: the refusals of the whole discharge (an invoice of delivery
+    // notes), the period, then the invoice's state
+    s.stock.offerCaption = QStringLiteral("Scad Stoc cu Oferta");
+    s.stock.offerRefusals = s.stock.directRefusals;
+    s.stock.offerRefusals += QList<DocRefusal>{
+        {[](const TDocEditorWindow& w) {
+             const OperatorProfile& p = w.profile();
+             const QDate d = w.header().asDate(QStringLiteral("data_doc"));
+             return (p.gDataCOContabilitate.isValid() && d < p.gDataCOContabilitate) ||
+                    (p.gDataBlocareClienti.isValid() && d <= p.gDataBlocareClienti) ||
+                    (p.gDataPragDoc.isValid() && d <= p.gDataPragDoc);
+         },
+         QStringLiteral("Data document anterioara perioadei contabile!")},
+        {[isSet](const TDocEditorWindow& w) {
+             return isSet(w, "data_stoc") && w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"));
+         },
+         QStringLiteral("Document operat total in stoc")},
+        {[isSet](const TDocEditorWindow& w) { return isSet(w, "data_anulare"); },
+         QStringLiteral("Document anulat, nu se opereaza in stoc")},
+        {[](const TDocEditorWindow& w) { return w.header().asString(QStringLiteral("magazie_sursa")).trimmed().isEmpty(); },
+         QStringLiteral("Magazie necompletata, nu se opereaza in stoc")}};
+    s.stock.offer = [fci](TDocEditorWindow& w) { fci(w).scadStocCuOferta(); };
+
+    s.commands += QList<DocCommand>{
+        {QStringLiteral("QZ"), true, [fci](TDocEditorWindow& w) {
+             QMenu m(&w);
+             for (const QString& item : qzCaptions())
+                 m.addAction(item, &w, [&w, fci, item] { runGuarded([&w, fci, item] { fci(w).qzMenu(item); }); });
+             m.exec(w.mapToGlobal(w.rect().center()));
+         }},
+        {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
+             if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
+             if (!w.header().isEditing()) w.header().edit();
+             w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
+         }},
+        DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"), QStringLiteral("TfrmVerifStocTerminaleMobile")),
+    };
+    s.menu += QList<DocCommand>{
+        {QStringLiteral("Emitere Documente pentru TVA"), true, [fci](TDocEditorWindow& w) { fci(w).documenteTva(true); }},
+        {QStringLiteral("Anulare Documente TVA"), true, [fci](TDocEditorWindow& w) { fci(w).documenteTva(false); }},
+        {QStringLiteral("Garantii (Garantii blocate in cont)"), true, [fci](TDocEditorWindow& w) { fci(w).garantii(); }},
+        {QStringLiteral("Detalii factura"), true, [fci](TDocEditorWindow& w) { fci(w).detaliiFactura(); }},
+        {QStringLiteral("Verificare diferente politica de pret"), true,
+         [fci](TDocEditorWindow& w) { fci(w).diferentePoliticaPret(); }},
+        {QStringLiteral("Adaos comercial"), true, [fci](TDocEditorWindow& w) { fci(w).adaosComercial(); }},
+        {QStringLiteral("Help"), true, [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
+        // "Alte Functiuni"
+        {QStringLiteral("Subcontractare"), true, [fci](TDocEditorWindow& w) { fci(w).subcontractare(); }},
+        {QStringLiteral("Listare NIR"), true, [fci](TDocEditorWindow& w) { fci(w).listareNir(); }},
+    };
+}
 
 void TfrmClientFacturiInterne_pg::scadenteMultiple() {
     if (!hasDocument()) return;

@@ -392,6 +392,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     };
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
+    TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
     const bool older = g == FciGeneration::Older;

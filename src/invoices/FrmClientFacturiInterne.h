@@ -128,10 +128,24 @@ public:
     void ofertaStocCumulatPeLot();
     // Whether the own company is in a configured list (firma_lista).
     bool ownCompanyIn(const QString& list) const;
+    // "Scad Stoc cu Oferta" (after the offer's refusals): the rebate lines,
+    // then the lot offer of TfrmOfertaStocFIFO_Pg over the header; the offer
+    // discharges on its own Ok.
+    void scadStocCuOferta();
+    // The menu of "QZ", and one of its items by caption.
+    static QStringList qzCaptions();
+    void qzMenu(const QString& item);
+    // "Stoc Curent": the current line's article in the destination
+    // warehouse, else in the source warehouse.
+    void stocCurent();
+    // "Listare NIR": the receipt listing read (nothing printed).
+    void listareNir();
 
     // --- documents issued from the invoice -------------------------------------------------
     void emitereNir();            // "Emitere NIR "
     void emitereTransfer();       // "Emitere Transfer in Magazia Destinatie"
+    // "Emitere Documente pentru TVA" (true) and "Anulare Documente TVA" (false).
+    void documenteTva(bool emitere);
 
     // --- storno -------------------------------------------------------------------------
     void copiereRosu();           // "Rosu": the red copy becomes the current invoice
@@ -142,6 +156,14 @@ public:
 
     // --- side windows ------------------------------------------------------------------
     void scadenteMultiple();      // "Scadente multiple"
+    void garantii();              // "Garantii (Garantii blocate in cont)"
+    void subcontractare();        // "Subcontractare"
+    void detaliiFactura();        // "Detalii factura"
+    void adaosComercial();        // "Adaos comercial"
+    void diferentePoliticaPret(); // "Verificare diferente politica de pret"
+    // The offer's refusals, the commands and the menu items of the stock,
+    // issued documents and side windows, added to the editor's spec.
+    static void addSideCommands(DocEditorSpec& s);
 
     // --- lines from source documents and spreadsheets (FacturaGenerare.cpp) ----------
     // The items of "&Generare Factura  ", and one of them run by its caption.
@@ -202,6 +224,7 @@ protected:
 private:
     bool stateForbidsPriceChange() const;
     bool beforeScadStoc();
+    void rebateLines();
     void afterScadStoc(bool succeeded);
     Params keyParams() const;
 

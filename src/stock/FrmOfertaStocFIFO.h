@@ -8,6 +8,7 @@
 // (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
 #include "app/DocumentContracts.h"
 #include "core/Dataset.h"
+#include "app/WindowContracts.h"
 #include "core/Window.h"
 #include "stock/StockService.h"
 #include <QPointer>
@@ -102,6 +103,11 @@ public:
     void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
     QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
     void scad_stoc_oferta_pg();
+    // StockOfferWindow: the editors of other areas hand over their header.
+    void offerDocument(Dataset& header) override {
+        v_dsdoc_pg = &header;
+        scad_stoc_oferta_pg();
+    }
 };
 
 } // namespace qir

@@ -8,8 +8,12 @@
 #include "app/FrmMenuProductie.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "stock/FrmOfertaStocFIFO.h"
+#include "stock/FrmQZStocCurent.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 
@@ -707,6 +711,317 @@ commit;
     w.pickFromStock();
     EXPECT_TRUE(w.lines().isNull("articol"));
     w.lines().cancel();
+}
+
+
+// ----------------------------------------------------------------- "Scad Stoc cu Oferta"
+
+TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges) {
+    ts.profile().gDataCOContabilitate = QDate(2026, 10, 30);
+    ts.profile().gDataBlocareClienti = QDate(2026, 10, 31);
+    db().execCommand("insert into firma_lista (lista, cod_cci) values ('FactCI_rabat_NIR', '123')");
+    db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) "
+                    "values ('2026-11-01', 'AVZ_C', 'A9', 'S1', 'Lei', 1);");
+    invoice("O1", {{"Marfa", "1", "50", "10"}});   // from a delivery note
+    db().execCommand("select o_gen_link('2026-11-02', 'FactCI', 'O1', '2026-11-01', 'AVZ_C', 'A9')");
+    invoice("O2", {{"Marfa", "1", "50", "10"}}, {}, QDate(2026, 10, 31));   // on the client lock date
+    invoice("O3", {{"Marfa", "1", "50", "10"}});
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'O3')"), "");   // operated in full
+    invoice("O4", {{"Marfa", "1", "50", "10"}});
+    stamp("O4", "data_anulare = now()");
+    invoice("O5", {{"Marfa", "1", "50", "10"}}, {}, kData, {});   // no warehouse
+    struct Case { const char* nr; QDate data; const char* text; };
+    for (const Case& c : std::vector<Case>{
+             {"O1", kData, "Se opereaza in stoc doar Avizul/Avizele din care provine Factura "},
+             {"O2", QDate(2026, 10, 31), "Data document anterioara perioadei contabile!"},
+             {"O3", kData, "Document operat total in stoc"},
+             {"O4", kData, "Document anulat, nu se opereaza in stoc"},
+             {"O5", kData, "Magazie necompletata, nu se opereaza in stoc"}}) {
+        auto& w = open(c.nr, c.data);
+        const long long takes = count("select count(*) from doc_poz_stoc");
+        dialogs.messages.clear();
+        w.runCommand("Scad Stoc cu Oferta");
+        EXPECT_EQ(dialogs.messages, QStringList({c.text})) << c.nr;
+        EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0) << c.nr;
+        EXPECT_EQ(count("select count(*) from doc_poz_stoc"), takes) << c.nr;
+        EXPECT_FALSE(WindowRegistry::instance("TfrmOfertaStocFIFO_Pg")->isVisible()) << c.nr;
+    }
+
+    // dated on the accounting-closed day: accepted; the rebate line first, then the offer shown
+    ts.profile().gDataCOContabilitate = kData;
+    invoice("O6", {{"Marfa", "2", "50", "10"}});
+    auto& w = open("O6");
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc cu Oferta");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O6' and articol = 'RABAT'"), 1);
+    auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*WindowRegistry::instance("TfrmOfertaStocFIFO_Pg"));
+    ASSERT_TRUE(offer.isVisible());
+    EXPECT_TRUE(w.header().isNull("data_stoc"));   // nothing taken before the operator's Ok
+    // the operator takes both from L3 and L1 instead of the proposal
+    Dataset& o = offer.dsOferta_FIFO();
+    for (o.first(); !o.eof(); o.next()) {
+        if (o.asString("articol") != "Marfa") continue;
+        o.edit();
+        const QString lot = o.asString("lot");
+        o.setValue("cant_propusa", lot == "L3" || lot == "L1" ? D("1") : D("0"));
+        o.post();
+    }
+    offer.cxButton1Click();
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor's header re-read by the offer
+    EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_EQ(takes("O6", 1), QStringList({"R1/1=1", "R3/1=1"}));
+    // operated in full now: refused, the rebate line not repeated
+    dialogs.messages.clear();
+    w.runCommand("Scad Stoc cu Oferta");
+    EXPECT_EQ(dialogs.messages, QStringList({"Document operat total in stoc"}));
+    EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O6' and articol = 'RABAT'"), 1);
+}
+
+// ----------------------------------------------------------------- "Stoc Curent" and the price-loss window
+
+TEST_F(FacturaStocTest, CurrentStockOfTheLineArticleInTheInvoiceWarehouse) {
+    db().execScript(R"(
+update articol set pret_vanz_lei = 16, pret_amanunt = 20 where articol = 'Marfa';
+insert into partener (partener) values ('Custode') on conflict do nothing;
+insert into partener_punct_lucru (partener, partener_punct_lucru, magazie_pl) values ('Custode', 'PL1', 'D1');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-11-01', 'NIR', 'RD', 'D1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) values ('2026-11-01', 'NIR', 'RD', 1, 'Marfa', 7, 12.4);
+select o_stoc_scad('2026-11-01', 'NIR', 'RD');
+)");
+    auto rows = [](TfrmQZ_Stoc_Curent& q) {
+        QStringList out;
+        for (int r = 0; r < q.ds().recordCount(); ++r)
+            out << QStringList{q.ds().valueAt(r, "magazie_sursa").asString(), q.ds().valueAt(r, "custodie").asString(),
+                               q.ds().valueAt(r, "cant_sold").asDecimal().normalized().toString(),
+                               q.ds().valueAt(r, "rabat").asString(), q.ds().valueAt(r, "val").asString()}
+                       .join(' ');
+        return out;
+    };
+    // without a destination: the source warehouse's lots (L1 10, L2 12, L3 9 against 16)
+    invoice("Q1", {{"Marfa", "1", "20"}});
+    auto& w = open("Q1");
+    w.qzMenu("Stoc Curent");
+    auto& q = static_cast<TfrmQZ_Stoc_Curent&>(*WindowRegistry::instance("TfrmQZ_Stoc_Curent"));
+    ASSERT_TRUE(q.isVisible());
+    EXPECT_EQ(q.magazie(), "S1");
+    QStringList s1 = rows(q);
+    s1.sort();
+    EXPECT_EQ(s1, QStringList({"S1  1 44 9", "S1  5 25 60", "S1  5 38 50"}));
+    // with a destination: its lots, with the custody partner of that warehouse
+    invoice("Q2", {{"Marfa", "1", "20"}}, "D1");
+    open("Q2");
+    w.qzMenu("Stoc Curent");
+    EXPECT_EQ(rows(q), QStringList({"D1 Custode 7 23 87"}));
+    // the article list's entry: every warehouse
+    q.openOnArticle(Value("Marfa"));
+    q.load();
+    EXPECT_EQ(q.ds().recordCount(), 4);
+    q.close();
+}
+
+TEST_F(FacturaStocTest, LossLinesJudgedByTheLotsTheLineTook) {
+    // FIFO by lot: L1 (5 at 10) then L2 (1 at 12): the line's stock price is
+    // their weighted 10.333333, above its 9
+    invoice("L1", {{"Marfa", "6", "9"}, {"Serviciu", "1", "1"}});
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'L1')"), "");
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L1')").asInt(), 1);
+    EXPECT_EQ(db().scalar("select string_agg(scv || ' ' || trim_scale(cant) || ' ' || trim_scale(pret_stoc) || ' ' "
+                          "|| trim_scale(pierdere), ',') from tverif_facturi where session_key = qir_session_key()")
+                  .asString(),
+              "1 6 10.333333 8");
+    // called again: the rows replaced, not added
+    db().exec("select * from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L1')");
+    EXPECT_EQ(count("select count(*) from tverif_facturi"), 1);
+    // an invoice above its lots: 0 and no rows of its own
+    invoice("L2", {{"Marfa", "1", "30"}});
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'L2')"), "");
+    EXPECT_EQ(db().scalar("select pnr from o_verif_pret_scadere_facturi_din_stoc('2026-11-02', 'FactCI', 'L2')").asInt(), 0);
+    EXPECT_EQ(count("select count(*) from tverif_facturi where nr_doc = 'L2'"), 0);
+}
+
+// ----------------------------------------------------------------- VAT documents and "Listare NIR"
+
+TEST_F(FacturaStocTest, VatDocumentsOfACurrencyInvoiceIssuedOnceAndCancelled) {
+    db().execScript(R"(
+insert into moneda (moneda) values ('EUR') on conflict do nothing;
+insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('Marfa9', 'BUC', 9, false) on conflict do nothing;
+)");
+    invoice("T1", {{"Serviciu", "2", "10.5"}, {"Marfa9", "1", "3"}, {"Serviciu", "1", "1"}});
+    db().execCommand("update doc_poz set proc_tva = 9 where nr_doc = 'T1' and articol = 'Marfa9'");
+    db().execCommand("update doc set moneda = 'EUR', curs = 4.9731 where nr_doc = 'T1'");
+    invoice("T2", {{"Serviciu", "1", "10"}});   // in lei
+    const QString vatDocs = "select count(*) from doc where tip_doc = 'FactFI' and tip_doc_fel = 'TVA_valuta'";
+    auto& w = open("T2");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Documente pentru TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu s-a generat niciun document"}));
+    // no VAT article yet: refused, nothing written
+    open("T1");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Documente pentru TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({"Articolul TVA nu exista in nomenclator", "Nu s-a generat niciun document"}));
+    EXPECT_EQ(count(vatDocs), 0);
+    db().execCommand("insert into articol (articol, um, proc_tva, da_nu_stocabil) values ('TVA', 'BUC', 0, false)");
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Documente pentru TVA");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("S-a generat documentul pentru TVA FactFI ")) << dialogs.messages[0].toStdString();
+    // one line per rate, the base in lei at the invoice's rate: 19% of 22 EUR, 9% of 3 EUR
+    EXPECT_EQ(db().scalar("select string_agg(trim_scale(p.proc_tva) || ':' || trim_scale(p.pret), ' ' order by p.proc_tva) "
+                          "from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc) "
+                          "where d.tip_doc_fel = 'TVA_valuta' and d.nr_doc_baza = 'T1' and d.moneda = 'Lei'").asString(),
+              "9:14.92 19:109.41");
+    // a second issue is refused and writes nothing
+    dialogs.messages.clear();
+    w.runMenuItem("Emitere Documente pentru TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({"Documentele pentru TVA ale facturii au fost deja generate",
+                                             "Nu s-a generat niciun document"}));
+    EXPECT_EQ(count(vatDocs), 1);
+    // a locked VAT document is not cancelled
+    const QString nr = db().scalar("select nr_doc from doc where tip_doc_fel = 'TVA_valuta'").asString();
+    db().execCommand("select o_actiuni_doc_ins('QIR', 'blocatG', '2026-11-02', 'FactFI', :nr)", {{"nr", nr}});
+    dialogs.messages.clear();
+    w.runMenuItem("Anulare Documente TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({QString("Documentul pentru TVA %1 este blocat, nu se anuleaza").arg(nr),
+                                             "Nu s-a anulat niciun document"}));
+    EXPECT_EQ(count(vatDocs), 1);
+    db().execCommand("select o_actiuni_doc_ins('QIR', 'deblocatG', '2026-11-02', 'FactFI', :nr)", {{"nr", nr}});
+    dialogs.messages.clear();
+    w.runMenuItem("Anulare Documente TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au anulat documentele pentru TVA FactFI " + nr}));
+    EXPECT_EQ(count(vatDocs), 0);
+    dialogs.messages.clear();
+    w.runMenuItem("Anulare Documente TVA");
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu s-a anulat niciun document"}));
+    // "Listare NIR" reads and prints nothing; "Help" only says so
+    const long long docs = count("select count(*) from doc");
+    dialogs.messages.clear();
+    w.runMenuItem("Listare NIR");
+    w.runMenuItem("Help");
+    EXPECT_EQ(dialogs.messages, QStringList({"Functie in curs de elaborare..."}));
+    EXPECT_EQ(count("select count(*) from doc"), docs);
+}
+
+// ----------------------------------------------------------------- guarantees, subcontractors, transport, markup
+
+TEST_F(FacturaStocTest, GuaranteeVatFollowsTheRateAndTheAmount) {
+    struct Case { const char *amount, *rate, *vat; };
+    for (const Case& c : std::vector<Case>{{"119", "19", "19"}, {"100", "0", "0"}, {"10.9", "9", "0.9"},
+                                           {"0.105", "0", "0"}, {"1.07", "7", "0.07"}, {"2.5", "25", "0.5"},
+                                           {"0.21", "5", "0.01"}})   // 0.01 exactly: 0.21 x 5 / 105
+        EXPECT_EQ(guaranteeVat(D(c.amount), D(c.rate)), D(c.vat)) << c.amount << " " << c.rate;
+    // half to even: 0.0125 -> 0.01, 0.0375 -> 0.04
+    EXPECT_EQ(guaranteeVat(D("0.2625"), D("5")), D("0.01"));
+    EXPECT_EQ(guaranteeVat(D("0.7875"), D("5")), D("0.04"));
+
+    invoice("G1", {{"Serviciu", "1", "100"}});
+    auto& w = open("G1");
+    w.runMenuItem("Garantii (Garantii blocate in cont)");
+    auto& g = form<TfrmGarantie>();
+    ASSERT_TRUE(g.isVisible());
+    EXPECT_EQ(g.totalText(), "0");
+    Dataset& r = g.dsScadentaGar();
+    r.append();
+    r.setValue("data_scadenta_gar", QDate(2027, 1, 1));
+    r.setValue("val_mon_gar", D("119"));
+    EXPECT_TRUE(r.isNull("val_mon_gar_tva"));   // no rate yet
+    r.setValue("proc_tva", D("19"));
+    EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("19"));
+    r.setValue("val_mon_gar", D("59.5"));   // the amount changed: the VAT again at the rate
+    EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("9.5"));
+    r.setValue("proc_tva", D("0"));
+    EXPECT_EQ(r.value("val_mon_gar_tva").asDecimal(), D("0"));
+    r.post();
+    EXPECT_EQ(db().scalar("select trim_scale(val_mon_gar) || '/' || trim_scale(val_mon_gar_tva) from doc_scadenta_gar "
+                          "where nr_doc = 'G1' and tip_doc = 'FactCI'").asString(),
+              "59.5/0");
+    g.close();
+}
+
+TEST_F(FacturaStocTest, SubcontractorTotalsFollowEveryPostedRow) {
+    db().execScript("insert into partener (partener) values ('Sub A'), ('Sub B') on conflict do nothing;");
+    invoice("S1", {{"Serviciu", "1", "1000"}});
+    auto& w = open("S1");
+    w.runMenuItem("Subcontractare");
+    auto& s = form<TfrmDoc_Subcontractor>();
+    ASSERT_TRUE(s.isVisible());
+    EXPECT_EQ(s.totalText("ValoareDoc"), "1190.00");
+    EXPECT_EQ(s.totalText("SubContractare"), "0.00 / 0.00 / 0.00");
+    Dataset& sub = s.dsSubcontractor();
+    sub.append();
+    sub.setValue("subcontractor", "Sub A");
+    sub.setValue("val", D("300"));
+    sub.post();
+    EXPECT_EQ(sub.asString("emitent"), "QIR");   // the invoice's issuer
+    EXPECT_EQ(s.totalText("Proiectare"), "890.00 / 0.00 / 890.00");
+    EXPECT_EQ(s.totalText("SubContractare"), "300.00 / 0.00 / 300.00");
+    Dataset& pl = s.dsPlata();
+    pl.append();
+    pl.setValue("data_programare_plata", QDate(2026, 12, 1));
+    pl.setValue("val", D("120"));
+    pl.post();
+    EXPECT_EQ(s.totalText("SubContractare"), "300.00 / 120.00 / 180.00");
+    EXPECT_EQ(s.totalText("Proiectare"), "890.00 / -120.00 / 1010.00");
+    // the partner list hands over a subcontractor
+    sub.append();
+    lists["TfrmPartener"] = [](Form&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(s.pickSubcontractor());
+    sub.cancel();
+    s.close();
+}
+
+TEST_F(FacturaStocTest, TransportDetailsAndMarkupOfTheInvoiceLines) {
+    db().execScript("update articol set greutate_neta = 1.5, greutate_bruta = 2, volum_colet = 0.25 where articol = 'Marfa';");
+    invoice("D1", {{"Marfa", "4", "20"}, {"Serviciu", "1", "5"}});
+    EXPECT_EQ(call("select o_stoc_scad('2026-11-02', 'FactCI', 'D1')"), "");
+    auto& w = open("D1");
+    w.runMenuItem("Detalii factura");
+    auto& t = form<TfrmDetaliiTransport>();
+    ASSERT_TRUE(t.isVisible());
+    EXPECT_EQ(t.data_doc, "02.11.2026");
+    ASSERT_EQ(t.ds().recordCount(), 2);
+    EXPECT_EQ(t.ds().valueAt(0, "total_greutate_bruta").asDecimal(), D("8"));
+    EXPECT_TRUE(t.ds().valueAt(1, "total_greutate_bruta").isNull());   // no weights: empty
+    EXPECT_EQ(t.grid().footerSummaries().size(), 3);
+    t.close();
+    // the markup: each lot of Marfa (L1 5 at 10 first), the service once at its whole quantity
+    w.runMenuItem("Adaos comercial");
+    auto& a = form<TfrmAdaosFactCI>();
+    ASSERT_TRUE(a.ds().isActive());
+    QStringList rows;
+    for (int r = 0; r < a.ds().recordCount(); ++r)
+        rows << QStringList{a.ds().valueAt(r, "articol").asString(), a.ds().valueAt(r, "cant").asDecimal().normalized().toString(),
+                            a.ds().valueAt(r, "valoare_vinzare").asString(), a.ds().valueAt(r, "valoare_intrare").asString(),
+                            a.ds().valueAt(r, "valoare_adaos").asString(),
+                            a.ds().valueAt(r, "proc_adaos").asDecimal().normalized().toString()}
+                    .join(' ');
+    EXPECT_EQ(rows.filter("Serviciu"), QStringList({"Serviciu 1 5.00 0.00 0.00 1"}));
+    EXPECT_EQ(rows.filter("Marfa").size(), count("select count(*) from doc_poz_stoc where nr_doc_e = 'D1'"));
+    a.close();
+}
+
+TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
+    // the kinds and the modes of the demo rows: "Vapor" is no longer used
+    db().execScript("delete from to_do_list_tip_op_rezervare; "
+                    "insert into to_do_list_tip_op_rezervare (operatie, scv, to_do_list_mod_transport) "
+                    "values ('Bilet', 1, 'Avion');");
+    auto& k = form<TfrmToDoListTipOpRezervare>();
+    for (bool right : {false, true}) {
+        ts.profile().gDaNuSchimbarePL = right;
+        lists["TfrmToDoListTipOpRezervare"] = [](Form& f) {
+            static_cast<TfrmToDoListTipOpRezervare&>(f).pressOk();
+            return f.result();
+        };
+        ASSERT_TRUE(k.pickRow());
+        EXPECT_EQ(k.pickedValue("operatie").asString(), "Bilet");
+        EXPECT_EQ(k.gridWidget().isReadOnly(), !right);
+        EXPECT_EQ(k.gridWidget().grid().column(QStringLiteral("to_do_list_mod_transport"))->items,
+                  QStringList({"Autocar", "Avion", "Tren"}));
+    }
+    lists["TfrmToDoListTipOpRezervare"] = [](Form&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(k.pickRow());
 }
 
 } // namespace
