@@ -1,7 +1,9 @@
 #include "app/DocSearchWindow.h"
+#include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +68,9 @@ void TDocSearchWindow::FormShow() {
     // keeps it: the editor's guard speaks for it)
     if (!m_doc.readOnShow && !editor().hasPendingEdits()) editor().header().close();
     TQueryWindow::FormShow();
-    if (auto* box = findChild<QLineEdit*>()) box->setFocus();
+    // the filter text (the one line edit of the " Filtru " box)
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (qobject_cast<QGroupBox*>(e->parentWidget())) e->setFocus();
 }
 
 void TDocSearchWindow::afterLoad() {

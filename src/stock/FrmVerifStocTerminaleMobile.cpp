@@ -1,6 +1,7 @@
 #include "stock/FrmVerifStocTerminaleMobile.h"
 #include "app/WindowRegistry.h"
 #include "core/Dataset.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"

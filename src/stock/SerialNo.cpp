@@ -2,6 +2,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/XlsxReader.h"
 #include "core/grid/GridView.h"

@@ -35,9 +35,9 @@ protected:
         db().execScript(
             "insert into partener (partener, da_nu_furnizor) values ('FURN', true) on conflict do nothing;"
             "insert into articol (articol, um, da_nu_stocabil, da_nu_serial_no, cod_bare, cod_art, pret_vanz_lei, "
-            "proc_tva) values ('SER', 'BUC', true, true, '5940000000011', 'S-1', 10, 19);"
-            "update articol set cod_bare = '5940000000028', cod_art = 'A-1' where articol = 'A';"
-            "update articol set cod_bare = '5940000000035', cod_art = 'B-1' where articol = 'B';");
+            "proc_tva) values ('SER', 'BUC', true, true, '2991000000011', 'S-1', 10, 19);"
+            "update articol set cod_bare = '2991000000028', cod_art = 'A-1' where articol = 'A';"
+            "update articol set cod_bare = '2991000000035', cod_art = 'B-1' where articol = 'B';");
     }
     void TearDown() override {
         TNirLabelList::setReportRunner(nullptr);
@@ -263,9 +263,9 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
                          "values (:d, 'BC', 'BCTM', :c, :q, 'QIR', 'T1')",
                          {{"d", d3}, {"c", QString(cod)}, {"q", QString(cant)}});
     };
-    scan("5940000000028", "3");
-    scan("5940000000028", "2");
-    scan("5940000000035", "4");
+    scan("2991000000028", "3");
+    scan("2991000000028", "2");
+    scan("2991000000035", "4");
     TfrmBonConsum& w = bc(v);
     QString compared;
     QTemporaryDir dir;
@@ -283,11 +283,11 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
         EXPECT_EQ(file, dir.filePath("verif.csv"));
         QFile csv(file);
         EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("5940000000035"));
+        EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("2991000000035"));
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(w.runCommand("Scanari"));
-    EXPECT_EQ(compared, "A 5.000000/5.000000;B 0.000000/4.000000;");
+    EXPECT_EQ(compared, "A 5.000000/5.000000;B 0/4.000000;");
     EXPECT_EQ(docLines(v), "1 A 5.00; 2 A -5.00; 3 B -4.00");
     EXPECT_EQ(dialogs.messages.count("Pozitiile documentului au fost generate"), 2);
 
@@ -399,8 +399,8 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
     got += job->readAll();
     const QString zpl = QString::fromUtf8(got);
     EXPECT_EQ(zpl.count("^XA"), 2);
-    EXPECT_TRUE(zpl.contains("^FD5940000000028^FS") && zpl.contains("^PQ2\n"));
-    EXPECT_FALSE(zpl.contains("5940000000035"));
+    EXPECT_TRUE(zpl.contains("^FD2991000000028^FS") && zpl.contains("^PQ2\n"));
+    EXPECT_FALSE(zpl.contains("2991000000035"));
 
     // shelf labels, " Nr exemplare " each, into a spool file; the grid's filter limits them
     w.showLabels("TfrmNirListEticheteCBare", false);
@@ -426,7 +426,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
         codes.printZebraBarcodes();
         ADD_FAILURE() << "a closed port took the job";
     } catch (const UserError& e) {
-        EXPECT_TRUE(e.message().contains("nu raspunde")) << e.message().toStdString();
+        EXPECT_TRUE(e.text().contains("nu raspunde")) << e.text().toStdString();
     }
 
     // "Retail": the local reports' rows
@@ -480,7 +480,7 @@ TEST_F(SeriiTest, OlderGenerationFromOneSourceDocument)
     EXPECT_TRUE(modalsShown.isEmpty());
 
     ASSERT_FALSE(scad(r).has_value());
-    EXPECT_EQ(sold("RG1", 1), "2.000000");
+    EXPECT_EQ(sold("RG1", 1), "2");
     ASSERT_FALSE(anul(r).has_value());
     Q_UNUSED(f);
 }

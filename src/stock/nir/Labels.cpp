@@ -2,9 +2,11 @@
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 #include <QFile>
 #include <QHBoxLayout>
