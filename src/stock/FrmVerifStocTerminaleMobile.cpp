@@ -109,35 +109,32 @@ void TfrmVerifStocTerminaleMobile::FormClose() {
     m_scans->close();
 }
 
-void TfrmVerifStocTerminaleMobile::genereazaPozitii(bool plus) {
+// A generation from the scans: the corrections saved, the function run on
+// the document, both lists read again, then the operator told.
+void TfrmVerifStocTerminaleMobile::runOnScans(const QString& function, const Value& cantPlus, const QString& done) {
     if (m_scans->isEditing()) m_scans->post();
     {
         BusyCursor busy;
-        StoredProc(m_verif->connection(), QStringLiteral("o_gen_doc_poz_scanate_terminale_mobile"))
-            .positional()
+        StoredProc p(m_verif->connection(), function);
+        p.positional()
             .set(QStringLiteral("pdatadoc"), pDataDoc)
             .set(QStringLiteral("ptipdoc"), pTipDoc)
-            .set(QStringLiteral("pnrdoc"), pNrDoc)
-            .set(QStringLiteral("pcantplus"), plus)
-            .execute();
+            .set(QStringLiteral("pnrdoc"), pNrDoc);
+        if (!cantPlus.isNull()) p.set(QStringLiteral("pcantplus"), cantPlus);
+        p.execute();
         reopen();
     }
-    dialogs().message(QStringLiteral("Pozitiile documentului au fost generate"));
+    dialogs().message(done);
+}
+
+void TfrmVerifStocTerminaleMobile::genereazaPozitii(bool plus) {
+    runOnScans(QStringLiteral("o_gen_doc_poz_scanate_terminale_mobile"), Value(plus),
+               QStringLiteral("Pozitiile documentului au fost generate"));
 }
 
 void TfrmVerifStocTerminaleMobile::scrieFaptic() {
-    if (m_scans->isEditing()) m_scans->post();
-    {
-        BusyCursor busy;
-        StoredProc(m_verif->connection(), QStringLiteral("o_gen_inv_faptic_scanari"))
-            .positional()
-            .set(QStringLiteral("pdatadoc"), pDataDoc)
-            .set(QStringLiteral("ptipdoc"), pTipDoc)
-            .set(QStringLiteral("pnrdoc"), pNrDoc)
-            .execute();
-        reopen();
-    }
-    dialogs().message(QStringLiteral("Cantitatea faptica din inventar a fost actualizata conform scanarilor."));
+    runOnScans(QStringLiteral("o_gen_inv_faptic_scanari"), Value(),
+               QStringLiteral("Cantitatea faptica din inventar a fost actualizata conform scanarilor."));
 }
 
 QString TfrmVerifStocTerminaleMobile::lastExport() const { return m_lblExport->text(); }

@@ -5,6 +5,7 @@
 // the document's lines or counted quantities from the scans. Document
 // editors open it through the DocumentSideWindow contract, modally.
 #include "app/WindowContracts.h"
+#include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
 
@@ -44,6 +45,7 @@ protected:
 
 private:
     void reopen();
+    void runOnScans(const QString& function, const Value& cantPlus, const QString& done);
     Dataset* m_verif = nullptr;
     Dataset* m_scans = nullptr;
     grid::GridWidget* m_gridVerif = nullptr;
