@@ -67,13 +67,17 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
         m_waitLabel->setWordWrap(true);
         lay->addWidget(m_waitLabel);
     }
-    if (m_spec.period.kind == PeriodKind::Range) {
+    if (m_spec.period.kind != PeriodKind::None) {
+        const bool range = m_spec.period.kind == PeriodKind::Range;
         auto* bar = new QHBoxLayout;
         m_from = new QDateEdit(this);
-        m_to = new QDateEdit(this);
         m_from->setObjectName(QStringLiteral("dtpDataIncep"));
-        m_to->setObjectName(QStringLiteral("dtpDataSf"));
+        if (range) {
+            m_to = new QDateEdit(this);
+            m_to->setObjectName(QStringLiteral("dtpDataSf"));
+        }
         for (QDateEdit* d : {m_from, m_to}) {
+            if (!d) continue;
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         }
@@ -83,8 +87,10 @@ TQueryWindow::TQueryWindow(QueryWindowSpec spec, QWidget* parent)
         connect(cauta, &QPushButton::clicked, this, [this] { runGuarded([this] { search(); }); });
         bar->addWidget(new QLabel(m_spec.period.fromCaption, this));
         bar->addWidget(m_from);
-        bar->addWidget(new QLabel(m_spec.period.toCaption, this));
-        bar->addWidget(m_to);
+        if (m_to) {
+            bar->addWidget(new QLabel(m_spec.period.toCaption, this));
+            bar->addWidget(m_to);
+        }
         bar->addWidget(cauta);
         if (!m_spec.period.hint.isEmpty()) bar->addWidget(new QLabel(m_spec.period.hint, this));
         bar->addStretch();
@@ -177,13 +183,13 @@ grid::GridView& TQueryWindow::grid() { return m_grid->grid(); }
 
 DateRange TQueryWindow::period() const {
     if (!m_from) return {};
-    return {m_from->date(), m_to->date()};
+    return {m_from->date(), m_to ? m_to->date() : QDate()};
 }
 
 void TQueryWindow::setPeriod(const DateRange& r) {
     if (!m_from) return;
     m_from->setDate(r.from);
-    m_to->setDate(r.to);
+    if (m_to) m_to->setDate(r.to);
     m_periodSet = true;
 }
 
@@ -191,6 +197,8 @@ void TQueryWindow::setPeriod(const DateRange& r) {
 // period on the window's own connection (right before the read, so that
 // another window's period never leaks into this one's).
 void TQueryWindow::applyPeriod() {
+    if (m_spec.period.kind == PeriodKind::From && m_spec.period.target == PeriodTarget::Params)
+        m_ds->setParam(m_spec.period.fromParam, Value(period().from));
     if (m_spec.period.kind != PeriodKind::Range) return;
     const DateRange r = period();
     if (r.to < r.from)
@@ -245,15 +253,19 @@ void TQueryWindow::load() {
     applyPeriod();
     if (m_spec.beforeLoad) m_spec.beforeLoad(*this);
     beforeLoad();
-    const QString sql = statement();
-    if (m_ds->sql() != sql) {
-        if (m_ds->isActive()) m_ds->close();
-        m_ds->setSql(sql);
+    if (m_spec.shows) {
+        if (m_spec.reload) m_spec.reload(*this);
+    } else {
+        const QString sql = statement();
+        if (m_ds->sql() != sql) {
+            if (m_ds->isActive()) m_ds->close();
+            m_ds->setSql(sql);
+        }
+        if (m_ds->isActive()) m_ds->refresh();
+        else m_ds->open();
     }
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
     if (!m_columnsBuilt) {
-        m_grid->setDataset(m_ds, m_spec.columns.isEmpty());
+        m_grid->setDataset(&shown(), m_spec.columns.isEmpty());
         if (!m_spec.columns.isEmpty()) {
             grid().clearColumns();
             for (const QueryColumn& c : m_spec.columns) {
@@ -267,7 +279,7 @@ void TQueryWindow::load() {
     }
     applyCompanyColumns();
     if (m_spec.initialCondition && grid().filter().isEmpty()) {
-        m_spec.initialCondition(grid(), *m_ds);
+        m_spec.initialCondition(grid(), shown());
         grid().filter().setActive(true);
         grid().applyFilter();
     }
@@ -286,7 +298,7 @@ void TQueryWindow::applyCompanyColumns() {
 }
 
 void TQueryWindow::FormShow() {
-    if (m_spec.period.kind == PeriodKind::Range &&
+    if (m_spec.period.kind != PeriodKind::None &&
         (m_spec.period.reset == PeriodReset::EachShow || !m_periodSet))
         setPeriod(m_spec.period.initial ? m_spec.period.initial(profile()) : periodToday());
     if (m_spec.load == LoadOn::Show) load();
@@ -337,11 +349,14 @@ QString TQueryWindow::searchText() const { return m_searchEdit ? m_searchEdit->t
 void TQueryWindow::setSearchText(const QString& text) {
     if (!m_searchCombo) return;
     if (m_searchEdit->text() != text) { m_searchEdit->setText(text); return; }
-    // the grid's filter item becomes the like-condition on the chosen field
+    // the grid's filter item becomes the like-condition on the chosen field;
+    // an empty item of the column list names no column: no condition
     const auto refilter = [&](grid::GridView& g, int& cond) {
         if (cond) g.filter().remove(cond);
-        cond = g.filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
-                              Value(text.trimmed() + QLatin1Char('%')));
+        cond = 0;
+        if (!m_searchCombo->currentText().isEmpty())
+            cond = g.filter().add(m_searchCombo->currentText(), grid::FilterOp::Like,
+                                  Value(text.trimmed() + QLatin1Char('%')));
         g.filter().setActive(true);
         g.applyFilter();
     };

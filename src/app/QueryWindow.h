@@ -54,7 +54,7 @@ DateRange periodYesterday();
 DateRange periodMonthToDate();                 // first day of the month ... today
 DateRange periodWholeMonth(QDate any = {});    // first ... last day of the month (today's)
 DateRange periodLastDays(int days);            // today - days ... today
-enum class PeriodKind { None, Range };
+enum class PeriodKind { None, Range, From };   // From: one date, "De la:"
 enum class PeriodTarget { Params, DataList };
 enum class PeriodReset { EachShow, KeepAfterFirstShow };
 enum class LoadOn { Show, Search };
@@ -122,6 +122,11 @@ struct QueryWindowSpec {
     // Steps of the load on the window's connection (fill a work table, check
     // the inputs), and after it (warnings, conditions set at every load).
     std::function<void(TQueryWindow&)> beforeLoad, afterLoad;
+    // The rows of another window's list instead of the window's own query
+    // (a document editor's header list, which its search re-reads): the grid
+    // shows `shows()` and a load runs `reload` instead of reading `sql`.
+    std::function<Dataset*()> shows;
+    std::function<void(TQueryWindow&)> reload;
 };
 
 class TQueryWindow : public Form {
@@ -133,6 +138,8 @@ public:
     // (not named spec(): see TCodeListWindow::codeListSpec)
     const QueryWindowSpec& querySpec() const { return m_spec; }
     Dataset& ds() { return *m_ds; }
+    // What the grid shows: the window's own rows, or those of `shows`.
+    Dataset& shown() { return m_spec.shows ? *m_spec.shows() : *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     grid::GridView& grid();
     void setParam(const QString& name, const Value& v) { m_ds->setParam(name, v); }

@@ -572,83 +572,21 @@ void TfrmBonConsum::copyVoucher() {
 
 // ----------------------------------------------------------------- search
 
-TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : Form(QStringLiteral("frmBonConsum_Cauta")) {
-    setWindowTitle(QStringLiteral("frmBonConsum_Cauta"));
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
-    bCauta->setObjectName(QStringLiteral("btnCauta"));
-    bCauta->setAutoDefault(false);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(bCauta);
-    auto* box = new QGroupBox(QStringLiteral(" Filtru "), this);
-    auto* bl = new QHBoxLayout(box);
-    m_column = new QComboBox(box);
-    m_column->addItems({QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("magazie_sursa")});
-    m_text = new QLineEdit(box);
-    m_text->setObjectName(QStringLiteral("edFiltru"));
-    bl->addWidget(m_column);
-    bl->addWidget(m_text);
-    top->addWidget(box, 1);
-    root->addLayout(top);
-    connect(m_text, &QLineEdit::textChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
-    connect(m_column, &QComboBox::currentTextChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
-
-    // the editor's own list, read-only
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("BonConsum"));
-    m_grid->setDataset(&editor.header(), false);
-    grid::GridView& g = m_grid->grid();
+static DocSearchSpec bcSearchSpec() {
+    DocSearchSpec s;
+    s.name = QStringLiteral("frmBonConsum_Cauta");
+    s.editor = []() -> TDocEditorWindow& { return form<TfrmBonConsum>(); };
+    s.gridName = QStringLiteral("BonConsum");
     for (const char* f : {"eu_punct_lucru", "data_doc", "nr_doc", "data_stoc", "magazie_sursa", "obs_txt", "com_int",
                           "data_export", "data_import", "tip_doc"})
-        g.addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
-    emit g.columnsChanged();
-    m_grid->setReadOnly(true);
-    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
-    root->addWidget(m_grid, 1);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
-    root->addWidget(ok, 0, Qt::AlignRight);
-    if (auto* view = m_grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
+        s.columns.append({QString::fromLatin1(f)});
+    s.filterFields = {QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("magazie_sursa")};
+    s.layoutKey = QStringLiteral("BonConsum");
+    s.okButton = true;
+    return s;
 }
 
-void TfrmBonConsum_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-void TfrmBonConsum_Cauta::setFilterColumn(const QString& field) { m_column->setCurrentText(field); }
-void TfrmBonConsum_Cauta::setFilterText(const QString& text) { m_text->setText(text); }
-
-void TfrmBonConsum_Cauta::FormShow() {
-    setFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
-    cauta();
-    m_text->setFocus();
-}
-
-void TfrmBonConsum_Cauta::cauta() {
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
-    editor.setEnabled(false);
-    struct Enable {
-        TfrmBonConsum& e;
-        ~Enable() { e.setEnabled(true); }
-    } enableAtEnd{editor};
-    editor.openFrom(m_from->date());
-}
-
-void TfrmBonConsum_Cauta::applyFilter() {
-    grid::GridView& g = m_grid->grid();
-    if (m_cond) g.filter().remove(m_cond);
-    m_cond = g.filter().add(m_column->currentText(), grid::FilterOp::Like, m_text->text().trimmed() + QLatin1Char('%'));
-    g.applyFilter();
-}
-
-void TfrmBonConsum_Cauta::chooseCurrent() { form<TfrmBonConsum>().showForm(); }
+TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {}
 
 // ----------------------------------------------------------------- commission and associated products
 

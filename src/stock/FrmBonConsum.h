@@ -12,6 +12,7 @@
 // editor's own header list, reloaded from a date; choosing a row positions
 // the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
 #include "app/DocEditorWindow.h"
+#include "app/DocSearchWindow.h"
 #include "core/report/ReportLayout.h"
 #include "app/CodeListWindow.h"
 #include <functional>
@@ -79,30 +80,10 @@ private:
     QComboBox* m_webTemplates = nullptr;
 };
 
-class TfrmBonConsum_Cauta : public Form {
+class TfrmBonConsum_Cauta : public TDocSearchWindow {
     Q_OBJECT
 public:
     TfrmBonConsum_Cauta();
-    // "cauta": the editor's list reloaded from the date of "De la:".
-    void cauta();
-    void setFrom(const QDate& d);
-    // " Filtru ": column and text (the text followed by "%").
-    void setFilterColumn(const QString& field);
-    void setFilterText(const QString& text);
-    grid::GridWidget& gridWidget() { return *m_grid; }
-    // Shows the editor on the chosen row.
-    void chooseCurrent();
-
-protected:
-    void FormShow() override;
-
-private:
-    void applyFilter();
-    QDateEdit* m_from = nullptr;
-    QComboBox* m_column = nullptr;
-    QLineEdit* m_text = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    int m_cond = 0;
 };
 
 // The reception commission of the editor's current voucher: its members in

@@ -10,6 +10,8 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "stock/SerialNo.h"
+#include "stock/nir/Labels.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -75,12 +77,14 @@ QHash<QString, QString> lineKey() {
 
 TfrmNIR& nir(TDocEditorWindow& w) { return static_cast<TfrmNIR&>(w); }
 
+SerialLine serialLineOf(TfrmNIR& w);
+
 // The commands that the editor's guard covers run only over saved rows.
 DocCommand guarded(const char* caption, std::function<void(TfrmNIR&)> f) {
-    return {QString::fromLatin1(caption), true, [f](TDocEditorWindow& w) { f(nir(w)); }};
+    return {QString::fromUtf8(caption), true, [f](TDocEditorWindow& w) { f(nir(w)); }};
 }
 DocCommand unguarded(const char* caption, std::function<void(TfrmNIR&)> f) {
-    return {QString::fromLatin1(caption), false, [f](TDocEditorWindow& w) { f(nir(w)); }};
+    return {QString::fromUtf8(caption), false, [f](TDocEditorWindow& w) { f(nir(w)); }};
 }
 
 DocEditorSpec nirSpec() {
@@ -241,6 +245,7 @@ DocEditorSpec nirSpec() {
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
+        guarded("Retail", [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNIRListareCod_bare"), true); }),
         unguarded("Verificare retur posibil", [](TfrmNIR& w) {
             if (!w.hasDocument()) return;
             auto& r = form<TfrmVerificariReturNir>();
@@ -253,6 +258,13 @@ DocEditorSpec nirSpec() {
         guarded("Actualizare Pret Livrare in Nomenclator", [](TfrmNIR& w) { w.updateDeliveryPrices(); }),
         unguarded("Copiere NIR", [](TfrmNIR& w) { w.copyReceipt(false); }),
         unguarded("Copiere NIR Rosu", [](TfrmNIR& w) { w.copyReceipt(true); }),
+        unguarded("Asociere Serial No – Import Excel", [](TfrmNIR& w) { w.serialImport(); }),
+        unguarded("Asociere Serial No - Generare", [](TfrmNIR& w) { w.serialNumbers(); }),
+        unguarded("Listare etichete ZEBRA ",
+                  [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNirListEticheteCBare"), false); }),
+        unguarded("Listare coduri bare ZEBRA",
+                  [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNirListCoduriBare"), false); }),
+        guarded("Generare NIR dintr-un document sursa", [](TfrmNIR& w) { w.generateFromOneSource(); }),
         unguarded("Anulare generare NIR", [](TfrmNIR& w) { w.cancelGeneration(); }),
     };
     return s;
@@ -426,6 +438,11 @@ select s.*, d.partener, p.articol, p.um
             "gridDoc_creare");
     mainColumn()->addLayout(details);
 
+    // the serial numbers' window follows the current line
+    lines().afterScroll += [this](Dataset&) {
+        if (auto* s = existingForm<TfrmSerial_Nr>(); s && s->isVisible()) s->setLine(serialLineOf(*this));
+    };
+
     auto* box = new QGroupBox(QStringLiteral(" NIR (WebService) "), this);
     auto* bl = new QVBoxLayout(box);
     m_webTemplates = new QComboBox(box);
@@ -581,6 +598,38 @@ void TfrmNIR::generateLines() {
     }
 }
 
+void TfrmNIR::generateFromOneSource() {
+    if (!hasDocument()) return;
+    if (!m_creare->isActive()) m_creare->open();
+    if (!m_creare->isEmpty()) {
+        dialogs().message(QStringLiteral("Anulati Generarea NIR-ului"));
+        return;
+    }
+    if (!lines().isEmpty()) {
+        dialogs().message(QStringLiteral("Documentul are deja pozitii !!! "));
+        return;
+    }
+    auto& src = form<TfrmDoc_sursaS>();
+    if (src.showModal() != QDialog::Accepted || !src.dsDoc().isActive() || src.dsDoc().isEmpty()) return;
+    const DocumentKey k = key();
+    const Dataset& d = src.dsDoc();
+    {
+        BusyCursor busy;
+        StoredProc(&conn(), QStringLiteral("o_gen_nir_din_doc_sursa"))
+            .positional()
+            .set(QStringLiteral("pdata_doc"), k.dataDoc)
+            .set(QStringLiteral("ptip_doc"), k.tipDoc)
+            .set(QStringLiteral("pnr_doc"), k.nrDoc)
+            .set(QStringLiteral("pdata_doc_sursa"), d.value(QStringLiteral("data_doc")))
+            .set(QStringLiteral("ptip_doc_sursa"), d.value(QStringLiteral("tip_doc")))
+            .set(QStringLiteral("pnr_doc_sursa"), d.value(QStringLiteral("nr_doc")))
+            .execute();
+    }
+    refreshHeader();
+    lines().refresh();
+    reopenDetails();
+}
+
 void TfrmNIR::cancelGeneration() {
     if (!guard() || !hasDocument()) return;
     if (!m_creare->isActive()) m_creare->open();
@@ -599,6 +648,51 @@ void TfrmNIR::cancelGeneration() {
                        p);
     lines().refresh();
     reopenDetails();
+}
+
+// ----------------------------------------------------------------- serial numbers and labels
+
+namespace {
+SerialLine serialLineOf(TfrmNIR& w) {
+    SerialLine l;
+    if (!w.hasDocument() || w.lines().isEmpty() || w.lines().isEditing()) return l;
+    const DocumentKey k = w.key();
+    const Dataset& p = w.lines();
+    l.dataDoc = k.dataDoc;
+    l.tipDoc = k.tipDoc;
+    l.nrDoc = k.nrDoc;
+    l.scv = p.asInt(QStringLiteral("scv"));
+    l.articol = p.asString(QStringLiteral("articol"));
+    l.um = p.asString(QStringLiteral("um"));
+    l.cant = p.isNull(QStringLiteral("cant")) ? Decimal(0) : p.asDecimal(QStringLiteral("cant"));
+    return l;
+}
+} // namespace
+
+void TfrmNIR::serialNumbers() {
+    const SerialLine l = serialLineOf(*this);
+    if (!l.isSet()) return;
+    BusyCursor busy;
+    auto& s = form<TfrmSerial_Nr>();
+    s.setLine(l);
+    s.showForm();
+}
+
+void TfrmNIR::serialImport() {
+    const SerialLine l = serialLineOf(*this);
+    if (!l.isSet()) return;
+    auto& s = form<TfrmImportSerialNr>();
+    s.setLine(l);
+    s.showForm();
+}
+
+void TfrmNIR::showLabels(const QString& className, bool modal) {
+    if (!hasDocument()) return;
+    auto* w = dynamic_cast<TNirLabelList*>(&registeredWindow(className));
+    if (!w) return;
+    w->setReceipt(key(), header().asString(QStringLiteral("eu_punct_lucru")));
+    if (modal) w->showModal();
+    else w->showForm();
 }
 
 // ----------------------------------------------------------------- stock and generated documents
@@ -912,72 +1006,21 @@ void TfrmNIR::printExits() {
 
 // ----------------------------------------------------------------- search
 
-TfrmNir_Cauta::TfrmNir_Cauta() : Form(QStringLiteral("frmNir_Cauta")) {
-    setWindowTitle(QStringLiteral("frmNir_Cauta"));
-    auto* root = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("De la:"), this));
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("deDeLa"));
-    m_from->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addWidget(m_from);
-    auto* bCauta = new QPushButton(QStringLiteral("cauta"), this);
-    bCauta->setObjectName(QStringLiteral("btnCauta"));
-    bCauta->setAutoDefault(false);
-    connect(bCauta, &QPushButton::clicked, this, [this] { runGuarded([this] { cauta(); }); });
-    top->addWidget(bCauta);
-    m_column = new QComboBox(this);
-    m_column->setObjectName(QStringLiteral("cbColoana"));
-    m_column->addItems({QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("partener"),
-                        QStringLiteral("magazie_sursa"), QString()});
-    m_text = new QLineEdit(this);
-    m_text->setObjectName(QStringLiteral("edFiltru"));
-    top->addWidget(m_column);
-    top->addWidget(m_text, 1);
-    root->addLayout(top);
-    connect(m_text, &QLineEdit::textChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
-    connect(m_column, &QComboBox::currentTextChanged, this, [this] { runGuarded([this] { applyFilter(); }); });
-
-    TfrmNIR& editor = form<TfrmNIR>();
-    m_grid = new grid::GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("gridNir"));
-    m_grid->setDataset(&editor.header(), true);
-    m_grid->setReadOnly(true);
-    m_grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
-    root->addWidget(m_grid, 1);
-    if (auto* view = m_grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [] { runGuarded([] { form<TfrmNIR>().showForm(); }); });
+static DocSearchSpec nirSearchSpec() {
+    DocSearchSpec s;
+    s.name = QStringLiteral("frmNir_Cauta");
+    s.editor = []() -> TDocEditorWindow& { return form<TfrmNIR>(); };
+    s.gridName = QStringLiteral("gridNir");
+    s.hiddenColumns = {QStringLiteral("data_anulare")};
+    s.filterFields = {QStringLiteral("nr_doc"), QStringLiteral("data_doc"), QStringLiteral("partener"),
+                      QStringLiteral("magazie_sursa"), QString()};
+    s.readOnShow = false;   // no current note until the first search
+    s.exportOpen = true;
+    s.exportImportStyles = true;
+    return s;
 }
 
-void TfrmNir_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
-void TfrmNir_Cauta::setFilterColumn(const QString& field) { m_column->setCurrentText(field); }
-void TfrmNir_Cauta::setFilterText(const QString& text) { m_text->setText(text); }
-
-void TfrmNir_Cauta::FormShow() {
-    setFrom(QDate::currentDate().addDays(-profile().gNrZileCautare));
-    // the list stays closed until the first search
-    TfrmNIR& editor = form<TfrmNIR>();
-    if (!editor.hasPendingEdits()) editor.header().close();
-    m_text->setFocus();
-}
-
-void TfrmNir_Cauta::cauta() {
-    TfrmNIR& editor = form<TfrmNIR>();
-    BusyCursor busy;
-    editor.openFrom(m_from->date());
-    if (m_cond) applyFilter();
-}
-
-void TfrmNir_Cauta::applyFilter() {
-    grid::GridView& g = m_grid->grid();
-    if (m_cond) g.filter().remove(m_cond);
-    m_cond = 0;
-    const QString column = m_column->currentText();
-    if (!column.isEmpty())   // the empty item: no filter
-        m_cond = g.filter().add(column, grid::FilterOp::Like, m_text->text().trimmed() + QLatin1Char('%'));
-    g.applyFilter();
-}
+TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) {}
 
 // ----------------------------------------------------------------- association
 
@@ -1067,6 +1110,53 @@ void okCancel(Form* f, QVBoxLayout* root, const QString& okText = QStringLiteral
     root->addLayout(buttons);
 }
 } // namespace
+
+TfrmDoc_sursaS::TfrmDoc_sursaS() : Form(QStringLiteral("frmDoc_sursaS")) {
+    setWindowTitle(QStringLiteral("Asociere Documente pentru Generare NIR"));
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
+select data_doc, tip_doc, nr_doc, partener
+  from doc
+ where tip_doc = :tip_doc and (cast(:partener as text) is null or partener = :partener)
+ order by data_doc desc, nr_doc desc)"), this);
+    m_ds->setObjectName(QStringLiteral("dsDoc"));
+    auto* root = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    const struct { const char* caption; const char* tip; bool byPartner; } kinds[] = {
+        {"Facturi", "FactFI", true}, {"Avize", "AVZ_F", true}, {"Transfer", "BT", false}, {"DVI", "DVI", false}};
+    for (const auto& k : kinds) {
+        auto* b = new QPushButton(QString::fromLatin1(k.caption), this);
+        b->setAutoDefault(false);
+        const QString tip = QString::fromLatin1(k.tip);
+        const bool byPartner = k.byPartner;
+        connect(b, &QPushButton::clicked, this, [this, tip, byPartner] {
+            runGuarded([this, tip, byPartner] {
+                listKind(tip, byPartner ? form<TfrmNIR>().header().asString(QStringLiteral("partener")) : QString());
+            });
+        });
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    root->addLayout(bar);
+    auto* g = new grid::GridWidget(this);
+    g->setObjectName(QStringLiteral("gridDoc_sursaS"));
+    g->setDataset(m_ds, false);
+    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "partener"})
+        g->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
+    emit g->grid().columnsChanged();
+    g->setReadOnly(true);
+    root->addWidget(g, 1);
+    okCancel(this, root);
+}
+
+void TfrmDoc_sursaS::FormShow() { m_ds->close(); }
+
+void TfrmDoc_sursaS::listKind(const QString& tipDoc, const QString& partener) {
+    BusyCursor busy;
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
+    m_ds->setParam(QStringLiteral("partener"), partener.isEmpty() ? Value() : Value(partener));
+    m_ds->open();
+}
 
 TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     setWindowTitle(QStringLiteral("frmEmitBCNIR"));
@@ -1249,6 +1339,7 @@ TfrmLocatie_magazie::TfrmLocatie_magazie(QWidget* parent) : TCodeListWindow(loca
 QIR_REGISTER_WINDOW(TfrmNIR)
 QIR_REGISTER_WINDOW(TfrmNir_Cauta)
 QIR_REGISTER_WINDOW(TfrmAsociere_Doc)
+QIR_REGISTER_WINDOW(TfrmDoc_sursaS)
 QIR_REGISTER_WINDOW(TfrmEmitBCNIR)
 QIR_REGISTER_WINDOW(TfrmCopiereNIR)
 QIR_REGISTER_WINDOW(TfrmEmitBtMag)

@@ -19,6 +19,7 @@
 // TfrmNir_Cauta is its search window: the editor's own header list, re-read
 // from a date and filtered by a column.
 #include "app/DocEditorWindow.h"
+#include "app/DocSearchWindow.h"
 #include "app/DocumentContracts.h"
 #include "core/report/ReportLayout.h"
 #include "app/CodeListWindow.h"
@@ -57,6 +58,13 @@ public:
     void generateLines();              // " Generare pozitii NIR"
     void cancelGeneration();           // "Anulare generare NIR"
     void deleteAllReceiptLines();      // " Stergere pozitii NIR"
+    // The older generation from one source document (TfrmDoc_sursaS).
+    void generateFromOneSource();      // "Generare NIR dintr-un document sursa"
+
+    // Serial numbers of the current line and the label windows.
+    void serialNumbers();              // "Asociere Serial No - Generare"
+    void serialImport();               // "Asociere Serial No – Import Excel"
+    void showLabels(const QString& className, bool modal);   // "Retail", the Zebra lists
 
     // Generated documents.
     void generateConsumptionVoucher(); // "Generare Bon de Consum"
@@ -111,27 +119,12 @@ private:
 };
 
 // "frmNir_Cauta": the editor's header list from a date ("De la:"), filtered
-// by a column; the chosen row is the editor's current note.
-class TfrmNir_Cauta : public Form {
+// by a column; the chosen row is the editor's current note. A member of the
+// document-search family (app/DocSearchWindow.h).
+class TfrmNir_Cauta : public TDocSearchWindow {
     Q_OBJECT
 public:
     TfrmNir_Cauta();
-    void cauta();
-    void setFrom(const QDate& d);
-    void setFilterColumn(const QString& field);
-    void setFilterText(const QString& text);
-    grid::GridWidget& gridWidget() { return *m_grid; }
-
-protected:
-    void FormShow() override;
-
-private:
-    void applyFilter();
-    QDateEdit* m_from = nullptr;
-    QComboBox* m_column = nullptr;
-    QLineEdit* m_text = nullptr;
-    grid::GridWidget* m_grid = nullptr;
-    int m_cond = 0;
 };
 
 // "frmAsociere_Doc": a source document to associate with the receipt, by kind.
@@ -147,6 +140,23 @@ public:
 private:
     Dataset* m_ds = nullptr;
     QButtonGroup* m_kinds = nullptr;
+};
+
+// "frmDoc_sursaS": one source document of a kind, newest first ("Facturi"
+// and "Avize": the receipt's supplier's only).
+class TfrmDoc_sursaS : public Form {
+    Q_OBJECT
+public:
+    TfrmDoc_sursaS();
+    Dataset& dsDoc() { return *m_ds; }
+    // "Facturi", "Avize", "Transfer", "DVI"; `partener`: the receipt's.
+    void listKind(const QString& tipDoc, const QString& partener = {});
+
+protected:
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
 };
 
 // "frmEmitBCNIR": the number, internal order and location of the voucher.

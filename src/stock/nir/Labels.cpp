@@ -1,0 +1,387 @@
+#include "stock/nir/Labels.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Session.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QVBoxLayout>
+
+namespace qir {
+
+namespace {
+
+TNirLabelList::ReportRunner& reportRunner() {
+    static TNirLabelList::ReportRunner r;
+    return r;
+}
+
+constexpr int kTimeoutMs = 5000;
+
+} // namespace
+
+// ----------------------------------------------------------------- pure parts
+
+Decimal priceWithVat(const Decimal& price, const Decimal& vat) {
+    const Decimal product = price * (Decimal(100) + vat);
+    return Decimal::divide(product, Decimal(100), product.scale() + 2).rounded(2, Decimal::Rounding::HalfUp);
+}
+
+std::vector<std::vector<Value>> barcodeReportRows(const QList<LabelSourceRow>& rows) {
+    std::vector<std::vector<Value>> out;
+    int id = 0;
+    for (const LabelSourceRow& r : rows) {
+        if (!r.print) continue;
+        for (int i = 0; i < r.copies; ++i)
+            out.push_back({Value(++id), Value(r.articol), Value(r.codBare), Value(r.pretRaft),
+                           Value(priceWithVat(r.pretRaft, r.procTva)), Value(r.um)});
+    }
+    return out;
+}
+
+std::vector<std::vector<Value>> shelfLabelReportRows(const QList<LabelSourceRow>& rows) {
+    std::vector<std::vector<Value>> out;
+    auto six = [](const LabelSourceRow& r) {
+        return std::vector<Value>{Value(r.articol), Value(r.codBare), Value(r.codArt), Value(r.pretRaft),
+                                  Value(priceWithVat(r.pretRaft, r.procTva)), Value(r.um)};
+    };
+    int id = 0;
+    for (int i = 0; i < rows.size();) {
+        if (!rows.at(i).print) {
+            ++i;
+            continue;
+        }
+        std::vector<Value> row{Value(++id)};
+        const auto first = six(rows.at(i));
+        row.insert(row.end(), first.begin(), first.end());
+        if (i + 1 < rows.size()) {
+            const auto second = six(rows.at(i + 1));
+            row.insert(row.end(), second.begin(), second.end());
+            i += 2;
+        } else {
+            row.resize(13);
+            i += 1;
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+QString zplFieldData(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('^') || c == QLatin1Char('~') || c == QLatin1Char('_'))
+            out += QStringLiteral("_%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+// ^FH_ makes "_" the escape of the next field; ^CI28: UTF-8 text
+QString field(int x, int y, const QString& font, const QString& text, int width = 0, int lines = 1) {
+    QString s = QStringLiteral("^FO%1,%2%3").arg(x).arg(y).arg(font);
+    if (width > 0) s += QStringLiteral("^FB%1,%2,0,C,0").arg(width).arg(lines);
+    return s + QStringLiteral("^FH_^FD") + zplFieldData(text) + QStringLiteral("^FS\n");
+}
+QString barcode(int x, int y, int height, const QString& code, bool text) {
+    return QStringLiteral("^FO%1,%2^BY2^BCN,%3,%4,N,N^FH_^FD%5^FS\n")
+        .arg(x)
+        .arg(y)
+        .arg(height)
+        .arg(text ? QStringLiteral("Y") : QStringLiteral("N"), zplFieldData(code));
+}
+QString money(const Decimal& d) {
+    QString s = d.rounded(2, Decimal::Rounding::HalfUp).toString();
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+} // namespace
+
+QByteArray zplShelfLabel(const LabelSourceRow& r, int copies) {
+    QString z = QStringLiteral("^XA\n^CI28\n^PW400\n^LL240\n");
+    z += field(10, 10, QStringLiteral("^A0N,24,24"), r.articol, 380, 2);
+    z += field(10, 70, QStringLiteral("^A0N,56,56"), money(priceWithVat(r.pretRaft, r.procTva)) + QStringLiteral(" lei"),
+               380, 1);
+    z += field(10, 135, QStringLiteral("^A0N,20,20"),
+               QStringLiteral("Cod: %1  lei/%2  fara TVA: %3").arg(r.codArt, r.um, money(r.pretRaft)));
+    if (!r.codBare.isEmpty()) z += barcode(60, 165, 50, r.codBare, false);
+    z += QStringLiteral("^PQ%1\n^XZ\n").arg(std::max(1, copies));
+    return z.toUtf8();
+}
+
+QByteArray zplBarcodeLabel(const LabelSourceRow& r, int copies) {
+    QString z = QStringLiteral("^XA\n^CI28\n^PW400\n^LL200\n");
+    z += field(10, 10, QStringLiteral("^A0N,22,22"), r.articol, 380, 2);
+    z += barcode(40, 70, 80, r.codBare, true);
+    z += QStringLiteral("^PQ%1\n^XZ\n").arg(std::max(1, copies));
+    return z.toUtf8();
+}
+
+void sendToLabelPrinter(const QString& target, const QByteArray& data) {
+    const QString t = target.trimmed();
+    if (t.isEmpty()) throw UserError(QStringLiteral("Completati imprimanta ZEBRA (adresa:port sau fisier)!"));
+    const int colon = t.lastIndexOf(QLatin1Char(':'));
+    bool isPort = false;
+    const int port = colon > 0 ? t.mid(colon + 1).toInt(&isPort) : 0;
+    if (isPort && port > 0 && port < 65536 && !t.contains(QLatin1Char('/'))) {
+        QTcpSocket s;
+        s.connectToHost(t.left(colon), quint16(port));
+        if (!s.waitForConnected(kTimeoutMs))
+            throw UserError(QStringLiteral("Imprimanta ZEBRA %1 nu raspunde: %2").arg(t, s.errorString()));
+        qint64 done = 0;
+        while (done < data.size()) {
+            const qint64 n = s.write(data.constData() + done, data.size() - done);
+            if (n < 0 || !s.waitForBytesWritten(kTimeoutMs))
+                throw UserError(QStringLiteral("Listarea pe imprimanta ZEBRA %1 a esuat: %2").arg(t, s.errorString()));
+            done += n;
+        }
+        s.disconnectFromHost();
+        if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(kTimeoutMs);
+        return;
+    }
+    QFile f(t);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(data) != data.size())
+        throw UserError(QStringLiteral("Listarea pe imprimanta ZEBRA %1 a esuat: %2").arg(t, f.errorString()));
+}
+
+// ----------------------------------------------------------------- window
+
+void TNirLabelList::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kind(kind) {
+    setWindowTitle(name);
+    setTranslated(false);
+    m_ds = new Dataset(nullptr, this);
+    m_ds->setObjectName(QStringLiteral("dsCbNir"));
+    const struct { const char* f; FieldType t; } fields[] = {
+        {"articol", FieldType::Text},      {"cod_bare", FieldType::Text},   {"cod_art", FieldType::Text},
+        {"nr_buc_dorite", FieldType::Int}, {"da_nu_listare", FieldType::Bool}, {"adaos", FieldType::Decimal},
+        {"pret_raft", FieldType::Decimal}, {"proc_tva", FieldType::Decimal}, {"um", FieldType::Text}};
+    for (const auto& f : fields) m_ds->addField(QString::fromLatin1(f.f), f.t);
+    m_codBare = new Dataset(nullptr, this);
+    m_codBare->setObjectName(QStringLiteral("dsCod_bare"));
+    for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{
+             {"id", FieldType::Int}, {"articol", FieldType::Text}, {"cod_bare", FieldType::Text},
+             {"pret", FieldType::Decimal}, {"pret_cu_tva", FieldType::Decimal}, {"um", FieldType::Text}})
+        m_codBare->addField(QString::fromLatin1(f), t);
+    m_eticheta = new Dataset(nullptr, this);
+    m_eticheta->setObjectName(QStringLiteral("dsEticheta"));
+    m_eticheta->addField(QStringLiteral("id"), FieldType::Int);
+    for (const char* suffix : {"", "2"})
+        for (const auto& [f, t] : std::vector<std::pair<const char*, FieldType>>{
+                 {"articol", FieldType::Text}, {"cod_bare", FieldType::Text}, {"cod_art", FieldType::Text},
+                 {"pret", FieldType::Decimal}, {"pret_cu_tva", FieldType::Decimal}, {"um", FieldType::Text}})
+            m_eticheta->addField(QString::fromLatin1(f) + QString::fromLatin1(suffix), t);
+
+    auto* root = new QVBoxLayout(this);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridCbNir"));
+    m_grid->setDataset(m_ds, false);
+    grid::GridView& g = m_grid->grid();
+    const struct { const char* f; const char* c; bool ro; } cols[] = {
+        {"articol", "Articol", true},          {"cod_bare", "CodBare", true}, {"nr_buc_dorite", "NrBucDorite", false},
+        {"da_nu_listare", "DaNuListare", false}, {"adaos", "Adaos", true},    {"pret_raft", "PretRaftFaraTVA", false}};
+    for (const auto& c : cols) {
+        grid::GridColumn& col = g.addColumn(QString::fromLatin1(c.f), QString::fromLatin1(c.c));
+        col.readOnly = c.ro;
+    }
+    g.column(QStringLiteral("da_nu_listare"))->kind = grid::ColumnKind::Check;
+    g.column(QStringLiteral("pret_raft"))->displayFormat = QStringLiteral("#,##0.0000");
+    emit g.columnsChanged();
+    m_grid->setFilterRowVisible(true);
+    m_grid->setAppendAllowed(false);
+    root->addWidget(m_grid, 1);
+
+    auto* opts = new QHBoxLayout;
+    opts->addWidget(new QLabel(QStringLiteral(" Nr exemplare "), this));
+    m_copies = new QLineEdit(QStringLiteral("1"), this);
+    m_copies->setObjectName(QStringLiteral("edNrExemplare"));
+    opts->addWidget(m_copies);
+    opts->addWidget(new QLabel(QStringLiteral("Imprimanta ZEBRA"), this));
+    m_printer = new QLineEdit(this);
+    m_printer->setObjectName(QStringLiteral("edImprimantaZebra"));
+    m_printer->setPlaceholderText(QStringLiteral("adresa:9100 sau fisier"));
+    m_printer->setText(qEnvironmentVariable("QIR_ZEBRA_PRINTER",
+                                            QSettings().value(QStringLiteral("Zebra/Printer")).toString()));
+    opts->addWidget(m_printer, 1);
+    root->addLayout(opts);
+
+    auto* bar = new QHBoxLayout;
+    auto add = [this, bar](const QString& caption, std::function<void()> f) {
+        auto* b = new QPushButton(caption, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [f] { runGuarded(f); });
+        bar->addWidget(b);
+    };
+    if (kind == Kind::Retail) {
+        add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
+        add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
+    }
+    if (kind != Kind::ZebraBarcodes)
+        add(QStringLiteral("Print eticheta ZEBRA"), [this] {
+            printZebraLabels();
+            dialogs().message(QStringLiteral("S-au listat etichetele!"));
+        });
+    if (kind != Kind::ZebraLabels)
+        add(kind == Kind::Retail ? QStringLiteral("Print cod bare ZEBRA") : QStringLiteral("Print coduri bare ZEBRA"),
+            [this] {
+                printZebraBarcodes();
+                dialogs().message(QStringLiteral("S-au listat codurile de bare!"));
+            });
+    add(QStringLiteral("Selecteaza tot"), [this] { selectAll(true); });
+    add(QStringLiteral("Deselecteaza tot"), [this] { selectAll(false); });
+    bar->addStretch();
+    root->addLayout(bar);
+}
+
+void TNirLabelList::setReceipt(const DocumentKey& k, const QString& workPoint) {
+    m_key = k;
+    m_workPoint = workPoint;
+}
+
+void TNirLabelList::FormShow() {
+    if (m_key.nrDoc.isEmpty()) return;
+    BusyCursor busy;
+    Connection* c = roleConnection(ConnectionRole::PgConn);
+    const Result r = c->exec(QStringLiteral("select articol, cod_bare, cod_art, nr_buc_dorite, da_nu_listare, adaos, "
+                                            "pret_raft, proc_tva, um "
+                                            "from o_stoc_listare_cod_bare_din_doc(:data_doc, :tip_doc, :nr_doc, :pl)"),
+                             {{QStringLiteral("data_doc"), m_key.dataDoc},
+                              {QStringLiteral("tip_doc"), m_key.tipDoc},
+                              {QStringLiteral("nr_doc"), m_key.nrDoc},
+                              {QStringLiteral("pl"), m_workPoint}});
+    std::vector<std::vector<Value>> rows;
+    for (int i = 0; i < r.rowCount(); ++i) {
+        std::vector<Value> row;
+        for (int c2 = 0; c2 < 9; ++c2) row.push_back(r.value(i, c2));
+        rows.push_back(std::move(row));
+    }
+    m_ds->close();
+    m_ds->loadRows(std::move(rows));
+}
+
+void TNirLabelList::FormClose() { m_ds->close(); }
+
+QList<LabelSourceRow> TNirLabelList::rows(bool visibleOnly) const {
+    if (m_ds->isEditing()) m_ds->post();
+    QList<LabelSourceRow> out;
+    auto make = [](auto get) {
+        LabelSourceRow l;
+        l.articol = get("articol").asString();
+        l.codBare = get("cod_bare").asString();
+        l.codArt = get("cod_art").asString();
+        l.um = get("um").asString();
+        l.copies = get("nr_buc_dorite").asInt();
+        l.print = get("da_nu_listare").asBool();
+        l.pretRaft = get("pret_raft").asDecimal();
+        l.procTva = get("proc_tva").asDecimal();
+        return l;
+    };
+    if (visibleOnly) {
+        const grid::GridView& g = m_grid->grid();
+        // the grid holds only some columns: read the rest by the article
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QString art = g.cell(r, g.columnIndex(QStringLiteral("articol"))).asString();
+            for (int i = 0; i < m_ds->recordCount(); ++i)
+                if (m_ds->valueAt(i, QStringLiteral("articol")).asString() == art) {
+                    out << make([&](const char* f) { return m_ds->valueAt(i, QString::fromLatin1(f)); });
+                    break;
+                }
+        }
+        return out;
+    }
+    for (int i = 0; i < m_ds->recordCount(); ++i)
+        out << make([&](const char* f) { return m_ds->valueAt(i, QString::fromLatin1(f)); });
+    return out;
+}
+
+void TNirLabelList::selectAll(bool on) {
+    if (!m_ds->isActive()) return;
+    if (m_ds->isEditing()) m_ds->post();
+    for (int i = 0; i < m_ds->recordCount(); ++i) {
+        m_ds->moveTo(i);
+        m_ds->edit();
+        m_ds->setValue(QStringLiteral("da_nu_listare"), on);
+        m_ds->post();
+    }
+}
+
+void TNirLabelList::runLocal(const QString& report, Dataset& data) {
+    if (reportRunner()) {
+        reportRunner()(report, data);
+        return;
+    }
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_NirCod_Bare"));
+    report::ReportData d;
+    d.bind(data.objectName(), &data);
+    report::ReportPreview::show(project.report(report), d, this);
+}
+
+void TNirLabelList::printBarcodesLocal() {
+    m_codBare->close();
+    m_codBare->loadRows(barcodeReportRows(rows()));
+    runLocal(QStringLiteral("Cod_Bare"), *m_codBare);
+}
+
+void TNirLabelList::printShelfLabelsLocal() {
+    m_eticheta->close();
+    m_eticheta->loadRows(shelfLabelReportRows(rows()));
+    runLocal(QStringLiteral("Eticheta"), *m_eticheta);
+}
+
+QString TNirLabelList::printerTarget() const {
+    const QString t = m_printer->text().trimmed();
+    if (!t.isEmpty()) QSettings().setValue(QStringLiteral("Zebra/Printer"), t);
+    return t;
+}
+
+int TNirLabelList::printZebraLabels() {
+    bool ok = false;
+    const int copies = m_copies->text().trimmed().toInt(&ok);
+    if (!ok || copies < 1)
+        throw UserError(QStringLiteral("\"%1\" nu este un numar de exemplare valid!").arg(m_copies->text()));
+    QByteArray job;
+    int n = 0;
+    for (const LabelSourceRow& r : rows(true))
+        if (r.print) {
+            job += zplShelfLabel(r, copies);
+            n += copies;
+        }
+    if (n == 0) return 0;
+    BusyCursor busy;
+    sendToLabelPrinter(printerTarget(), job);
+    return n;
+}
+
+int TNirLabelList::printZebraBarcodes() {
+    QByteArray job;
+    int n = 0;
+    for (const LabelSourceRow& r : rows(true))
+        if (r.print && r.copies > 0) {
+            job += zplBarcodeLabel(r, r.copies);
+            n += r.copies;
+        }
+    if (n == 0) return 0;
+    BusyCursor busy;
+    sendToLabelPrinter(printerTarget(), job);
+    return n;
+}
+
+QIR_REGISTER_WINDOW(TfrmNIRListareCod_bare)
+QIR_REGISTER_WINDOW(TfrmNirListEticheteCBare)
+QIR_REGISTER_WINDOW(TfrmNirListCoduriBare)
+
+} // namespace qir

@@ -1,0 +1,496 @@
+// Serial numbers (of a receipt line, generated and imported; of an exit
+// line, chosen among the free ones), the mobile-terminal check of a
+// document, the receipt's labels (report rows, ZPL, a fake Zebra printer on
+// 127.0.0.1 and a spool file) and the older generation of a receipt from one
+// source document, each against the ledger.
+#include "StockFixture.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "invoices/SeriiProduse.h"
+#include "stock/FrmBonConsum.h"
+#include "stock/FrmVerifStocTerminaleMobile.h"
+#include "stock/SerialNo.h"
+#include "stock/nir/FrmNIR.h"
+#include "stock/nir/Labels.h"
+#include "support/WindowFixture.h"
+#include <QFile>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+const QDate d1(2026, 11, 2), d2(2026, 11, 3), d3(2026, 11, 4);
+
+class SeriiTest : public WindowTest<StockTest> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ts.profile().gNrZileCautare = 3650;
+        ts.profile().gDaNuSchimbarePL = true;
+        db().execScript(
+            "insert into partener (partener, da_nu_furnizor) values ('FURN', true) on conflict do nothing;"
+            "insert into articol (articol, um, da_nu_stocabil, da_nu_serial_no, cod_bare, cod_art, pret_vanz_lei, "
+            "proc_tva) values ('SER', 'BUC', true, true, '2991000000011', 'S-1', 10, 19);"
+            "update articol set cod_bare = '2991000000028', cod_art = 'A-1' where articol = 'A';"
+            "update articol set cod_bare = '2991000000035', cod_art = 'B-1' where articol = 'B';");
+    }
+    void TearDown() override {
+        TNirLabelList::setReportRunner(nullptr);
+        WindowTest::TearDown();
+    }
+    TfrmNIR& nir(const DocumentKey& k) {
+        auto& w = form<TfrmNIR>();
+        if (!w.isVisible()) w.showForm();
+        EXPECT_TRUE(w.openDocument(k));
+        return w;
+    }
+    TfrmBonConsum& bc(const DocumentKey& k) {
+        auto& w = form<TfrmBonConsum>();
+        if (!w.isVisible()) w.showForm();
+        EXPECT_TRUE(w.openDocument(k));
+        return w;
+    }
+    QString serials(const QString& where) {
+        return scalar("select coalesce(string_agg(serial_no, ',' order by serial_no), '') from serial_no where " + where);
+    }
+    QString docLines(const DocumentKey& k) {
+        return scalar("select coalesce(string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,2), '; ' "
+                      "order by scv), '') from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n",
+                      {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
+    }
+};
+
+SerialGeneration filled() {
+    SerialGeneration g;
+    g.lot = "L1";
+    g.obs = "lot test";
+    g.months = "24";
+    g.warrantyStart = d1;
+    return g;
+}
+} // namespace
+
+// The generation dialog's checks, in their order, with the capacity as the
+// dialog has always counted it (the first number and the count added).
+TEST(SerialGeneration, ChecksInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SerialGeneration&)> change;
+        const char* quantity;
+        const char* refusal;   // "" = accepted
+    };
+    const std::vector<Case> cases = {
+        {"complete", [](SerialGeneration&) {}, "3", ""},
+        {"no fixed part", [](SerialGeneration& g) { g.fix = " "; }, "3", "Trebuie sa completati partea fixa !"},
+        {"no digit count", [](SerialGeneration& g) { g.digits = ""; }, "3",
+         "Trebuie sa completati numar cifre secventa  !"},
+        {"no initial", [](SerialGeneration& g) { g.initial = ""; g.lot = ""; }, "3",
+         "Trebuie sa completati numar initial  !"},
+        {"initial not a number", [](SerialGeneration& g) { g.initial = "1a"; }, "3", "Eroare completare numar initial"},
+        {"no digits", [](SerialGeneration& g) { g.digits = "0"; }, "3", "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
+        {"six digits", [](SerialGeneration& g) { g.digits = "6"; }, "3", "Trebuie sa aveti minim 1 digit maxim 5 digiti  !"},
+        {"fractional quantity", [](SerialGeneration&) {}, "2.5",
+         "Cantitatea pozitiei NIR trebuie sa fie un numar intreg pozitiv!"},
+        {"5 digits, 1 + 99998", [](SerialGeneration& g) { g.digits = "5"; }, "99998", ""},
+        {"5 digits, 1 + 99999", [](SerialGeneration& g) { g.digits = "5"; }, "99999",
+         "aveti prea putine cifre de secventa pentru numar initial=1 cantitate=99999"},
+        {"1 digit, 1 + 9", [](SerialGeneration& g) { g.digits = "1"; }, "9",
+         "aveti prea putine cifre de secventa pentru numar initial=1 cantitate=9"},
+        {"1 digit, 1 + 8", [](SerialGeneration& g) { g.digits = "1"; }, "8", ""},
+        {"no lot", [](SerialGeneration& g) { g.lot = ""; }, "3", "completati lotul!"},
+        {"no remark", [](SerialGeneration& g) { g.obs = ""; }, "3", "completati obs!"},
+        {"no months", [](SerialGeneration& g) { g.months = ""; }, "3", "completati numarul de luni garantie!"},
+        {"no warranty start", [](SerialGeneration& g) { g.warrantyStart = {}; }, "3",
+         "completati data inceput garantie pentru furnizor!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialGeneration g = filled();
+        c.change(g);
+        const auto r = serialGenerationRefusal(g, Decimal::parse(c.quantity));
+        EXPECT_EQ(r.value_or(QString()), QString(c.refusal));
+    }
+}
+
+// A receipt line's serial numbers: generated from the receipt's menu with
+// their entry key, refused while some exist, for a non-serial article, an
+// overlapping number (nothing written); the window closes only with none or
+// as many as the quantity; a workbook import keeps the lot in the remark.
+TEST_F(SeriiTest, ReceiptLineSerialsAreGeneratedCheckedAndCounted)
+{
+    const DocumentKey r = doc("NIR", d2, "RS1", "S1", {{"SER", "3", "10"}, {"A", "2", "10"}});
+    db().execCommand("update doc_poz set um = 'BUC' where nr_doc = 'RS1'");
+    TfrmNIR& w = nir(r);
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    EXPECT_TRUE(w.runMenuItem("Asociere Serial No - Generare"));
+    TfrmSerial_Nr& list = form<TfrmSerial_Nr>();
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.line().articol, "SER");
+
+    list.generare();
+    TfrmGenereazaNrSerie& gen = form<TfrmGenereazaNrSerie>();
+    ASSERT_TRUE(gen.isVisible());
+    EXPECT_EQ(gen.fields().fix, "SERIE");   // the dialog's defaults
+    SerialGeneration g = filled();
+    g.fix = "SN";
+    gen.setFields(g);
+    gen.genereaza();
+    EXPECT_EQ(serials("nr_doc_i = 'RS1' and scv_i = 1 and articol = 'SER' and lot = 'L1' and nr_luni_garantie = 24"),
+              "SN0001,SN0002,SN0003");
+    EXPECT_EQ(list.dsSerial_No().recordCount(), 3);
+
+    dialogs.messages.clear();
+    list.generare();
+    EXPECT_EQ(dialogs.messages, QStringList({"Aveti deja serii pentru pozitia curenta de NIR ! Daca doriti sa generati "
+                                             "altele, stergeti mai intai seriile existente!"}));
+
+    // the database refuses an existing number, writing nothing
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) "
+                     "values (:d, 'NIR', 'RS1', 3, 'SER', 'BUC', 2, 10)", {{"d", d2}});
+    try {
+        db().execCommand("select o_genereaza_nrserie('SER', :d, 'NIR', 'RS1', 3, 'SN', 4, 3, 2, 'L', 'O', :d, 1)",
+                         {{"d", d2}});
+        ADD_FAILURE() << "an existing number was generated again";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Seria SN0003 exista deja");
+    }
+    EXPECT_EQ(serials("nr_doc_i = 'RS1' and scv_i = 3"), "");
+
+    // the count must match the quantity to close
+    db().execCommand("delete from serial_no where serial_no = 'SN0002'");
+    list.requery();
+    dialogs.messages.clear();
+    list.close();
+    EXPECT_TRUE(list.isVisible());
+    EXPECT_EQ(dialogs.messages, QStringList({"Nu puteti declara un numar de seriale diferit de cantitatea de pe "
+                                             "documentul de intrare!"}));
+    dialogs.answers.enqueue(true);
+    list.stergeToate();
+    EXPECT_EQ(serials("nr_doc_i = 'RS1'"), "");
+    list.close();
+    EXPECT_FALSE(list.isVisible());
+
+    // a line of an article without serial numbers
+    ASSERT_TRUE(w.lines().locate("scv", 2));
+    w.serialNumbers();
+    dialogs.messages.clear();
+    list.generare();
+    EXPECT_EQ(dialogs.messages, QStringList({"Pentru generare serii,articolul de pe pozitia curenta a NIR-ului "
+                                             "trebuie sa aiba da_nu_serial_no=true!"}));
+    list.close();
+
+    // the workbook's serial numbers for line 1: the lot into the remark
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    EXPECT_TRUE(w.runMenuItem(QString::fromUtf8("Asociere Serial No – Import Excel")));
+    TfrmImportSerialNr& imp = form<TfrmImportSerialNr>();
+    imp.loadRows({{"Serial_No", "nr_luni_garantie", "lot"}, {"X1", "12", "LOTX"}, {"X2", "", "LOTY"}});
+    EXPECT_EQ(imp.asociaza(), 2);
+    EXPECT_EQ(scalar("select string_agg(serial_no || '/' || coalesce(nr_luni_garantie::text, '-') || '/' || obs || '/' "
+                     "|| coalesce(lot, '-') || '/' || (data_incep_gar_furn = current_date)::text || '/' || "
+                     "coalesce(nr_doc_e, 'free'), ',' order by serial_no) from serial_no where nr_doc_i = 'RS1'"),
+              "X1/12/LOTX/-/true/free,X2/-/LOTY/-/true/free");
+    // a number already there: none of the sheet is written
+    imp.loadRows({{"serial_no", "nr_luni_garantie", "lot"}, {"X3", "1", "L"}, {"X1", "1", "L"}});
+    EXPECT_THROW(imp.asociaza(), DbError);
+    EXPECT_EQ(serials("nr_doc_i = 'RS1'"), "X1,X2");
+}
+
+// An exit line's serial numbers: only free numbers of receipts operated in
+// stock are offered; the ticked ones are tied to the voucher's line, all or
+// none (a number tied elsewhere meanwhile refuses the choice), "Sterge
+// Asociere" frees one.
+TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts)
+{
+    receipt(d1, "R1", "S1", {{"SER", "3", "10"}});
+    doc("NIR", d1, "R2", "S1", {{"SER", "1", "10"}});   // not operated
+    db().execScript(
+        "insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i) values "
+        "('K1', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K2', 'SER', '2026-11-02', 'NIR', 'R1', 1), "
+        "('K3', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('K9', 'SER', '2026-11-02', 'NIR', 'R2', 1);"
+        "update serial_no set data_doc_e = '2026-11-02', tip_doc_e = 'BC', nr_doc_e = 'ALT', scv_e = 1 "
+        "where serial_no = 'K3';");
+    const DocumentKey v = doc("BC", d3, "BCSN", "S1", {{"SER", "2", "10"}});
+    TfrmBonConsum& w = bc(v);
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    QStringList offered;
+    std::function<void(TfrmAsociereSerialNo&)> choose;
+    lists["TfrmSeriiProduse"] = [&](Form& f) {
+        static_cast<TfrmSeriiProduse&>(f).asociereSN();
+        return int(QDialog::Accepted);
+    };
+    lists["TfrmAsociereSerialNo"] = [&](Form& f) {
+        auto& a = static_cast<TfrmAsociereSerialNo&>(f);
+        offered.clear();
+        for (int r = 0; r < a.rowCount(); ++r) offered << a.serialAt(r);
+        choose(a);
+        return a.result();
+    };
+    auto tick = [](TfrmAsociereSerialNo& a, const QStringList& serii) {
+        for (int r = 0; r < a.rowCount(); ++r) a.setChosen(r, serii.contains(a.serialAt(r)));
+        a.accepta();
+    };
+    // another operator takes K2 meanwhile: nothing is tied
+    choose = [&](TfrmAsociereSerialNo& a) {
+        db().execCommand("update serial_no set data_doc_e = '2026-11-02', tip_doc_e = 'BC', nr_doc_e = 'ALT2', "
+                         "scv_e = 1 where serial_no = 'K2'");
+        tick(a, {"K1", "K2"});
+    };
+    EXPECT_FALSE(w.runMenuItem("SeriiProduse"));
+    EXPECT_EQ(offered, QStringList({"K1", "K2"}));
+    EXPECT_EQ(serials("nr_doc_e = 'BCSN'"), "");
+    EXPECT_EQ(serials("nr_doc_e = 'ALT2'"), "K2");
+    // K1 alone is tied
+    choose = [&](TfrmAsociereSerialNo& a) { tick(a, {"K1"}); };
+    EXPECT_TRUE(w.runMenuItem("SeriiProduse"));
+    EXPECT_EQ(offered, QStringList({"K1"}));
+    EXPECT_EQ(serials("nr_doc_e = 'BCSN' and scv_e = 1"), "K1");
+
+    TfrmSeriiProduse& s = form<TfrmSeriiProduse>();
+    s.requery();
+    ASSERT_EQ(s.dsSerial_No().recordCount(), 1);
+    s.stergeAsociere();
+    EXPECT_EQ(serials("nr_doc_e = 'BCSN'"), "");
+    EXPECT_EQ(serials("articol = 'SER' and nr_doc_e is null"), "K1,K9");
+}
+
+// The mobile-terminal check of a voucher: the comparison per article, lines
+// written from the scans (replaced by a second generation, the operator's
+// kept), the counted quantities, the refusals (unknown bar code, operated
+// document: nothing written) and the comparison exported as CSV.
+TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
+{
+    receipt(d1, "R1", "S1", {{"A", "20", "10"}, {"B", "20", "10"}});
+    const DocumentKey v = doc("BC", d3, "BCTM", "S1", {{"A", "5", "10"}});
+    auto scan = [&](const char* cod, const char* cant) {
+        db().execCommand("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal) "
+                         "values (:d, 'BC', 'BCTM', :c, :q, 'QIR', 'T1')",
+                         {{"d", d3}, {"c", QString(cod)}, {"q", QString(cant)}});
+    };
+    scan("2991000000028", "3");
+    scan("2991000000028", "2");
+    scan("2991000000035", "4");
+    TfrmBonConsum& w = bc(v);
+    QString compared;
+    QTemporaryDir dir;
+    lists["TfrmVerifStocTerminaleMobile"] = [&](Form& f) {
+        auto& m = static_cast<TfrmVerifStocTerminaleMobile&>(f);
+        Dataset& d = m.dsVerifStocTerminaleMobile();
+        for (int r = 0; r < d.recordCount(); ++r)
+            compared += d.valueAt(r, "articol").asString() + " " + d.valueAt(r, "cant").asDecimal().toString() + "/" +
+                        d.valueAt(r, "cant_scanata").asDecimal().toString() + ";";
+        EXPECT_EQ(m.dsDocPozMarfaTM().recordCount(), 3);
+        m.genereazaPozitii(true);
+        m.genereazaPozitii(false);   // replaces the first generation's lines
+        dialogs.fileAnswers.enqueue(dir.filePath("verif"));
+        const QString file = m.exportCsv();
+        EXPECT_EQ(file, dir.filePath("verif.csv"));
+        QFile csv(file);
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("2991000000035"));
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand("Scanari"));
+    EXPECT_EQ(compared, "A 5.000000/5.000000;B 0/4.000000;");
+    EXPECT_EQ(docLines(v), "1 A 5.00; 2 A -5.00; 3 B -4.00");
+    EXPECT_EQ(dialogs.messages.count("Pozitiile documentului au fost generate"), 2);
+
+    // counted quantities: each article's first line takes its scans
+    TfrmVerifStocTerminaleMobile& m = form<TfrmVerifStocTerminaleMobile>();
+    m.scrieFaptic();
+    EXPECT_EQ(docLines(v), "1 A 5.00; 2 A 0.00; 3 B 4.00");
+
+    // refusals leave the lines as they were
+    scan("999", "1");
+    const QString before = docLines(v);
+    try {
+        m.genereazaPozitii(true);
+        ADD_FAILURE() << "an unknown bar code was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Cod de bare necunoscut: 999");
+    }
+    db().execCommand("delete from doc_poz_marfa_tm where cod_bare = '999'");
+    db().execCommand("delete from doc_poz where nr_doc = 'BCTM' and scv = 2");
+    ASSERT_FALSE(scad(v).has_value());
+    EXPECT_THROW(m.scrieFaptic(), DbError);
+    EXPECT_EQ(docLines(v), "1 A 5.00; 3 B 4.00");
+    ASSERT_FALSE(anul(v).has_value());
+    EXPECT_EQ(before.isEmpty(), false);
+}
+
+// The label rows of the local reports and the ZPL of the Zebra labels.
+TEST(ReceiptLabels, ReportRowsAndZpl)
+{
+    auto row = [](const char* art, int copies, bool print, const char* pret = "10") {
+        LabelSourceRow r;
+        r.articol = art;
+        r.codBare = QString("59400000000") + art;
+        r.codArt = QString("C-") + art;
+        r.um = "BUC";
+        r.copies = copies;
+        r.print = print;
+        r.pretRaft = Decimal::parse(pret);
+        r.procTva = Decimal(19);
+        return r;
+    };
+    EXPECT_EQ(priceWithVat(Decimal(10), Decimal(19)).toString(), "11.90");
+    EXPECT_EQ(priceWithVat(Decimal::parse("0.125"), Decimal(0)).toString(), "0.13");   // halves up, once
+
+    // three ticked articles with 2, 1 and 3 copies: bar codes numbered 1 to 6
+    const auto codes = barcodeReportRows({row("1", 2, true), row("X", 5, false), row("2", 1, true), row("3", 3, true)});
+    ASSERT_EQ(codes.size(), 6u);
+    QStringList seq;
+    for (const auto& c : codes) seq << QString::number(c[0].asInt()) + c[1].asString();
+    EXPECT_EQ(seq.join(","), "11,21,32,43,53,63");
+    EXPECT_EQ(codes[0][4].asDecimal().toString(), "11.90");
+
+    // shelf labels two a row: a ticked article opens a row, the next fills it
+    const auto shelf = shelfLabelReportRows({row("1", 1, true), row("2", 1, true), row("3", 1, true)});
+    ASSERT_EQ(shelf.size(), 2u);
+    EXPECT_EQ(shelf[0][1].asString() + shelf[0][7].asString(), "12");
+    EXPECT_EQ(shelf[1][1].asString(), "3");
+    EXPECT_TRUE(shelf[1][7].isNull());
+    EXPECT_EQ(shelfLabelReportRows({row("1", 1, false), row("2", 1, false)}).size(), 0u);
+
+    // ZPL: command characters of the data escaped, copies as ^PQ
+    EXPECT_EQ(zplFieldData("Pix ^A~B_c"), "Pix _5EA_7EB_5Fc");
+    LabelSourceRow r = row("1", 1, true);
+    r.articol = "Caiet ^XZ";
+    const QString z = QString::fromUtf8(zplShelfLabel(r, 3));
+    EXPECT_TRUE(z.startsWith("^XA"));
+    EXPECT_TRUE(z.endsWith("^XZ\n"));
+    EXPECT_EQ(z.count("^XZ"), 1);   // the article's "^XZ" does not end the label
+    EXPECT_TRUE(z.contains("^FDCaiet _5EXZ^FS"));
+    EXPECT_TRUE(z.contains("^FD11,90 lei^FS"));
+    EXPECT_TRUE(z.contains("^FD594000000001^FS"));
+    EXPECT_TRUE(z.contains("^PQ3\n"));
+    const QString b = QString::fromUtf8(zplBarcodeLabel(row("2", 4, true), 4));
+    EXPECT_TRUE(b.contains("^BCN,80,Y,N,N^FH_^FD594000000002^FS"));
+    EXPECT_TRUE(b.contains("^PQ4\n"));
+}
+
+// From the receipt's menu: the Zebra lists of the receipt's articles print to
+// a fake printer port on 127.0.0.1 (only the ticked, visible articles, each
+// with its copies) and to a spool file; a printer that does not answer is a
+// clear message; "Retail" prints the local reports' rows.
+TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
+{
+    const DocumentKey r = doc("NIR", d2, "RZ1", "S1", {{"A", "2", "10"}, {"B", "1.5", "10"}, {"SER", "1", "10"}});
+    db().execCommand("update doc_poz set adaos = 12 where nr_doc = 'RZ1' and articol = 'A'");
+    TfrmNIR& w = nir(r);
+    EXPECT_TRUE(w.runMenuItem("Listare coduri bare ZEBRA"));
+    auto& codes = form<TfrmNirListCoduriBare>();
+    ASSERT_TRUE(codes.isVisible());
+    ASSERT_EQ(codes.dsCbNir().recordCount(), 3);
+    // copies: the quantity rounded up; shelf price: the delivery price, else the article's
+    QStringList src;
+    for (const LabelSourceRow& l : codes.rows())
+        src << l.articol + "/" + QString::number(l.copies) + "/" + l.pretRaft.toString();
+    EXPECT_EQ(src.join(","), "A/2/12.000000,B/2/0,SER/1/10.000000");
+
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    codes.printerBox()->setText(QString("127.0.0.1:%1").arg(printer.serverPort()));
+    codes.dsCbNir().moveTo(1);   // B unticked
+    codes.dsCbNir().edit();
+    codes.dsCbNir().setValue("da_nu_listare", false);
+    codes.dsCbNir().post();
+    EXPECT_EQ(codes.printZebraBarcodes(), 3);
+    ASSERT_TRUE(printer.waitForNewConnection(5000));
+    QTcpSocket* job = printer.nextPendingConnection();
+    QByteArray got;
+    while (job->state() == QAbstractSocket::ConnectedState && job->waitForReadyRead(2000)) got += job->readAll();
+    got += job->readAll();
+    const QString zpl = QString::fromUtf8(got);
+    EXPECT_EQ(zpl.count("^XA"), 2);
+    EXPECT_TRUE(zpl.contains("^FD2991000000028^FS") && zpl.contains("^PQ2\n"));
+    EXPECT_FALSE(zpl.contains("2991000000035"));
+
+    // shelf labels, " Nr exemplare " each, into a spool file; the grid's filter limits them
+    w.showLabels("TfrmNirListEticheteCBare", false);
+    auto& labels = form<TfrmNirListEticheteCBare>();
+    QTemporaryDir dir;
+    labels.printerBox()->setText(dir.filePath("zebra.prn"));
+    labels.copiesBox()->setText("2");
+    labels.gridWidget().setFilterRowCell(labels.gridWidget().grid().columnIndex("articol"), "S");
+    EXPECT_EQ(labels.printZebraLabels(), 2);
+    QFile spool(dir.filePath("zebra.prn"));
+    ASSERT_TRUE(spool.open(QIODevice::ReadOnly));
+    const QString sz = QString::fromUtf8(spool.readAll());
+    EXPECT_EQ(sz.count("^XA"), 1);
+    EXPECT_TRUE(sz.contains("^FDSER^FS") && sz.contains("^FD11,90 lei^FS") && sz.contains("^PQ2\n"));
+    labels.copiesBox()->setText("doi");
+    EXPECT_THROW(labels.printZebraLabels(), UserError);
+
+    // a printer that does not answer
+    const quint16 port = printer.serverPort();
+    printer.close();
+    codes.printerBox()->setText(QString("127.0.0.1:%1").arg(port));
+    try {
+        codes.printZebraBarcodes();
+        ADD_FAILURE() << "a closed port took the job";
+    } catch (const UserError& e) {
+        EXPECT_TRUE(e.text().contains("nu raspunde")) << e.text().toStdString();
+    }
+
+    // "Retail": the local reports' rows
+    QStringList printed;
+    TNirLabelList::setReportRunner([&](const QString& report, Dataset& d) {
+        printed << report + ":" + QString::number(d.recordCount());
+    });
+    lists["TfrmNIRListareCod_bare"] = [](Form& f) {
+        auto& l = static_cast<TfrmNIRListareCod_bare&>(f);
+        l.printBarcodesLocal();
+        l.printShelfLabelsLocal();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runMenuItem("Retail"));
+    EXPECT_EQ(printed, QStringList({"Cod_Bare:5", "Eticheta:2"}));
+}
+
+// The older generation from one source document: the stockable lines of the
+// supplier's invoice, in lei at its rate; refused once the receipt has a
+// source; the receipt then operates into stock and cancels.
+TEST_F(SeriiTest, OlderGenerationFromOneSourceDocument)
+{
+    const DocumentKey f = doc("FactFI", d1, "F77", "", {{"A", "2", "10"}, {"SRV", "1", "50"}, {"B", "1", "3"}});
+    db().execCommand("update doc set partener = 'FURN', moneda = 'EUR', curs = 5 where nr_doc = 'F77'");
+    const DocumentKey r = doc("NIR", d2, "RG1", "S1", {});
+    db().execCommand("update doc set partener = 'FURN' where nr_doc = 'RG1'");
+    TfrmNIR& w = nir(r);
+    int listed = -1;
+    lists["TfrmDoc_sursaS"] = [&](Form& fm) {
+        auto& s = static_cast<TfrmDoc_sursaS&>(fm);
+        s.listKind("DVI");
+        EXPECT_FALSE(s.dsDoc().locate("nr_doc", "F77"));
+        s.listKind("FactFI", "ALTUL");
+        EXPECT_TRUE(s.dsDoc().isEmpty());
+        s.listKind("FactFI", "FURN");
+        listed = s.dsDoc().recordCount();
+        return s.dsDoc().locate("nr_doc", "F77") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(w.runMenuItem("Generare NIR dintr-un document sursa"));
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(12,2) || ' ' || "
+                     "pret::numeric(12,2), '; ' order by scv) from doc_poz where nr_doc = 'RG1'"),
+              "1 A 2.00 50.00; 3 B 1.00 15.00");
+    EXPECT_EQ(scalar("select tip_doc_sursa || ' ' || nr_doc_sursa from doc_creare where nr_doc = 'RG1'"), "FactFI F77");
+    EXPECT_EQ(w.lines().recordCount(), 2);
+
+    dialogs.messages.clear();
+    modalsShown.clear();
+    w.generateFromOneSource();
+    EXPECT_EQ(dialogs.messages, QStringList({"Anulati Generarea NIR-ului"}));
+    EXPECT_TRUE(modalsShown.isEmpty());
+
+    ASSERT_FALSE(scad(r).has_value());
+    EXPECT_EQ(sold("RG1", 1), "2");
+    ASSERT_FALSE(anul(r).has_value());
+    Q_UNUSED(f);
+}
