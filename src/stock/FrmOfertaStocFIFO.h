@@ -103,11 +103,6 @@ public:
     void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
     QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
     void scad_stoc_oferta_pg();
-    // StockOfferWindow: the editors of other areas hand over their header.
-    void offerDocument(Dataset& header) override {
-        v_dsdoc_pg = &header;
-        scad_stoc_oferta_pg();
-    }
 };
 
 } // namespace qir
