@@ -415,9 +415,23 @@ TEST_F(ComIntTest, ReservationToDoList) {
               "TUR-2026-011");
     EXPECT_EQ(d.recordCount(), 4);
 
-    // the operation catalogue's picker is not built yet: said, nothing changes
+    // the operation comes from the catalogue's picker: a cancelled pick changes
+    // nothing, an accepted one takes the focused operation
+    db().execCommand("insert into to_do_list_tip_op_rezervare (operatie, scv) values ('Transfer aeroport', 5)");
+    operateInOrder({[](Form& f) { f.done(QDialog::Rejected); }});
     EXPECT_FALSE(t.pickOperatie());
-    EXPECT_TRUE(dlg.messages.contains("Catalogul operatiilor de rezervare nu este disponibil inca."));
+    EXPECT_EQ(d.value("operatie").asString(), "Decont final");
+    operateInOrder({[](Form& f) {
+        auto* ds = f.findChild<Dataset*>("dsto_do_list_tip_op_rezervare");
+        ASSERT_NE(ds, nullptr);
+        ASSERT_TRUE(ds->locate("operatie", "Transfer aeroport"));
+        f.done(QDialog::Accepted);
+    }});
+    EXPECT_TRUE(t.pickOperatie());
+    d.post();
+    EXPECT_EQ(str("select string_agg(operatie, ',' order by operatie) from to_do_list_ag_turism_rezervare "
+                  "where com_int = 'TUR-2026-011' and operatie in ('Decont final', 'Transfer aeroport')"),
+              "Transfer aeroport");
 }
 
 } // namespace
