@@ -464,7 +464,7 @@ void TfrmClientFacturiInterne_pg::diferentePoliticaPret() {
     showOrReload(w);
 }
 
-// ----------------------------------------------------------------- the spec's additions
+// ----------------------------------------------------------------- side commands of the editor
 
 void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
     auto fci = [](TDocEditorWindow& w) -> TfrmClientFacturiInterne_pg& { return static_cast<TfrmClientFacturiInterne_pg&>(w); };
