@@ -14,6 +14,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/FrmQZStocCurent.h"
+#include "stock/FrmVerifStocTerminaleMobile.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 
@@ -1022,6 +1023,152 @@ TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
     }
     lists["TfrmToDoListTipOpRezervare"] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(k.pickRow());
+}
+
+// ----------------------------------------------------------------- price policy, scanning, mobile terminals
+
+// The policy window lists the lines of the invoice open in the editor (not of
+// another one) with the charged price beside the policy's values, and the
+// invoice's applied discount; shown non-modally and re-read for the next invoice.
+TEST_F(FacturaStocTest, PricePolicyDifferencesListTheEditorsInvoice) {
+    invoice("PP1", {{"Marfa", "2", "18"}, {"Serviciu", "1", "5"}});
+    invoice("PP2", {{"Marfa", "1", "20"}});
+    // PP1: Marfa sold under its policy price (20 less 10%), the service at its policy price
+    db().execScript("update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
+                    "proc_discount_init = 10 where nr_doc = 'PP1' and articol = 'Marfa'; "
+                    "update doc_poz set pret_vanz_lei_initial = 5, pret_fara_adaos_lei_init = 4, proc_dealer_init = 25, "
+                    "proc_discount_init = 0 where nr_doc = 'PP1' and articol = 'Serviciu'; "
+                    "update doc_poz set pret_vanz_lei_initial = 20, pret_fara_adaos_lei_init = 12, proc_dealer_init = 40, "
+                    "proc_discount_init = 0 where nr_doc = 'PP2'; "
+                    "update doc set proc_discount_aplicat = 7.5 where nr_doc = 'PP1'; "
+                    "update doc set proc_discount_aplicat = 0 where nr_doc = 'PP2';");
+    auto rows = [](TQueryWindow& q) {
+        QStringList out;
+        for (int r = 0; r < q.ds().recordCount(); ++r) {
+            QStringList f;
+            for (const char* c : {"scv", "articol", "pret", "pret_vanz_lei_initial", "pret_fara_adaos_lei_init",
+                                  "proc_dealer_init", "proc_discount_init", "proc_discount_aplicat"}) {
+                const Value v = q.ds().valueAt(r, QString::fromLatin1(c));
+                f << (v.isNull() ? QStringLiteral("-")
+                                 : v.type() == FieldType::Text ? v.asString() : v.asDecimal().normalized().toString());
+            }
+            out << f.join(' ');
+        }
+        return out;
+    };
+    auto& w = open("PP1");
+    modalsShown.clear();
+    ASSERT_TRUE(w.runMenuItem("Verificare diferente politica de pret"));
+    auto& p = form<TfrmDiferentePoliticaPret>();
+    ASSERT_TRUE(p.isVisible());
+    EXPECT_TRUE(modalsShown.isEmpty());   // non-modal
+    EXPECT_EQ(rows(p), QStringList({"1 Marfa 18 20 12 40 10 7.5", "2 Serviciu 5 5 4 25 0 7.5"}));
+    // the grid's captions
+    struct Cap { const char *field, *caption; };
+    for (const Cap& c : std::vector<Cap>{{"pret_vanz_lei_initial", "pret_vanz_initial"},
+                                         {"pret_fara_adaos_lei_init", "pret_intrare"},
+                                         {"proc_dealer_init", "adaos"},
+                                         {"proc_discount_init", "discount"},
+                                         {"proc_discount_aplicat", "Discount Factura"}}) {
+        const grid::GridColumn* col = p.grid().column(QString::fromLatin1(c.field));
+        ASSERT_NE(col, nullptr) << c.field;
+        EXPECT_EQ(col->caption, QString::fromLatin1(c.caption)) << c.field;
+    }
+    // the next invoice, with the window still open: only its own line
+    auto& w2 = open("PP2");
+    ASSERT_TRUE(w2.runMenuItem("Verificare diferente politica de pret"));
+    EXPECT_EQ(rows(p), QStringList({"1 Marfa 20 20 12 40 0 0"}));
+    p.close();
+    // a menu entry: refused while the header is being edited
+    w2.header().edit();
+    dialogs.messages.clear();
+    w2.runMenuItem("Verificare diferente politica de pret");
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(dialogs.messages.count("Tastati Commit sau RollBack"), 1);
+    w2.cancelHeader();
+}
+
+// "Incepe" stamps the scanning start once, with today's date, leaving the save
+// to the operator; a start already set is kept and the header stays as it was.
+TEST_F(FacturaStocTest, ScanningStartSetOnceAndSavedByTheOperator) {
+    invoice("SC1", {{"Marfa", "1", "20"}});
+    invoice("SC2", {{"Marfa", "1", "20"}});
+    db().execScript("update doc set data_incepe_scanare = '2026-11-01 08:30' where nr_doc = 'SC2';");
+    struct Case { const char* nr; bool stamped; const char* before; };
+    for (const Case& c : std::vector<Case>{{"SC1", true, ""}, {"SC2", false, "2026-11-01 08:30:00"}}) {
+        SCOPED_TRACE(c.nr);
+        auto& w = open(c.nr);
+        ASSERT_FALSE(w.header().isEditing());
+        EXPECT_TRUE(w.runCommand("Incepe"));
+        EXPECT_EQ(w.header().isEditing(), c.stamped);
+        if (c.stamped) {
+            EXPECT_EQ(w.header().asDateTime("data_incepe_scanare").date(), QDate::currentDate());
+            // nothing written before the operator saves
+            EXPECT_EQ(fci(c.nr, "data_incepe_scanare"), "");
+            w.saveHeader();
+            EXPECT_FALSE(w.header().isEditing());
+            EXPECT_EQ(db().scalar("select data_incepe_scanare::date = current_date and data_incepe_scanare::time = '00:00' "
+                                  "from doc where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", c.nr}}).asBool(),
+                      true);
+            // a second "Incepe" keeps the first start
+            EXPECT_TRUE(w.runCommand("Incepe"));
+            EXPECT_FALSE(w.header().isEditing());
+        } else {
+            EXPECT_EQ(w.header().asDateTime("data_incepe_scanare"), QDateTime(QDate(2026, 11, 1), QTime(8, 30)));
+            EXPECT_EQ(db().scalar("select to_char(data_incepe_scanare, 'YYYY-MM-DD HH24:MI:SS') from doc "
+                                  "where tip_doc = 'FactCI' and nr_doc = :nr", {{"nr", c.nr}}).asString(),
+                      c.before);
+        }
+    }
+    // with the header already being edited, the stamp joins that edit
+    db().execScript("update doc set data_incepe_scanare = null where nr_doc = 'SC2';");
+    auto& w = open("SC2");
+    w.header().edit();
+    w.header().setValue("observatii", QStringLiteral("de scanat"));
+    EXPECT_TRUE(w.runCommand("Incepe"));
+    ASSERT_TRUE(w.header().isEditing());
+    EXPECT_EQ(w.header().asString("observatii"), "de scanat");
+    EXPECT_EQ(w.header().asDateTime("data_incepe_scanare").date(), QDate::currentDate());
+    w.cancelHeader();
+}
+
+// "Verif cu Terminale Mobile" opens the mobile-terminal check modally on the
+// invoice: its key, its lines against the scans of the invoice.
+TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
+    invoice("TM1", {{"Marfa", "3", "20"}});
+    invoice("TM2", {{"Marfa", "7", "20"}});
+    db().execScript("update articol set cod_bare = '5940000000017' where articol = 'Marfa';");
+    db().execCommand("insert into doc_poz_marfa_tm (data_doc, tip_doc, nr_doc, cod_bare, cant, emitent, id_terminal) "
+                     "values (:d, 'FactCI', 'TM1', '5940000000017', 2, 'QIR', 'T1')",
+                     {{"d", kData}});
+    QString seen;
+    int shown = 0;
+    lists["TfrmVerifStocTerminaleMobile"] = [&](Form& f) {
+        auto& m = static_cast<TfrmVerifStocTerminaleMobile&>(f);
+        ++shown;
+        seen = m.pDataDoc.toString(Qt::ISODate) + " " + m.pTipDoc + " " + m.pNrDoc + ":";
+        Dataset& d = m.dsVerifStocTerminaleMobile();
+        for (int r = 0; r < d.recordCount(); ++r)
+            seen += " " + d.valueAt(r, "articol").asString() + " " + d.valueAt(r, "cant").asDecimal().normalized().toString() +
+                    "/" + d.valueAt(r, "cant_scanata").asDecimal().normalized().toString();
+        seen += QString(" scans %1").arg(m.dsDocPozMarfaTM().recordCount());
+        return int(QDialog::Accepted);
+    };
+    auto& w = open("TM1");
+    modalsShown.clear();
+    // not a guarded command: it opens while the header is being edited
+    w.header().edit();
+    EXPECT_TRUE(w.runCommand("Verif cu Terminale Mobile"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(modalsShown, QStringList({"TfrmVerifStocTerminaleMobile"}));
+    EXPECT_EQ(seen, "2026-11-02 FactCI TM1: Marfa 3/2 scans 1");
+    w.cancelHeader();
+    // the next invoice: the window re-opened on it
+    auto& w2 = open("TM2");
+    EXPECT_TRUE(w2.runCommand("Verif cu Terminale Mobile"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(seen, "2026-11-02 FactCI TM2: Marfa 7/0 scans 0");
+    EXPECT_EQ(fci("TM1", "data_stoc"), "");   // nothing operated
 }
 
 } // namespace
