@@ -1062,6 +1062,7 @@ TEST_F(FacturaStocTest, PricePolicyDifferencesListTheEditorsInvoice) {
     auto& p = form<TfrmDiferentePoliticaPret>();
     ASSERT_TRUE(p.isVisible());
     EXPECT_TRUE(modalsShown.isEmpty());   // non-modal
+    EXPECT_TRUE(p.gridWidget().isReadOnly());
     EXPECT_EQ(rows(p), QStringList({"1 Marfa 18 20 12 40 10 7.5", "2 Serviciu 5 5 4 25 0 7.5"}));
     // the grid's captions
     struct Cap { const char *field, *caption; };
@@ -1124,10 +1125,10 @@ TEST_F(FacturaStocTest, ScanningStartSetOnceAndSavedByTheOperator) {
     db().execScript("update doc set data_incepe_scanare = null where nr_doc = 'SC2';");
     auto& w = open("SC2");
     w.header().edit();
-    w.header().setValue("observatii", QStringLiteral("de scanat"));
+    w.header().setValue("conditii_plata", QStringLiteral("OP"));
     EXPECT_TRUE(w.runCommand("Incepe"));
     ASSERT_TRUE(w.header().isEditing());
-    EXPECT_EQ(w.header().asString("observatii"), "de scanat");
+    EXPECT_EQ(w.header().asString("conditii_plata"), "OP");
     EXPECT_EQ(w.header().asDateTime("data_incepe_scanare").date(), QDate::currentDate());
     w.cancelHeader();
 }
