@@ -29,6 +29,7 @@ QIR_REGISTER_WINDOW(TfrmScadenta)
 QIR_REGISTER_WINDOW(TfrmDoc_email)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_Cauta)
 QIR_REGISTER_WINDOW(TfrmDoc_poz_din_initial)
+QIR_REGISTER_WINDOW(TfrmDoc_poz_din_avans)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_CautaMulti)
 
 namespace {
@@ -741,16 +742,40 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.a
    and (%1)
    and abs(r.val_ramasa) > 0.01
  order by doc_poz.data_doc desc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv)";
+
+// The partner's lines of other documents of the invoice's kind (neither its
+// date nor its number) that carry an advance or a guarantee.
+const char* kAdvanceLinesSql = R"(
+select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv, doc_poz.articol,
+       coalesce(doc_poz.cant, 0) * coalesce(doc_poz.pret, 0) as valoare, doc.moneda
+  from doc_poz
+  join doc on doc.data_doc = doc_poz.data_doc and doc.tip_doc = doc_poz.tip_doc and doc.nr_doc = doc_poz.nr_doc
+  join articol on articol.articol = doc_poz.articol
+ where doc.partener = :partener and doc.moneda = :moneda and doc_poz.tip_doc = :tip_doc
+   and doc_poz.data_doc <> :data_doc and doc_poz.nr_doc <> :nr_doc
+   and (%1)
+ order by doc_poz.data_doc desc, doc_poz.tip_doc, doc_poz.nr_doc, doc_poz.scv)";
 } // namespace
 
-TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial() : Form(QStringLiteral("frmDoc_poz_din_initial")) {
-    setWindowTitle(QStringLiteral("Pozitii din documente initiale"));
-    m_condition = invoices::sourceLinesCondition(invoices::SourceLines::Ordinary);
-    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(kSourceLinesSql).arg(m_condition), this);
-    m_ds->setObjectName(QStringLiteral("dsDoc_poz_din_initial"));
+TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial()
+    : TfrmDoc_poz_din_initial(Variant{QStringLiteral("frmDoc_poz_din_initial"),
+                                      QStringLiteral("Pozitii din documente initiale"),
+                                      QStringLiteral("dsDoc_poz_din_initial"), QStringLiteral("gridDoc_poz_din_initial"),
+                                      kSourceLinesSql, invoices::sourceLinesCondition(invoices::SourceLines::Ordinary)}) {}
+
+TfrmDoc_poz_din_avans::TfrmDoc_poz_din_avans()
+    : TfrmDoc_poz_din_initial(Variant{
+          QStringLiteral("frmDoc_poz_din_avans"), QStringLiteral("Pozitii avans si garantie"),
+          QStringLiteral("dsDoc_poz_din_avans"), QStringLiteral("gridDoc_poz_din_avans"), kAdvanceLinesSql,
+          QStringLiteral("articol.da_nu_avans or articol.da_nu_garantie or doc_poz.tip_doc in ('Contr_F', 'Cmd_C')")}) {}
+
+TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var) : Form(var.name), m_condition(var.condition), m_sql(var.sql) {
+    setWindowTitle(var.title);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), QString::fromLatin1(m_sql).arg(m_condition), this);
+    m_ds->setObjectName(var.dataset);
     auto* v = new QVBoxLayout(this);
     auto* grid = new grid::GridWidget(this);
-    grid->setObjectName(QStringLiteral("gridDoc_poz_din_initial"));
+    grid->setObjectName(var.grid);
     grid->setDataset(m_ds, true);
     v->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
@@ -772,7 +797,7 @@ void TfrmDoc_poz_din_initial::setSource(const QString& condition, const Value& p
                                         const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     if (m_ds->isActive()) m_ds->close();
     if (!condition.isEmpty()) m_condition = condition;
-    m_ds->setSql(QString::fromLatin1(kSourceLinesSql).arg(m_condition));
+    m_ds->setSql(QString::fromLatin1(m_sql).arg(m_condition));
     m_ds->setParam(QStringLiteral("partener"), partener);
     m_ds->setParam(QStringLiteral("moneda"), moneda);
     m_ds->setParam(QStringLiteral("data_doc"), dataDoc);

@@ -184,9 +184,32 @@ public:
     bool pickRow();
     Value pickedValue(const QString& field) const;
 
+protected:
+    // One list of document lines of a partner: its names, its statement
+    // (%1: the condition) and the condition it starts with.
+    struct Variant {
+        QString name, title, dataset, grid;
+        const char* sql;
+        QString condition;
+    };
+    explicit TfrmDoc_poz_din_initial(const Variant& v);
+    Dataset& lines() { return *m_ds; }
+
 private:
     Dataset* m_ds = nullptr;
     QString m_condition;
+    const char* m_sql;
+};
+
+// The partner's advance and guarantee lines (or its supplier-contract and
+// client-order lines) on other documents of the invoice's kind and currency,
+// newest first, for the origin of an export invoice line. Modal; "Query"
+// re-reads the list.
+class TfrmDoc_poz_din_avans : public TfrmDoc_poz_din_initial {
+    Q_OBJECT
+public:
+    TfrmDoc_poz_din_avans();
+    Dataset& dsDoc_poz_din_avans() { return lines(); }
 };
 
 // The e-mails sent with one document.

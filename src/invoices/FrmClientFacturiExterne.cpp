@@ -6,6 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include <QDateEdit>
@@ -143,6 +144,22 @@ select doc.*,
     stock.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                   {"conts_venit", "conts_venit"}, {"conta_venit", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     stock.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).partnerPrice(); };
+    // the line's origin: an advance or guarantee line of another of the partner's invoices
+    auto advanceLine = [](const char* field) {
+        DocPicker p;
+        p.part = DocPart::Lines;
+        p.field = QString::fromLatin1(field);
+        p.source = [](TDocEditorWindow& w) {
+            auto& list = form<TfrmDoc_poz_din_avans>();
+            const DocumentKey k = w.key();
+            list.setSource({}, w.header().value(QStringLiteral("partener")), w.header().value(QStringLiteral("moneda")),
+                           k.dataDoc, k.tipDoc, k.nrDoc);
+            return DocPickSource{[&list] { return list.pickRow(); }, [&list](const QString& f) { return list.pickedValue(f); }};
+        };
+        p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
+                  {"scv", "scv_initial"}};
+        return p;
+    };
     s.pickers += QList<DocPicker>{
         stock, art,
         lists.line("um", "TfrmUm", {{"um", "um"}}),
@@ -157,6 +174,7 @@ select doc.*,
         lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
         lists.line("tip_tratare_tva", "TfrmTip_tratare_tva", {{"tip_tratare_tva", "tip_tratare_tva"}}),
         lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        advanceLine("data_doc_initial"), advanceLine("tip_doc_initial"), advanceLine("nr_doc_initial"),
     };
 
     s.commands = {

@@ -5,7 +5,9 @@
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
 #include "documents/DocFixture.h"
+#include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
+#include "support/LedgerCheck.h"
 #include "support/WindowFixture.h"
 #include <gtest/gtest.h>
 
@@ -215,6 +217,87 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
     EXPECT_EQ(w.key().nrDoc, "E-NEW");
     EXPECT_EQ(dialogs.messages.value(0), "Tastati Commit sau RollBack");
     w.cancelHeader();
+}
+
+// The origin of a line from the partner's advance and guarantee lines: what
+// the list offers (the partner's other invoices of the same kind and
+// currency, on another date and number, advance or guarantee articles only,
+// newest first), the four columns a pick writes, and a pick given up.
+TEST_F(ExportInvoiceTest, LineOriginFromThePartnersAdvanceAndGuaranteeLines) {
+    db().execScript(R"(
+insert into articol (articol, um, proc_tva, da_nu_avans, da_nu_garantie) values
+  ('Avans S', 'BUC', 0, true, false), ('Garantie S', 'BUC', 0, false, true) on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) values
+  (current_date - 30, 'FactCE', 'E1', 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975),
+  (current_date - 20, 'FactCE', 'E2', 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975),
+  (current_date - 10, 'FactCE', 'E3', 'Extern', 'QIR', 'Client Extern', 'USD', 4.5),
+  (current_date - 10, 'FactCE', 'E4', 'Extern', 'QIR', 'Client Simplu', 'EUR', 4.975),
+  (current_date - 10, 'FactCI', 'I1', 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975),
+  (current_date, 'FactCE', 'E5', 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  (current_date - 30, 'FactCE', 'E1', 1, 'Avans S', 'BUC', 1, 500, 0),
+  (current_date - 30, 'FactCE', 'E1', 2, 'A', 'BUC', 2, 10, 0),        -- an ordinary article
+  (current_date - 20, 'FactCE', 'E2', 1, 'Garantie S', 'BUC', 2, 25.5, 0),
+  (current_date - 10, 'FactCE', 'E3', 1, 'Avans S', 'BUC', 1, 70, 0),   -- another currency
+  (current_date - 10, 'FactCE', 'E4', 1, 'Avans S', 'BUC', 1, 80, 0),   -- another partner
+  (current_date - 10, 'FactCI', 'I1', 1, 'Avans S', 'BUC', 1, 90, 0),   -- another kind
+  (current_date, 'FactCE', 'E5', 1, 'Avans S', 'BUC', 1, 60, 0);        -- the invoice's own date
+)");
+    TfrmClientFacturiExterne& w = saved("Client Extern", "EUR", "", "");
+    w.newLine();
+    w.lines().setValue("articol", "Avans S");
+    w.lines().setValue("cant", D("-1"));
+    w.lines().setValue("pret", D("500"));
+    w.saveLine();
+    QStringList offered;
+    int answer = QDialog::Accepted;
+    lists["TfrmDoc_poz_din_avans"] = [&](Form& f) {
+        Dataset& d = dynamic_cast<TfrmDoc_poz_din_avans&>(f).dsDoc_poz_din_avans();
+        offered.clear();
+        for (int r = 0; r < d.recordCount(); ++r)
+            offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
+                           d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "valoare").asDecimal().normalized().toString() +
+                           " " + d.valueAt(r, "moneda").asString();
+        d.last();   // the oldest: the advance of E1
+        return answer;
+    };
+    const QStringList want{"FactCE E2/1 51 EUR", "FactCE E1/1 500 EUR"};
+    for (const char* column : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial"}) {
+        SCOPED_TRACE(column);
+        w.lines().first();
+        ASSERT_TRUE(w.runPicker(DocPart::Lines, column));
+        EXPECT_EQ(offered, want);
+        EXPECT_EQ(w.lines().asDate("data_doc_initial"), QDate::currentDate().addDays(-30));
+        EXPECT_EQ(w.lines().asString("tip_doc_initial"), "FactCE");
+        EXPECT_EQ(w.lines().asString("nr_doc_initial"), "E1");
+        EXPECT_EQ(w.lines().value("scv_initial").asInt(), 1);
+        w.lines().cancel();
+    }
+    // given up: the line keeps no origin
+    answer = QDialog::Rejected;
+    w.lines().first();
+    EXPECT_FALSE(w.runPicker(DocPart::Lines, "nr_doc_initial"));
+    EXPECT_TRUE(w.lines().value("nr_doc_initial").isNull());
+    if (w.lines().isEditing()) w.lines().cancel();
+    // a pick taken and saved is the line's origin in the database
+    answer = QDialog::Accepted;
+    w.lines().first();
+    ASSERT_TRUE(w.runPicker(DocPart::Lines, "nr_doc_initial"));
+    w.saveLine();
+    const Result r = db().exec("select tip_doc_initial, nr_doc_initial, scv_initial from doc_poz where tip_doc = 'FactCE' "
+                               "and nr_doc = :n",
+                               {{"n", Value(w.key().nrDoc)}});
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, 0).asString() + " " + r.value(0, 1).asString() + "/" + r.value(0, 2).asString(), "FactCE E1/1");
+    // another partner has nothing to offer: nothing is written
+    TfrmClientFacturiExterne& other = saved("Client Simplu", "USD", "", "");
+    other.newLine();
+    other.lines().setValue("articol", "Avans S");
+    EXPECT_FALSE(other.runPicker(DocPart::Lines, "nr_doc_initial"));
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(other.lines().value("nr_doc_initial").isNull());
+    other.lines().cancel();
+    EXPECT_EQ(ledgerViolations(db()), QStringList());
 }
 
 } // namespace
