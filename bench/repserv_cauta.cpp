@@ -36,7 +36,7 @@ insert into doc (data_doc, tip_doc, nr_doc, partener, partener_punct_lucru, titu
                  data_scadenta, moneda, curs)
 select date '2025-01-01' + g % 365, 'RepServ', 'BRS' || lpad(g::text, 6, '0'),
        (select partener from partener order by partener limit 1), 'Sediu', 'Client ' || g % 997,
-       'AWB' || g, 'Nu porneste, zgomot la compresor ' || g % 13, 'QIR', 'QIR', 'Receptie ' || g % 5, 'Direct',
+       'AWB' || g, 'Nu porneste, zgomot la compresor ' || g % 13, 'QIR', 'QIR', 'QIR', 'Direct',
        'MP', 'SRV', date '2025-01-01' + g % 365, date '2025-01-08' + g % 365, 'Lei', 1
   from generate_series(1, 100000) g;
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs)
