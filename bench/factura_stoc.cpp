@@ -93,9 +93,16 @@ void BM_InvoiceDischarge_Ours(benchmark::State& st) {
 }
 
 // The month's invoices with what is left to collect, as a competent engineer
-// would read them without the program: one parameterised statement.
+// would read them without the program: one parameterised statement over the
+// columns the search list shows.
 const char* kMonth = R"(
-select d.*, p.cod_cci, p.cod_partener, p.gr_partener,
+select d.data_doc, d.tip_doc, d.nr_doc, d.gr_doc, d.partener, p.cod_cci, p.cod_partener, d.eu_punct_lucru,
+       d.data_anulare, d.val_mon, d.val_mon_marfa, d.val_mon_inc, d.val_mon_pl, d.val_mon_inc_previz,
+       d.val_mon_pl_previz, d.val_mon_dimin_negru, d.val_mon_dimin_rosu, d.moneda, d.conts_doc, d.conta_doc,
+       d.data_scadenta, d.magazie_sursa, d.data_listare, d.partener_punct_lucru, p.gr_partener, d.data_stoc,
+       d.delegat_nume, d.comisionar, d.data_export, d.data_import, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
+       d.nr_aprobare_scutire, d.tip_doc_fel, d.titular_contract, d.emitent, d.operator, d.nr_doc_scanat,
+       d.da_nu_validat_contabil, d.data_emitere,
        round(case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_marfa else d.val_mon end
              - d.val_mon_inc + d.val_mon_pl - d.val_mon_inc_previz + d.val_mon_pl_previz
              - d.val_mon_dimin_negru + d.val_mon_dimin_rosu, 2) as rest_de_incasat
