@@ -1,0 +1,94 @@
+#include "invoices/InvoiceStockService.h"
+#include "core/Connection.h"
+#include "core/Params.h"
+#include "core/SqlCatalog.h"
+#include "invoices/InvoiceService.h"
+
+namespace qir::invoices {
+
+namespace {
+const QString kFinishedProductLines =
+    QStringLiteral("select count(*) from doc_poz p join articol a on a.articol = p.articol "
+                   "where p.data_doc = :data_doc and p.tip_doc = 'FactCI' and p.nr_doc = :nr_doc "
+                   "and a.da_nu_produs_finit");
+const QString kFinishedProductsVoucher =
+    QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:data_doc, :tip_doc, :nr_doc)");
+const QString kHasRebateLine =
+    QStringLiteral("select exists (select from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
+                   "and nr_doc = :nr_doc and articol = 'RABAT')");
+const QString kRebateLines = QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)");
+const QString kNextNirNumber =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
+const QString kGenerateNir = QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
+                                            ":data_doc, :tip_doc, :nr_doc)");
+const QString kOperateNir = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
+const QString kIssueTransfer =
+    QStringLiteral("select mesaj from o_generare_bt_nir_din_factci(:data_doc, :tip_doc, :nr_doc, :emitent)");
+const QString kNirListingLines = QStringLiteral(
+    "select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
+    "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
+    "left join articol a on a.articol = p.articol "
+    "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
+    "and not coalesce(a.da_nu_subventie, false) order by p.scv");
+const QString kNirListingCompany = QStringLiteral("select * from eu");
+
+QIR_SQL_STATEMENT("invoices", "stock/finishedProductLines", kFinishedProductLines)
+QIR_SQL_STATEMENT("invoices", "stock/o_productie_generare_bc_din_np", kFinishedProductsVoucher,
+                  "o_productie_generare_bc_din_np")
+QIR_SQL_STATEMENT("invoices", "stock/hasRebateLine", kHasRebateLine)
+QIR_SQL_STATEMENT("invoices", "stock/o_generare_pozitii_rabat", kRebateLines, "o_generare_pozitii_rabat")
+QIR_SQL_STATEMENT("invoices", "stock/nextNirNumber", kNextNirNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("invoices", "stock/o_gen_generare_nir", kGenerateNir, "o_gen_generare_nir")
+QIR_SQL_STATEMENT("invoices", "stock/o_stoc_scad", kOperateNir, "o_stoc_scad")
+QIR_SQL_STATEMENT("invoices", "stock/o_generare_bt_nir_din_factci", kIssueTransfer, "o_generare_bt_nir_din_factci")
+QIR_SQL_STATEMENT("invoices", "stock/nirListingLines", kNirListingLines)
+QIR_SQL_STATEMENT("invoices", "stock/nirListingCompany", kNirListingCompany)
+
+} // namespace
+
+long long InvoiceStockService::finishedProductLines(const DocumentKey& k) {
+    return m_c.scalar(kFinishedProductLines, invoiceKeyParams(k)).asInt64();
+}
+
+Value InvoiceStockService::generateFinishedProductsVoucher(const DocumentKey& k) {
+    return m_c.scalar(kFinishedProductsVoucher, invoiceKeyParams(k));
+}
+
+bool InvoiceStockService::hasRebateLine(const DocumentKey& k) { return m_c.scalar(kHasRebateLine, invoiceKeyParams(k)).asBool(); }
+
+void InvoiceStockService::generateRebateLines(const DocumentKey& k) { m_c.exec(kRebateLines, invoiceKeyParams(k)); }
+
+QString InvoiceStockService::nextNirNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
+    return m_c
+        .scalar(kNextNirNumber, {{QStringLiteral("emitent"), emitent},
+                                 {QStringLiteral("magazie"), warehouse},
+                                 {QStringLiteral("data_doc"), date}})
+        .asString();
+}
+
+void InvoiceStockService::generateNir(const DocumentKey& invoice, const QString& nr, const Value& warehouse,
+                                      const Value& emitent, const Value& oper) {
+    m_c.exec(kGenerateNir, {{QStringLiteral("data_doc"), invoice.dataDoc}, {QStringLiteral("nr"), nr},
+                            {QStringLiteral("mag"), warehouse}, {QStringLiteral("emitent"), emitent},
+                            {QStringLiteral("operator"), oper}, {QStringLiteral("tip_doc"), invoice.tipDoc},
+                            {QStringLiteral("nr_doc"), invoice.nrDoc}});
+}
+
+void InvoiceStockService::operateNir(const QDate& date, const QString& nr) {
+    m_c.exec(kOperateNir, {{QStringLiteral("data_doc"), date}, {QStringLiteral("nr"), nr}});
+}
+
+QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& emitent) {
+    Params p = invoiceKeyParams(k);
+    p.set(QStringLiteral("emitent"), emitent);
+    return m_c.scalar(kIssueTransfer, p).asString();
+}
+
+InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {
+    NirListing out;
+    out.lines = m_c.exec(kNirListingLines, invoiceKeyParams(k));
+    out.company = m_c.exec(kNirListingCompany);
+    return out;
+}
+
+} // namespace qir::invoices
