@@ -1,5 +1,6 @@
 #include "invoices/InvoiceService.h"
 #include "core/Connection.h"
+#include "core/Dataset.h"
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
@@ -27,8 +28,52 @@ const QString kLogCancellation =
     QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
                    "tip_doc, nr_doc) values ('Anulare FactCI', :emitent, :pl, '', :data_doc, "
                    ":tip_doc, :nr_doc)");
+const QString kOwnCompanyInExact = QStringLiteral("select o_eu_in_lista(:lista, :exact)");
+const QString kOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
+const QString kDenominated = QStringLiteral("select coalesce(bool_or(data_denominare is not null), false) from eu");
+const QString kDefaultVatRate = QStringLiteral(
+    "select case when not e.da_nu_list_fact_pr_ctl then null when o_eu_in_lista('FactCI_tva_implicit', true) "
+    "then 24 else 9 end from eu e limit 1");
+const QString kProcessingWorkPoint =
+    QStringLiteral("select eu_punct_lucru_procesare from eu_punct_lucru "
+                   "where eu_punct_lucru = :pl and tip_punct_lucru is distinct from 'Sediu Social'");
+const QString kPartnerDeliversUnder143 =
+    QStringLiteral("select coalesce(t.da_nu_ue, false) and p.tip_transfer_marfa = 'UE ART.143a-d' "
+                   "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerTransfer = QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
+                                                "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerDefaultBank =
+    QStringLiteral("select banca, cont_banca from partener_banca "
+                   "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
+const QString kContractPenalty =
+    QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
+                   "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
+const QString kArticleAdvanceFlags = QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a");
+const QString kArticleListPrice = QStringLiteral("select pret_vanz_lei from articol where articol = :a");
+const QString kDiscountArticle =
+    QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
+                   "not discontinued and not da_nu_discount_off_invoice order by articol limit 1");
+const QString kGeneratedFromDeliveryNotes =
+    QStringLiteral("select exists (select from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n "
+                   "and tip_doc_sursa = 'AVZ_C')");
+const QString kSetLinePrice = QStringLiteral("update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t "
+                                             "and nr_doc = :n and scv = :scv");
 
 QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista", kOwnCompanyIn, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista_exact", kOwnCompanyInExact, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/ownFiscalCode", kOwnFiscalCode)
+QIR_SQL_STATEMENT("invoices", "invoice/denominated", kDenominated)
+QIR_SQL_STATEMENT("invoices", "invoice/defaultVatRate", kDefaultVatRate, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/processingWorkPoint", kProcessingWorkPoint)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerDeliversUnder143", kPartnerDeliversUnder143)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerTransfer", kPartnerTransfer)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerDefaultBank", kPartnerDefaultBank)
+QIR_SQL_STATEMENT("invoices", "invoice/contractPenalty", kContractPenalty)
+QIR_SQL_STATEMENT("invoices", "invoice/articleAdvanceFlags", kArticleAdvanceFlags)
+QIR_SQL_STATEMENT("invoices", "invoice/articleListPrice", kArticleListPrice)
+QIR_SQL_STATEMENT("invoices", "invoice/discountArticle", kDiscountArticle)
+QIR_SQL_STATEMENT("invoices", "invoice/generatedFromDeliveryNotes", kGeneratedFromDeliveryNotes)
+QIR_SQL_STATEMENT("invoices", "invoice/setLinePrice", kSetLinePrice)
 QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationSource)
 QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
 QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
@@ -46,6 +91,109 @@ Params invoiceKeyParams(const DocumentKey& k) {
 
 bool InvoiceService::ownCompanyIn(const QString& list) {
     return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), list}}).asBool();
+}
+
+bool InvoiceService::ownCompanyIn(const QString& list, bool exact) {
+    return m_c.scalar(kOwnCompanyInExact, {{QStringLiteral("lista"), list}, {QStringLiteral("exact"), exact}}).asBool();
+}
+
+QString InvoiceService::ownFiscalCode() { return m_c.scalar(kOwnFiscalCode).asString(); }
+
+bool InvoiceService::denominated() { return m_c.scalar(kDenominated).asBool(); }
+
+Value InvoiceService::defaultVatRate() { return m_c.scalar(kDefaultVatRate); }
+
+Value InvoiceService::processingWorkPoint(const Value& workPoint) {
+    return m_c.scalar(kProcessingWorkPoint, {{QStringLiteral("pl"), workPoint}});
+}
+
+bool InvoiceService::partnerDeliversUnder143(const Value& partner) {
+    return m_c.scalar(kPartnerDeliversUnder143, {{QStringLiteral("p"), partner}}).asBool();
+}
+
+std::optional<InvoiceService::PartnerTransfer> InvoiceService::partnerTransfer(const Value& partner) {
+    const Result t = m_c.exec(kPartnerTransfer, {{QStringLiteral("p"), partner}});
+    if (t.rowCount() == 0) return std::nullopt;
+    return PartnerTransfer{t.value(0, QStringLiteral("ue")).asBool(), t.value(0, QStringLiteral("tip_transfer_marfa")).asString()};
+}
+
+std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Value& partner) {
+    const Result b = m_c.exec(kPartnerDefaultBank, {{QStringLiteral("p"), partner}});
+    if (b.rowCount() == 0) return std::nullopt;
+    return Bank{b.value(0, QStringLiteral("banca")), b.value(0, QStringLiteral("cont_banca"))};
+}
+
+Value InvoiceService::contractPenalty(const Value& partner) {
+    return m_c.scalar(kContractPenalty, {{QStringLiteral("p"), partner}});
+}
+
+std::optional<InvoiceService::AdvanceFlags> InvoiceService::articleAdvanceFlags(const Value& article) {
+    const Result a = m_c.exec(kArticleAdvanceFlags, {{QStringLiteral("a"), article}});
+    if (a.rowCount() == 0) return std::nullopt;
+    return AdvanceFlags{a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool()};
+}
+
+Value InvoiceService::articleListPrice(const Value& article) {
+    return m_c.scalar(kArticleListPrice, {{QStringLiteral("a"), article}});
+}
+
+Result InvoiceService::discountArticle(const Value& vatRate) {
+    return m_c.exec(kDiscountArticle, {{QStringLiteral("proc_tva"), vatRate}});
+}
+
+bool InvoiceService::generatedFromDeliveryNotes(const DocumentKey& k) {
+    return m_c
+        .scalar(kGeneratedFromDeliveryNotes,
+                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
+        .asBool();
+}
+
+void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices) {
+    Transaction t(m_c);
+    for (const auto& [scv, pret] : prices)
+        m_c.execCommand(kSetLinePrice, {{QStringLiteral("pret"), pret}, {QStringLiteral("d"), k.dataDoc},
+                                        {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
+                                        {QStringLiteral("scv"), scv}});
+    t.commit();
+}
+
+void InvoiceService::callOnInvoice(const QString& function, const DocumentKey& k) {
+    StoredProc(&m_c, function)
+        .positional()
+        .set(QStringLiteral("data_doc"), k.dataDoc)
+        .set(QStringLiteral("tip_doc"), k.tipDoc)
+        .set(QStringLiteral("nr_doc"), k.nrDoc)
+        .execute();
+}
+
+void InvoiceService::insertLineFromBarcode(const DocumentKey& k, const QString& barcode) {
+    StoredProc(&m_c, QStringLiteral("o_doc_poz_ins_din_cod_bare"))
+        .positional()
+        .set(QStringLiteral("pcod_bare"), barcode)
+        .set(QStringLiteral("pdata_doc"), k.dataDoc)
+        .set(QStringLiteral("ptip_doc"), k.tipDoc)
+        .set(QStringLiteral("pnr_doc"), k.nrDoc)
+        .execute();
+}
+
+void InvoiceService::discountLinesPerVat(const DocumentKey& k, const Decimal& percent, const QString& user) {
+    StoredProc(&m_c, QStringLiteral("o_gen_discount_poz_separate"))
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .set(QStringLiteral("pdiscount"), percent)
+        .set(QStringLiteral("puser"), user)
+        .execute();
+}
+
+void InvoiceService::currencyToLei(const DocumentKey& k) {
+    StoredProc(&m_c, QStringLiteral("o_doc_valuta_in_lei"))
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .execute();
 }
 
 std::optional<InvoiceService::Source> InvoiceService::firstGenerationSource(const DocumentKey& k) {

@@ -9,6 +9,10 @@
 #include "core/DocumentKey.h"
 #include "core/Params.h"
 #include "core/Value.h"
+#include "core/Decimal.h"
+#include "core/Result.h"
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -25,8 +29,61 @@ class InvoiceService {
 public:
     explicit InvoiceService(Connection& c) : m_c(c) {}
 
-    // o_eu_in_lista: whether the own company is in the named list.
+    // o_eu_in_lista: whether the own company is in the named list (`exact`:
+    // the list's own entry only, as the older editor asks).
     bool ownCompanyIn(const QString& list);
+    bool ownCompanyIn(const QString& list, bool exact);
+    // The own company's fiscal code (the first).
+    QString ownFiscalCode();
+    // Whether the own company has a denomination date.
+    bool denominated();
+    // The older editor's default VAT rate of a new invoice (null when the
+    // company does not list its invoices by control).
+    Value defaultVatRate();
+    // The processing work point of an own work point (none for the registered office).
+    Value processingWorkPoint(const Value& workPoint);
+
+    // Whether the partner's country is in the EU and it delivers under article 143a-d.
+    bool partnerDeliversUnder143(const Value& partner);
+    // The partner's country: in the EU, and its transfer kind.
+    struct PartnerTransfer {
+        bool ue = false;
+        QString tipTransferMarfa;
+    };
+    std::optional<PartnerTransfer> partnerTransfer(const Value& partner);
+    // The partner's default bank and account.
+    struct Bank {
+        Value banca, contBanca;
+    };
+    std::optional<Bank> partnerDefaultBank(const Value& partner);
+    // The penalty of the partner's latest client contract in force (null when none).
+    Value contractPenalty(const Value& partner);
+
+    // The article's advance and guarantee flags.
+    struct AdvanceFlags {
+        bool avans = false, garantie = false;
+    };
+    std::optional<AdvanceFlags> articleAdvanceFlags(const Value& article);
+    // The article's list price.
+    Value articleListPrice(const Value& article);
+    // The first discount article (not off-invoice) of the VAT rate: its row, none when empty.
+    Result discountArticle(const Value& vatRate);
+
+    // Whether the invoice was generated from delivery notes (AVZ_C).
+    bool generatedFromDeliveryNotes(const DocumentKey& k);
+    // The lines' prices set (line scv, price), in one transaction.
+    void setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices);
+
+    // A database function over the invoice's key (data_doc, tip_doc, nr_doc),
+    // named by the caller: the editor's price and VAT steps. Its name is
+    // chosen at run time, so the call is not in the catalogue.
+    void callOnInvoice(const QString& function, const DocumentKey& k);
+    // o_doc_poz_ins_din_cod_bare: a line from a bar code.
+    void insertLineFromBarcode(const DocumentKey& k, const QString& barcode);
+    // o_gen_discount_poz_separate: a discount line per VAT rate.
+    void discountLinesPerVat(const DocumentKey& k, const Decimal& percent, const QString& user);
+    // o_doc_valuta_in_lei: the currency invoice turned into lei.
+    void currencyToLei(const DocumentKey& k);
 
     // The first document the invoice was generated from (doc_creare), as
     // tip_doc_sursa and nr_doc_sursa; empty when none.
