@@ -8,6 +8,30 @@
 namespace qir::invoices {
 
 namespace {
+QString restSql() {
+    return QStringLiteral(R"(
+round(coalesce(d.val_mon, 0)
+      + case when d.tip_doc in ('FactFI', 'FactFE')
+             then - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
+             else - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
+      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0)
+      - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
+      2)::numeric(18,2))");
+}
+const QString kDocumentRest =
+    QStringLiteral("select %1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n)").arg(restSql());
+const QString kStornoLinkExists =
+    QStringLiteral("select exists (select from doc_dimin where (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, "
+                   "data_doc_negru, tip_doc_negru, nr_doc_negru) = (:dr, :tr, :nr, :dn, :tn, :nn))");
+const QString kDueDates =
+    QStringLiteral("select coalesce(d.val_mon, 0)::numeric(18,2), coalesce(s.total, 0)::numeric(18,2), s.n "
+                   "from doc d cross join lateral (select sum(x.val_mon_scadenta) as total, count(*) as n "
+                   "from doc_scadenta x where (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)) s "
+                   "where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)");
+QIR_SQL_STATEMENT("invoices", "invoice/documentRest", kDocumentRest)
+QIR_SQL_STATEMENT("invoices", "invoice/stornoLinkExists", kStornoLinkExists)
+QIR_SQL_STATEMENT("invoices", "invoice/dueDates", kDueDates)
+
 const QString kOwnCompanyIn = QStringLiteral("select o_eu_in_lista(:lista)");
 const QString kFirstGenerationSource =
     QStringLiteral("select tip_doc_sursa, nr_doc_sursa from doc_creare where data_doc = :data_doc "
@@ -91,6 +115,35 @@ Params invoiceKeyParams(const DocumentKey& k) {
 
 bool InvoiceService::ownCompanyIn(const QString& list) {
     return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), list}}).asBool();
+}
+
+QString InvoiceService::documentRestSql() { return restSql(); }
+
+std::optional<Decimal> InvoiceService::documentRest(const DocValues& doc) {
+    const Result n = m_c.exec(kDocumentRest, {{QStringLiteral("d"), doc.dataDoc},
+                                              {QStringLiteral("t"), doc.tipDoc},
+                                              {QStringLiteral("n"), doc.nrDoc}});
+    if (n.rowCount() == 0) return std::nullopt;
+    return n.value(0, 0).asDecimal();
+}
+
+bool InvoiceService::stornoLinkExists(const DocValues& red, const DocValues& black) {
+    return m_c
+        .scalar(kStornoLinkExists, {{QStringLiteral("dr"), red.dataDoc},
+                                    {QStringLiteral("tr"), red.tipDoc},
+                                    {QStringLiteral("nr"), red.nrDoc},
+                                    {QStringLiteral("dn"), black.dataDoc},
+                                    {QStringLiteral("tn"), black.tipDoc},
+                                    {QStringLiteral("nn"), black.nrDoc}})
+        .asBool();
+}
+
+std::optional<InvoiceService::DueDates> InvoiceService::dueDates(const DocValues& doc) {
+    const Result r = m_c.exec(kDueDates, {{QStringLiteral("data_doc"), doc.dataDoc},
+                                          {QStringLiteral("tip_doc"), doc.tipDoc},
+                                          {QStringLiteral("nr_doc"), doc.nrDoc}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return DueDates{r.value(0, 0).asDecimal(), r.value(0, 1).asDecimal(), r.value(0, 2).asInt64()};
 }
 
 bool InvoiceService::ownCompanyIn(const QString& list, bool exact) {

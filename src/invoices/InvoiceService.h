@@ -91,6 +91,26 @@ public:
         QString tipDoc, nrDoc;
     };
     std::optional<Source> firstGenerationSource(const DocumentKey& k);
+    // The rest of a document `d` as the storno links read it: what is left
+    // after collections, payments and reductions, 2 decimals (supplier kinds
+    // swap the collected and paid signs; a reverse-charge red document also
+    // leaves out its VAT). An SQL expression over `doc d`.
+    static QString documentRestSql();
+    // A document's key as a dataset's values.
+    struct DocValues {
+        Value dataDoc, tipDoc, nrDoc;
+    };
+    // The rest of the document; none when it does not exist.
+    std::optional<Decimal> documentRest(const DocValues& doc);
+    // Whether the red document already reduces the black one (doc_dimin).
+    bool stornoLinkExists(const DocValues& red, const DocValues& black);
+    // The document's value and the sum and count of its due dates (doc_scadenta).
+    struct DueDates {
+        Decimal value, sum;
+        long long count = 0;
+    };
+    std::optional<DueDates> dueDates(const DocValues& doc);
+
     // The invoice's generation links removed and its lines' origin cleared, in one transaction.
     void removeGenerationLinks(const DocumentKey& k);
     // o_fact_copiere_doc_rosu_negru: the invoice copied into the (red) invoice `target`.

@@ -30,6 +30,10 @@ const QString kNirListingLines = QStringLiteral(
     "left join articol a on a.articol = p.articol "
     "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
     "and not coalesce(a.da_nu_subventie, false) order by p.scv");
+const QString kPrepareLotOffer = QStringLiteral("select o_oferta_stoc_pe_lot_pregatire(:mag, :data_doc, :tip_doc, :nr_doc, "
+                                                ":scv, :articol)");
+const QString kOperateLotOffer =
+    QStringLiteral("select o_oferta_stoc_pe_scv_lot_data_expirare(:data_doc, :tip_doc, :nr_doc, :scv)");
 const QString kNirListingCompany = QStringLiteral("select * from eu");
 
 QIR_SQL_STATEMENT("invoices", "stock/finishedProductLines", kFinishedProductLines)
@@ -41,6 +45,9 @@ QIR_SQL_STATEMENT("invoices", "stock/nextNirNumber", kNextNirNumber, "o_gen_calc
 QIR_SQL_STATEMENT("invoices", "stock/o_gen_generare_nir", kGenerateNir, "o_gen_generare_nir")
 QIR_SQL_STATEMENT("invoices", "stock/o_stoc_scad", kOperateNir, "o_stoc_scad")
 QIR_SQL_STATEMENT("invoices", "stock/o_generare_bt_nir_din_factci", kIssueTransfer, "o_generare_bt_nir_din_factci")
+QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_lot_pregatire", kPrepareLotOffer, "o_oferta_stoc_pe_lot_pregatire")
+QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_scv_lot_data_expirare", kOperateLotOffer,
+                  "o_oferta_stoc_pe_scv_lot_data_expirare")
 QIR_SQL_STATEMENT("invoices", "stock/nirListingLines", kNirListingLines)
 QIR_SQL_STATEMENT("invoices", "stock/nirListingCompany", kNirListingCompany)
 
@@ -82,6 +89,22 @@ QString InvoiceStockService::issueTransfer(const DocumentKey& k, const Value& em
     Params p = invoiceKeyParams(k);
     p.set(QStringLiteral("emitent"), emitent);
     return m_c.scalar(kIssueTransfer, p).asString();
+}
+
+void InvoiceStockService::prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv, const QString& article) {
+    m_c.exec(kPrepareLotOffer, {{QStringLiteral("mag"), warehouse},
+                                {QStringLiteral("data_doc"), k.dataDoc},
+                                {QStringLiteral("tip_doc"), k.tipDoc},
+                                {QStringLiteral("nr_doc"), k.nrDoc},
+                                {QStringLiteral("scv"), scv},
+                                {QStringLiteral("articol"), article}});
+}
+
+void InvoiceStockService::operateLotOffer(const DocumentKey& k, int scv) {
+    m_c.exec(kOperateLotOffer, {{QStringLiteral("data_doc"), k.dataDoc},
+                                {QStringLiteral("tip_doc"), k.tipDoc},
+                                {QStringLiteral("nr_doc"), k.nrDoc},
+                                {QStringLiteral("scv"), scv}});
 }
 
 InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {

@@ -38,6 +38,12 @@ public:
     // o_generare_bt_nir_din_factci: the transfer and its receipt, their message.
     QString issueTransfer(const DocumentKey& k, const Value& emitent);
 
+    // o_oferta_stoc_pe_lot_pregatire: the session's rows of aoferta_stoc_pe_lot
+    // (the lots one invoice line may take in the warehouse).
+    void prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv, const QString& article);
+    // o_oferta_stoc_pe_scv_lot_data_expirare: the line operated again on the quantities chosen per lot.
+    void operateLotOffer(const DocumentKey& k, int scv);
+
     // The receipt listing's rows: the invoice's lines (subsidies left out) and the own company.
     struct NirListing {
         Result lines, company;
