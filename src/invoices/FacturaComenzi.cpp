@@ -230,10 +230,7 @@ void TfrmClientFacturiInterne_pg::copiereRosu() {
     if (!hasDocument()) return;
     auto& cop = form<TfrmClientFactCop>();
     if (cop.showModal() != QDialog::Accepted) return;
-    Dataset& c = cop.dsCop();
-    if (c.isEditing()) c.post();
-    const QDate data = c.asDate(QStringLiteral("data_doc"));
-    const QString nr = c.asString(QStringLiteral("nr_doc")).trimmed();
+    const auto [data, nr] = cop.target();
     if (!data.isValid() || nr.isEmpty()) {
         dialogs().message(QStringLiteral("Data/Numar Factura necompletat"));
         return;
