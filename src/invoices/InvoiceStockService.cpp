@@ -34,6 +34,9 @@ const QString kPrepareLotOffer = QStringLiteral("select o_oferta_stoc_pe_lot_pre
                                                 ":scv, :articol)");
 const QString kOperateLotOffer =
     QStringLiteral("select o_oferta_stoc_pe_scv_lot_data_expirare(:data_doc, :tip_doc, :nr_doc, :scv)");
+const QString kDissociateSerial = QStringLiteral("select o_serial_no_dezasociaza(:serial_no)");
+const QString kAssociateSerials = QStringLiteral("select o_serial_no_asociaza(:data_doc, :tip_doc, :nr_doc, :scv, "
+                                                 "string_to_array(:serii, chr(9)))");
 const QString kNirListingCompany = QStringLiteral("select * from eu");
 
 QIR_SQL_STATEMENT("invoices", "stock/finishedProductLines", kFinishedProductLines)
@@ -48,6 +51,8 @@ QIR_SQL_STATEMENT("invoices", "stock/o_generare_bt_nir_din_factci", kIssueTransf
 QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_lot_pregatire", kPrepareLotOffer, "o_oferta_stoc_pe_lot_pregatire")
 QIR_SQL_STATEMENT("invoices", "stock/o_oferta_stoc_pe_scv_lot_data_expirare", kOperateLotOffer,
                   "o_oferta_stoc_pe_scv_lot_data_expirare")
+QIR_SQL_STATEMENT("invoices", "stock/o_serial_no_dezasociaza", kDissociateSerial, "o_serial_no_dezasociaza")
+QIR_SQL_STATEMENT("invoices", "stock/o_serial_no_asociaza", kAssociateSerials, "o_serial_no_asociaza")
 QIR_SQL_STATEMENT("invoices", "stock/nirListingLines", kNirListingLines)
 QIR_SQL_STATEMENT("invoices", "stock/nirListingCompany", kNirListingCompany)
 
@@ -105,6 +110,18 @@ void InvoiceStockService::operateLotOffer(const DocumentKey& k, int scv) {
                                 {QStringLiteral("tip_doc"), k.tipDoc},
                                 {QStringLiteral("nr_doc"), k.nrDoc},
                                 {QStringLiteral("scv"), scv}});
+}
+
+void InvoiceStockService::dissociateSerial(const Value& serialNo) {
+    m_c.exec(kDissociateSerial, {{QStringLiteral("serial_no"), serialNo}});
+}
+
+void InvoiceStockService::associateSerials(const DocumentKey& line, int scv, const QStringList& serials) {
+    m_c.exec(kAssociateSerials, {{QStringLiteral("data_doc"), line.dataDoc},
+                                 {QStringLiteral("tip_doc"), line.tipDoc},
+                                 {QStringLiteral("nr_doc"), line.nrDoc},
+                                 {QStringLiteral("scv"), scv},
+                                 {QStringLiteral("serii"), serials.join(QLatin1Char('\t'))}});
 }
 
 InvoiceStockService::NirListing InvoiceStockService::nirListing(const DocumentKey& k) {

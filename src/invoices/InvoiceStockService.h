@@ -8,6 +8,7 @@
 #include "core/Result.h"
 #include "core/Value.h"
 #include <QString>
+#include <QStringList>
 
 namespace qir {
 
@@ -43,6 +44,11 @@ public:
     void prepareLotOffer(const QString& warehouse, const DocumentKey& k, int scv, const QString& article);
     // o_oferta_stoc_pe_scv_lot_data_expirare: the line operated again on the quantities chosen per lot.
     void operateLotOffer(const DocumentKey& k, int scv);
+
+    // o_serial_no_dezasociaza: the unit freed from its exit line.
+    void dissociateSerial(const Value& serialNo);
+    // o_serial_no_asociaza: the free units given to the exit line (key and scv).
+    void associateSerials(const DocumentKey& line, int scv, const QStringList& serials);
 
     // The receipt listing's rows: the invoice's lines (subsidies left out) and the own company.
     struct NirListing {
