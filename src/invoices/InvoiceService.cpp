@@ -73,6 +73,9 @@ const QString kContractPenalty =
     QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
                    "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
 const QString kArticleAdvanceFlags = QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a");
+const QString kNextExportInvoiceNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)");
+const QString kPartnerArticlePrice = QStringLiteral("select pret_la_client from partener_articol "
+                                                    "where partener = :p and articol = :a and moneda = :m");
 const QString kArticleListPrice = QStringLiteral("select pret_vanz_lei from articol where articol = :a");
 const QString kDiscountArticle =
     QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
@@ -94,6 +97,8 @@ QIR_SQL_STATEMENT("invoices", "invoice/partnerTransfer", kPartnerTransfer)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerDefaultBank", kPartnerDefaultBank)
 QIR_SQL_STATEMENT("invoices", "invoice/contractPenalty", kContractPenalty)
 QIR_SQL_STATEMENT("invoices", "invoice/articleAdvanceFlags", kArticleAdvanceFlags)
+QIR_SQL_STATEMENT("invoices", "invoice/nextExportInvoiceNumber", kNextExportInvoiceNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("invoices", "invoice/partnerArticlePrice", kPartnerArticlePrice)
 QIR_SQL_STATEMENT("invoices", "invoice/articleListPrice", kArticleListPrice)
 QIR_SQL_STATEMENT("invoices", "invoice/discountArticle", kDiscountArticle)
 QIR_SQL_STATEMENT("invoices", "invoice/generatedFromDeliveryNotes", kGeneratedFromDeliveryNotes)
@@ -184,6 +189,16 @@ std::optional<InvoiceService::AdvanceFlags> InvoiceService::articleAdvanceFlags(
     const Result a = m_c.exec(kArticleAdvanceFlags, {{QStringLiteral("a"), article}});
     if (a.rowCount() == 0) return std::nullopt;
     return AdvanceFlags{a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool()};
+}
+
+Value InvoiceService::nextExportInvoiceNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
+    return m_c.scalar(kNextExportInvoiceNumber,
+                      {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), warehouse}, {QStringLiteral("d"), date}});
+}
+
+Value InvoiceService::partnerArticlePrice(const Value& partner, const Value& article, const Value& currency) {
+    return m_c.scalar(kPartnerArticlePrice,
+                      {{QStringLiteral("p"), partner}, {QStringLiteral("a"), article}, {QStringLiteral("m"), currency}});
 }
 
 Value InvoiceService::articleListPrice(const Value& article) {

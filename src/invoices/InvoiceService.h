@@ -64,6 +64,10 @@ public:
         bool avans = false, garantie = false;
     };
     std::optional<AdvanceFlags> articleAdvanceFlags(const Value& article);
+    // The number of the next export invoice (FactCE) of the issuer and warehouse (o_gen_calc_nr_doc).
+    Value nextExportInvoiceNumber(const Value& emitent, const Value& warehouse, const QDate& date);
+    // The partner's own price of the article in the currency (partener_articol; null when none).
+    Value partnerArticlePrice(const Value& partner, const Value& article, const Value& currency);
     // The article's list price.
     Value articleListPrice(const Value& article);
     // The first discount article (not off-invoice) of the VAT rate: its row, none when empty.
