@@ -66,6 +66,12 @@ const QString kPartnerDeliversUnder143 =
                    "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
 const QString kPartnerTransfer = QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
                                                 "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerByFiscalCode =
+    QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
+                   "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
+                   "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
+                   "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
+                   "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1");
 const QString kPartnerDefaultBank =
     QStringLiteral("select banca, cont_banca from partener_banca "
                    "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
@@ -94,6 +100,7 @@ QIR_SQL_STATEMENT("invoices", "invoice/defaultVatRate", kDefaultVatRate, "o_eu_i
 QIR_SQL_STATEMENT("invoices", "invoice/processingWorkPoint", kProcessingWorkPoint)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerDeliversUnder143", kPartnerDeliversUnder143)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerTransfer", kPartnerTransfer)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerByFiscalCode", kPartnerByFiscalCode)
 QIR_SQL_STATEMENT("invoices", "invoice/partnerDefaultBank", kPartnerDefaultBank)
 QIR_SQL_STATEMENT("invoices", "invoice/contractPenalty", kContractPenalty)
 QIR_SQL_STATEMENT("invoices", "invoice/articleAdvanceFlags", kArticleAdvanceFlags)
@@ -173,6 +180,10 @@ std::optional<InvoiceService::PartnerTransfer> InvoiceService::partnerTransfer(c
     const Result t = m_c.exec(kPartnerTransfer, {{QStringLiteral("p"), partner}});
     if (t.rowCount() == 0) return std::nullopt;
     return PartnerTransfer{t.value(0, QStringLiteral("ue")).asBool(), t.value(0, QStringLiteral("tip_transfer_marfa")).asString()};
+}
+
+Result InvoiceService::partnerByFiscalCode(const QString& fiscalCode) {
+    return m_c.exec(kPartnerByFiscalCode, {{QStringLiteral("cod"), fiscalCode}});
 }
 
 std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Value& partner) {
