@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "invoices/InvoiceService.h"
 
 namespace qir::invoices {
 
@@ -67,10 +68,6 @@ QIR_SQL_STATEMENT("invoices", "print/mailBody", kMailBody)
 QIR_SQL_STATEMENT("invoices", "print/partnerMailAddress", kPartnerMailAddress)
 QIR_SQL_STATEMENT("invoices", "print/tourismLicence", kTourismLicence)
 QIR_SQL_STATEMENT("invoices", "print/touristContract", kTouristContract)
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
-}
 } // namespace
 
 bool InvoicePrintService::checksPriceOnPrint() { return m_c.scalar(kChecksPriceOnPrint).asBool(); }
@@ -78,25 +75,25 @@ bool InvoicePrintService::checksPriceOnPrint() { return m_c.scalar(kChecksPriceO
 bool InvoicePrintService::checksStockOnPrint() { return m_c.scalar(kChecksStockOnPrint).asBool(); }
 
 int InvoicePrintService::checkPricesBelowStock(const DocumentKey& k) {
-    return m_c.scalar(kCheckPricesBelowStock, keyParams(k)).asInt();
+    return m_c.scalar(kCheckPricesBelowStock, shortKeyParams(k)).asInt();
 }
 
-QString InvoicePrintService::transportCode(const DocumentKey& k) { return m_c.scalar(kTransportCode, keyParams(k)).asString(); }
+QString InvoicePrintService::transportCode(const DocumentKey& k) { return m_c.scalar(kTransportCode, shortKeyParams(k)).asString(); }
 
-int InvoicePrintService::stockableLines(const DocumentKey& k) { return m_c.scalar(kStockableLines, keyParams(k)).asInt(); }
+int InvoicePrintService::stockableLines(const DocumentKey& k) { return m_c.scalar(kStockableLines, shortKeyParams(k)).asInt(); }
 
-void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMarkListed, keyParams(k)); }
+void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMarkListed, shortKeyParams(k)); }
 
-void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) { m_c.exec(kSimplifiedTicketing, keyParams(k)); }
+void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) { m_c.exec(kSimplifiedTicketing, shortKeyParams(k)); }
 
-void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, keyParams(k)); }
+void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }
 
 QString InvoicePrintService::reportCompanySql() { return kReportCompany; }
 QString InvoicePrintService::reportHeaderSql() { return kReportHeader; }
 QString InvoicePrintService::reportLinesSql() { return kReportLines; }
 
 void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString& index) {
-    Params p = keyParams(k);
+    Params p = shortKeyParams(k);
     p.set(QStringLiteral("i"), Value(index));
     m_c.execCommand(kLogEInvoiceUpload, p);
 }

@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "invoices/InvoiceService.h"
 
 namespace qir::invoices {
 
@@ -35,10 +36,6 @@ QIR_SQL_STATEMENT("invoices", "receipt/firstReceiptDocument", kFirstReceiptDocum
 QIR_SQL_STATEMENT("invoices", "receipt/deleteReceiptLinks", kDeleteReceiptLinks)
 QIR_SQL_STATEMENT("invoices", "receipt/deleteReceiptDocument", kDeleteReceiptDocument)
 QIR_SQL_STATEMENT("invoices", "receipt/o_client_sterg_bcasaf", kDeleteReceiptCollection, "o_client_sterg_bcasaf")
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
-}
 } // namespace
 
 void InvoiceReceiptService::markRelisted(const DocumentKey& k, const QString& obs) {
@@ -47,7 +44,7 @@ void InvoiceReceiptService::markRelisted(const DocumentKey& k, const QString& ob
 }
 
 QList<casa::LinieBon> InvoiceReceiptService::receiptLines(const DocumentKey& k) {
-    const Result lines = m_c.exec(kReceiptLines, keyParams(k));
+    const Result lines = m_c.exec(kReceiptLines, shortKeyParams(k));
     QList<casa::LinieBon> out;
     for (int i = 0; i < lines.rowCount(); ++i)
         out << casa::LinieBon{lines.value(i, 0).asString(), lines.value(i, 1).asDecimal(), lines.value(i, 2).asDecimal(),
@@ -63,13 +60,15 @@ std::optional<InvoiceReceiptService::PointOfSale> InvoiceReceiptService::pointOf
 }
 
 void InvoiceReceiptService::deleteReceiptDocument(const DocumentKey& k) {
-    const Params p = keyParams(k);
+    const Params p = shortKeyParams(k);
     const Result r = m_c.exec(kFirstReceiptDocument, p);
     m_c.execCommand(kDeleteReceiptLinks, p);
     if (r.rowCount() > 0)
         m_c.execCommand(kDeleteReceiptDocument, {{QStringLiteral("d"), r.value(0, 0)}, {QStringLiteral("n"), r.value(0, 1)}});
 }
 
-void InvoiceReceiptService::deleteReceiptCollection(const DocumentKey& k) { m_c.exec(kDeleteReceiptCollection, keyParams(k)); }
+void InvoiceReceiptService::deleteReceiptCollection(const DocumentKey& k) {
+    m_c.exec(kDeleteReceiptCollection, shortKeyParams(k));
+}
 
 } // namespace qir::invoices

@@ -125,6 +125,10 @@ Params invoiceKeyParams(const DocumentKey& k) {
             {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
 }
 
+Params shortKeyParams(const DocumentKey& k) {
+    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+}
+
 bool InvoiceService::ownCompanyIn(const QString& list) {
     return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), list}}).asBool();
 }
@@ -221,10 +225,7 @@ Result InvoiceService::discountArticle(const Value& vatRate) {
 }
 
 bool InvoiceService::generatedFromDeliveryNotes(const DocumentKey& k) {
-    return m_c
-        .scalar(kGeneratedFromDeliveryNotes,
-                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
-        .asBool();
+    return m_c.scalar(kGeneratedFromDeliveryNotes, shortKeyParams(k)).asBool();
 }
 
 void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices) {

@@ -24,6 +24,8 @@ namespace invoices {
 
 // The invoice key as :data_doc, :tip_doc, :nr_doc.
 Params invoiceKeyParams(const DocumentKey& k);
+// The invoice key as :d, :t, :n.
+Params shortKeyParams(const DocumentKey& k);
 
 class InvoiceService {
 public:
