@@ -2,11 +2,43 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
+#include "core/SqlCatalog.h"
 #include <QRegularExpression>
 
 namespace qir::efactura {
 
 namespace {
+const QString kInvoiceHeader = QStringLiteral(R"(
+select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.tip_doc_fel, d.val_mon,
+       coalesce(nullif(d.purchase_order_no, ''), d.com_int) as comanda, d.nr_doc_baza, d.data_doc_baza,
+       d.cont_banca_eu, d.partener,
+       p.cod_cci as p_cod_cci, p.atribut_fiscal as p_atribut, p.da_nu_platitor_tva as p_platitor,
+       p.adr_strada, p.adr_nr_strada, p.strada as p_strada, p.nr_strada as p_nr_strada, p.adresa as p_adresa,
+       p.adr_localitate, p.localit as p_localit, p.adr_cod_iso_judet, p.judet_ro, p.adr_judet,
+       p.adr_cod_iso_tara, p.tara as p_tara, p.cod_postal_adresa as p_cod_postal, p.sector as p_sector,
+       p.email_adr as p_email, p.telefon as p_telefon
+  from doc d left join partener p on p.partener = d.partener
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
+const QString kOwnCompany = QStringLiteral(R"(
+select eu, cod_cci, atribut_fiscal, reg_comert_nr_ord, strada, nr_strada, adresa, localit, cod_postal_adresa,
+       tara, sector, cod_iso_judet, email_adr, telefon
+  from eu limit 1)");
+const QString kDefaultIban = QStringLiteral(R"(
+select cont_banca from eu_banca
+ where da_nu_implicit and not discontinued
+ order by (moneda = :m) desc nulls last, cont_banca limit 1)");
+const QString kLines = QStringLiteral(R"(
+select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.tip_tratare_tva
+  from doc_poz p
+  left join articol a on a.articol = p.articol
+  left join um on um.um = p.um
+ where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
+ order by p.scv)");
+
+QIR_SQL_STATEMENT("invoices", "einvoice/header", kInvoiceHeader)
+QIR_SQL_STATEMENT("invoices", "einvoice/ownCompany", kOwnCompany)
+QIR_SQL_STATEMENT("invoices", "einvoice/defaultIban", kDefaultIban)
+QIR_SQL_STATEMENT("invoices", "einvoice/lines", kLines)
 
 QString text(const Result& r, const char* col) { return r.value(0, QString::fromLatin1(col)).asString().trimmed(); }
 QString firstOf(std::initializer_list<QString> values) {
@@ -54,17 +86,7 @@ QString codMoneda(const QString& moneda) {
 Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     const Params key{{QStringLiteral("d"), Value(dataDoc)}, {QStringLiteral("t"), Value(tipDoc)},
                      {QStringLiteral("n"), Value(nrDoc)}};
-    const Result h = c.exec(QStringLiteral(R"(
-select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.tip_doc_fel, d.val_mon,
-       coalesce(nullif(d.purchase_order_no, ''), d.com_int) as comanda, d.nr_doc_baza, d.data_doc_baza,
-       d.cont_banca_eu, d.partener,
-       p.cod_cci as p_cod_cci, p.atribut_fiscal as p_atribut, p.da_nu_platitor_tva as p_platitor,
-       p.adr_strada, p.adr_nr_strada, p.strada as p_strada, p.nr_strada as p_nr_strada, p.adresa as p_adresa,
-       p.adr_localitate, p.localit as p_localit, p.adr_cod_iso_judet, p.judet_ro, p.adr_judet,
-       p.adr_cod_iso_tara, p.tara as p_tara, p.cod_postal_adresa as p_cod_postal, p.sector as p_sector,
-       p.email_adr as p_email, p.telefon as p_telefon
-  from doc d left join partener p on p.partener = d.partener
- where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)"),
+    const Result h = c.exec(kInvoiceHeader,
                                   key);
     if (h.rowCount() == 0) throw UserError(QStringLiteral("Factura inexistenta: %1").arg(nrDoc));
     Factura f;
@@ -98,10 +120,7 @@ select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.tip_doc_fel, d
     b.email = text(h, "p_email");
     b.telefon = text(h, "p_telefon");
 
-    const Result e = c.exec(QStringLiteral(R"(
-select eu, cod_cci, atribut_fiscal, reg_comert_nr_ord, strada, nr_strada, adresa, localit, cod_postal_adresa,
-       tara, sector, cod_iso_judet, email_adr, telefon
-  from eu limit 1)"));
+    const Result e = c.exec(kOwnCompany);
     Parte& s = f.vanzator;
     if (e.rowCount() > 0) {
         s.denumire = text(e, "eu");
@@ -122,21 +141,12 @@ select eu, cod_cci, atribut_fiscal, reg_comert_nr_ord, strada, nr_strada, adresa
     // the invoice's own account, else the default account of its currency, else any default
     f.iban = text(h, "cont_banca_eu");
     if (f.iban.isEmpty())
-        f.iban = c.scalar(QStringLiteral(R"(
-select cont_banca from eu_banca
- where da_nu_implicit and not discontinued
- order by (moneda = :m) desc nulls last, cont_banca limit 1)"),
+        f.iban = c.scalar(kDefaultIban,
                           {{QStringLiteral("m"), Value(text(h, "moneda"))}})
                      .asString()
                      .trimmed();
 
-    const Result l = c.exec(QStringLiteral(R"(
-select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.tip_tratare_tva
-  from doc_poz p
-  left join articol a on a.articol = p.articol
-  left join um on um.um = p.um
- where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
- order by p.scv)"),
+    const Result l = c.exec(kLines,
                             key);
     for (int i = 0; i < l.rowCount(); ++i) {
         Linie x;

@@ -6,6 +6,8 @@
 #include "invoices/FacturaDetalii.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceService.h"
+#include "invoices/InvoiceStockService.h"
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -29,25 +31,18 @@ Params TfrmClientFacturiInterne_pg::keyParams() const {
 }
 
 bool TfrmClientFacturiInterne_pg::ownCompanyIn(const QString& list) const {
-    return conn().scalar(QStringLiteral("select o_eu_in_lista(:lista)"), {{QStringLiteral("lista"), list}}).asBool();
+    return invoices::InvoiceService(conn()).ownCompanyIn(list);
 }
 
 // ----------------------------------------------------------------- "Scad Stoc"
 
 bool TfrmClientFacturiInterne_pg::beforeScadStoc() {
-    const Params k = keyParams();
+    invoices::InvoiceStockService svc(conn());
     // the finished products' voucher, for the companies that make what they sell
-    const long long finished =
-        conn()
-            .scalar(QStringLiteral("select count(*) from doc_poz p join articol a on a.articol = p.articol "
-                                   "where p.data_doc = :data_doc and p.tip_doc = 'FactCI' and p.nr_doc = :nr_doc "
-                                   "and a.da_nu_produs_finit"),
-                    k)
-            .asInt64();
+    const long long finished = svc.finishedProductLines(key());
     if (finished != 0 && ownCompanyIn(kListaBcDinNp)) {
         QCoreApplication::processEvents();
-        const Value nr = conn().scalar(
-            QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:data_doc, :tip_doc, :nr_doc)"), k);
+        const Value nr = svc.generateFinishedProductsVoucher(key());
         dialogs().message(nr.asString());
     }
     rebateLines();
@@ -57,16 +52,11 @@ bool TfrmClientFacturiInterne_pg::beforeScadStoc() {
 // The rebate lines, once, for the companies of the rebate-and-receipt list.
 void TfrmClientFacturiInterne_pg::rebateLines() {
     if (!ownCompanyIn(kListaRabatNir)) return;
-    const Params k = keyParams();
-    const bool hasRabat =
-        conn()
-            .scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                   "and nr_doc = :nr_doc and articol = 'RABAT')"),
-                    k)
-            .asBool();
+    invoices::InvoiceStockService svc(conn());
+    const bool hasRabat = svc.hasRebateLine(key());
     if (hasRabat) return;
     BusyCursor busy;
-    conn().exec(QStringLiteral("select * from o_generare_pozitii_rabat(:data_doc, :tip_doc, :nr_doc)"), k);
+    svc.generateRebateLines(key());
     if (lines().isActive() && !lines().isEditing()) lines().refresh();
 }
 
@@ -87,24 +77,14 @@ void TfrmClientFacturiInterne_pg::afterScadStoc(bool succeeded) {
         const DocumentKey k = key();
         try {
             BusyCursor busy;
-            const QString nr = conn()
-                                   .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, "
-                                                          ":magazie, :data_doc)"),
-                                           {{QStringLiteral("emitent"), h.value(QStringLiteral("emitent"))},
-                                            {QStringLiteral("magazie"), h.value(QStringLiteral("magazie_dest"))},
-                                            {QStringLiteral("data_doc"), k.dataDoc}})
-                                   .asString();
+            invoices::InvoiceStockService svc(conn());
+            const QString nr = svc.nextNirNumber(h.value(QStringLiteral("emitent")),
+                                                 h.value(QStringLiteral("magazie_dest")), k.dataDoc);
             Transaction t(conn());
-            conn().exec(QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
-                                       ":data_doc, :tip_doc, :nr_doc)"),
-                        {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("nr"), nr},
-                         {QStringLiteral("mag"), h.value(QStringLiteral("magazie_dest"))},
-                         {QStringLiteral("emitent"), h.value(QStringLiteral("emitent"))},
-                         {QStringLiteral("operator"), h.value(QStringLiteral("operator"))},
-                         {QStringLiteral("tip_doc"), k.tipDoc}, {QStringLiteral("nr_doc"), k.nrDoc}});
+            svc.generateNir(k, nr, h.value(QStringLiteral("magazie_dest")), h.value(QStringLiteral("emitent")),
+                            h.value(QStringLiteral("operator")));
             t.commit();
-            conn().exec(QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)"),
-                        {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("nr"), nr}});
+            svc.operateNir(k.dataDoc, nr);
         } catch (const DbError& e) {
             failure = e.message();
         }
@@ -194,21 +174,11 @@ void TfrmClientFacturiInterne_pg::emitereNir() {
     QString nr;
     try {
         BusyCursor busy;
-        nr = conn()
-                 .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)"),
-                         {{QStringLiteral("emitent"), h.value(QStringLiteral("emitent"))},
-                          {QStringLiteral("magazie"), h.value(QStringLiteral("magazie_dest"))},
-                          {QStringLiteral("data_doc"), k.dataDoc}})
-                 .asString();
-        conn().exec(QStringLiteral("select o_gen_generare_nir(:data_doc, 'NIR', :nr, :mag, :emitent, :operator, "
-                                   ":data_doc, :tip_doc, :nr_doc)"),
-                    {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("nr"), nr},
-                     {QStringLiteral("mag"), h.value(QStringLiteral("magazie_dest"))},
-                     {QStringLiteral("emitent"), h.value(QStringLiteral("emitent"))},
-                     {QStringLiteral("operator"), h.value(QStringLiteral("operator"))},
-                     {QStringLiteral("tip_doc"), k.tipDoc}, {QStringLiteral("nr_doc"), k.nrDoc}});
-        conn().exec(QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)"),
-                    {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("nr"), nr}});
+        invoices::InvoiceStockService svc(conn());
+        nr = svc.nextNirNumber(h.value(QStringLiteral("emitent")), h.value(QStringLiteral("magazie_dest")), k.dataDoc);
+        svc.generateNir(k, nr, h.value(QStringLiteral("magazie_dest")), h.value(QStringLiteral("emitent")),
+                        h.value(QStringLiteral("operator")));
+        svc.operateNir(k.dataDoc, nr);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -222,15 +192,7 @@ void TfrmClientFacturiInterne_pg::emitereTransfer() {
     QString failure;
     try {
         BusyCursor busy;
-        mesaj = conn()
-                    .scalar(QStringLiteral("select mesaj from o_generare_bt_nir_din_factci(:data_doc, :tip_doc, :nr_doc, "
-                                           ":emitent)"),
-                            [&] {
-                                Params p = keyParams();
-                                p.set(QStringLiteral("emitent"), header().value(QStringLiteral("emitent")));
-                                return p;
-                            }())
-                    .asString();
+        mesaj = invoices::InvoiceStockService(conn()).issueTransfer(key(), header().value(QStringLiteral("emitent")));
     } catch (const DbError& e) {
         failure = e.message();
     }
@@ -243,22 +205,9 @@ void TfrmClientFacturiInterne_pg::documenteTva(bool emitere) {
     QString mesaj;
     {
         BusyCursor busy;
-        Params p = keyParams();
         try {
-            if (emitere) {
-                p.set(QStringLiteral("emitent"), profile().gEmitent);
-                mesaj = conn()
-                            .scalar(QStringLiteral("select mesaj from o_generare_factfi_tva_valuta(:data_doc, :tip_doc, "
-                                                   ":nr_doc, :emitent)"),
-                                    p)
-                            .asString();
-            } else {
-                mesaj = conn()
-                            .scalar(QStringLiteral("select mesaj from o_anulare_factfi_tva_valuta(:data_doc, :tip_doc, "
-                                                   ":nr_doc)"),
-                                    p)
-                            .asString();
-            }
+            if (emitere) mesaj = invoices::InvoiceService(conn()).issueVatDocuments(key(), profile().gEmitent);
+            else mesaj = invoices::InvoiceService(conn()).cancelVatDocuments(key());
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -272,18 +221,7 @@ void TfrmClientFacturiInterne_pg::listareNir() {
     if (!hasDocument()) return;
     // the receipt listing of the invoice's lines and the own company; what it
     // is to print is not settled, so the rows are read and nothing printed
-    Dataset nir(&conn(), QStringLiteral(
-        "select p.*, d.partener, (p.cant * p.pret)::numeric(18,2) as val, a.cod_art, a.cod_bare "
-        "from doc_poz p join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc) "
-        "left join articol a on a.articol = p.articol "
-        "where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
-        "and not coalesce(a.da_nu_subventie, false) order by p.scv"));
-    nir.params() = keyParams();
-    nir.open();
-    Dataset eu(&conn(), QStringLiteral("select * from eu"));
-    eu.open();
-    nir.close();
-    eu.close();
+    invoices::InvoiceStockService(conn()).nirListing(key());
 }
 
 // ----------------------------------------------------------------- storno
@@ -292,21 +230,14 @@ void TfrmClientFacturiInterne_pg::copiereRosu() {
     if (!hasDocument()) return;
     auto& cop = form<TfrmClientFactCop>();
     if (cop.showModal() != QDialog::Accepted) return;
-    Dataset& c = cop.dsCop();
-    if (c.isEditing()) c.post();
-    const QDate data = c.asDate(QStringLiteral("data_doc"));
-    const QString nr = c.asString(QStringLiteral("nr_doc")).trimmed();
+    const auto [data, nr] = cop.target();
     if (!data.isValid() || nr.isEmpty()) {
         dialogs().message(QStringLiteral("Data/Numar Factura necompletat"));
         return;
     }
     const DocumentKey k = key();
-    conn().exec(QStringLiteral("select o_fact_copiere_doc_rosu_negru(:data_doc, 'FactCI', :nr_doc, :data_doc_sursa, "
-                               "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, true)"),
-                {{QStringLiteral("data_doc"), data}, {QStringLiteral("nr_doc"), nr},
-                 {QStringLiteral("data_doc_sursa"), k.dataDoc}, {QStringLiteral("nr_doc_sursa"), k.nrDoc},
-                 {QStringLiteral("emitent"), profile().gEmitent},
-                 {QStringLiteral("eu_punct_lucru"), header().value(QStringLiteral("eu_punct_lucru"))}});
+    invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
+                                                  header().value(QStringLiteral("eu_punct_lucru")));
     SyncDataDoc = data;
     SyncNrDoc = nr;
     Sync();
@@ -379,36 +310,18 @@ void TfrmClientFacturiInterne_pg::anulareDocumentFiscal() {
     h.setValue(QStringLiteral("data_listare"), QDateTime(QDate::currentDate(), QTime(0, 0)));
     saveHeader();
     stergereLegaturiGenerare();
-    conn().execCommand(QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
-                                      "tip_doc, nr_doc) values ('Anulare FactCI', :emitent, :pl, '', :data_doc, "
-                                      ":tip_doc, :nr_doc)"),
-                       {{QStringLiteral("emitent"), p.gEmitent},
-                        {QStringLiteral("pl"), h.value(QStringLiteral("eu_punct_lucru"))},
-                        {QStringLiteral("data_doc"), k.dataDoc},
-                        {QStringLiteral("tip_doc"), k.tipDoc},
-                        {QStringLiteral("nr_doc"), k.nrDoc}});
+    invoices::InvoiceService(conn()).logCancellation(k, p.gEmitent, h.value(QStringLiteral("eu_punct_lucru")));
     rereadAll();
 }
 
 void TfrmClientFacturiInterne_pg::stergereLegaturiGenerare() {
     BusyCursor busy;
-    const Params k = keyParams();
-    const Result r = conn().exec(QStringLiteral("select tip_doc_sursa, nr_doc_sursa from doc_creare where data_doc = :data_doc "
-                                                "and tip_doc = :tip_doc and nr_doc = :nr_doc "
-                                                "order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa"),
-                                 k);
-    if (r.rowCount() == 0) return;
-    dialogs().message(QStringLiteral("Se sterge legatura cu documentul din care a fost generata ") +
-                      r.value(0, 0).asString() + QLatin1Char(',') + r.value(0, 1).asString());
-    Transaction t(conn());
-    conn().execCommand(QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc"),
-                       k);
-    conn().execCommand(QStringLiteral("update doc_poz set data_doc_initial = null, tip_doc_initial = null, "
-                                      "nr_doc_initial = null, scv_initial = null where data_doc = :data_doc "
-                                      "and tip_doc = :tip_doc and nr_doc = :nr_doc"),
-                       k);
-    t.commit();
+    invoices::InvoiceService svc(conn());
+    const auto src = svc.firstGenerationSource(key());
+    if (!src) return;
+    dialogs().message(QStringLiteral("Se sterge legatura cu documentul din care a fost generata ") + src->tipDoc +
+                      QLatin1Char(',') + src->nrDoc);
+    svc.removeGenerationLinks(key());
 }
 
 // ----------------------------------------------------------------- side windows

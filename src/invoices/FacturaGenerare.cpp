@@ -9,6 +9,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceGenerationService.h"
 #include "app/HelpSite.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -257,15 +258,9 @@ void TfrmGenereazaDoc::genereaza() {
         ~Close() { w->close(); }
     } closeAfter{this};
     try {
-        const Result r = StoredProc(roleConnection(ConnectionRole::PgConn), QStringLiteral("o_gen_generare_doc_din_doc_baza"))
-                             .set(QStringLiteral("pdata_doc_baza"), m_baza.dataDoc)
-                             .set(QStringLiteral("ptip_doc_baza"), m_baza.tipDoc)
-                             .set(QStringLiteral("pnr_doc_baza"), m_baza.nrDoc)
-                             .set(QStringLiteral("pdata_doc"), m_data->date())
-                             .set(QStringLiteral("ptip_doc"), m_tip->text())
-                             .set(QStringLiteral("pnr_doc"), m_nr->text())
-                             .set(QStringLiteral("poperator"), profile().gEmitent)
-                             .execute();
+        const Result r = invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
+                             .generateDocumentFromBase(m_baza, m_data->date(), m_tip->text(), m_nr->text(),
+                                                       profile().gEmitent);
         dialogs().message(QStringLiteral("S-a generat ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
                           QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -395,12 +390,9 @@ void TfrmImportDocPozFromClipBoard::transfer() {
         }
     } changed{m_changed};
     const QJsonArray rows = parse(m_memo->toPlainText(), invoice);
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    c->exec(QStringLiteral("select o_import_doc_poz_clipboard(:d, :t, :n, cast(:rows as jsonb))"),
-            {{QStringLiteral("d"), m_doc.dataDoc},
-             {QStringLiteral("t"), m_doc.tipDoc},
-             {QStringLiteral("n"), m_doc.nrDoc},
-             {QStringLiteral("rows"), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+    invoices::InvoiceGenerationService(*roleConnection(ConnectionRole::PgConn))
+        .importClipboard({m_doc.dataDoc, m_doc.tipDoc, m_doc.nrDoc},
+                         QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     dialogs().message(invoice ? QStringLiteral("Gata") : QStringLiteral("S-au importat datele!"));
 }
 
@@ -419,12 +411,7 @@ bool stageSheet(const QString& table) {
 // refusal as a DbError.
 void callImport(Connection& c, const QString& function, const DocumentKey& k) {
     BusyCursor busy;
-    StoredProc(&c, function)
-        .positional()
-        .set(QStringLiteral("pdatadoc"), k.dataDoc)
-        .set(QStringLiteral("ptipdoc"), k.tipDoc)
-        .set(QStringLiteral("pnrdoc"), k.nrDoc)
-        .execute();
+    invoices::InvoiceGenerationService(c).importStaged(function, k);
 }
 } // namespace
 
@@ -434,11 +421,7 @@ QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
 }
 
 int TfrmClientFacturiInterne_pg::invoiceLineCount() {
-    return int(conn()
-                   .scalar(QStringLiteral("select count(*) from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                          "and nr_doc = :nr_doc"),
-                           keyParams())
-                   .asInt64());
+    return invoices::InvoiceGenerationService(conn()).lineCount(key());
 }
 
 void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
@@ -481,12 +464,7 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
         if (invoiceLineCount() > 0) throw UserError(kArePozitii);
         BusyCursor busy;
         try {
-            StoredProc(&conn(), QStringLiteral("o_gen_generare_automata_poz_factci_din_avizec"))
-                .positional()
-                .set(QStringLiteral("pdata_doc"), key().dataDoc)
-                .set(QStringLiteral("ptip_doc"), key().tipDoc)
-                .set(QStringLiteral("pnr_doc"), key().nrDoc)
-                .execute();
+            invoices::InvoiceGenerationService(conn()).generateAutomaticallyFromDeliveryNotes(key());
         } catch (const DbError& e) {
             throw UserError(QStringLiteral("Error Message") + e.message());
         }
@@ -501,11 +479,7 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
 void TfrmClientFacturiInterne_pg::generareDinSurse(const QString& tipSursa, bool cumulat) {
     Params k = keyParams();
     const int n = invoiceLineCount();
-    const bool links = conn()
-                           .scalar(QStringLiteral("select exists (select from doc_creare where data_doc = :data_doc "
-                                                  "and tip_doc = :tip_doc and nr_doc = :nr_doc)"),
-                                   k)
-                           .asBool();
+    const bool links = invoices::InvoiceGenerationService(conn()).hasGenerationLinks(key());
     // a cumulated generation on an invoice without lines starts from no links
     if ((links && !(cumulat && n == 0))) {
         dialogs().message(kAnulatiGenerarea);
@@ -527,14 +501,12 @@ void TfrmClientFacturiInterne_pg::generareDinSurse(const QString& tipSursa, bool
             surse.append(QJsonObject{{QStringLiteral("data_doc"), s.dataDoc.toString(Qt::ISODate)},
                                      {QStringLiteral("tip_doc"), s.tipDoc},
                                      {QStringLiteral("nr_doc"), s.nrDoc}});
-    k.set(QStringLiteral("mod"), cumulat ? QStringLiteral("cumulat") : QStringLiteral("separat"));
-    k.set(QStringLiteral("surse"), QString::fromUtf8(QJsonDocument(surse).toJson(QJsonDocument::Compact)));
     {
         BusyCursor busy;
         try {
-            conn().exec(QStringLiteral("select o_gen_factura_din_surse(:data_doc, :tip_doc, :nr_doc, :mod, "
-                                       "cast(:surse as jsonb))"),
-                        k);
+            invoices::InvoiceGenerationService(conn()).generateFromSources(
+                key(), cumulat ? QStringLiteral("cumulat") : QStringLiteral("separat"),
+                QString::fromUtf8(QJsonDocument(surse).toJson(QJsonDocument::Compact)));
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -558,15 +530,7 @@ select a.data_doc, a.tip_doc, a.nr_doc
     if (w.showModal() != QDialog::Accepted || w.selected().isEmpty()) return;
     const DocumentKey a = w.selected().first();
     const DocumentKey k = key();
-    StoredProc(&conn(), QStringLiteral("o_gen_factci_din_avz_c"))
-        .positional()
-        .set(QStringLiteral("pdatafactci"), k.dataDoc)
-        .set(QStringLiteral("ptipfactci"), k.tipDoc)
-        .set(QStringLiteral("pnrfactci"), k.nrDoc)
-        .set(QStringLiteral("pdataavz_c"), a.dataDoc)
-        .set(QStringLiteral("ptipavz_c"), a.tipDoc)
-        .set(QStringLiteral("pnravz_c"), a.nrDoc)
-        .execute();
+    invoices::InvoiceGenerationService(conn()).generateFromDeliveryNote(k, a);
     rereadAll();
 }
 
@@ -575,25 +539,10 @@ select a.data_doc, a.tip_doc, a.nr_doc
 void TfrmClientFacturiInterne_pg::generareDinDocBaza(const DocumentKey& baza, const QString& function) {
     const DocumentKey k = key();
     const bool facturaIntai = function == QLatin1String("o_gen_factci_din_cmdc_poz");
-    StoredProc p(&conn(), function);
-    p.positional();
-    auto setInvoice = [&] {
-        p.set(QStringLiteral("f1"), k.dataDoc).set(QStringLiteral("f2"), k.tipDoc).set(QStringLiteral("f3"), k.nrDoc);
-    };
-    auto setBase = [&] {
-        p.set(QStringLiteral("b1"), baza.dataDoc).set(QStringLiteral("b2"), baza.tipDoc).set(QStringLiteral("b3"), baza.nrDoc);
-    };
-    if (facturaIntai) {
-        setInvoice();
-        setBase();
-    } else {
-        setBase();
-        setInvoice();
-    }
     {
         BusyCursor busy;
         try {
-            p.execute();
+            invoices::InvoiceGenerationService(conn()).generateFromBaseDocument(function, baza, k, facturaIntai);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
         }
@@ -614,15 +563,8 @@ void TfrmClientFacturiInterne_pg::generareDinContractBaza(const QString& tipDocF
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        const Result r = StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_doc_baza"))
-                             .set(QStringLiteral("pdata_doc_baza"), c.dataDoc)
-                             .set(QStringLiteral("ptip_doc_baza"), c.tipDoc)
-                             .set(QStringLiteral("pnr_doc_baza"), c.nrDoc)
-                             .set(QStringLiteral("pdata_doc"), k.dataDoc)
-                             .set(QStringLiteral("ptip_doc"), k.tipDoc)
-                             .set(QStringLiteral("pnr_doc"), k.nrDoc)
-                             .set(QStringLiteral("poperator"), profile().gEmitent)
-                             .execute();
+        const Result r =
+            invoices::InvoiceGenerationService(conn()).generateDocumentFromBase(c, k.dataDoc, k.tipDoc, k.nrDoc, profile().gEmitent);
         dialogs().message(QStringLiteral("S-au generat pozitii la ") + r.value(0, QStringLiteral("ptip_doc")).asString() +
                           QStringLiteral(" Nr:") + r.value(0, QStringLiteral("pnr_doc")).asString() + QLatin1Char('/') +
                           r.value(0, QStringLiteral("pdata_doc")).asDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -671,11 +613,7 @@ void TfrmClientFacturiInterne_pg::anulareGenerare() {
 
 void TfrmClientFacturiInterne_pg::punctLucruDinAvize() {
     if (!hasDocument()) return;
-    const QString pl = conn()
-                           .scalar(QStringLiteral("select ppartener_punct_lucru from o_genereaza_plp_din_aviz(:data_doc, "
-                                                  ":tip_doc, :nr_doc)"),
-                                   keyParams())
-                           .asString();
+    const QString pl = invoices::InvoiceGenerationService(conn()).workPointFromDeliveryNotes(key());
     if (pl != QLatin1String("MULTI"))
         dialogs().message(QStringLiteral("S-a actalizat partener_punct_lucru pe factura!"));
     else
@@ -691,13 +629,7 @@ void TfrmClientFacturiInterne_pg::emitereFacturaDeIntocmit() {
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        StoredProc(&conn(), QStringLiteral("o_turism_doc_anticipate_doc"))
-            .positional()
-            .set(QStringLiteral("vdata_doc"), k.dataDoc)
-            .set(QStringLiteral("vtip_doc"), k.tipDoc)
-            .set(QStringLiteral("vnr_doc"), k.nrDoc)
-            .set(QStringLiteral("vemitent"), profile().gEmitent)
-            .execute();
+        invoices::InvoiceGenerationService(conn()).issueAdvanceDocument(k, profile().gEmitent);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -710,10 +642,7 @@ void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
     QString mesaj;
     try {
         BusyCursor busy;
-        mesaj = conn()
-                    .scalar(QStringLiteral("select mesaj from o_gen_anulare_doc_anticipate(:data_doc, :tip_doc, :nr_doc)"),
-                            keyParams())
-                    .asString();
+        mesaj = invoices::InvoiceGenerationService(conn()).cancelAdvanceDocuments(key());
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -737,15 +666,7 @@ void TfrmClientFacturiInterne_pg::importPozitiiExcel() {
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        const bool done = StoredProc(&conn(), QStringLiteral("o_import_doc_poz_from_excel"))
-                              .positional()
-                              .set(QStringLiteral("pemitent"), profile().gEmitent)
-                              .set(QStringLiteral("pdatadoc"), k.dataDoc)
-                              .set(QStringLiteral("ptipdoc"), k.tipDoc)
-                              .set(QStringLiteral("pnrdoc"), k.nrDoc)
-                              .execute()
-                              .value(0, 0)
-                              .asBool();
+        const bool done = invoices::InvoiceGenerationService(conn()).importFromExcel(profile().gEmitent, k);
         if (done) dialogs().message(QStringLiteral("Import realizat!"));
     } catch (const DbError& e) {
         dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);

@@ -12,6 +12,8 @@
 #include "invoices/EFacturaDb.h"
 #include "invoices/FacturaBonCasa.h"
 #include "invoices/FrmVerifPretScadere.h"
+#include "invoices/InvoicePrintService.h"
+#include "invoices/InvoiceService.h"
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +31,6 @@ const QString kFaraTipizat = QStringLiteral("Nu aveti niciun tipizat pentru rapo
 const QString kNeoperata = QStringLiteral("Factura nu este operata in stoc ! Nu se poate lista.");
 const QString kNeincasata = QStringLiteral("Factura nu este incasata, nu se poate lista tipizatul de factura cu chitanta!");
 
-Params keyParams(const TDocEditorWindow& w) {
-    const DocumentKey k = w.key();
-    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
-}
-
 // The price-loss window of the last check shown modally, then `question`;
 // false when the window was not closed with OK or the answer is No.
 bool lossAccepted(TDocEditorWindow& w, const QString& question) {
@@ -45,15 +42,10 @@ bool lossAccepted(TDocEditorWindow& w, const QString& question) {
     return dialogs().question(question);
 }
 
-bool setting(Connection& c, const char* column) {
-    return c.scalar(QStringLiteral("select coalesce((select %1 from config_qir limit 1), false)").arg(QLatin1String(column)))
-        .asBool();
-}
-
 // Whether the own company is in a configured list of firms (firma_lista,
 // the fiscal code compared with and without "RO").
 bool euInLista(Connection& c, const QString& lista) {
-    return c.scalar(QStringLiteral("select o_eu_in_lista(:l)"), {{QStringLiteral("l"), Value(lista)}}).asBool();
+    return InvoiceService(c).ownCompanyIn(lista);
 }
 
 // Where the last price check of the window left its count of loss lines
@@ -66,11 +58,10 @@ const char* const kPnr = "qirPnrVerifPret";
 // false when the operator stopped.
 bool priceCheck(TDocEditorWindow& w, bool askLoss) {
     Connection& c = w.conn();
-    if (!setting(c, "da_nu_verif_pret_la_listare_factura")) return true;
+    if (!InvoicePrintService(c).checksPriceOnPrint()) return true;
     int pnr = 0;
     try {
-        pnr = c.scalar(QStringLiteral("select pnr from o_verif_pret_scadere_facturi_din_stoc(:d, :t, :n)"), keyParams(w))
-                  .asInt();
+        pnr = InvoicePrintService(c).checkPricesBelowStock(w.key());
     } catch (const DbError& e) {
         throw UserError(QStringLiteral("Error Message") + e.message());
     }
@@ -83,7 +74,7 @@ bool priceCheck(TDocEditorWindow& w, bool askLoss) {
 bool uitCheck(TDocEditorWindow& w) {
     Connection& c = w.conn();
     if (!euInLista(c, QStringLiteral("FactCI_cod_UIT"))) return true;
-    if (!c.scalar(QStringLiteral("select o_doc_uit(:d, :t, :n)"), keyParams(w)).asString().isEmpty()) return true;
+    if (!InvoicePrintService(c).transportCode(w.key()).isEmpty()) return true;
     return dialogs().question(QStringLiteral("Acest document nu are cod UIT. Sigur doriti listarea facturii?"));
 }
 
@@ -93,22 +84,13 @@ bool uitCheck(TDocEditorWindow& w) {
 // without counting: `countLines` false).
 void stockCheck(TDocEditorWindow& w, bool countLines = true) {
     Connection& c = w.conn();
-    if (!setting(c, "da_nu_verif_stoc_la_listare_factura")) return;
+    InvoicePrintService svc(c);
+    if (!svc.checksStockOnPrint()) return;
     if (w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc"))) return;
-    const Params k = keyParams(w);
-    if (c.scalar(QStringLiteral("select exists (select 1 from doc_creare where data_doc = :d and tip_doc = :t "
-                                "and nr_doc = :n and tip_doc_sursa = 'AVZ_C')"),
-                 k)
-            .asBool())
-        return;
+    if (InvoiceService(c).generatedFromDeliveryNotes(w.key())) return;
     if (!countLines) throw UserError(kNeoperata);
-    const Value n = c.scalar(QStringLiteral(R"(
-select count(*) from doc_poz p
-  join articol a on a.articol = p.articol
-  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
- where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :n and a.da_nu_stocabil and d.data_anulare is null)"),
-                             k);
-    if (n.asInt() > 0) throw UserError(kNeoperata);
+    const int n = svc.stockableLines(w.key());
+    if (n > 0) throw UserError(kNeoperata);
 }
 
 // The invoice's header and lines re-read (the listing state shows at once).
@@ -139,9 +121,7 @@ QString printStep(TDocEditorWindow& w, const QString& tpl, const QString& file, 
         QDir(TfrmProcedures::tempFolder()).filePath(TfrmProcedures::cleanFileName(file) + QStringLiteral(".pdf"));
     writeInvoicePdf(w.conn(), k, *local, path, &w);
     if (mark)
-        w.conn().execCommand(QStringLiteral("update doc set data_listare = localtimestamp(0) where data_doc = :d "
-                                            "and tip_doc = :t and nr_doc = :n and data_listare is null"),
-                             keyParams(w));
+        InvoicePrintService(w.conn()).markListed(w.key());
     for (int i = 0; i < copies; ++i) {
         const QString t = shellAnswerText(shell().execute(verb, path));
         if (!t.isEmpty()) return t;
@@ -161,25 +141,9 @@ std::optional<report::Report> localReport(const QString& tpl) {
 }
 
 void writeInvoicePdf(Connection& c, const DocumentKey& k, const report::Report& r, const QString& path, QWidget* parent) {
-    Dataset firma(&c, QStringLiteral(R"(
-select e.eu, e.cod_cci, e.reg_comert_nr_ord,
-       coalesce(nullif(e.adresa, ''), concat_ws(', ', nullif(e.strada, ''), nullif(e.nr_strada, ''), nullif(e.localit, ''))) as adresa,
-       d.cont_banca_eu as cont_banca, d.banca_eu as banca
-  from doc d cross join (select * from eu limit 1) e
- where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)"));
-    Dataset antet(&c, QStringLiteral(R"(
-select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
-       d.partener, p.cod_cci as p_cod_cci, p.reg_comert_nr_ord as p_reg_com,
-       coalesce(nullif(p.adresa, ''), concat_ws(', ', nullif(p.strada, ''), nullif(p.nr_strada, ''), nullif(p.localit, ''))) as p_adresa,
-       d.delegat_nume, d.transport_nr, o_doc_uit(d.data_doc, d.tip_doc, d.nr_doc) as uit, d.obs_txt
-  from doc d left join partener p on p.partener = d.partener
- where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)"));
-    Dataset linii(&c, QStringLiteral(R"(
-select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as valoare, p.proc_tva,
-       o_doc_poz_val_tva(p.cant, p.pret, p.proc_tva) as val_tva
-  from doc_poz p
- where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
- order by p.scv)"));
+    Dataset firma(&c, InvoicePrintService::reportCompanySql());
+    Dataset antet(&c, InvoicePrintService::reportHeaderSql());
+    Dataset linii(&c, InvoicePrintService::reportLinesSql());
     for (Dataset* ds : {&firma, &antet, &linii}) {
         ds->setParam(QStringLiteral("d"), k.dataDoc);
         ds->setParam(QStringLiteral("t"), k.tipDoc);
@@ -246,7 +210,7 @@ bool printInvoice(TDocEditorWindow& w, Listare fel) {
     }
     if (tpl.isEmpty()) throw UserError(kFaraTipizat);
     if (simplificata)
-        w.conn().exec(QStringLiteral("select o_ticketing_print_doc_simplificat(:d, :t, :n)"), keyParams(w));
+        InvoicePrintService(w.conn()).prepareSimplifiedTicketing(w.key());
     const QString file = fel == Listare::AltRaport ? tpl : printFileName(w);
     const QString err = printStep(w, tpl, file, fel != Listare::Preview, QStringLiteral("Open"), 1);
     if (!err.isEmpty()) throw UserError(err);
@@ -281,12 +245,7 @@ bool transmiteEFactura(TDocEditorWindow& w) {
     const QString index = contractOf<EInvoiceUpload>(QStringLiteral("TfrmEFacturaAnaf"))
                               .uploadEInvoice(efactura::xml(*f), f->vanzator.codFiscal);
     const DocumentKey k = w.key();
-    w.conn().execCommand(QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
-                                        "values (:d, :t, :n, :i)"),
-                         {{QStringLiteral("d"), Value(k.dataDoc)},
-                          {QStringLiteral("t"), Value(k.tipDoc)},
-                          {QStringLiteral("n"), Value(k.nrDoc)},
-                          {QStringLiteral("i"), Value(index)}});
+    InvoicePrintService(w.conn()).logEInvoiceUpload(k, index);
     dialogs().message(QStringLiteral("Factura a fost incarcata in SPV. Index incarcare: ") + index);
     return true;
 }
@@ -322,17 +281,13 @@ QString clientMailFileName(TDocEditorWindow& w) {
 
 // The body of an invoice mail: the settings' text, else the file's name.
 QString mailBody(TDocEditorWindow& w, const QString& name) {
-    QString body = w.conn().scalar(QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1")).asString();
+    QString body = InvoicePrintService(w.conn()).mailBodyText();
     if (body.isEmpty()) body = QStringLiteral("Factura se gaseste in fisierul atasat - ") + name;
     return body;
 }
 
 QString partnerAddress(TDocEditorWindow& w) {
-    return w.conn()
-        .scalar(QStringLiteral("select email_adr from partener where partener = :p"),
-                {{QStringLiteral("p"), w.header().value(QStringLiteral("partener"))}})
-        .asString()
-        .trimmed();
+    return InvoicePrintService(w.conn()).partnerMailAddress(w.header().value(QStringLiteral("partener"))).trimmed();
 }
 } // namespace
 
@@ -458,7 +413,7 @@ bool documentScanat(TDocEditorWindow& w) {
 void liniiSgr(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
     try {
-        w.conn().exec(QStringLiteral("select o_sgr_gen_doc_poz(:d, :t, :n)"), keyParams(w));
+        InvoicePrintService(w.conn()).generateDepositLines(w.key());
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -477,11 +432,9 @@ bool tourismReport(TDocEditorWindow& w, const QString& report) {
 
 bool contractTurist(TDocEditorWindow& w) {
     if (!w.hasDocument()) return false;
-    const Result r = w.conn().exec(QStringLiteral("select text_html from views_firmeturism_contract_turist_html "
-                                                  "where nr_doc = :pNrDoc"),
-                                   {{QStringLiteral("pNrDoc"), Value(w.key().nrDoc)}});
-    if (r.rowCount() == 0) throw UserError(QStringLiteral("Contract inexistent"));
-    const QString html = r.value(0, 0).asString();
+    const auto contract = InvoicePrintService(w.conn()).touristContractHtml(w.key().nrDoc);
+    if (!contract) throw UserError(QStringLiteral("Contract inexistent"));
+    const QString html = *contract;
     if (html.isEmpty()) {
         dialogs().message(QStringLiteral("Eroare la crearea HTML. Contactati QIR..."));
         return false;
@@ -499,7 +452,7 @@ void showPrintButtons(TDocEditorWindow& w) {
     Connection& c = w.conn();
     if (auto* b = w.findChild<QWidget*>(QStringLiteral("cmd_PrintFactCI Simplificata")))
         b->setVisible(euInLista(c, QStringLiteral("FactCI_ticketing")));
-    const bool turism = !c.scalar(QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1")).asString().isEmpty();
+    const bool turism = InvoicePrintService(c).tourismLicensed();
     for (const char* cap : {"cmd_ContrTurist HTML", "cmd_ConsimtamantGDPR", "cmd_ContrTransport"})
         if (auto* b = w.findChild<QWidget*>(QString::fromLatin1(cap))) b->setVisible(turism);
 }

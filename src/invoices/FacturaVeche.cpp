@@ -8,6 +8,7 @@
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/InvoiceService.h"
 #include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
@@ -310,13 +311,7 @@ bool TfrmClientFacturiInterne::delegateAccepted() {
 
 void TfrmClientFacturiInterne::CautaPartenerDupaCF(const QString& codFiscal) {
     BusyCursor busy;
-    const Result r = conn().exec(
-        QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
-                       "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
-                       "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
-                       "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
-                       "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1"),
-        {{QStringLiteral("cod"), codFiscal.trimmed()}});
+    const Result r = invoices::InvoiceService(conn()).partnerByFiscalCode(codFiscal.trimmed());
     if (r.rowCount() == 0) {
         dialogs().message(QStringLiteral("Cod Fiscal Inexistent!"));
         return;

@@ -7,6 +7,8 @@
 #include "core/grid/GridWidget.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceRules.h"
+#include "invoices/InvoiceService.h"
+#include "invoices/InvoiceStockService.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
@@ -33,18 +35,6 @@ QIR_REGISTER_WINDOW(TfrmDoc_poz_din_avans)
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne_CautaMulti)
 
 namespace {
-
-// The rest of a document as the storno links read it: what is left after
-// collections, payments and reductions, 2 decimals (supplier kinds swap the
-// collected and paid signs; a reverse-charge red document also leaves out its VAT).
-const char* kRestSql = R"(
-round(coalesce(d.val_mon, 0)
-      + case when d.tip_doc in ('FactFI', 'FactFE')
-             then - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
-             else - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
-      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0)
-      - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
-      2)::numeric(18,2))";
 
 // The document key of a query window's parameters data_doc, tip_doc, nr_doc.
 void setDocumentKey(TQueryWindow& w, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
@@ -155,14 +145,7 @@ void TfrmReoperareInStocPozitieAvzC::FormShow() {
     m_articol->setText(pArticol);
     m_scv->setText(QString::number(pScv));
     if (m_ds->isActive()) m_ds->close();
-    m_ds->connection()->exec(QStringLiteral("select o_oferta_stoc_pe_lot_pregatire(:mag, :data_doc, :tip_doc, :nr_doc, "
-                                            ":scv, :articol)"),
-                             {{QStringLiteral("mag"), pMag},
-                              {QStringLiteral("data_doc"), pDataDoc},
-                              {QStringLiteral("tip_doc"), pTipDoc},
-                              {QStringLiteral("nr_doc"), pNrDoc},
-                              {QStringLiteral("scv"), pScv},
-                              {QStringLiteral("articol"), pArticol}});
+    invoices::InvoiceStockService(*m_ds->connection()).prepareLotOffer(pMag, {pDataDoc, pTipDoc, pNrDoc}, pScv, pArticol);
     m_ds->open();
     for (const QString& f : m_ds->fieldNames())
         if (f != QLatin1String("cant_necesar")) m_ds->setReadOnly(f);
@@ -181,12 +164,7 @@ bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
         return false;
     }
     try {
-        m_ds->connection()->exec(QStringLiteral("select o_oferta_stoc_pe_scv_lot_data_expirare(:data_doc, :tip_doc, "
-                                                ":nr_doc, :scv)"),
-                                 {{QStringLiteral("data_doc"), pDataDoc},
-                                  {QStringLiteral("tip_doc"), pTipDoc},
-                                  {QStringLiteral("nr_doc"), pNrDoc},
-                                  {QStringLiteral("scv"), pScv}});
+        invoices::InvoiceStockService(*m_ds->connection()).operateLotOffer({pDataDoc, pTipDoc, pNrDoc}, pScv);
     } catch (const DbError& e) {
         dialogs().message(QStringLiteral("Err = ") + e.message(), MessageKind::Error);
         return false;
@@ -236,6 +214,11 @@ TfrmClientFactCop::TfrmClientFactCop() : Form(QStringLiteral("frmClientFactCop")
     });
 }
 
+TfrmClientFactCop::Target TfrmClientFactCop::target() {
+    if (m_ds->isEditing()) m_ds->post();
+    return {m_ds->asDate(QStringLiteral("data_doc")), m_ds->asString(QStringLiteral("nr_doc")).trimmed()};
+}
+
 void TfrmClientFactCop::FormShow() {
     if (!m_ds->isActive()) m_ds->open();
     if (m_ds->isEditing()) m_ds->cancel();
@@ -257,7 +240,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as r
    and (d.data_doc, d.tip_doc, d.nr_doc) <> (r.data_doc, r.tip_doc, r.nr_doc)
    and d.data_anulare is null and %1 > 0
  order by d.data_doc, d.nr_doc)")
-                .arg(QString::fromLatin1(kRestSql));
+                .arg(invoices::InvoiceService::documentRestSql());
     s.params = {"data_doc", "tip_doc", "nr_doc"};
     s.picker = true;
     s.filterFields = {"nr_doc", "data_doc"};
@@ -268,6 +251,12 @@ TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg() : TQueryWindow(lookUpSpec()) {}
 
 void TfrmDoc_LookUp_pg::setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
     setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
+}
+
+std::optional<TfrmDoc_LookUp_pg::Picked> TfrmDoc_LookUp_pg::pickDocument() {
+    if (!pick() || ds().isEmpty()) return std::nullopt;
+    return Picked{value(QStringLiteral("data_doc")), value(QStringLiteral("tip_doc")), value(QStringLiteral("nr_doc")),
+                  value(QStringLiteral("rest")).asDecimal()};
 }
 
 // ---------------------------------------------------------------- storno links of a red document
@@ -290,35 +279,25 @@ select l.data_doc_negru, l.tip_doc_negru, l.nr_doc_negru, l.val_dimin, l.data_re
                              "nr_doc_negru"});
     m_red = new Dataset(c, QStringLiteral("select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, %1 as rest "
                                           "from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)")
-                               .arg(QString::fromLatin1(kRestSql)),
+                               .arg(invoices::InvoiceService::documentRestSql()),
                         this);
     m_red->setObjectName(QStringLiteral("dsDocRosu"));
     // a link takes no more than either rest allows
     m_links->beforePost += [this](Dataset& l) {
-        if (l.state() == DsState::Insert &&
-            l.connection()
-                ->scalar(QStringLiteral("select exists (select from doc_dimin where (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, "
-                                        "data_doc_negru, tip_doc_negru, nr_doc_negru) = (:dr, :tr, :nr, :dn, :tn, :nn))"),
-                         {{QStringLiteral("dr"), l.value(QStringLiteral("data_doc_rosu"))},
-                          {QStringLiteral("tr"), l.value(QStringLiteral("tip_doc_rosu"))},
-                          {QStringLiteral("nr"), l.value(QStringLiteral("nr_doc_rosu"))},
-                          {QStringLiteral("dn"), l.value(QStringLiteral("data_doc_negru"))},
-                          {QStringLiteral("tn"), l.value(QStringLiteral("tip_doc_negru"))},
-                          {QStringLiteral("nn"), l.value(QStringLiteral("nr_doc_negru"))}})
-                .asBool())
+        invoices::InvoiceService svc(*l.connection());
+        auto link = [&l](const char* side) {
+            auto v = [&l, side](const char* f) { return l.value(QString::fromLatin1(f) + QString::fromLatin1(side)); };
+            return invoices::InvoiceService::DocValues{v("data_doc_"), v("tip_doc_"), v("nr_doc_")};
+        };
+        if (l.state() == DsState::Insert && svc.stornoLinkExists(link("rosu"), link("negru")))
             throw UserError(kDejaDiminuata);
         const Decimal val = l.value(QStringLiteral("val_dimin")).asDecimal();
         if (val.sign() <= 0) throw UserError(QStringLiteral("Valoarea diminuata trebuie sa fie pozitiva!"));
         const Decimal old = l.state() == DsState::Edit ? l.oldValue(QStringLiteral("val_dimin")).asDecimal() : Decimal(0);
-        const Result n = l.connection()->exec(
-            QStringLiteral("select %1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n)")
-                .arg(QString::fromLatin1(kRestSql)),
-            {{QStringLiteral("d"), l.value(QStringLiteral("data_doc_negru"))},
-             {QStringLiteral("t"), l.value(QStringLiteral("tip_doc_negru"))},
-             {QStringLiteral("n"), l.value(QStringLiteral("nr_doc_negru"))}});
-        if (n.rowCount() == 0) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
+        const auto n = svc.documentRest(link("negru"));
+        if (!n) throw UserError(QStringLiteral("Alegeti documentul diminuat!"));
         reread();
-        const Decimal blackRest = n.value(0, 0).asDecimal() + old;
+        const Decimal blackRest = *n + old;
         const Decimal redRest = -(m_red->value(QStringLiteral("rest")).asDecimal() - old);
         if (val > blackRest)
             throw UserError(QStringLiteral("Valoarea diminuata depaseste restul facturii diminuate (%1)!")
@@ -392,11 +371,12 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     auto& look = form<TfrmDoc_LookUp_pg>();
     look.setCaller(pDataDocApelant, pTipDocApelant, pNrDocApelant);
     if (look.isVisible()) look.load();
-    if (!look.pick() || look.ds().isEmpty()) return false;
+    const auto picked = look.pickDocument();
+    if (!picked) return false;
     reread();
-    const Decimal blackRest = look.value(QStringLiteral("rest")).asDecimal();
+    const Decimal blackRest = picked->rest;
     const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
-    QDate when = std::max(look.value(QStringLiteral("data_doc")).asDate(), pDataDocApelant);
+    QDate when = std::max(picked->dataDoc.asDate(), pDataDocApelant);
     const QDate co = profile().gDataCOContabilitate;
     if (co.isValid()) when = std::max(when, co);
     Dataset& l = *m_links;
@@ -404,9 +384,9 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
         if (l.isEmpty()) l.append();
         else l.edit();
     }
-    l.setValue(QStringLiteral("data_doc_negru"), look.value(QStringLiteral("data_doc")));
-    l.setValue(QStringLiteral("tip_doc_negru"), look.value(QStringLiteral("tip_doc")));
-    l.setValue(QStringLiteral("nr_doc_negru"), look.value(QStringLiteral("nr_doc")));
+    l.setValue(QStringLiteral("data_doc_negru"), picked->dataDoc);
+    l.setValue(QStringLiteral("tip_doc_negru"), picked->tipDoc);
+    l.setValue(QStringLiteral("nr_doc_negru"), picked->nrDoc);
     l.setValue(QStringLiteral("data_doc_rosu"), pDataDocApelant);
     l.setValue(QStringLiteral("tip_doc_rosu"), pTipDocApelant);
     l.setValue(QStringLiteral("nr_doc_rosu"), pNrDocApelant);
@@ -549,16 +529,11 @@ void TfrmScadenta::FormShow() {
 }
 
 QString TfrmScadenta::verificare() {
-    const Result r = m_ds->connection()->exec(
-        QStringLiteral("select coalesce(d.val_mon, 0)::numeric(18,2), coalesce(s.total, 0)::numeric(18,2), s.n "
-                       "from doc d cross join lateral (select sum(x.val_mon_scadenta) as total, count(*) as n "
-                       "from doc_scadenta x where (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)) s "
-                       "where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)"),
-        {{QStringLiteral("data_doc"), m_ds->param(QStringLiteral("data_doc"))},
-         {QStringLiteral("tip_doc"), m_ds->param(QStringLiteral("tip_doc"))},
-         {QStringLiteral("nr_doc"), m_ds->param(QStringLiteral("nr_doc"))}});
-    if (r.rowCount() == 0 || r.value(0, 2).asInt64() == 0) return {};
-    const Decimal total = r.value(0, 0).asDecimal(), sum = r.value(0, 1).asDecimal();
+    const auto r = invoices::InvoiceService(*m_ds->connection())
+                       .dueDates({m_ds->param(QStringLiteral("data_doc")), m_ds->param(QStringLiteral("tip_doc")),
+                                  m_ds->param(QStringLiteral("nr_doc"))});
+    if (!r || r->count == 0) return {};
+    const Decimal total = r->value, sum = r->sum;
     if (total == sum) return {};
     return QStringLiteral("Suma scadentelor (%1) difera de valoarea documentului (%2)!").arg(sum.toString(), total.toString());
 }

@@ -6,9 +6,11 @@
 // document.
 #include "app/QueryWindow.h"
 #include "core/Dataset.h"
+#include "core/Decimal.h"
 #include "core/Window.h"
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -71,6 +73,12 @@ class TfrmClientFactCop : public Form {
 public:
     TfrmClientFactCop();
     Dataset& dsCop() { return *m_ds; }
+    // The date and number typed (the row posted).
+    struct Target {
+        QDate dataDoc;
+        QString nrDoc;
+    };
+    Target target();
     void pressOk() { accept(); }
 
 protected:
@@ -87,6 +95,12 @@ class TfrmDoc_LookUp_pg : public TQueryWindow {
 public:
     TfrmDoc_LookUp_pg();
     void setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+    // The document picked (modal) and its rest; none when not picked.
+    struct Picked {
+        Value dataDoc, tipDoc, nrDoc;
+        Decimal rest;
+    };
+    std::optional<Picked> pickDocument();
 };
 
 // The storno links of a red document: the black documents it reduces.

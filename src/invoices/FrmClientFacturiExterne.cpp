@@ -9,6 +9,7 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
+#include "invoices/InvoiceService.h"
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -283,10 +284,7 @@ void TfrmClientFacturiExterne::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
     // always numbered by the database, whatever the operator's numbering setting
     d.setValue(QStringLiteral("nr_doc"),
-               conn().scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)"),
-                             {{QStringLiteral("e"), p.gEmitent},
-                              {QStringLiteral("m"), orNull(p.gMagazieSursaDefault)},
-                              {QStringLiteral("d"), today}}));
+               invoices::InvoiceService(conn()).nextExportInvoiceNumber(p.gEmitent, orNull(p.gMagazieSursaDefault), today));
 }
 
 void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
@@ -315,11 +313,8 @@ void TfrmClientFacturiExterne::afterCurrencyPick() { docrules::headerRate(conn()
 
 void TfrmClientFacturiExterne::partnerPrice() {
     Dataset& l = lines();
-    const Value pret = conn().scalar(QStringLiteral("select pret_la_client from partener_articol "
-                                                    "where partener = :p and articol = :a and moneda = :m"),
-                                     {{QStringLiteral("p"), header().value(QStringLiteral("partener"))},
-                                      {QStringLiteral("a"), l.value(QStringLiteral("articol"))},
-                                      {QStringLiteral("m"), header().value(QStringLiteral("moneda"))}});
+    const Value pret = invoices::InvoiceService(conn()).partnerArticlePrice(
+        header().value(QStringLiteral("partener")), l.value(QStringLiteral("articol")), header().value(QStringLiteral("moneda")));
     if (pret.isNull()) return;
     if (!l.isEditing()) l.edit();
     l.setValue(QStringLiteral("pret"), pret);

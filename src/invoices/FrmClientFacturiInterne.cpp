@@ -9,6 +9,7 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
+#include "invoices/InvoiceService.h"
 #include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
@@ -91,12 +92,7 @@ const QString kDinAviz = QStringLiteral("Se opereaza in stoc doar Avizul/Avizele
 
 // An invoice made from delivery notes: their own discharge moved the goods.
 bool fromDeliveryNotes(const TDocEditorWindow& w) {
-    const DocumentKey k = w.key();
-    return w.conn()
-        .scalar(QStringLiteral("select exists (select from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n "
-                               "and tip_doc_sursa = 'AVZ_C')"),
-                {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}})
-        .asBool();
+    return invoices::InvoiceService(w.conn()).generatedFromDeliveryNotes(w.key());
 }
 
 // The four source-line columns: the line's origin from the source-line list,
@@ -112,14 +108,11 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
     p.source = [newer, withInvoices](TDocEditorWindow& w) {
         const Dataset& l = w.lines();
         const bool current = l.isActive() && (l.isEditing() || !l.isEmpty());
-        const Result a = w.conn().exec(QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a"),
-                                       {{QStringLiteral("a"), current ? l.value(QStringLiteral("articol")) : Value()}});
+        const auto a = invoices::InvoiceService(w.conn()).articleAdvanceFlags(current ? l.value(QStringLiteral("articol")) : Value());
         const bool lineAdvance = newer && current && l.asBool(QStringLiteral("da_nu_avans"));
         QString condition;
-        if (a.rowCount())
-            condition = invoices::sourceLinesCondition(invoices::sourceLines(
-                a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool(),
-                lineAdvance, withInvoices));
+        if (a)
+            condition = invoices::sourceLinesCondition(invoices::sourceLines(a->avans, a->garantie, lineAdvance, withInvoices));
         else if (newer)
             condition = invoices::sourceLinesCondition(invoices::sourceLines(false, false, lineAdvance, withInvoices));
         const Dataset& h = w.header();
@@ -497,7 +490,7 @@ void TfrmClientFacturiInterne_pg::splitTva(const QString& viewWindow) {
     if (!hasDocument()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    const QString codEu = conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString();
+    const QString codEu = invoices::InvoiceService(conn()).ownFiscalCode();
     const QDate start = contractOf<SplitVatRegister>(QStringLiteral("TfrmAnafTva")).splitVatStart(codEu);
     const DocumentKey k = key();
     try {
@@ -686,24 +679,16 @@ void TfrmClientFacturiInterne_pg::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("moneda"), kLei);
     d.setValue(QStringLiteral("curs"), Decimal(1));
     d.setValue(QStringLiteral("da_nu_emis_calculator"), p.gDaNuEmisCalculator);
-    const Value tva = conn().scalar(QStringLiteral(
-        "select case when not e.da_nu_list_fact_pr_ctl then null when o_eu_in_lista('FactCI_tva_implicit', true) "
-        "then 24 else 9 end from eu e limit 1"));
+    const Value tva = invoices::InvoiceService(conn()).defaultVatRate();
     d.setValue(QStringLiteral("proc_tva"), tva);
 }
 
 void TfrmClientFacturiInterne_pg::beforeHeaderPost(Dataset& h) {
-    Connection& c = conn();
+    invoices::InvoiceService svc(conn());
     // 1. the processing work point of the own work point (none for the registered office)
-    h.setValue(QStringLiteral("eu_punct_lucru_procesare"),
-               c.scalar(QStringLiteral("select eu_punct_lucru_procesare from eu_punct_lucru "
-                                       "where eu_punct_lucru = :pl and tip_punct_lucru is distinct from 'Sediu Social'"),
-                        {{QStringLiteral("pl"), h.value(QStringLiteral("eu_punct_lucru"))}}));
+    h.setValue(QStringLiteral("eu_punct_lucru_procesare"), svc.processingWorkPoint(h.value(QStringLiteral("eu_punct_lucru"))));
     // 3. a delivery to the EU under article 143a-d goes to column 14 of the sales journal
-    const bool ue = c.scalar(QStringLiteral("select coalesce(t.da_nu_ue, false) and p.tip_transfer_marfa = 'UE ART.143a-d' "
-                                            "from partener p left join tara t on p.tara = t.tara where p.partener = :p"),
-                             {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}})
-                        .asBool();
+    const bool ue = svc.partnerDeliversUnder143(h.value(QStringLiteral("partener")));
     if (ue) h.setValue(QStringLiteral("col_jurnal_v"), 14);
     // 5. an invoice not issued by computer counts as printed on its date
     if (!h.asBool(QStringLiteral("da_nu_emis_calculator")))
@@ -745,26 +730,19 @@ void TfrmClientFacturiInterne_pg::afterPartnerPick(const DocPickSource& src) {
         if (!v.isNull()) h.setValue(QString::fromLatin1(to), v);
     }
     // the partner's default bank account, or none
-    const Result b = conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
-                                                "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1"),
-                                 {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-    h.setValue(QStringLiteral("banca"), b.rowCount() ? b.value(0, QStringLiteral("banca")) : Value());
-    h.setValue(QStringLiteral("cont_banca"), b.rowCount() ? b.value(0, QStringLiteral("cont_banca")) : Value());
+    invoices::InvoiceService svc(conn());
+    const auto b = svc.partnerDefaultBank(h.value(QStringLiteral("partener")));
+    h.setValue(QStringLiteral("banca"), b ? b->banca : Value());
+    h.setValue(QStringLiteral("cont_banca"), b ? b->contBanca : Value());
     if (older()) {
         // the penalty of the partner's latest client contract in force, and
         // the intra-EU flags of its country
-        const Value pen = conn().scalar(
-            QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
-                           "and data_anulare is null order by nr_doc desc, data_doc desc limit 1"),
-            {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+        const Value pen = svc.contractPenalty(h.value(QStringLiteral("partener")));
         if (!pen.isNull()) h.setValue(QStringLiteral("proc_penaliz_intirziere"), pen);
-        const Result t = conn().exec(QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
-                                                    "from partener p left join tara t on p.tara = t.tara where p.partener = :p"),
-                                     {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-        if (t.rowCount() && t.value(0, QStringLiteral("ue")).asBool()) {
+        const auto t = svc.partnerTransfer(h.value(QStringLiteral("partener")));
+        if (t && t->ue) {
             h.setValue(QStringLiteral("da_nu_ue"), true);
-            if (t.value(0, QStringLiteral("tip_transfer_marfa")).asString() == QLatin1String("UE ART.143a-d"))
-                h.setValue(QStringLiteral("col_jurnal_v"), 14);
+            if (t->tipTransferMarfa == QLatin1String("UE ART.143a-d")) h.setValue(QStringLiteral("col_jurnal_v"), 14);
         }
     }
     if (m_partener->isActive()) m_partener->close();
@@ -878,10 +856,7 @@ bool TfrmClientFacturiInterne_pg::CalcPret() {
 void TfrmClientFacturiInterne_pg::linesToBoxes(Dataset& l) { docrules::lineToBoxes(conn(), l); }
 
 bool TfrmClientFacturiInterne_pg::lineListHas(const char* list) const {
-    return conn()
-        .scalar(QStringLiteral("select o_eu_in_lista(:lista, :exact)"),
-                {{QStringLiteral("lista"), QString::fromLatin1(list)}, {QStringLiteral("exact"), older()}})
-        .asBool();
+    return invoices::InvoiceService(conn()).ownCompanyIn(QString::fromLatin1(list), older());
 }
 
 void TfrmClientFacturiInterne_pg::packageStep() {
@@ -928,8 +903,7 @@ void TfrmClientFacturiInterne_pg::pickFromStock() {
     }
     if (!v("gr_chelt_ven_postc").isNull()) l.setValue(QStringLiteral("gr_chelt_ven_postc"), v("gr_chelt_ven_postc"));
     // the list price first, then the partner's policy
-    l.setValue(QStringLiteral("pret"), conn().scalar(QStringLiteral("select pret_vanz_lei from articol where articol = :a"),
-                                                     {{QStringLiteral("a"), v("articol")}}));
+    l.setValue(QStringLiteral("pret"), invoices::InvoiceService(conn()).articleListPrice(v("articol")));
     if (CalcPret() && h.asString(QStringLiteral("tip_doc_fel")) == QLatin1String("Marfa din aviz") && !rabat.isNull() &&
         rabat.asDecimal().sign() > 0)
         l.setValue(QStringLiteral("proc_discont_emitent"), rabat);
@@ -941,13 +915,7 @@ void TfrmClientFacturiInterne_pg::addBarcode(const QString& code) {
     if (!code.trimmed().isEmpty() && hasDocument()) {
         const DocumentKey k = key();
         try {
-            StoredProc(&conn(), QStringLiteral("o_doc_poz_ins_din_cod_bare"))
-                .positional()
-                .set(QStringLiteral("pcod_bare"), code.trimmed())
-                .set(QStringLiteral("pdata_doc"), k.dataDoc)
-                .set(QStringLiteral("ptip_doc"), k.tipDoc)
-                .set(QStringLiteral("pnr_doc"), k.nrDoc)
-                .execute();
+            invoices::InvoiceService(conn()).insertLineFromBarcode(k, code.trimmed());
         } catch (...) {
             failure = std::current_exception();
         }
@@ -1023,12 +991,7 @@ bool TfrmClientFacturiInterne_pg::callInvoiceFunction(const QString& name, bool 
     const DocumentKey k = key();
     BusyCursor busy;
     try {
-        StoredProc(&conn(), name)
-            .positional()
-            .set(QStringLiteral("data_doc"), k.dataDoc)
-            .set(QStringLiteral("tip_doc"), k.tipDoc)
-            .set(QStringLiteral("nr_doc"), k.nrDoc)
-            .execute();
+        invoices::InvoiceService(conn()).callOnInvoice(name, k);
         return true;
     } catch (const DbError& e) {
         if (!showError) throw;
@@ -1083,16 +1046,7 @@ void TfrmClientFacturiInterne_pg::discountPanelOk() {
         if (pret.isNull()) continue;
         prices.append({lines().valueAt(r, QStringLiteral("scv")), invoices::discountedPrice(pret.asDecimal(), proc)});
     }
-    {
-        Transaction t(conn());
-        for (const auto& [scv, pret] : prices)
-            conn().execCommand(QStringLiteral("update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t "
-                                              "and nr_doc = :n and scv = :scv"),
-                               {{QStringLiteral("pret"), pret}, {QStringLiteral("d"), k.dataDoc},
-                                {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
-                                {QStringLiteral("scv"), scv}});
-        t.commit();
-    }
+    invoices::InvoiceService(conn()).setLinePrices(k, prices);
     m_discountPanel->hide();
     rereadAll();
 }
@@ -1122,14 +1076,7 @@ void TfrmClientFacturiInterne_pg::discountLinesPerVat() {
     const DocumentKey k = key();
     {
         BusyCursor busy;
-        StoredProc(&conn(), QStringLiteral("o_gen_discount_poz_separate"))
-            .positional()
-            .set(QStringLiteral("pdatadoc"), k.dataDoc)
-            .set(QStringLiteral("ptipdoc"), k.tipDoc)
-            .set(QStringLiteral("pnrdoc"), k.nrDoc)
-            .set(QStringLiteral("pdiscount"), *proc)
-            .set(QStringLiteral("puser"), profile().gEmitent)
-            .execute();
+        invoices::InvoiceService(conn()).discountLinesPerVat(k, *proc, profile().gEmitent);
     }
     rereadAll();
 }
@@ -1152,9 +1099,7 @@ void TfrmClientFacturiInterne_pg::singleDiscountLine() {
         invoices::singleDiscountLine(ls, *proc, header().value(QStringLiteral("val_mon")).asDecimal());
     // the discount article of the last line's VAT rate
     const Value tva = lines().valueAt(lines().recordCount() - 1, QStringLiteral("proc_tva"));
-    const Result a = conn().exec(QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
-                                                "not discontinued and not da_nu_discount_off_invoice order by articol limit 1"),
-                                 {{QStringLiteral("proc_tva"), tva}});
+    const Result a = invoices::InvoiceService(conn()).discountArticle(tva);
     if (a.rowCount() == 0)
         throw UserError(QStringLiteral("Nu exista articol de discount pentru cota de TVA ") + percentText(tva.asDecimal()));
     Dataset& l = lines();
@@ -1195,12 +1140,7 @@ void TfrmClientFacturiInterne_pg::valutaInLei() {
     const DocumentKey k = key();
     {
         BusyCursor busy;
-        StoredProc(&conn(), QStringLiteral("o_doc_valuta_in_lei"))
-            .positional()
-            .set(QStringLiteral("pdatadoc"), k.dataDoc)
-            .set(QStringLiteral("ptipdoc"), k.tipDoc)
-            .set(QStringLiteral("pnrdoc"), k.nrDoc)
-            .execute();
+        invoices::InvoiceService(conn()).currencyToLei(k);
     }
     rereadAll();
 }
@@ -1212,8 +1152,7 @@ void TfrmClientFacturiInterne_pg::CalcValFact() {
         ls.append({lines().valueAt(r, QStringLiteral("cant")).asDecimal(), lines().valueAt(r, QStringLiteral("pret")).asDecimal(),
                    lines().valueAt(r, QStringLiteral("proc_tva")).asDecimal()});
     const Dataset& h = header();
-    const bool denominated =
-        conn().scalar(QStringLiteral("select coalesce(bool_or(data_denominare is not null), false) from eu")).asBool();
+    const bool denominated = invoices::InvoiceService(conn()).denominated();
     const invoices::TotalsCheck t = invoices::calcValFact(
         {h.value(QStringLiteral("val_mon")).asDecimal(), h.value(QStringLiteral("val_mon_marfa")).asDecimal(),
          h.value(QStringLiteral("val_mon_tva")).asDecimal()},

@@ -1,4 +1,5 @@
 #include "invoices/SeriiProduse.h"
+#include "invoices/InvoiceStockService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -85,8 +86,7 @@ void TfrmSeriiProduse::FormClose() {
 
 void TfrmSeriiProduse::stergeAsociere() {
     if (!m_ds->isActive() || m_ds->isEmpty()) return;
-    m_ds->connection()->exec(QStringLiteral("select o_serial_no_dezasociaza(:serial_no)"),
-                             {{QStringLiteral("serial_no"), m_ds->value(QStringLiteral("serial_no"))}});
+    invoices::InvoiceStockService(*m_ds->connection()).dissociateSerial(m_ds->value(QStringLiteral("serial_no")));
     requery();
 }
 
@@ -196,14 +196,8 @@ void TfrmAsociereSerialNo::accepta() {
     for (int i = 0; i < m_grid->rowCount(); ++i)
         if (m_grid->item(i, 0) && m_grid->item(i, 0)->checkState() == Qt::Checked) serii << serialAt(i);
     if (!serii.isEmpty())
-        roleConnection(ConnectionRole::PgConn)
-            ->exec(QStringLiteral("select o_serial_no_asociaza(:data_doc, :tip_doc, :nr_doc, :scv, "
-                                  "string_to_array(:serii, chr(9)))"),
-                   {{QStringLiteral("data_doc"), m_line.dataDoc},
-                    {QStringLiteral("tip_doc"), m_line.tipDoc},
-                    {QStringLiteral("nr_doc"), m_line.nrDoc},
-                    {QStringLiteral("scv"), m_line.scv},
-                    {QStringLiteral("serii"), serii.join(QLatin1Char('\t'))}});
+        invoices::InvoiceStockService(*roleConnection(ConnectionRole::PgConn))
+            .associateSerials({m_line.dataDoc, m_line.tipDoc, m_line.nrDoc}, m_line.scv, serii);
     form<TfrmSeriiProduse>().requery();
 }
 

@@ -633,6 +633,34 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(lines("F100").size(), 3);
 }
 
+// The saved header takes the processing work point of its own work point,
+// none for the registered office (even when the office names one).
+TEST_F(InvoiceEditorTest, TheSavedHeaderTakesTheOwnWorkPointsProcessingPoint) {
+    db().execScript("update eu_punct_lucru set eu_punct_lucru_procesare = 'ATELIER SERVICE' "
+                    "where eu_punct_lucru = 'SEDIUL CENTRAL';");
+    struct Case {
+        const char *nr, *workPoint, *want;
+    };
+    for (const Case& c : std::vector<Case>{{"P1", "ATELIER SERVICE", "SEDIUL CENTRAL"}, {"P2", "SEDIUL CENTRAL", ""}}) {
+        SCOPED_TRACE(c.workPoint);
+        TfrmClientFacturiInterne_pg& w = editor();
+        w.SyncDataDoc = kData;
+        w.SyncNrDoc = "NU-EXISTA";
+        w.Sync();
+        Dataset& h = w.header();
+        ASSERT_EQ(h.state(), DsState::Insert);
+        h.setValue("nr_doc", c.nr);
+        h.setValue("data_doc", kData);
+        h.setValue("moneda", "Lei");
+        h.setValue("partener", "Client General");
+        h.setValue("eu_punct_lucru", c.workPoint);
+        w.saveHeader();
+        ASSERT_EQ(h.state(), DsState::Browse);
+        EXPECT_EQ(headFci(c.nr, "eu_punct_lucru"), c.workPoint);
+        EXPECT_EQ(headFci(c.nr, "eu_punct_lucru_procesare"), c.want);
+    }
+}
+
 TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     invoice("N1", "Client Fara Preturi");
     open("N1");

@@ -1,0 +1,115 @@
+#include "invoices/InvoicePrintService.h"
+#include "core/Connection.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/SqlCatalog.h"
+#include "invoices/InvoiceService.h"
+
+namespace qir::invoices {
+
+namespace {
+const QString kChecksPriceOnPrint =
+    QStringLiteral("select coalesce((select da_nu_verif_pret_la_listare_factura from config_qir limit 1), false)");
+const QString kChecksStockOnPrint =
+    QStringLiteral("select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)");
+const QString kCheckPricesBelowStock = QStringLiteral("select pnr from o_verif_pret_scadere_facturi_din_stoc(:d, :t, :n)");
+const QString kTransportCode = QStringLiteral("select o_doc_uit(:d, :t, :n)");
+const QString kStockableLines = QStringLiteral(R"(
+select count(*) from doc_poz p
+  join articol a on a.articol = p.articol
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+ where p.data_doc = :d and p.tip_doc = 'FactCI' and p.nr_doc = :n and a.da_nu_stocabil and d.data_anulare is null)");
+const QString kMarkListed = QStringLiteral("update doc set data_listare = localtimestamp(0) where data_doc = :d "
+                                           "and tip_doc = :t and nr_doc = :n and data_listare is null");
+const QString kSimplifiedTicketing = QStringLiteral("select o_ticketing_print_doc_simplificat(:d, :t, :n)");
+const QString kDepositLines = QStringLiteral("select o_sgr_gen_doc_poz(:d, :t, :n)");
+const QString kReportCompany = QStringLiteral(R"(
+select e.eu, e.cod_cci, e.reg_comert_nr_ord,
+       coalesce(nullif(e.adresa, ''), concat_ws(', ', nullif(e.strada, ''), nullif(e.nr_strada, ''), nullif(e.localit, ''))) as adresa,
+       d.cont_banca_eu as cont_banca, d.banca_eu as banca
+  from doc d cross join (select * from eu limit 1) e
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
+const QString kReportHeader = QStringLiteral(R"(
+select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
+       d.partener, p.cod_cci as p_cod_cci, p.reg_comert_nr_ord as p_reg_com,
+       coalesce(nullif(p.adresa, ''), concat_ws(', ', nullif(p.strada, ''), nullif(p.nr_strada, ''), nullif(p.localit, ''))) as p_adresa,
+       d.delegat_nume, d.transport_nr, o_doc_uit(d.data_doc, d.tip_doc, d.nr_doc) as uit, d.obs_txt
+  from doc d left join partener p on p.partener = d.partener
+ where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
+const QString kReportLines = QStringLiteral(R"(
+select p.scv, p.articol, p.um, p.cant, p.pret, o_doc_poz_val(p.cant, p.pret) as valoare, p.proc_tva,
+       o_doc_poz_val_tva(p.cant, p.pret, p.proc_tva) as val_tva
+  from doc_poz p
+ where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
+ order by p.scv)");
+const QString kLogEInvoiceUpload = QStringLiteral("insert into anaf_e_fact (data_doc, tip_doc, nr_doc, index_incarcare) "
+                                                  "values (:d, :t, :n, :i)");
+const QString kMailBody = QStringLiteral("select text_body_mail_fact_ci from config_qir limit 1");
+const QString kPartnerMailAddress = QStringLiteral("select email_adr from partener where partener = :p");
+const QString kTourismLicence = QStringLiteral("select coalesce(trim(nr_licenta_turism), '') from eu limit 1");
+const QString kTouristContract =
+    QStringLiteral("select text_html from views_firmeturism_contract_turist_html where nr_doc = :pNrDoc");
+
+QIR_SQL_STATEMENT("invoices", "print/checksPriceOnPrint", kChecksPriceOnPrint)
+QIR_SQL_STATEMENT("invoices", "print/checksStockOnPrint", kChecksStockOnPrint)
+QIR_SQL_STATEMENT("invoices", "print/o_verif_pret_scadere_facturi_din_stoc", kCheckPricesBelowStock,
+                  "o_verif_pret_scadere_facturi_din_stoc")
+QIR_SQL_STATEMENT("invoices", "print/o_doc_uit", kTransportCode, "o_doc_uit")
+QIR_SQL_STATEMENT("invoices", "print/stockableLines", kStockableLines)
+QIR_SQL_STATEMENT("invoices", "print/markListed", kMarkListed)
+QIR_SQL_STATEMENT("invoices", "print/o_ticketing_print_doc_simplificat", kSimplifiedTicketing,
+                  "o_ticketing_print_doc_simplificat")
+QIR_SQL_STATEMENT("invoices", "print/o_sgr_gen_doc_poz", kDepositLines, "o_sgr_gen_doc_poz")
+QIR_SQL_STATEMENT("invoices", "print/reportCompany", kReportCompany)
+QIR_SQL_STATEMENT("invoices", "print/reportHeader", kReportHeader, "o_doc_uit")
+QIR_SQL_STATEMENT("invoices", "print/reportLines", kReportLines, "o_doc_poz_val_tva")
+QIR_SQL_STATEMENT("invoices", "print/logEInvoiceUpload", kLogEInvoiceUpload)
+QIR_SQL_STATEMENT("invoices", "print/mailBody", kMailBody)
+QIR_SQL_STATEMENT("invoices", "print/partnerMailAddress", kPartnerMailAddress)
+QIR_SQL_STATEMENT("invoices", "print/tourismLicence", kTourismLicence)
+QIR_SQL_STATEMENT("invoices", "print/touristContract", kTouristContract)
+} // namespace
+
+bool InvoicePrintService::checksPriceOnPrint() { return m_c.scalar(kChecksPriceOnPrint).asBool(); }
+
+bool InvoicePrintService::checksStockOnPrint() { return m_c.scalar(kChecksStockOnPrint).asBool(); }
+
+int InvoicePrintService::checkPricesBelowStock(const DocumentKey& k) {
+    return m_c.scalar(kCheckPricesBelowStock, shortKeyParams(k)).asInt();
+}
+
+QString InvoicePrintService::transportCode(const DocumentKey& k) { return m_c.scalar(kTransportCode, shortKeyParams(k)).asString(); }
+
+int InvoicePrintService::stockableLines(const DocumentKey& k) { return m_c.scalar(kStockableLines, shortKeyParams(k)).asInt(); }
+
+void InvoicePrintService::markListed(const DocumentKey& k) { m_c.execCommand(kMarkListed, shortKeyParams(k)); }
+
+void InvoicePrintService::prepareSimplifiedTicketing(const DocumentKey& k) { m_c.exec(kSimplifiedTicketing, shortKeyParams(k)); }
+
+void InvoicePrintService::generateDepositLines(const DocumentKey& k) { m_c.exec(kDepositLines, shortKeyParams(k)); }
+
+QString InvoicePrintService::reportCompanySql() { return kReportCompany; }
+QString InvoicePrintService::reportHeaderSql() { return kReportHeader; }
+QString InvoicePrintService::reportLinesSql() { return kReportLines; }
+
+void InvoicePrintService::logEInvoiceUpload(const DocumentKey& k, const QString& index) {
+    Params p = shortKeyParams(k);
+    p.set(QStringLiteral("i"), Value(index));
+    m_c.execCommand(kLogEInvoiceUpload, p);
+}
+
+QString InvoicePrintService::mailBodyText() { return m_c.scalar(kMailBody).asString(); }
+
+QString InvoicePrintService::partnerMailAddress(const Value& partner) {
+    return m_c.scalar(kPartnerMailAddress, {{QStringLiteral("p"), partner}}).asString();
+}
+
+bool InvoicePrintService::tourismLicensed() { return !m_c.scalar(kTourismLicence).asString().isEmpty(); }
+
+std::optional<QString> InvoicePrintService::touristContractHtml(const QString& nrDoc) {
+    const Result r = m_c.exec(kTouristContract, {{QStringLiteral("pNrDoc"), Value(nrDoc)}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return r.value(0, 0).asString();
+}
+
+} // namespace qir::invoices

@@ -1,0 +1,62 @@
+#pragma once
+// The statements of a client invoice's printing, e-invoice and mail
+// commands (invoices/FacturaListare): the checks before printing, the
+// listing mark, the workstation report's data, the e-invoice upload log,
+// the mail texts, the tourism documents. On the connection of the invoice
+// editor; the functions' refusals are DbErrors with the operator's text
+// (db/ERRORS.md).
+#include "core/DocumentKey.h"
+#include "core/Value.h"
+#include <QString>
+#include <optional>
+
+namespace qir {
+
+class Connection;
+
+namespace invoices {
+
+class InvoicePrintService {
+public:
+    explicit InvoicePrintService(Connection& c) : m_c(c) {}
+
+    // The settings (config_qir) of the checks before printing: prices under stock price, stock operated.
+    bool checksPriceOnPrint();
+    bool checksStockOnPrint();
+    // o_verif_pret_scadere_facturi_din_stoc: the loss lines counted (the
+    // session's rows of tverif_facturi written for the price-loss window).
+    int checkPricesBelowStock(const DocumentKey& k);
+    // o_doc_uit: the invoice's transport code (empty when none).
+    QString transportCode(const DocumentKey& k);
+    // The stockable lines of a valid FactCI (the invoice not operated in stock when any).
+    int stockableLines(const DocumentKey& k);
+    // The invoice marked printed now, when it was not yet.
+    void markListed(const DocumentKey& k);
+    // o_ticketing_print_doc_simplificat: the simplified ticketing invoice prepared.
+    void prepareSimplifiedTicketing(const DocumentKey& k);
+    // o_sgr_gen_doc_poz: the deposit-return (SGR) lines.
+    void generateDepositLines(const DocumentKey& k);
+
+    // The workstation report's datasets (RvDSFirma, RvDSFactCI, RvDSFactCI_poz),
+    // parameters :d, :t, :n.
+    static QString reportCompanySql();
+    static QString reportHeaderSql();
+    static QString reportLinesSql();
+
+    // The e-invoice's upload index logged (anaf_e_fact).
+    void logEInvoiceUpload(const DocumentKey& k, const QString& index);
+    // The body of the invoice mails (config_qir; empty when not set).
+    QString mailBodyText();
+    // The partner's mail address.
+    QString partnerMailAddress(const Value& partner);
+    // Whether the own company has a tourism licence.
+    bool tourismLicensed();
+    // The tourist's contract (HTML) of the invoice number; none when there is no contract.
+    std::optional<QString> touristContractHtml(const QString& nrDoc);
+
+private:
+    Connection& m_c;
+};
+
+} // namespace invoices
+} // namespace qir

@@ -1,0 +1,321 @@
+#include "invoices/InvoiceService.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Params.h"
+#include "core/Result.h"
+#include "core/SqlCatalog.h"
+
+namespace qir::invoices {
+
+namespace {
+QString restSql() {
+    return QStringLiteral(R"(
+round(coalesce(d.val_mon, 0)
+      + case when d.tip_doc in ('FactFI', 'FactFE')
+             then - coalesce(d.val_mon_pl, 0) + coalesce(d.val_mon_inc, 0) - coalesce(d.val_mon_pl_previz, 0) + coalesce(d.val_mon_inc_previz, 0)
+             else - coalesce(d.val_mon_inc, 0) + coalesce(d.val_mon_pl, 0) - coalesce(d.val_mon_inc_previz, 0) + coalesce(d.val_mon_pl_previz, 0) end
+      - coalesce(d.val_mon_dimin_negru, 0) + coalesce(d.val_mon_dimin_rosu, 0)
+      - case when d.tip_doc_fel = 'Taxare_inversa' and coalesce(d.val_mon, 0) < 0 then coalesce(d.val_mon_tva, 0) else 0 end,
+      2)::numeric(18,2))");
+}
+const QString kDocumentRest =
+    QStringLiteral("select %1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (:d, :t, :n)").arg(restSql());
+const QString kStornoLinkExists =
+    QStringLiteral("select exists (select from doc_dimin where (data_doc_rosu, tip_doc_rosu, nr_doc_rosu, "
+                   "data_doc_negru, tip_doc_negru, nr_doc_negru) = (:dr, :tr, :nr, :dn, :tn, :nn))");
+const QString kDueDates =
+    QStringLiteral("select coalesce(d.val_mon, 0)::numeric(18,2), coalesce(s.total, 0)::numeric(18,2), s.n "
+                   "from doc d cross join lateral (select sum(x.val_mon_scadenta) as total, count(*) as n "
+                   "from doc_scadenta x where (x.data_doc, x.tip_doc, x.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)) s "
+                   "where (d.data_doc, d.tip_doc, d.nr_doc) = (:data_doc, :tip_doc, :nr_doc)");
+QIR_SQL_STATEMENT("invoices", "invoice/documentRest", kDocumentRest)
+QIR_SQL_STATEMENT("invoices", "invoice/stornoLinkExists", kStornoLinkExists)
+QIR_SQL_STATEMENT("invoices", "invoice/dueDates", kDueDates)
+
+const QString kOwnCompanyIn = QStringLiteral("select o_eu_in_lista(:lista)");
+const QString kFirstGenerationSource =
+    QStringLiteral("select tip_doc_sursa, nr_doc_sursa from doc_creare where data_doc = :data_doc "
+                   "and tip_doc = :tip_doc and nr_doc = :nr_doc "
+                   "order by data_doc_sursa, tip_doc_sursa, nr_doc_sursa");
+const QString kDeleteGenerationLinks = QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
+                                                      "and nr_doc = :nr_doc");
+const QString kClearLinesOrigin = QStringLiteral("update doc_poz set data_doc_initial = null, tip_doc_initial = null, "
+                                                 "nr_doc_initial = null, scv_initial = null where data_doc = :data_doc "
+                                                 "and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kCopyRedBlack =
+    QStringLiteral("select o_fact_copiere_doc_rosu_negru(:data_doc, 'FactCI', :nr_doc, :data_doc_sursa, "
+                   "'FactCI', :nr_doc_sursa, :emitent, :eu_punct_lucru, true)");
+const QString kIssueVatDocuments =
+    QStringLiteral("select mesaj from o_generare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc, :emitent)");
+const QString kCancelVatDocuments = QStringLiteral("select mesaj from o_anulare_factfi_tva_valuta(:data_doc, :tip_doc, :nr_doc)");
+const QString kLogCancellation =
+    QStringLiteral("insert into actiuni_baza_date (actiune, emitent, eu_punct_lucru, obs, data_doc, "
+                   "tip_doc, nr_doc) values ('Anulare FactCI', :emitent, :pl, '', :data_doc, "
+                   ":tip_doc, :nr_doc)");
+const QString kOwnCompanyInExact = QStringLiteral("select o_eu_in_lista(:lista, :exact)");
+const QString kOwnFiscalCode = QStringLiteral("select cod_cci from eu order by 1 limit 1");
+const QString kDenominated = QStringLiteral("select coalesce(bool_or(data_denominare is not null), false) from eu");
+const QString kDefaultVatRate = QStringLiteral(
+    "select case when not e.da_nu_list_fact_pr_ctl then null when o_eu_in_lista('FactCI_tva_implicit', true) "
+    "then 24 else 9 end from eu e limit 1");
+const QString kProcessingWorkPoint =
+    QStringLiteral("select eu_punct_lucru_procesare from eu_punct_lucru "
+                   "where eu_punct_lucru = :pl and tip_punct_lucru is distinct from 'Sediu Social'");
+const QString kPartnerDeliversUnder143 =
+    QStringLiteral("select coalesce(t.da_nu_ue, false) and p.tip_transfer_marfa = 'UE ART.143a-d' "
+                   "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerTransfer = QStringLiteral("select coalesce(t.da_nu_ue, false) as ue, p.tip_transfer_marfa "
+                                                "from partener p left join tara t on p.tara = t.tara where p.partener = :p");
+const QString kPartnerByFiscalCode =
+    QStringLiteral("select p.partener, p.delegat_nume_default, p.delegat_ci_serie_default, p.delegat_ci_nr_default, "
+                   "p.delegat_ci_elib_default, p.transport_mijloc_default, p.transport_nr_default, "
+                   "p.nr_zile_scadenta_default, p.comisionar_default, b.banca, b.cont_banca "
+                   "from partener p left join partener_banca b on p.partener = b.partener and b.da_nu_implicit "
+                   "where p.cod_cci = :cod order by p.partener, b.banca, b.cont_banca limit 1");
+const QString kPartnerDefaultBank =
+    QStringLiteral("select banca, cont_banca from partener_banca "
+                   "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1");
+const QString kContractPenalty =
+    QStringLiteral("select proc_penaliz_intirziere from doc where tip_doc = 'Contr_C' and partener = :p "
+                   "and data_anulare is null order by nr_doc desc, data_doc desc limit 1");
+const QString kArticleAdvanceFlags = QStringLiteral("select da_nu_avans, da_nu_garantie from articol where articol = :a");
+const QString kNextExportInvoiceNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('FactCE', :e, :m, :d)");
+const QString kPartnerArticlePrice = QStringLiteral("select pret_la_client from partener_articol "
+                                                    "where partener = :p and articol = :a and moneda = :m");
+const QString kArticleListPrice = QStringLiteral("select pret_vanz_lei from articol where articol = :a");
+const QString kDiscountArticle =
+    QStringLiteral("select * from articol where da_nu_discount and proc_tva = :proc_tva and "
+                   "not discontinued and not da_nu_discount_off_invoice order by articol limit 1");
+const QString kGeneratedFromDeliveryNotes =
+    QStringLiteral("select exists (select from doc_creare where data_doc = :d and tip_doc = :t and nr_doc = :n "
+                   "and tip_doc_sursa = 'AVZ_C')");
+const QString kSetLinePrice = QStringLiteral("update doc_poz set pret = :pret where data_doc = :d and tip_doc = :t "
+                                             "and nr_doc = :n and scv = :scv");
+
+QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista", kOwnCompanyIn, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/o_eu_in_lista_exact", kOwnCompanyInExact, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/ownFiscalCode", kOwnFiscalCode)
+QIR_SQL_STATEMENT("invoices", "invoice/denominated", kDenominated)
+QIR_SQL_STATEMENT("invoices", "invoice/defaultVatRate", kDefaultVatRate, "o_eu_in_lista")
+QIR_SQL_STATEMENT("invoices", "invoice/processingWorkPoint", kProcessingWorkPoint)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerDeliversUnder143", kPartnerDeliversUnder143)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerTransfer", kPartnerTransfer)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerByFiscalCode", kPartnerByFiscalCode)
+QIR_SQL_STATEMENT("invoices", "invoice/partnerDefaultBank", kPartnerDefaultBank)
+QIR_SQL_STATEMENT("invoices", "invoice/contractPenalty", kContractPenalty)
+QIR_SQL_STATEMENT("invoices", "invoice/articleAdvanceFlags", kArticleAdvanceFlags)
+QIR_SQL_STATEMENT("invoices", "invoice/nextExportInvoiceNumber", kNextExportInvoiceNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("invoices", "invoice/partnerArticlePrice", kPartnerArticlePrice)
+QIR_SQL_STATEMENT("invoices", "invoice/articleListPrice", kArticleListPrice)
+QIR_SQL_STATEMENT("invoices", "invoice/discountArticle", kDiscountArticle)
+QIR_SQL_STATEMENT("invoices", "invoice/generatedFromDeliveryNotes", kGeneratedFromDeliveryNotes)
+QIR_SQL_STATEMENT("invoices", "invoice/setLinePrice", kSetLinePrice)
+QIR_SQL_STATEMENT("invoices", "invoice/firstGenerationSource", kFirstGenerationSource)
+QIR_SQL_STATEMENT("invoices", "invoice/deleteGenerationLinks", kDeleteGenerationLinks)
+QIR_SQL_STATEMENT("invoices", "invoice/clearLinesOrigin", kClearLinesOrigin)
+QIR_SQL_STATEMENT("invoices", "invoice/o_fact_copiere_doc_rosu_negru", kCopyRedBlack, "o_fact_copiere_doc_rosu_negru")
+QIR_SQL_STATEMENT("invoices", "invoice/o_generare_factfi_tva_valuta", kIssueVatDocuments, "o_generare_factfi_tva_valuta")
+QIR_SQL_STATEMENT("invoices", "invoice/o_anulare_factfi_tva_valuta", kCancelVatDocuments, "o_anulare_factfi_tva_valuta")
+QIR_SQL_STATEMENT("invoices", "invoice/logCancellation", kLogCancellation)
+
+} // namespace
+
+Params invoiceKeyParams(const DocumentKey& k) {
+    return {{QStringLiteral("data_doc"), Value(k.dataDoc)}, {QStringLiteral("tip_doc"), Value(k.tipDoc)},
+            {QStringLiteral("nr_doc"), Value(k.nrDoc)}};
+}
+
+Params shortKeyParams(const DocumentKey& k) {
+    return {{QStringLiteral("d"), Value(k.dataDoc)}, {QStringLiteral("t"), Value(k.tipDoc)}, {QStringLiteral("n"), Value(k.nrDoc)}};
+}
+
+bool InvoiceService::ownCompanyIn(const QString& list) {
+    return m_c.scalar(kOwnCompanyIn, {{QStringLiteral("lista"), list}}).asBool();
+}
+
+QString InvoiceService::documentRestSql() { return restSql(); }
+
+std::optional<Decimal> InvoiceService::documentRest(const DocValues& doc) {
+    const Result n = m_c.exec(kDocumentRest, {{QStringLiteral("d"), doc.dataDoc},
+                                              {QStringLiteral("t"), doc.tipDoc},
+                                              {QStringLiteral("n"), doc.nrDoc}});
+    if (n.rowCount() == 0) return std::nullopt;
+    return n.value(0, 0).asDecimal();
+}
+
+bool InvoiceService::stornoLinkExists(const DocValues& red, const DocValues& black) {
+    return m_c
+        .scalar(kStornoLinkExists, {{QStringLiteral("dr"), red.dataDoc},
+                                    {QStringLiteral("tr"), red.tipDoc},
+                                    {QStringLiteral("nr"), red.nrDoc},
+                                    {QStringLiteral("dn"), black.dataDoc},
+                                    {QStringLiteral("tn"), black.tipDoc},
+                                    {QStringLiteral("nn"), black.nrDoc}})
+        .asBool();
+}
+
+std::optional<InvoiceService::DueDates> InvoiceService::dueDates(const DocValues& doc) {
+    const Result r = m_c.exec(kDueDates, {{QStringLiteral("data_doc"), doc.dataDoc},
+                                          {QStringLiteral("tip_doc"), doc.tipDoc},
+                                          {QStringLiteral("nr_doc"), doc.nrDoc}});
+    if (r.rowCount() == 0) return std::nullopt;
+    return DueDates{r.value(0, 0).asDecimal(), r.value(0, 1).asDecimal(), r.value(0, 2).asInt64()};
+}
+
+bool InvoiceService::ownCompanyIn(const QString& list, bool exact) {
+    return m_c.scalar(kOwnCompanyInExact, {{QStringLiteral("lista"), list}, {QStringLiteral("exact"), exact}}).asBool();
+}
+
+QString InvoiceService::ownFiscalCode() { return m_c.scalar(kOwnFiscalCode).asString(); }
+
+bool InvoiceService::denominated() { return m_c.scalar(kDenominated).asBool(); }
+
+Value InvoiceService::defaultVatRate() { return m_c.scalar(kDefaultVatRate); }
+
+Value InvoiceService::processingWorkPoint(const Value& workPoint) {
+    return m_c.scalar(kProcessingWorkPoint, {{QStringLiteral("pl"), workPoint}});
+}
+
+bool InvoiceService::partnerDeliversUnder143(const Value& partner) {
+    return m_c.scalar(kPartnerDeliversUnder143, {{QStringLiteral("p"), partner}}).asBool();
+}
+
+std::optional<InvoiceService::PartnerTransfer> InvoiceService::partnerTransfer(const Value& partner) {
+    const Result t = m_c.exec(kPartnerTransfer, {{QStringLiteral("p"), partner}});
+    if (t.rowCount() == 0) return std::nullopt;
+    return PartnerTransfer{t.value(0, QStringLiteral("ue")).asBool(), t.value(0, QStringLiteral("tip_transfer_marfa")).asString()};
+}
+
+Result InvoiceService::partnerByFiscalCode(const QString& fiscalCode) {
+    return m_c.exec(kPartnerByFiscalCode, {{QStringLiteral("cod"), fiscalCode}});
+}
+
+std::optional<InvoiceService::Bank> InvoiceService::partnerDefaultBank(const Value& partner) {
+    const Result b = m_c.exec(kPartnerDefaultBank, {{QStringLiteral("p"), partner}});
+    if (b.rowCount() == 0) return std::nullopt;
+    return Bank{b.value(0, QStringLiteral("banca")), b.value(0, QStringLiteral("cont_banca"))};
+}
+
+Value InvoiceService::contractPenalty(const Value& partner) {
+    return m_c.scalar(kContractPenalty, {{QStringLiteral("p"), partner}});
+}
+
+std::optional<InvoiceService::AdvanceFlags> InvoiceService::articleAdvanceFlags(const Value& article) {
+    const Result a = m_c.exec(kArticleAdvanceFlags, {{QStringLiteral("a"), article}});
+    if (a.rowCount() == 0) return std::nullopt;
+    return AdvanceFlags{a.value(0, QStringLiteral("da_nu_avans")).asBool(), a.value(0, QStringLiteral("da_nu_garantie")).asBool()};
+}
+
+Value InvoiceService::nextExportInvoiceNumber(const Value& emitent, const Value& warehouse, const QDate& date) {
+    return m_c.scalar(kNextExportInvoiceNumber,
+                      {{QStringLiteral("e"), emitent}, {QStringLiteral("m"), warehouse}, {QStringLiteral("d"), date}});
+}
+
+Value InvoiceService::partnerArticlePrice(const Value& partner, const Value& article, const Value& currency) {
+    return m_c.scalar(kPartnerArticlePrice,
+                      {{QStringLiteral("p"), partner}, {QStringLiteral("a"), article}, {QStringLiteral("m"), currency}});
+}
+
+Value InvoiceService::articleListPrice(const Value& article) {
+    return m_c.scalar(kArticleListPrice, {{QStringLiteral("a"), article}});
+}
+
+Result InvoiceService::discountArticle(const Value& vatRate) {
+    return m_c.exec(kDiscountArticle, {{QStringLiteral("proc_tva"), vatRate}});
+}
+
+bool InvoiceService::generatedFromDeliveryNotes(const DocumentKey& k) {
+    return m_c.scalar(kGeneratedFromDeliveryNotes, shortKeyParams(k)).asBool();
+}
+
+void InvoiceService::setLinePrices(const DocumentKey& k, const QList<QPair<Value, Decimal>>& prices) {
+    Transaction t(m_c);
+    for (const auto& [scv, pret] : prices)
+        m_c.execCommand(kSetLinePrice, {{QStringLiteral("pret"), pret}, {QStringLiteral("d"), k.dataDoc},
+                                        {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
+                                        {QStringLiteral("scv"), scv}});
+    t.commit();
+}
+
+void InvoiceService::callOnInvoice(const QString& function, const DocumentKey& k) {
+    StoredProc(&m_c, function)
+        .positional()
+        .set(QStringLiteral("data_doc"), k.dataDoc)
+        .set(QStringLiteral("tip_doc"), k.tipDoc)
+        .set(QStringLiteral("nr_doc"), k.nrDoc)
+        .execute();
+}
+
+void InvoiceService::insertLineFromBarcode(const DocumentKey& k, const QString& barcode) {
+    StoredProc(&m_c, QStringLiteral("o_doc_poz_ins_din_cod_bare"))
+        .positional()
+        .set(QStringLiteral("pcod_bare"), barcode)
+        .set(QStringLiteral("pdata_doc"), k.dataDoc)
+        .set(QStringLiteral("ptip_doc"), k.tipDoc)
+        .set(QStringLiteral("pnr_doc"), k.nrDoc)
+        .execute();
+}
+
+void InvoiceService::discountLinesPerVat(const DocumentKey& k, const Decimal& percent, const QString& user) {
+    StoredProc(&m_c, QStringLiteral("o_gen_discount_poz_separate"))
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .set(QStringLiteral("pdiscount"), percent)
+        .set(QStringLiteral("puser"), user)
+        .execute();
+}
+
+void InvoiceService::currencyToLei(const DocumentKey& k) {
+    StoredProc(&m_c, QStringLiteral("o_doc_valuta_in_lei"))
+        .positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc)
+        .execute();
+}
+
+std::optional<InvoiceService::Source> InvoiceService::firstGenerationSource(const DocumentKey& k) {
+    const Result r = m_c.exec(kFirstGenerationSource, invoiceKeyParams(k));
+    if (r.rowCount() == 0) return std::nullopt;
+    return Source{r.value(0, 0).asString(), r.value(0, 1).asString()};
+}
+
+void InvoiceService::removeGenerationLinks(const DocumentKey& k) {
+    const Params p = invoiceKeyParams(k);
+    Transaction t(m_c);
+    m_c.execCommand(kDeleteGenerationLinks, p);
+    m_c.execCommand(kClearLinesOrigin, p);
+    t.commit();
+}
+
+void InvoiceService::copyRedBlack(const QDate& targetDate, const QString& targetNr, const DocumentKey& source,
+                                  const Value& emitent, const Value& workPoint) {
+    m_c.exec(kCopyRedBlack, {{QStringLiteral("data_doc"), targetDate},
+                             {QStringLiteral("nr_doc"), targetNr},
+                             {QStringLiteral("data_doc_sursa"), source.dataDoc},
+                             {QStringLiteral("nr_doc_sursa"), source.nrDoc},
+                             {QStringLiteral("emitent"), emitent},
+                             {QStringLiteral("eu_punct_lucru"), workPoint}});
+}
+
+QString InvoiceService::issueVatDocuments(const DocumentKey& k, const Value& emitent) {
+    Params p = invoiceKeyParams(k);
+    p.set(QStringLiteral("emitent"), emitent);
+    return m_c.scalar(kIssueVatDocuments, p).asString();
+}
+
+QString InvoiceService::cancelVatDocuments(const DocumentKey& k) {
+    return m_c.scalar(kCancelVatDocuments, invoiceKeyParams(k)).asString();
+}
+
+void InvoiceService::logCancellation(const DocumentKey& k, const Value& emitent, const Value& workPoint) {
+    m_c.execCommand(kLogCancellation, {{QStringLiteral("emitent"), emitent},
+                                       {QStringLiteral("pl"), workPoint},
+                                       {QStringLiteral("data_doc"), k.dataDoc},
+                                       {QStringLiteral("tip_doc"), k.tipDoc},
+                                       {QStringLiteral("nr_doc"), k.nrDoc}});
+}
+
+} // namespace qir::invoices
