@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
+#include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -13,6 +14,29 @@ const QString kImportMatrix = QStringLiteral("SELECT o_import_structura_matricea
 QIR_SQL_STATEMENT("production", "structuri/o_import_structura_matriceala", kImportMatrix,
                   "o_import_structura_matriceala")
 const QString kRowColumn = QStringLiteral("qir_rand");
+const QString kImportPasted = QStringLiteral("select o_import_structura_produs(:pemitent, :ploc)");
+QIR_SQL_STATEMENT("production", "structuri/o_import_structura_produs", kImportPasted, "o_import_structura_produs")
+// the checks of the pasted lines read the session's staging table: not catalogued
+const QString kPastedProducts =
+    QStringLiteral("select count(*) from (select distinct cod_produs from temp_import_produs) as nr_produse");
+const QString kPastedRepeatedComponents = QStringLiteral(
+    "select count(*) from (select distinct cod_component,count(*) from temp_import_produs group by cod_component "
+    "having count(*)>1) as nr_componente_multiple");
+const QString kPastedMissingProducts = QStringLiteral(
+    "select distinct cod_produs as cod,articol.articol   from temp_import_produs  left join articol on "
+    "articol.cod_art=temp_import_produs.cod_produs  where articol is null ");
+const QString kPastedMissingComponents = QStringLiteral(
+    "select distinct cod_component as cod,articol.articol   from temp_import_produs  left join articol on "
+    "articol.cod_art=temp_import_produs.cod_component  where articol is null ");
+const QString kPastedProductsWithStructure = QStringLiteral(
+    "select distinct cod_produs as cod, articol from temp_import_produs join articol on "
+    "articol.cod_art=temp_import_produs.cod_produs where articol in (select produs from produs)");
+
+QList<QPair<QString, QString>> codePairs(const Result& r) {
+    QList<QPair<QString, QString>> out;
+    for (int i = 0; i < r.rowCount(); ++i) out << qMakePair(r.value(i, 0).asString(), r.value(i, 1).asString());
+    return out;
+}
 } // namespace
 
 QString matrixColumnName(const QString& header) {
@@ -143,6 +167,22 @@ void stagePasted(Connection& c, const QList<PastedLine>& lines) {
              {QStringLiteral("nr"), QStringLiteral("cod_produs"), QStringLiteral("cod_component"),
               QStringLiteral("cant_component")},
              rows);
+}
+
+PastedChecks checkPasted(Connection& c) {
+    PastedChecks out;
+    out.products = c.scalar(kPastedProducts).asInt();
+    out.repeatedComponents = c.scalar(kPastedRepeatedComponents).asInt();
+    out.missingProducts = codePairs(c.exec(kPastedMissingProducts));
+    out.missingComponents = codePairs(c.exec(kPastedMissingComponents));
+    out.productsWithStructure = codePairs(c.exec(kPastedProductsWithStructure));
+    return out;
+}
+
+QString importPasted(Connection& c, const QString& emitent, const QString& loc) {
+    return c.scalar(kImportPasted, Params{{QStringLiteral("pemitent"), Value(emitent)},
+                                          {QStringLiteral("ploc"), loc.isEmpty() ? Value() : Value(loc)}})
+        .asString();
 }
 
 } // namespace qir::production
