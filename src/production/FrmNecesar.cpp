@@ -2,6 +2,7 @@
 #include "production/WindowParts.h"
 #include "production/FrmCautari.h"
 #include "production/NeedsService.h"
+#include "production/DocumentNumbers.h"
 #include "app/AppService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -416,10 +417,11 @@ TfrmENIR::TfrmENIR() : Form(QStringLiteral("frmEmitDoc")) {
 bool TfrmENIR::ask(const QString& tipDoc) {
     auto& ed = form<TfrmNecesarComanda>();
     m_date->setDate(QDate::currentDate());
-    m_nr->setText(NeedsService(*roleConnection(ConnectionRole::ConQIR))
-                      .proposedNumber(tipDoc, ed.header().value(QStringLiteral("emitent")),
-                                      ed.header().value(QStringLiteral("magazie_dest")),
-                                      ed.header().value(QStringLiteral("data_doc"))));
+    m_nr->setText(production::proposedNumber(*roleConnection(ConnectionRole::ConQIR), Value(tipDoc),
+                                             ed.header().value(QStringLiteral("emitent")),
+                                             ed.header().value(QStringLiteral("magazie_dest")),
+                                             ed.header().value(QStringLiteral("data_doc")))
+                      .asString());
     return showModal() == QDialog::Accepted;
 }
 

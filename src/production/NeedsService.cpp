@@ -29,7 +29,6 @@ select :d, :t, :n, row_number() over (order by c.articol), c.articol, c.cant, :e
          where d.tip_doc = 'Cmd_C' and coalesce(p.com_int, d.com_int) = :ci
          group by p.articol) c
  order by c.articol)");
-const QString kProposedNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:t, :e, :m, :d)");
 const QString kInvoicesWithoutReceipt = QStringLiteral("select exists (select from view_verif_nir)");
 
 QIR_SQL_STATEMENT("production", "needs/invoicesWithoutReceipt", kInvoicesWithoutReceipt)
@@ -44,7 +43,6 @@ QIR_SQL_STATEMENT("production", "needs/o_rezervare_anul", kCancelReservation, "o
 QIR_SQL_STATEMENT("production", "needs/lastProductScv", kLastProductScv)
 QIR_SQL_STATEMENT("production", "needs/hasNeeds", kHasNeeds)
 QIR_SQL_STATEMENT("production", "needs/loadProductsFromOrders", kLoadProductsFromOrders)
-QIR_SQL_STATEMENT("production", "needs/o_gen_calc_nr_doc", kProposedNumber, "o_gen_calc_nr_doc")
 
 Params keyParams(const DocumentKey& k) {
     Params p;
@@ -114,15 +112,5 @@ void NeedsService::loadProductsFromOrders(const DocumentKey& k, const QString& c
 }
 
 bool NeedsService::invoicesWithoutReceipt() { return m_c.scalar(kInvoicesWithoutReceipt).asBool(); }
-
-QString NeedsService::proposedNumber(const QString& tipDoc, const Value& emitent, const Value& magazie,
-                                     const Value& dataDoc) {
-    Params p;
-    p.set(QStringLiteral("t"), Value(tipDoc));
-    p.set(QStringLiteral("e"), emitent);
-    p.set(QStringLiteral("m"), magazie);
-    p.set(QStringLiteral("d"), dataDoc);
-    return m_c.scalar(kProposedNumber, p).asString();
-}
 
 } // namespace qir

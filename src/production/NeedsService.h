@@ -2,8 +2,7 @@
 // The statements of the needs per internal order (TfrmNecesarComanda and its
 // satellites) that are not their grid queries: the needs computed, the
 // materials reserved by a goods receipt, the consumption voucher, the
-// reservation cancelled, the products of the needs and the numbering of the
-// issue dialog. Each runs on the connection it is given (the one of the
+// reservation cancelled, the products of the needs. Each runs on the connection it is given (the one of the
 // window's dataset). The database functions' refusals are DbErrors with the
 // operator's text (db/ERRORS.md).
 #include "core/DocumentKey.h"
@@ -43,8 +42,6 @@ public:
     // Whether supplier invoices wait for their goods receipt (view_verif_nir):
     // the needs and consumption analyses warn of them.
     bool invoicesWithoutReceipt();
-    // o_gen_calc_nr_doc: the number proposed for a document of the kind.
-    QString proposedNumber(const QString& tipDoc, const Value& emitent, const Value& magazie, const Value& dataDoc);
 
 private:
     // The newest document of the kind and date issued from the needs.

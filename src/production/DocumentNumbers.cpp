@@ -1,0 +1,31 @@
+#include "production/DocumentNumbers.h"
+#include "core/Connection.h"
+#include "core/Params.h"
+#include "core/SqlCatalog.h"
+
+namespace qir::production {
+
+namespace {
+const QString kProposedNumber =
+    QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
+const QString kNextLineScv = QStringLiteral(
+    "select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+QIR_SQL_STATEMENT("production", "documents/o_gen_calc_nr_doc", kProposedNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("production", "documents/nextLineScv", kNextLineScv)
+} // namespace
+
+Value proposedNumber(Connection& c, const Value& tipDoc, const Value& emitent, const Value& magazie,
+                     const Value& dataDoc) {
+    return c.scalar(kProposedNumber, Params{{QStringLiteral("tip_doc"), tipDoc},
+                                            {QStringLiteral("emitent"), emitent},
+                                            {QStringLiteral("magazie"), magazie},
+                                            {QStringLiteral("data_doc"), dataDoc}});
+}
+
+Value nextLineScv(Connection& c, const Value& dataDoc, const Value& tipDoc, const Value& nrDoc) {
+    return c.scalar(kNextLineScv, Params{{QStringLiteral("data_doc"), dataDoc},
+                                         {QStringLiteral("tip_doc"), tipDoc},
+                                         {QStringLiteral("nr_doc"), nrDoc}});
+}
+
+} // namespace qir::production
