@@ -509,7 +509,7 @@ QueryWindowSpec stocCurentService() {
         parts.refreshParts();
         if (parts.dsdoc_poz_piese_recuperate.isEmpty()) {
             BusyCursor busy;
-            DisassemblyService(w.session().pgConn).proposeBatchParts(batch, w.profile().gEmitent);
+            DisassemblyService(w.session().pgConn).generateParts(batch, w.profile().gEmitent);
         }
         parts.showForm();
     }};

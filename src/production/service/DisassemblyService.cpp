@@ -26,13 +26,16 @@ const QString kDeleteParts = QStringLiteral(
 const QString kParts = QStringLiteral(
     "select piesa_standard, piesa_recuperata from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = "
     ":tip_doc and nr_doc = :nr_doc and scv = :scv order by piesa_standard, piesa_recuperata, este_defecta");
+const QString kDeleteUnchosenParts = QStringLiteral(
+    "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
+    "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata");
 const QString kSearchRecipes = QStringLiteral("select o_productie_cautare_reteta(:grupa_articol)");
 const QString kAssociateRecipe = QStringLiteral(
     "select o_productie_asociere_reteta(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :particol, :pemitent)");
 const QString kRecoveredQuantity = QStringLiteral(
     "update doc_poz_piese_recuperate set cant_recuperata = :pcant where data_doc = :pdata_doc and tip_doc = "
     ":ptip_doc and nr_doc = :pnr_doc and scv = :pscv");
-const QString kProposeBatchParts = QStringLiteral(
+const QString kGenerateParts = QStringLiteral(
     "select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv ,:emitent)");
 
 QIR_SQL_STATEMENT("production", "pvd/emitent", kOperatorWarehouses)
@@ -44,11 +47,12 @@ QIR_SQL_STATEMENT("production", "pvd/o_productie_stergere_doc_dezasamblare", kDe
                   "o_productie_stergere_doc_dezasamblare")
 QIR_SQL_STATEMENT("production", "pvd/stergerePiese", kDeleteParts)
 QIR_SQL_STATEMENT("production", "pvd/dsarticol", kArticleGroup)
+QIR_SQL_STATEMENT("production", "pvd/deleteUnchosenParts", kDeleteUnchosenParts)
 QIR_SQL_STATEMENT("production", "retete/piese", kParts)
 QIR_SQL_STATEMENT("production", "retete/o_productie_cautare_reteta", kSearchRecipes, "o_productie_cautare_reteta")
 QIR_SQL_STATEMENT("production", "retete/o_productie_asociere_reteta", kAssociateRecipe, "o_productie_asociere_reteta")
 QIR_SQL_STATEMENT("production", "retete/cantitate", kRecoveredQuantity)
-QIR_SQL_STATEMENT("production", "stoc service/o_productie_generare_dezasamblare", kProposeBatchParts,
+QIR_SQL_STATEMENT("production", "stoc service/o_productie_generare_dezasamblare", kGenerateParts,
                   "o_productie_generare_dezasamblare")
 
 Params lineKey(const DocumentLineRef& l) {
@@ -80,17 +84,25 @@ void DisassemblyService::proposeParts(const DocumentLineRef& l, const QString& e
 
 QString DisassemblyService::generateDocuments(const DocumentLineRef& l, const Value& magazieBc, const Value& cant,
                                               const QString& emitent) {
-    Params p = lineKey(l);
     Transaction tx(m_c);
-    m_c.execCommand(kClearValues, p);
-    p.set(QStringLiteral("magazie_bc"), magazieBc);
-    p.set(QStringLiteral("cant"), cant);
-    p.set(QStringLiteral("emitent"), Value(emitent));
-    p.set(QStringLiteral("da_nu_bc"), Value(true));
-    const QString mesaj = m_c.scalar(kGenerateDocuments, p).asString();
+    m_c.execCommand(kClearValues, lineKey(l));
+    const QString mesaj = generateReceipt(l, magazieBc, cant, emitent, true);
     tx.commit();
     return mesaj;
 }
+
+QString DisassemblyService::generateReceipt(const DocumentLineRef& l, const Value& magazieBc, const Value& cant,
+                                            const QString& emitent, bool withVoucher) {
+    Params p = lineKey(l);
+    p.set(QStringLiteral("magazie_bc"), magazieBc);
+    p.set(QStringLiteral("cant"), cant);
+    p.set(QStringLiteral("emitent"), Value(emitent));
+    p.set(QStringLiteral("da_nu_bc"), Value(withVoucher));
+    const Value v = m_c.scalar(kGenerateDocuments, p);
+    return v.isNull() ? QString() : v.asString();
+}
+
+void DisassemblyService::deleteUnchosenParts(const DocumentLineRef& l) { m_c.execCommand(kDeleteUnchosenParts, lineKey(l)); }
 
 QString DisassemblyService::deleteDocuments(const DocumentLineRef& l) {
     return m_c.scalar(kDeleteDocuments, lineKey(l)).asString();
@@ -125,10 +137,10 @@ void DisassemblyService::setRecoveredQuantity(const DocumentLineRef& l, const Va
     m_c.execCommand(kRecoveredQuantity, p);
 }
 
-void DisassemblyService::proposeBatchParts(const DocumentLineRef& l, const QString& emitent) {
+void DisassemblyService::generateParts(const DocumentLineRef& l, const QString& emitent) {
     Params p = lineKey(l);
     p.set(QStringLiteral("emitent"), Value(emitent));
-    m_c.exec(kProposeBatchParts, p);
+    m_c.exec(kGenerateParts, p);
 }
 
 } // namespace qir

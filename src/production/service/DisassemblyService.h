@@ -28,6 +28,12 @@ public:
     // `magazieBc` and the receipt of the parts); the function's message.
     QString generateDocuments(const DocumentLineRef& l, const Value& magazieBc, const Value& cant,
                               const QString& emitent);
+    // o_productie_generare_NIR_dezasamblare alone: the receipt of the parts
+    // and, with `withVoucher`, the voucher of the product; the function's message.
+    QString generateReceipt(const DocumentLineRef& l, const Value& magazieBc, const Value& cant,
+                            const QString& emitent, bool withVoucher);
+    // The line's parts whose real part was never chosen deleted.
+    void deleteUnchosenParts(const DocumentLineRef& l);
     // o_productie_stergere_doc_dezasamblare: the line's voucher and receipt
     // deleted; the function's message.
     QString deleteDocuments(const DocumentLineRef& l);
@@ -45,9 +51,9 @@ public:
     void associateRecipe(const DocumentLineRef& l, const Value& articol, const QString& emitent);
     // Every salvaged part of the line takes the quantity.
     void setRecoveredQuantity(const DocumentLineRef& l, const Value& cant);
-    // o_productie_generare_dezasamblare: the salvaged parts of a stock batch
-    // (l: the batch's receipt line) proposed.
-    void proposeBatchParts(const DocumentLineRef& l, const QString& emitent);
+    // o_productie_generare_dezasamblare: the salvaged parts of a line (a
+    // repair line, or a stock batch's receipt line) proposed.
+    void generateParts(const DocumentLineRef& l, const QString& emitent);
 
 private:
     Connection& m_c;

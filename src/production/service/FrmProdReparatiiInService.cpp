@@ -6,6 +6,7 @@
 #include "core/grid/GridWidget.h"
 #include "app/CodeListWindow.h"
 #include "production/service/FrmServiceNomenclatoare.h"
+#include "production/service/RepairSheetService.h"
 #include "production/service/ServiceRules.h"
 #include <QApplication>
 #include <QDateEdit>
@@ -476,10 +477,7 @@ QString TfrmProdReparatiiInService::lineGroup() {
 
 QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {
     if (grDoc != QLatin1String("FAN") && grDoc != QLatin1String("NEMO")) return {};
-    const Result r = conn().exec(QStringLiteral("select cheie, valoare from service_config where cheie in "
-                                                "('email_fan', 'email_nemo', 'email_suport')"));
-    QHash<QString, QString> cfg;
-    for (int i = 0; i < r.rowCount(); ++i) cfg.insert(r.value(i, 0).asString(), r.value(i, 1).asString());
+    const QHash<QString, QString> cfg = RepairSheetService(conn()).courierMailSettings();
     return service::courierEmails(grDoc, cfg.value(QStringLiteral("email_fan")), cfg.value(QStringLiteral("email_nemo")),
                                   cfg.value(QStringLiteral("email_suport")));
 }

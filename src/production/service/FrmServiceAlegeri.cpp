@@ -1,5 +1,6 @@
 #include "production/service/FrmServiceAlegeri.h"
 #include "production/service/FrmReteteDezasamblare.h"
+#include "production/service/DisassemblyService.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -287,13 +288,8 @@ bool Tfrmdoc_poz_piese_recuperate::emitereNir() {
     QString mesaj;
     {
         BusyCursor busy;
-        const Value v = session().conQIR.scalar(
-            QStringLiteral("select mesaj from o_productie_generare_nir_dezasamblare(:data_doc, :tip_doc, :nr_doc, "
-                           ":scv, :magazie_bc, :cant, :emitent, :da_nu_bc)"),
-            {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc},
-             {"scv", m_line.scv}, {"magazie_bc", m_magazieBc}, {"cant", m_cant}, {"emitent", profile().gEmitent},
-             {"da_nu_bc", m_daNuBc}});
-        mesaj = v.isNull() ? QString() : v.asString();
+        mesaj = DisassemblyService(session().conQIR)
+                    .generateReceipt(m_line, m_magazieBc, m_cant, profile().gEmitent, m_daNuBc);
     }
     dialogs().message(mesaj);
     refreshParts();
@@ -304,8 +300,7 @@ bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
     if (m_line.nrDoc.isEmpty()) return false;
     auto& d = dsdoc_poz_piese_recuperate;
     if (d.isEditing()) d.post();
-    const Value grupa = d.connection()->scalar(QStringLiteral("select grupa_articol from articol where articol = :articol"),
-                                               {{"articol", m_line.articol}});
+    const Value grupa = DisassemblyService(*d.connection()).articleGroup(Value(m_line.articol));
     const RecipeSearch r = qir::cautareReteta(m_line, grupa.isNull() ? QString() : grupa.asString(), m_cant);
     refreshParts();
     return r == RecipeSearch::Shown;
@@ -314,10 +309,7 @@ bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
 void Tfrmdoc_poz_piese_recuperate::FormClose() {
     // the parts whose real part was never chosen go
     if (m_line.nrDoc.isEmpty()) return;
-    session().pgConn.execCommand(
-        QStringLiteral("delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
-                       "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata"),
-        {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc}, {"scv", m_line.scv}});
+    DisassemblyService(session().pgConn).deleteUnchosenParts(m_line);
     if (dsdoc_poz_piese_recuperate.isActive()) dsdoc_poz_piese_recuperate.refresh();
 }
 
