@@ -91,6 +91,7 @@ int stageMatrix(Connection& c, const xlsx::Sheet& sheet) {
     QStringList defs{quoteIdent(kRowColumn) + QStringLiteral(" integer")};
     for (const QString& col : h.columns) defs << quoteIdent(col) + QStringLiteral(" text");
     // the session's previous sheet (pg_temp names it only once the session has temporary tables)
+    // the staging table is the session's own, its columns the sheet's: not catalogued
     if (c.scalar(QStringLiteral("select to_regclass('pg_temp.temp_structuri_matrice') is not null")).asBool())
         c.execCommand(QStringLiteral("drop table pg_temp.temp_structuri_matrice"));
     c.execCommand(QStringLiteral("create temp table temp_structuri_matrice (") + defs.join(QStringLiteral(", ")) +
@@ -155,6 +156,7 @@ PastedStructure parsePastedStructure(const QString& text) {
 }
 
 void stagePasted(Connection& c, const QList<PastedLine>& lines) {
+    // the session's own staging table: not catalogued
     c.execCommand(QStringLiteral(
         "create temp table if not exists temp_import_produs (nr integer, cod_produs varchar(20), "
         "cod_component varchar(20), cant_component numeric(16,4), produs varchar(300), um_produs varchar(5), "
