@@ -507,7 +507,7 @@ QueryWindowSpec stocCurentService() {
         auto& parts = form<TfrmStoc_Piese_recuperate>();
         parts.setStockRow(batch, w.value("magazie_sursa").asString(), w.value("cant_sold"));
         parts.refreshParts();
-        if (parts.dsdoc_poz_piese_recuperate.isEmpty()) {
+        if (!parts.hasParts()) {
             BusyCursor busy;
             DisassemblyService(w.session().pgConn).generateParts(batch, w.profile().gEmitent);
         }

@@ -167,7 +167,7 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
         BusyCursor busy;
         produs = production::importPasted(c, profile().gEmitent, profile().gLocDefault);
     }
-    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->dsProdus && s->dsProdus->isActive())
+    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->listsOpen())
         s->refreshLists(produs);
     return true;
 }

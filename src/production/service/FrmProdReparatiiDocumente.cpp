@@ -157,7 +157,7 @@ bool TfrmProdReparatiiInService::dezasamblare() {
                         lines().asString(QStringLiteral("articol"))};
     w.setLine(ref, lines().value(QStringLiteral("cant")));
     w.refreshParts();
-    if (w.dsdoc_poz_piese_recuperate.isEmpty()) {
+    if (!w.hasParts()) {
         BusyCursor busy;
         DisassemblyService(session().pgConn).generateParts(ref, profile().gEmitent);
     }
@@ -168,14 +168,16 @@ bool TfrmProdReparatiiInService::dezasamblare() {
 
 bool TfrmProdReparatiiInService::alegeCertificat() {
     if (!hasDocument()) return false;
-    auto& l = form<TfrmProdCertGarAlege>();
-    if (!l.pick() || l.ds.isEmpty()) return false;
+    const auto c = form<TfrmProdCertGarAlege>().chooseCertificate();
+    if (!c) return false;
     if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_doc_baza"), l.ds.value(QStringLiteral("data_doc")));
-    header().setValue(QStringLiteral("tip_doc_baza"), l.ds.value(QStringLiteral("tip_doc")));
-    header().setValue(QStringLiteral("nr_doc_baza"), l.ds.value(QStringLiteral("nr_doc")));
-    for (const char* f : {"titular_contract", "delegat_nume", "partener", "transport_nr"})
-        header().setValue(QString::fromLatin1(f), l.ds.value(QString::fromLatin1(f)));
+    header().setValue(QStringLiteral("data_doc_baza"), c->dataDoc);
+    header().setValue(QStringLiteral("tip_doc_baza"), c->tipDoc);
+    header().setValue(QStringLiteral("nr_doc_baza"), c->nrDoc);
+    header().setValue(QStringLiteral("titular_contract"), c->titularContract);
+    header().setValue(QStringLiteral("delegat_nume"), c->delegatNume);
+    header().setValue(QStringLiteral("partener"), c->partener);
+    header().setValue(QStringLiteral("transport_nr"), c->transportNr);
     return true;
 }
 
@@ -210,19 +212,17 @@ bool TfrmProdReparatiiInService::adaugaConsumuri() {
     if (!l.pick()) return false;
     BusyCursor busy;
     bool linked = false;
+    const auto bc = l.takeVoucher();
     try {
-        if (l.ds.isEmpty()) {
+        if (!bc) {
             dialogs().message(QStringLiteral("Nu exista bonuri in perioada!"));
         } else {
-            RepairSheetService(session().conQIR)
-                .linkVoucher(sheetKey(header()), l.ds.value(QStringLiteral("data_doc")),
-                             l.ds.value(QStringLiteral("tip_doc")), l.ds.value(QStringLiteral("nr_doc")));
+            RepairSheetService(session().conQIR).linkVoucher(sheetKey(header()), bc->dataDoc, bc->tipDoc, bc->nrDoc);
             linked = true;
         }
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
-    l.ds.close();
     reloadSheetLists();
     return linked;
 }

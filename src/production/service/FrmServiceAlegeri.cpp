@@ -131,6 +131,13 @@ TfrmProdCertGarAlege::TfrmProdCertGarAlege(QWidget* parent)
                 QStringLiteral("titular_contract")});
 }
 
+std::optional<TfrmProdCertGarAlege::Certificate> TfrmProdCertGarAlege::chooseCertificate() {
+    if (!pick() || ds.isEmpty()) return std::nullopt;
+    auto v = [this](const char* f) { return ds.value(QString::fromLatin1(f)); };
+    return Certificate{v("data_doc"),     v("tip_doc"),  v("nr_doc"),      v("titular_contract"),
+                       v("delegat_nume"), v("partener"), v("transport_nr")};
+}
+
 void TfrmProdCertGarAlege::FormShow() {
     ds.setSql(cbToate->isChecked() ? sqlToate() : sqlNefolosite());
     reopen();
@@ -163,6 +170,15 @@ TfrmProdRepAlegeBC::TfrmProdRepAlegeBC(QWidget* parent)
     rootLayout()->insertLayout(0, bar);
     addColumns({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                 QStringLiteral("com_int")});
+}
+
+std::optional<TfrmProdRepAlegeBC::Voucher> TfrmProdRepAlegeBC::takeVoucher() {
+    std::optional<Voucher> out;
+    if (!ds.isEmpty())
+        out = Voucher{ds.value(QStringLiteral("data_doc")), ds.value(QStringLiteral("tip_doc")),
+                      ds.value(QStringLiteral("nr_doc"))};
+    ds.close();
+    return out;
 }
 
 void TfrmProdRepAlegeBC::FormShow() {

@@ -96,10 +96,7 @@ TfrmComintTipografie::TfrmComintTipografie() : Form(QStringLiteral("frmComIntTip
             .setTitleCategory(d.value(QStringLiteral("articol")), d.value(QStringLiteral("obs_distributie")));
     };
     dsComIntTipografie->afterPost += [this](Dataset&) {
-        if (auto* s = existingForm<TfrmComIntTipografie_Cauta>(); s && s->isVisible() && s->dsComIntTipografie->isActive()) {
-            s->dsComIntTipografie->refresh();
-            s->dsComIntTipografie->locate({QStringLiteral("com_int")}, {Value(currentOrder())});
-        }
+        if (auto* s = existingForm<TfrmComIntTipografie_Cauta>()) s->showChanges(currentOrder());
         VerificareRolWin();
     };
     dsComInt->afterScroll += [this](Dataset&) { afterScroll(); };
@@ -367,8 +364,8 @@ void TfrmComintTipografie::renunta() {
         TipografieComenzi(*dsComInt->connection()).deleteOrderHeader(cod);
         showOrder(QString());
         m_btnRed->setEnabled(false);
-    } else if (auto* s = existingForm<TfrmComIntTipografie_Cauta>(); s && s->isVisible() && s->dsComIntTipografie->isActive()) {
-        s->dsComIntTipografie->refresh();
+    } else if (auto* s = existingForm<TfrmComIntTipografie_Cauta>()) {
+        s->showChanges();
     }
 }
 
@@ -573,6 +570,12 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
 void TfrmComIntTipografie_Cauta::FormShow() {
     DataInceput->setDate(primaZiALunii(QDate::currentDate()));
     DataSfarsit->setDate(QDate::currentDate());
+}
+
+void TfrmComIntTipografie_Cauta::showChanges(const QString& comInt) {
+    if (!isVisible() || !dsComIntTipografie->isActive()) return;
+    dsComIntTipografie->refresh();
+    if (!comInt.isEmpty()) dsComIntTipografie->locate({QStringLiteral("com_int")}, {Value(comInt)});
 }
 
 void TfrmComIntTipografie_Cauta::scriePerioada(const QDate& from, const QDate& to) {
