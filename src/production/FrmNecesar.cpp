@@ -2,7 +2,7 @@
 #include "production/WindowParts.h"
 #include "production/FrmCautari.h"
 #include "production/NeedsService.h"
-#include "production/DocumentNumbers.h"
+#include "production/DocumentLookups.h"
 #include "app/AppService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"

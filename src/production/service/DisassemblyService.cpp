@@ -19,7 +19,6 @@ const QString kGenerateDocuments = QStringLiteral(
     ":emitent, :da_nu_bc)");
 const QString kDeleteDocuments =
     QStringLiteral("select mesaj from o_productie_stergere_doc_dezasamblare(:data_doc ,:tip_doc ,:nr_doc,:scv )");
-const QString kArticleGroup = QStringLiteral("select grupa_articol from articol where articol = :articol");
 const QString kDeleteParts = QStringLiteral(
     "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc =:nr_doc and "
     "scv =:scv");
@@ -46,7 +45,6 @@ QIR_SQL_STATEMENT("production", "pvd/o_productie_generare_nir_dezasamblare", kGe
 QIR_SQL_STATEMENT("production", "pvd/o_productie_stergere_doc_dezasamblare", kDeleteDocuments,
                   "o_productie_stergere_doc_dezasamblare")
 QIR_SQL_STATEMENT("production", "pvd/stergerePiese", kDeleteParts)
-QIR_SQL_STATEMENT("production", "pvd/dsarticol", kArticleGroup)
 QIR_SQL_STATEMENT("production", "pvd/deleteUnchosenParts", kDeleteUnchosenParts)
 QIR_SQL_STATEMENT("production", "retete/piese", kParts)
 QIR_SQL_STATEMENT("production", "retete/o_productie_cautare_reteta", kSearchRecipes, "o_productie_cautare_reteta")
@@ -106,10 +104,6 @@ void DisassemblyService::deleteUnchosenParts(const DocumentLineRef& l) { m_c.exe
 
 QString DisassemblyService::deleteDocuments(const DocumentLineRef& l) {
     return m_c.scalar(kDeleteDocuments, lineKey(l)).asString();
-}
-
-Value DisassemblyService::articleGroup(const Value& articol) {
-    return m_c.scalar(kArticleGroup, Params{{QStringLiteral("articol"), articol}});
 }
 
 void DisassemblyService::deleteParts(const DocumentLineRef& l) { m_c.execCommand(kDeleteParts, lineKey(l)); }

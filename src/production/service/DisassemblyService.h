@@ -37,8 +37,6 @@ public:
     // o_productie_stergere_doc_dezasamblare: the line's voucher and receipt
     // deleted; the function's message.
     QString deleteDocuments(const DocumentLineRef& l);
-    // The article's group (null: none).
-    Value articleGroup(const Value& articol);
     // The line's salvaged parts deleted.
     void deleteParts(const DocumentLineRef& l);
     // The first of the line's salvaged parts, in the parts' order: its

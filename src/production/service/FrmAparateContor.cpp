@@ -1,6 +1,6 @@
 #include "production/service/FrmAparateContor.h"
 #include "production/WindowParts.h"
-#include "production/DocumentNumbers.h"
+#include "production/DocumentLookups.h"
 #include "production/service/MeteredDeviceService.h"
 #include "app/AppService.h"
 #include "app/CodeListPick.h"

@@ -1,6 +1,6 @@
 #include "production/service/FrmPVD.h"
 #include "production/WindowParts.h"
-#include "production/DocumentNumbers.h"
+#include "production/DocumentLookups.h"
 #include "production/service/DisassemblyService.h"
 #include "production/service/FrmReteteDezasamblare.h"
 #include "app/WindowContracts.h"
@@ -289,8 +289,7 @@ void TfrmPVD::stergereDocEmise() {
 
 void TfrmPVD::cautareDezasamblariAnterioare() {
     if (!requireLineSaved()) return;
-    const Value grupa =
-        DisassemblyService(*m_poz->connection()).articleGroup(m_poz->value(QStringLiteral("articol")));
+    const Value grupa = production::articleGroup(*m_poz->connection(), m_poz->value(QStringLiteral("articol")));
     const DocumentLineRef line = lineOf(*m_poz);
     if (cautareReteta(line, grupa.isNull() ? QString() : grupa.asString(), m_poz->value(QStringLiteral("cant"))) !=
         RecipeSearch::Refused)

@@ -7,6 +7,7 @@
 #include "app/CodeListWindow.h"
 #include "production/service/FrmServiceNomenclatoare.h"
 #include "production/service/RepairSheetService.h"
+#include "production/DocumentLookups.h"
 #include "production/service/ServiceRules.h"
 #include <QApplication>
 #include <QDateEdit>
@@ -246,9 +247,6 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_obs = lineDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, scv, obs from doc_poz_obs where data_doc = "
                                       ":data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
                        QStringLiteral("doc_poz_obs"), kLineKey, QStringLiteral("dsdoc_poz_obs"));
-    m_articol = new Dataset(c, QStringLiteral("select articol, grupa_articol from articol where articol = :articol"), this);
-    m_articol->setObjectName(QStringLiteral("dsarticol"));
-    m_articol->setMaster(&lines(), {{QStringLiteral("articol"), QStringLiteral("articol")}}, false);
     m_email = new Dataset(c, QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
                                             "and nr_doc = :nr_doc and eroare_transmitere is null order by "
                                             "data_timp_crt desc"),
@@ -457,7 +455,7 @@ void TfrmProdReparatiiInService::FormShow() {
     const bool first = !header().isActive();
     TDocEditorWindow::FormShow();   // empty the first time; a sheet shown again stays
     if (!first) return;
-    for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email, m_articol}) reopenOrRefresh(*d);
+    for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email}) reopenOrRefresh(*d);
 }
 
 void TfrmProdReparatiiInService::reloadSheetLists() {
@@ -469,10 +467,8 @@ bool TfrmProdReparatiiInService::isSupervisor() const {
 }
 
 QString TfrmProdReparatiiInService::lineGroup() {
-    m_articol->close();
-    m_articol->setParam(QStringLiteral("articol"), lines().value(QStringLiteral("articol")));
-    m_articol->open();
-    return m_articol->isEmpty() ? QString() : m_articol->asString(QStringLiteral("grupa_articol"));
+    const Value g = production::articleGroup(conn(), lines().value(QStringLiteral("articol")));
+    return g.isNull() ? QString() : g.asString();
 }
 
 QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {

@@ -1,6 +1,7 @@
 #include "production/service/FrmServiceAlegeri.h"
 #include "production/service/FrmReteteDezasamblare.h"
 #include "production/service/DisassemblyService.h"
+#include "production/DocumentLookups.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -316,7 +317,7 @@ bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
     if (m_line.nrDoc.isEmpty()) return false;
     auto& d = dsdoc_poz_piese_recuperate;
     if (d.isEditing()) d.post();
-    const Value grupa = DisassemblyService(*d.connection()).articleGroup(Value(m_line.articol));
+    const Value grupa = production::articleGroup(*d.connection(), Value(m_line.articol));
     const RecipeSearch r = qir::cautareReteta(m_line, grupa.isNull() ? QString() : grupa.asString(), m_cant);
     refreshParts();
     return r == RecipeSearch::Shown;

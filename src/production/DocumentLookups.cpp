@@ -1,4 +1,4 @@
-#include "production/DocumentNumbers.h"
+#include "production/DocumentLookups.h"
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/SqlCatalog.h"
@@ -11,7 +11,9 @@ const QString kProposedNumber =
 const QString kNextLineScv = QStringLiteral(
     "select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 QIR_SQL_STATEMENT("production", "documents/o_gen_calc_nr_doc", kProposedNumber, "o_gen_calc_nr_doc")
+const QString kArticleGroup = QStringLiteral("select grupa_articol from articol where articol = :articol");
 QIR_SQL_STATEMENT("production", "documents/nextLineScv", kNextLineScv)
+QIR_SQL_STATEMENT("production", "documents/articleGroup", kArticleGroup)
 } // namespace
 
 Value proposedNumber(Connection& c, const Value& tipDoc, const Value& emitent, const Value& magazie,
@@ -26,6 +28,10 @@ Value nextLineScv(Connection& c, const Value& dataDoc, const Value& tipDoc, cons
     return c.scalar(kNextLineScv, Params{{QStringLiteral("data_doc"), dataDoc},
                                          {QStringLiteral("tip_doc"), tipDoc},
                                          {QStringLiteral("nr_doc"), nrDoc}});
+}
+
+Value articleGroup(Connection& c, const Value& articol) {
+    return c.scalar(kArticleGroup, Params{{QStringLiteral("articol"), articol}});
 }
 
 } // namespace qir::production
