@@ -132,8 +132,8 @@ bool TfrmProdReparatiiInService::emitereFactura() {
     reloadSheetLists();
     if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false);
         t && t->da_nu_r_java_service) {
-        const QString err = ensureFrmProcedures(session()).printDocNume(f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service,
-                                                               t->r_java_service, QStringLiteral("open"), 1);
+        const QString err = ensureFrmProcedures(session()).printDocNume(
+            f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service, t->r_java_service, QStringLiteral("open"), 1);
         if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
     }
     return true;
