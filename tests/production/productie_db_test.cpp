@@ -59,6 +59,21 @@ select o_stoc_scad('2026-12-01', 'NIR', 'I1');
         DbTest::TearDown();
     }
 
+    // Order C1 launched for 2 P1 (its vouchers: 15 M1 x 2.5 + 1 M2 x 8) and
+    // handed over on a note priced 40; the note's number.
+    QString orderHandoverNote() {
+        db().execCommand("insert into com_int (com_int) values ('C1')");
+        db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
+                         "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
+        db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
+                         "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
+        db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
+        const QString np =
+            scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
+        db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+        return np;
+    }
+
     // "article=quantity;..." of a query's two columns, in its order.
     QString pairs(const QString& sql, const Params& p = {}) {
         const Result r = db().exec(sql, p);
@@ -292,15 +307,7 @@ TEST_F(ProductieDb, CostTreeRollsUpAndPostCalculationPricesTheNote) {
 }
 
 TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) {
-    db().execCommand("insert into com_int (com_int) values ('C1')");
-    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
-                     "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
-    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
-                     "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
-    db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
-    const QString np =
-        scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
-    db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+    const QString np = orderHandoverNote();
     // C1's vouchers: 15 M1 x 2.5 + 1 M2 x 8 = 45.5 over 2 units
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
@@ -316,15 +323,7 @@ TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) 
 // order costs into the notes and back, and a structure copied from the
 // chosen source to the current product (never the other way round).
 TEST_F(ProductieDb, CostingAndStructureServicesCallTheirFunctionsTheRightWayRound) {
-    db().execCommand("insert into com_int (com_int) values ('C1')");
-    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
-                     "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
-    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
-                     "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
-    db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
-    const QString np =
-        scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
-    db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+    const QString np = orderHandoverNote();
     CostingService costs(db());
     const QDate from(2026, 12, 1), to(2026, 12, 31);
     EXPECT_EQ(costs.pricesFromOrderCosts(from, to).asString(), "1");
