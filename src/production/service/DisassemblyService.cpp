@@ -53,18 +53,12 @@ QIR_SQL_STATEMENT("production", "retete/cantitate", kRecoveredQuantity)
 QIR_SQL_STATEMENT("production", "stoc service/o_productie_generare_dezasamblare", kGenerateParts,
                   "o_productie_generare_dezasamblare")
 
-Params lineKey(const DocumentLineRef& l) {
-    return Params{{QStringLiteral("data_doc"), Value(l.dataDoc)},
-                  {QStringLiteral("tip_doc"), Value(l.tipDoc)},
-                  {QStringLiteral("nr_doc"), Value(l.nrDoc)},
-                  {QStringLiteral("scv"), Value(l.scv)}};
-}
-
-Params linePrefixed(const DocumentLineRef& l) {
-    return Params{{QStringLiteral("pdata_doc"), Value(l.dataDoc)},
-                  {QStringLiteral("ptip_doc"), Value(l.tipDoc)},
-                  {QStringLiteral("pnr_doc"), Value(l.nrDoc)},
-                  {QStringLiteral("pscv"), Value(l.scv)}};
+// The line's key as parameters, their names prefixed (the recipe functions' "p").
+Params lineKey(const DocumentLineRef& l, const QString& prefix = {}) {
+    return Params{{prefix + QStringLiteral("data_doc"), Value(l.dataDoc)},
+                  {prefix + QStringLiteral("tip_doc"), Value(l.tipDoc)},
+                  {prefix + QStringLiteral("nr_doc"), Value(l.nrDoc)},
+                  {prefix + QStringLiteral("scv"), Value(l.scv)}};
 }
 } // namespace
 
@@ -119,14 +113,14 @@ void DisassemblyService::searchRecipes(const QString& grupaArticol) {
 }
 
 void DisassemblyService::associateRecipe(const DocumentLineRef& l, const Value& articol, const QString& emitent) {
-    Params p = linePrefixed(l);
+    Params p = lineKey(l, QStringLiteral("p"));
     p.set(QStringLiteral("particol"), articol);
     p.set(QStringLiteral("pemitent"), Value(emitent));
     m_c.scalar(kAssociateRecipe, p);
 }
 
 void DisassemblyService::setRecoveredQuantity(const DocumentLineRef& l, const Value& cant) {
-    Params p = linePrefixed(l);
+    Params p = lineKey(l, QStringLiteral("p"));
     p.set(QStringLiteral("pcant"), cant);
     m_c.execCommand(kRecoveredQuantity, p);
 }
