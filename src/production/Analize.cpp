@@ -12,6 +12,8 @@
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "production/service/FrmServiceAlegeri.h"
+#include "production/service/DisassemblyService.h"
+#include "production/AnalysisService.h"
 
 namespace qir {
 
@@ -169,8 +171,7 @@ QueryWindowSpec reteteLipsa() {
     // the list is the work table the function fills on this connection
     s.beforeLoad = [](TQueryWindow& w) {
         const DateRange r = w.period();
-        w.connection()->exec("select o_productie_retete_lipsa(:data_incep, :data_sf)",
-                             {{"data_incep", Value(r.from)}, {"data_sf", Value(r.to)}});
+        AnalysisService(*w.connection()).fillMissingRecipes(r.from, r.to);
     };
     return s;
 }
@@ -497,7 +498,7 @@ QueryWindowSpec stocCurentService() {
                        {"conts_cump", "conta_cump", "data_doc_baza", "tip_doc_baza", "nr_doc_baza", "data_doc",
                         "tip_doc", "nr_doc", "scv"});
     s.exportOpen = true;
-    s.beforeLoad = [](TQueryWindow& w) { w.session().pgConn.exec("select o_productie_stoc_curent_service()"); };
+    s.beforeLoad = [](TQueryWindow& w) { AnalysisService(w.session().pgConn).fillServiceStock(); };
     s.commands << QueryCommand{"Cautare", [](TQueryWindow& w) { w.search(); }};
     s.commands << QueryCommand{"Dezasamblare Produs", [](TQueryWindow& w) {
         if (!w.ds().isActive() || w.ds().isEmpty()) return;
@@ -506,13 +507,9 @@ QueryWindowSpec stocCurentService() {
         auto& parts = form<TfrmStoc_Piese_recuperate>();
         parts.setStockRow(batch, w.value("magazie_sursa").asString(), w.value("cant_sold"));
         parts.refreshParts();
-        if (parts.dsdoc_poz_piese_recuperate.isEmpty()) {
+        if (!parts.hasParts()) {
             BusyCursor busy;
-            w.session().pgConn.exec("select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv "
-                                  ",:emitent)",
-                                  {{"data_doc", Value(batch.dataDoc)}, {"tip_doc", Value(batch.tipDoc)},
-                                   {"nr_doc", Value(batch.nrDoc)}, {"scv", Value(batch.scv)},
-                                   {"emitent", Value(w.profile().gEmitent)}});
+            DisassemblyService(w.session().pgConn).generateParts(batch, w.profile().gEmitent);
         }
         parts.showForm();
     }};

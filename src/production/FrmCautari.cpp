@@ -1,8 +1,8 @@
 #include "production/FrmCautari.h"
+#include "production/NeedsService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
-#include "core/Result.h"
 
 namespace qir::production {
 
@@ -43,7 +43,7 @@ bool pickProductInto(Dataset& ds, const QString& field) {
 }
 
 void warnInvoicesWithoutReceipt(Connection& c) {
-    if (!c.scalar(QStringLiteral("select exists (select from view_verif_nir)")).asBool()) return;
+    if (!NeedsService(c).invoicesWithoutReceipt()) return;
     dialogs().message(QStringLiteral("Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate"),
                       MessageKind::Warning);
     dialogs().message(QStringLiteral("Folositi functia Verificare Generare NIR-uri din Contabilitate "),

@@ -1,13 +1,13 @@
 #include "production/FrmCosturi.h"
 #include "production/WindowParts.h"
+#include "production/CostingService.h"
+#include "app/AppService.h"
 #include "app/GridButtons.h"
 #include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
@@ -46,12 +46,7 @@ QDate firstDay(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate lastDay(const QDate& d) { return firstDay(d).addMonths(1).addDays(-1); }
 
 // The report period of the operator (data_list) set to the month of `d`.
-void setPeriod(Connection& c, const QDate& d) {
-    Params p;
-    p.set(QStringLiteral("a"), Value(firstDay(d)));
-    p.set(QStringLiteral("b"), Value(lastDay(d)));
-    c.exec(QStringLiteral("update data_list set data_incep = :a, data_sf = :b"), p);
-}
+void setPeriod(Connection& c, const QDate& d) { AppService::writeQueryPeriod(c, firstDay(d), lastDay(d)); }
 
 void reopen(Dataset& ds) {
     ds.close();
@@ -140,7 +135,7 @@ select cost.root, cost.articol_component, cost.produs, cost.nivel, cost.cantitat
 void TfrmAntecalculatie::cauta() {
     BusyCursor busy;
     m_semi->close();
-    m_semi->connection()->exec(QStringLiteral("select * from o_productie_calcul_pret_semifabricat()"));
+    CostingService(*m_semi->connection()).computeSemiFinishedCosts();
     m_semi->open();
 }
 
@@ -188,10 +183,7 @@ select produs, articol_calculatie, valoare_estimata, proc_profit, proc_adaos, sc
 void TfrmCalculatiePret::calculeaza(const QString& produs) {
     BusyCursor busy;
     m_produs = produs;
-    Params p;
-    p.set(QStringLiteral("p"), Value(produs));
-    p.set(QStringLiteral("e"), Value(profile().gEmitent));
-    m_ds->connection()->exec(QStringLiteral("select mesaj from o_generare_ivoset_calculatie_pret(:p, :e)"), p);
+    CostingService(*m_ds->connection()).generatePriceSheet(produs, profile().gEmitent);
     m_ds->close();
     m_ds->setParam(QStringLiteral("produs"), Value(produs));
     m_ds->open();
@@ -281,10 +273,7 @@ void TfrmPostcalculatie::actualizarePreturi() {
     BusyCursor busy;
     // the month last searched
     const QDate d = m_prod->isEmpty() ? m_month->date() : m_prod->asDate(QStringLiteral("data_incep"));
-    Params p;
-    p.set(QStringLiteral("d1"), Value(firstDay(d)));
-    p.set(QStringLiteral("d2"), Value(lastDay(d)));
-    const Value n = m_prod->connection()->scalar(QStringLiteral("select o_productie_actualiz_pret_in_np(:d1, :d2)"), p);
+    const Value n = CostingService(*m_prod->connection()).updateHandoverPrices(firstDay(d), lastDay(d));
     dialogs().message(QStringLiteral("S-au actualizat preturile la ") + n.asString() + QStringLiteral(" produse"));
 }
 
@@ -345,21 +334,17 @@ void TfrmPostcalculatie_Comanda::cauta() {
     if (m_np->isActive()) m_np->refresh();
 }
 
-void TfrmPostcalculatie_Comanda::run(const QString& function) {
+void TfrmPostcalculatie_Comanda::run(bool fromOrderCosts) {
     BusyCursor busy;
-    Params p;
-    p.set(QStringLiteral("a"), Value(firstDay(m_month->date())));
-    p.set(QStringLiteral("b"), Value(lastDay(m_month->date())));
-    const Value n = m_cost->connection()->scalar(
-        QStringLiteral("select vrow_count from %1(:a, :b)").arg(function), p);
+    CostingService svc(*m_cost->connection());
+    const QDate from = firstDay(m_month->date()), to = lastDay(m_month->date());
+    const Value n = fromOrderCosts ? svc.pricesFromOrderCosts(from, to) : svc.initialPricesBack(from, to);
     dialogs().message(QStringLiteral("S-au actualizat ") + n.asString() + QStringLiteral(" pozitii de NP"));
     if (m_np->isActive()) m_np->refresh();
 }
 
-void TfrmPostcalculatie_Comanda::calculPretPeNP() { run(QStringLiteral("o_productie_actualiz_pret_in_np_din_postcalcul")); }
-void TfrmPostcalculatie_Comanda::revenireLaPretInitial() {
-    run(QStringLiteral("o_productie_revenire_pret_in_np_din_postcalcul"));
-}
+void TfrmPostcalculatie_Comanda::calculPretPeNP() { run(true); }
+void TfrmPostcalculatie_Comanda::revenireLaPretInitial() { run(false); }
 
 QIR_REGISTER_WINDOW(TfrmAntecalculatie)
 QIR_REGISTER_WINDOW(TfrmCalculatiePret)

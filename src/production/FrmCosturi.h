@@ -89,7 +89,7 @@ protected:
     void FormShow() override;
 
 private:
-    void run(const QString& function);
+    void run(bool fromOrderCosts); // the order costs into the notes, or the initial prices back
     QDateEdit* m_month = nullptr;
     Dataset* m_cost = nullptr;
     Dataset* m_np = nullptr;

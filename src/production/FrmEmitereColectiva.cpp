@@ -1,12 +1,10 @@
 #include "production/FrmEmitereColectiva.h"
 #include "production/WindowParts.h"
+#include "production/LaunchService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/Session.h"
-#include "core/SqlCatalog.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,21 +15,6 @@
 namespace qir {
 
 namespace {
-const QString kDates = QStringLiteral(
-    "select distinct data_pentru_care_se_lanseaza from lans where data_lansare in "
-    "(select data_lansare from lans_prod where data_emitere_bon is null) order by 1");
-const QString kIssueBC = QStringLiteral("select * from o_productie_lansare_BC_cumulat_loc(:data_lans, :emitent)");
-const QString kIssueBT = QStringLiteral("select * from o_productie_lansare_BT_cumulat_loc(:data_lans, :emitent)");
-const QString kIssueFromNP =
-    QStringLiteral("select vnr_bc from o_productie_lansare_bc_din_np(:pdata_lansare, :pemitent)");
-QIR_SQL_STATEMENT("production", "emitere/datesWithoutVoucher", kDates)
-QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_cumulat_loc", kIssueBC,
-                  "o_productie_lansare_bc_cumulat_loc")
-QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bt_cumulat_loc", kIssueBT,
-                  "o_productie_lansare_bt_cumulat_loc")
-QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_din_np", kIssueFromNP,
-                  "o_productie_lansare_bc_din_np")
-
 
 QLabel* bold(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -67,10 +50,9 @@ TfrmEmitLans::TfrmEmitLans(const QString& name, const QString& title, const QStr
 void TfrmEmitLans::FormShow() {
     BusyCursor busy;
     m_list->clear();
-    const Result r = roleConnection(ConnectionRole::ConQIR)->exec(kDates);
-    for (int i = 0; i < r.rowCount(); ++i) {
-        auto* it = new QListWidgetItem(r.value(i, 0).asDate().toString(QStringLiteral("dd.MM.yyyy")), m_list);
-        it->setData(Qt::UserRole, r.value(i, 0).asDate());
+    for (const QDate& d : LaunchService(*roleConnection(ConnectionRole::ConQIR)).targetDatesWithoutVoucher()) {
+        auto* it = new QListWidgetItem(d.toString(QStringLiteral("dd.MM.yyyy")), m_list);
+        it->setData(Qt::UserRole, d);
     }
 }
 
@@ -101,10 +83,10 @@ void TfrmEmitLans::ok() {
     }
     {
         BusyCursor busy;
-        Params p;
-        p.set(QStringLiteral("data_lans"), Value(QDateTime(sel[0]->data(Qt::UserRole).toDate(), QTime(0, 0))));
-        p.set(QStringLiteral("emitent"), Value(profile().gEmitent));
-        roleConnection(ConnectionRole::ConQIR)->exec(m_kind == QLatin1String("BC") ? kIssueBC : kIssueBT, p);
+        LaunchService(*roleConnection(ConnectionRole::ConQIR))
+            .issueCollective(m_kind == QLatin1String("BC") ? LaunchService::CollectiveKind::Consumption
+                                                           : LaunchService::CollectiveKind::Transfer,
+                             sel[0]->data(Qt::UserRole).toDate(), profile().gEmitent);
     }
     dialogs().message(QStringLiteral("OK!"));
 }
@@ -148,11 +130,9 @@ QString TfrmEmitBCdinNP::ok() {
     QString nr;
     {
         BusyCursor busy;
-        Params p;
-        p.set(QStringLiteral("pdata_lansare"), Value(QDateTime(m_date->date(), QTime(0, 0))));
-        p.set(QStringLiteral("pemitent"), Value(profile().gEmitent));
         // the function links the notes it used to the voucher itself
-        nr = roleConnection(ConnectionRole::ConQIR)->scalar(kIssueFromNP, p).asString();
+        nr = LaunchService(*roleConnection(ConnectionRole::ConQIR))
+                 .issueVoucherFromHandoverNotes(m_date->date(), profile().gEmitent);
     }
     dialogs().message(QStringLiteral("S-a emis BC ") + nr);
     return nr;

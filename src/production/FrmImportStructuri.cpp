@@ -5,9 +5,6 @@
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
-#include "core/Result.h"
-#include "core/SqlCatalog.h"
 #include "core/Session.h"
 #include "core/XlsxReader.h"
 #include <QGroupBox>
@@ -22,25 +19,6 @@
 
 namespace qir {
 
-namespace {
-const QString kProduse =
-    QStringLiteral("select count(*) from (select distinct cod_produs from temp_import_produs) as nr_produse");
-const QString kComponenteMultiple = QStringLiteral(
-    "select count(*) from (select distinct cod_component,count(*) from temp_import_produs group by cod_component "
-    "having count(*)>1) as nr_componente_multiple");
-const QString kProduseLipsa = QStringLiteral(
-    "select distinct cod_produs as cod,articol.articol   from temp_import_produs  left join articol on "
-    "articol.cod_art=temp_import_produs.cod_produs  where articol is null ");
-const QString kComponenteLipsa = QStringLiteral(
-    "select distinct cod_component as cod,articol.articol   from temp_import_produs  left join articol on "
-    "articol.cod_art=temp_import_produs.cod_component  where articol is null ");
-const QString kProduseCuStructura = QStringLiteral(
-    "select distinct cod_produs as cod, articol from temp_import_produs join articol on "
-    "articol.cod_art=temp_import_produs.cod_produs where articol in (select produs from produs)");
-const QString kImportProdus = QStringLiteral("select o_import_structura_produs(:pemitent, :ploc)");
-// the staging table lives in the importing session only: prepared where it exists
-QIR_SQL_STATEMENT("production", "structuri/o_import_structura_produs", kImportProdus, "o_import_structura_produs")
-} // namespace
 
 TfrmImportStructuriFormatMatriceal::TfrmImportStructuriFormatMatriceal()
     : Form(QStringLiteral("frmImportStructuriFormatMatriceal")) {
@@ -143,12 +121,9 @@ TfrmImport_StructuraProdus::TfrmImport_StructuraProdus() : Form(QStringLiteral("
     resize(600, 500);
 }
 
-bool TfrmImport_StructuraProdus::listCodes(const QString& sql, const QString& text) {
-    const Result r = roleConnection(ConnectionRole::ConQIR)->exec(sql);
-    if (r.rowCount() == 0) return false;
+bool TfrmImport_StructuraProdus::listCodes(const QList<QPair<QString, QString>>& codes, const QString& text) {
+    if (codes.isEmpty()) return false;
     dialogs().message(text);
-    QList<QPair<QString, QString>> codes;
-    for (int i = 0; i < r.rowCount(); ++i) codes << qMakePair(r.value(i, 0).asString(), r.value(i, 1).asString());
     TfrmLipsaCod_art& l = form<TfrmLipsaCod_art>();
     l.setCodes(codes);
     l.showModal();
@@ -165,22 +140,23 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
     }
     Connection& c = *roleConnection(ConnectionRole::ConQIR);
     production::stagePasted(c, paste.lines);
+    const production::PastedChecks checks = production::checkPasted(c);
     bool eroare = false;
-    const int produse = c.scalar(kProduse).asInt();
+    const int produse = checks.products;
     if (produse > 1) {
         dialogs().message(QStringLiteral("Aveti mai multe coduri de produse in selectie ! NrCoduri=") +
                           QString::number(produse));
         eroare = true;
     }
-    const int multiple = c.scalar(kComponenteMultiple).asInt();
+    const int multiple = checks.repeatedComponents;
     if (multiple > 0) {
         dialogs().message(QStringLiteral("Aveti coduri de component repetate in selectie ! NrCoduriMultiple=") +
                           QString::number(multiple));
         eroare = true;
     }
-    eroare |= listCodes(kProduseLipsa, QStringLiteral("Aveti in selectie coduri de produs inexistente in BD QIR !"));
-    eroare |= listCodes(kComponenteLipsa, QStringLiteral("Aveti in selectie coduri de component inexistente in BD QIR !"));
-    eroare |= listCodes(kProduseCuStructura, QStringLiteral("Aveti in selectie cod de produs care este deja inserat ca "
+    eroare |= listCodes(checks.missingProducts, QStringLiteral("Aveti in selectie coduri de produs inexistente in BD QIR !"));
+    eroare |= listCodes(checks.missingComponents, QStringLiteral("Aveti in selectie coduri de component inexistente in BD QIR !"));
+    eroare |= listCodes(checks.productsWithStructure, QStringLiteral("Aveti in selectie cod de produs care este deja inserat ca "
                                                             "produs cu structura in BD QIR !"));
     if (eroare) {
         dialogs().message(QStringLiteral("Nu se va importa nimic in BD QIR ! Corectati erorile semnalate"));
@@ -189,13 +165,9 @@ bool TfrmImport_StructuraProdus::preluareDateInQIR() {
     QString produs;
     {
         BusyCursor busy;
-        produs = c.scalar(kImportProdus, Params{{QStringLiteral("pemitent"), Value(profile().gEmitent)},
-                                                {QStringLiteral("ploc"), profile().gLocDefault.isEmpty()
-                                                                             ? Value()
-                                                                             : Value(profile().gLocDefault)}})
-                     .asString();
+        produs = production::importPasted(c, profile().gEmitent, profile().gLocDefault);
     }
-    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->dsProdus && s->dsProdus->isActive())
+    if (TfrmStructuri* s = existingForm<TfrmStructuri>(); s && s->listsOpen())
         s->refreshLists(produs);
     return true;
 }

@@ -10,6 +10,8 @@
 // (each failed check told, codes without an article or already structured
 // listed in TfrmLipsaCod_art), then written in one database call.
 #include "core/Window.h"
+#include <QList>
+#include <QPair>
 
 class QPlainTextEdit;
 class QTableWidget;
@@ -45,7 +47,7 @@ public:
 private:
     QPlainTextEdit* m_memo = nullptr;
     // Shows the codes of a check in TfrmLipsaCod_art; true when there were any.
-    bool listCodes(const QString& sql, const QString& text);
+    bool listCodes(const QList<QPair<QString, QString>>& codes, const QString& text);
 };
 
 class TfrmLipsaCod_art : public Form {

@@ -1,12 +1,13 @@
 #include "production/FrmNecesar.h"
 #include "production/WindowParts.h"
 #include "production/FrmCautari.h"
+#include "production/NeedsService.h"
+#include "production/DocumentLookups.h"
+#include "app/AppService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>
@@ -23,14 +24,6 @@ namespace {
 const QString kNecCom = QStringLiteral("NecCom");
 
 TfrmNecesarComanda& nec(TDocEditorWindow& w) { return static_cast<TfrmNecesarComanda&>(w); }
-
-Params keyParams(const DocumentKey& k) {
-    Params p;
-    p.set(QStringLiteral("d"), Value(k.dataDoc));
-    p.set(QStringLiteral("t"), Value(k.tipDoc));
-    p.set(QStringLiteral("n"), Value(k.nrDoc));
-    return p;
-}
 
 using production::button;
 
@@ -117,45 +110,25 @@ void TfrmNecesarComanda::generareNecesar() {
         return;
     }
     BusyCursor busy;
-    Params p = keyParams(key());
-    p.set(QStringLiteral("e"), Value(profile().gEmitent));
-    conn().exec(QStringLiteral("select o_productie_calcul_necesar(:d, :t, :n, :e)"), p);
+    NeedsService(conn()).computeNeeds(key(), profile().gEmitent);
     lines().refresh();
 }
 
 void TfrmNecesarComanda::rezervareMateriale() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    conn().exec(QStringLiteral("select o_rezervare_verif(:d, :t, :n)"), keyParams(k));
+    NeedsService(conn()).checkReservation(k);
     refreshHeader();
     const bool reserved = !header().isNull(QStringLiteral("data_stoc"));
     if (reserved && header().asBool(QStringLiteral("da_nu_scazut_total_stoc"))) return;
     TfrmENIR& dlg = form<TfrmENIR>();
     if (!dlg.ask(QStringLiteral("NIR"))) return;
     BusyCursor busy;
-    QString nr = dlg.nrNir();
-    {
-        // discharge (what is left of) the needs, the receipt of what it took,
-        // the receipt into stock: all or nothing
-        Transaction t(conn());
-        conn().exec(QStringLiteral("select o_stoc_scad(:d, :t, :n)"), keyParams(k));
-        Params g = keyParams(k);
-        g.set(QStringLiteral("dn"), Value(dlg.dataNir()));
-        g.set(QStringLiteral("nn"), Value(nr));
-        g.set(QStringLiteral("mag"), header().value(QStringLiteral("magazie_dest")));
-        g.set(QStringLiteral("em"), header().value(QStringLiteral("emitent")));
-        g.set(QStringLiteral("op"), header().value(QStringLiteral("operator")));
-        conn().exec(QStringLiteral("select o_gen_generare_nir(:dn, 'NIR', :nn, :mag, :em, :op, :d, :t, :n)"), g);
-        nr = conn()
-                 .scalar(QStringLiteral("select nr_doc from doc where tip_doc = 'NIR' and data_doc = :dn "
-                                        "and data_doc_baza = :d and tip_doc_baza = :t and nr_doc_baza = :n "
-                                        "order by doc_id desc limit 1"),
-                         g)
-                 .asString();
-        g.set(QStringLiteral("nn"), Value(nr));
-        conn().exec(QStringLiteral("select o_stoc_scad(:dn, 'NIR', :nn)"), g);
-        t.commit();
-    }
+    // discharge (what is left of) the needs, the receipt of what it took,
+    // the receipt into stock: all or nothing
+    const QString nr = NeedsService(conn()).reserveMaterials(
+        k, dlg.dataNir(), dlg.nrNir(), header().value(QStringLiteral("magazie_dest")),
+        header().value(QStringLiteral("emitent")), header().value(QStringLiteral("operator")));
     dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nr);
     refreshHeader();
     lines().refresh();
@@ -166,22 +139,7 @@ void TfrmNecesarComanda::emitereBonConsum() {
     TfrmENIR& dlg = form<TfrmENIR>();
     if (!dlg.ask(QStringLiteral("BC"))) return;
     BusyCursor busy;
-    Params p = keyParams(key());
-    p.set(QStringLiteral("db"), Value(dlg.dataNir()));
-    p.set(QStringLiteral("nb"), Value(dlg.nrNir()));
-    p.set(QStringLiteral("e"), Value(profile().gEmitent));
-    QString nr;
-    {
-        Transaction t(conn());
-        conn().exec(QStringLiteral("select o_productie_gen_bc_din_necesar(:d, :t, :n, :db, 'BC', :nb, :e)"), p);
-        nr = conn()
-                 .scalar(QStringLiteral("select nr_doc from doc where tip_doc = 'BC' and data_doc = :db "
-                                        "and data_doc_baza = :d and tip_doc_baza = :t and nr_doc_baza = :n "
-                                        "order by doc_id desc limit 1"),
-                         p)
-                 .asString();
-        t.commit();
-    }
+    const QString nr = NeedsService(conn()).issueVoucher(key(), dlg.dataNir(), dlg.nrNir(), profile().gEmitent);
     dialogs().message(QStringLiteral("S-a generat BC ") + nr);
     lines().refresh();
 }
@@ -190,7 +148,7 @@ void TfrmNecesarComanda::anulareRezervare() {
     if (!hasDocument()) return;
     try {
         BusyCursor busy;
-        conn().exec(QStringLiteral("select o_rezervare_anul(:d, :t, :n)"), keyParams(key()));
+        NeedsService(conn()).cancelReservation(key());
         refreshHeader();
         lines().refresh();
     } catch (const DbError& e) {
@@ -354,9 +312,7 @@ void TfrmAnalizaNecCom::setComInt(const QString& comInt) {
 // receipt are warned of, and the internal order last set is read (nothing
 // when none was set: an empty grid).
 void TfrmAnalizaNecCom::FormShow() {
-    connection()->execCommand(QStringLiteral("update data_list set data_incep = :d1, data_sf = :d2"),
-                              {{QStringLiteral("d1"), Value(profile().gDataCOContabilitate)},
-                               {QStringLiteral("d2"), Value(QDate::currentDate())}});
+    AppService::writeQueryPeriod(*connection(), profile().gDataCOContabilitate, QDate::currentDate());
     production::warnInvoicesWithoutReceipt(*connection());
     if (!ds().isActive() && ds().params().contains(QStringLiteral("com_int"))) load();
     TQueryWindow::FormShow();
@@ -381,12 +337,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
             throw AbortSilently();
         }
         const DocumentKey k = form<TfrmNecesarComanda>().key();
-        int scv = 0;
-        const Result r = m_ds->connection()->exec(
-            QStringLiteral("select coalesce(max(scv), 0) from doc_necesar_produse "
-                           "where data_doc = :d and tip_doc = :t and nr_doc = :n"),
-            keyParams(k));
-        scv = r.value(0, 0).asInt();
+        const int scv = NeedsService(*m_ds->connection()).lastProductScv(k);
         d.setValue(QStringLiteral("data_doc"), k.dataDoc);
         d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
         d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
@@ -410,12 +361,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
 }
 
 bool TfrmNecesarProduse::hasNeeds() const {
-    const DocumentKey k = form<TfrmNecesarComanda>().key();
-    return m_ds->connection()
-        ->scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
-                                "and nr_doc = :n)"),
-                 keyParams(k))
-        .asBool();
+    return NeedsService(*m_ds->connection()).hasNeeds(form<TfrmNecesarComanda>().key());
 }
 
 void TfrmNecesarProduse::FormShow() {
@@ -439,18 +385,7 @@ void TfrmNecesarProduse::incarcaDinComenzi() {
         throw AbortSilently();
     }
     const QString comInt = ed.header().asString(QStringLiteral("com_int"));
-    Params p = keyParams(ed.key());
-    p.set(QStringLiteral("ci"), Value(comInt));
-    p.set(QStringLiteral("e"), Value(profile().gEmitent));
-    m_ds->connection()->exec(QStringLiteral(R"(
-insert into doc_necesar_produse (data_doc, tip_doc, nr_doc, scv, produs, cant, emitent)
-select :d, :t, :n, row_number() over (order by c.articol), c.articol, c.cant, :e
-  from (select p.articol, sum(p.cant) as cant
-          from doc_poz p join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-         where d.tip_doc = 'Cmd_C' and coalesce(p.com_int, d.com_int) = :ci
-         group by p.articol) c
- order by c.articol)"),
-                             p);
+    NeedsService(*m_ds->connection()).loadProductsFromOrders(ed.key(), comInt, profile().gEmitent);
     FormShow();
     if (m_ds->isEmpty())
         dialogs().message(QStringLiteral("Nu exista comenzi clienti asociate comenzii interne ") + comInt);
@@ -482,13 +417,10 @@ TfrmENIR::TfrmENIR() : Form(QStringLiteral("frmEmitDoc")) {
 bool TfrmENIR::ask(const QString& tipDoc) {
     auto& ed = form<TfrmNecesarComanda>();
     m_date->setDate(QDate::currentDate());
-    Params p;
-    p.set(QStringLiteral("t"), Value(tipDoc));
-    p.set(QStringLiteral("e"), ed.header().value(QStringLiteral("emitent")));
-    p.set(QStringLiteral("m"), ed.header().value(QStringLiteral("magazie_dest")));
-    p.set(QStringLiteral("d"), ed.header().value(QStringLiteral("data_doc")));
-    m_nr->setText(roleConnection(ConnectionRole::ConQIR)
-                      ->scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:t, :e, :m, :d)"), p)
+    m_nr->setText(production::proposedNumber(*roleConnection(ConnectionRole::ConQIR), Value(tipDoc),
+                                             ed.header().value(QStringLiteral("emitent")),
+                                             ed.header().value(QStringLiteral("magazie_dest")),
+                                             ed.header().value(QStringLiteral("data_doc")))
                       .asString());
     return showModal() == QDialog::Accepted;
 }

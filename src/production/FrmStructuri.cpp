@@ -1,4 +1,5 @@
 #include "production/FrmStructuri.h"
+#include "production/StructureService.h"
 #include "app/HelpSite.h"
 #include "app/NotAvailable.h"
 #include "core/Session.h"
@@ -181,8 +182,7 @@ void TfrmStructuri::fillCombos() {
         m_ui->ComboBox1->addItem(dsProdus->valueAt(i, QStringLiteral("produs")).asString());
     if (m_ui->ComboBox1->count() > 0) m_ui->ComboBox1->setCurrentIndex(0);
     m_ui->cbmag->clear();
-    const Result r = dsProdus->connection()->exec(QStringLiteral("select magazie from magazie"));
-    for (int i = 0; i < r.rowCount(); ++i) m_ui->cbmag->addItem(r.value(i, 0).asString());
+    m_ui->cbmag->addItems(StructureService(*dsProdus->connection()).warehouses());
 }
 
 void TfrmStructuri::FormShow() {
@@ -241,12 +241,8 @@ void TfrmStructuri::copiazaStructura() {
     requireBrowse(*dsProdus, gridProdus);
     BusyCursor busy;
     const QString destinatie = dsProdus->asString(QStringLiteral("produs"));
-    Params p;
-    p.set(QStringLiteral("psursa"), Value(m_ui->ComboBox1->currentText()));
-    p.set(QStringLiteral("pdestinatie"), Value(destinatie));
-    p.set(QStringLiteral("pemitent"), Value(profile().gEmitent));
-    dsProdus->connection()->exec(
-        QStringLiteral("select * from o_productie_copiaza_produs(:psursa, :pdestinatie, :pemitent)"), p);
+    StructureService(*dsProdus->connection()).copyProduct(m_ui->ComboBox1->currentText(), destinatie,
+                                                           profile().gEmitent);
     refreshLists(destinatie);
     keepInterfaceAlive();
 }

@@ -66,6 +66,8 @@ public:
     void applyFilter(const QString& text);
     // Re-reads both lists (and positions the products on `produs` when given).
     void refreshLists(const QString& produs = {});
+    // Whether the product list is open (a structure imported elsewhere is shown only then).
+    bool listsOpen() const { return dsProdus && dsProdus->isActive(); }
 
 protected:
     void FormShow() override;

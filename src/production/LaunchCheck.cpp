@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/Result.h"
+#include "core/SqlCatalog.h"
 #include <QSet>
 
 namespace qir::production {
@@ -50,6 +51,12 @@ ComponentLists loadStructures(Connection& conn, const QStringList& roots) {
     return all;
 }
 
+namespace {
+const QString kArticleFlags = QStringLiteral("select articol, da_nu_stocabil, da_nu_semifabricat from articol "
+                                             "where articol = any (string_to_array(:a, chr(31)))");
+QIR_SQL_STATEMENT("production", "launch/articleFlags", kArticleFlags)
+} // namespace
+
 ArticleFlagMap loadArticleFlags(Connection& conn, const ComponentLists& components, const QStringList& roots) {
     QSet<QString> names(roots.begin(), roots.end());
     for (auto it = components.constBegin(); it != components.constEnd(); ++it) {
@@ -58,9 +65,7 @@ ArticleFlagMap loadArticleFlags(Connection& conn, const ComponentLists& componen
     }
     Params p;
     p.set(QStringLiteral("a"), Value(QStringList(names.begin(), names.end()).join(QChar(0x1f))));
-    const Result r = conn.exec(QStringLiteral("select articol, da_nu_stocabil, da_nu_semifabricat from articol "
-                                              "where articol = any (string_to_array(:a, chr(31)))"),
-                               p);
+    const Result r = conn.exec(kArticleFlags, p);
     ArticleFlagMap out;
     for (int i = 0; i < r.rowCount(); ++i)
         out.insert(r.value(i, 0).asString(), {r.value(i, 1).asBool(), r.value(i, 2).asBool()});

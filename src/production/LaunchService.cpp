@@ -28,7 +28,21 @@ const QString kGenerateHandoverNote = QStringLiteral("select ve_nr, ve_data from
 const QString kProductsOfPeriod = QStringLiteral(
     "select distinct produs from lans_prod join lans on lans_prod.data_lansare = lans.data_lansare "
     "where data_pentru_care_se_lanseaza between :a and :b order by produs");
+const QString kDatesWithoutVoucher = QStringLiteral(
+    "select distinct data_pentru_care_se_lanseaza from lans where data_lansare in "
+    "(select data_lansare from lans_prod where data_emitere_bon is null) order by 1");
+const QString kIssueBC = QStringLiteral("select * from o_productie_lansare_BC_cumulat_loc(:data_lans, :emitent)");
+const QString kIssueBT = QStringLiteral("select * from o_productie_lansare_BT_cumulat_loc(:data_lans, :emitent)");
+const QString kIssueFromNP =
+    QStringLiteral("select vnr_bc from o_productie_lansare_bc_din_np(:pdata_lansare, :pemitent)");
 
+QIR_SQL_STATEMENT("production", "emitere/datesWithoutVoucher", kDatesWithoutVoucher)
+QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_cumulat_loc", kIssueBC,
+                  "o_productie_lansare_bc_cumulat_loc")
+QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bt_cumulat_loc", kIssueBT,
+                  "o_productie_lansare_bt_cumulat_loc")
+QIR_SQL_STATEMENT("production", "emitere/o_productie_lansare_bc_din_np", kIssueFromNP,
+                  "o_productie_lansare_bc_din_np")
 QIR_SQL_STATEMENT("production", "launch/nextLineScv", kNextLineScv)
 QIR_SQL_STATEMENT("production", "launch/handoverLinesWithoutProduct", kHandoverLinesWithoutProduct)
 QIR_SQL_STATEMENT("production", "launch/o_productie_generare_din_np", kGenerateFromHandoverNotes,
@@ -110,6 +124,27 @@ QStringList LaunchService::productsOfPeriod(const QDate& from, const QDate& to) 
     p.set(QStringLiteral("a"), Value(from));
     p.set(QStringLiteral("b"), Value(to));
     return firstColumn(m_c.exec(kProductsOfPeriod, p));
+}
+
+QList<QDate> LaunchService::targetDatesWithoutVoucher() {
+    const Result r = m_c.exec(kDatesWithoutVoucher);
+    QList<QDate> out;
+    for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asDate();
+    return out;
+}
+
+void LaunchService::issueCollective(CollectiveKind kind, const QDate& targetDate, const QString& emitent) {
+    Params p;
+    p.set(QStringLiteral("data_lans"), Value(QDateTime(targetDate, QTime(0, 0))));
+    p.set(QStringLiteral("emitent"), Value(emitent));
+    m_c.exec(kind == CollectiveKind::Consumption ? kIssueBC : kIssueBT, p);
+}
+
+QString LaunchService::issueVoucherFromHandoverNotes(const QDate& day, const QString& emitent) {
+    Params p;
+    p.set(QStringLiteral("pdata_lansare"), Value(QDateTime(day, QTime(0, 0))));
+    p.set(QStringLiteral("pemitent"), Value(emitent));
+    return m_c.scalar(kIssueFromNP, p).asString();
 }
 
 } // namespace qir

@@ -7,6 +7,7 @@
 #include "core/Value.h"
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,17 @@ public:
     HandoverNote generateHandoverNote(const QDateTime& launch, const Value& emitent, const Value& targetDate);
     // The products of the launches whose target date lies in the period, each once, in order.
     QStringList productsOfPeriod(const QDate& from, const QDate& to);
+
+    // --- collective issue (TfrmEmitBCLans, TfrmEmitBTLans, TfrmEmitBCdinNP)
+    // The target dates of the launches with lines whose vouchers are not issued, in order.
+    QList<QDate> targetDatesWithoutVoucher();
+    // o_productie_lansare_BC_cumulat_loc / o_productie_lansare_BT_cumulat_loc:
+    // one consumption voucher (or transfer note) per place for the launches of the target date.
+    enum class CollectiveKind { Consumption, Transfer };
+    void issueCollective(CollectiveKind kind, const QDate& targetDate, const QString& emitent);
+    // o_productie_lansare_bc_din_np: one consumption voucher from the handover
+    // notes of the day (the function links the notes to it); its number.
+    QString issueVoucherFromHandoverNotes(const QDate& day, const QString& emitent);
 
 private:
     Connection& m_c;

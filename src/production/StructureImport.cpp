@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"
+#include "core/Result.h"
 #include "core/SqlCatalog.h"
 #include <QHash>
 #include <QRegularExpression>
@@ -13,6 +14,29 @@ const QString kImportMatrix = QStringLiteral("SELECT o_import_structura_matricea
 QIR_SQL_STATEMENT("production", "structuri/o_import_structura_matriceala", kImportMatrix,
                   "o_import_structura_matriceala")
 const QString kRowColumn = QStringLiteral("qir_rand");
+const QString kImportPasted = QStringLiteral("select o_import_structura_produs(:pemitent, :ploc)");
+QIR_SQL_STATEMENT("production", "structuri/o_import_structura_produs", kImportPasted, "o_import_structura_produs")
+// the checks of the pasted lines read the session's staging table: not catalogued
+const QString kPastedProducts =
+    QStringLiteral("select count(*) from (select distinct cod_produs from temp_import_produs) as nr_produse");
+const QString kPastedRepeatedComponents = QStringLiteral(
+    "select count(*) from (select distinct cod_component,count(*) from temp_import_produs group by cod_component "
+    "having count(*)>1) as nr_componente_multiple");
+const QString kPastedMissingProducts = QStringLiteral(
+    "select distinct cod_produs as cod,articol.articol   from temp_import_produs  left join articol on "
+    "articol.cod_art=temp_import_produs.cod_produs  where articol is null ");
+const QString kPastedMissingComponents = QStringLiteral(
+    "select distinct cod_component as cod,articol.articol   from temp_import_produs  left join articol on "
+    "articol.cod_art=temp_import_produs.cod_component  where articol is null ");
+const QString kPastedProductsWithStructure = QStringLiteral(
+    "select distinct cod_produs as cod, articol from temp_import_produs join articol on "
+    "articol.cod_art=temp_import_produs.cod_produs where articol in (select produs from produs)");
+
+QList<QPair<QString, QString>> codePairs(const Result& r) {
+    QList<QPair<QString, QString>> out;
+    for (int i = 0; i < r.rowCount(); ++i) out << qMakePair(r.value(i, 0).asString(), r.value(i, 1).asString());
+    return out;
+}
 } // namespace
 
 QString matrixColumnName(const QString& header) {
@@ -67,6 +91,7 @@ int stageMatrix(Connection& c, const xlsx::Sheet& sheet) {
     QStringList defs{quoteIdent(kRowColumn) + QStringLiteral(" integer")};
     for (const QString& col : h.columns) defs << quoteIdent(col) + QStringLiteral(" text");
     // the session's previous sheet (pg_temp names it only once the session has temporary tables)
+    // the staging table is the session's own, its columns the sheet's: not catalogued
     if (c.scalar(QStringLiteral("select to_regclass('pg_temp.temp_structuri_matrice') is not null")).asBool())
         c.execCommand(QStringLiteral("drop table pg_temp.temp_structuri_matrice"));
     c.execCommand(QStringLiteral("create temp table temp_structuri_matrice (") + defs.join(QStringLiteral(", ")) +
@@ -131,6 +156,7 @@ PastedStructure parsePastedStructure(const QString& text) {
 }
 
 void stagePasted(Connection& c, const QList<PastedLine>& lines) {
+    // the session's own staging table: not catalogued
     c.execCommand(QStringLiteral(
         "create temp table if not exists temp_import_produs (nr integer, cod_produs varchar(20), "
         "cod_component varchar(20), cant_component numeric(16,4), produs varchar(300), um_produs varchar(5), "
@@ -143,6 +169,22 @@ void stagePasted(Connection& c, const QList<PastedLine>& lines) {
              {QStringLiteral("nr"), QStringLiteral("cod_produs"), QStringLiteral("cod_component"),
               QStringLiteral("cant_component")},
              rows);
+}
+
+PastedChecks checkPasted(Connection& c) {
+    PastedChecks out;
+    out.products = c.scalar(kPastedProducts).asInt();
+    out.repeatedComponents = c.scalar(kPastedRepeatedComponents).asInt();
+    out.missingProducts = codePairs(c.exec(kPastedMissingProducts));
+    out.missingComponents = codePairs(c.exec(kPastedMissingComponents));
+    out.productsWithStructure = codePairs(c.exec(kPastedProductsWithStructure));
+    return out;
+}
+
+QString importPasted(Connection& c, const QString& emitent, const QString& loc) {
+    return c.scalar(kImportPasted, Params{{QStringLiteral("pemitent"), Value(emitent)},
+                                          {QStringLiteral("ploc"), loc.isEmpty() ? Value() : Value(loc)}})
+        .asString();
 }
 
 } // namespace qir::production

@@ -7,6 +7,7 @@
 #include "core/Decimal.h"
 #include "core/XlsxReader.h"
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,21 @@ PastedStructure parsePastedStructure(const QString& text);
 
 // Stages the lines in the session's temp_import_produs on `c`.
 void stagePasted(Connection& c, const QList<PastedLine>& lines);
+
+// What is wrong with the staged lines (statements over the session's
+// temp_import_produs, so outside the SQL catalogue): the number of products
+// (one is allowed), of component codes given more than once, and the codes
+// (code, article) of products and components missing from the articles and
+// of products that already have a structure.
+struct PastedChecks {
+    int products = 0;
+    int repeatedComponents = 0;
+    QList<QPair<QString, QString>> missingProducts, missingComponents, productsWithStructure;
+};
+PastedChecks checkPasted(Connection& c);
+// o_import_structura_produs on `c` (the connection that staged the lines):
+// the product's structure from the staged lines; the product.
+QString importPasted(Connection& c, const QString& emitent, const QString& loc);
 
 } // namespace production
 } // namespace qir

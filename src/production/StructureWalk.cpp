@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Params.h"
 #include "core/Result.h"
+#include "core/SqlCatalog.h"
 #include <vector>
 
 namespace qir::production {
@@ -115,19 +116,23 @@ WalkResult walkStructure(const QString& root, const ComponentLists& components, 
     return r;
 }
 
+namespace {
+// UNION (not UNION ALL) reads each reachable article once, so a loop ends
+// the recursion.
+const QString kStructure = QStringLiteral(
+    "with recursive r(art) as ("
+    "  select cast(:produs as varchar) "
+    "  union "
+    "  select s.articol_component from structura s join r on s.produs = r.art) "
+    "select s.produs, s.articol_component from structura s join r on s.produs = r.art "
+    "order by s.produs, s.scv, s.articol_component");
+QIR_SQL_STATEMENT("production", "structuri/structure", kStructure)
+} // namespace
+
 ComponentLists loadStructure(Connection& conn, const QString& root) {
-    // UNION (not UNION ALL) reads each reachable article once, so a loop ends
-    // the recursion.
-    static const QString sql = QStringLiteral(
-        "with recursive r(art) as ("
-        "  select cast(:produs as varchar) "
-        "  union "
-        "  select s.articol_component from structura s join r on s.produs = r.art) "
-        "select s.produs, s.articol_component from structura s join r on s.produs = r.art "
-        "order by s.produs, s.scv, s.articol_component");
     Params p;
     p.set(QStringLiteral("produs"), Value(root));
-    const Result res = conn.exec(sql, p);
+    const Result res = conn.exec(kStructure, p);
     ComponentLists out;
     const int n = res.rowCount();
     QString current;

@@ -2,6 +2,8 @@
 // needs of an internal order with its reservation and vouchers, launches,
 // the cost tree and the post-calculation. Small structures with known
 // answers; every scenario that moves stock ends with the ledger check.
+#include "production/CostingService.h"
+#include "production/StructureService.h"
 #include "support/LedgerCheck.h"
 #include "support/TestDb.h"
 #include "core/Connection.h"
@@ -55,6 +57,21 @@ select o_stoc_scad('2026-12-01', 'NIR', 'I1');
             EXPECT_TRUE(v.isEmpty()) << v.join("\n").toStdString();
         }
         DbTest::TearDown();
+    }
+
+    // Order C1 launched for 2 P1 (its vouchers: 15 M1 x 2.5 + 1 M2 x 8) and
+    // handed over on a note priced 40; the note's number.
+    QString orderHandoverNote() {
+        db().execCommand("insert into com_int (com_int) values ('C1')");
+        db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
+                         "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
+        db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
+                         "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
+        db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
+        const QString np =
+            scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
+        db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+        return np;
     }
 
     // "article=quantity;..." of a query's two columns, in its order.
@@ -290,15 +307,7 @@ TEST_F(ProductieDb, CostTreeRollsUpAndPostCalculationPricesTheNote) {
 }
 
 TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) {
-    db().execCommand("insert into com_int (com_int) values ('C1')");
-    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
-                     "values ('2026-12-15 08:00:00', '2026-12-15', 'QIR')");
-    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values "
-                     "('2026-12-15 08:00:00', 1, 'P1', 2, 'C1')");
-    db().execCommand("select * from o_productie_lansare('2026-12-15 08:00:00', 'QIR', false, '2026-12-15')");
-    const QString np =
-        scalar("select ve_nr from o_productie_genereaza_np('2026-12-15 08:00:00', 'QIR', '2026-12-15')");
-    db().execCommand("update doc_poz set pret = 40 where tip_doc = 'NP' and nr_doc = :n", {{"n", np}});
+    const QString np = orderHandoverNote();
     // C1's vouchers: 15 M1 x 2.5 + 1 M2 x 8 = 45.5 over 2 units
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
@@ -308,6 +317,30 @@ TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) 
     EXPECT_EQ(scalar("select vrow_count from o_productie_revenire_pret_in_np_din_postcalcul('2026-12-01', "
                      "'2026-12-31')"), "1");
     EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
+}
+
+// The services the windows call hand each function its own arguments: the
+// order costs into the notes and back, and a structure copied from the
+// chosen source to the current product (never the other way round).
+TEST_F(ProductieDb, CostingAndStructureServicesCallTheirFunctionsTheRightWayRound) {
+    const QString np = orderHandoverNote();
+    CostingService costs(db());
+    const QDate from(2026, 12, 1), to(2026, 12, 31);
+    EXPECT_EQ(costs.pricesFromOrderCosts(from, to).asString(), "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret) || '/' || trim_scale(pret_vanz_lei_initial)"),
+              "P1=22.75/40");
+    EXPECT_EQ(costs.initialPricesBack(from, to).asString(), "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
+    // a month without notes changes nothing
+    EXPECT_EQ(costs.pricesFromOrderCosts(QDate(2026, 11, 1), QDate(2026, 11, 30)).asString(), "0");
+
+    StructureService structures(db());
+    structures.copyProduct("SA", "NOS", "QIR");
+    EXPECT_EQ(pairs("select articol_component, trim_scale(cant) from structura where produs = 'NOS' order by scv"),
+              "M1=3;M2=0.25");
+    EXPECT_EQ(pairs("select articol_component, trim_scale(cant) from structura where produs = 'SA' order by scv"),
+              "M1=3;M2=0.25");
+    EXPECT_TRUE(structures.warehouses().contains("R"));
 }
 
 } // namespace

@@ -4,15 +4,14 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
 #include "core/Session.h"
-#include "core/WindowCommand.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
 #include "production/WindowParts.h"
 #include "production/plan/FrmUpListe.h"
 #include "production/plan/GanttChart.h"
+#include "production/plan/PlanService.h"
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -33,10 +32,10 @@ namespace {
 const QStringList kLineKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                               QStringLiteral("scv")};
 
-Params lineParams(const Dataset& line) {
-    Params p;
-    for (const QString& f : kLineKey) p.set(f, line.value(f));
-    return p;
+PlanLine planLine(const Dataset& line) {
+    return {{line.asDate(QStringLiteral("data_doc")), line.asString(QStringLiteral("tip_doc")),
+             line.asString(QStringLiteral("nr_doc"))},
+            line.asInt(QStringLiteral("scv"))};
 }
 
 void requery(Dataset& ds) {
@@ -103,10 +102,7 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     dsup_plan->onNewRecord += [this](Dataset& d) {
         if (dsUP->isEmpty()) throw UserError(QStringLiteral("Alegeti o pozitie de contract"));
         for (const QString& f : kLineKey) d.setValue(f, dsUP->value(f));
-        const Value next = dsup_plan->connection()->scalar(
-            QStringLiteral("select coalesce(max(scv_operatie), 0) + 1 from up_plan where data_doc = :data_doc "
-                           "and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
-            lineParams(*dsUP));
+        const Value next = PlanService(*dsup_plan->connection()).nextOperationScv(planLine(*dsUP));
         d.setValue(QStringLiteral("scv_operatie"), next);
         d.setValue(QStringLiteral("durata_zile_operatie"), 1);
         d.setValue(QStringLiteral("zile_decalaj_operatie_precedenta"), 0);
@@ -238,26 +234,20 @@ void TfrmUP::FormActivate() {
 
 void TfrmUP::recomputeDates() {
     if (!dsUP->isActive() || dsUP->isEmpty()) return;
-    dsUP->connection()->exec(
-        QStringLiteral("select * from o_productie_up_zile(:data_doc, :tip_doc, :nr_doc, :scv)"), lineParams(*dsUP));
+    PlanService(*dsUP->connection()).recomputeDates(planLine(*dsUP));
     requery(*dsup_plan);
 }
 
 void TfrmUP::generareActivitati() {
     if (!dsUP->isActive() || dsUP->isEmpty()) return;
     requireBrowse(*dsup_plan, m_gridPlan);
-    Connection& c = *dsUP->connection();
-    const Params key = lineParams(*dsUP);
-    if (c.scalar(QStringLiteral("select exists (select from up_plan where data_doc = :data_doc and tip_doc = "
-                                ":tip_doc and nr_doc = :nr_doc and scv = :scv)"),
-                 key)
-            .asBool()) {
+    PlanService svc(*dsUP->connection());
+    const PlanLine line = planLine(*dsUP);
+    if (svc.hasPlan(line)) {
         dialogs().message(QStringLiteral("Aveti deja asociate activitati si operatii la acest produs"));
         return;
     }
-    Params p = key;
-    p.set(QStringLiteral("articol"), dsUP->value(QStringLiteral("articol")));
-    c.exec(QStringLiteral("select * from o_productie_genereaza_up(:data_doc, :tip_doc, :nr_doc, :scv, :articol)"), p);
+    svc.generatePlan(line, dsUP->value(QStringLiteral("articol")));
     requery(*dsup_plan);
     if (!dsup_plan->isEmpty()) recomputeDates();
 }
@@ -487,12 +477,6 @@ TfrmPerioada::TfrmPerioada() : Form(QStringLiteral("frmPerioada")) {
     root->addWidget(bb);
     connect(bb, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // the rows of the period's plans, numbered in the chart's order
-    ADOCommand1 = new SqlCommand(roleConnection(ConnectionRole::ConQIR),
-                                 QStringLiteral("create temp table tempgantt as "
-                                                "select * from o_productie_gantt_perioada(:Data_Incep, :data_sf)"),
-                                 this);
-    ADOCommand1->setObjectName(QStringLiteral("ADOCommand1"));
 }
 
 void TfrmPerioada::FormActivate() {
@@ -506,9 +490,8 @@ std::optional<Period> TfrmPerioada::askPeriod() {
 }
 
 void TfrmPerioada::fillTempGantt(const Period& p) {
-    ADOCommand1->setParam(QStringLiteral("Data_Incep"), Value(p.start));
-    ADOCommand1->setParam(QStringLiteral("data_sf"), Value(p.end));
-    ADOCommand1->execute();
+    // the rows of the period's plans, numbered in the chart's order
+    PlanService(*roleConnection(ConnectionRole::ConQIR)).fillPeriodChart(p.start, p.end);
 }
 
 // ---------------------------------------------------------------- TfrmGanttPer

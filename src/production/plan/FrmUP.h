@@ -24,7 +24,6 @@ class QScrollArea;
 namespace qir {
 class GanttView;
 class GanttChart;
-class SqlCommand;
 namespace grid {
 class GridWidget;
 }
@@ -126,7 +125,6 @@ public:
     void fillTempGantt(const Period& p) override;
     QDateEdit* DataIncep = nullptr;
     QDateEdit* DataSfarsit = nullptr;
-    SqlCommand* ADOCommand1 = nullptr;
 
 protected:
     void FormActivate() override;

@@ -1,13 +1,14 @@
 #include "production/service/FrmAparateContor.h"
 #include "production/WindowParts.h"
+#include "production/DocumentLookups.h"
+#include "production/service/MeteredDeviceService.h"
+#include "app/AppService.h"
 #include "app/CodeListPick.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
@@ -30,42 +31,10 @@ const QString kCitiri = QStringLiteral(
 const QString kDet = QStringLiteral(
     "select * from obiect_urm_chelt_contor_det where nr_obiect =:nr_obiect and nr_spira = :nr_spira and data_citire = "
     ":data_citire order by nr_obiect,nr_spira,scv,data_citire,articol");
-const QString kNrDoc = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
-const QString kPerioada = QStringLiteral("update data_list set data_incep = :data_incep, data_sf = :data_sf");
-const QString kBC = QStringLiteral(
-    "select o_generare_bc_din_citire_contor(:nr_obiect,:nr_spira, :magazie, :emitent,:data,:nrDoc)");
-const QString kFactura = QStringLiteral("select o_generare_factci_din_citire_contor(:data,:nrDoc,:NrObiect)");
-const QString kAreArticole = QStringLiteral(
-    "select exists (select from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and nr_spira = :nr_spira "
-    "and data_citire = :data_citire)");
-const QString kCopie = QStringLiteral(
-    "insert into obiect_urm_chelt_contor_det (nr_obiect,nr_spira,data_citire,scv,articol,contor,cant_proba,"
-    "pret_vanz_lei) (select nr_obiect,nr_spira, :data_citire1,scv,articol,contor,cant_proba,pret_vanz_lei from "
-    "obiect_urm_chelt_contor_det where data_citire=:data_citire and nr_obiect=:nr_obiect and nr_spira=:nr_spira)");
-const QString kScvNou = QStringLiteral(
-    "select coalesce(max(scv), 0) + 1 from obiect_urm_chelt_contor_det where nr_obiect = :nr_obiect and "
-    "nr_spira = :nr_spira and data_citire = :data_citire");
 QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt", kObiect)
 QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor", kCitiri)
 QIR_SQL_STATEMENT("production", "contor/dsobiect_urm_chelt_contor_det", kDet)
-QIR_SQL_STATEMENT("production", "contor/nrDoc", kNrDoc)
-QIR_SQL_STATEMENT("production", "contor/perioada", kPerioada)
-QIR_SQL_STATEMENT("production", "contor/o_generare_bc_din_citire_contor", kBC, "o_generare_bc_din_citire_contor")
-QIR_SQL_STATEMENT("production", "contor/o_generare_factci_din_citire_contor", kFactura,
-                  "o_generare_factci_din_citire_contor")
-QIR_SQL_STATEMENT("production", "contor/areArticole", kAreArticole)
-QIR_SQL_STATEMENT("production", "contor/copie", kCopie)
-QIR_SQL_STATEMENT("production", "contor/scvNou", kScvNou)
 
-
-
-QString nextNumber(Connection& c, const QString& tip, const Value& emitent, const Value& magazie, const Value& data) {
-    return c.scalar(kNrDoc, Params{{QStringLiteral("tip_doc"), Value(tip)},
-                                   {QStringLiteral("emitent"), emitent},
-                                   {QStringLiteral("magazie"), magazie},
-                                   {QStringLiteral("data_doc"), data}})
-        .asString();
-}
 using production::button;
 using production::gridOver;
 
@@ -100,12 +69,12 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
                                 {QStringLiteral("nr_spira"), QStringLiteral("nr_spira")},
                                 {QStringLiteral("data_citire"), QStringLiteral("data_citire")}});
     m_det->onNewRecord += [this](Dataset& d) {
-        Params p;
-        for (const char* f : {"nr_obiect", "nr_spira", "data_citire"}) {
+        for (const char* f : {"nr_obiect", "nr_spira", "data_citire"})
             d.setValue(QString::fromLatin1(f), m_citiri->value(QString::fromLatin1(f)));
-            p.set(QString::fromLatin1(f), m_citiri->value(QString::fromLatin1(f)));
-        }
-        d.setValue(QStringLiteral("scv"), m_det->connection()->scalar(kScvNou, p));
+        d.setValue(QStringLiteral("scv"), MeteredDeviceService(*m_det->connection())
+                                              .nextArticleScv({m_citiri->value(QStringLiteral("nr_obiect")),
+                                                               m_citiri->value(QStringLiteral("nr_spira")),
+                                                               m_citiri->value(QStringLiteral("data_citire"))}));
     };
 
     auto* root = new QVBoxLayout(this);
@@ -227,8 +196,7 @@ void TfrmAparateContor::scriePerioada(int row) {
             incep = m_citiri->valueAt(i, QStringLiteral("data_citire"));
             break;
         }
-    m_citiri->connection()->execCommand(
-        kPerioada, Params{{QStringLiteral("data_incep"), incep}, {QStringLiteral("data_sf"), sf}});
+    AppService::writeQueryPeriod(*m_citiri->connection(), incep.asDate(), sf.asDate());
 }
 
 int TfrmAparateContor::generareBonConsum() {
@@ -247,15 +215,12 @@ int TfrmAparateContor::generareBonConsum() {
             BusyCursor busy;
             const Value emitent = m_citiri->valueAt(i, QStringLiteral("emitent"));
             const Value data = m_citiri->valueAt(i, QStringLiteral("data_citire"));
-            const QString nr = nextNumber(c, QStringLiteral("BC"), emitent, magazie, data);
+            const QString nr =
+                production::proposedNumber(c, Value(QStringLiteral("BC")), emitent, magazie, data).asString();
             Transaction tx(c);
             scriePerioada(i);
-            c.exec(kBC, Params{{QStringLiteral("nr_obiect"), obiect},
-                               {QStringLiteral("nr_spira"), m_citiri->valueAt(i, QStringLiteral("nr_spira"))},
-                               {QStringLiteral("magazie"), magazie},
-                               {QStringLiteral("emitent"), emitent},
-                               {QStringLiteral("data"), data},
-                               {QStringLiteral("nrDoc"), Value(nr)}});
+            MeteredDeviceService(c).issueVoucher({obiect, m_citiri->valueAt(i, QStringLiteral("nr_spira")), data},
+                                                 magazie, emitent, nr);
             tx.commit();
             ++issued;
         }
@@ -272,9 +237,10 @@ void TfrmAparateContor::generareFactura() {
     for (int i = 0; i < m_citiri->recordCount(); ++i) {
         if (!m_citiri->valueAt(i, QStringLiteral("data_doc_factci")).isNull()) continue;
         const Value data = m_citiri->valueAt(i, QStringLiteral("data_citire"));
-        const QString nr = nextNumber(*m_citiri->connection(), QStringLiteral("FactCI"),
-                                      m_obiect->value(QStringLiteral("emitent")), m_obiect->value(QStringLiteral("magazie")),
-                                      data);
+        const QString nr = production::proposedNumber(*m_citiri->connection(), Value(QStringLiteral("FactCI")),
+                                                      m_obiect->value(QStringLiteral("emitent")),
+                                                      m_obiect->value(QStringLiteral("magazie")), data)
+                               .asString();
         scriePerioada(i);
         TfrmNrDoc& d = form<TfrmNrDoc>();
         d.propune(data.asDate(), nr, m_obiect->asString(QStringLiteral("nr_obiect")));
@@ -286,23 +252,20 @@ void TfrmAparateContor::generareFactura() {
 }
 
 int TfrmAparateContor::generareArticoleCitireNoua() {
-    Connection& c = *m_citiri->connection();
+    MeteredDeviceService svc(*m_citiri->connection());
     int filled = 0;
     for (int i = 0; i < m_citiri->recordCount(); ++i) {
-        Params here;
-        for (const char* f : {"nr_obiect", "nr_spira", "data_citire"})
-            here.set(QString::fromLatin1(f), m_citiri->valueAt(i, QString::fromLatin1(f)));
-        if (c.scalar(kAreArticole, here).asBool()) continue;
+        const MeterReading here{m_citiri->valueAt(i, QStringLiteral("nr_obiect")),
+                                m_citiri->valueAt(i, QStringLiteral("nr_spira")),
+                                m_citiri->valueAt(i, QStringLiteral("data_citire"))};
+        if (svc.hasArticles(here)) continue;
         // the previous reading of the same spiral (the first of a spiral gets nothing)
         const QString spira = m_citiri->valueAt(i, QStringLiteral("nr_spira")).asString();
         int prev = -1;
         for (int j = i - 1; j >= 0 && prev < 0; --j)
             if (m_citiri->valueAt(j, QStringLiteral("nr_spira")).asString() == spira) prev = j;
         if (prev < 0) continue;
-        Params p = here;
-        p.set(QStringLiteral("data_citire1"), here.value(QStringLiteral("data_citire")));
-        p.set(QStringLiteral("data_citire"), m_citiri->valueAt(prev, QStringLiteral("data_citire")));
-        if (c.execCommand(kCopie, p) > 0) ++filled;
+        if (svc.copyArticles(here, m_citiri->valueAt(prev, QStringLiteral("data_citire"))) > 0) ++filled;
     }
     m_det->refresh();
     return filled;
@@ -364,10 +327,7 @@ void TfrmNrDoc::genereaza() {
     {
         BusyCursor busy;
         // the function marks the reading with the invoice itself
-        roleConnection(ConnectionRole::ConQIR)
-            ->exec(kFactura, Params{{QStringLiteral("data"), Value(m_data->date())},
-                                    {QStringLiteral("nrDoc"), Value(m_nr->text())},
-                                    {QStringLiteral("NrObiect"), Value(m_obiect)}});
+        MeteredDeviceService(*roleConnection(ConnectionRole::ConQIR)).issueInvoice(m_data->date(), m_nr->text(), m_obiect);
     }
     dialogs().message(QStringLiteral("S-a generat factura client"));
     accept();

@@ -1,5 +1,7 @@
 #include "production/service/FrmPVD.h"
 #include "production/WindowParts.h"
+#include "production/DocumentLookups.h"
+#include "production/service/DisassemblyService.h"
 #include "production/service/FrmReteteDezasamblare.h"
 #include "app/WindowContracts.h"
 #include "app/CodeListPick.h"
@@ -8,8 +10,6 @@
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/Session.h"
 #include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
@@ -39,52 +39,20 @@ const QString kEmise = QStringLiteral(
     "select data_doc, tip_doc, nr_doc, data_doc_baza, tip_doc_baza, nr_doc_baza, data_stoc, scv from doc "
     "where tip_doc in('NIR','BC') and data_doc_baza =:data_doc and tip_doc_baza = :tip_doc and nr_doc_baza = :nr_doc "
     "and scv =:scv order by scv");
-const QString kNrDoc = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
-const QString kNextScv = QStringLiteral(
-    "select coalesce(max(scv), 0) + 1 from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
-const QString kEmitent =
-    QStringLiteral("select magazie_sursa_default, magazie_dest_default from emitent where emitent = :em");
-const QString kPropunere =
-    QStringLiteral("select nr_piese from o_productie_pvd_propunere(:data_doc, :tip_doc, :nr_doc, :scv, :emitent)");
-const QString kValZero = QStringLiteral(
-    "update doc_poz_piese_recuperate set val_unitara_recuperata = 0 where data_doc = :data_doc and tip_doc = :tip_doc "
-    "and nr_doc = :nr_doc and scv = :scv");
-const QString kGenerare = QStringLiteral(
-    "select mesaj from o_productie_generare_NIR_dezasamblare(:data_doc, :tip_doc, :nr_doc, :scv, :magazie_bc, :cant, "
-    ":emitent, :da_nu_bc)");
-const QString kStergere =
-    QStringLiteral("select mesaj from o_productie_stergere_doc_dezasamblare(:data_doc ,:tip_doc ,:nr_doc,:scv )");
-const QString kGrupa = QStringLiteral("select grupa_articol from articol where articol = :articol");
-const QString kStergerePiese = QStringLiteral(
-    "delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc =:nr_doc and "
-    "scv =:scv");
 QIR_SQL_STATEMENT("production", "pvd/dsdoc", kDoc)
 QIR_SQL_STATEMENT("production", "pvd/dsdoc_poz", kDocPoz)
 QIR_SQL_STATEMENT("production", "pvd/dspiese", kPiese)
 QIR_SQL_STATEMENT("production", "pvd/dsdoc_emise", kEmise)
-QIR_SQL_STATEMENT("production", "pvd/nrDoc", kNrDoc)
-QIR_SQL_STATEMENT("production", "pvd/nextScv", kNextScv)
-QIR_SQL_STATEMENT("production", "pvd/emitent", kEmitent)
-QIR_SQL_STATEMENT("production", "pvd/o_productie_pvd_propunere", kPropunere, "o_productie_pvd_propunere")
-QIR_SQL_STATEMENT("production", "pvd/valZero", kValZero)
-QIR_SQL_STATEMENT("production", "pvd/o_productie_generare_nir_dezasamblare", kGenerare,
-                  "o_productie_generare_nir_dezasamblare")
-QIR_SQL_STATEMENT("production", "pvd/o_productie_stergere_doc_dezasamblare", kStergere,
-                  "o_productie_stergere_doc_dezasamblare")
-QIR_SQL_STATEMENT("production", "pvd/stergerePiese", kStergerePiese)
-QIR_SQL_STATEMENT("production", "pvd/dsarticol", kGrupa)
 
 const QHash<QString, QString> kLineKey{{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                                        {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                                        {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")},
                                        {QStringLiteral("scv"), QStringLiteral("scv")}};
 
-
-
-Params lineKey(const Dataset& poz) {
-    Params p;
-    for (const char* f : {"data_doc", "tip_doc", "nr_doc", "scv"}) p.set(QString::fromLatin1(f), poz.value(QString::fromLatin1(f)));
-    return p;
+DocumentLineRef lineOf(const Dataset& poz) {
+    return {poz.asDate(QStringLiteral("data_doc")), poz.asString(QStringLiteral("tip_doc")),
+            poz.asString(QStringLiteral("nr_doc")), poz.asInt(QStringLiteral("scv")),
+            poz.asString(QStringLiteral("articol"))};
 }
 using production::button;
 using production::gridOver;
@@ -113,11 +81,9 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
         d.setValue(QStringLiteral("data_crono"), Value(QDateTime::currentDateTime()));
         d.setValue(QStringLiteral("data_doc"), Value(today));
         d.setValue(QStringLiteral("magazie_sursa"), Value(QStringLiteral("0024")));
-        Params p{{QStringLiteral("tip_doc"), Value(QStringLiteral("PVD"))},
-                 {QStringLiteral("emitent"), Value(profile().gEmitent)},
-                 {QStringLiteral("magazie"), Value(QStringLiteral("0024"))},
-                 {QStringLiteral("data_doc"), Value(today)}};
-        d.setValue(QStringLiteral("nr_doc"), m_doc->connection()->scalar(kNrDoc, p));
+        d.setValue(QStringLiteral("nr_doc"),
+                   production::proposedNumber(*m_doc->connection(), Value(QStringLiteral("PVD")),
+                                              Value(profile().gEmitent), Value(QStringLiteral("0024")), Value(today)));
     };
     m_poz = new Dataset(c, kDocPoz, this);
     m_poz->setObjectName(QStringLiteral("dsdoc_poz"));
@@ -131,12 +97,12 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
             dialogs().message(QStringLiteral("Tastati Commit sau RollBack.."));
             throw AbortSilently();
         }
-        Params p;
-        for (const char* f : {"data_doc", "tip_doc", "nr_doc"}) {
+        for (const char* f : {"data_doc", "tip_doc", "nr_doc"})
             d.setValue(QString::fromLatin1(f), m_doc->value(QString::fromLatin1(f)));
-            p.set(QString::fromLatin1(f), m_doc->value(QString::fromLatin1(f)));
-        }
-        d.setValue(QStringLiteral("scv"), m_poz->connection()->scalar(kNextScv, p));
+        d.setValue(QStringLiteral("scv"),
+                   production::nextLineScv(*m_poz->connection(), m_doc->value(QStringLiteral("data_doc")),
+                                           m_doc->value(QStringLiteral("tip_doc")),
+                                           m_doc->value(QStringLiteral("nr_doc"))));
     };
     m_piese = new Dataset(c, kPiese, this);
     m_piese->setObjectName(QStringLiteral("dspiese_recuperate"));
@@ -149,10 +115,8 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
             d.setValue(QString::fromLatin1(f), m_poz->value(QString::fromLatin1(f)));
         d.setValue(QStringLiteral("este_defecta"), Value(false));
         d.setValue(QStringLiteral("cant_recuperata"), Value(Decimal()));
-        const Result e = m_piese->connection()->exec(
-            kEmitent, Params{{QStringLiteral("em"), m_doc->value(QStringLiteral("emitent"))}});
-        const Value sursa = e.rowCount() ? e.value(0, 0) : Value();
-        const Value dest = e.rowCount() ? e.value(0, 1) : Value();
+        const auto [sursa, dest] =
+            DisassemblyService(*m_piese->connection()).operatorWarehouses(m_doc->value(QStringLiteral("emitent")));
         if (sursa.isNull())
             dialogs().message(QStringLiteral("Completati magazie_sursa_default pentru emitentul de pe document"));
         else d.setValue(QStringLiteral("magazie_consum"), sursa);
@@ -271,10 +235,8 @@ bool TfrmPVD::requireLineSaved() {
 void TfrmPVD::dezasamblareProdus() {
     if (!requireLineSaved()) return;
     BusyCursor busy;
-    Params p = lineKey(*m_poz);
-    p.set(QStringLiteral("emitent"), Value(profile().gEmitent));
     try {
-        m_poz->connection()->exec(kPropunere, p);
+        DisassemblyService(*m_poz->connection()).proposeParts(lineOf(*m_poz), profile().gEmitent);
     } catch (const DbError& e) {
         // the group has no recipe and the article no earlier disassembly
         if (e.message().startsWith(QLatin1String("Nu exista retete"))) {
@@ -299,16 +261,9 @@ void TfrmPVD::generareBcNir() {
     QString mesaj;
     {
         BusyCursor busy;
-        Connection& c = *m_poz->connection();
-        Params p = lineKey(*m_poz);
-        Transaction tx(c);
-        c.execCommand(kValZero, p);
-        p.set(QStringLiteral("magazie_bc"), m_doc->value(QStringLiteral("magazie_sursa")));
-        p.set(QStringLiteral("cant"), m_poz->value(QStringLiteral("cant")));
-        p.set(QStringLiteral("emitent"), Value(profile().gEmitent));
-        p.set(QStringLiteral("da_nu_bc"), Value(true));
-        mesaj = c.scalar(kGenerare, p).asString();
-        tx.commit();
+        mesaj = DisassemblyService(*m_poz->connection())
+                    .generateDocuments(lineOf(*m_poz), m_doc->value(QStringLiteral("magazie_sursa")),
+                                       m_poz->value(QStringLiteral("cant")), profile().gEmitent);
     }
     dialogs().message(mesaj);
     m_piese->refresh();
@@ -323,7 +278,7 @@ void TfrmPVD::stergereDocEmise() {
     }
     QString mesaj;
     try {
-        mesaj = m_poz->connection()->scalar(kStergere, lineKey(*m_poz)).asString();
+        mesaj = DisassemblyService(*m_poz->connection()).deleteDocuments(lineOf(*m_poz));
     } catch (const DbError& e) {
         dialogs().message(e.message());
         return;
@@ -334,11 +289,8 @@ void TfrmPVD::stergereDocEmise() {
 
 void TfrmPVD::cautareDezasamblariAnterioare() {
     if (!requireLineSaved()) return;
-    const Value grupa = m_poz->connection()->scalar(
-        kGrupa, Params{{QStringLiteral("articol"), m_poz->value(QStringLiteral("articol"))}});
-    const DocumentLineRef line{m_poz->asDate(QStringLiteral("data_doc")), m_poz->asString(QStringLiteral("tip_doc")),
-                               m_poz->asString(QStringLiteral("nr_doc")), m_poz->asInt(QStringLiteral("scv")),
-                               m_poz->asString(QStringLiteral("articol"))};
+    const Value grupa = production::articleGroup(*m_poz->connection(), m_poz->value(QStringLiteral("articol")));
+    const DocumentLineRef line = lineOf(*m_poz);
     if (cautareReteta(line, grupa.isNull() ? QString() : grupa.asString(), m_poz->value(QStringLiteral("cant"))) !=
         RecipeSearch::Refused)
         m_piese->refresh();
@@ -370,7 +322,7 @@ bool TfrmPVD::alegeMagaziePiesa(const QString& field) {
 
 void TfrmPVD::stergerePozitii() {
     if (!requireLineSaved()) return;
-    m_poz->connection()->execCommand(kStergerePiese, lineKey(*m_poz));
+    DisassemblyService(*m_poz->connection()).deleteParts(lineOf(*m_poz));
     m_piese->refresh();
 }
 

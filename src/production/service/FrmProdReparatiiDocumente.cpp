@@ -16,6 +16,8 @@
 #include "core/grid/GridWidget.h"
 #include "production/service/FrmProdReparatiiInService.h"
 #include "production/service/FrmServiceAlegeri.h"
+#include "production/service/DisassemblyService.h"
+#include "production/service/RepairSheetService.h"
 
 namespace qir {
 
@@ -24,10 +26,9 @@ namespace {
 const QString kMaterialeInEditare = QStringLiteral("Apasati Commit sau RollBack..pe forma de materiale");
 const QString kManoperaInEditare = QStringLiteral("Apasati Commit sau RollBack..pe forma de manopera");
 
-Params sheetKey(const Dataset& h) {
-    return {{"data_doc", h.value(QStringLiteral("data_doc"))},
-            {"tip_doc", h.value(QStringLiteral("tip_doc"))},
-            {"nr_doc", h.value(QStringLiteral("nr_doc"))}};
+DocumentKey sheetKey(const Dataset& h) {
+    return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")),
+            h.asString(QStringLiteral("nr_doc"))};
 }
 
 // The row chosen in a grid: exactly one selected, else the refusal shown.
@@ -47,26 +48,13 @@ bool oneSelected(grid::GridWidget& g, const QString& several, const QString& non
 } // namespace
 
 bool TfrmProdReparatiiInService::sheetHasMaterials() {
-    return session().conQIR
-        .scalar(QStringLiteral("select exists (select from doc_poz_component c join articol a on a.articol = c.articol "
-                               "where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and not "
-                               "a.da_nu_operatie)"),
-                sheetKey(header()))
-        .asBool();
+    return RepairSheetService(session().conQIR).hasMaterials(sheetKey(header()));
 }
 
 // The sheet's own voucher or receipt (generated or linked); the documents of
 // single lines (a disassembly) do not count.
 bool TfrmProdReparatiiInService::sheetHasDocument(const QString& tipDoc) {
-    Params p = sheetKey(header());
-    p.set(QStringLiteral("vtip_doc"), tipDoc);
-    return session().conQIR
-        .scalar(QStringLiteral("select exists (select from doc_creare c join doc d on d.data_doc = c.data_doc and "
-                               "d.tip_doc = c.tip_doc and d.nr_doc = c.nr_doc where c.data_doc_sursa = :data_doc and "
-                               "c.tip_doc_sursa = :tip_doc and c.nr_doc_sursa = :nr_doc and c.tip_doc = :vtip_doc and "
-                               "d.scv is null)"),
-                p)
-        .asBool();
+    return RepairSheetService(session().conQIR).hasDocument(sheetKey(header()), tipDoc);
 }
 
 bool TfrmProdReparatiiInService::emitereBC() { return emitereDoc(QStringLiteral("BC")); }
@@ -103,24 +91,15 @@ bool TfrmProdReparatiiInService::emitereDoc(const QString& tipDoc) {
     const QString nr = dlg.nrDoc();
     {
         BusyCursor busy;
-        const Value none;
-        session().conQIR.scalar(
-            QStringLiteral("select o_productie_generare_doc_service(:data_doc, :tip_doc, :nr_doc, :mag, :emitent, "
-                           ":operator, :com_int, :loc, :eu_punct_lucru, :data_doc_sursa, :tip_doc_sursa, "
-                           ":nr_doc_sursa, :operarestoc)"),
-            {{"data_doc", dlg.dataDoc()},
-             {"tip_doc", tipDoc},
-             {"nr_doc", nr},
-             {"mag", mag.isEmpty() ? none : Value(mag)},
-             {"emitent", profile().gEmitent},
-             {"operator", profile().gEmitent},
-             {"com_int", header().value(QStringLiteral("com_int"))},
-             {"loc", header().value(QStringLiteral("loc"))},
-             {"eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru"))},
-             {"data_doc_sursa", header().value(QStringLiteral("data_doc"))},
-             {"tip_doc_sursa", header().value(QStringLiteral("tip_doc"))},
-             {"nr_doc_sursa", header().value(QStringLiteral("nr_doc"))},
-             {"operarestoc", true}});
+        RepairSheetService::IssuedDocument d;
+        d.doc = {dlg.dataDoc(), tipDoc, nr};
+        d.magazie = mag.isEmpty() ? Value() : Value(mag);
+        d.emitent = Value(profile().gEmitent);
+        d.operatorName = Value(profile().gEmitent);
+        d.comInt = header().value(QStringLiteral("com_int"));
+        d.loc = header().value(QStringLiteral("loc"));
+        d.euPunctLucru = header().value(QStringLiteral("eu_punct_lucru"));
+        RepairSheetService(session().conQIR).issueDocument(sheetKey(header()), d);
     }
     dialogs().message(QStringLiteral("S-a emis %1 ").arg(tipDoc) + nr);
     return true;
@@ -136,34 +115,25 @@ bool TfrmProdReparatiiInService::emitereFactura() {
         dialogs().message(kManoperaInEditare);
         return false;
     }
-    Params p = sheetKey(header());
-    p.set(QStringLiteral("scv"), lines().value(QStringLiteral("scv")));
+    RepairSheetService svc(session().conQIR);
+    const DocumentKey sheet = sheetKey(header());
+    const Value scv = lines().value(QStringLiteral("scv"));
     QString mesaj;
     try {
         BusyCursor busy;
-        Params q = p;
-        q.set(QStringLiteral("emitent"), profile().gEmitent);
-        const Value v = session().conQIR.scalar(
-            QStringLiteral("select mesaj from o_productie_generare_factci_din_repserv(:data_doc, :tip_doc, :nr_doc, "
-                           ":scv, :emitent)"),
-            q);
-        mesaj = v.isNull() ? QString() : v.asString();
+        mesaj = svc.invoiceLine(sheet, scv, profile().gEmitent);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
     dialogs().message(mesaj);
     // the invoice of the line, listed under "Documente create" and printed
-    const Result f = session().conQIR.exec(
-        QStringLiteral("select data_doc, tip_doc, nr_doc from doc where data_doc_baza = :data_doc and tip_doc_baza = "
-                       ":tip_doc and nr_doc_baza = :nr_doc and scv = :scv and tip_doc='FactCI'"),
-        p);
-    if (f.rowCount() == 0) return false;
+    const std::optional<DocumentKey> f = svc.lineInvoice(sheet, scv);
+    if (!f) return false;
     reloadSheetLists();
     if (const auto t = TfrmAlegeTipizat::alegeTipizat(QStringLiteral("FactCI"), false);
         t && t->da_nu_r_java_service) {
-        const QString err = ensureFrmProcedures(session()).printDocNume(f.value(0, 0).asDate(), f.value(0, 1).asString(),
-                                                               f.value(0, 2).asString(), true, t->r_java_service,
-                                                               t->r_java_service, QStringLiteral("open"), 1);
+        const QString err = ensureFrmProcedures(session()).printDocNume(
+            f->dataDoc, f->tipDoc, f->nrDoc, true, t->r_java_service, t->r_java_service, QStringLiteral("open"), 1);
         if (!err.isEmpty()) dialogs().message(err, MessageKind::Error);
     }
     return true;
@@ -187,13 +157,9 @@ bool TfrmProdReparatiiInService::dezasamblare() {
                         lines().asString(QStringLiteral("articol"))};
     w.setLine(ref, lines().value(QStringLiteral("cant")));
     w.refreshParts();
-    if (w.dsdoc_poz_piese_recuperate.isEmpty()) {
+    if (!w.hasParts()) {
         BusyCursor busy;
-        session().pgConn.scalar(
-            QStringLiteral("select nr_piese from o_productie_generare_dezasamblare(:data_doc, :tip_doc, :nr_doc, :scv, "
-                           ":emitent)"),
-            {{"data_doc", ref.dataDoc}, {"tip_doc", ref.tipDoc}, {"nr_doc", ref.nrDoc}, {"scv", ref.scv},
-             {"emitent", profile().gEmitent}});
+        DisassemblyService(session().pgConn).generateParts(ref, profile().gEmitent);
     }
     w.showForm();
     w.refreshParts();
@@ -202,14 +168,16 @@ bool TfrmProdReparatiiInService::dezasamblare() {
 
 bool TfrmProdReparatiiInService::alegeCertificat() {
     if (!hasDocument()) return false;
-    auto& l = form<TfrmProdCertGarAlege>();
-    if (!l.pick() || l.ds.isEmpty()) return false;
+    const auto c = form<TfrmProdCertGarAlege>().chooseCertificate();
+    if (!c) return false;
     if (!header().isEditing()) header().edit();
-    header().setValue(QStringLiteral("data_doc_baza"), l.ds.value(QStringLiteral("data_doc")));
-    header().setValue(QStringLiteral("tip_doc_baza"), l.ds.value(QStringLiteral("tip_doc")));
-    header().setValue(QStringLiteral("nr_doc_baza"), l.ds.value(QStringLiteral("nr_doc")));
-    for (const char* f : {"titular_contract", "delegat_nume", "partener", "transport_nr"})
-        header().setValue(QString::fromLatin1(f), l.ds.value(QString::fromLatin1(f)));
+    header().setValue(QStringLiteral("data_doc_baza"), c->dataDoc);
+    header().setValue(QStringLiteral("tip_doc_baza"), c->tipDoc);
+    header().setValue(QStringLiteral("nr_doc_baza"), c->nrDoc);
+    header().setValue(QStringLiteral("titular_contract"), c->titularContract);
+    header().setValue(QStringLiteral("delegat_nume"), c->delegatNume);
+    header().setValue(QStringLiteral("partener"), c->partener);
+    header().setValue(QStringLiteral("transport_nr"), c->transportNr);
     return true;
 }
 
@@ -225,20 +193,10 @@ bool TfrmProdReparatiiInService::generareDinCertificat() {
     }
     try {
         BusyCursor busy;
-        Transaction t(session().conQIR);
-        Params p = sheetKey(header());
-        p.set(QStringLiteral("data_doc_baza"), header().value(QStringLiteral("data_doc_baza")));
-        p.set(QStringLiteral("tip_doc_baza"), header().value(QStringLiteral("tip_doc_baza")));
-        p.set(QStringLiteral("nr_doc_baza"), header().value(QStringLiteral("nr_doc_baza")));
-        p.set(QStringLiteral("emitent"), profile().gEmitent);
-        session().conQIR.exec(
-            QStringLiteral("select * from o_gen_generare_pozitii_document_negru(:data_doc_baza, :tip_doc_baza, "
-                           ":nr_doc_baza, :data_doc, :tip_doc, :nr_doc, :emitent, false, 'Lei', 1, false, false, false)"),
-            p);
-        session().conQIR.execCommand(QStringLiteral("update doc_poz set data_incep=current_date, data_sf=null where "
-                                                    "data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc"),
-                                     sheetKey(header()));
-        t.commit();
+        RepairSheetService(session().conQIR)
+            .linesFromCertificate(sheetKey(header()), header().value(QStringLiteral("data_doc_baza")),
+                                  header().value(QStringLiteral("tip_doc_baza")),
+                                  header().value(QStringLiteral("nr_doc_baza")), profile().gEmitent);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return false;
@@ -254,24 +212,17 @@ bool TfrmProdReparatiiInService::adaugaConsumuri() {
     if (!l.pick()) return false;
     BusyCursor busy;
     bool linked = false;
+    const auto bc = l.takeVoucher();
     try {
-        if (l.ds.isEmpty()) {
+        if (!bc) {
             dialogs().message(QStringLiteral("Nu exista bonuri in perioada!"));
         } else {
-            Params p = sheetKey(header());
-            p.set(QStringLiteral("bc_data"), l.ds.value(QStringLiteral("data_doc")));
-            p.set(QStringLiteral("bc_tip"), l.ds.value(QStringLiteral("tip_doc")));
-            p.set(QStringLiteral("bc_nr"), l.ds.value(QStringLiteral("nr_doc")));
-            session().conQIR.execCommand(
-                QStringLiteral("insert into doc_creare(data_doc_sursa,tip_doc_sursa,nr_doc_sursa,data_doc,tip_doc, "
-                               "nr_doc) values(:data_doc, :tip_doc, :nr_doc, :bc_data, :bc_tip, :bc_nr)"),
-                p);
+            RepairSheetService(session().conQIR).linkVoucher(sheetKey(header()), bc->dataDoc, bc->tipDoc, bc->nrDoc);
             linked = true;
         }
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
-    l.ds.close();
     reloadSheetLists();
     return linked;
 }

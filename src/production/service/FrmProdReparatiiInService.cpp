@@ -6,6 +6,8 @@
 #include "core/grid/GridWidget.h"
 #include "app/CodeListWindow.h"
 #include "production/service/FrmServiceNomenclatoare.h"
+#include "production/service/RepairSheetService.h"
+#include "production/DocumentLookups.h"
 #include "production/service/ServiceRules.h"
 #include <QApplication>
 #include <QDateEdit>
@@ -245,9 +247,6 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     m_obs = lineDetail(QStringLiteral("select data_doc, tip_doc, nr_doc, scv, obs from doc_poz_obs where data_doc = "
                                       ":data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc and scv = :scv"),
                        QStringLiteral("doc_poz_obs"), kLineKey, QStringLiteral("dsdoc_poz_obs"));
-    m_articol = new Dataset(c, QStringLiteral("select articol, grupa_articol from articol where articol = :articol"), this);
-    m_articol->setObjectName(QStringLiteral("dsarticol"));
-    m_articol->setMaster(&lines(), {{QStringLiteral("articol"), QStringLiteral("articol")}}, false);
     m_email = new Dataset(c, QStringLiteral("select * from doc_email where data_doc = :data_doc and tip_doc = :tip_doc "
                                             "and nr_doc = :nr_doc and eroare_transmitere is null order by "
                                             "data_timp_crt desc"),
@@ -456,7 +455,7 @@ void TfrmProdReparatiiInService::FormShow() {
     const bool first = !header().isActive();
     TDocEditorWindow::FormShow();   // empty the first time; a sheet shown again stays
     if (!first) return;
-    for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email, m_articol}) reopenOrRefresh(*d);
+    for (Dataset* d : {m_docBaza, m_manopera, m_materiale, m_defecte, m_obs, m_email}) reopenOrRefresh(*d);
 }
 
 void TfrmProdReparatiiInService::reloadSheetLists() {
@@ -468,18 +467,13 @@ bool TfrmProdReparatiiInService::isSupervisor() const {
 }
 
 QString TfrmProdReparatiiInService::lineGroup() {
-    m_articol->close();
-    m_articol->setParam(QStringLiteral("articol"), lines().value(QStringLiteral("articol")));
-    m_articol->open();
-    return m_articol->isEmpty() ? QString() : m_articol->asString(QStringLiteral("grupa_articol"));
+    const Value g = production::articleGroup(conn(), lines().value(QStringLiteral("articol")));
+    return g.isNull() ? QString() : g.asString();
 }
 
 QString TfrmProdReparatiiInService::courierEmails(const QString& grDoc) {
     if (grDoc != QLatin1String("FAN") && grDoc != QLatin1String("NEMO")) return {};
-    const Result r = conn().exec(QStringLiteral("select cheie, valoare from service_config where cheie in "
-                                                "('email_fan', 'email_nemo', 'email_suport')"));
-    QHash<QString, QString> cfg;
-    for (int i = 0; i < r.rowCount(); ++i) cfg.insert(r.value(i, 0).asString(), r.value(i, 1).asString());
+    const QHash<QString, QString> cfg = RepairSheetService(conn()).courierMailSettings();
     return service::courierEmails(grDoc, cfg.value(QStringLiteral("email_fan")), cfg.value(QStringLiteral("email_nemo")),
                                   cfg.value(QStringLiteral("email_suport")));
 }

@@ -31,7 +31,6 @@ public:
     Dataset& dsObs() { return *m_obs; }
     Dataset& dsManopera() { return *m_manopera; }
     Dataset& dsMateriale() { return *m_materiale; }
-    Dataset& dsArticol() { return *m_articol; }
     // per sheet
     Dataset& dsEmail() { return *m_email; }
     Dataset& dsDocBaza() { return *m_docBaza; }
@@ -142,7 +141,6 @@ private:
     Dataset* m_obs = nullptr;
     Dataset* m_manopera = nullptr;
     Dataset* m_materiale = nullptr;
-    Dataset* m_articol = nullptr;
     Dataset* m_email = nullptr;
     Dataset* m_docBaza = nullptr;
     grid::GridWidget* m_gManopera = nullptr;

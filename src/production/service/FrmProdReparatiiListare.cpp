@@ -15,6 +15,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
 #include "production/service/FrmProdReparatiiInService.h"
+#include "production/service/RepairSheetService.h"
 
 namespace qir {
 
@@ -106,19 +107,7 @@ QString TfrmProdReparatiiInService::sqlDocPozListareFisa() {
         "p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc and p.scv = :scv");
 }
 
-QString TfrmProdReparatiiInService::sqlPartener() {
-    return QStringLiteral(
-        "select p.partener, cast(coalesce(pl.adr_pl_localitate, p.adr_localitate, p.localit) as varchar(100)) as "
-        "localit, d.partener_punct_lucru, coalesce(pl.adresa_punct_lucru, p.adresa) as adresa, coalesce(pl.telefon_pl, "
-        "p.telefon) as telefon, p.cod_postal_adresa, p.email_adr, p.tara, cast(coalesce(pl.adr_pl_judet, p.adr_judet) "
-        "as varchar(100)) as judet, p.adr_localitate, p.adr_judet, p.adr_strada, p.adr_nr_strada, p.adr_adresa, "
-        "cast(case when p.adr_strada is null and p.adr_nr_strada is null and p.adr_adresa is null then "
-        "coalesce(pl.adresa_punct_lucru, p.adresa) else coalesce(pl.adresa_punct_lucru, coalesce(p.adr_strada, '') || "
-        "' ' || coalesce(p.adr_nr_strada, '') || ' ' || coalesce(p.adr_adresa, '')) end as varchar(100)) as "
-        "adresa_lista from doc d join partener p on p.partener = d.partener left join partener_punct_lucru pl on "
-        "pl.partener = d.partener and pl.partener_punct_lucru = d.partener_punct_lucru where d.data_doc = :data_doc "
-        "and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
-}
+QString TfrmProdReparatiiInService::sqlPartener() { return RepairSheetService::partnerAddressSql(); }
 
 bool TfrmProdReparatiiInService::trimiteComandaCurier() {
     if (!hasDocument()) return false;
@@ -304,11 +293,9 @@ bool TfrmProdReparatiiInService::calculatorTransport() {
     if (rows.isEmpty())
         for (int i = 0; i < lines().recordCount(); ++i) rows << i;
     for (int i : rows) r.articole << lines().valueAt(i, QStringLiteral("articol")).asString();
-    const Result client = header().connection()->exec(
-        sqlPartener(), {{"data_doc", Value(k.dataDoc)}, {"tip_doc", Value(k.tipDoc)}, {"nr_doc", Value(k.nrDoc)}});
-    if (client.rowCount() > 0) {
-        r.partener = client.value(0, QStringLiteral("partener")).asString();
-        r.localitate = client.value(0, QStringLiteral("localit")).asString();
+    if (const auto client = RepairSheetService(*header().connection()).partnerAndLocality(k)) {
+        r.partener = client->first;
+        r.localitate = client->second;
     }
     const std::optional<TransportCost> cost =
         contractOf<TransportCalculator>(QStringLiteral("TfrmCalculatorTransport")).calculateTransport(r);

@@ -1,40 +1,15 @@
 #include "production/service/FrmReteteDezasamblare.h"
 #include "production/WindowParts.h"
+#include "production/service/DisassemblyService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
-#include "core/Params.h"
-#include "core/Result.h"
 #include "core/Session.h"
-#include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qir {
-
-namespace {
-const QString kPiese = QStringLiteral(
-    "select piesa_standard, piesa_recuperata from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = "
-    ":tip_doc and nr_doc = :nr_doc and scv = :scv order by piesa_standard, piesa_recuperata, este_defecta");
-const QString kCautare = QStringLiteral("select o_productie_cautare_reteta(:grupa_articol)");
-const QString kAsociere = QStringLiteral(
-    "select o_productie_asociere_reteta(:pdata_doc, :ptip_doc, :pnr_doc, :pscv, :particol, :pemitent)");
-const QString kCantitate = QStringLiteral(
-    "update doc_poz_piese_recuperate set cant_recuperata = :pcant where data_doc = :pdata_doc and tip_doc = "
-    ":ptip_doc and nr_doc = :pnr_doc and scv = :pscv");
-QIR_SQL_STATEMENT("production", "retete/piese", kPiese)
-QIR_SQL_STATEMENT("production", "retete/o_productie_cautare_reteta", kCautare, "o_productie_cautare_reteta")
-QIR_SQL_STATEMENT("production", "retete/o_productie_asociere_reteta", kAsociere, "o_productie_asociere_reteta")
-QIR_SQL_STATEMENT("production", "retete/cantitate", kCantitate)
-
-Params linePrefixed(const DocumentLineRef& l) {
-    return Params{{QStringLiteral("pdata_doc"), Value(l.dataDoc)},
-                  {QStringLiteral("ptip_doc"), Value(l.tipDoc)},
-                  {QStringLiteral("pnr_doc"), Value(l.nrDoc)},
-                  {QStringLiteral("pscv"), Value(l.scv)}};
-}
-} // namespace
 
 TfrmReteteDezasamblare::TfrmReteteDezasamblare(QWidget* parent)
     : Form(QStringLiteral("frmReteteDezasamblare"), parent) {
@@ -88,12 +63,10 @@ bool TfrmReteteDezasamblare::reopen() {
 
 bool TfrmReteteDezasamblare::asociereReteta() {
     if (!dsRetetaM.isActive() || dsRetetaM.isEmpty()) return false;
-    Params p = linePrefixed(m_line);
-    p.set(QStringLiteral("particol"), dsRetetaM.value(QStringLiteral("articol")));
-    p.set(QStringLiteral("pemitent"), Value(m_emitent));
     {
         BusyCursor busy;
-        dsRetetaM.connection()->scalar(kAsociere, p);
+        DisassemblyService(*dsRetetaM.connection())
+            .associateRecipe(m_line, dsRetetaM.value(QStringLiteral("articol")), m_emitent);
     }
     done(QDialog::Accepted);
     return true;
@@ -101,19 +74,15 @@ bool TfrmReteteDezasamblare::asociereReteta() {
 
 RecipeSearch cautareReteta(const DocumentLineRef& line, const QString& grupaArticol, const Value& cantLinie) {
     TfrmReteteDezasamblare& list = form<TfrmReteteDezasamblare>();
-    Connection& conn = *list.dsRetetaM.connection();
-    const Result parts = conn.exec(kPiese, Params{{QStringLiteral("data_doc"), Value(line.dataDoc)},
-                                                  {QStringLiteral("tip_doc"), Value(line.tipDoc)},
-                                                  {QStringLiteral("nr_doc"), Value(line.nrDoc)},
-                                                  {QStringLiteral("scv"), Value(line.scv)}});
-    if (parts.rowCount() > 0 && parts.value(0, 0).asString() != parts.value(0, 1).asString()) {
-        dialogs().message(QStringLiteral("Piesa standard diferita de  piesa reala la pozitia ") +
-                          parts.value(0, 0).asString());
+    DisassemblyService svc(*list.dsRetetaM.connection());
+    const auto part = svc.firstPart(line);
+    if (part && part->first != part->second) {
+        dialogs().message(QStringLiteral("Piesa standard diferita de  piesa reala la pozitia ") + part->first);
         return RecipeSearch::Refused;
     }
     {
         BusyCursor busy;
-        conn.scalar(kCautare, Params{{QStringLiteral("grupa_articol"), Value(grupaArticol)}});
+        svc.searchRecipes(grupaArticol);
     }
     if (!list.reopen()) {
         dialogs().message(QStringLiteral("Nu exista retete asociate grupei de produse ") + grupaArticol);
@@ -121,11 +90,7 @@ RecipeSearch cautareReteta(const DocumentLineRef& line, const QString& grupaArti
     }
     list.setLine(line, list.profile().gEmitent);
     list.showModal();
-    if (!cantLinie.isNull()) {
-        Params p = linePrefixed(line);
-        p.set(QStringLiteral("pcant"), cantLinie);
-        conn.execCommand(kCantitate, p);
-    }
+    if (!cantLinie.isNull()) svc.setRecoveredQuantity(line, cantLinie);
     return RecipeSearch::Shown;
 }
 

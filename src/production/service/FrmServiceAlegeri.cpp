@@ -1,5 +1,7 @@
 #include "production/service/FrmServiceAlegeri.h"
 #include "production/service/FrmReteteDezasamblare.h"
+#include "production/service/DisassemblyService.h"
+#include "production/DocumentLookups.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -130,6 +132,13 @@ TfrmProdCertGarAlege::TfrmProdCertGarAlege(QWidget* parent)
                 QStringLiteral("titular_contract")});
 }
 
+std::optional<TfrmProdCertGarAlege::Certificate> TfrmProdCertGarAlege::chooseCertificate() {
+    if (!pick() || ds.isEmpty()) return std::nullopt;
+    auto v = [this](const char* f) { return ds.value(QString::fromLatin1(f)); };
+    return Certificate{v("data_doc"),     v("tip_doc"),  v("nr_doc"),      v("titular_contract"),
+                       v("delegat_nume"), v("partener"), v("transport_nr")};
+}
+
 void TfrmProdCertGarAlege::FormShow() {
     ds.setSql(cbToate->isChecked() ? sqlToate() : sqlNefolosite());
     reopen();
@@ -162,6 +171,15 @@ TfrmProdRepAlegeBC::TfrmProdRepAlegeBC(QWidget* parent)
     rootLayout()->insertLayout(0, bar);
     addColumns({QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                 QStringLiteral("com_int")});
+}
+
+std::optional<TfrmProdRepAlegeBC::Voucher> TfrmProdRepAlegeBC::takeVoucher() {
+    std::optional<Voucher> out;
+    if (!ds.isEmpty())
+        out = Voucher{ds.value(QStringLiteral("data_doc")), ds.value(QStringLiteral("tip_doc")),
+                      ds.value(QStringLiteral("nr_doc"))};
+    ds.close();
+    return out;
 }
 
 void TfrmProdRepAlegeBC::FormShow() {
@@ -287,13 +305,8 @@ bool Tfrmdoc_poz_piese_recuperate::emitereNir() {
     QString mesaj;
     {
         BusyCursor busy;
-        const Value v = session().conQIR.scalar(
-            QStringLiteral("select mesaj from o_productie_generare_nir_dezasamblare(:data_doc, :tip_doc, :nr_doc, "
-                           ":scv, :magazie_bc, :cant, :emitent, :da_nu_bc)"),
-            {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc},
-             {"scv", m_line.scv}, {"magazie_bc", m_magazieBc}, {"cant", m_cant}, {"emitent", profile().gEmitent},
-             {"da_nu_bc", m_daNuBc}});
-        mesaj = v.isNull() ? QString() : v.asString();
+        mesaj = DisassemblyService(session().conQIR)
+                    .generateReceipt(m_line, m_magazieBc, m_cant, profile().gEmitent, m_daNuBc);
     }
     dialogs().message(mesaj);
     refreshParts();
@@ -304,8 +317,7 @@ bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
     if (m_line.nrDoc.isEmpty()) return false;
     auto& d = dsdoc_poz_piese_recuperate;
     if (d.isEditing()) d.post();
-    const Value grupa = d.connection()->scalar(QStringLiteral("select grupa_articol from articol where articol = :articol"),
-                                               {{"articol", m_line.articol}});
+    const Value grupa = production::articleGroup(*d.connection(), Value(m_line.articol));
     const RecipeSearch r = qir::cautareReteta(m_line, grupa.isNull() ? QString() : grupa.asString(), m_cant);
     refreshParts();
     return r == RecipeSearch::Shown;
@@ -314,10 +326,7 @@ bool Tfrmdoc_poz_piese_recuperate::cautareReteta() {
 void Tfrmdoc_poz_piese_recuperate::FormClose() {
     // the parts whose real part was never chosen go
     if (m_line.nrDoc.isEmpty()) return;
-    session().pgConn.execCommand(
-        QStringLiteral("delete from doc_poz_piese_recuperate where data_doc = :data_doc and tip_doc = :tip_doc and "
-                       "nr_doc = :nr_doc and scv = :scv and piesa_standard = piesa_recuperata"),
-        {{"data_doc", m_line.dataDoc}, {"tip_doc", m_line.tipDoc}, {"nr_doc", m_line.nrDoc}, {"scv", m_line.scv}});
+    DisassemblyService(session().pgConn).deleteUnchosenParts(m_line);
     if (dsdoc_poz_piese_recuperate.isActive()) dsdoc_poz_piese_recuperate.refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include <QDate>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -59,6 +60,11 @@ class TfrmProdCertGarAlege : public TServicePickList {
     Q_OBJECT
 public:
     explicit TfrmProdCertGarAlege(QWidget* parent = nullptr);
+    // The certificate chosen: the list shown, "Ok" pressed on a row (empty otherwise).
+    struct Certificate {
+        Value dataDoc, tipDoc, nrDoc, titularContract, delegatNume, partener, transportNr;
+    };
+    std::optional<Certificate> chooseCertificate();
     QCheckBox* cbToate = nullptr;   // "Toate Certificatele De Garantie"; kept between showings
     static QString sqlNefolosite();
     static QString sqlToate();
@@ -72,6 +78,12 @@ class TfrmProdRepAlegeBC : public TServicePickList {
     Q_OBJECT
 public:
     explicit TfrmProdRepAlegeBC(QWidget* parent = nullptr);
+    // The voucher the list's current row shows (empty: the period has none);
+    // the list is closed after it is read.
+    struct Voucher {
+        Value dataDoc, tipDoc, nrDoc;
+    };
+    std::optional<Voucher> takeVoucher();
     QDateEdit* deDataIncep = nullptr;
     QDateEdit* deDataSf = nullptr;
     void cauta();
@@ -89,6 +101,7 @@ class Tfrmdoc_poz_piese_recuperate : public Form {
 public:
     explicit Tfrmdoc_poz_piese_recuperate(QWidget* parent = nullptr);
     Dataset dsdoc_poz_piese_recuperate;
+    bool hasParts() const { return !dsdoc_poz_piese_recuperate.isEmpty(); }
     // The line the parts belong to, with its quantity.
     void setLine(const DocumentLineRef& line, const Value& cant);
     const DocumentLineRef& line() const { return m_line; }

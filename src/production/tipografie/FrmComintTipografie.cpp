@@ -1,4 +1,5 @@
 #include "production/tipografie/FrmComintTipografie.h"
+#include "app/AppService.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
@@ -8,12 +9,12 @@
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
-#include "core/Params.h"
 #include "core/Result.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "production/WindowParts.h"
+#include "production/tipografie/TipografieComenzi.h"
 #include "production/tipografie/TipografieEmail.h"
 #include "production/tipografie/TipografieTransfer.h"
 #include <QCheckBox>
@@ -91,16 +92,11 @@ TfrmComintTipografie::TfrmComintTipografie() : Form(QStringLiteral("frmComIntTip
             if (d.isNull(f) || d.value(f).asString().trimmed().isEmpty())
                 throw UserError(QStringLiteral("Campul %1 trebuie completat").arg(f));
         // the distribution remarks are the title's
-        d.connection()->exec(QStringLiteral("update articol set categorie = :c where articol = :a"),
-                             Params()
-                                 .set(QStringLiteral("c"), d.value(QStringLiteral("obs_distributie")))
-                                 .set(QStringLiteral("a"), d.value(QStringLiteral("articol"))));
+        TipografieComenzi(*d.connection())
+            .setTitleCategory(d.value(QStringLiteral("articol")), d.value(QStringLiteral("obs_distributie")));
     };
     dsComIntTipografie->afterPost += [this](Dataset&) {
-        if (auto* s = existingForm<TfrmComIntTipografie_Cauta>(); s && s->isVisible() && s->dsComIntTipografie->isActive()) {
-            s->dsComIntTipografie->refresh();
-            s->dsComIntTipografie->locate({QStringLiteral("com_int")}, {Value(currentOrder())});
-        }
+        if (auto* s = existingForm<TfrmComIntTipografie_Cauta>()) s->showChanges(currentOrder());
         VerificareRolWin();
     };
     dsComInt->afterScroll += [this](Dataset&) { afterScroll(); };
@@ -337,10 +333,7 @@ void TfrmComintTipografie::comandaNoua() {
     VerificareStareDs();
     if (lockType(*dsComInt) == LockType::ReadOnly || (m_drepturi.antetInsert && !*m_drepturi.antetInsert))
         throw UserError(textValidareRefuzata(rolWin()));
-    Connection& c = *dsComInt->connection();
-    const QString cod = c.scalar(QStringLiteral("select o_comanda_tipografie_noua(:e)"),
-                                 Params().set(QStringLiteral("e"), profile().gEmitent))
-                            .asString();
+    const QString cod = TipografieComenzi(*dsComInt->connection()).newOrder(profile().gEmitent);
     showOrder(cod);
     setLockType(*dsComIntTipografie, LockType::Optimistic);
     m_bind->setReadOnly(false);
@@ -368,12 +361,11 @@ void TfrmComintTipografie::renunta() {
     const QString cod = currentOrder();
     if (!cod.isEmpty() && dsComIntTipografie->isEmpty()) {
         // a new order abandoned: its header goes too
-        dsComInt->connection()->exec(QStringLiteral("delete from com_int where com_int = :pComInt"),
-                                     Params().set(QStringLiteral("pComInt"), cod));
+        TipografieComenzi(*dsComInt->connection()).deleteOrderHeader(cod);
         showOrder(QString());
         m_btnRed->setEnabled(false);
-    } else if (auto* s = existingForm<TfrmComIntTipografie_Cauta>(); s && s->isVisible() && s->dsComIntTipografie->isActive()) {
-        s->dsComIntTipografie->refresh();
+    } else if (auto* s = existingForm<TfrmComIntTipografie_Cauta>()) {
+        s->showChanges();
     }
 }
 
@@ -457,12 +449,8 @@ void TfrmComintTipografie::print() {
 void TfrmComintTipografie::stergereComanda() {
     if (rolTipografie(rolWin()) != RolTipografie::RedactorSef || currentOrder().isEmpty()) return;
     if (!dialogs().question(QStringLiteral("Functia este ireversibila! Doriti stergerea comenzii?"))) return;
-    Connection& c = *dsComInt->connection();
-    const Params p = Params()
-                         .set(QStringLiteral("pComInt"), currentOrder())
-                         .set(QStringLiteral("pDataEmitere"), dsComInt->value(QStringLiteral("data_emitere")));
-    c.exec(QStringLiteral("delete from com_int_tipografie where com_int = :pComInt"), p);
-    c.exec(QStringLiteral("delete from com_int where com_int = :pComInt and data_emitere = :pDataEmitere"), p);
+    TipografieComenzi(*dsComInt->connection())
+        .deleteOrder(currentOrder(), dsComInt->value(QStringLiteral("data_emitere")));
     showOrder(QString());
 }
 
@@ -478,14 +466,7 @@ bool TfrmComintTipografie::alegeTitlu() {
     const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow();
     if (!a) return false;
     Dataset& d = *dsComIntTipografie;
-    const Result r = d.connection()->exec(QStringLiteral(
-        "select a.isbn_carte, a.da_nu_carte_electronica, a.grupa_articol, a.pret_amanunt, a.data_aparitie, "
-        "a.nr_pagini_carte, a.categorie, a.nr_contract_drept_autor, a.data_contract_drept_autor, "
-        "a.nr_ani_valabilitate_contract, a.data_valabilitate_contract_drept_autor, "
-        "(select string_agg(x.autor_carte, ', ' order by x.autor_carte) from articol_autor_carte x "
-        "  where x.articol = a.articol) as autori "
-        "from articol a where a.articol = :articol"),
-        Params().set(QStringLiteral("articol"), a->articol));
+    const Result r = TipografieComenzi(*d.connection()).titleDetails(a->articol);
     if (r.rowCount() == 0) return false;
     auto v = [&](const char* f) { return r.value(0, r.columnIndex(QString::fromLatin1(f))); };
     if (!d.isEditing()) d.edit();
@@ -591,9 +572,14 @@ void TfrmComIntTipografie_Cauta::FormShow() {
     DataSfarsit->setDate(QDate::currentDate());
 }
 
+void TfrmComIntTipografie_Cauta::showChanges(const QString& comInt) {
+    if (!isVisible() || !dsComIntTipografie->isActive()) return;
+    dsComIntTipografie->refresh();
+    if (!comInt.isEmpty()) dsComIntTipografie->locate({QStringLiteral("com_int")}, {Value(comInt)});
+}
+
 void TfrmComIntTipografie_Cauta::scriePerioada(const QDate& from, const QDate& to) {
-    dsComIntTipografie->connection()->exec(QStringLiteral("update data_list set data_incep = :a, data_sf = :b"),
-                                           Params().set(QStringLiteral("a"), from).set(QStringLiteral("b"), to));
+    AppService::writeQueryPeriod(*dsComIntTipografie->connection(), from, to);
 }
 
 void TfrmComIntTipografie_Cauta::OpenDsRolWin() {

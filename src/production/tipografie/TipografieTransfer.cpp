@@ -2,6 +2,7 @@
 #include "core/Dialogs.h"
 #include "core/Params.h"
 #include "core/Result.h"
+#include "core/SqlCatalog.h"
 
 namespace qir {
 
@@ -46,6 +47,9 @@ select c.com_int, c.data_emitere, t.articol, a.cod_ean, a.proc_tva, a.pret_vanz_
   join com_int c on c.com_int = t.com_int
   left join articol a on a.articol = t.articol
  where t.com_int = :com_int)");
+const QString kSqlOperatorExists = QStringLiteral("select exists (select from emitent where emitent = :emitent)");
+QIR_SQL_STATEMENT("production", "tipografie/comanda", kSqlComanda)
+QIR_SQL_STATEMENT("production", "tipografie/operatorExists", kSqlOperatorExists)
 
 } // namespace
 
@@ -58,6 +62,11 @@ const QString& TransferComandaTipografie::sqlInsert() {
     }();
     return sql;
 }
+
+namespace {
+QIR_SQL_STATEMENT("production", "tipografie/o_comanda_tipografie_ins", TransferComandaTipografie::sqlInsert(),
+                  "o_comanda_tipografie_ins")
+} // namespace
 
 TransferComandaTipografie::TransferComandaTipografie(Connection& main, ConnectionSettings tipografie)
     : m_main(main), m_tipografie(std::move(tipografie)) {}
@@ -82,8 +91,7 @@ RezultatTransferTipografie TransferComandaTipografie::trimite(const QString& com
     tip.configure(s);
     try {
         tip.open();
-        if (!tip.scalar(QStringLiteral("select exists (select from emitent where emitent = :emitent)"),
-                        Params().set(QStringLiteral("emitent"), emitent))
+        if (!tip.scalar(kSqlOperatorExists, Params().set(QStringLiteral("emitent"), emitent))
                  .asBool()) {
             rez.eroare = QStringLiteral("Operatorul %1 nu exista in baza de date a tipografiei (%2)")
                              .arg(emitent, s.database);
@@ -102,6 +110,7 @@ RezultatTransferTipografie TransferComandaTipografie::trimite(const QString& com
         p.set(QStringLiteral("com_int"), comInt);
         p.set(QStringLiteral("emitent"), emitent);
         p.set(QStringLiteral("acum"), acum);
+        // built at run time (the validating role's columns): not catalogued
         const Result upd = m_main.exec(QStringLiteral("update com_int_tipografie set ") + stamp +
                                            QStringLiteral(" where com_int = :com_int returning com_int"),
                                        p);

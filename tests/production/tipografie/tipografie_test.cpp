@@ -11,6 +11,7 @@
 #include "core/Decimal.h"
 #include "core/Result.h"
 #include "production/tipografie/FrmComintTipografie.h"
+#include "production/tipografie/TipografieComenzi.h"
 #include "production/tipografie/TipografieReguli.h"
 #include "production/tipografie/TipografieTransfer.h"
 #include "support/FakeDialogs.h"
@@ -178,6 +179,39 @@ TEST_F(TipografieDb, OrdersAreNumberedInTheComTipSeries) {
         EXPECT_EQ(e.sqlState(), "QR411");
         EXPECT_EQ(e.message(), "Nu se poate determina nr de comanda de tipografie(tip_doc=CmdTip este configurat?)");
     }
+}
+
+// The order window's statements: a new order in the series, the title's
+// details with its authors in order, its category from the distribution
+// remarks, and the deletion of one order leaving every other one.
+TEST_F(TipografieDb, OrderStatementsTouchOnlyTheirOrderAndTitle) {
+    TipografieComenzi svc(db());
+    const QString first = svc.newOrder("MARIA");
+    EXPECT_EQ(first, "CT 100");
+    const QString second = newOrder();
+    db().exec("insert into com_int_tipografie (com_int, articol, redactor, tiraj) values (:c, 'Poezii alese', 'MARIA', 1)",
+              Params().set("c", first));
+
+    const Result t = svc.titleDetails(Value("Poezii alese"));
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_EQ(t.value(0, t.columnIndex("autori")).asString(), "Arghezi, Eminescu");
+    EXPECT_EQ(svc.titleDetails(Value("Fara titlu")).rowCount(), 0);
+    svc.setTitleCategory(Value("Poezii alese"), Value("scoli"));
+    EXPECT_EQ(db().scalar("select categorie from articol where articol = 'Poezii alese'").asString(), "scoli");
+
+    const Value issued = db().scalar("select data_emitere from com_int where com_int = :c", Params().set("c", first));
+    svc.deleteOrder(first, issued);
+    auto count = [this](const char* table, const QString& cod) {
+        return db().scalar(QString("select count(*) from %1 where com_int = :c").arg(table), Params().set("c", cod)).asInt();
+    };
+    EXPECT_EQ(count("com_int", first) + count("com_int_tipografie", first), 0);
+    EXPECT_EQ(count("com_int", second), 1);
+    EXPECT_EQ(count("com_int_tipografie", second), 1);
+    // an order abandoned before its first detail: only its header goes
+    const QString bare = svc.newOrder("MARIA");
+    svc.deleteOrderHeader(bare);
+    EXPECT_EQ(count("com_int", bare), 0);
+    EXPECT_EQ(count("com_int", second), 1);
 }
 
 TEST_F(TipografieDb, TheCopyIsAllOrNothing) {
