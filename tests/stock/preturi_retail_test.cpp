@@ -109,6 +109,8 @@ protected:
         WindowTest::SetUp();
         ts.profile().gDaNuAccesLaPoliticaPret = true;
         db().execScript(
+            // the lots are dated from today back: the accounting period stays open
+            "update aplicatie set data_co = null where aplicatie = 'Contabilitate';"
             "insert into gr_articol_pret (gr_articol_pret, proc_abatere_pret_raft, proc_adaos_preferat) "
             "values ('G30', 5, 30);"
             "update articol set gr_articol_pret = 'G30', pret_vanz_lei = 7, emitent = null where articol = 'A';"
