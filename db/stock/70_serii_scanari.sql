@@ -198,11 +198,12 @@ end $$;
 -- The label source of a receipt: one row per article, the copies wanted
 -- (its received quantity rounded up, at least one), ticked for printing,
 -- the delivery markup and the shelf price without VAT (the line's delivery
--- price, else the article's sale price).
+-- price, else the article's sale price) and the unit cost of the article's
+-- first line on the receipt.
 create or replace function o_stoc_listare_cod_bare_din_doc(pdata_doc date, ptip_doc text, pnr_doc text,
     peu_punct_lucru text)
 returns table (articol varchar, cod_bare varchar, cod_art text, nr_buc_dorite integer, da_nu_listare boolean,
-               adaos numeric, pret_raft numeric, proc_tva numeric, um varchar)
+               adaos numeric, pret_raft numeric, proc_tva numeric, um varchar, pret numeric)
 language sql stable as $$
   select p.articol, a.cod_bare, a.cod_art,
          greatest(1, ceil(sum(coalesce(p.cant, 0))))::integer,
@@ -210,7 +211,8 @@ language sql stable as $$
          max(p.adaos),
          coalesce(max(p.adaos), a.pret_vanz_lei, 0),
          coalesce(max(p.proc_tva), a.proc_tva),
-         coalesce(max(p.um), a.um)
+         coalesce(max(p.um), a.um),
+         coalesce((array_agg(p.pret order by p.scv))[1], 0)
     from doc_poz p
     join articol a on a.articol = p.articol
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc

@@ -13,6 +13,8 @@
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/StockService.h"
 #include "stock/StockWindows.h"
+#include "stock/VoucherService.h"
+#include "app/AppService.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -321,7 +323,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
     DocHooks& h = hooks();
     h.newHeader = [](TDocEditorWindow& w, Dataset& d) {
         d.setValue(QStringLiteral("da_nu_emis_calculator"),
-                   w.conn().scalar(QStringLiteral("select coalesce(bool_or(da_nu_bon_pe_calc), false) from eu")));
+                   VoucherService(w.conn()).issuedOnComputer());
     };
     // "Operare Stoc" stamps the listing date even when the discharge failed
     h.afterDirect = [this](TDocEditorWindow&, bool ok) {
@@ -374,14 +376,8 @@ void TfrmBonConsum::importLines() {
         BusyCursor busy;
         try {
             // on the session holding the staged rows
-            const Value ok = StoredProc(imp.connection(), QStringLiteral("o_import_doc_poz_from_excel_bc_np"))
-                                 .positional()
-                                 .set(QStringLiteral("pemitent"), Value(profile().gEmitent))
-                                 .set(QStringLiteral("pdatadoc"), Value(k.dataDoc))
-                                 .set(QStringLiteral("ptipdoc"), Value(k.tipDoc))
-                                 .set(QStringLiteral("pnrdoc"), Value(k.nrDoc))
-                                 .scalar();
-            if (ok.asBool()) dialogs().message(QStringLiteral("Import realizat!"));
+            if (VoucherService(*imp.connection()).importStagedLines(profile().gEmitent, k))
+                dialogs().message(QStringLiteral("Import realizat!"));
         } catch (const DbError& e) {
             dialogs().message(QStringLiteral("Import nerealizat!") + e.message(), MessageKind::Error);
         }
@@ -454,7 +450,7 @@ void TfrmBonConsum::printUnoperated() {
         }
     } closeAtEnd{this};
     if (header().isNull(QStringLiteral("data_listare")))
-        stampListing(conn().scalar(QStringLiteral("select localtimestamp(0)")));
+        stampListing(VoucherService(conn()).serverTime());
     const DocumentKey k = key();
     setKey(*m_docListare, k);
     setKey(*m_pozListare, k);
@@ -489,7 +485,7 @@ void TfrmBonConsum::printOperated(const QString& forced) {
             // the first printing is remembered, also after a failure
             try {
                 if (w->hasDocument() && w->header().isNull(QStringLiteral("data_listare")))
-                    w->stampListing(w->conn().scalar(QStringLiteral("select localtimestamp(0)")));
+                    w->stampListing(VoucherService(w->conn()).serverTime());
             } catch (...) {
             }
         }
@@ -498,8 +494,7 @@ void TfrmBonConsum::printOperated(const QString& forced) {
     reopen(*m_eu);
     setKey(*m_docListare, k);
     reopen(*m_docListare);
-    conn().execCommand(QStringLiteral("update data_list set data_incep = :d, data_sf = :d"),
-                       {{QStringLiteral("d"), k.dataDoc}});
+    AppService::writeQueryPeriod(conn(), k.dataDoc, k.dataDoc);
     setKey(*m_pozListarePret, k);
     reopen(*m_pozListarePret);
     m_magazie->setParam(QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa")));
@@ -550,23 +545,10 @@ void TfrmBonConsum::copyVoucher() {
     BusyCursor busy;
     const Dataset& h = header();
     const DocumentKey src = key();
-    Result r = StoredProc(&conn(), QStringLiteral("o_gen_copiere_doc"))
-                   .positional()
-                   .set("data_doc", d)
-                   .set("tip_doc", QStringLiteral("BC"))
-                   .set("nr_doc", nr->trimmed())
-                   .set("emitent", h.value(QStringLiteral("emitent")))
-                   .set("operator", h.value(QStringLiteral("operator")))
-                   .set("eu_punct_lucru", h.value(QStringLiteral("eu_punct_lucru")))
-                   .set("mag", h.value(QStringLiteral("magazie_sursa")))
-                   .set("com_int", h.value(QStringLiteral("com_int")))
-                   .set("loc", h.value(QStringLiteral("loc")))
-                   .set("data_doc_sursa", src.dataDoc)
-                   .set("tip_doc_sursa", src.tipDoc)
-                   .set("nr_doc_sursa", src.nrDoc)
-                   .set("jurnal", h.value(QStringLiteral("jurnal")))
-                   .execute();
-    const QString nrCopy = r.value(0, 2).asString();
+    const QString nrCopy = VoucherService(conn()).copy(
+        {src, d, nr->trimmed(), h.value(QStringLiteral("emitent")), h.value(QStringLiteral("operator")),
+         h.value(QStringLiteral("eu_punct_lucru")), h.value(QStringLiteral("magazie_sursa")),
+         h.value(QStringLiteral("com_int")), h.value(QStringLiteral("loc")), h.value(QStringLiteral("jurnal"))});
     openDocument({d, QStringLiteral("BC"), nrCopy});
 }
 

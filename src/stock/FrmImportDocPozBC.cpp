@@ -1,4 +1,5 @@
 #include "stock/FrmImportDocPozBC.h"
+#include "stock/VoucherService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
@@ -111,13 +112,7 @@ void TfrmImportDocPoz_NP_BC_din_excel::loadRows(QList<QStringList> rows) {
     }
 
     BusyCursor busy;
-    Connection* conn = connection();
-    QStringList defs;
-    for (const QString& n : names) defs << quoteIdent(n) + QStringLiteral(" text");
-    conn->execCommand(QStringLiteral("drop table if exists pg_temp.") + quoteIdent(m_table));
-    conn->execCommand(QStringLiteral("create temp table ") + quoteIdent(m_table) + QStringLiteral(" (") +
-                      defs.join(QLatin1Char(',')) + QLatin1Char(')'));
-    conn->copyIn(QStringLiteral("pg_temp.") + m_table, names, data, true);
+    VoucherService(*connection()).stageSheet(m_table, names, data);
 
     nrCol = names.size();
     m_columns = names;

@@ -174,10 +174,7 @@ void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
         StockService::requireFollowUp(QStringLiteral("o_rezervare_nir_nou"));
     if (!m_v.reservations && vFrmValue == QLatin1String("frmBonConsum")) {
         // production-note prices of a voucher line coming from "NP"
-        Result r = m_svc.conn().exec(QStringLiteral(
-            "select 1 from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'NP' limit 1"),
-            {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}});
-        if (r.rowCount()) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
+        if (m_svc.hasLinesFromHandoverNote(k)) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
     }
     if (!m_magazieDest.isEmpty()) {
         const StockSettings& s = StockSettings::get();

@@ -1,4 +1,5 @@
 #include "stock/FrmVerifStocTerminaleMobile.h"
+#include "stock/StockService.h"
 #include "app/WindowRegistry.h"
 #include "core/Dataset.h"
 #include "core/Session.h"
@@ -115,13 +116,7 @@ void TfrmVerifStocTerminaleMobile::runOnScans(const QString& function, const Val
     if (m_scans->isEditing()) m_scans->post();
     {
         BusyCursor busy;
-        StoredProc p(m_verif->connection(), function);
-        p.positional()
-            .set(QStringLiteral("pdatadoc"), pDataDoc)
-            .set(QStringLiteral("ptipdoc"), pTipDoc)
-            .set(QStringLiteral("pnrdoc"), pNrDoc);
-        if (!cantPlus.isNull()) p.set(QStringLiteral("pcantplus"), cantPlus);
-        p.execute();
+        StockService(m_verif->connection()).generateFromScans(function, {pDataDoc, pTipDoc, pNrDoc}, cantPlus);
         reopen();
     }
     dialogs().message(done);

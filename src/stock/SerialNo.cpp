@@ -1,4 +1,5 @@
 #include "stock/SerialNo.h"
+#include "stock/SerialService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -123,10 +124,7 @@ void TfrmSerial_Nr::generare() {
                                          "altele, stergeti mai intai seriile existente!"));
         return;
     }
-    const Value serial = m_ds->connection()->scalar(
-        QStringLiteral("select da_nu_serial_no from articol  where articol= :particol"),
-        {{QStringLiteral("particol"), m_line.articol}});
-    if (!serial.asBool()) {
+    if (!SerialService(*m_ds->connection()).articleHasSerials(m_line.articol)) {
         dialogs().message(QStringLiteral("Pentru generare serii,articolul de pe pozitia curenta a NIR-ului trebuie "
                                          "sa aiba da_nu_serial_no=true!"));
         return;
@@ -143,14 +141,7 @@ void TfrmSerial_Nr::stergeToate() {
     if (!dialogs().question(QStringLiteral("Se vor sterge toate seriile pozitiei de NIR pe care va aflati! Sunteti "
                                           "sigur ca doriti stergerea?")))
         return;
-    m_ds->connection()->execCommand(
-        QStringLiteral("delete from serial_no where articol= :particol and data_doc_i=:pdata_doc and "
-                       "tip_doc_i=:ptip_doc and nr_doc_i=:pnr_doc and scv_i=:pscv"),
-        {{QStringLiteral("particol"), m_line.articol},
-         {QStringLiteral("pdata_doc"), m_line.dataDoc},
-         {QStringLiteral("ptip_doc"), m_line.tipDoc},
-         {QStringLiteral("pnr_doc"), m_line.nrDoc},
-         {QStringLiteral("pscv"), m_line.scv}});
+    SerialService(*m_ds->connection()).deleteLineSerials(m_line);
     requery();
 }
 
@@ -232,22 +223,7 @@ void TfrmGenereazaNrSerie::genereaza() {
         return;
     }
     BusyCursor busy;
-    StoredProc(list.dsSerial_No().connection(), QStringLiteral("o_genereaza_nrserie"))
-        .positional()
-        .set(QStringLiteral("particol"), l.articol)
-        .set(QStringLiteral("pdata_doc"), l.dataDoc)
-        .set(QStringLiteral("ptip_doc"), l.tipDoc)
-        .set(QStringLiteral("pnr_doc"), l.nrDoc)
-        .set(QStringLiteral("pscv"), l.scv)
-        .set(QStringLiteral("pfix"), g.fix.trimmed())
-        .set(QStringLiteral("pdigit"), g.digits.trimmed().toInt())
-        .set(QStringLiteral("pnr"), g.initial.trimmed().toLongLong())
-        .set(QStringLiteral("pcant"), int(l.cant.toLongLong()))
-        .set(QStringLiteral("plot"), g.lot.trimmed())
-        .set(QStringLiteral("pobs"), g.obs.trimmed())
-        .set(QStringLiteral("pdatagar"), g.warrantyStart)
-        .set(QStringLiteral("plunigar"), g.months.trimmed().toInt())
-        .execute();
+    SerialService(*list.dsSerial_No().connection()).generate(l, g);
     done(QDialog::Accepted);
     list.requery();
 }
@@ -301,18 +277,8 @@ int TfrmImportSerialNr::asociaza() {
         if (!ok && !r.at(1).isEmpty())
             throw UserError(QStringLiteral("nr_luni_garantie gresit pentru seria %1: %2").arg(r.at(0), r.at(1)));
         // the sheet's lot goes into the remark (as the import always did)
-        n += int(c->execCommand(
-            QStringLiteral("insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i, "
-                           "nr_luni_garantie, obs, data_incep_gar_furn) "
-                           "values (:sn, :pArticol, :pDataDoc, :pTipDoc, :pNrDoc, :pScv, :luni, :lot, current_date)"),
-            {{QStringLiteral("sn"), r.at(0)},
-             {QStringLiteral("pArticol"), m_line.articol},
-             {QStringLiteral("pDataDoc"), m_line.dataDoc},
-             {QStringLiteral("pTipDoc"), m_line.tipDoc},
-             {QStringLiteral("pNrDoc"), m_line.nrDoc},
-             {QStringLiteral("pScv"), m_line.scv},
-             {QStringLiteral("luni"), ok ? Value(luni) : Value()},
-             {QStringLiteral("lot"), r.at(2).isEmpty() ? Value() : Value(r.at(2))}}));
+        n += int(SerialService(*c).insertImported(m_line, r.at(0), ok ? Value(luni) : Value(),
+                                                  r.at(2).isEmpty() ? Value() : Value(r.at(2))));
     }
     tx.commit();
     m_rows.clear();

@@ -15,6 +15,18 @@ Connection*& overrideSlot() {
 
 QIR_SQL_STATEMENT("stock", "o_stoc_scad", QStringLiteral("select * from o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"),
                   "o_stoc_scad")
+const QString kDischargeOffer = QStringLiteral("select o_stoc_scad_oferta()");
+const QString kCompleteDischargeRequired =
+    QStringLiteral("select da_nu_scadere_completa_stoc from tip_doc where tip_doc = :t");
+const QString kScad = QStringLiteral("select o_stoc_scad(:data_doc, :tip_doc, :nr_doc)");
+const QString kAnulFor = QStringLiteral("select o_stoc_scad_anul(:emitent::text, :data_doc, :tip_doc, :nr_doc)");
+QIR_SQL_STATEMENT("stock", "o_stoc_scad_oferta", kDischargeOffer, "o_stoc_scad_oferta")
+QIR_SQL_STATEMENT("stock", "completeDischargeRequired", kCompleteDischargeRequired)
+QIR_SQL_STATEMENT("stock", "scad", kScad, "o_stoc_scad")
+QIR_SQL_STATEMENT("stock", "anul on behalf", kAnulFor, "o_stoc_scad_anul")
+const QString kLinesFromHandoverNote = QStringLiteral(
+    "select 1 from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'NP' limit 1");
+QIR_SQL_STATEMENT("stock", "linesFromHandoverNote", kLinesFromHandoverNote)
 QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
@@ -68,7 +80,7 @@ void StockService::prepareOffer(const QString& statement, const DocumentKey& k) 
     conn().exec(statement, keyParams(k));
 }
 
-void StockService::dischargeOffer() { conn().exec(QStringLiteral("select o_stoc_scad_oferta()")); }
+void StockService::dischargeOffer() { conn().exec(kDischargeOffer); }
 
 void StockService::dropOfferTables() {
     for (const char* t : {"drop table tmp_ofertafifo", "drop table tmp_cerereoperare"}) {
@@ -77,19 +89,32 @@ void StockService::dropOfferTables() {
 }
 
 bool StockService::completeDischargeRequired(const QString& tipDoc) {
-    Result r = conn().exec(QStringLiteral("select da_nu_scadere_completa_stoc from tip_doc where tip_doc = :t"),
-                           {{"t", tipDoc}});
+    Result r = conn().exec(kCompleteDischargeRequired, {{"t", tipDoc}});
     return r.rowCount() && r.value(0, 0).asString() == QLatin1String("true");
 }
 
 void StockService::scad(const DocumentKey& k) {
-    conn().exec(QStringLiteral("select o_stoc_scad(:data_doc, :tip_doc, :nr_doc)"), keyParams(k));
+    conn().exec(kScad, keyParams(k));
 }
 
 void StockService::anul(const DocumentKey& k, const QString& emitent) {
     Params p = keyParams(k);
     p.set("emitent", emitent);
-    conn().exec(QStringLiteral("select o_stoc_scad_anul(:emitent::text, :data_doc, :tip_doc, :nr_doc)"), p);
+    conn().exec(kAnulFor, p);
+}
+
+bool StockService::hasLinesFromHandoverNote(const DocumentKey& k) {
+    return conn().exec(kLinesFromHandoverNote, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}).rowCount() > 0;
+}
+
+void StockService::generateFromScans(const QString& function, const DocumentKey& k, const Value& cantPlus) {
+    StoredProc p(&conn(), function);
+    p.positional()
+        .set(QStringLiteral("pdatadoc"), k.dataDoc)
+        .set(QStringLiteral("ptipdoc"), k.tipDoc)
+        .set(QStringLiteral("pnrdoc"), k.nrDoc);
+    if (!cantPlus.isNull()) p.set(QStringLiteral("pcantplus"), cantPlus);
+    p.execute();
 }
 
 void StockService::requireFollowUp(const QString& step) {

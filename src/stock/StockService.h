@@ -51,6 +51,11 @@ public:
     bool completeDischargeRequired(const QString& tipDoc);
     void scad(const DocumentKey& k);                     // o_stoc_scad
     void anul(const DocumentKey& k, const QString& emitent);
+    // Whether the document has lines that came from a production handover note.
+    bool hasLinesFromHandoverNote(const DocumentKey& k);
+    // A generation from a document's mobile-terminal scans (o_stoc_scanare_*:
+    // document key, then the quantity added when given).
+    void generateFromScans(const QString& function, const DocumentKey& k, const Value& cantPlus);
 
     // Steps of other areas that a stock flow ends with (production-note prices,
     // reservations, the destination receipt). Until their areas exist every

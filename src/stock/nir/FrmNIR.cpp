@@ -12,6 +12,8 @@
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/SerialNo.h"
 #include "stock/nir/Labels.h"
+#include "stock/nir/ReceiptService.h"
+#include "app/AppService.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,11 +42,6 @@ const QString kGuard = QStringLiteral("Tastati Commit sau RollBack");
 
 bool isSet(const TDocEditorWindow& w, const char* field) {
     return w.hasDocument() && !w.header().isNull(QString::fromLatin1(field));
-}
-
-Params keyParams(const DocumentKey& k) {
-    return {{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
-            {QStringLiteral("nr_doc"), k.nrDoc}};
 }
 
 void setKey(Dataset& ds, const DocumentKey& k) {
@@ -493,15 +490,10 @@ void TfrmNIR::rescaleAfterPost() {
         ~Clear() { f = false; }
     } clearAtEnd{m_rescaling};
     try {
-        StoredProc(&conn(), QStringLiteral("o_nir_recalculare_pozitie"))
-            .positional()
-            .set(QStringLiteral("pdata_doc"), lines().value(QStringLiteral("data_doc")))
-            .set(QStringLiteral("ptip_doc"), lines().value(QStringLiteral("tip_doc")))
-            .set(QStringLiteral("pnr_doc"), lines().value(QStringLiteral("nr_doc")))
-            .set(QStringLiteral("pscv"), lines().value(QStringLiteral("scv")))
-            .set(QStringLiteral("pcant_veche"), veche)
-            .set(QStringLiteral("pcant_noua"), noua)
-            .execute();
+        ReceiptService(conn()).rescaleLine({lines().value(QStringLiteral("data_doc")).asDate(),
+                                            lines().asString(QStringLiteral("tip_doc")),
+                                            lines().asString(QStringLiteral("nr_doc"))},
+                                           lines().value(QStringLiteral("scv")), veche, noua);
     } catch (const DbError&) {
         dialogs().message(QStringLiteral("nu s-a putut modifica detaliul si pretul!"), MessageKind::Error);
         return;
@@ -514,19 +506,15 @@ void TfrmNIR::articleCode(const QString& code) {
     const QString cod = code.trimmed();
     if (cod.isEmpty()) return;
     BusyCursor busy;
-    Dataset a(&conn(), QStringLiteral("select articol, pret_intrare_lei, um, proc_tva, conts_cump, conta_cump "
-                                      "from articol where cod_art = :pCod_Art"));
-    a.setObjectName(QStringLiteral("dsArticol"));
-    a.setParam(QStringLiteral("pCod_Art"), cod);
-    a.open();
+    const std::optional<ReceiptService::ArticleByCode> a = ReceiptService(conn()).articleByCode(cod);
     if (!lines().isEditing()) newLine();
-    if (a.isEmpty()) return;   // an unknown code leaves the new line for the operator
+    if (!a) return;   // an unknown code leaves the new line for the operator
     try {
-        const QList<QPair<QString, QString>> copy = {{"articol", "articol"}, {"pret_intrare_lei", "pret"},
-                                                     {"proc_tva", "proc_tva"}, {"um", "um"},
-                                                     {"conts_cump", "conts"}, {"conta_cump", "conta"}};
-        for (const auto& [from, to] : copy)
-            if (!a.isNull(from)) lines().setValue(to, a.value(from));
+        const QList<QPair<QString, const Value*>> copy = {
+            {"articol", &a->articol}, {"pret", &a->pretIntrareLei}, {"proc_tva", &a->procTva},
+            {"um", &a->um},           {"conts", &a->contsCump},     {"conta", &a->contaCump}};
+        for (const auto& [to, v] : copy)
+            if (!v->isNull()) lines().setValue(to, *v);
     } catch (const std::exception&) {
         lines().cancel();
         dialogs().message(QStringLiteral("Cod incorect!"));
@@ -539,9 +527,7 @@ void TfrmNIR::deleteAllReceiptLines() {
     BusyCursor busy;
     // the cost shares go with their lines; the associations after them
     deleteAllLines();
-    conn().execCommand(QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc"),
-                       keyParams(key()));
+    ReceiptService(conn()).deleteSources(key());
     reopenDetails();
 }
 
@@ -577,14 +563,7 @@ void TfrmNIR::generateLines() {
     {
         BusyCursor busy;
         try {
-            ok = StoredProc(&conn(), QStringLiteral("o_gen_nir_din_doc_creare"))
-                     .positional()
-                     .set(QStringLiteral("pdata_doc"), k.dataDoc)
-                     .set(QStringLiteral("ptip_doc"), k.tipDoc)
-                     .set(QStringLiteral("pnr_doc"), k.nrDoc)
-                     .set(QStringLiteral("poperator"), profile().gEmitent)
-                     .scalar()
-                     .asBool();
+            ok = ReceiptService(conn()).generateFromSources(k, profile().gEmitent);
         } catch (const DbError& e) {
             dialogs().message(e.message(), MessageKind::Error);
             dialogs().message(QStringLiteral("Nu s-au generat pozitii NIR din doc_creare!"));
@@ -615,15 +594,9 @@ void TfrmNIR::generateFromOneSource() {
     const Dataset& d = src.dsDoc();
     {
         BusyCursor busy;
-        StoredProc(&conn(), QStringLiteral("o_gen_nir_din_doc_sursa"))
-            .positional()
-            .set(QStringLiteral("pdata_doc"), k.dataDoc)
-            .set(QStringLiteral("ptip_doc"), k.tipDoc)
-            .set(QStringLiteral("pnr_doc"), k.nrDoc)
-            .set(QStringLiteral("pdata_doc_sursa"), d.value(QStringLiteral("data_doc")))
-            .set(QStringLiteral("ptip_doc_sursa"), d.value(QStringLiteral("tip_doc")))
-            .set(QStringLiteral("pnr_doc_sursa"), d.value(QStringLiteral("nr_doc")))
-            .execute();
+        ReceiptService(conn()).generateFromOneSource(
+            k, {d.value(QStringLiteral("data_doc")).asDate(), d.value(QStringLiteral("tip_doc")).asString(),
+                d.value(QStringLiteral("nr_doc")).asString()});
     }
     refreshHeader();
     lines().refresh();
@@ -638,14 +611,10 @@ void TfrmNIR::cancelGeneration() {
         return;
     }
     if (refused(docSpec().deleteLinesRefusals)) return;
-    const Params p = keyParams(key());
-    conn().execCommand(QStringLiteral("delete from doc_creare where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc"),
-                       p);
+    ReceiptService svc(conn());
+    svc.deleteSources(key());
     m_creare->refresh();
-    conn().execCommand(QStringLiteral("delete from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc "
-                                      "and nr_doc = :nr_doc"),
-                       p);
+    svc.deleteLines(key());
     lines().refresh();
     reopenDetails();
 }
@@ -727,12 +696,7 @@ bool operatedWithLines(TfrmNIR& w) {
 }
 
 QString nextNumber(Connection& c, const QString& tip, const QString& emitent, const Value& mag, const QDate& d) {
-    return c.scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)"),
-                    {{QStringLiteral("tip_doc"), tip},
-                     {QStringLiteral("emitent"), emitent},
-                     {QStringLiteral("magazie"), mag},
-                     {QStringLiteral("data_doc"), d}})
-        .asString();
+    return ReceiptService(c).nextNumber(tip, emitent, mag, d);
 }
 } // namespace
 
@@ -747,43 +711,19 @@ void TfrmNIR::generateConsumptionVoucher() {
     if (d.showModal() != QDialog::Accepted) return;
     auto text = [](QLineEdit* e) { return e->text().trimmed().isEmpty() ? Value() : Value(e->text().trimmed()); };
     BusyCursor busy;
-    StoredProc(&conn(), QStringLiteral("o_gen_generare_bc"))
-        .positional()
-        .set("data_doc", k.dataDoc)
-        .set("tip_doc", QStringLiteral("BC"))
-        .set("nr_doc", text(d.nrDoc))
-        .set("mag", mag)
-        .set("emitent", profile().gEmitent)
-        .set("operator", profile().gEmitent)
-        .set("com_int", text(d.comInt))
-        .set("loc", text(d.loc))
-        .set("eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru")))
-        .set("data_doc_sursa", k.dataDoc)
-        .set("tip_doc_sursa", kTipNir)
-        .set("nr_doc_sursa", k.nrDoc)
-        .set("operarestoc", true)
-        .execute();
+    ReceiptService(conn()).generateConsumptionVoucher({{k.dataDoc, kTipNir, k.nrDoc},
+                                                       text(d.nrDoc),
+                                                       mag,
+                                                       text(d.comInt),
+                                                       text(d.loc),
+                                                       header().value(QStringLiteral("eu_punct_lucru")),
+                                                       profile().gEmitent});
     dialogs().message(QStringLiteral("Bonul de Consum s-a generat si operat in stoc "));
 }
 
 void TfrmNIR::generateTransferNotes() {
     if (!operatedWithLines(*this)) return;
-    Connection* pg = roleConnection(ConnectionRole::PgConn);
-    try {
-        pg->execCommand(QStringLiteral("drop table if exists temp_NIR_BT;"));
-    } catch (const DbError&) {
-    }
-    pg->execCommand(QStringLiteral(R"(CREATE temp TABLE temp_NIR_BT as
-select l.data_doc, l.tip_doc, l.nr_doc, l.magazie, b.data_doc as data_doc_BT, b.tip_doc as tip_doc_BT,
-       b.nr_doc as nr_doc_BT, b.magazie_dest as magazie_dest_BT
-  from (select distinct data_doc, tip_doc, nr_doc, magazie from doc_poz
-         where data_doc = :pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc) l
-  left join doc b on (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (l.data_doc, l.tip_doc, l.nr_doc)
-                 and b.magazie_dest = l.magazie and b.tip_doc = 'BT'
- order by l.magazie)"),
-                    {{QStringLiteral("pdata_doc"), key().dataDoc},
-                     {QStringLiteral("ptip_doc"), key().tipDoc},
-                     {QStringLiteral("pnr_doc"), key().nrDoc}});
+    ReceiptService(*roleConnection(ConnectionRole::PgConn)).stageTransferNotes(key());
     form<TfrmEmitBtMag>().showModal();
 }
 
@@ -806,18 +746,9 @@ void TfrmNIR::copyReceipt(bool red) {
     {
         BusyCursor busy;
         try {
-            StoredProc(&conn(), QStringLiteral("o_fact_copiere_doc_rosu_negru"))
-                .positional()
-                .set("data_doc", data)
-                .set("tip_doc", kTipNir)
-                .set("nr_doc", nr)
-                .set("data_doc_sursa", k.dataDoc)
-                .set("tip_doc_sursa", kTipNir)
-                .set("nr_doc_sursa", k.nrDoc)
-                .set("emitent", profile().gEmitent)
-                .set("eu_punct_lucru", header().value(QStringLiteral("eu_punct_lucru")))
-                .set("danuRosu", red)
-                .execute();
+            ReceiptService(conn()).copyReceipt({data, kTipNir, nr}, {k.dataDoc, kTipNir, k.nrDoc},
+                                               profile().gEmitent, header().value(QStringLiteral("eu_punct_lucru")),
+                                               red);
             dialogs().message(QStringLiteral("S-a copiat NIR-ul ") + nr);
         } catch (...) {
             failure = std::current_exception();
@@ -837,7 +768,7 @@ void TfrmNIR::transformUnits() {
         return;
     }
     BusyCursor busy;
-    conn().scalar(QStringLiteral("select o_transformare_nir(:data_doc, :tip_doc, :nr_doc)"), keyParams(key()));
+    ReceiptService(conn()).transformUnits(key());
     lines().refresh();
 }
 
@@ -850,7 +781,7 @@ void TfrmNIR::updateDeliveryPrices() {
     }
     {
         BusyCursor busy;
-        conn().scalar(QStringLiteral("select o_actualizare_PLivrare(:data_doc, :tip_doc, :nr_doc)"), keyParams(key()));
+        ReceiptService(conn()).updateDeliveryPrices(key());
     }
     dialogs().message(QStringLiteral("S-au actualizat preturile de vinzare in nomenclator"));
 }
@@ -878,20 +809,7 @@ void TfrmNIR::ensureCommission() {
     reopen(*m_comisie);
     if (!m_comisie->isEmpty()) return;
     // the members of the latest commission of the same warehouse
-    conn().execCommand(QStringLiteral(R"(
-insert into doc_comisie_receptie (data_doc, tip_doc, nr_doc, scv, nume_persoana)
-select :data_doc, :tip_doc, :nr_doc, c.scv, c.nume_persoana
-  from doc_comisie_receptie c
- where (c.data_doc, c.tip_doc, c.nr_doc) =
-       (select c2.data_doc, c2.tip_doc, c2.nr_doc from doc_comisie_receptie c2
-          join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c2.data_doc, c2.tip_doc, c2.nr_doc)
-         where d.magazie_sursa = :magazie
-         order by c2.data_doc desc, c2.nr_doc desc limit 1)
- order by c.scv)"),
-                       {{QStringLiteral("data_doc"), k.dataDoc},
-                        {QStringLiteral("tip_doc"), k.tipDoc},
-                        {QStringLiteral("nr_doc"), k.nrDoc},
-                        {QStringLiteral("magazie"), header().value(QStringLiteral("magazie_sursa"))}});
+    ReceiptService(conn()).copyLatestCommission(k, header().value(QStringLiteral("magazie_sursa")));
     reopen(*m_comisie);
 }
 
@@ -957,8 +875,7 @@ void TfrmNIR::printLocal(const QString& forced) {
         if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
     } else {
         setKey(*m_adaos, k);
-        conn().execCommand(QStringLiteral("update data_list set data_incep = :d, data_sf = :d"),
-                           {{QStringLiteral("d"), k.dataDoc}});
+        AppService::writeQueryPeriod(conn(), k.dataDoc, k.dataDoc);
         reopen(*m_adaos);
         runReport(QStringLiteral("RvNir"), QStringLiteral("NirAdaosComercial"), data);
     }
@@ -1236,12 +1153,8 @@ void TfrmEmitBtMag::emite() {
     const QString mag = m_ds->asString(QStringLiteral("magazie"));
     bool ok = false;
     try {
-        ok = StoredProc(m_ds->connection(), QStringLiteral("o_stoc_generare_bt_din_nir"))
-                 .positional()
-                 .set(QStringLiteral("pmagazie_dest"), m_ds->value(QStringLiteral("magazie")))
-                 .set(QStringLiteral("pemitent"), profile().gEmitent)
-                 .scalar()
-                 .asBool();
+        ok = ReceiptService(*m_ds->connection()).generateTransferNote(m_ds->value(QStringLiteral("magazie")),
+                                                                      profile().gEmitent);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -1249,12 +1162,7 @@ void TfrmEmitBtMag::emite() {
     if (!ok) return;
     dialogs().message(QStringLiteral("S-a generat Bon de Transfer pentru magazie ") + mag);
     // the issued transfer shown on its warehouse's row
-    m_ds->connection()->execCommand(QStringLiteral(R"(
-update temp_NIR_BT t set data_doc_bt = b.data_doc, tip_doc_bt = b.tip_doc, nr_doc_bt = b.nr_doc,
-       magazie_dest_bt = b.magazie_dest
-  from doc b
- where (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza) = (t.data_doc, t.tip_doc, t.nr_doc)
-   and b.tip_doc = 'BT' and b.magazie_dest = t.magazie)"));
+    ReceiptService(*m_ds->connection()).markIssuedTransferNotes();
     m_ds->refresh();
 }
 

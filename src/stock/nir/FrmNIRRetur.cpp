@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIRRetur.h"
+#include "app/AppService.h"
 
 namespace qir {
 
@@ -47,8 +48,7 @@ select v.articol, v.pret, case when v.ie = 'i' then v.cant else -v.cant end as c
     s.closeOnHide = true;
     // the operator's report period: everything up to today
     s.beforeLoad = [](TQueryWindow& w) {
-        w.connection()->execCommand(
-            QStringLiteral("update data_list set data_incep = date '1900-01-01', data_sf = current_date"));
+        AppService::writeQueryPeriod(*w.connection(), QDate(1900, 1, 1), QDate::currentDate());
     };
     return s;
 }

@@ -1,4 +1,6 @@
 #include "stock/nir/Labels.h"
+#include "stock/nir/PreturiRetail.h"
+#include "stock/nir/ReceiptService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
@@ -169,7 +171,8 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
     const struct { const char* f; FieldType t; } fields[] = {
         {"articol", FieldType::Text},      {"cod_bare", FieldType::Text},   {"cod_art", FieldType::Text},
         {"nr_buc_dorite", FieldType::Int}, {"da_nu_listare", FieldType::Bool}, {"adaos", FieldType::Decimal},
-        {"pret_raft", FieldType::Decimal}, {"proc_tva", FieldType::Decimal}, {"um", FieldType::Text}};
+        {"pret_raft", FieldType::Decimal}, {"proc_tva", FieldType::Decimal}, {"um", FieldType::Text},
+        {"pret", FieldType::Decimal}};
     for (const auto& f : fields) m_ds->addField(QString::fromLatin1(f.f), f.t);
     m_codBare = new Dataset(nullptr, this);
     m_codBare->setObjectName(QStringLiteral("dsCod_bare"));
@@ -229,6 +232,7 @@ TNirLabelList::TNirLabelList(const QString& name, Kind kind) : Form(name), m_kin
     if (kind == Kind::Retail) {
         add(QStringLiteral("Listeaza CB"), [this] { printBarcodesLocal(); });
         add(QStringLiteral("Listeaza Eticheta"), [this] { printShelfLabelsLocal(); });
+        add(QStringLiteral("Intrari/ModifPret"), [this] { modifPret(); });
     }
     if (kind != Kind::ZebraBarcodes)
         add(QStringLiteral("Print eticheta ZEBRA"), [this] {
@@ -255,20 +259,8 @@ void TNirLabelList::setReceipt(const DocumentKey& k, const QString& workPoint) {
 void TNirLabelList::FormShow() {
     if (m_key.nrDoc.isEmpty()) return;
     BusyCursor busy;
-    Connection* c = roleConnection(ConnectionRole::PgConn);
-    const Result r = c->exec(QStringLiteral("select articol, cod_bare, cod_art, nr_buc_dorite, da_nu_listare, adaos, "
-                                            "pret_raft, proc_tva, um "
-                                            "from o_stoc_listare_cod_bare_din_doc(:data_doc, :tip_doc, :nr_doc, :pl)"),
-                             {{QStringLiteral("data_doc"), m_key.dataDoc},
-                              {QStringLiteral("tip_doc"), m_key.tipDoc},
-                              {QStringLiteral("nr_doc"), m_key.nrDoc},
-                              {QStringLiteral("pl"), m_workPoint}});
-    std::vector<std::vector<Value>> rows;
-    for (int i = 0; i < r.rowCount(); ++i) {
-        std::vector<Value> row;
-        for (int c2 = 0; c2 < 9; ++c2) row.push_back(r.value(i, c2));
-        rows.push_back(std::move(row));
-    }
+    std::vector<std::vector<Value>> rows =
+        ReceiptService(*roleConnection(ConnectionRole::PgConn)).labelSource(m_key, m_workPoint);
     m_ds->close();
     m_ds->loadRows(std::move(rows));
 }
@@ -378,6 +370,33 @@ int TNirLabelList::printZebraBarcodes() {
     BusyCursor busy;
     sendToLabelPrinter(printerTarget(), job);
     return n;
+}
+
+ModifPretOutcome TNirLabelList::modifPret() {
+    if (m_ds->isEditing()) m_ds->post();
+    const std::optional<bool> own =
+        m_workPoint == kSediulCentral
+            ? std::optional<bool>(false)
+            : ReceiptService(*roleConnection(ConnectionRole::PgConn)).workPointOwnPricePolicy(m_workPoint);
+    const ModifPretOutcome o = modifPretOutcome(m_workPoint, own, profile().gDaNuAccesLaPoliticaPret);
+    switch (o) {
+    case ModifPretOutcome::OwnPricePolicy: dialogs().message(kTextPoliticaPunctLucru); break;
+    case ModifPretOutcome::NoRight: dialogs().message(kTextFaraDrepturiPolitica); break;
+    case ModifPretOutcome::OpenWindow: {
+        if (!m_ds->isActive() || m_ds->isEmpty()) break;
+        auto& w = form<TfrmNir_PreturiRetail>();
+        w.setHandover({m_ds->value(QStringLiteral("articol")).asString(),
+                       m_ds->value(QStringLiteral("pret_raft")).asDecimal(),
+                       m_ds->value(QStringLiteral("pret")).asDecimal(), [this] {
+                           const Value art = m_ds->value(QStringLiteral("articol"));
+                           FormShow();
+                           m_ds->locate(QStringLiteral("articol"), art);
+                       }});
+        w.showModal();
+        break;
+    }
+    }
+    return o;
 }
 
 QIR_REGISTER_WINDOW(TfrmNIRListareCod_bare)

@@ -30,10 +30,13 @@ class QLineEdit;
 
 namespace qir {
 
+enum class ModifPretOutcome;
+
 namespace grid {
 class GridWidget;
 }
 
+// One article of the label source (o_stoc_listare_cod_bare_din_doc).
 struct LabelSourceRow {
     QString articol, codBare, codArt, um;
     int copies = 1;            // nr_buc_dorite
@@ -85,6 +88,10 @@ public:
     // label; the bar codes with their own copies. Returns the labels sent.
     int printZebraLabels();
     int printZebraBarcodes();
+    // "Intrari/ModifPret": the retail price of the current article, unless
+    // the receipt's work point prices on its own or the operator may not
+    // reach the price policy (each a message). Returns what it did.
+    ModifPretOutcome modifPret();
 
     QLineEdit* copiesBox() const { return m_copies; }
     QLineEdit* printerBox() const { return m_printer; }

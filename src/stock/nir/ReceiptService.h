@@ -1,0 +1,101 @@
+#pragma once
+// The statements of the goods-receipt windows (the editor TfrmNIR, its label
+// lists and the retail-price window) other than their grid queries, on the
+// connection the calling window works on. Refusals of the database functions
+// are DbErrors with the operator's text (db/ERRORS.md).
+#include "core/Decimal.h"
+#include "core/DocumentKey.h"
+#include "core/Value.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace qir {
+
+class Connection;
+
+class ReceiptService {
+public:
+    explicit ReceiptService(Connection& c) : m_c(c) {}
+
+    // --- labels and retail prices ------------------------------------------
+    // The label source of a receipt (o_stoc_listare_cod_bare_din_doc), its
+    // columns in the order of labelSourceColumns().
+    static const QStringList& labelSourceColumns();
+    std::vector<std::vector<Value>> labelSource(const DocumentKey& k, const QString& workPoint);
+    // Whether a work point keeps its own price policy
+    // (eu_punct_lucru.da_nu_pret_pe_punct_lucru; an empty value is false).
+    // None when the look-up fails: the work point is unknown or the
+    // statement fails.
+    std::optional<bool> workPointOwnPricePolicy(const QString& workPoint);
+
+    // An article's sale price in lei and VAT rate (none: no such article).
+    struct ArticlePrice {
+        QString articol, emitent;
+        Value pretVanzLei; // null when the catalogue has none
+        Decimal procTva;
+    };
+    std::optional<ArticlePrice> articlePrice(const QString& articol);
+    // The preferred markup and the shelf-price tolerance of the article's
+    // price group, in percent (NULL as 0; both 0 without a group).
+    struct PriceGroupMarkup {
+        Decimal preferred, tolerance;
+    };
+    PriceGroupMarkup priceGroupMarkup(const QString& articol);
+    // Writes the article's sale price in lei; with an operator, also the
+    // catalogue row's operator. Returns false when the article does not exist.
+    bool setSalePrice(const QString& articol, const Decimal& price, const std::optional<QString>& emitent);
+
+    // --- the editor ----------------------------------------------------------
+    // o_nir_recalculare_pozitie: a line's cost shares and price after its
+    // quantity changed from `oldQty` to `newQty`.
+    void rescaleLine(const DocumentKey& k, const Value& scv, const Value& oldQty, const Value& newQty);
+    // The catalogue values a receipt line takes from an article found by its
+    // code (cod_art): article, entry price, unit, VAT, purchase accounts.
+    struct ArticleByCode {
+        Value articol, pretIntrareLei, um, procTva, contsCump, contaCump;
+    };
+    std::optional<ArticleByCode> articleByCode(const QString& codArt);
+    // The receipt's source documents (doc_creare) forgotten.
+    void deleteSources(const DocumentKey& k);
+    // Every line of the receipt deleted (their cost shares go with them).
+    void deleteLines(const DocumentKey& k);
+    // o_gen_nir_din_doc_creare: lines from the associated sources, with
+    // their cost shares; whether any were generated.
+    bool generateFromSources(const DocumentKey& k, const QString& operatorName);
+    // o_gen_nir_din_doc_sursa: lines from one source document.
+    void generateFromOneSource(const DocumentKey& k, const DocumentKey& source);
+    // o_gen_calc_nr_doc: the next number of a kind in a warehouse.
+    QString nextNumber(const QString& tipDoc, const QString& emitent, const Value& magazie, const QDate& data);
+    // o_gen_generare_bc: the consumption voucher of an operated receipt,
+    // operated in stock.
+    struct VoucherOfReceipt {
+        DocumentKey receipt;
+        Value nrDoc, magazie, comInt, loc, euPunctLucru;
+        QString emitent;
+    };
+    void generateConsumptionVoucher(const VoucherOfReceipt& v);
+    // temp_NIR_BT of the session (re-created): the receipt's warehouses with
+    // the transfer note already issued to each, if any.
+    void stageTransferNotes(const DocumentKey& k);
+    // o_stoc_generare_bt_din_nir: the transfer note to one warehouse of
+    // temp_NIR_BT; then the issued notes are shown on their rows.
+    bool generateTransferNote(const Value& magazieDest, const QString& emitent);
+    void markIssuedTransferNotes();
+    // o_fact_copiere_doc_rosu_negru: a black or red copy of a receipt.
+    void copyReceipt(const DocumentKey& copy, const DocumentKey& source, const QString& emitent,
+                     const Value& euPunctLucru, bool red);
+    // o_transformare_nir, o_actualizare_PLivrare.
+    void transformUnits(const DocumentKey& k);
+    void updateDeliveryPrices(const DocumentKey& k);
+    // The reception commission of the warehouse's latest receipt copied to
+    // this one.
+    void copyLatestCommission(const DocumentKey& k, const Value& magazie);
+
+private:
+    Connection& m_c;
+};
+
+} // namespace qir
