@@ -206,7 +206,6 @@ TEST_F(InvoiceEdiTest, ExpertSupplierRefusesAPendingHeader) {
     folder("out");
     auto& w = open();
     w.header().edit();
-    w.header().setValue("observatii", Value(QString("x")));
     w.runMenuItem("Transmitere factura prin Expert Supplier");
     w.runMenuItem("Transmitere factura prin Expert Supplier (Api)");
     EXPECT_EQ(dialogs.messages, (QStringList{"Tastati Commit sau RollBack", "Tastati Commit sau RollBack"}));
@@ -400,6 +399,7 @@ TEST_F(DocProcessTest, FailuresAreShownAndNothingIsMarkedSent) {
         EXPECT_EQ(dataEdi(), "");
     }
     // the server's refusal is named
+    db().execCommand("update partener set gln = '5940000000017' where partener = 'GAMA LOGISTIC SRL'");
     ftp.refuseStore = true;
     dialogs.messages.clear();
     open().runMenuItem("Transmitere factura prin DocProcess");

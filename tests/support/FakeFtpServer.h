@@ -109,7 +109,7 @@ private:
             connect(d, &QTcpSocket::disconnected, this, [this, s, d] {
                 if (!m_sessions.contains(s)) return;
                 Session& y = m_sessions[s];
-                y.received += d->readAll();
+                if (d->isOpen()) y.received += d->readAll();
                 y.dataClosed = true;
                 finishStore(s, y);
             });
