@@ -49,23 +49,23 @@ language sql immutable parallel safe as $$
   select case when pmoneda is null or upper(pmoneda) in ('LEI', 'RON', '') then 'RON' else upper(pmoneda) end
 $$;
 
--- The content of the INVOIC message of an invoice (the root element is the platform's).
-create function o_edi_invoic_xml(pdatadoc date, ptipdoc text, pnrdoc text) returns xml
+-- A document as the EDI messages read it: the header with its partner's and
+-- delivery point's codes.
+create view view_edi_doc as
+select doc.*, p.gln as p_gln, p.cod_cci as p_cod_cci, p.adresa as p_adresa, p.localit as p_localit,
+       pl.gln_pl, pl.adresa_punct_lucru, pl.localit_punct_lucru
+  from doc
+  left join partener p on p.partener = doc.partener
+  left join partener_punct_lucru pl on pl.partener = doc.partener and pl.partener_punct_lucru = doc.partener_punct_lucru;
+
+-- The document of an EDI message; refuses a missing document and a buyer
+-- without GLN.
+create function o_edi_doc(pdatadoc date, ptipdoc text, pnrdoc text) returns view_edi_doc
 language plpgsql stable as $$
 declare
-  d record;
-  v_header xml;
-  v_parties xml;
-  v_lines xml;
-  v_summary xml;
+  d view_edi_doc;
 begin
-  select doc.*, p.gln as p_gln, p.cod_cci as p_cod_cci, p.adresa as p_adresa, p.localit as p_localit,
-         pl.gln_pl, pl.adresa_punct_lucru, pl.localit_punct_lucru
-    into d
-    from doc
-    left join partener p on p.partener = doc.partener
-    left join partener_punct_lucru pl on pl.partener = doc.partener and pl.partener_punct_lucru = doc.partener_punct_lucru
-   where doc.data_doc = pdatadoc and doc.tip_doc = ptipdoc and doc.nr_doc = pnrdoc;
+  select * into d from view_edi_doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul %s %s din %s nu exista', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
@@ -75,6 +75,21 @@ begin
       message = format('EDI: partenerul %s nu are cod GLN', d.partener),
       hint = 'Completati codul GLN al partenerului';
   end if;
+  return d;
+end
+$$;
+
+-- The content of the INVOIC message of an invoice (the root element is the platform's).
+create function o_edi_invoic_xml(pdatadoc date, ptipdoc text, pnrdoc text) returns xml
+language plpgsql stable as $$
+declare
+  d view_edi_doc;
+  v_header xml;
+  v_parties xml;
+  v_lines xml;
+  v_summary xml;
+begin
+  d := o_edi_doc(pdatadoc, ptipdoc, pnrdoc);
 
   v_header := xmlelement(name "Invoice-Header",
     xmlelement(name "InvoiceNumber", trim(d.nr_doc)),
@@ -182,25 +197,12 @@ $$;
 create function o_gen_xml_docprocess_aviz(pdatadoc date, ptipdoc text, pnrdoc text, out ptextxml text)
 language plpgsql stable as $$
 declare
-  d record;
+  d view_edi_doc;
   v_lines xml;
   v_body xml;
+  v_cant numeric;
 begin
-  select doc.*, p.gln as p_gln, p.cod_cci as p_cod_cci, pl.gln_pl
-    into d
-    from doc
-    left join partener p on p.partener = doc.partener
-    left join partener_punct_lucru pl on pl.partener = doc.partener and pl.partener_punct_lucru = doc.partener_punct_lucru
-   where doc.data_doc = pdatadoc and doc.tip_doc = ptipdoc and doc.nr_doc = pnrdoc;
-  if not found then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
-  end if;
-  if nullif(trim(d.p_gln), '') is null then
-    raise exception using errcode = 'QR001',
-      message = format('EDI: partenerul %s nu are cod GLN', d.partener),
-      hint = 'Completati codul GLN al partenerului';
-  end if;
+  d := o_edi_doc(pdatadoc, ptipdoc, pnrdoc);
   select xmlelement(name "DespatchAdvice-Lines", xmlagg(xmlelement(name "Line", xmlelement(name "Line-Item",
            xmlelement(name "LineNumber", x.nr),
            xmlelement(name "EAN", coalesce(nullif(trim(a.cod_ean), ''), trim(a.cod_bare), '')),
@@ -209,7 +211,7 @@ begin
            xmlelement(name "QuantityDespatched", o_edi_cant(x.cant)),
            xmlelement(name "UnitOfMeasure", coalesce(x.um, '')))) order by x.nr)),
          sum(x.cant)
-    into v_lines, d.val_mon_marfa
+    into v_lines, v_cant
     from (select row_number() over (order by scv) as nr, * from doc_poz
            where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc) x
     left join articol a on a.articol = x.articol;
@@ -228,7 +230,7 @@ begin
            xmlelement(name "DespatchAdvice-Summary",
              xmlelement(name "TotalLines", (select count(*) from doc_poz
                                              where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc)),
-             xmlelement(name "TotalQuantity", o_edi_cant(d.val_mon_marfa))))
+             xmlelement(name "TotalQuantity", o_edi_cant(v_cant))))
     into v_body
     from (select 1) one left join lateral (select * from eu limit 1) e on true;
   ptextxml := '<?xml version="1.0" encoding="windows-1250"?>' || v_body::text;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUuid>
+#include <cstring>
 #include <curl/curl.h>
 #include <thread>
 

@@ -31,39 +31,30 @@ bool refusedWhilePending(TDocEditorWindow& w) {
     return false;
 }
 
+// A file or upload command: the sending under the hourglass, the header
+// re-read (the database may record the sending), then the success message.
+DocCommand sending(const QString& caption, bool refusePending, const QString& done,
+                   void (*send)(EdiTransmission&, TDocEditorWindow&)) {
+    return {caption, false, [refusePending, done, send](TDocEditorWindow& w) {
+                if (!w.hasDocument() || (refusePending && refusedWhilePending(w))) return;
+                {
+                    BusyCursor busy;
+                    send(edi(), w);
+                    w.refreshHeader();
+                }
+                dialogs().message(done);
+            }};
+}
+
 } // namespace
 
 void addEdiCommands(DocEditorSpec& s) {
-    s.menu << DocCommand{QStringLiteral("Transmitere factura prin EDINET"), false,
-                         [](TDocEditorWindow& w) {
-                             if (!w.hasDocument()) return;
-                             {
-                                 BusyCursor busy;
-                                 edi().edinetInvoice(w.conn(), w.key());
-                                 w.refreshHeader();
-                             }
-                             dialogs().message(QStringLiteral("Factura trimisa prin edinet"));
-                         }}
-           << DocCommand{QStringLiteral("Transmitere factura prin Expert Supplier"), false,
-                         [](TDocEditorWindow& w) {
-                             if (!w.hasDocument() || refusedWhilePending(w)) return;
-                             {
-                                 BusyCursor busy;
-                                 edi().expertSupplierInvoice(w.conn(), w.key());
-                                 w.refreshHeader();
-                             }
-                             dialogs().message(kExpSupTrimisa);
-                         }}
-           << DocCommand{QStringLiteral("Transmitere factura prin Expert Supplier (Api)"), false,
-                         [](TDocEditorWindow& w) {
-                             if (!w.hasDocument() || refusedWhilePending(w)) return;
-                             {
-                                 BusyCursor busy;
-                                 edi().expertSupplierUpload(w.conn(), w.key());
-                                 w.refreshHeader();
-                             }
-                             dialogs().message(kExpSupTrimisa);
-                         }}
+    s.menu << sending(QStringLiteral("Transmitere factura prin EDINET"), false, QStringLiteral("Factura trimisa prin edinet"),
+                      [](EdiTransmission& e, TDocEditorWindow& w) { e.edinetInvoice(w.conn(), w.key()); })
+           << sending(QStringLiteral("Transmitere factura prin Expert Supplier"), true, kExpSupTrimisa,
+                      [](EdiTransmission& e, TDocEditorWindow& w) { e.expertSupplierInvoice(w.conn(), w.key()); })
+           << sending(QStringLiteral("Transmitere factura prin Expert Supplier (Api)"), true, kExpSupTrimisa,
+                      [](EdiTransmission& e, TDocEditorWindow& w) { e.expertSupplierUpload(w.conn(), w.key()); })
            << EdiTransmission::docProcessCommand(QStringLiteral("Transmitere factura prin DocProcess"))
            << EdiTransmission::docProcessPreviewCommand(QStringLiteral("Vizualizare fisier XML DocProcess"));
 }

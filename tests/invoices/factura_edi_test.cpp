@@ -14,6 +14,7 @@
 #include "support/FakeFtpServer.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeSmtpServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSession.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -56,12 +57,9 @@ protected:
     TestSession ts;
     FakeDialogs dialogs;
     QTemporaryDir temp;
-    QHash<QByteArray, QByteArray> oldEnv;
+    ScopedEnv env;
 
-    void setEnv(const char* name, const QByteArray& value) {
-        if (!oldEnv.contains(name)) oldEnv.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        qputenv(name, value);
-    }
+    void setEnv(const char* name, const QByteArray& value) { env.set(name, value); }
     void SetUp() override {
         DocDbTest::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -75,10 +73,6 @@ protected:
     }
     void TearDown() override {
         destroyAllForms();
-        for (auto it = oldEnv.begin(); it != oldEnv.end(); ++it) {
-            if (it.value().isEmpty()) qunsetenv(it.key().constData());
-            else qputenv(it.key().constData(), it.value());
-        }
         DocDbTest::TearDown();
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr = kNr) {
