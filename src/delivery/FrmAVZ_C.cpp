@@ -3,6 +3,7 @@
 #include "app/DocPickSources.h"
 #include "app/DocumentContracts.h"
 #include "app/DocRules.h"
+#include "app/EdiTransmission.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "app/FrmAlegeTipizat.h"
@@ -317,6 +318,9 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                    }
                                                });
                        }});
+    if (!older)   // the despatch advice to DocProcess
+        s.menu << EdiTransmission::docProcessCommand(QStringLiteral("Trimite Aviz prin DocProcess"))
+               << EdiTransmission::docProcessPreviewCommand(QStringLiteral("VizualizareFisierXMLDocProcess"));
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
     if (!older)

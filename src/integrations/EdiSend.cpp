@@ -1,0 +1,295 @@
+#include "integrations/EdiSend.h"
+#include "core/Connection.h"
+#include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
+#include "integrations/WebService.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+#include <cstring>
+#include <curl/curl.h>
+#include <thread>
+
+namespace qir::edi {
+
+namespace {
+
+const QString kSqlEdinetFolder = QStringLiteral("select director_edi from config_edi limit 1");
+const QString kSqlExpSupFolder =
+    QStringLiteral("select director_edi, firme_lista_p, firme_lista_h from config_edi_exp_sup limit 1");
+const QString kSqlEdinetXml = QStringLiteral("select ptextxml from o_gen_xml_edinet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlExpSupXml =
+    QStringLiteral("select ptextxml from o_gen_xml_edi_exp_sup_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlDocProcessFactCI = QStringLiteral("select fact from o_doc_process_gen_xml_factci(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlDocProcessAviz = QStringLiteral("select ptextxml from o_gen_xml_docprocess_aviz(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlDoc = QStringLiteral("select partener from doc where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
+const QString kSqlEuTime = QStringLiteral(
+    "select coalesce((select cod_cci from eu limit 1), '') as cod_cci, "
+    "to_char(current_timestamp, 'YYYYMMDDHH24MISSUS') as data_postgresql_fmt");
+const QString kSqlWsDocProcess =
+    QStringLiteral("select user_n, psw, wsdl_loc from ws_docprocess where partener = :partener");
+const QString kSqlExpSupAccount = QStringLiteral(
+    "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
+
+QIR_SQL_STATEMENT("integrations", "dsConfigEdi", kSqlEdinetFolder)
+QIR_SQL_STATEMENT("integrations", "dsConfigEdiExpSup", kSqlExpSupFolder)
+QIR_SQL_STATEMENT("integrations", "o_gen_xml_edinet_fact", kSqlEdinetXml, "o_gen_xml_edinet_fact")
+QIR_SQL_STATEMENT("integrations", "o_gen_xml_edi_exp_sup_fact", kSqlExpSupXml, "o_gen_xml_edi_exp_sup_fact")
+QIR_SQL_STATEMENT("integrations", "dsXmlDocProcessFactCI", kSqlDocProcessFactCI, "o_doc_process_gen_xml_factci")
+QIR_SQL_STATEMENT("integrations", "dsXmlDocProcessAVZ_C", kSqlDocProcessAviz, "o_gen_xml_docprocess_aviz")
+QIR_SQL_STATEMENT("integrations", "dsDocEdi", kSqlDoc)
+QIR_SQL_STATEMENT("integrations", "dsEuServerTime", kSqlEuTime)
+QIR_SQL_STATEMENT("integrations", "dsws_docprocess", kSqlWsDocProcess)
+QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWebExpSup", kSqlExpSupAccount)
+
+Params keyParams(const DocumentKey& k) {
+    return {{QStringLiteral("pdatadoc"), Value(k.dataDoc)},
+            {QStringLiteral("ptipdoc"), Value(k.tipDoc)},
+            {QStringLiteral("pnrdoc"), Value(k.nrDoc)}};
+}
+
+// The fiscal code without its country prefix and separators.
+QString codeDigits(QString code) {
+    code = code.toUpper().remove(QRegularExpression(QStringLiteral("[^0-9A-Z]")));
+    return code.remove(QRegularExpression(QStringLiteral("^[A-Z]+")));
+}
+
+bool inList(const QString& code, const QString& list) {
+    const QString own = codeDigits(code);
+    if (own.isEmpty()) return false;
+    for (const QString& f : list.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
+        if (codeDigits(f) == own) return true;
+    return false;
+}
+
+// The XML as one line ended with CR LF, in the Windows code page.
+void writeAnsiLine(const QString& path, const QString& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(windows1250(text) + "\r\n") < 0)
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, f.errorString()));
+}
+
+QString shortDate(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
+
+size_t readFrom(char* buf, size_t size, size_t n, void* data) {
+    auto* src = static_cast<QByteArray*>(data);
+    const size_t len = std::min(size * n, size_t(src->size()));
+    memcpy(buf, src->constData(), len);
+    src->remove(0, qsizetype(len));
+    return len;
+}
+
+// The server's last refusal (a 4xx/5xx reply line), collected from the protocol.
+int serverLines(CURL*, curl_infotype type, char* data, size_t size, void* out) {
+    if (type != CURLINFO_HEADER_IN) return 0;
+    const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+    if (QRegularExpression(QStringLiteral("^[45]\\d\\d")).match(line).hasMatch()) *static_cast<QString*>(out) = line;
+    return 0;
+}
+
+} // namespace
+
+QByteArray windows1250(const QString& text) {
+    static const QHash<char16_t, char> extra{
+        {u'ă', char(0xE3)}, {u'Ă', char(0xC3)}, {u'â', char(0xE2)}, {u'Â', char(0xC2)}, {u'î', char(0xEE)},
+        {u'Î', char(0xCE)}, {u'ș', char(0xBA)}, {u'ş', char(0xBA)}, {u'Ș', char(0xAA)}, {u'Ş', char(0xAA)},
+        {u'ț', char(0xFE)}, {u'ţ', char(0xFE)}, {u'Ț', char(0xDE)}, {u'Ţ', char(0xDE)}, {u'é', char(0xE9)},
+        {u'É', char(0xC9)}, {u'ö', char(0xF6)}, {u'Ö', char(0xD6)}, {u'ü', char(0xFC)}, {u'Ü', char(0xDC)},
+        {u'ä', char(0xE4)}, {u'Ä', char(0xC4)}, {u'ß', char(0xDF)}, {u'€', char(0x80)}, {u'„', char(0x84)},
+        {u'”', char(0x94)}, {u'“', char(0x93)}, {u'–', char(0x96)}, {u'—', char(0x97)}, {u'°', char(0xB0)}};
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) out += char(u);
+        else out += extra.value(u, '?');
+    }
+    return out;
+}
+
+QString fileInFolder(const QString& director, const QString& sub, const QString& name, const QString& what) {
+    QString dir = director.trimmed();
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    if (dir.isEmpty()) throw UserError(QStringLiteral("Folderul %1 nu este completat.").arg(what));
+    QString s = sub;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (s.endsWith(QLatin1Char('/'))) s.chop(1);
+    const QString folder = s.isEmpty() ? dir : dir + QLatin1Char('/') + s;
+    if (!QDir(folder).exists()) throw UserError(QStringLiteral("Folderul %1 nu exista.").arg(folder));
+    return folder + QLatin1Char('/') + name;
+}
+
+QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, const QString& listH) {
+    if (inList(ownCode, listH)) return QStringLiteral("DExpertConnectorOUT_INVOIC_HORNBACH");
+    if (inList(ownCode, listP)) return QStringLiteral("OUT_INVOICE_PROFI");
+    return QStringLiteral("out");
+}
+
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8) {
+    const QByteArray boundary = "----qir" + QUuid::createUuid().toRfc4122().toHex();
+    const QByteArray md5 = QCryptographicHash::hash(xmlUtf8, QCryptographicHash::Md5).toHex().toUpper();
+    auto field = [&](const QByteArray& name, const QByteArray& value) {
+        return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    };
+    UploadForm f;
+    f.contentType = "multipart/form-data; boundary=" + boundary;
+    f.body = field("key", key) + field("type", "INVOIC") + field("md5", md5) + "--" + boundary +
+             "\r\nContent-Disposition: form-data; name=\"file\"\r\nContent-Type: text/plain\r\n\r\n" + xmlUtf8 +
+             "\r\n--" + boundary + "--\r\n";
+    return f;
+}
+
+Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
+    const QString host = wsdlLoc.trimmed();
+    const QString ftpHost = qEnvironmentVariable("QIR_DOCPROCESS_FTP_HOST").trimmed();
+    const QString sftpHost = qEnvironmentVariable("QIR_DOCPROCESS_SFTP_HOST").trimmed();
+    bool okTimeout = false;
+    const int seconds = qEnvironmentVariable("QIR_DOCPROCESS_TIMEOUT").toInt(&okTimeout);
+    Transfer t;
+    t.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    const QByteArray name = QUrl::toPercentEncoding(fileName);
+    if (!host.isEmpty() && host == ftpHost) {
+        // "%2F": the absolute folder /in/, not one under the login folder
+        t.url = QStringLiteral("ftp://%1/%2Fin/").arg(host) + QString::fromLatin1(name);
+    } else if (!host.isEmpty() && host == sftpHost) {
+        t.sftp = true;
+        t.knownHosts = qEnvironmentVariable("QIR_DOCPROCESS_KNOWN_HOSTS").trimmed();
+        if (t.knownHosts.isEmpty() || !QFileInfo::exists(t.knownHosts))
+            throw UserError(QStringLiteral("Cheia serverului SFTP DocProcess nu este cunoscuta: lipseste fisierul "
+                                           "known_hosts (QIR_DOCPROCESS_KNOWN_HOSTS)."));
+        // "~": the login folder, so "./in/" is the folder in under it
+        t.url = QStringLiteral("sftp://%1:2222/~/in/").arg(host) + QString::fromLatin1(name);
+    } else {
+        throw UserError(QStringLiteral("Adresa %1 din ws_docprocess nu este un server DocProcess configurat. "
+                                       "Nu s-a transmis nimic.")
+                            .arg(host));
+    }
+    return t;
+}
+
+void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content) {
+    static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!init) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
+    const QByteArray url = t.url.toUtf8(), u = user.toUtf8(), p = password.toUtf8(),
+                     knownHosts = t.knownHosts.toUtf8(), caFile = qgetenv("QIR_WEB_CA_FILE");
+    QByteArray rest = content;
+    CURLcode code = CURLE_OK;
+    QString error, refusal;
+    QEventLoop loop;
+    std::thread worker([&] {
+        CURL* c = curl_easy_init();
+        char err[CURL_ERROR_SIZE] = {0};
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
+        curl_easy_setopt(c, CURLOPT_USERNAME, u.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, p.constData());
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &readFrom);
+        curl_easy_setopt(c, CURLOPT_READDATA, &rest);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(content.size()));
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(t.timeoutMs));
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(t.sftp ? std::min(t.timeoutMs, 5000) : t.timeoutMs));
+        curl_easy_setopt(c, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &serverLines);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &refusal);
+        if (t.sftp) {
+            curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
+            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS, knownHosts.constData());
+        } else {
+            // passive, the data connection to the control host; TLS when offered
+            curl_easy_setopt(c, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+            curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        }
+        code = curl_easy_perform(c);
+        if (code != CURLE_OK) error = err[0] ? QString::fromUtf8(err) : QString::fromUtf8(curl_easy_strerror(code));
+        curl_easy_cleanup(c);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (code != CURLE_OK) {
+        QString why = error;
+        if (!refusal.isEmpty()) why += QStringLiteral(" (") + refusal + QLatin1Char(')');
+        throw UserError(QStringLiteral("Transmiterea %1 a esuat: %2").arg(t.sftp ? QStringLiteral("SFTP") : QStringLiteral("FTP"), why));
+    }
+}
+
+// --------------------------------------------------------------------------- EdiSend
+
+QString EdiSend::xmlOf(const QString& sql, const DocumentKey& k) { return m_c.scalar(sql, keyParams(k)).asString(); }
+
+QString EdiSend::edinetInvoice(const DocumentKey& k) {
+    const QString director = m_c.scalar(kSqlEdinetFolder).asString();
+    const QString path = fileInFolder(director, QStringLiteral("facturi"), k.nrDoc.trimmed() + QStringLiteral(".xml"),
+                                      QStringLiteral("EDINET (config_edi)"));
+    writeAnsiLine(path, xmlOf(kSqlEdinetXml, k));
+    return path;
+}
+
+QString EdiSend::expertSupplierInvoice(const DocumentKey& k) {
+    const Result cfg = m_c.exec(kSqlExpSupFolder);
+    const QString ownCode = m_c.exec(kSqlEuTime).value(0, QStringLiteral("cod_cci")).asString();
+    const auto col = [&](const char* f) { return cfg.rowCount() ? cfg.value(0, QString::fromLatin1(f)).asString() : QString(); };
+    const QString path = fileInFolder(col("director_edi"),
+                                      expertSupplierSubfolder(ownCode, col("firme_lista_p"), col("firme_lista_h")),
+                                      k.nrDoc.trimmed() + QStringLiteral(".xml"),
+                                      QStringLiteral("ExpertSupp (config_edi_exp_sup)"));
+    writeAnsiLine(path, xmlOf(kSqlExpSupXml, k));
+    return path;
+}
+
+void EdiSend::expertSupplierUpload(const DocumentKey& k) {
+    const QByteArray xml = xmlOf(kSqlExpSupXml, k).toUtf8();
+    const Result acc = m_c.exec(kSqlExpSupAccount);
+    if (acc.rowCount() != 1)
+        throw UserError(QStringLiteral("In tabela firma_servicii_web ExpSupplier nu este bine configurat."));
+    const QString address = acc.value(0, QStringLiteral("protocol_transmisie")).asString().trimmed() +
+                            QStringLiteral("://") + acc.value(0, QStringLiteral("adresa_ip")).asString().trimmed();
+    WebServiceClient http(QStringLiteral("ExpertSupp"), address, "", "QIR_EXPSUP_TIMEOUT");
+    if (qEnvironmentVariableIsEmpty("QIR_EXPSUP_TIMEOUT")) http.setTimeoutMs(60000);
+    const UploadForm form = expertSupplierForm(acc.value(0, QStringLiteral("user_pass")).asString().toUtf8(), xml);
+    try {
+        http.post(form.body, form.contentType, QStringLiteral("/UploadDocument"));
+    } catch (const WebServiceError& e) {
+        throw UserError(e.text());
+    }
+}
+
+DocProcessFile EdiSend::docProcessFile(const DocumentKey& k) {
+    const QString where = QStringLiteral("dataDoc=%1, tipDoc=%2, nrDoc=%3").arg(shortDate(k.dataDoc), k.tipDoc, k.nrDoc);
+    const bool invoice = k.tipDoc == QLatin1String("FactCI");
+    if (!invoice && k.tipDoc != QLatin1String("AVZ_C")) throw UserError(QStringLiteral("tipDocument eronat. ") + where);
+    const Result doc = m_c.exec(kSqlDoc, keyParams(k));
+    if (doc.rowCount() == 0) throw UserError(QStringLiteral("document inexistent. ") + where);
+    const Result eu = m_c.exec(kSqlEuTime);
+    DocProcessFile f;
+    f.partener = doc.value(0, QStringLiteral("partener")).asString();
+    f.name = (invoice ? QStringLiteral("INVOIC_") : QStringLiteral("DESADV_")) +
+             eu.value(0, QStringLiteral("data_postgresql_fmt")).asString() + QStringLiteral("_VAT_") +
+             eu.value(0, QStringLiteral("cod_cci")).asString() + QStringLiteral(".xml");
+    f.text = m_c.scalar(invoice ? kSqlDocProcessFactCI : kSqlDocProcessAviz, keyParams(k)).asString();
+    f.content = invoice ? f.text.toUtf8() : windows1250(f.text);
+    return f;
+}
+
+QString EdiSend::docProcess(const DocumentKey& k) {
+    const DocProcessFile f = docProcessFile(k);
+    const Result acc = m_c.exec(kSqlWsDocProcess, {{QStringLiteral("partener"), Value(f.partener)}});
+    if (acc.rowCount() == 0)
+        throw UserError(QStringLiteral("Partenerul ") + f.partener +
+                        QStringLiteral(" nu este configurat in tabela ws_docprocess. Luati legatura cu QIR!"));
+    const Transfer t = docProcessTransfer(acc.value(0, QStringLiteral("wsdl_loc")).asString(), f.name);
+    upload(t, acc.value(0, QStringLiteral("user_n")).asString(), acc.value(0, QStringLiteral("psw")).asString(), f.content);
+    return f.name;
+}
+
+} // namespace qir::edi

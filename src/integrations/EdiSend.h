@@ -1,0 +1,94 @@
+#pragma once
+// The EDI sending of documents: the XML that the database builds for each
+// platform, written where the receiving side expects it or carried to it.
+//
+//   EDINET       config_edi.director_edi + "facturi/" + number + ".xml"
+//                (Windows-1250, one line ended with CR LF)
+//   ExpertSupp   config_edi_exp_sup.director_edi + the own firm's sub-folder
+//                + number + ".xml" (same form), or the UTF-8 XML posted to
+//                <protocol>://<adresa_ip>/UploadDocument of the firma_servicii_web
+//                row 'ExpertSupp' (HTTPS only, the certificate verified; the
+//                account key travels in the form, never in a log)
+//   DocProcess   "INVOIC_"/"DESADV_" + server time stamp + "_VAT_" + own
+//                fiscal code + ".xml", uploaded with the partner's ws_docprocess
+//                account: by FTP into "/in/" (TLS when the server offers it,
+//                the certificate then verified) or by SFTP on port 2222 into
+//                "./in/" (the host key checked against a known_hosts file).
+//
+// The folders are folder paths of this machine: "\" and "/" both separate,
+// and a trailing separator is optional. A folder that does not exist is an
+// error (nothing is created).
+//
+// DocProcess settings (environment): QIR_DOCPROCESS_FTP_HOST and
+// QIR_DOCPROCESS_SFTP_HOST, the exchange's two hosts (host or host:port) that
+// ws_docprocess.wsdl_loc names exactly; QIR_DOCPROCESS_KNOWN_HOSTS, the
+// known_hosts file of the SFTP host (required for SFTP); QIR_DOCPROCESS_TIMEOUT,
+// seconds (default 30); QIR_WEB_CA_FILE, authorities trusted besides the
+// system's. ExpertSupp upload: QIR_EXPSUP_TIMEOUT seconds (default 60).
+#include "core/DocumentKey.h"
+#include <QByteArray>
+#include <QString>
+
+namespace qir {
+
+class Connection;
+
+namespace edi {
+
+// Text in the Windows code page of Romanian (1250); a character it lacks is "?".
+QByteArray windows1250(const QString& text);
+
+// The file `name` in sub-folder `sub` (may be empty) of the configured folder
+// `director`; `what` names the setting in the refusal of an empty folder.
+QString fileInFolder(const QString& director, const QString& sub, const QString& name, const QString& what);
+
+// The ExpertSupp sub-folder of the own firm with fiscal code `ownCode`:
+// list H wins over list P, everything else goes to "out".
+QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, const QString& listH);
+
+// The multipart form of the ExpertSupp upload (key, type, md5, file).
+struct UploadForm {
+    QByteArray contentType; // with the boundary
+    QByteArray body;
+};
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8);
+
+// A DocProcess upload as libcurl performs it.
+struct Transfer {
+    QString url;        // without credentials
+    bool sftp = false;
+    QString knownHosts; // SFTP
+    int timeoutMs = 30000;
+};
+// The transfer of `fileName` to the exchange host `wsdlLoc` (the settings
+// decide FTP or SFTP; any other host is refused).
+Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName);
+// Uploads `content`; raises UserError with the transfer's error.
+void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content);
+
+// A DocProcess file: its name and bytes, and the document's partner.
+struct DocProcessFile {
+    QString name;
+    QString text;       // the XML
+    QByteArray content; // its bytes as sent
+    QString partener;
+};
+
+class EdiSend {
+public:
+    explicit EdiSend(Connection& c) : m_c(c) {}
+    QString edinetInvoice(const DocumentKey& k);
+    QString expertSupplierInvoice(const DocumentKey& k);
+    void expertSupplierUpload(const DocumentKey& k);
+    // The DocProcess file of a FactCI or AVZ_C (the checks of the sending, no transfer).
+    DocProcessFile docProcessFile(const DocumentKey& k);
+    // TransmitereDocPrinDocProcess: the name of the file sent.
+    QString docProcess(const DocumentKey& k);
+
+private:
+    QString xmlOf(const QString& sql, const DocumentKey& k);
+    Connection& m_c;
+};
+
+} // namespace edi
+} // namespace qir
