@@ -3,6 +3,7 @@
 #include "app/DocRules.h"
 #include "app/FromDateBar.h"
 #include "app/NotAvailable.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -185,6 +186,14 @@ select doc.*,
                  f->showForm();
          }},
         DocumentSideWindow::command(QStringLiteral(" Incasari"), QStringLiteral("TfrmDoc_fin_show")),
+        // the regularisation of the rest, by the collections' window; the totals re-read after it
+        {QStringLiteral(" ReglariIncasari"), true,
+         [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             contractOf<InvoiceCollectionWindow>(QStringLiteral("TfrmFactIncasare_Reg_Ext"))
+                 .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
+         }},
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
