@@ -7,6 +7,7 @@
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
@@ -186,6 +187,8 @@ select doc.*,
                  f->showForm();
          }},
         DocumentSideWindow::command(QStringLiteral(" Incasari"), QStringLiteral("TfrmDoc_fin_show")),
+        {QStringLiteral(" Generare Lei"), true, [](TDocEditorWindow& w) { exportlei::generate(w); }},
+        {QStringLiteral(" FactLeiCoresp"), true, [](TDocEditorWindow& w) { exportlei::show(w); }},
         // the regularisation of the rest, by the collections' window; the totals re-read after it
         {QStringLiteral(" ReglariIncasari"), true,
          [](TDocEditorWindow& w) {
