@@ -85,6 +85,26 @@ QList<QPair<QString, Value>> bankCollectionColumns(const OperatorProfile& p, con
             {QStringLiteral("emitent"), p.gEmitent}};
 }
 
+// The columns of a regularisation document (Reg_INC) from its boxes.
+QList<QPair<QString, Value>> regularisationColumns(const OperatorProfile& p, const Invoice& inv, const QLineEdit* conts,
+                                                   const QLineEdit* conta, const Value& valMon, const Value& moneda,
+                                                   const Value& curs, const QString& reprezentind, bool contare,
+                                                   const QLineEdit* jurnal) {
+    return {{QStringLiteral("conts_doc"), orNull(conts->text())},
+            {QStringLiteral("conta_doc"), orNull(conta->text())},
+            {QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
+            {QStringLiteral("da_nu_direct"), false},
+            {QStringLiteral("val_mon"), valMon},
+            {QStringLiteral("moneda"), moneda},
+            {QStringLiteral("curs"), curs},
+            {QStringLiteral("partener"), orNull(inv.partener)},
+            {QStringLiteral("reprezentind"), reprezentind.left(50)},
+            {QStringLiteral("da_nu_contare"), contare},
+            {QStringLiteral("jurnal"), orNull(jurnal->text())},
+            {QStringLiteral("operator"), p.gEmitent},
+            {QStringLiteral("emitent"), p.gEmitent}};
+}
+
 // A database refusal or a conversion error, as the operator reads it.
 QString errorText(std::exception_ptr e) { return currentExceptionText(e); }
 
@@ -158,6 +178,21 @@ void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, 
         connect(b, &QPushButton::clicked, this, [pick] { runGuarded(pick); });
     }
     m_form->addRow(caption, row);
+}
+
+bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
+    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
+    if (!p) return false;
+    conts->setText(p->conts);
+    conta->setText(p->conta);
+    return true;
+}
+
+bool TFactIncasWindow::pickJournalInto(QLineEdit* jurnal) {
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
+    if (!p.pick()) return false;
+    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+    return true;
 }
 
 bool TFactIncasWindow::prepareOn(const DocumentLineRef& invoice, const std::function<void()>& written) {
@@ -761,18 +796,11 @@ void TFactIncasBon::prepare() {
 }
 
 void TFactIncasBon::pickCont() {
-    if (m_tip != QLatin1String("B_Masa")) return;   // the other vouchers' button does nothing
-    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
-    if (!p) return;
-    conts->setText(p->conts);
-    conta->setText(p->conta);
+    if (m_tip == QLatin1String("B_Masa")) pickAccountInto(conts, conta);   // the other vouchers' button does nothing
 }
 
 void TFactIncasBon::pickJurnal() {
-    if (m_tip != QLatin1String("B_Masa")) return;
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
-    if (!p.pick()) return;
-    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+    if (m_tip == QLatin1String("B_Masa")) pickJournalInto(jurnal);
 }
 
 void TFactIncasBon::Genereaza() {
@@ -910,18 +938,9 @@ void TfrmFactIncasare_Reg_Ext::prepare() {
     contare->setChecked(true);
 }
 
-void TfrmFactIncasare_Reg_Ext::pickCont() {
-    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
-    if (!p) return;
-    conts->setText(p->conts);
-    conta->setText(p->conta);
-}
+void TfrmFactIncasare_Reg_Ext::pickCont() { pickAccountInto(conts, conta); }
 
-void TfrmFactIncasare_Reg_Ext::pickJurnal() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
-    if (!p.pick()) return;
-    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
-}
+void TfrmFactIncasare_Reg_Ext::pickJurnal() { pickJournalInto(jurnal); }
 
 void TfrmFactIncasare_Reg_Ext::Genereaza() {
     const QDate d = dateOf(data);
@@ -938,20 +957,10 @@ void TfrmFactIncasare_Reg_Ext::Genereaza() {
         c.dataDoc = d;
         c.tipDoc = kRegInc;
         c.nrDoc = nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), amount},
-                     {QStringLiteral("moneda"), m_inv.moneda},
-                     {QStringLiteral("curs"), rate},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("Regl.Incas.Fact. ") + m_inv.nrDoc + QStringLiteral(" din ") + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
-                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.columns = regularisationColumns(profile(), m_inv, conts, conta, amount, m_inv.moneda, rate,
+                                          QStringLiteral("Regl.Incas.Fact. ") + m_inv.nrDoc + QStringLiteral(" din ") +
+                                              m_inv.dateText(),
+                                          contare->isChecked(), jurnal);
         c.valFin = amount;
         c.valCom = amount;
         c.dataRepartizare = d;
@@ -966,18 +975,11 @@ void TfrmFactIncasare_Reg_Ext::Genereaza() {
 }
 
 void TfrmFactIncasReg_INC_pg::pickCont() {
-    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
-    if (!p) return;
-    conts->setText(p->conts);
-    conta->setText(p->conta);
-    monedaCont->setText(collections::accountCurrency(conn(), p->conts, p->conta));
+    if (pickAccountInto(conts, conta))
+        monedaCont->setText(collections::accountCurrency(conn(), conts->text(), conta->text()));
 }
 
-void TfrmFactIncasReg_INC_pg::pickJurnal() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
-    if (!p.pick()) return;
-    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
-}
+void TfrmFactIncasReg_INC_pg::pickJurnal() { pickJournalInto(jurnal); }
 
 void TfrmFactIncasReg_INC_pg::Genereaza() {
     if (garantie->isChecked() && scadentaGar->text().trimmed().isEmpty()) {
@@ -1000,20 +1002,10 @@ void TfrmFactIncasReg_INC_pg::Genereaza() {
         c.dataDoc = d;
         c.tipDoc = kRegInc;
         c.nrDoc = nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), valFin},
-                     {QStringLiteral("moneda"), monedaCont->text().trimmed()},
-                     {QStringLiteral("curs"), lei ? Decimal(1) : rate},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
-                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.columns = regularisationColumns(profile(), m_inv, conts, conta, valFin, monedaCont->text().trimmed(),
+                                          lei ? Decimal(1) : rate,
+                                          QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText(),
+                                          contare->isChecked(), jurnal);
         c.valFin = valFin;
         c.valCom = amount;
         c.dataRepartizare = d;

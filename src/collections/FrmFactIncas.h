@@ -62,6 +62,10 @@ protected:
     // A box with a "..." button beside it; the button runs pick.
     QLineEdit* addPickBox(const QString& caption, const QString& objectName, const std::function<void()>& pick,
                           bool readOnly = false, const QString& buttonName = {});
+    // The account pickers of the "..." buttons: an account of the chart in
+    // the invoice's currency, a journal; false (boxes untouched) on a cancel.
+    bool pickAccountInto(QLineEdit* conts, QLineEdit* conta);
+    bool pickJournalInto(QLineEdit* jurnal);
     // The synthetic and analytic account boxes on one row (with a "..."
     // button that runs pick, when given).
     void addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly = false,
