@@ -1,10 +1,12 @@
 #include "collections/FrmDocFinShow.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/WindowRegistry.h"
+#include "collections/Incasari.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/AmountInWords.h"
@@ -25,12 +27,14 @@ TfrmDoc_fin_show::ReportRunner& reportRunner() {
     return r;
 }
 
-const char* const kListSql = R"(
+// The grid query (also the printed receipt's list).
+const QString kListSql = QStringLiteral(R"(
 select v.*, d.casa, d.banca_eu, d.cont_banca_eu, d.deb_cred, d.pos
   from view_doc_fin_dimin_comp v
   left join doc d on d.data_doc = v.data_doc_fin and d.tip_doc = v.tip_doc_fin and d.nr_doc = v.nr_doc_fin
  where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
- order by v.data_doc_fin, v.tip_doc_fin, v.nr_doc_fin)";
+ order by v.data_doc_fin, v.tip_doc_fin, v.nr_doc_fin)");
+QIR_SQL_STATEMENT("collections", "frmDoc_fin_show/dsDoc_fin_show", kListSql)
 
 void openFor(Dataset& ds, const DocumentLineRef& ref) {
     if (ds.isActive()) ds.close();
@@ -46,7 +50,7 @@ void TfrmDoc_fin_show::setReportRunner(ReportRunner r) { reportRunner() = std::m
 
 TfrmDoc_fin_show::TfrmDoc_fin_show() : Form(QStringLiteral("frmDoc_fin_show")) {
     setWindowTitle(QStringLiteral("Documente financiare"));
-    m_list = new Dataset(roleConnection(ConnectionRole::ConQIR), QString::fromUtf8(kListSql), this);
+    m_list = new Dataset(roleConnection(ConnectionRole::ConQIR), kListSql, this);
     m_list->setObjectName(QStringLiteral("dsDoc_fin_show"));
     auto* v = new QVBoxLayout(this);
     m_grid = new grid::GridWidget(this);
@@ -91,20 +95,18 @@ void TfrmDoc_fin_show::printSelected() {
 
 void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const QString& tipFin, const QString& nrFin,
                                     const DocumentLineRef& document, QWidget* parent) {
-    Dataset receipt(&c, QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
-                                       "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
-                                       "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc"));
+    Dataset receipt(&c, collections::kSqlReceipt);
     receipt.setParam(QStringLiteral("data_doc"), dataFin)
         .setParam(QStringLiteral("tip_doc"), tipFin)
         .setParam(QStringLiteral("nr_doc"), nrFin);
     receipt.open();
     if (receipt.isEmpty()) throw UserError(QStringLiteral("Documentul financiar nu exista!"));
-    Dataset partener(&c, QStringLiteral("select * from partener where partener = :partener"));
+    Dataset partener(&c, collections::kSqlReceiptPartner);
     partener.setParam(QStringLiteral("partener"), receipt.value(QStringLiteral("partener")));
     partener.open();
-    Dataset eu(&c, QStringLiteral("select * from eu"));
+    Dataset eu(&c, collections::kSqlOwnCompany);
     eu.open();
-    Dataset list(&c, QString::fromUtf8(kListSql));
+    Dataset list(&c, kListSql);
     openFor(list, document);
     report::ReportData data;
     data.bind(QStringLiteral("RvDSC_Firma"), &eu)

@@ -34,6 +34,7 @@ QIR_REGISTER_WINDOW(TfrmFactIncasareB_Cadou)
 QIR_REGISTER_WINDOW(TfrmFactIncasareB_Masa)
 QIR_REGISTER_WINDOW(TfrmFactIncasareVOU_INC)
 QIR_REGISTER_WINDOW(TfrmFactIncasare_Reg)
+QIR_REGISTER_WINDOW(TfrmFactIncasare_Reg_Ext)
 
 namespace {
 
@@ -80,6 +81,26 @@ QList<QPair<QString, Value>> bankCollectionColumns(const OperatorProfile& p, con
             {QStringLiteral("partener"), orNull(inv.partener)},
             {QStringLiteral("reprezentind"), (QStringLiteral("FactCI ") + inv.nrDoc + QLatin1Char('/') + inv.dateText()).left(50)},
             {QStringLiteral("da_nu_contare"), true},
+            {QStringLiteral("operator"), p.gEmitent},
+            {QStringLiteral("emitent"), p.gEmitent}};
+}
+
+// The columns of a regularisation document (Reg_INC) from its boxes.
+QList<QPair<QString, Value>> regularisationColumns(const OperatorProfile& p, const Invoice& inv, const QLineEdit* conts,
+                                                   const QLineEdit* conta, const Value& valMon, const Value& moneda,
+                                                   const Value& curs, const QString& reprezentind, bool contare,
+                                                   const QLineEdit* jurnal) {
+    return {{QStringLiteral("conts_doc"), orNull(conts->text())},
+            {QStringLiteral("conta_doc"), orNull(conta->text())},
+            {QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru},
+            {QStringLiteral("da_nu_direct"), false},
+            {QStringLiteral("val_mon"), valMon},
+            {QStringLiteral("moneda"), moneda},
+            {QStringLiteral("curs"), curs},
+            {QStringLiteral("partener"), orNull(inv.partener)},
+            {QStringLiteral("reprezentind"), reprezentind.left(50)},
+            {QStringLiteral("da_nu_contare"), contare},
+            {QStringLiteral("jurnal"), orNull(jurnal->text())},
             {QStringLiteral("operator"), p.gEmitent},
             {QStringLiteral("emitent"), p.gEmitent}};
 }
@@ -140,7 +161,8 @@ QLineEdit* TFactIncasWindow::addPickBox(const QString& caption, const QString& o
     return e;
 }
 
-void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly) {
+void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly,
+                                     const std::function<void()>& pick, const QString& buttonName) {
     conts = new QLineEdit(this);
     conta = new QLineEdit(this);
     conts->setReadOnly(readOnly);
@@ -148,7 +170,29 @@ void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, 
     auto* row = new QHBoxLayout;
     row->addWidget(conts);
     row->addWidget(conta, 2);
+    if (pick) {
+        auto* b = new QPushButton(QStringLiteral("..."), this);
+        b->setObjectName(buttonName);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [pick] { runGuarded(pick); });
+    }
     m_form->addRow(caption, row);
+}
+
+bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
+    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
+    if (!p) return false;
+    conts->setText(p->conts);
+    conta->setText(p->conta);
+    return true;
+}
+
+bool TFactIncasWindow::pickJournalInto(QLineEdit* jurnal) {
+    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
+    if (!p.pick()) return false;
+    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+    return true;
 }
 
 bool TFactIncasWindow::prepareOn(const DocumentLineRef& invoice, const std::function<void()>& written) {
@@ -220,8 +264,7 @@ TfrmFactIncasCh_INC_pg::TfrmFactIncasCh_INC_pg(const QString& name, bool older)
 }
 
 QString TfrmFactIncasCh_INC_pg::refusal(const Invoice&) {
-    const Value c = conn().scalar(QStringLiteral("select casa from emitent where emitent = :e"),
-                                  {{QStringLiteral("e"), profile().gEmitent}});
+    const Value c = collections::operatorCashDesk(conn(), profile().gEmitent);
     if (c.isNull() || c.asString().trimmed().isEmpty())
         return profile().gEmitent + QStringLiteral(" nu aveti definita o casa implicita!");
     return {};
@@ -238,17 +281,11 @@ void TfrmFactIncasCh_INC_pg::prepare() {
     // the cash desk: the run's default in the invoice's currency, else the
     // first of the invoice's work point in that currency
     const OperatorProfile& p = profile();
-    Result desk;
-    if (!p.gCasaImplicita.isEmpty())
-        desk = conn().exec(QStringLiteral("select casa, moneda, conts, conta from casa where casa = :casa and moneda = :moneda"),
-                           {{QStringLiteral("casa"), p.gCasaImplicita}, {QStringLiteral("moneda"), m_inv.moneda}});
-    if (desk.rowCount() == 0)
-        desk = conn().exec(QStringLiteral("select casa, moneda, conts, conta from casa where eu_punct_lucru = :pl "
-                                          "and moneda = :moneda and not discontinued order by casa limit 1"),
-                           {{QStringLiteral("pl"), m_inv.euPunctLucru}, {QStringLiteral("moneda"), m_inv.moneda}});
-    if (desk.rowCount() > 0) {
-        setCasa(desk.value(0, 0).asString(), desk.value(0, 1).asString(), desk.value(0, 2).asString(),
-                desk.value(0, 3).asString());
+    std::optional<collections::CashDesk> desk;
+    if (!p.gCasaImplicita.isEmpty()) desk = collections::cashDesk(conn(), p.gCasaImplicita, m_inv.moneda);
+    if (!desk) desk = collections::firstCashDeskOf(conn(), m_inv.euPunctLucru, m_inv.moneda);
+    if (desk) {
+        setCasa(desk->casa, desk->moneda, desk->conts, desk->conta);
     } else {
         dialogs().message(QStringLiteral("Va rugam alegeti casa din butonul ... Nu aveti definita corect "
                                          "CasaImplicita, MonedaImplicita in Emitent!"));
@@ -341,9 +378,7 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
     const Decimal rate = amountOf(cursChitanta);
     BusyCursor busy;
     const QString tip = m_inv.negative() ? QStringLiteral("Ch_PL") : QStringLiteral("Ch_INC");
-    const Value jurnal = conn().scalar(QStringLiteral("select c.jurnal from emitent e join casa c on c.casa = e.casa "
-                                                      "where e.emitent = :e"),
-                                       {{QStringLiteral("e"), profile().gEmitent}});
+    const Value jurnal = collections::operatorCashJournal(conn(), profile().gEmitent);
     try {
         const Decimal equivalent = amountOf(echivalent);
         Collection c;
@@ -408,10 +443,7 @@ QString TfrmFactIncasDecont_pg::refusal(const Invoice& inv) {
 void TfrmFactIncasDecont_pg::prepare() {
     Decimal s = m_inv.restDecont;
     if (m_inv.tipDocFel == QLatin1String("Taxare Inversa"))
-        s = conn().scalar(QStringLiteral("select o_incas_rest_factura(:d, :t, :n, false, true)"),
-                          {{QStringLiteral("d"), m_inv.dataDoc}, {QStringLiteral("t"), m_inv.tipDoc},
-                           {QStringLiteral("n"), m_inv.nrDoc}})
-                .asDecimal();
+        s = collections::settlementRestWithoutReverseChargeVat(conn(), m_inv);
     if (s.sign() < 0) s = -s;
     data->setDate(proposedDate());
     m_proposed = collections::proposeNumber(conn(), QStringLiteral("Ch_INC"), profile().gEmitent, m_inv.magazieSursa,
@@ -519,11 +551,9 @@ void TFactIncasEfect::prepare() {
     codNonCash->clear();
     // the code the typed one must match: the invoice's client's (the older
     // window does not refuse a client it cannot find: its code is empty)
-    const Result r = conn().exec(QStringLiteral("select cod_incasare_non_cash from partener where partener = :p"),
-                                 {{QStringLiteral("p"), m_inv.partener}});
-    if (r.rowCount() != 1 && !older())
-        throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
-    m_codClient = r.rowCount() == 1 ? r.value(0, 0).asString() : QString();
+    const std::optional<QString> code = collections::nonCashCode(conn(), m_inv.partener);
+    if (!code && !older()) throw UserError(QStringLiteral("Nu am gasit partenerul ") + m_inv.partener + QLatin1Char('!'));
+    m_codClient = code.value_or(QString());
 }
 
 void TFactIncasEfect::Genereaza() {
@@ -540,18 +570,15 @@ void TFactIncasEfect::Genereaza() {
     const QDate due = dateOf(scadenta);
     BusyCursor busy;
     try {
-        const Result rule = conn().exec(QStringLiteral("select r.conts_doc, r.conta_doc, t.jurnal from regula_contare r "
-                                                       "left join tip_doc t on t.tip_doc = r.tip_doc "
-                                                       "where r.tip_doc = :t and r.moneda = 'Lei'"),
-                                        {{QStringLiteral("t"), m_tip}});
-        auto ruleValue = [&](int col) { return rule.rowCount() > 0 ? rule.value(0, col) : Value(); };
+        // the rule's accounts and, with a rule, the kind's journal
+        const collections::LeiRule rule = collections::leiRule(conn(), m_tip);
         Collection c;
         c.dataDoc = d;
         c.tipDoc = m_tip;
         c.nrDoc = nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_direct_coresp"), ruleValue(0)},
-                     {QStringLiteral("conta_direct_coresp"), ruleValue(1)},
-                     {QStringLiteral("jurnal"), ruleValue(2)}};
+        c.columns = {{QStringLiteral("conts_direct_coresp"), rule.conts},
+                     {QStringLiteral("conta_direct_coresp"), rule.conta},
+                     {QStringLiteral("jurnal"), rule.found ? collections::kindJournal(conn(), m_tip) : Value()}};
         c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), due, v);
         c.valFin = v;
         c.valCom = v;
@@ -615,9 +642,7 @@ void TfrmFactIncasCard_pg::prepare() {
     m_proposed = collections::proposeNumber(conn(), QStringLiteral("CardINC"), profile().gEmitent, QString(), m_inv.dataDoc);
     nr->setText(m_proposed);
     // the card terminal's own account
-    const Result r = conn().exec(QStringLiteral("select banca, cont_banca, moneda from eu_banca "
-                                                "where da_nu_implicit_pos and not discontinued order by banca, cont_banca limit 1"));
-    if (r.rowCount() > 0) setCont(r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString());
+    if (const auto a = collections::cardTerminalAccount(conn())) setCont(a->banca, a->cont, a->moneda);
     else setCont(QString(), QString(), QString());
     risc->setChecked(false);
 }
@@ -637,17 +662,15 @@ void TfrmFactIncasCard_pg::genereazaOlder() {
     }
     BusyCursor busy;
     try {
-        const Result acc = conn().exec(QStringLiteral("select conts, conta, jurnal from eu_banca where banca = :b and cont_banca = :c"),
-                                       {{QStringLiteral("b"), m_inv.bancaEu}, {QStringLiteral("c"), m_inv.contBancaEu}});
-        auto accValue = [&](int col) { return acc.rowCount() > 0 ? acc.value(0, col) : Value(); };
+        const collections::BankPosting acc = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu);
         const QDate d = data->date();
         Collection c;
         c.dataDoc = d;
         c.tipDoc = QStringLiteral("CardINC");
         c.nrDoc = nr->text().trimmed() == m_proposed ? QString() : nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), accValue(0)},
-                     {QStringLiteral("conta_doc"), accValue(1)},
-                     {QStringLiteral("jurnal"), accValue(2)}};
+        c.columns = {{QStringLiteral("conts_doc"), acc.conts},
+                     {QStringLiteral("conta_doc"), acc.conta},
+                     {QStringLiteral("jurnal"), acc.jurnal}};
         c.columns += bankCollectionColumns(profile(), m_inv, observatii->text(), d, v);
         c.valFin = v;
         c.valCom = v;
@@ -670,8 +693,7 @@ void TfrmFactIncasCard_pg::Genereaza() {
     try {
         const Decimal v = amountOf(valoareCard);
         const Decimal vc = amountOf(valComerciala);
-        const Value jurnal = conn().scalar(QStringLiteral("select jurnal from eu_banca where banca = :b and cont_banca = :c"),
-                                           {{QStringLiteral("b"), m_inv.bancaEu}, {QStringLiteral("c"), m_inv.contBancaEu}});
+        const Value jurnal = collections::bankPosting(conn(), m_inv.bancaEu, m_inv.contBancaEu).jurnal;
         const QDate d = data->date();
         Collection c;
         c.dataDoc = d;
@@ -740,8 +762,14 @@ TFactIncasBon::TFactIncasBon(const QString& name, const QString& tipDoc, bool ol
     data = addDate(QStringLiteral("Data_incasarii"), QStringLiteral("cxDateEditData"));
     nr = addBox(QStringLiteral("Nr_document"), QStringLiteral("cxTextEditNr"));
     valoare = addBox(QStringLiteral("Valoare_incasata"), QStringLiteral("cxTextEditValoare"));
-    addAccountRow(QStringLiteral("Cont"), conts, conta);
-    jurnal = addBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"));
+    if (older) {
+        addAccountRow(QStringLiteral("Cont"), conts, conta, false, [this] { pickCont(); }, QStringLiteral("btnCont"));
+        jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, false,
+                            QStringLiteral("btnJurnal"));
+    } else {
+        addAccountRow(QStringLiteral("Cont"), conts, conta);
+        jurnal = addBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"));
+    }
     contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
     m_form->addRow(QString(), contare);
 }
@@ -754,14 +782,10 @@ QString TFactIncasBon::refusal(const Invoice& inv) {
 }
 
 void TFactIncasBon::prepare() {
-    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc from regula_contare "
-                                                   "where tip_doc = :t and moneda = 'Lei'"),
-                                    {{QStringLiteral("t"), m_tip}});
-    conts->setText(rule.rowCount() > 0 ? rule.value(0, 0).asString() : QString());
-    conta->setText(rule.rowCount() > 0 ? rule.value(0, 1).asString() : QString());
-    jurnal->setText(conn().scalar(QStringLiteral("select jurnal from tip_doc where tip_doc = :t"),
-                                  {{QStringLiteral("t"), m_tip}})
-                        .asString());
+    const collections::LeiRule rule = collections::leiRule(conn(), m_tip);
+    conts->setText(rule.conts.asString());
+    conta->setText(rule.conta.asString());
+    jurnal->setText(collections::kindJournal(conn(), m_tip).asString());
     data->setDate(proposedDate());
     if (bonKind(m_tip).proposed) {
         m_proposed = collections::proposeNumber(conn(), m_tip, profile().gEmitent, m_inv.magazieSursa, data->date());
@@ -769,6 +793,14 @@ void TFactIncasBon::prepare() {
     }
     valoare->setText(text(m_inv.rest));
     contare->setChecked(true);
+}
+
+void TFactIncasBon::pickCont() {
+    if (m_tip == QLatin1String("B_Masa")) pickAccountInto(conts, conta);   // the other vouchers' button does nothing
+}
+
+void TFactIncasBon::pickJurnal() {
+    if (m_tip == QLatin1String("B_Masa")) pickJournalInto(jurnal);
 }
 
 void TFactIncasBon::Genereaza() {
@@ -846,11 +878,10 @@ void TfrmFactIncasReg_INC_pg::prepare() {
     data->setText(m_inv.dateText());
     scadentaGar->clear();
     // the regularisation account and its currency: the Reg_INC rule in lei (this time only when changed)
-    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc, moneda from regula_contare "
-                                                   "where tip_doc = 'Reg_INC' and moneda = 'Lei'"));
-    conts->setText(rule.rowCount() > 0 ? rule.value(0, 0).asString() : QString());
-    conta->setText(rule.rowCount() > 0 ? rule.value(0, 1).asString() : QString());
-    monedaCont->setText(rule.rowCount() > 0 ? rule.value(0, 2).asString() : kLei);
+    const collections::LeiRule rule = collections::leiRule(conn(), kRegInc);
+    conts->setText(rule.conts.asString());
+    conta->setText(rule.conta.asString());
+    monedaCont->setText(rule.found ? rule.moneda.asString() : kLei);
     monedaFactura->setText(m_inv.moneda);
     if (m_inv.moneda == kLei) {
         curs->setText(QStringLiteral("1"));
@@ -861,29 +892,94 @@ void TfrmFactIncasReg_INC_pg::prepare() {
         dialogs().message(QStringLiteral("Completati cursul monedei facturii la data reglarii(CursMonFactLaDataReg), "
                                          "apoi generati reglarea !!"));
     }
-    jurnal->setText(conn().scalar(QStringLiteral("select jurnal from tip_doc where tip_doc = 'Reg_INC'")).asString());
+    jurnal->setText(collections::kindJournal(conn(), kRegInc).asString());
     nr->setText(collections::proposeNumber(conn(), kRegInc, profile().gEmitent, m_inv.magazieSursa, m_inv.dataDoc));
     valoare->setText(text(m_inv.rest));
     garantie->setChecked(false);
     contare->setChecked(true);
 }
 
-void TfrmFactIncasReg_INC_pg::pickCont() {
-    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
-    if (!p) return;
-    conts->setText(p->conts);
-    conta->setText(p->conta);
-    monedaCont->setText(conn()
-                            .scalar(QStringLiteral("select moneda from conta where conts = :s and conta = :a"),
-                                    {{QStringLiteral("s"), p->conts}, {QStringLiteral("a"), p->conta}})
-                            .asString());
+// ============================================================== regularisation of an export invoice
+
+TfrmFactIncasare_Reg_Ext::TfrmFactIncasare_Reg_Ext()
+    : TFactIncasWindow(QStringLiteral("frmFactIncasare_Reg_Ext"), QStringLiteral("frmFactIncasare_Reg_Ext"),
+                       QStringLiteral("Genereaza Reg_INC")) {
+    data = addBox(QStringLiteral("Data_doc_reg"), QStringLiteral("cxTextEditData"));
+    nr = addBox(QStringLiteral("Nr_doc_Reg"), QStringLiteral("cxTextEditNr"));
+    valoare = addBox(QStringLiteral("Valoare_Reg"), QStringLiteral("cxTextEditValoare"));
+    moneda = addBox(QStringLiteral("Moneda"), QStringLiteral("cxTextEditMoneda"), true);
+    curs = addBox(QStringLiteral("Curs"), QStringLiteral("cxTextEditCurs"));
+    addAccountRow(QStringLiteral("Cont_Reg"), conts, conta, true, [this] { pickCont(); }, QStringLiteral("btnCont"));
+    jurnal = addPickBox(QStringLiteral("Jurnal"), QStringLiteral("cxTextEditJurnal"), [this] { pickJurnal(); }, true,
+                        QStringLiteral("btnJurnal"));
+    garantie = new QCheckBox(QStringLiteral("da_nu_garantie"), this);
+    m_form->addRow(QString(), garantie);
+    contare = new QCheckBox(QStringLiteral("da_nu_contare"), this);
+    m_form->addRow(QString(), contare);
 }
 
-void TfrmFactIncasReg_INC_pg::pickJurnal() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
-    if (!p.pick()) return;
-    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+void TfrmFactIncasare_Reg_Ext::prepare() {
+    const QDate today = QDate::currentDate();
+    data->setText(today.toString(QStringLiteral("dd.MM.yyyy")));
+    moneda->setText(m_inv.moneda);
+    if (const auto rate = collections::bnrRate(conn(), m_inv.moneda, today)) {
+        curs->setText(text(*rate));
+    } else {
+        curs->clear();
+        dialogs().message(QStringLiteral("Completati cursul monedei facturii la data reglarii, apoi generati reglarea !!"));
+    }
+    const auto account = collections::firstRevenueAccount(conn());
+    conts->setText(account ? account->first : QString());
+    conta->setText(account ? account->second : QString());
+    jurnal->setText(collections::kindJournal(conn(), QStringLiteral("Reg_PL")).asString());
+    valoare->setText(text(collections::settlementRestWithoutReverseChargeVat(conn(), m_inv)));
+    nr->setText(collections::proposeNumber(conn(), kRegInc, profile().gEmitent, m_inv.magazieSursa, m_inv.dataDoc));
+    garantie->setChecked(false);
+    contare->setChecked(true);
 }
+
+void TfrmFactIncasare_Reg_Ext::pickCont() { pickAccountInto(conts, conta); }
+
+void TfrmFactIncasare_Reg_Ext::pickJurnal() { pickJournalInto(jurnal); }
+
+void TfrmFactIncasare_Reg_Ext::Genereaza() {
+    const QDate d = dateOf(data);
+    if (m_inv.dataDoc > d) {
+        dialogs().message(kDataFactura);
+        return;
+    }
+    BusyCursor busy;
+    try {
+        const Decimal amount = amountOf(valoare);
+        // the box as it stands: empty sends no rate
+        const Value rate = curs->text().trimmed().isEmpty() ? Value() : Value(amountOf(curs));
+        Collection c;
+        c.dataDoc = d;
+        c.tipDoc = kRegInc;
+        c.nrDoc = nr->text().trimmed();
+        c.columns = regularisationColumns(profile(), m_inv, conts, conta, amount, m_inv.moneda, rate,
+                                          QStringLiteral("Regl.Incas.Fact. ") + m_inv.nrDoc + QStringLiteral(" din ") +
+                                              m_inv.dateText(),
+                                          contare->isChecked(), jurnal);
+        c.valFin = amount;
+        c.valCom = amount;
+        c.dataRepartizare = d;
+        c.cuPreviz = false;   // the rest it proposes leaves the foreseen collections aside
+        c.garantie = garantie->isChecked();
+        collections::writeCollection(conn(), m_inv, c);
+        written();
+    } catch (...) {
+        dialogs().message(errorText(std::current_exception()), MessageKind::Error);
+    }
+    if (isVisible()) accept();
+}
+
+void TfrmFactIncasReg_INC_pg::pickCont() {
+    if (pickAccountInto(conts, conta))
+        monedaCont->setText(collections::accountCurrency(conn(), conts->text(), conta->text()));
+}
+
+void TfrmFactIncasReg_INC_pg::pickJurnal() { pickJournalInto(jurnal); }
 
 void TfrmFactIncasReg_INC_pg::Genereaza() {
     if (garantie->isChecked() && scadentaGar->text().trimmed().isEmpty()) {
@@ -906,20 +1002,10 @@ void TfrmFactIncasReg_INC_pg::Genereaza() {
         c.dataDoc = d;
         c.tipDoc = kRegInc;
         c.nrDoc = nr->text().trimmed();
-        c.columns = {{QStringLiteral("conts_doc"), orNull(conts->text())},
-                     {QStringLiteral("conta_doc"), orNull(conta->text())},
-                     {QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru},
-                     {QStringLiteral("da_nu_direct"), false},
-                     {QStringLiteral("val_mon"), valFin},
-                     {QStringLiteral("moneda"), monedaCont->text().trimmed()},
-                     {QStringLiteral("curs"), lei ? Decimal(1) : rate},
-                     {QStringLiteral("partener"), orNull(m_inv.partener)},
-                     {QStringLiteral("reprezentind"),
-                      (QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText()).left(50)},
-                     {QStringLiteral("da_nu_contare"), contare->isChecked()},
-                     {QStringLiteral("jurnal"), orNull(jurnal->text())},
-                     {QStringLiteral("operator"), profile().gEmitent},
-                     {QStringLiteral("emitent"), profile().gEmitent}};
+        c.columns = regularisationColumns(profile(), m_inv, conts, conta, valFin, monedaCont->text().trimmed(),
+                                          lei ? Decimal(1) : rate,
+                                          QStringLiteral("FactCI ") + m_inv.nrDoc + QLatin1Char('/') + m_inv.dateText(),
+                                          contare->isChecked(), jurnal);
         c.valFin = valFin;
         c.valCom = amount;
         c.dataRepartizare = d;

@@ -62,8 +62,14 @@ protected:
     // A box with a "..." button beside it; the button runs pick.
     QLineEdit* addPickBox(const QString& caption, const QString& objectName, const std::function<void()>& pick,
                           bool readOnly = false, const QString& buttonName = {});
-    // The synthetic and analytic account boxes on one row.
-    void addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly = false);
+    // The account pickers of the "..." buttons: an account of the chart in
+    // the invoice's currency, a journal; false (boxes untouched) on a cancel.
+    bool pickAccountInto(QLineEdit* conts, QLineEdit* conta);
+    bool pickJournalInto(QLineEdit* jurnal);
+    // The synthetic and analytic account boxes on one row (with a "..."
+    // button that runs pick, when given).
+    void addAccountRow(const QString& caption, QLineEdit*& conts, QLineEdit*& conta, bool readOnly = false,
+                       const std::function<void()>& pick = {}, const QString& buttonName = {});
     QFormLayout* m_form = nullptr;
     QPushButton* m_genereaza = nullptr;
     collections::Invoice m_inv;
@@ -181,12 +187,18 @@ private:
     QString m_proposed;
 };
 
-// Gift vouchers, meal tickets and vouchers of a "Lei" invoice.
+// Gift vouchers, meal tickets and vouchers of a "Lei" invoice. The older
+// windows have "..." buttons beside the account and the journal; only the
+// meal-ticket window's act: the account from the chart in the invoice's
+// currency, the journal from the journals, into the boxes (this showing's
+// rule, never saved).
 class TFactIncasBon : public TFactIncasWindow {
     Q_OBJECT
 public:
     TFactIncasBon(const QString& name, const QString& tipDoc, bool older = false);
     void Genereaza() override;
+    void pickCont();
+    void pickJurnal();
     QDateEdit* data = nullptr;
     QLineEdit *nr = nullptr, *valoare = nullptr, *conts = nullptr, *conta = nullptr, *jurnal = nullptr;
     QCheckBox* contare = nullptr;
@@ -230,6 +242,29 @@ public:
     void pickJurnal();
     QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr, *monedaFactura = nullptr, *curs = nullptr,
               *conts = nullptr, *conta = nullptr, *monedaCont = nullptr, *jurnal = nullptr, *scadentaGar = nullptr;
+    QCheckBox *garantie = nullptr, *contare = nullptr;
+
+protected:
+    void prepare() override;
+};
+
+// The regularisation of an export invoice's rest (its editor's
+// " ReglariIncasari"): the whole rest (no foreseen collections; under
+// reverse charge without the VAT) in the invoice's currency at the
+// central-bank rate of the regularisation date, on the first revenue account
+// (class 7) or the one picked, in the journal of Reg_PL or the one picked;
+// optionally kept as a guarantee. No message after a stored document (the
+// editor's values are the sign of it); the window closes after every attempt
+// that passes the date check.
+class TfrmFactIncasare_Reg_Ext : public TFactIncasWindow {
+    Q_OBJECT
+public:
+    TfrmFactIncasare_Reg_Ext();
+    void Genereaza() override;
+    void pickCont();
+    void pickJurnal();
+    QLineEdit *data = nullptr, *nr = nullptr, *valoare = nullptr, *moneda = nullptr, *curs = nullptr, *conts = nullptr,
+              *conta = nullptr, *jurnal = nullptr;
     QCheckBox *garantie = nullptr, *contare = nullptr;
 
 protected:

@@ -1,19 +1,87 @@
 #include "collections/Incasari.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
 
 namespace qir::collections {
 
-QString Invoice::dateText() const { return dataDoc.toString(QStringLiteral("dd.MM.yyyy")); }
-
-Invoice readInvoice(Connection& c, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    const Result r = c.exec(QStringLiteral(R"(
+namespace {
+const QString kSqlInvoice = QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.moneda, d.partener, d.com_int, d.conts_doc, d.conta_doc,
        d.magazie_sursa, d.banca_eu, d.cont_banca_eu, d.banca, d.cont_banca, d.eu_punct_lucru, d.val_mon,
        o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc) as rest,
        o_incas_rest_factura(d.data_doc, d.tip_doc, d.nr_doc, false, false) as rest_decont
   from doc d
- where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)"),
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)");
+const QString kSqlProposeNumber = QStringLiteral("select cast(vser_nr_doc as varchar(15)) as o_gen_calc_nr_doc "
+                                                 "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
+const QString kSqlBnrRate = QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data");
+const QString kSqlSettle = QStringLiteral("select o_incas_repartizeaza(:data_fin, :tip_fin, :nr_fin, :data_com, :tip_com, "
+                                          ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz)");
+const QString kSqlGuarantee = QStringLiteral(
+    "update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
+    "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
+    "and data_doc_fin = :data_fin and tip_doc_fin = :tip_fin and nr_doc_fin = :nr_fin");
+const QString kSqlCashCeiling = QStringLiteral("select corect, mesaj_err from o_verif_plafon_casa(:data_doc, :tip_doc, :nr_doc)");
+const QString kSqlOperatorCashDesk = QStringLiteral("select casa from emitent where emitent = :e");
+const QString kSqlOperatorCashJournal =
+    QStringLiteral("select c.jurnal from emitent e join casa c on c.casa = e.casa where e.emitent = :e");
+const QString kSqlCashDesk =
+    QStringLiteral("select casa, moneda, conts, conta from casa where casa = :casa and moneda = :moneda");
+const QString kSqlFirstCashDeskOf = QStringLiteral("select casa, moneda, conts, conta from casa where eu_punct_lucru = :pl "
+                                                   "and moneda = :moneda and not discontinued order by casa limit 1");
+const QString kSqlSettlementRest = QStringLiteral("select o_incas_rest_factura(:d, :t, :n, false, true)");
+const QString kSqlNonCashCode = QStringLiteral("select cod_incasare_non_cash from partener where partener = :p");
+const QString kSqlLeiRule =
+    QStringLiteral("select conts_doc, conta_doc, moneda from regula_contare where tip_doc = :t and moneda = 'Lei'");
+const QString kSqlKindJournal = QStringLiteral("select jurnal from tip_doc where tip_doc = :t");
+const QString kSqlCardTerminalAccount = QStringLiteral(
+    "select banca, cont_banca, moneda from eu_banca where da_nu_implicit_pos and not discontinued "
+    "order by banca, cont_banca limit 1");
+const QString kSqlBankPosting =
+    QStringLiteral("select conts, conta, jurnal from eu_banca where banca = :b and cont_banca = :c");
+const QString kSqlAccountCurrency = QStringLiteral("select moneda from conta where conts = :s and conta = :a");
+const QString kSqlFirstRevenueAccount =
+    QStringLiteral("select conts, conta from conta where conts like '7%' order by conts, conta limit 1");
+
+QIR_SQL_STATEMENT("collections", "invoice", kSqlInvoice)
+QIR_SQL_STATEMENT("collections", "proposeNumber", kSqlProposeNumber)
+QIR_SQL_STATEMENT("collections", "bnrRate", kSqlBnrRate)
+QIR_SQL_STATEMENT("collections", "o_incas_repartizeaza", kSqlSettle)
+QIR_SQL_STATEMENT("collections", "guarantee", kSqlGuarantee)
+QIR_SQL_STATEMENT("collections", "o_verif_plafon_casa", kSqlCashCeiling)
+QIR_SQL_STATEMENT("collections", "operatorCashDesk", kSqlOperatorCashDesk)
+QIR_SQL_STATEMENT("collections", "operatorCashJournal", kSqlOperatorCashJournal)
+QIR_SQL_STATEMENT("collections", "cashDesk", kSqlCashDesk)
+QIR_SQL_STATEMENT("collections", "firstCashDeskOf", kSqlFirstCashDeskOf)
+QIR_SQL_STATEMENT("collections", "settlementRest", kSqlSettlementRest)
+QIR_SQL_STATEMENT("collections", "nonCashCode", kSqlNonCashCode)
+QIR_SQL_STATEMENT("collections", "leiRule", kSqlLeiRule)
+QIR_SQL_STATEMENT("collections", "kindJournal", kSqlKindJournal)
+QIR_SQL_STATEMENT("collections", "cardTerminalAccount", kSqlCardTerminalAccount)
+QIR_SQL_STATEMENT("collections", "bankPosting", kSqlBankPosting)
+QIR_SQL_STATEMENT("collections", "accountCurrency", kSqlAccountCurrency)
+QIR_SQL_STATEMENT("collections", "firstRevenueAccount", kSqlFirstRevenueAccount)
+
+std::optional<CashDesk> deskOf(const Result& r) {
+    if (r.rowCount() == 0) return std::nullopt;
+    return CashDesk{r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString(), r.value(0, 3).asString()};
+}
+} // namespace
+
+const QString kSqlReceipt = QStringLiteral("select d.*, p.tip_punct_lucru from doc d "
+                                           "left join eu_punct_lucru p on p.eu_punct_lucru = d.eu_punct_lucru "
+                                           "where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc");
+const QString kSqlReceiptPartner = QStringLiteral("select * from partener where partener = :partener");
+const QString kSqlOwnCompany = QStringLiteral("select * from eu");
+QIR_SQL_STATEMENT("collections", "receipt", kSqlReceipt)
+QIR_SQL_STATEMENT("collections", "receiptPartner", kSqlReceiptPartner)
+QIR_SQL_STATEMENT("collections", "ownCompany", kSqlOwnCompany)
+
+QString Invoice::dateText() const { return dataDoc.toString(QStringLiteral("dd.MM.yyyy")); }
+
+Invoice readInvoice(Connection& c, const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+    const Result r = c.exec(kSqlInvoice,
                             {{QStringLiteral("data_doc"), dataDoc},
                              {QStringLiteral("tip_doc"), tipDoc},
                              {QStringLiteral("nr_doc"), nrDoc}});
@@ -44,8 +112,7 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.tip_doc_fel, d.moneda, d.partener, d.c
 QString proposeNumber(Connection& c, const QString& tipDoc, const QString& emitent, const QString& magazie,
                       const QDate& dataDoc) {
     return c
-        .scalar(QStringLiteral("select cast(vser_nr_doc as varchar(15)) as o_gen_calc_nr_doc "
-                               "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)"),
+        .scalar(kSqlProposeNumber,
                 {{QStringLiteral("tip_doc"), tipDoc},
                  {QStringLiteral("emitent"), emitent},
                  {QStringLiteral("magazie"), magazie},
@@ -55,7 +122,7 @@ QString proposeNumber(Connection& c, const QString& tipDoc, const QString& emite
 
 std::optional<Decimal> bnrRate(Connection& c, const QString& moneda, const QDate& data) {
     if (moneda == QLatin1String("Lei")) return Decimal(1);
-    const Value v = c.scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data"),
+    const Value v = c.scalar(kSqlBnrRate,
                              {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data"), data}});
     if (v.isNull()) return std::nullopt;
     return v.asDecimal();
@@ -71,6 +138,69 @@ std::optional<Decimal> parseAmount(const QString& text) {
     return Decimal::tryParse(t);
 }
 
+Value operatorCashDesk(Connection& c, const QString& emitent) {
+    return c.scalar(kSqlOperatorCashDesk, {{QStringLiteral("e"), emitent}});
+}
+
+Value operatorCashJournal(Connection& c, const QString& emitent) {
+    return c.scalar(kSqlOperatorCashJournal, {{QStringLiteral("e"), emitent}});
+}
+
+std::optional<CashDesk> cashDesk(Connection& c, const QString& casa, const QString& moneda) {
+    return deskOf(c.exec(kSqlCashDesk, {{QStringLiteral("casa"), casa}, {QStringLiteral("moneda"), moneda}}));
+}
+
+std::optional<CashDesk> firstCashDeskOf(Connection& c, const Value& euPunctLucru, const QString& moneda) {
+    return deskOf(c.exec(kSqlFirstCashDeskOf, {{QStringLiteral("pl"), euPunctLucru}, {QStringLiteral("moneda"), moneda}}));
+}
+
+Decimal settlementRestWithoutReverseChargeVat(Connection& c, const Invoice& inv) {
+    return c
+        .scalar(kSqlSettlementRest,
+                {{QStringLiteral("d"), inv.dataDoc}, {QStringLiteral("t"), inv.tipDoc}, {QStringLiteral("n"), inv.nrDoc}})
+        .asDecimal();
+}
+
+std::optional<QString> nonCashCode(Connection& c, const QString& partener) {
+    const Result r = c.exec(kSqlNonCashCode, {{QStringLiteral("p"), partener}});
+    if (r.rowCount() != 1) return std::nullopt;
+    return r.value(0, 0).asString();
+}
+
+LeiRule leiRule(Connection& c, const QString& tipDoc) {
+    const Result r = c.exec(kSqlLeiRule, {{QStringLiteral("t"), tipDoc}});
+    if (r.rowCount() == 0) return {};
+    return {true, r.value(0, 0), r.value(0, 1), r.value(0, 2)};
+}
+
+Value kindJournal(Connection& c, const QString& tipDoc) {
+    return c.scalar(kSqlKindJournal, {{QStringLiteral("t"), tipDoc}});
+}
+
+std::optional<OwnBankAccount> cardTerminalAccount(Connection& c) {
+    const Result r = c.exec(kSqlCardTerminalAccount);
+    if (r.rowCount() == 0) return std::nullopt;
+    return OwnBankAccount{r.value(0, 0).asString(), r.value(0, 1).asString(), r.value(0, 2).asString()};
+}
+
+BankPosting bankPosting(Connection& c, const QString& banca, const QString& cont) {
+    const Result r = c.exec(kSqlBankPosting, {{QStringLiteral("b"), banca}, {QStringLiteral("c"), cont}});
+    if (r.rowCount() == 0) return {};
+    return {r.value(0, 0), r.value(0, 1), r.value(0, 2)};
+}
+
+QString accountCurrency(Connection& c, const QString& conts, const QString& conta) {
+    return c.scalar(kSqlAccountCurrency, {{QStringLiteral("s"), conts}, {QStringLiteral("a"), conta}}).asString();
+}
+
+std::optional<std::pair<QString, QString>> firstRevenueAccount(Connection& c) {
+    const Result r = c.exec(kSqlFirstRevenueAccount);
+    if (r.rowCount() == 0) return std::nullopt;
+    return std::make_pair(r.value(0, 0).asString(), r.value(0, 1).asString());
+}
+
+// (The document's insert names the columns the window gives, so it is not
+// fixed text and not in the SQL catalogue.)
 Written writeCollection(Connection& c, const Invoice& inv, const Collection& col) {
     Transaction tx(c);
     QStringList names{QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
@@ -92,8 +222,7 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                            .asString();
     Written w;
     w.nrDoc = nr;
-    w.rest = c.scalar(QStringLiteral("select o_incas_repartizeaza(:data_fin, :tip_fin, :nr_fin, :data_com, :tip_com, "
-                                     ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz)"),
+    w.rest = c.scalar(kSqlSettle,
                       {{QStringLiteral("data_fin"), col.dataDoc},
                        {QStringLiteral("tip_fin"), col.tipDoc},
                        {QStringLiteral("nr_fin"), nr},
@@ -106,9 +235,7 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                        {QStringLiteral("cu_previz"), col.cuPreviz}})
                  .asDecimal();
     if (col.garantie)
-        c.execCommand(QStringLiteral("update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
-                                     "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
-                                     "and data_doc_fin = :data_fin and tip_doc_fin = :tip_fin and nr_doc_fin = :nr_fin"),
+        c.execCommand(kSqlGuarantee,
                       {{QStringLiteral("sc"), col.dataScadentaGar},
                        {QStringLiteral("data_com"), inv.dataDoc},
                        {QStringLiteral("tip_com"), inv.tipDoc},
@@ -117,7 +244,7 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                        {QStringLiteral("tip_fin"), col.tipDoc},
                        {QStringLiteral("nr_fin"), nr}});
     if (col.checkCashCeiling) {
-        const Result r = c.exec(QStringLiteral("select corect, mesaj_err from o_verif_plafon_casa(:data_doc, :tip_doc, :nr_doc)"),
+        const Result r = c.exec(kSqlCashCeiling,
                                 {{QStringLiteral("data_doc"), col.dataDoc},
                                  {QStringLiteral("tip_doc"), col.tipDoc},
                                  {QStringLiteral("nr_doc"), nr}});

@@ -83,6 +83,55 @@ struct Written {
 // true goes on.
 inline const QString kIntrebarePlafon = QStringLiteral("Sunteti sigur ca doriti generarea chitantei?");
 
+// --- what the collection windows read --------------------------------------
+
+// The operator's default cash desk (emitent.casa), null when none.
+Value operatorCashDesk(Connection& c, const QString& emitent);
+// The journal of the operator's default cash desk, null when none.
+Value operatorCashJournal(Connection& c, const QString& emitent);
+struct CashDesk {
+    QString casa, moneda, conts, conta;
+};
+// The cash desk `casa` in `moneda`.
+std::optional<CashDesk> cashDesk(Connection& c, const QString& casa, const QString& moneda);
+// The first cash desk of the work point in `moneda` that is still in use.
+std::optional<CashDesk> firstCashDeskOf(Connection& c, const Value& euPunctLucru, const QString& moneda);
+// The settlement's rest (without the foreseen collections) with the
+// reverse-charge VAT left out (a reverse-charge invoice's settlement).
+Decimal settlementRestWithoutReverseChargeVat(Connection& c, const Invoice& inv);
+// The partner's non-cash collection code; nothing when the partner is gone.
+std::optional<QString> nonCashCode(Connection& c, const QString& partener);
+// The posting rule of `tipDoc` in lei (conts_doc, conta_doc, moneda); all
+// null when there is none.
+struct LeiRule {
+    bool found = false;
+    Value conts, conta, moneda;
+};
+LeiRule leiRule(Connection& c, const QString& tipDoc);
+// The journal of the document kind (tip_doc.jurnal), null when none.
+Value kindJournal(Connection& c, const QString& tipDoc);
+// An own bank account: the terminal's (the default for card payments), or
+// the posting of one (conts, conta, jurnal; null when the account is unknown).
+struct OwnBankAccount {
+    QString banca, cont, moneda;
+};
+std::optional<OwnBankAccount> cardTerminalAccount(Connection& c);
+struct BankPosting {
+    Value conts, conta, jurnal;
+};
+BankPosting bankPosting(Connection& c, const QString& banca, const QString& cont);
+// The first revenue account (class 7) of the chart; nothing when none.
+std::optional<std::pair<QString, QString>> firstRevenueAccount(Connection& c);
+// The currency of the account conts/conta (empty when unknown).
+QString accountCurrency(Connection& c, const QString& conts, const QString& conta);
+
+// The statements of the printed receipt's data: the financial document with
+// its work point's kind (:data_doc, :tip_doc, :nr_doc), its partner
+// (:partener) and the own company.
+extern const QString kSqlReceipt;
+extern const QString kSqlReceiptPartner;
+extern const QString kSqlOwnCompany;
+
 // Writes the document and its settlement in one transaction. When the cash
 // ceiling is checked and exceeded, its text is shown and the question asked;
 // "No" rolls everything back and raises "Err : Operation aborted".

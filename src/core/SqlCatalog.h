@@ -7,6 +7,8 @@
 //   QIR_SQL_STATEMENT("app", "dsEmitent", kSqlEmitent);
 // Statements that call a database function not defined yet by db/ are
 // registered with `requiresFunction` so the test skips them until it exists.
+// A statement over a session's work table names the statement that creates
+// it as its `setup`: the test runs it first (and rolls it back).
 #include <QList>
 #include <QString>
 
@@ -15,6 +17,7 @@ namespace qir {
 struct SqlStatement {
     QString area, name, sql;
     QString requiresFunction; // empty: always prepared
+    QString setup;            // run before the planning, in a rolled-back transaction
 };
 
 class SqlCatalog {
@@ -24,8 +27,9 @@ public:
 };
 
 struct SqlStatementRegistration {
-    SqlStatementRegistration(const char* area, const char* name, const QString& sql, const char* requiresFunction = "") {
-        SqlCatalog::add({QString::fromUtf8(area), QString::fromUtf8(name), sql, QString::fromUtf8(requiresFunction)});
+    SqlStatementRegistration(const char* area, const char* name, const QString& sql, const char* requiresFunction = "",
+                             const QString& setup = {}) {
+        SqlCatalog::add({QString::fromUtf8(area), QString::fromUtf8(name), sql, QString::fromUtf8(requiresFunction), setup});
     }
 };
 #define QIR_SQL_CAT2(a, b) a##b

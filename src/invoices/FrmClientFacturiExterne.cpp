@@ -3,9 +3,11 @@
 #include "app/DocRules.h"
 #include "app/FromDateBar.h"
 #include "app/NotAvailable.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
+#include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
@@ -186,6 +188,16 @@ select doc.*,
                  f->showForm();
          }},
         DocumentSideWindow::command(QStringLiteral(" Incasari"), QStringLiteral("TfrmDoc_fin_show")),
+        {QStringLiteral(" Generare Lei"), true, [](TDocEditorWindow& w) { exportlei::generate(w); }},
+        {QStringLiteral(" FactLeiCoresp"), true, [](TDocEditorWindow& w) { exportlei::show(w); }},
+        // the regularisation of the rest, by the collections' window; the totals re-read after it
+        {QStringLiteral(" ReglariIncasari"), true,
+         [](TDocEditorWindow& w) {
+             if (!w.hasDocument()) return;
+             const DocumentKey k = w.key();
+             contractOf<InvoiceCollectionWindow>(QStringLiteral("TfrmFactIncasare_Reg_Ext"))
+                 .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
+         }},
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {

@@ -3,6 +3,7 @@
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
 #include "core/Session.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,16 +13,22 @@ namespace qir {
 
 QIR_REGISTER_WINDOW(TfrmCmdB2B)
 
+namespace {
+// The grid queries: the B2B order and its lines.
+const QString kHeaderSql = QStringLiteral("select data_crono, partener, user_ext, data_doc, tip_doc, nr_doc from b2b_cmd "
+                                          "where data_crono = :pDataCrono");
+const QString kLinesSql =
+    QStringLiteral("select data_crono, articol, cant from b2b_cmd_poz where data_crono = :data_crono order by articol");
+QIR_SQL_STATEMENT("orders", "frmCmdB2B/dsB2B_cmd", kHeaderSql)
+QIR_SQL_STATEMENT("orders", "frmCmdB2B/dsB2B_cmd_poz", kLinesSql)
+} // namespace
+
 TfrmCmdB2B::TfrmCmdB2B() : Form(QStringLiteral("frmCmdB2B")) {
     setWindowTitle(QStringLiteral("Comanda B2B"));
     Connection* c = roleConnection(ConnectionRole::PgConn);
-    m_header = new Dataset(c, QStringLiteral("select data_crono, partener, user_ext, data_doc, tip_doc, nr_doc from b2b_cmd "
-                                             "where data_crono = :pDataCrono"),
-                           this);
+    m_header = new Dataset(c, kHeaderSql, this);
     m_header->setObjectName(QStringLiteral("dsB2B_cmd"));
-    m_lines = new Dataset(c, QStringLiteral("select data_crono, articol, cant from b2b_cmd_poz where data_crono = :data_crono "
-                                            "order by articol"),
-                          this);
+    m_lines = new Dataset(c, kLinesSql, this);
     m_lines->setObjectName(QStringLiteral("dsB2B_cmd_poz"));
     m_lines->setMaster(m_header, {{QStringLiteral("data_crono"), QStringLiteral("data_crono")}}, false);
 

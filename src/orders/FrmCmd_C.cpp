@@ -1,5 +1,6 @@
 #include "orders/FrmCmd_C.h"
 #include "orders/FrmCmdB2B.h"
+#include "orders/ClientOrderService.h"
 #include "app/DocPickSources.h"
 #include "app/FrmExportGrid.h"
 #include "app/FromDateBar.h"
@@ -11,6 +12,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include <QDateEdit>
 #include <QDateTime>
@@ -34,6 +36,36 @@ const QString kLei = QStringLiteral("Lei");
 const QString kComit = QStringLiteral("Tastati Comit sau RollBack..");
 const QString kFaraPreturi = QStringLiteral("Acest client are politica de pret 'client' si nu are declarate "
                                             "preturi. Va rugam sa remediati situatia!");
+
+// The editor's grid queries: the orders from a date, an order's lines, the
+// documents made from it and what remains to deliver.
+const QString kHeaderSql = QStringLiteral(R"(
+select doc.*, cast(case when doc.data_doc > '2012-12-31' then case when doc.da_nu_tva_la_incasare
+                   then cast('TVA LA INCASARE' as varchar(15)) end end as varchar(15)) as tva_la_incasare_text,
+       partener.gr_partener, partener.cod_eu_la_partener,
+       (select max(b.data_crono) from b2b_cmd b
+         where b.data_doc = doc.data_doc and b.tip_doc = doc.tip_doc and b.nr_doc = doc.nr_doc) as data_crono_b2b
+  from doc join partener on partener.partener = doc.partener
+ where doc.data_doc >= :pDataS and doc.tip_doc = 'Cmd_C'
+ order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
+const QString kLinesSql = QStringLiteral(R"(
+select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_avzc,
+       v.data_doc_factc, v.tip_doc_factc, v.nr_doc_factc, v.data_stoc_factc, articol.cod_ean
+  from doc_poz
+  left join view_cmdc_avzc_factc v
+         on v.data_doc_cmdc = doc_poz.data_doc and v.tip_doc_cmdc = doc_poz.tip_doc and v.nr_doc_cmdc = doc_poz.nr_doc
+        and v.locatie_livrare = coalesce(doc_poz.locatie_livrare, '') and v.proc_tva = coalesce(doc_poz.proc_tva, 0)
+  left join articol on articol.articol = doc_poz.articol
+ where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
+ order by doc_poz.scv)");
+const QString kDocumentsSql = QStringLiteral("select * from view_cmdc_ref_avz_fact where data_doc_cmdc = :data_doc and "
+                                             "tip_doc_cmdc = :tip_doc and nr_doc_cmdc = :nr_doc order by data_doc, tip_doc, nr_doc");
+const QString kRestSql = QStringLiteral("select * from view_cmdc_cant_rest_de_livrat where data_cmd = :data_doc and "
+                                        "tip_cmd = :tip_doc and nr_cmd = :nr_doc order by data_cmd, tip_cmd, nr_cmd, scv_min");
+QIR_SQL_STATEMENT("orders", "frmCmd_C/header", kHeaderSql)
+QIR_SQL_STATEMENT("orders", "frmCmd_C/lines", kLinesSql)
+QIR_SQL_STATEMENT("orders", "frmCmd_C/dscmdc_avzc_factc", kDocumentsSql)
+QIR_SQL_STATEMENT("orders", "frmCmd_C/dsRestDeLivrat", kRestSql)
 
 TfrmCmd_C& cmd(TDocEditorWindow& w) { return static_cast<TfrmCmd_C&>(w); }
 
@@ -69,25 +101,8 @@ DocEditorSpec cmdSpec() {
     s.role = ConnectionRole::PgConn;
     s.mode = DocHeaderMode::ListFromDate;
     s.workPointLimited = true;
-    s.headerSql = QStringLiteral(R"(
-select doc.*, cast(case when doc.data_doc > '2012-12-31' then case when doc.da_nu_tva_la_incasare
-                   then cast('TVA LA INCASARE' as varchar(15)) end end as varchar(15)) as tva_la_incasare_text,
-       partener.gr_partener, partener.cod_eu_la_partener,
-       (select max(b.data_crono) from b2b_cmd b
-         where b.data_doc = doc.data_doc and b.tip_doc = doc.tip_doc and b.nr_doc = doc.nr_doc) as data_crono_b2b
-  from doc join partener on partener.partener = doc.partener
- where doc.data_doc >= :pDataS and doc.tip_doc = 'Cmd_C'
- order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
-    s.linesSql = QStringLiteral(R"(
-select doc_poz.*, v.data_doc_avzc, v.tip_doc_avzc, v.nr_doc_avzc, v.data_stoc_avzc,
-       v.data_doc_factc, v.tip_doc_factc, v.nr_doc_factc, v.data_stoc_factc, articol.cod_ean
-  from doc_poz
-  left join view_cmdc_avzc_factc v
-         on v.data_doc_cmdc = doc_poz.data_doc and v.tip_doc_cmdc = doc_poz.tip_doc and v.nr_doc_cmdc = doc_poz.nr_doc
-        and v.locatie_livrare = coalesce(doc_poz.locatie_livrare, '') and v.proc_tva = coalesce(doc_poz.proc_tva, 0)
-  left join articol on articol.articol = doc_poz.articol
- where doc_poz.data_doc = :data_doc and doc_poz.tip_doc = :tip_doc and doc_poz.nr_doc = :nr_doc
- order by doc_poz.scv)");
+    s.headerSql = kHeaderSql;
+    s.linesSql = kLinesSql;
     s.headerFields = {
         {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*NrDoc"},
         {"data_crono", "Creat", true}, {"partener", "*Partener"}, {"partener_punct_lucru", "*PL"},
@@ -230,14 +245,10 @@ TfrmCmd_C::TfrmCmd_C(QWidget* parent) : TDocEditorWindow(cmdSpec(), parent) {
     const QHash<QString, QString> key{{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                                       {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                                       {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}};
-    m_docs = new Dataset(c, QStringLiteral("select * from view_cmdc_ref_avz_fact where data_doc_cmdc = :data_doc and "
-                                           "tip_doc_cmdc = :tip_doc and nr_doc_cmdc = :nr_doc order by data_doc, tip_doc, nr_doc"),
-                         this);
+    m_docs = new Dataset(c, kDocumentsSql, this);
     m_docs->setObjectName(QStringLiteral("dscmdc_avzc_factc"));
     m_docs->setMaster(&header(), key, false);
-    m_rest = new Dataset(c, QStringLiteral("select * from view_cmdc_cant_rest_de_livrat where data_cmd = :data_doc and "
-                                           "tip_cmd = :tip_doc and nr_cmd = :nr_doc order by data_cmd, tip_cmd, nr_cmd, scv_min"),
-                         this);
+    m_rest = new Dataset(c, kRestSql, this);
     m_rest->setObjectName(QStringLiteral("dsRestDeLivrat"));
     m_rest->setMaster(&header(), key, false);
 
@@ -313,7 +324,7 @@ void TfrmCmd_C::FormShow() {
     TDocEditorWindow::FormShow();
     const CmdCompanyLists& l = CmdCompanyLists::get();
     const bool dsv = !l.dsvCompanies.isEmpty() &&
-                     l.dsvCompanies.contains(conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString());
+                     l.dsvCompanies.contains(ClientOrderService(conn()).ownFiscalCode());
     m_dsv->setText(QStringLiteral("Emitere documente ") + l.dsvCustomer);
     m_dsv->setVisible(dsv);
     if (header().isActive()) {
@@ -346,11 +357,9 @@ void TfrmCmd_C::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("magazie_sursa"), orNull(p.gMagazieSursaDefault));
     d.setValue(QStringLiteral("banca_eu"), orNull(p.gBancaEu));
     d.setValue(QStringLiteral("cont_banca_eu"), orNull(p.gContBancaEu));
-    const Result rule = conn().exec(QStringLiteral("select conts_doc, conta_doc from regula_contare "
-                                                   "where tip_doc = 'Cmd_C' and moneda = 'Lei' limit 1"));
-    if (rule.rowCount() > 0) {
-        d.setValue(QStringLiteral("conts_doc"), rule.value(0, QStringLiteral("conts_doc")));
-        d.setValue(QStringLiteral("conta_doc"), rule.value(0, QStringLiteral("conta_doc")));
+    if (const auto rule = ClientOrderService(conn()).postingRule()) {
+        d.setValue(QStringLiteral("conts_doc"), rule->conts);
+        d.setValue(QStringLiteral("conta_doc"), rule->conta);
     }
 }
 
@@ -363,12 +372,9 @@ void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
     const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
     if (!zile.isNull())
         h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-    const Result b = conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
-                                                "where partener = :p and da_nu_implicit order by banca, cont_banca limit 1"),
-                                 {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
-    if (b.rowCount() > 0) {
-        h.setValue(QStringLiteral("banca"), b.value(0, QStringLiteral("banca")));
-        h.setValue(QStringLiteral("cont_banca"), b.value(0, QStringLiteral("cont_banca")));
+    if (const auto b = ClientOrderService(conn()).partnerDefaultBank(h.value(QStringLiteral("partener")))) {
+        h.setValue(QStringLiteral("banca"), b->banca);
+        h.setValue(QStringLiteral("cont_banca"), b->cont);
     }
 }
 
@@ -471,10 +477,7 @@ ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const Q
 
 void TfrmCmd_C::stockPick() {
     if (!hasDocument()) return;
-    const bool peLot = conn()
-                           .scalar(QStringLiteral("select coalesce((select da_nu_cmdc_stoc_pe_lot from config_qir limit 1), true)"))
-                           .asBool();
-    if (!peLot) {
+    if (!ClientOrderService(conn()).stockPickByLot()) {
         windowOrNotAvailable(QStringLiteral("TfrmStoc_curent_ma"), QStringLiteral("Stoc curent pe magazie"));
         return;
     }
@@ -508,11 +511,7 @@ void TfrmCmd_C::importExcel() {
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        StoredProc(&conn(), QStringLiteral("o_import_doc_poz_from_excel_cmdc"))
-            .set(QStringLiteral("pdatadoc"), k.dataDoc)
-            .set(QStringLiteral("ptipdoc"), k.tipDoc)
-            .set(QStringLiteral("pnrdoc"), k.nrDoc)
-            .execute();
+        ClientOrderService(conn()).importStagedLines(k);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -554,30 +553,14 @@ void TfrmCmd_C::genDoc() {
     if (item == 2 && !lines().isNull(QStringLiteral("data_doc_factc"))) throw UserError(QStringLiteral("Factura este deja generata!"));
     const DocumentKey k = key();
     try {
-        if (item == 4) {
-            StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_poz_din_rest_doc_in_doc_baza"))
-                .set(QStringLiteral("pdata_doc"), k.dataDoc)
-                .set(QStringLiteral("ptip_doc"), k.tipDoc)
-                .set(QStringLiteral("pnr_doc"), k.nrDoc)
-                .set(QStringLiteral("pdata_doc_factci"), p.dataDoc())
-                .set(QStringLiteral("ptip_doc_factci"), QStringLiteral("NP"))
-                .set(QStringLiteral("pnr_doc_factci"), Value())
-                .execute();
-        } else {
-            StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_doc_conversie"))
-                .set(QStringLiteral("pemitent"), profile().gEmitent)
-                .set(QStringLiteral("pdatadocsursa"), k.dataDoc)
-                .set(QStringLiteral("ptipdocsursa"), k.tipDoc)
-                .set(QStringLiteral("pnrdocsursa"), k.nrDoc)
-                .set(QStringLiteral("plocatielivraresursa"), orNull(lines().asString(QStringLiteral("locatie_livrare"))))
-                .set(QStringLiteral("pdatadoc"), p.dataDoc())
-                .set(QStringLiteral("ptipdoc"), kindOf(item))
-                .set(QStringLiteral("pmonedadoc"), p.monedaDest())
-                .set(QStringLiteral("pmodconversie"), p.cursConversie.index() == 0 ? QStringLiteral("cursBNR")
-                                                                                   : QStringLiteral("cursVanzare"))
-                .set(QStringLiteral("pnrdoc"), Value())
-                .execute();
-        }
+        ClientOrderService svc(conn());
+        if (item == 4)
+            svc.productionNoteFromRest(k, p.dataDoc());
+        else
+            svc.documentByConversion(
+                k, {profile().gEmitent, orNull(lines().asString(QStringLiteral("locatie_livrare"))), p.dataDoc(),
+                    kindOf(item), p.monedaDest(),
+                    p.cursConversie.index() == 0 ? QStringLiteral("cursBNR") : QStringLiteral("cursVanzare")});
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -600,30 +583,16 @@ void TfrmCmd_C::genFact() {
     const DocumentKey k = key();
     try {
         // the notes staged on the session of the function (private to it)
-        conn().execCommand(QStringLiteral("drop table if exists pg_temp.tmp_docuri_sursa"));
-        conn().execCommand(QStringLiteral("create temp table tmp_docuri_sursa (data_doc_sursa date, tip_doc_sursa varchar(7), "
-                                          "nr_doc_sursa varchar(15), selectat boolean)"));
-        QString sql = QStringLiteral("insert into tmp_docuri_sursa select distinct data_doc_avzc, tip_doc_avzc, nr_doc_avzc "
-                                     "from view_cmdc_avzc_factc where data_doc_cmdc = :d and tip_doc_cmdc = :t and nr_doc_cmdc = :n "
-                                     "and tip_doc_avzc = 'AVZ_C' and tip_doc_factc is null");
-        Params ps{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
-        if (p.careAviz.index() == 1) {
-            sql += QStringLiteral(" and data_doc_avzc = :da and nr_doc_avzc = :na");
-            ps.set(QStringLiteral("da"), lines().value(QStringLiteral("data_doc_avzc")));
-            ps.set(QStringLiteral("na"), lines().value(QStringLiteral("nr_doc_avzc")));
-        }
-        conn().execCommand(sql, ps);
-        StoredProc(&conn(), QStringLiteral("o_gen_generare_doc_din_docuri"))
-            .set(QStringLiteral("pemitent"), profile().gEmitent)
-            .set(QStringLiteral("ppartenerpunctlucru"), orNull(p.punctLucru()))
-            .set(QStringLiteral("pmag"), Value())
-            .set(QStringLiteral("pdatadoc"), p.dataDoc())
-            .set(QStringLiteral("ptipdoc"), p.tipDocument.value() == QLatin1String("FactCI") ? QStringLiteral("FactCI")
-                                                                                         : QStringLiteral("FactCE"))
-            .set(QStringLiteral("pnrdoc"), Value())
-            .set(QStringLiteral("pmodgenerare"), p.modCumulare.index() == 0 ? QStringLiteral("CumulatArticol")
-                                                                            : QStringLiteral("Necumulat"))
-            .execute();
+        ClientOrderService svc(conn());
+        std::optional<ClientOrderService::NoteRef> one;
+        if (p.careAviz.index() == 1)
+            one = ClientOrderService::NoteRef{lines().value(QStringLiteral("data_doc_avzc")),
+                                              lines().value(QStringLiteral("nr_doc_avzc"))};
+        svc.stageNotesToInvoice(k, one);
+        svc.invoiceStagedNotes({profile().gEmitent, orNull(p.punctLucru()), p.dataDoc(),
+                                p.tipDocument.value() == QLatin1String("FactCI") ? QStringLiteral("FactCI")
+                                                                                 : QStringLiteral("FactCE"),
+                                p.modCumulare.index() == 0 ? QStringLiteral("CumulatArticol") : QStringLiteral("Necumulat")});
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
     }
@@ -641,20 +610,12 @@ void TfrmCmd_C::genFactDinAvize() {
     const DocumentKey k = key();
     const bool curent = p.careAviz.index() == 1;
     const RefreshAtEnd refresh(*this, true);
-    const Result r = StoredProc(&conn(), QStringLiteral("o_gen_fact_din_avizele_cmdc"))
-                         .set(QStringLiteral("pemitent"), profile().gEmitent)
-                         .set(QStringLiteral("pdatacmdc"), k.dataDoc)
-                         .set(QStringLiteral("ptipcmdc"), k.tipDoc)
-                         .set(QStringLiteral("pnrcmdc"), k.nrDoc)
-                         .set(QStringLiteral("pmodgenerare"), p.modCumulare.value())
-                         .set(QStringLiteral("pdatafact"), p.dataDoc())
-                         .set(QStringLiteral("ptipfact"), p.tipDocument.value())
-                         .set(QStringLiteral("pmonedafact"), p.monedaDest())
-                         .set(QStringLiteral("pdataavzc"), curent ? m_docs->value(QStringLiteral("data_doc")) : Value())
-                         .set(QStringLiteral("ptipavzc"), curent ? m_docs->value(QStringLiteral("tip_doc")) : Value(QString()))
-                         .set(QStringLiteral("pnravzc"), curent ? m_docs->value(QStringLiteral("nr_doc")) : Value(QString()))
-                         .execute();
-    dialogs().message(QStringLiteral("S-a generat factura cu nr ") + r.value(0, QStringLiteral("pnrfact")).asString());
+    const QString nr = ClientOrderService(conn()).invoiceFromOrderNotes(
+        k, {profile().gEmitent, p.modCumulare.value(), p.dataDoc(), p.tipDocument.value(), p.monedaDest(),
+            curent ? m_docs->value(QStringLiteral("data_doc")) : Value(),
+            curent ? m_docs->value(QStringLiteral("tip_doc")) : Value(QString()),
+            curent ? m_docs->value(QStringLiteral("nr_doc")) : Value(QString())});
+    dialogs().message(QStringLiteral("S-a generat factura cu nr ") + nr);
 }
 
 void TfrmCmd_C::genDinRest() {
@@ -662,16 +623,9 @@ void TfrmCmd_C::genDinRest() {
     auto& p = form<TfrmGenerareParametrii>();
     if (!askGenerationParams(p, header().asString(QStringLiteral("moneda")))) return;
     const DocumentKey k = key();
-    const Result r = StoredProc(&conn(), QStringLiteral("o_gen_doc_din_rest_livr_cmdc"))
-                         .set(QStringLiteral("pemitent"), profile().gEmitent)
-                         .set(QStringLiteral("pdatadoc"), p.dataDoc())
-                         .set(QStringLiteral("ptipdoc"), p.tipDocument.value())
-                         .set(QStringLiteral("pmonedadoc"), p.monedaDest())
-                         .set(QStringLiteral("pdatacmdc"), k.dataDoc)
-                         .set(QStringLiteral("ptipcmdc"), k.tipDoc)
-                         .set(QStringLiteral("pnrcmdc"), k.nrDoc)
-                         .execute();
-    dialogs().message(QStringLiteral("S-a generat documentul cu nr ") + r.value(0, QStringLiteral("pnrdoc")).asString());
+    const QString nr = ClientOrderService(conn()).documentFromRest(k, profile().gEmitent, p.dataDoc(),
+                                                                    p.tipDocument.value(), p.monedaDest());
+    dialogs().message(QStringLiteral("S-a generat documentul cu nr ") + nr);
     refreshOrder(true);
 }
 
@@ -689,25 +643,13 @@ void TfrmCmd_C::genNerezervate() {
         dialogs().message(QStringLiteral("Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !"));
         return;
     }
-    const QString nr = conn()
-                           .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('Cmd_C', :e, :m, :d)"),
-                                   {{QStringLiteral("e"), profile().gEmitent},
-                                    {QStringLiteral("m"), h.value(QStringLiteral("magazie_sursa"))},
-                                    {QStringLiteral("d"), today}})
-                           .asString();
+    ClientOrderService svc(conn());
+    const QString nr = svc.proposeOrderNumber(profile().gEmitent, h.value(QStringLiteral("magazie_sursa")), today);
     const DocumentKey k = key();
     bool ok = false;
     Result r;
     try {
-        r = StoredProc(&conn(), QStringLiteral("o_generare_cmd_nerezervate"))
-                .set(QStringLiteral("pdata_doc_baza"), k.dataDoc)
-                .set(QStringLiteral("ptip_doc_baza"), k.tipDoc)
-                .set(QStringLiteral("pnr_doc_baza"), k.nrDoc)
-                .set(QStringLiteral("pdata_doc"), today)
-                .set(QStringLiteral("ptip_doc"), k.tipDoc)
-                .set(QStringLiteral("pnr_doc"), nr)
-                .set(QStringLiteral("poperator"), profile().gEmitent)
-                .execute();
+        r = svc.unreservedProductsOrder(k, today, nr, profile().gEmitent);
         ok = r.rowCount() > 0 && r.value(0, QStringLiteral("o_generare_cmd_nerezervate")).asBool();
     } catch (const DbError&) {
         ok = false;   // counts as nothing generated
@@ -725,12 +667,8 @@ void TfrmCmd_C::genNerezervate() {
 void TfrmCmd_C::genComLiv() {
     if (!hasDocument()) return;
     const Dataset& h = header();
-    const QString nr = conn()
-                           .scalar(QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('ComLiv', :e, :m, :d)"),
-                                   {{QStringLiteral("e"), h.value(QStringLiteral("emitent"))},
-                                    {QStringLiteral("m"), h.value(QStringLiteral("magazie_sursa"))},
-                                    {QStringLiteral("d"), h.value(QStringLiteral("data_doc"))}})
-                           .asString();
+    const QString nr = ClientOrderService(conn()).proposeDeliveryOrderNumber(
+        h.value(QStringLiteral("emitent")), h.value(QStringLiteral("magazie_sursa")), h.value(QStringLiteral("data_doc")));
     const DocumentKey k = key();
     contractOf<DocumentFromBaseWindow>(QStringLiteral("TfrmGenereazaDoc"))
         .proposeFromBase(k.dataDoc, k.tipDoc, k.nrDoc, QDate::currentDate(), QStringLiteral("ComLiv"), nr);
@@ -741,13 +679,7 @@ void TfrmCmd_C::emitereDsv(bool facturi) {
     const DocumentKey k = key();
     try {
         BusyCursor busy;
-        StoredProc(&conn(), facturi ? QStringLiteral("o_gen_generare_cmdc_factci_belvarin")
-                                    : QStringLiteral("o_gen_generare_cmdc_avzc_belvarin"))
-            .set(QStringLiteral("pemitent"), profile().gEmitent)
-            .set(QStringLiteral("pdatadocsursa"), k.dataDoc)
-            .set(QStringLiteral("ptipdocsursa"), k.tipDoc)
-            .set(QStringLiteral("pnrdocsursa"), k.nrDoc)
-            .execute();
+        ClientOrderService(conn()).logisticsDocuments(k, profile().gEmitent, facturi);
     } catch (const DbError& e) {
         dialogs().message(e.message(), MessageKind::Error);
         return;
@@ -805,11 +737,7 @@ void TfrmCmd_C::docGenerate() {
     const DocumentKey k = key();
     auto& s = form<TfrmSalSearchAll>();
     s.setWindowTitle(QStringLiteral("Cauta facturi"));
-    s.FSql = (QStringLiteral("select data_doc,tip_doc,nr_doc,val_mon,val_mon_inc,val_mon_inc_previz,val_mon_pl,val_mon_pl_previz "
-                              "from doc  where data_doc_baza = '%1' and tip_doc_baza = '%2' and nr_doc_baza = '%3' "
-                              "order by data_doc,tip_doc,nr_doc")
-                   .arg(k.dataDoc.toString(QStringLiteral("yyyy-MM-dd")), QString(k.tipDoc).replace(QLatin1Char('\''), QStringLiteral("''")),
-                        QString(k.nrDoc).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    s.FSql = ClientOrderService::generatedDocumentsQuery(k);
     s.FKeys = QStringLiteral("data_doc,tip_doc,nr_doc");
     s.FShowOpen = true;
     if (s.btnCauta) s.btnCauta->hide();

@@ -17,7 +17,7 @@ using namespace qir;
 namespace {
 
 struct Statement {
-    QString where, sql, requiresFunction;
+    QString where, sql, requiresFunction, setup;
 };
 
 class PrepareAllSql : public test::DbTest {
@@ -35,10 +35,10 @@ protected:
     QList<Statement> everyStatement() {
         QList<Statement> out;
         for (const SqlStatement& s : SqlCatalog::all())
-            out.append({s.area + "/" + s.name, s.sql, s.requiresFunction});
+            out.append({s.area + "/" + s.name, s.sql, s.requiresFunction, s.setup});
         for (const QString& name : WindowRegistry::names())
             if (auto* w = dynamic_cast<TCodeListWindow*>(WindowRegistry::instance(name)))
-                out.append({"code list/" + name, w->ds().sql(), {}});
+                out.append({"code list/" + name, w->ds().sql(), {}, {}});
         return out;
     }
     // Plans the statement (its parameters bound as nulls of unknown type);
@@ -50,6 +50,21 @@ protected:
         } catch (const DbError& e) {
             return e.message();
         }
+    }
+    // A statement over a session's work table: planned after the statement
+    // that creates it, which is rolled back.
+    QString planError(const Statement& s) {
+        if (s.setup.isEmpty()) return planError(s.sql);
+        db().begin();
+        QString err;
+        try {
+            db().exec(s.setup);
+            err = planError(s.sql);
+        } catch (const DbError& e) {
+            err = "setup: " + e.message();
+        }
+        db().rollback();
+        return err;
     }
     bool functionExists(const QString& name) {
         return db().scalar("select exists (select 1 from pg_proc where proname = :n)", {{"n", name}}).asBool();
@@ -68,7 +83,7 @@ TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
             waiting << s.where;
             continue;
         }
-        const QString err = planError(s.sql);
+        const QString err = planError(s);
         if (err.isEmpty()) continue;
         // tables that the documents area defines (the code lists that read them wait for it)
         bool later = false;
@@ -78,7 +93,8 @@ TEST_F(PrepareAllSql, EveryStatementPlansAgainstTheDemoDatabase) {
         else failures << s.where + ": " + err;
     }
     // the areas with services and the code-list family all take part
-    for (const char* k : {"app", "stock", "production", "code list"}) EXPECT_TRUE(kinds.contains(k)) << k;
+    for (const char* k : {"app", "stock", "production", "orders", "collections", "integrations", "code list"})
+        EXPECT_TRUE(kinds.contains(k)) << k;
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
     if (!waiting.isEmpty())
         std::cout << "Statements waiting for database objects of later areas: " << waiting.join(", ").toStdString() << "\n";

@@ -13,6 +13,7 @@
 #include "core/report/AmountInWords.h"
 #include "core/report/ReportEngine.h"
 #include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/FakeDialogs.h"
 #include "support/SessionWait.h"
@@ -56,19 +57,20 @@ insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc) values
     }
     // An invoice of `partener` with the amounts given as its kept totals.
     QString invoice(const QString& nr, const QString& valMon, const QString& partener = "Client Firma",
-                    const QString& moneda = "Lei", const QString& fel = "Intern", const QString& tva = "0") {
+                    const QString& moneda = "Lei", const QString& fel = "Intern", const QString& tva = "0",
+                    const QString& tip = "FactCI") {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
                          "eu_punct_lucru, banca_eu, cont_banca_eu, conts_doc, conta_doc) "
-                         "values (:d, 'FactCI', :nr, 'QIR', :p, :m, 1, :fel, 'SEDIUL CENTRAL', 'Banca Transilvania', "
+                         "values (:d, :tip, :nr, 'QIR', :p, :m, 1, :fel, 'SEDIUL CENTRAL', 'Banca Transilvania', "
                          "'RO89BTRL01301202A12345XX', '4111', '4111')",
-                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"p", Value(partener)}, {"m", Value(moneda)},
-                          {"fel", Value(fel)}});
+                         {{"d", Value(kData)}, {"tip", Value(tip)}, {"nr", Value(nr)}, {"p", Value(partener)},
+                          {"m", Value(moneda)}, {"fel", Value(fel)}});
         // one line whose value (and VAT) gives the total
         const Decimal total = D(valMon.toLatin1().constData());
         const Decimal vat = D(tva.toLatin1().constData());
         db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
-                         "values (:d, 'FactCI', :nr, 'A', 'BUC', 1, :pret, :proc)",
-                         {{"d", Value(kData)}, {"nr", Value(nr)}, {"pret", Value(total - vat)},
+                         "values (:d, :tip, :nr, 'A', 'BUC', 1, :pret, :proc)",
+                         {{"d", Value(kData)}, {"tip", Value(tip)}, {"nr", Value(nr)}, {"pret", Value(total - vat)},
                           {"proc", Value(vat.isZero() ? Decimal(0) : Decimal::divide(vat * Decimal(100), total - vat, 6))}});
         return nr;
     }
@@ -672,6 +674,184 @@ TEST_F(CollectionWindowTest, EachEditorOpensItsOwnSet) {
     EXPECT_EQ(shown, (QStringList{"TfrmFactIncasare", "TfrmFactIncasDecont", "TfrmFactIncasareBO_INC",
                                   "TfrmFactIncasareCEC_INC", "TfrmFactIncasareCard", "TfrmFactIncasareB_Cadou",
                                   "TfrmFactIncasareB_Masa", "TfrmFactIncasareVOU_INC", "TfrmFactIncasare_Reg"}));
+}
+
+// The older meal-ticket window's "..." buttons: the account from the chart
+// (in the invoice's currency) and the journal go into this showing's boxes,
+// a cancelled list leaves them, nothing is written until the generation,
+// whose document carries them; the rule and the kind keep theirs, so the
+// next showing reads them again. The older gift-voucher and voucher windows
+// have the buttons, which do nothing.
+TEST_F(CollectionWindowTest, OlderMealTicketPicksItsAccountAndJournal) {
+    db().execScript(R"(
+insert into jurnal (jurnal) values ('BM'), ('VECHI') on conflict do nothing;
+update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
+)");
+    invoice("F1", "100");
+    QStringList shown;
+    QString pickField, pickValue;   // empty: the list is cancelled
+    onModal = [&](Form& f) {
+        shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return !pickField.isEmpty() && l.ds().locate(pickField, Value(pickValue)) ? int(QDialog::Accepted)
+                                                                                   : int(QDialog::Rejected);
+    };
+    auto button = [](Form& w, const char* name) {
+        auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+    const int docs = count("select count(*) from doc");
+    auto& m = open<TfrmFactIncasareB_Masa>("F1");
+    ASSERT_EQ(m.conta->text(), "5328.M");
+    ASSERT_EQ(m.jurnal->text(), "VECHI");
+    QPushButton* cont = button(m, "btnCont");
+    QPushButton* jurnal = button(m, "btnJurnal");
+    ASSERT_TRUE(cont && jurnal);
+    cont->click();
+    jurnal->click();
+    EXPECT_EQ(shown, (QStringList{"TfrmConta", "TfrmJurnal"}));
+    EXPECT_EQ(m.conts->text() + "/" + m.conta->text() + " " + m.jurnal->text(), "5328/5328.M VECHI");
+    pickField = "conta";
+    pickValue = "5328.X";
+    cont->click();
+    pickField = "jurnal";
+    pickValue = "BM";
+    jurnal->click();
+    EXPECT_EQ(m.conts->text() + "/" + m.conta->text() + " " + m.jurnal->text(), "5328/5328.X BM");
+    EXPECT_EQ(count("select count(*) from doc"), docs);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+
+    m.valoare->setText("25");
+    m.Genereaza();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    const Result r = finDoc("B_Masa");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "conts_doc").asString() + "/" + r.value(0, "conta_doc").asString(), "5328/5328.X");
+    EXPECT_EQ(r.value(0, "jurnal").asString(), "BM");
+    EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("25"));
+    EXPECT_EQ(rest("F1"), D("75.00"));
+    // never saved: the rule and the kind keep theirs, the next showing reads them
+    EXPECT_EQ(db().scalar("select conta_doc from regula_contare where tip_doc = 'B_Masa' and moneda = 'Lei'").asString(), "5328.M");
+    EXPECT_EQ(db().scalar("select jurnal from tip_doc where tip_doc = 'B_Masa'").asString(), "VECHI");
+    auto& again = open<TfrmFactIncasareB_Masa>("F1");
+    EXPECT_EQ(again.conta->text() + " " + again.jurnal->text(), "5328.M VECHI");
+
+    // the other older vouchers: the buttons stand there and do nothing
+    shown.clear();
+    for (TFactIncasBon* w : std::initializer_list<TFactIncasBon*>{&open<TfrmFactIncasareB_Cadou>("F1"),
+                                                                 &open<TfrmFactIncasareVOU_INC>("F1")}) {
+        const QString before = w->conta->text() + " " + w->jurnal->text();
+        for (const char* b : {"btnCont", "btnJurnal"})
+            if (QPushButton* p = button(*w, b)) p->click();
+        EXPECT_EQ(w->conta->text() + " " + w->jurnal->text(), before);
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    // the newer meal-ticket window has no such buttons
+    EXPECT_EQ(open<TfrmFactIncasB_Masa_pg>("F1").findChild<QPushButton*>("btnCont"), nullptr);
+}
+
+// The export invoice's " ReglariIncasari" (reached from its editor): the
+// whole rest (under reverse charge without the VAT) proposed in the invoice's
+// currency at the day's central-bank rate, on the first revenue account and
+// the journal of Reg_PL; a date before the invoice's refused, nothing
+// written; a cancelled account list changes nothing, a picked account is
+// used; the stored document and its settlement, optionally a guarantee.
+TEST_F(CollectionWindowTest, ExportInvoiceRegularisationOfTheRest) {
+    db().execScript(R"(
+insert into jurnal (jurnal) values ('REGPL') on conflict do nothing;
+update tip_doc set jurnal = 'REGPL' where tip_doc = 'Reg_PL';
+insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'EUR', 'Venituri export') on conflict do nothing;
+)");
+    // export invoices in EUR
+    invoice("E1", "200", "Client Firma", "EUR", "Extern", "0", "FactCE");
+    invoice("E2", "119", "Client Firma", "EUR", "Taxare Inversa", "19", "FactCE");
+    auto restOf = [this](const char* nr) {
+        return db().scalar("select o_incas_rest_factura(:d, 'FactCE', :n, false, false)", {{"d", Value(kData)}, {"n", Value(nr)}})
+            .asDecimal();
+    };
+    const QString firstRevenue =
+        db().scalar("select conts || '/' || conta from conta where conts like '7%' order by conts, conta limit 1").asString();
+    ASSERT_FALSE(firstRevenue.isEmpty());
+    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    auto regularisations = [this] { return count("select count(*) from doc where tip_doc = 'Reg_INC'"); };
+
+    // the editor's label opens the window on its invoice
+    QStringList shown;
+    onModal = [&](Form& f) {
+        shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
+        return int(QDialog::Rejected);
+    };
+    auto& editor = form<TfrmClientFacturiExterne>();
+    editor.showDocument(kData, "FactCE", "E1", false);
+    EXPECT_TRUE(editor.runCommand(" ReglariIncasari"));
+    EXPECT_EQ(shown, QStringList{"TfrmFactIncasare_Reg_Ext"});
+    editor.close();
+
+    auto& w = form<TfrmFactIncasare_Reg_Ext>();
+    ASSERT_TRUE(w.prepareOn({kData, "FactCE", "E1", 0, {}}, [this] { ++written; }));
+    EXPECT_EQ(w.data->text(), today);
+    EXPECT_EQ(w.moneda->text(), "EUR");
+    EXPECT_EQ(w.curs->text(), "4.975");
+    EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), firstRevenue);
+    EXPECT_EQ(w.jurnal->text(), "REGPL");
+    EXPECT_EQ(w.valoare->text(), "200");
+    EXPECT_FALSE(w.nr->text().isEmpty());
+    EXPECT_FALSE(w.garantie->isChecked());
+    EXPECT_TRUE(w.contare->isChecked());
+
+    // a date before the invoice's: refused, nothing written
+    const long long before = regularisations();
+    w.data->setText("01.11.2026");
+    w.Genereaza();
+    EXPECT_EQ(dialogs.messages.takeLast(), "Data incasarii nu poate fi mai mica decat data Facturii!");
+    EXPECT_EQ(regularisations(), before);
+
+    // the account list: cancelled changes nothing, "Ok" takes the account (the chart unchanged)
+    QString pick;
+    onModal = [&](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive()) l.ds().open();
+        return !pick.isEmpty() && l.ds().locate("conta", Value(pick)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    w.pickCont();
+    EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), firstRevenue);
+    pick = "708.EXT";
+    w.pickCont();
+    EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), "708/708.EXT");
+    EXPECT_EQ(count("select count(*) from conta where conts = '708'"), 1);
+    EXPECT_EQ(regularisations(), before);
+
+    w.data->setText("02.11.2026");   // the invoice's own date is accepted
+    w.valoare->setText("150");
+    w.Genereaza();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(written, 1);
+    Result r = finDoc("Reg_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "moneda").asString(), "EUR");
+    EXPECT_EQ(r.value(0, "curs").asDecimal(), D("4.975"));
+    EXPECT_EQ(r.value(0, "val_mon").asDecimal(), D("150"));
+    EXPECT_EQ(r.value(0, "conts_doc").asString() + "/" + r.value(0, "conta_doc").asString(), "708/708.EXT");
+    EXPECT_EQ(r.value(0, "jurnal").asString(), "REGPL");
+    EXPECT_TRUE(r.value(0, "da_nu_contare").asBool());
+    EXPECT_EQ(r.value(0, "reprezentind").asString(), "Regl.Incas.Fact. E1 din 02.11.2026");
+    EXPECT_EQ(r.value(0, "val_fin").asDecimal(), D("150"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("150"));
+    EXPECT_EQ(restOf("E1"), D("50.00"));
+
+    // under reverse charge the rest leaves the VAT out; kept as a guarantee
+    auto& g = form<TfrmFactIncasare_Reg_Ext>();
+    ASSERT_TRUE(g.prepareOn({kData, "FactCE", "E2", 0, {}}, [this] { ++written; }));
+    EXPECT_EQ(g.valoare->text(), "100");
+    g.garantie->setChecked(true);
+    g.Genereaza();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(count("select count(*) from doc_fin where tip_doc_com = 'FactCE' and nr_doc_com = 'E2' and tip_doc_fin = 'Reg_INC' "
+                    "and da_nu_garantie and val_fin = 100"),
+              1);
 }
 
 TEST_F(CollectionWindowTest, RegularisationInLeiAndOfACurrencyInvoice) {

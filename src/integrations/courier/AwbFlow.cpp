@@ -1,8 +1,79 @@
 #include "integrations/courier/AwbFlow.h"
 #include "core/Connection.h"
 #include "core/Result.h"
+#include "core/SqlCatalog.h"
 
 namespace qir {
+
+namespace {
+const QString kInvoiceBase = QStringLiteral("select tip_doc_baza, data_anulare is not null from doc where data_doc = "
+                                            ":pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc");
+const QString kInvoiceFromNote = QStringLiteral(
+    "select data_doc_sursa as data_doc,tip_doc_sursa as tip_doc,nr_doc_sursa as nr_doc from doc_creare where "
+    "data_doc=:pdata_doc and tip_doc=:ptip_doc and nr_doc=:pnr_doc  and tip_doc_sursa='AVZ_C'");
+const QString kInvoiceLinesFromNote = QStringLiteral(
+    "select distinct data_doc,tip_doc,nr_doc  from doc_poz  where data_doc=:pdata_doc and tip_doc=:ptip_doc and "
+    "nr_doc=:pnr_doc and tip_doc_initial='AVZ_C'");
+const QString kFillSelection = QStringLiteral("select o_awb_selectie_pozitii(:pdata_doc, :ptip_doc, :pnr_doc)");
+// (the session's selection is made by o_awb_selectie_pozitii: the statements
+// over it are planned after an empty one)
+const QString kEmptySelection = QStringLiteral("select o_awb_selectie_pozitii(null, null, null)");
+const QString kSelectionValues = QStringLiteral("select coalesce(greutate, 0), ramburs, coalesce(continut, ''), linii, "
+                                                "facturabile from o_awb_valori_selectie()");
+const QString kRecipient = QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
+                                          "tip_doc = :ptip_doc and nr_doc = :pnr_doc");
+const QString kRepairInvoicesValue = QStringLiteral(
+    "select sum(doc.val_mon) from doc where (data_doc,nr_doc) in (select data_fact,nr_fact from temp_awb_select_pozdoc "
+    "where selectat)");
+const QString kFanCourierJson = QStringLiteral(
+    "select pjson from o_awb_fan_v2_genereaza(:pclientid, :pservice, :pbank, :pbankaccount, cast(:pparcel as integer), "
+    "cast(:penvelopes as integer), cast(:pweight as float8), cast(:pcod as float8), cast(:pdeclaredvalue as float8), "
+    ":ppayment, :prefund, :preturnpayment, :pobservation, :pcontent, 0.1, 0.1, 0.1, '', '', :pname, :pcontactperson, "
+    ":pphone, :pemail, :pcounty, :plocality, :pstreet, '', :pzipcode)");
+const QString kRecord = QStringLiteral("select o_awb_inregistreaza(:pawb, :pfirma, :pdata_doc, :ptip_doc, :pnr_doc, :pflux, "
+                                       ":ptip, :ploc, :ptarif, :pcolete, :pmarcheaza)");
+const QString kStoreLabel = QStringLiteral(
+    "insert into awb_eticheta (awb, firma_curier, nr_colet, format_pagina, pdf) values (:a, :f, :c, :fmt, :pdf) on "
+    "conflict (awb, firma_curier, nr_colet, format_pagina) do update set pdf = excluded.pdf, data_eticheta = "
+    "localtimestamp(0)");
+const QString kStoredLabel = QStringLiteral("select pdf from awb_eticheta where awb = :a and firma_curier = :f and "
+                                            "nr_colet = :c and format_pagina = :fmt");
+const QString kForget = QStringLiteral("select o_awb_sterge(:a, :f)");
+const QString kDeleteRefused = QStringLiteral("update awb set stare = :s where awb = :a and firma_curier = :f");
+const QString kDefaultBank = QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1");
+const QString kCollectionParty = QStringLiteral(
+    "select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), p.cod_postal_adresa, p.tara, "
+    "p.localit, p.adresa, p.telefon, p.email_adr from doc d left join partener p on p.partener = d.partener where "
+    "d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n");
+const QString kDpdParcels = QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier = 'DPD' "
+                                           "order by nr_colet");
+// The transport calculator's work table (the session's own).
+const QString kDropTransportArticles = QStringLiteral("drop table if exists temp_articole");
+const QString kCreateTransportArticles =
+    QStringLiteral("create temp table temp_articole (nr integer, articol varchar(80), greutate_bruta numeric(20,6))");
+const QString kArticleWeight = QStringLiteral("select greutate_bruta from articol where articol = :articol");
+const QString kStageTransportArticle =
+    QStringLiteral("insert into temp_articole (nr, articol, greutate_bruta) values (:nr, :articol, :g)");
+
+QIR_SQL_STATEMENT("integrations", "courier/invoiceBase", kInvoiceBase)
+QIR_SQL_STATEMENT("integrations", "courier/invoiceFromNote", kInvoiceFromNote)
+QIR_SQL_STATEMENT("integrations", "courier/invoiceLinesFromNote", kInvoiceLinesFromNote)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_selectie_pozitii", kFillSelection)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_valori_selectie", kSelectionValues, "", kEmptySelection)
+QIR_SQL_STATEMENT("integrations", "courier/recipient", kRecipient)
+QIR_SQL_STATEMENT("integrations", "courier/repairInvoicesValue", kRepairInvoicesValue, "", kEmptySelection)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_fan_v2_genereaza", kFanCourierJson)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_inregistreaza", kRecord)
+QIR_SQL_STATEMENT("integrations", "courier/storeLabel", kStoreLabel)
+QIR_SQL_STATEMENT("integrations", "courier/storedLabel", kStoredLabel)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_sterge", kForget)
+QIR_SQL_STATEMENT("integrations", "courier/deleteRefused", kDeleteRefused)
+QIR_SQL_STATEMENT("integrations", "courier/defaultBank", kDefaultBank)
+QIR_SQL_STATEMENT("integrations", "courier/collectionParty", kCollectionParty)
+QIR_SQL_STATEMENT("integrations", "courier/dpdParcels", kDpdParcels)
+QIR_SQL_STATEMENT("integrations", "courier/articleWeight", kArticleWeight)
+QIR_SQL_STATEMENT("integrations", "courier/stageTransportArticle", kStageTransportArticle, "", kCreateTransportArticles)
+} // namespace
 
 Params AwbFlow::key() const {
     return {{QStringLiteral("pdata_doc"), Value(m_doc.dataDoc)},
@@ -12,33 +83,23 @@ Params AwbFlow::key() const {
 
 QString AwbFlow::refusal(bool fanCourier) const {
     if (m_doc.tipDoc != QLatin1String("FactCI")) return {};
-    const Result h = m_c.exec(QStringLiteral("select tip_doc_baza, data_anulare is not null from doc where data_doc = "
-                                             ":pdata_doc and tip_doc = :ptip_doc and nr_doc = :pnr_doc"),
-                              key());
+    const Result h = m_c.exec(kInvoiceBase, key());
     if (fanCourier && h.rowCount() && h.value(0, 0).asString() == QLatin1String("RepServ"))
         return QStringLiteral("Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
-    if (m_c.exec(QStringLiteral("select data_doc_sursa as data_doc,tip_doc_sursa as tip_doc,nr_doc_sursa as nr_doc from "
-                                "doc_creare where data_doc=:pdata_doc and tip_doc=:ptip_doc and nr_doc=:pnr_doc  and "
-                                "tip_doc_sursa='AVZ_C'"),
-                 key())
-            .rowCount())
+    if (m_c.exec(kInvoiceFromNote, key()).rowCount())
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (doc_creare)");
-    if (m_c.exec(QStringLiteral("select distinct data_doc,tip_doc,nr_doc  from doc_poz  where data_doc=:pdata_doc and "
-                                "tip_doc=:ptip_doc and nr_doc=:pnr_doc and tip_doc_initial='AVZ_C'"),
-                 key())
-            .rowCount())
+    if (m_c.exec(kInvoiceLinesFromNote, key()).rowCount())
         return QStringLiteral("Nu se admite AWB! Factura este generata din AVZ_C (tip_doc_initial)");
     if (fanCourier && h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
     return {};
 }
 
 int AwbFlow::fillSelection() {
-    return m_c.scalar(QStringLiteral("select o_awb_selectie_pozitii(:pdata_doc, :ptip_doc, :pnr_doc)"), key()).asInt();
+    return m_c.scalar(kFillSelection, key()).asInt();
 }
 
 AwbSelectionValues AwbFlow::values() const {
-    const Result r = m_c.exec(QStringLiteral("select coalesce(greutate, 0), ramburs, coalesce(continut, ''), linii, "
-                                             "facturabile from o_awb_valori_selectie()"));
+    const Result r = m_c.exec(kSelectionValues);
     AwbSelectionValues v;
     v.greutate = r.value(0, 0).asString();
     v.ramburs = r.value(0, 1).asString();
@@ -49,9 +110,7 @@ AwbSelectionValues AwbFlow::values() const {
 }
 
 AwbRecipient AwbFlow::recipient() const {
-    const Result r = m_c.exec(QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
-                                             "tip_doc = :ptip_doc and nr_doc = :pnr_doc"),
-                              key());
+    const Result r = m_c.exec(kRecipient, key());
     AwbRecipient a;
     if (r.rowCount() == 0) return a;
     a.found = true;
@@ -105,11 +164,7 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
         const AwbBankAccount b = defaultBank(m_c);
         s.banca = b.banca;
         s.iban = b.iban;
-        s.ramburs = m_doc.tipDoc == QLatin1String("RepServ")
-                        ? m_c.scalar(QStringLiteral("select sum(doc.val_mon) from doc where (data_doc,nr_doc) in (select "
-                                                    "data_fact,nr_fact from temp_awb_select_pozdoc where selectat)"))
-                              .asString()
-                        : r.valMon;
+        s.ramburs = m_doc.tipDoc == QLatin1String("RepServ") ? m_c.scalar(kRepairInvoicesValue).asString() : r.valMon;
     }
     return s;
 }
@@ -169,12 +224,7 @@ QByteArray AwbFlow::fanCourierApiJson(const CourierAccount& a, const FanCourierS
                 {QStringLiteral("pstreet"), Value(s.adresa)},
                 {QStringLiteral("pzipcode"), Value(s.codPostal)}};
     return m_c
-        .scalar(QStringLiteral("select pjson from o_awb_fan_v2_genereaza(:pclientid, :pservice, :pbank, :pbankaccount, "
-                               "cast(:pparcel as integer), cast(:penvelopes as integer), cast(:pweight as float8), "
-                               "cast(:pcod as float8), cast(:pdeclaredvalue as float8), :ppayment, :prefund, "
-                               ":preturnpayment, :pobservation, :pcontent, 0.1, 0.1, 0.1, '', '', :pname, "
-                               ":pcontactperson, :pphone, :pemail, :pcounty, :plocality, :pstreet, '', :pzipcode)"),
-                p)
+        .scalar(kFanCourierJson, p)
         .asString()
         .toUtf8();
 }
@@ -190,16 +240,12 @@ void AwbFlow::record(const QString& firma, const CourierOutcome& o, const QStrin
     p.set(QStringLiteral("ptarif"), Value(o.tariff));
     p.set(QStringLiteral("pcolete"), Value(o.parcels.join(QLatin1Char(','))));
     p.set(QStringLiteral("pmarcheaza"), Value(!collection));
-    m_c.exec(QStringLiteral("select o_awb_inregistreaza(:pawb, :pfirma, :pdata_doc, :ptip_doc, :pnr_doc, :pflux, :ptip, "
-                            ":ploc, :ptarif, :pcolete, :pmarcheaza)"),
-             p);
+    m_c.exec(kRecord, p);
 }
 
 void AwbFlow::storeLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
                          const QString& format, const QByteArray& pdf) {
-    c.exec(QStringLiteral("insert into awb_eticheta (awb, firma_curier, nr_colet, format_pagina, pdf) values (:a, :f, "
-                          ":c, :fmt, :pdf) on conflict (awb, firma_curier, nr_colet, format_pagina) do update set pdf = "
-                          "excluded.pdf, data_eticheta = localtimestamp(0)"),
+    c.exec(kStoreLabel,
            {{QStringLiteral("a"), Value(awb)},
             {QStringLiteral("f"), Value(firma)},
             {QStringLiteral("c"), Value(colet)},
@@ -209,8 +255,7 @@ void AwbFlow::storeLabel(Connection& c, const QString& awb, const QString& firma
 
 QByteArray AwbFlow::storedLabel(Connection& c, const QString& awb, const QString& firma, const QString& colet,
                                 const QString& format) {
-    const Result r = c.exec(QStringLiteral("select pdf from awb_eticheta where awb = :a and firma_curier = :f and "
-                                           "nr_colet = :c and format_pagina = :fmt"),
+    const Result r = c.exec(kStoredLabel,
                             {{QStringLiteral("a"), Value(awb)},
                              {QStringLiteral("f"), Value(firma)},
                              {QStringLiteral("c"), Value(colet)},
@@ -219,18 +264,18 @@ QByteArray AwbFlow::storedLabel(Connection& c, const QString& awb, const QString
 }
 
 void AwbFlow::forget(Connection& c, const QString& awb, const QString& firma) {
-    c.exec(QStringLiteral("select o_awb_sterge(:a, :f)"), {{QStringLiteral("a"), Value(awb)}, {QStringLiteral("f"), Value(firma)}});
+    c.exec(kForget, {{QStringLiteral("a"), Value(awb)}, {QStringLiteral("f"), Value(firma)}});
 }
 
 void AwbFlow::deleteRefused(Connection& c, const QString& awb, const QString& firma, const QString& message) {
-    c.exec(QStringLiteral("update awb set stare = :s where awb = :a and firma_curier = :f"),
+    c.exec(kDeleteRefused,
            {{QStringLiteral("s"), Value(QStringLiteral("stergere refuzata de curier: ") + message.left(200))},
             {QStringLiteral("a"), Value(awb)},
             {QStringLiteral("f"), Value(firma)}});
 }
 
 AwbBankAccount AwbFlow::defaultBank(Connection& c) {
-    const Result b = c.exec(QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1"));
+    const Result b = c.exec(kDefaultBank);
     if (b.rowCount() == 0) return {};
     return {b.value(0, 0).asString(), b.value(0, 1).asString()};
 }
@@ -241,9 +286,7 @@ namespace qir {
 
 std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const DocumentLineRef& doc) {
     const Result r = c.exec(
-        QStringLiteral("select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), "
-                       "p.cod_postal_adresa, p.tara, p.localit, p.adresa, p.telefon, p.email_adr from doc d left join "
-                       "partener p on p.partener = d.partener where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n"),
+        kCollectionParty,
         {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
          {QStringLiteral("n"), Value(doc.nrDoc)}});
     if (r.rowCount() == 0) return std::nullopt;
@@ -259,8 +302,7 @@ std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const Docum
 }
 
 QStringList AwbFlow::dpdParcels(Connection& c, const QString& awb) {
-    const Result r = c.exec(QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier = 'DPD' "
-                                           "order by nr_colet"),
+    const Result r = c.exec(kDpdParcels,
                             {{QStringLiteral("a"), Value(awb)}});
     QStringList out;
     for (int i = 0; i < r.rowCount(); ++i) out << r.value(i, 0).asString();
@@ -268,16 +310,14 @@ QStringList AwbFlow::dpdParcels(Connection& c, const QString& awb) {
 }
 
 QList<Value> AwbFlow::stageTransportArticles(Connection& c, const QStringList& articole) {
-    c.execCommand(QStringLiteral("drop table if exists temp_articole"));
-    c.execCommand(QStringLiteral("create temp table temp_articole (nr integer, articol varchar(80), greutate_bruta "
-                                 "numeric(20,6))"));
+    c.execCommand(kDropTransportArticles);
+    c.execCommand(kCreateTransportArticles);
     QList<Value> weights;
     int nr = 0;
     for (const QString& a : articole) {
-        const Value g = c.scalar(QStringLiteral("select greutate_bruta from articol where articol = :articol"),
+        const Value g = c.scalar(kArticleWeight,
                                  {{QStringLiteral("articol"), Value(a)}});
-        c.execCommand(QStringLiteral("insert into temp_articole (nr, articol, greutate_bruta) values (:nr, :articol, "
-                                     ":g)"),
+        c.execCommand(kStageTransportArticle,
                       {{QStringLiteral("nr"), Value(++nr)}, {QStringLiteral("articol"), Value(a)},
                        {QStringLiteral("g"), g}});
         weights << g;

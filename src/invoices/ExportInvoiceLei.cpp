@@ -1,0 +1,145 @@
+#include "invoices/ExportInvoiceLei.h"
+#include "app/AppService.h"
+#include "app/DocEditorWindow.h"
+#include "app/DocumentContracts.h"
+#include "app/WindowContracts.h"
+#include "app/WindowRegistry.h"
+#include "core/Connection.h"
+#include "core/Dataset.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/SqlCatalog.h"
+#include "core/grid/GridWidget.h"
+#include <QDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qir {
+
+QIR_REGISTER_WINDOW(TfrmEmitFactLei)
+QIR_REGISTER_WINDOW(TfrmFactLeiCoresp)
+
+namespace {
+const QString kGenerate = QStringLiteral(
+    "select o_cl_gen_factci_din_factce(:data_doc, :tip_doc, :nr_doc, :emitent, :operator, :data_doc_sursa, "
+    ":tip_doc_sursa, :nr_doc_sursa, :tip_doc_fel, :partener)");
+// the lookup's grid query
+const QString kLookup = QStringLiteral(
+    "select data_doc, tip_doc, nr_doc, partener from doc where data_doc_baza = :data_doc and tip_doc_baza = :tip_doc "
+    "and nr_doc_baza = :nr_doc order by data_doc, tip_doc, nr_doc");
+QIR_SQL_STATEMENT("invoices", "exportLei/o_cl_gen_factci_din_factce", kGenerate, "o_cl_gen_factci_din_factce")
+QIR_SQL_STATEMENT("invoices", "exportLei/dsDoc_LookUp", kLookup)
+} // namespace
+
+QString ExportLeiService::generate(const DocumentKey& e, const QString& nr, const QString& emitent,
+                                   const QString& operatorName, const QString& tipDocFel, const QString& partener) {
+    return m_c
+        .scalar(kGenerate, {{QStringLiteral("data_doc"), e.dataDoc},
+                            {QStringLiteral("tip_doc"), QStringLiteral("FactCI")},
+                            {QStringLiteral("nr_doc"), nr},
+                            {QStringLiteral("emitent"), emitent},
+                            {QStringLiteral("operator"), operatorName},
+                            {QStringLiteral("data_doc_sursa"), e.dataDoc},
+                            {QStringLiteral("tip_doc_sursa"), e.tipDoc},
+                            {QStringLiteral("nr_doc_sursa"), e.nrDoc},
+                            {QStringLiteral("tip_doc_fel"), tipDocFel},
+                            {QStringLiteral("partener"), partener}})
+        .asString();
+}
+
+TfrmEmitFactLei::TfrmEmitFactLei() : Form(QStringLiteral("frmEmitFactLei")) {
+    setWindowTitle(QStringLiteral("Generare Factura in Lei"));
+    auto* v = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    nr = new QLineEdit(this);
+    nr->setObjectName(QStringLiteral("nr_doc"));
+    nr->setMaxLength(15);
+    f->addRow(QStringLiteral("NrDoc"), nr);
+    v->addLayout(f);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+    v->addWidget(ok);
+}
+
+TfrmFactLeiCoresp::TfrmFactLeiCoresp() : Form(QStringLiteral("frmFactLeiCoresp")) {
+    setWindowTitle(QStringLiteral("FactLeiCoresp"));
+    m_lookup = new Dataset(roleConnection(ConnectionRole::ConQIR), kLookup, this);
+    m_lookup->setObjectName(QStringLiteral("dsDoc_LookUp"));
+    auto* v = new QVBoxLayout(this);
+    auto* grid = new grid::GridWidget(this);
+    grid->setObjectName(QStringLiteral("gridDoc_LookUp"));
+    grid->setDataset(m_lookup, false);
+    for (const char* c : {"data_doc", "tip_doc", "nr_doc", "partener"})
+        grid->grid().addColumn(QString::fromLatin1(c), QString::fromLatin1(c));
+    emit grid->grid().columnsChanged();
+    grid->setReadOnly(true);
+    v->addWidget(grid, 1);
+    auto* b = new QPushButton(QStringLiteral("Vizualizare FactLeiCoresp"), this);
+    b->setObjectName(QStringLiteral("btnVizualizare"));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this] { runGuarded([this] { vizualizare(); }); });
+    v->addWidget(b);
+    resize(520, 300);
+}
+
+void TfrmFactLeiCoresp::load(const DocumentKey& e) {
+    m_lookup->close();
+    m_lookup->setParam(QStringLiteral("data_doc"), Value(e.dataDoc))
+        .setParam(QStringLiteral("tip_doc"), Value(e.tipDoc))
+        .setParam(QStringLiteral("nr_doc"), Value(e.nrDoc));
+    m_lookup->open();
+}
+
+void TfrmFactLeiCoresp::vizualizare() {
+    if (!m_lookup->isActive() || m_lookup->isEmpty()) return;
+    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
+        .showDocument(m_lookup->asDate(QStringLiteral("data_doc")), m_lookup->asString(QStringLiteral("tip_doc")),
+                      m_lookup->asString(QStringLiteral("nr_doc")), false);
+}
+
+namespace exportlei {
+
+void generate(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    const DocumentKey k = w.key();
+    const Dataset& h = w.header();
+    const QDate lock = w.profile().gDataCOContabilitate;
+    if (lock.isValid() && k.dataDoc < lock) {
+        dialogs().message(QStringLiteral("Operatiune refuzata! Data Document anterioara datei contabilitatii"));
+        return;
+    }
+    auto& lookup = form<TfrmFactLeiCoresp>();
+    lookup.load(k);
+    if (!lookup.dsDoc_LookUp().isEmpty()) {
+        dialogs().message(QStringLiteral("Aceasta Factura are deja Corespondenta in Lei !"));
+        return;
+    }
+    auto& d = form<TfrmEmitFactLei>();
+    d.nr->setText(AppService(w.session()).genCalcNrDoc(QStringLiteral("FactCI"), h.asString(QStringLiteral("emitent")),
+                                                      h.asString(QStringLiteral("magazie_sursa")), k.dataDoc));
+    if (d.showModal() != QDialog::Accepted) return;
+    const QString nr = d.nr->text().trimmed();
+    if (nr.isEmpty()) {
+        dialogs().message(QStringLiteral("Numar Factura Lei Necompletat"));
+        return;
+    }
+    const QString made = ExportLeiService(w.conn()).generate(k, nr, h.asString(QStringLiteral("emitent")),
+                                                             h.asString(QStringLiteral("operator")),
+                                                             h.asString(QStringLiteral("tip_doc_fel")),
+                                                             h.asString(QStringLiteral("partener")));
+    dialogs().message(QStringLiteral("S-a generat Factura in Lei ") + made);
+}
+
+void show(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    auto& l = form<TfrmFactLeiCoresp>();
+    l.load(w.key());
+    l.showModal();
+}
+
+} // namespace exportlei
+
+} // namespace qir

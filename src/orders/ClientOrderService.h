@@ -1,0 +1,96 @@
+#pragma once
+// The statements of the client order (TfrmCmd_C) that are not its grid
+// queries: the new order's defaults, the partner's bank, the numbering
+// proposals, the stock pick's mode, the line import and the generation of
+// the documents made from an order (database functions of db/orders), on
+// the connection they are given (the editor's). The functions' refusals are
+// FunctionErrors (DbError) with the operator's text (db/ERRORS.md).
+#include "core/DocumentKey.h"
+#include "core/Result.h"
+#include "core/Value.h"
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace qir {
+
+class Connection;
+
+class ClientOrderService {
+public:
+    explicit ClientOrderService(Connection& c) : m_c(c) {}
+
+    // The fiscal code of the own company (the first row of eu).
+    QString ownFiscalCode();
+    // The posting accounts of "Cmd_C" in lei; nothing without a rule.
+    struct Accounts {
+        Value conts, conta;
+    };
+    std::optional<Accounts> postingRule();
+    // The partner's default bank account; nothing when it has none.
+    struct BankAccount {
+        Value banca, cont;
+    };
+    std::optional<BankAccount> partnerDefaultBank(const Value& partener);
+    // Whether the order's stock pick goes lot by lot (the installation's
+    // setting; true when unset).
+    bool stockPickByLot();
+    // The numbers the numbering rule proposes for a new order ("Cmd_C") and
+    // a delivery order ("ComLiv"); nothing is reserved.
+    QString proposeOrderNumber(const Value& emitent, const Value& magazie, const Value& data);
+    QString proposeDeliveryOrderNumber(const Value& emitent, const Value& magazie, const Value& data);
+
+    // The sheet staged in temp_importdocpozexcel_cmdc written as the order's lines.
+    void importStagedLines(const DocumentKey& order);
+
+    // A production note ("NP") of what remains to deliver.
+    void productionNoteFromRest(const DocumentKey& order, const QDate& data);
+    // A document of `tipDoc` from the lines of one delivery location.
+    struct Conversion {
+        QString emitent;
+        Value locatieLivrare;
+        QDate data;
+        QString tipDoc, moneda, modConversie;
+    };
+    void documentByConversion(const DocumentKey& order, const Conversion& c);
+    // The order's delivery notes not invoiced yet (or the one given by its
+    // date and number) staged for the invoicing (the session's table
+    // tmp_docuri_sursa, recreated).
+    struct NoteRef {
+        Value data, nr;
+    };
+    void stageNotesToInvoice(const DocumentKey& order, const std::optional<NoteRef>& onlyNote = std::nullopt);
+    // The invoice of the staged notes.
+    struct InvoiceOfNotes {
+        QString emitent;
+        Value punctLucru;
+        QDate data;
+        QString tipDoc, modGenerare;
+    };
+    void invoiceStagedNotes(const InvoiceOfNotes& i);
+    // "Generare Factura din avize": its number.
+    struct InvoiceFromNotes {
+        QString emitent;
+        Value modGenerare;
+        QDate data;
+        Value tipDoc, moneda;
+        Value dataAviz, tipAviz, nrAviz;   // the one note, or null and empty texts for all
+    };
+    QString invoiceFromOrderNotes(const DocumentKey& order, const InvoiceFromNotes& i);
+    // A document of what remains to deliver within the stock: its number.
+    QString documentFromRest(const DocumentKey& order, const QString& emitent, const QDate& data, const Value& tipDoc,
+                             const Value& moneda);
+    // The order of the unreserved products under number `nr`: the function's
+    // row (its success flag, kind, number and date).
+    Result unreservedProductsOrder(const DocumentKey& order, const QDate& data, const QString& nr, const QString& emitent);
+    // The invoices (or delivery notes) of the logistics partner's customer.
+    void logisticsDocuments(const DocumentKey& order, const QString& emitent, bool invoices);
+
+    // The documents made from an order, as the statement of the search window.
+    static QString generatedDocumentsQuery(const DocumentKey& order);
+
+private:
+    Connection& m_c;
+};
+
+} // namespace qir
