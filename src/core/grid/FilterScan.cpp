@@ -142,16 +142,9 @@ public:
         // `test(packedRow)` for the column's own non-null cells; a column
         // without nulls or odd cells is read without looking for them
         auto typed = [&](auto&& test) {
-            if (odd)
-                return narrow([this, &c, &test, col, onNull](int r, int s) {
-                    if (s < 0 || col->isOdd(size_t(s))) [[unlikely]]
-                        return generic(c, r);
-                    if (col->isNull(size_t(s))) return onNull;
-                    return bool(test(size_t(s)));
-                });
-            if (col->hasNull())
-                return narrow([this, &c, &test, col, onNull](int r, int s) {
-                    if (s < 0) [[unlikely]]
+            if (odd || col->hasNull())
+                return narrow([this, &c, &test, col, odd, onNull](int r, int s) {
+                    if (s < 0 || (odd && col->isOdd(size_t(s)))) [[unlikely]]
                         return generic(c, r);
                     if (col->isNull(size_t(s))) return onNull;
                     return bool(test(size_t(s)));
