@@ -25,6 +25,7 @@ void PackedColumn::append(const Value& v) {
     const size_t row = m_null.size();
     const bool null = v.isNull();
     m_null.push_back(null);
+    m_nullCount += null ? 1 : 0;
     const FieldType t = v.type();
     bool odd = false;
     // a slot is taken in every case, so that cells stay at their row

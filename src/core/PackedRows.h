@@ -34,12 +34,21 @@ public:
     enum class Rep { Text, Int, BigInt, Real, Bool, Date, Stamp, Dec, Other };
     Rep rep() const { return m_rep; }
     bool isNull(size_t r) const { return m_null[r]; }
+    bool hasNull() const { return m_nullCount != 0; }
     bool hasOdd() const { return !m_odd.empty(); }
     bool isOdd(size_t r) const { return m_odd.count(r) != 0; }
-    std::u16string_view text(size_t r) const {
-        const uint64_t b = r == 0 ? 0 : m_end[r - 1];
-        return {m_chars.data() + b, size_t(m_end[r] - b)};
-    }
+    // A text column's cells as plain arrays, for a loop over many cells:
+    // at(r) is text(r) without going through the column each time.
+    struct Texts {
+        const char16_t* units;
+        const uint64_t* ends;
+        std::u16string_view at(size_t r) const {
+            const uint64_t b = r == 0 ? 0 : ends[r - 1];
+            return {units + b, size_t(ends[r] - b)};
+        }
+    };
+    Texts texts() const { return {m_chars.data(), m_end.data()}; }
+    std::u16string_view text(size_t r) const { return texts().at(r); }
     int32_t int32At(size_t r) const { return m_num32[r]; }
     int64_t int64At(size_t r) const { return m_num[r]; } // BigInt; Date: julian day
     double realAt(size_t r) const { return m_real[r]; }
@@ -57,6 +66,7 @@ private:
     mutable std::u16string m_folded; // see folded()
     mutable bool m_foldedMade = false;
     std::vector<bool> m_null;
+    size_t m_nullCount = 0;          // null cells in `m_null`
     std::u16string m_chars;          // Text: every cell's units, one after the other
     std::vector<uint64_t> m_end;     // Text: end of each cell in `m_chars`
     std::vector<int64_t> m_num;      // BigInt, Date (julian day), Stamp (ms since julian day 0)

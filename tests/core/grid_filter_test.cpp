@@ -203,6 +203,9 @@ std::unique_ptr<Dataset> mixedRows(bool edited) {
     ds->addField("f", FieldType::Bool);
     ds->addField("dt", FieldType::Date);
     ds->addField("ts", FieldType::Timestamp);
+    // columns without nulls or cells of another kind (read without looking for them)
+    ds->addField("nt", FieldType::Text);
+    ds->addField("nf", FieldType::Bool);
     const QStringList texts = {
         "Surub M6", "surub m8", "SURUB", "", "Piulita_M6", "Vopsea 10%", "ăîșț", "ĂÎȘȚ x", "straße", "STRASSE",
         QString::fromUtf8("\xF0\x90\x90\x80" "bc"),  // DESERET CAPITAL LONG I + "bc"
@@ -220,7 +223,8 @@ std::unique_ptr<Dataset> mixedRows(bool edited) {
             k % 10 == 1 ? Value() : Value(k % 23 == 0 ? std::nan("") : double(k % 15) / 3.0 - 2.0),
             k % 6 == 0 ? Value() : Value(k % 4 == 1),
             k % 5 == 3 ? Value() : Value(QDate(2024, 1, 1).addDays(k % 40 - 20)),
-            k % 12 == 7 ? Value() : Value(QDateTime(QDate(2024, 3, 1 + k % 9), QTime(k % 24, 30)))};
+            k % 12 == 7 ? Value() : Value(QDateTime(QDate(2024, 3, 1 + k % 9), QTime(k % 24, 30))),
+            Value(texts[(k * 7) % texts.size()]), Value(k % 3 == 0)};
         // cells of another kind than their column's
         if (k == 17) row[0] = Value(42);
         if (k == 29) row[1] = Value("abc");
@@ -236,6 +240,8 @@ std::unique_ptr<Dataset> mixedRows(bool edited) {
         ds->edit();
         ds->setValue("t", Value(r == 50 ? QString() : QStringLiteral("sUrub edited")));
         ds->setValue("i", Value(r == 3 ? Value() : Value(5)));
+        ds->setValue("nt", r == 100 ? Value() : Value(QStringLiteral("Surub edited")));
+        ds->setValue("nf", Value(r != 3));
         ds->post();
     }
     return ds;
@@ -296,6 +302,12 @@ TEST(GridFilterSemantics, PackedScanKeepsThePerCellMatchTableOfCases) {
         {"ts", FilterOp::Greater, Value(QDateTime(QDate(2024, 3, 4), QTime(12, 0)))},
         {"ts", FilterOp::IsNull, Value()},          {"nu_exista", FilterOp::NotEqual, Value("x")},
         {"nu_exista", FilterOp::IsNull, Value()},
+        {"nt", FilterOp::Like, Value("s%")},        {"nt", FilterOp::NotLike, Value("%b")},
+        {"nt", FilterOp::Like, Value("surub")},     {"nt", FilterOp::Like, Value("%ub%")},
+        {"nt", FilterOp::Equal, Value("AB")},       {"nt", FilterOp::Less, Value("d")},
+        {"nt", FilterOp::IsNull, Value()},          {"nt", FilterOp::NotNull, Value()},
+        {"nt", FilterOp::NotEqual, Value()},        {"nf", FilterOp::Equal, Value("False")},
+        {"nf", FilterOp::NotEqual, Value(false)},   {"nf", FilterOp::IsNull, Value()},
     };
     // as loaded (every row packed), and with rows edited after loading
     const auto loaded = mixedRows(false);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 
 namespace qir::grid {
 
@@ -83,30 +84,42 @@ public:
     }
 
     // Keeps the candidate rows for which keep(visibleRow, packedRow) holds.
-    template <class Keep> void narrow(Keep&& keep) {
+    // (one loop per case, so that the loop itself holds no test of the case)
+    template <class Keep> [[gnu::flatten]] void narrow(Keep&& keep) {
         if (!m_started) {
             m_rows.resize(size_t(m_n));
             int* o = m_rows.data();
+            const int n = m_n;
             if (m_identity)
-                for (int r = 0; r < m_n; ++r) {
+                for (int r = 0; r < n; ++r) {
                     *o = r;
                     o += keep(r, r) ? 1 : 0;
                 }
             else
-                for (int r = 0; r < m_n; ++r) {
+                for (int r = 0; r < n; ++r) {
                     *o = r;
                     o += keep(r, m_src[size_t(r)]) ? 1 : 0;
                 }
             m_rows.resize(size_t(o - m_rows.data()));
             m_started = true;
-        } else {
-            int* o = m_rows.data();
-            for (int r : m_rows) {
-                *o = r;
-                o += keep(r, m_identity ? r : m_src[size_t(r)]) ? 1 : 0;
-            }
-            m_rows.resize(size_t(o - m_rows.data()));
+            return;
         }
+        int* const first = m_rows.data();
+        int* o = first;
+        const int* const end = first + m_rows.size();
+        if (m_identity)
+            for (const int* i = first; i != end; ++i) {
+                const int r = *i;
+                *o = r;
+                o += keep(r, r) ? 1 : 0;
+            }
+        else
+            for (const int* i = first; i != end; ++i) {
+                const int r = *i;
+                *o = r;
+                o += keep(r, m_src[size_t(r)]) ? 1 : 0;
+            }
+        m_rows.resize(size_t(o - first));
     }
 
     // The per-cell match of a row that holds its own values, or of a cell
@@ -126,12 +139,19 @@ public:
         const PackedColumn* col = m_ds.packedColumn(c.col);
         if (!col) return narrow([&](int r, int) { return generic(c, r); });
         const bool odd = col->hasOdd();
-        // `test(packedRow)` for the column's own non-null cells
+        // `test(packedRow)` for the column's own non-null cells; a column
+        // without nulls or odd cells is read without looking for them
         auto typed = [&](auto&& test) {
-            narrow([this, &c, &test, col, odd, onNull](int r, int s) {
-                if (s < 0 || (odd && col->isOdd(size_t(s)))) [[unlikely]]
+            if (odd || col->hasNull())
+                return narrow([this, &c, &test, col, odd, onNull](int r, int s) {
+                    if (s < 0 || (odd && col->isOdd(size_t(s)))) [[unlikely]]
+                        return generic(c, r);
+                    if (col->isNull(size_t(s))) return onNull;
+                    return bool(test(size_t(s)));
+                });
+            narrow([this, &c, &test](int r, int s) {
+                if (s < 0) [[unlikely]]
                     return generic(c, r);
-                if (col->isNull(size_t(s))) return onNull;
                 return bool(test(size_t(s)));
             });
         };
@@ -150,19 +170,21 @@ public:
         case Rep::Text: {
             // other kinds of value compare by their text
             const QString k = vt == FieldType::Text ? std::get<QString>(v.storage()) : v.asString();
+            const PackedColumn::Texts tx = col->texts();
             if (!m_f.ci) {
                 const std::u16string_view ku = units(k);
-                return typed([&](size_t s) { return holds(sign(col->text(s).compare(ku))); });
+                return typed([tx, ku, holds](size_t s) { return holds(sign(tx.at(s).compare(ku))); });
             }
-            const std::u16string kf = folded(k);
+            const std::u16string kfs = folded(k);
+            const std::u16string_view kf(kfs);
             if (op == FilterOp::Equal || op == FilterOp::NotEqual) {
                 const bool eq = op == FilterOp::Equal;
-                return typed([&](size_t s) {
-                    const std::u16string_view t = col->text(s);
+                return typed([tx, kf, eq](size_t s) {
+                    const std::u16string_view t = tx.at(s);
                     return (t.size() == kf.size() && startsFolded(t, kf)) == eq;
                 });
             }
-            return typed([&](size_t s) { return holds(compareFolded(col->text(s), kf)); });
+            return typed([tx, kf, holds](size_t s) { return holds(compareFolded(tx.at(s), kf)); });
         }
         case Rep::Int:
             if (vt != FieldType::Int) break;
@@ -196,29 +218,41 @@ public:
         case Shape::Suffix: {
             const std::u16string k = ci ? folded(c.literal) : std::u16string(units(c.literal));
             const std::u16string_view kv(k);
+            const PackedColumn::Texts tx = col.texts();
+            const Shape shape = c.shape;
             // the cell's first (last) units as a text of their own, as
             // QString::startsWith (endsWith) compares them
-            auto same = [ci, kv](std::u16string_view t) { return ci ? startsFolded(t, kv) : t == kv; };
-            const PackedColumn* pc = &col;
-            if (c.shape == Shape::Prefix)
-                return typed([pc, kv, same, want](size_t s) {
-                    const std::u16string_view t = pc->text(s);
-                    return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
+            auto run = [&](auto ciTag) {
+                auto same = [kv](std::u16string_view t) {
+                    if constexpr (decltype(ciTag)::value) return startsFolded(t, kv);
+                    else return t == kv;
+                };
+                if (shape == Shape::Prefix)
+                    return typed([tx, kv, same, want](size_t s) {
+                        const std::u16string_view t = tx.at(s);
+                        return (t.size() >= kv.size() && same(std::u16string_view(t.data(), kv.size()))) == want;
+                    });
+                if (shape == Shape::Suffix)
+                    return typed([tx, kv, same, want](size_t s) {
+                        const std::u16string_view t = tx.at(s);
+                        return (t.size() >= kv.size() &&
+                                same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
+                    });
+                return typed([tx, kv, same, want](size_t s) {
+                    const std::u16string_view t = tx.at(s);
+                    return (t.size() == kv.size() && same(t)) == want;
                 });
-            if (c.shape == Shape::Suffix)
-                return typed([pc, kv, same, want](size_t s) {
-                    const std::u16string_view t = pc->text(s);
-                    return (t.size() >= kv.size() &&
-                            same(std::u16string_view(t.data() + (t.size() - kv.size()), kv.size()))) == want;
-                });
-            return typed([pc, kv, same, want](size_t s) {
-                const std::u16string_view t = pc->text(s);
-                return (t.size() == kv.size() && same(t)) == want;
-            });
+            };
+            return ci ? run(std::true_type()) : run(std::false_type());
         }
         case Shape::Contains: {
             const std::u16string_view lit = units(c.literal);
-            if (!ci) return typed([&](size_t s) { return (col.text(s).find(lit) != std::u16string_view::npos) == want; });
+            if (!ci) {
+                const PackedColumn::Texts tx = col.texts();
+                return typed([tx, lit, want](size_t s) {
+                    return (tx.at(s).find(lit) != std::u16string_view::npos) == want;
+                });
+            }
             // a literal starting with a low surrogate would be folded without
             // the high one before it in QString's search: left to matchOne
             if (!lit.empty() && QChar::isLowSurrogate(lit[0])) break;
