@@ -2,6 +2,7 @@
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"
+#include "invoices/InvoiceDialogsService.h"
 #include <QRegularExpression>
 
 namespace qir::efactura {
@@ -129,6 +130,8 @@ select cont_banca from eu_banca
                           {{QStringLiteral("m"), Value(text(h, "moneda"))}})
                      .asString()
                      .trimmed();
+
+    f.codMijlocPlata = InvoiceDialogsService(c).paymentMeansCode({dataDoc, tipDoc, nrDoc});
 
     const Result l = c.exec(QStringLiteral(R"(
 select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.tip_tratare_tva
