@@ -38,7 +38,9 @@ QIR_SQL_STATEMENT("invoices", "listareGlobala/unlisted", kUnlisted)
 QIR_SQL_STATEMENT("invoices", "listareGlobala/markListed", kMarkListed)
 
 Params keyParams(const DocumentKey& k) {
-    return {{S("data_doc"), Value(k.dataDoc)}, {S("tip_doc"), Value(k.tipDoc)}, {S("nr_doc"), Value(k.nrDoc)}};
+    Params p;
+    p.set(S("data_doc"), k.dataDoc).set(S("tip_doc"), k.tipDoc).set(S("nr_doc"), k.nrDoc);
+    return p;
 }
 } // namespace
 
@@ -52,11 +54,15 @@ QString InvoiceDialogsService::paymentMeansCode(const DocumentKey& invoice) {
 }
 
 bool InvoiceDialogsService::ownCompanyIn(const QString& list, bool exact) {
-    return m_c.scalar(kOwnCompanyIn, {{S("lista"), Value(list)}, {S("exact"), Value(exact)}}).asBool();
+    Params p;
+    p.set(S("lista"), list).set(S("exact"), exact);
+    return m_c.scalar(kOwnCompanyIn, p).asBool();
 }
 
 QList<DocumentKey> InvoiceDialogsService::unlistedInvoices(const QDate& from, const QDate& to) {
-    const Result r = m_c.exec(kUnlisted, {{S("data_incep"), Value(from)}, {S("data_sf"), Value(to)}});
+    Params p;
+    p.set(S("data_incep"), from).set(S("data_sf"), to);
+    const Result r = m_c.exec(kUnlisted, p);
     QList<DocumentKey> out;
     out.reserve(r.rowCount());
     for (int i = 0; i < r.rowCount(); ++i)

@@ -108,12 +108,14 @@ void StockService::anul(const DocumentKey& k, const QString& emitent) {
 }
 
 QString StockService::destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent) {
-    const QString nr = conn()
-                           .scalar(kNirNumber, {{"emitent", emitent}, {"magazie", magazieDest}, {"data_doc", doc.dataDoc}})
-                           .asString();
-    conn().exec(kNirGenerate, {{"data_doc", doc.dataDoc}, {"nr", nr}, {"magazie", magazieDest}, {"emitent", emitent},
-                               {"tip_doc", doc.tipDoc}, {"nr_doc", doc.nrDoc}});
-    conn().exec(kNirOperate, {{"data_doc", doc.dataDoc}, {"nr", nr}});
+    Params p;
+    p.set("emitent", emitent).set("magazie", magazieDest).set("data_doc", doc.dataDoc);
+    const QString nr = conn().scalar(kNirNumber, p).asString();
+    p.set("nr", nr).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
+    conn().exec(kNirGenerate, p);
+    Params op;
+    op.set("data_doc", doc.dataDoc).set("nr", nr);
+    conn().exec(kNirOperate, op);
     return nr;
 }
 
@@ -122,7 +124,9 @@ bool StockService::offerReceiptWanted(StockSession kind) {
 }
 
 bool StockService::pointOfSale(const QString& magazie) {
-    return conn().scalar(kPointOfSale, {{"magazie", magazie}}).asBool();
+    Params p;
+    p.set("magazie", magazie);
+    return conn().scalar(kPointOfSale, p).asBool();
 }
 
 void StockService::requireFollowUp(const QString& step) {

@@ -290,6 +290,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
 
 class BatchPrintTest : public InvoiceDialogsTest {
 protected:
+    const QDate kZi{2031, 3, 2};
     FakeShell shell;
     QTemporaryDir temp;
     QByteArray oldTemp;
@@ -299,15 +300,16 @@ protected:
         oldTemp = qgetenv("Temp");
         qputenv("Temp", temp.path().toUtf8());
         standardSettings();
-        invoice("G1", {"10"});
-        invoice("G2", {"20"});
-        invoice("G3", {"30"});
-        stamp("G3", "data_listare = '2026-11-05'");   // listed already
-        invoice("G4", {"40"}, kData, "EUR");            // not in lei
-        invoice("G5", {"50"});
-        stamp("G5", "data_anulare = now()");            // cancelled
-        invoice("G6", {"60"}, QDate(2026, 12, 1));      // after the range
-        invoice("G0", {"5"}, QDate(2026, 11, 1));       // first day of the range
+        // a month of its own (no other invoice in it)
+        invoice("G1", {"10"}, kZi);
+        invoice("G2", {"20"}, kZi);
+        invoice("G3", {"30"}, kZi);
+        stamp("G3", "data_listare = '2031-03-05'", kZi);   // listed already
+        invoice("G4", {"40"}, kZi, "EUR");                  // not in lei
+        invoice("G5", {"50"}, kZi);
+        stamp("G5", "data_anulare = now()", kZi);           // cancelled
+        invoice("G6", {"60"}, QDate(2031, 4, 1));           // after the range
+        invoice("G0", {"5"}, QDate(2031, 3, 1));            // first day of the range
     }
     void TearDown() override {
         qputenv("Temp", oldTemp);
@@ -324,7 +326,7 @@ insert into firma_lista (lista, cod_cci) select 'FactCI_listare_globala', cod_cc
     }
     TfrmClientFacturiInterne_Cauta& search() {
         auto& s = form<TfrmClientFacturiInterne_Cauta>();
-        s.setRange(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        s.setRange(QDate(2031, 3, 1), QDate(2031, 3, 31));
         return s;
     }
     QStringList listedOn(const QDate& d) {
@@ -350,9 +352,9 @@ TEST_F(BatchPrintTest, EveryUnlistedInvoiceInLeiOfTheRangeIsPrintedAndMarkedOnce
     for (const FakeShell::Call& c : shell.calls) EXPECT_TRUE(c.content.startsWith("%PDF")) << c.file.toStdString();
     EXPECT_EQ(dialogs.messages, QStringList({"Numar facturi listate : 3"}));
     EXPECT_EQ(listedOn(today), QStringList({"G0", "G1", "G2"}));
-    EXPECT_EQ(stored("G3", "data_listare"), "2026-11-05 00:00:00");   // its own date kept
-    for (const char* nr : {"G4", "G5"}) EXPECT_EQ(stored(nr, "data_listare"), "") << nr;
-    EXPECT_EQ(stored("G6", "data_listare", QDate(2026, 12, 1)), "");
+    EXPECT_EQ(stored("G3", "data_listare", kZi), "2031-03-05 00:00:00");   // its own date kept
+    for (const char* nr : {"G4", "G5"}) EXPECT_EQ(stored(nr, "data_listare", kZi), "") << nr;
+    EXPECT_EQ(stored("G6", "data_listare", QDate(2031, 4, 1)), "");
     EXPECT_TRUE(modalsShown.isEmpty());   // one template: no chooser
 
     // nothing left: 0 to print, 0 printed
@@ -455,18 +457,19 @@ TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinatio
         const char *nr, *dest, *listed;   // the invoice's destination; the code written in the list ("" none)
         bool receipt;
     };
-    for (const Case& c : std::vector<Case>{{"R1", "D1", "123", true},      // the code without "RO" matches
-                                           {"R2", "D1", "RO123", true},
-                                           {"R3", "", "123", false},       // no destination
-                                           {"R4", "D1", "", false},        // not a listed company
-                                           {"R5", "D1", "456", false}}) {
+    for (const Case& c : std::vector<Case>{{"OR1", "D1", "123", true},      // the code without "RO" matches
+                                           {"OR2", "D1", "RO123", true},
+                                           {"OR3", "", "123", false},       // no destination
+                                           {"OR4", "D1", "", false},        // not a listed company
+                                           {"OR5", "D1", "456", false}}) {
         SCOPED_TRACE(c.nr);
         db().execCommand("delete from firma_lista where lista = 'OfertaStoc_NIR_mag_dest'");
         if (*c.listed)
             db().execCommand("insert into firma_lista (lista, cod_cci) values ('OfertaStoc_NIR_mag_dest', :c)",
                              {{"c", QString::fromLatin1(c.listed)}});
         invoice(c.nr, {"25"});
-        db().execCommand("update doc set magazie_sursa = 'S1', magazie_dest = nullif(:m, '') where nr_doc = :n",
+        db().execCommand("update doc set magazie_sursa = 'S1', magazie_dest = nullif(:m, '') "
+                         "where tip_doc = 'FactCI' and nr_doc = :n",
                          {{"m", QString::fromLatin1(c.dest)}, {"n", QString::fromLatin1(c.nr)}});
         TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, c.nr);
         dialogs.messages.clear();
