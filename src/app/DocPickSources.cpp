@@ -1,6 +1,7 @@
 #include "app/DocPickSources.h"
 #include "app/CodeListWindow.h"
 #include "app/DocRules.h"
+#include "app/SubKindPick.h"
 #include "app/WindowContracts.h"
 
 namespace qir {
@@ -42,6 +43,22 @@ DocPicker delegatePicker(const char* field, QList<DocCopy> copy) {
                              [cls](const QString& f) { return contractOf<DelegatePickWindow>(cls).pickedValue(f); }};
     };
     p.copy = std::move(copy);
+    return p;
+}
+
+DocPicker subKindPicker(const char* list) {
+    DocPicker p;
+    p.part = DocPart::Header;
+    p.field = QStringLiteral("tip_doc_fel");
+    const QString cls = QString::fromLatin1(list);
+    p.source = [cls](TDocEditorWindow& w) {
+        // the header's kind; the editor's own kind while the header has none
+        QString tipDoc = w.header().isActive() ? w.header().asString(QStringLiteral("tip_doc")).trimmed() : QString();
+        if (tipDoc.isEmpty()) tipDoc = w.docSpec().tipDoc;
+        return DocPickSource{[cls, tipDoc] { return contractOf<SubKindPickWindow>(cls).pickSubKind(tipDoc); },
+                             [cls](const QString& f) { return contractOf<SubKindPickWindow>(cls).pickedValue(f); }};
+    };
+    p.copy = {{"tip_doc_fel", "tip_doc_fel"}};
     return p;
 }
 

@@ -32,6 +32,10 @@ DocPicker partnerArticlePicker(const QString& noPrices);
 // `copy` maps the list's fields to the document's.
 DocPicker delegatePicker(const char* field, QList<DocCopy> copy);
 
+// The header picker of the document's sub-kind (tip_doc_fel) from the
+// sub-kinds of the editor's document kind (SubKindPickWindow of `list`).
+DocPicker subKindPicker(const char* list = "TfrmTipDocFel");
+
 // An editor's header and line pickers, all from one kind of list.
 //   const ListPickers lists{codeListSource};
 //   s.pickers = {lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}}), ...};

@@ -247,7 +247,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                      {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
-        lists.header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        subKindPicker(),   // the sub-kinds of the note's kind
         lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
         lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),

@@ -275,9 +275,12 @@ QByteArray xml(const Factura& f) {
     x.open("AccountingCustomerParty");
     writeParty(x, f.cumparator, false);
     x.close();
-    if (!f.iban.trimmed().isEmpty() || (f.notaCredit && f.dataScadenta.isValid())) {
+    const QString codPlata = f.codMijlocPlata.trimmed();
+    if (!f.iban.trimmed().isEmpty() || (f.notaCredit && f.dataScadenta.isValid()) || !codPlata.isEmpty()) {
         x.open("PaymentMeans");
-        x.cbc("PaymentMeansCode", f.iban.trimmed().isEmpty() ? QStringLiteral("1") : QStringLiteral("42"));
+        x.cbc("PaymentMeansCode", !codPlata.isEmpty()        ? codPlata
+                                  : f.iban.trimmed().isEmpty() ? QStringLiteral("1")
+                                                               : QStringLiteral("42"));
         if (f.notaCredit && f.dataScadenta.isValid()) x.cbc("PaymentDueDate", f.dataScadenta.toString(Qt::ISODate));
         if (!f.iban.trimmed().isEmpty()) {
             x.open("PayeeFinancialAccount");

@@ -69,6 +69,9 @@ struct Factura {
     QString nota;
     Parte vanzator, cumparator;
     QString iban;                             // the seller's account (payment means 42)
+    // The payment-means code (UN/ECE 4461) of the invoice's payment mode;
+    // empty: 42 with the seller's account, else 1.
+    QString codMijlocPlata;
     QList<Linie> linii;
 };
 

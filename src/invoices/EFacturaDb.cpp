@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/Result.h"
 #include "core/SqlCatalog.h"
+#include "invoices/InvoiceDialogsService.h"
 #include <QRegularExpression>
 
 namespace qir::efactura {
@@ -145,6 +146,8 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
                           {{QStringLiteral("m"), Value(text(h, "moneda"))}})
                      .asString()
                      .trimmed();
+
+    f.codMijlocPlata = InvoiceDialogsService(c).paymentMeansCode({dataDoc, tipDoc, nrDoc});
 
     const Result l = c.exec(kLines,
                             key);

@@ -594,6 +594,8 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
                       "partener_punct_lucru", "cod_partener"};
     s.filterRow = true;
     s.exportOpen = true;
+    s.commands = {{QStringLiteral("ListareGlobala facturi emise pe calculator si  nelistate"),
+                   [](TQueryWindow& w) { static_cast<TfrmClientFacturiInterne_Cauta&>(w).listareGlobala(); }}};
     return s;
 }
 

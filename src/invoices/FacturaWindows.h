@@ -250,6 +250,11 @@ public:
     void editeaza();
     // The information image: the e-mail log of the current invoice.
     void emailuri();
+    // "ListareGlobala facturi emise pe calculator si  nelistate": every valid
+    // invoice in lei of the range not listed yet printed with one template
+    // and marked listed (FacturaListareGlobala.cpp). The number printed;
+    // -1 when the operator or a check stopped it before printing.
+    int listareGlobala();
     // Which editor "Editeaza" opens: the newer one (default) or, for the
     // search the older editor shows, the older one.
     void setOlderEditor(bool older) { m_older = older; }

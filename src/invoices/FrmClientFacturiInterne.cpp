@@ -8,6 +8,7 @@
 #include "invoices/FacturaEdi.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/FrmDialoguriFactura.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -277,7 +278,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
         lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
         lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
-        lists.header("tip_doc_fel", "TfrmTipDocFel", {{"tip_doc_fel", "tip_doc_fel"}}),
+        subKindPicker(),
         lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
         lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
         lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
@@ -423,6 +424,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                    [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmSplitTVA")); }});
     s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
                    [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmPlatiDetaliat_SplitTVA")); }});
+    invoices::addDialogCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }
@@ -1060,7 +1062,8 @@ namespace {
 // discount window on the header row and saved with it; nothing when cancelled.
 std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
     Dataset& h = w.header();
-    if (!contractOf<DiscountDialog>(QStringLiteral("TfrmClientDiscount")).editDiscount(h)) return std::nullopt;
+    const QString window = w.older() ? QStringLiteral("TfrmClientDiscount") : QStringLiteral("TfrmClientDiscount_pg");
+    if (!contractOf<DiscountDialog>(window).editDiscount(h)) return std::nullopt;
     const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
     if (v.isNull() || v.asDecimal().sign() <= 0 || v.asDecimal() > Decimal(100)) {
         h.cancel();

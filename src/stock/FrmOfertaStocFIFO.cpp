@@ -176,12 +176,14 @@ void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
         // production-note prices of a voucher line coming from "NP"
         if (m_svc.hasLinesFromHandoverNote(k)) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
     }
-    if (!m_magazieDest.isEmpty()) {
-        const StockSettings& s = StockSettings::get();
-        const bool wanted = m_v.reservations ? StockSettings::codeIn(s.ownFiscalCode, s.nirInMagDestCodes)
-                                             : s.olderNirInMagDest;
-        if (wanted) StockService::requireFollowUp(QStringLiteral("NIR in magazia destinatie"));
-    }
+    // the older offer's receipt in a point of sale carries the retail markup
+    if (receiptWanted() && !m_v.reservations && m_svc.pointOfSale(m_magazieDest))
+        StockService::requireFollowUp(QStringLiteral("NIR cu adaos in magazia destinatie"));
+}
+
+bool TOfertaStocFIFO::receiptWanted() {
+    return !m_magazieDest.trimmed().isEmpty() &&
+           m_svc.offerReceiptWanted(m_v.reservations ? StockSession::Newer : StockSession::Older);
 }
 
 void TOfertaStocFIFO::cxButton1Click() {
@@ -193,15 +195,21 @@ void TOfertaStocFIFO::cxButton1Click() {
     }
     const DocumentKey k = m_key;
     requireFollowUpsAvailable(k);
+    // the discharge and the receipt of its goods in the destination warehouse
+    // (the configured companies) together, so that a refused receipt leaves
+    // the offer as it was for another Ok
+    QString nir;
     {
         Transaction t(m_svc.conn());
         m_svc.dischargeOffer(); // stamps data_stoc and da_nu_scazut_total_stoc from the links
+        if (receiptWanted()) nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
         t.commit();
     }
     if (m_header && m_header->isActive()) m_header->refresh();
     dialogs().message(QStringLiteral("S-a operat scaderea stocului "));
     if (m_v.priceCheck && (k.tipDoc == QLatin1String("FactCI") || k.tipDoc == QLatin1String("AVZ_C")))
         form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);
+    if (!nir.isEmpty() && m_v.reservations) dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nir);
     done(QDialog::Accepted);
 }
 

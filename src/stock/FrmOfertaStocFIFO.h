@@ -69,6 +69,8 @@ private:
     int lotCheck();
     int lineCheck();
     void requireFollowUpsAvailable(const DocumentKey& k);
+    // Whether the discharge is followed by the receipt in the destination warehouse.
+    bool receiptWanted();
 
     Variant m_v;
     StockService m_svc;

@@ -30,6 +30,21 @@ QIR_SQL_STATEMENT("stock", "linesFromHandoverNote", kLinesFromHandoverNote)
 QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
+const QString kNirNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
+const QString kNirGenerate = QStringLiteral(
+    "select o_gen_generare_nir(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
+const QString kNirOperate = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
+const QString kOfferReceiptNewer = QStringLiteral("select o_eu_in_lista('OfertaStoc_NIR_mag_dest')");
+const QString kOfferReceiptOlder =
+    QStringLiteral("select coalesce((select da_nu_nir_in_mag_dest from eu order by eu limit 1), false)");
+const QString kPointOfSale = QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
+QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
+QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
+QIR_SQL_STATEMENT("stock", "offer/nirOperate", kNirOperate, "o_stoc_scad")
+QIR_SQL_STATEMENT("stock", "offer/receiptNewer", kOfferReceiptNewer, "o_eu_in_lista")
+QIR_SQL_STATEMENT("stock", "offer/receiptOlder", kOfferReceiptOlder)
+QIR_SQL_STATEMENT("stock", "offer/pointOfSale", kPointOfSale)
+
 // the callers pass the key by position: the parameter names are not contractual
 void callPositional(Connection& c, const char* function, const DocumentKey& d, const QString* emitent = nullptr) {
     StoredProc p(&c, QString::fromLatin1(function));
@@ -115,6 +130,28 @@ void StockService::generateFromScans(const QString& function, const DocumentKey&
         .set(QStringLiteral("pnrdoc"), k.nrDoc);
     if (!cantPlus.isNull()) p.set(QStringLiteral("pcantplus"), cantPlus);
     p.execute();
+}
+
+QString StockService::destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent) {
+    Params p;
+    p.set("emitent", emitent).set("magazie", magazieDest).set("data_doc", doc.dataDoc);
+    const QString nr = conn().scalar(kNirNumber, p).asString();
+    p.set("nr", nr).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
+    conn().exec(kNirGenerate, p);
+    Params op;
+    op.set("data_doc", doc.dataDoc).set("nr", nr);
+    conn().exec(kNirOperate, op);
+    return nr;
+}
+
+bool StockService::offerReceiptWanted(StockSession kind) {
+    return conn().scalar(kind == StockSession::Newer ? kOfferReceiptNewer : kOfferReceiptOlder).asBool();
+}
+
+bool StockService::pointOfSale(const QString& magazie) {
+    Params p;
+    p.set("magazie", magazie);
+    return conn().scalar(kPointOfSale, p).asBool();
 }
 
 void StockService::requireFollowUp(const QString& step) {

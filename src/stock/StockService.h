@@ -57,9 +57,22 @@ public:
     // document key, then the quantity added when given).
     void generateFromScans(const QString& function, const DocumentKey& k, const Value& cantPlus);
 
+    // The receipt of a discharged document's goods in its destination
+    // warehouse: numbered (o_gen_calc_nr_doc), generated with the document as
+    // its source (o_gen_generare_nir, `emitent` as issuer and operator) and
+    // operated (o_stoc_scad), on this service's connection. Its number.
+    QString destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent);
+    // Whether the lot offer makes that receipt: the newer offer for the own
+    // companies of list 'OfertaStoc_NIR_mag_dest' (firma_lista), the older
+    // one when the own company's da_nu_nir_in_mag_dest is set.
+    bool offerReceiptWanted(StockSession kind);
+    // Whether the warehouse is a point of sale (magazie.da_nu_pos).
+    bool pointOfSale(const QString& magazie);
+
     // Steps of other areas that a stock flow ends with (production-note prices,
-    // reservations, the destination receipt). Until their areas exist every
-    // one of them is refused here, before anything is written.
+    // reservations, the older offer's marked-up receipt in a point of sale).
+    // Until they exist every one of them is refused here, before anything is
+    // written.
     static void requireFollowUp(const QString& step);
 
 private:
@@ -70,11 +83,8 @@ private:
 };
 
 // The own-company settings of the stock windows (configured, never in code):
-// the fiscal codes that enable the newer offer's destination receipt, and
-// those that hide columns in the lot picker and in the price check.
+// the fiscal codes that hide columns in the lot picker and in the price check.
 struct StockSettings {
-    QStringList nirInMagDestCodes;
-    bool olderNirInMagDest = false; // eu.da_nu_nir_in_mag_dest for the older offer
     QStringList hidePretCodes;      // TfrmStoc_curent_map: "Pret"
     QStringList hideNirColumnsCodes; // TfrmVerifScadStoc: the six receipt columns
     QString ownFiscalCode;          // eu.cod_cci

@@ -312,6 +312,33 @@ TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromThe
     EXPECT_EQ(f.linii[0].codUm, "XBX");
 }
 
+TEST_F(EFacturaDbTest, ThePaymentMeansCodeIsThatOfTheInvoicesPaymentMode) {
+    db().execCommand("insert into mod_plata (mod_plata) values ('Fara cod') on conflict do nothing");
+    const QDate data(2026, 12, 1);
+    struct Case {
+        const char *mode, *code;   // code "": the seller's account decides (42 with it, else 1)
+        bool withAccount;
+    };
+    for (const Case& c : std::vector<Case>{{"Numerar", "10", true}, {"Numerar", "10", false}, {"OP", "42", true},
+                                           {"Transfer SEPA", "58", true}, {"Compensare", "97", true},
+                                           {"Card", "48", false}, {"Fara cod", "", true}, {"", "", true}, {"", "", false}}) {
+        SCOPED_TRACE(std::string(c.mode) + (c.withAccount ? " cont" : " fara cont"));
+        db().execCommand("update doc set conditii_plata = nullif(:m, '') where tip_doc = 'FactCI' and nr_doc = 'EF000001'",
+                         {{"m", Value(QString::fromLatin1(c.mode))}});
+        ef::Factura f = ef::citeste(db(), data, "FactCI", "EF000001");
+        EXPECT_EQ(f.codMijlocPlata, QString::fromLatin1(c.code));
+        if (!c.withAccount) f.iban.clear();
+        else if (f.iban.isEmpty()) f.iban = "RO49AAAA1B31007593840000";
+        const QByteArray xml = ef::xml(f);
+        EXPECT_EQ(chk::schemaErrors(xml), QStringList());
+        EXPECT_EQ(chk::brokenRules(xml), QStringList());
+        chk::Doc d(xml);
+        const QString want = *c.code ? QString::fromLatin1(c.code) : c.withAccount ? QString("42") : QString();
+        EXPECT_EQ(d.value("/ubl:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode"), want);
+        EXPECT_EQ(d.exists("/ubl:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount/cbc:ID"), c.withAccount);
+    }
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- the editor's commands

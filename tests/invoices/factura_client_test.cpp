@@ -835,7 +835,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     // the percentage is typed in the client discount window, on the invoice's header
     QString shownInitial;
     const auto typePercent = [&](const QString& percent, int answer) {
-        lists["TfrmClientDiscount"] = [&shownInitial, percent, answer](Form& f) {
+        lists["TfrmClientDiscount_pg"] = [&shownInitial, percent, answer](Form& f) {
             auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
             auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
             if (!initial || !applied) return int(QDialog::Rejected);
@@ -848,7 +848,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     w.RefreshDoc();
     typePercent("10", QDialog::Rejected);   // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
-    EXPECT_EQ(modalsShown, QStringList({"TfrmClientDiscount"}));
+    EXPECT_EQ(modalsShown, QStringList({"TfrmClientDiscount_pg"}));
     EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);

@@ -172,8 +172,12 @@ void TfrmPlatiDetaliat_SplitTVA::FormClose() { ds().close(); }
 
 // ---------------------------------------------------------------- discount
 
-TfrmClientDiscount::TfrmClientDiscount(QWidget* parent) : Form(S("frmClientDiscount"), parent) {
-    setWindowTitle(S("frmClientDiscount"));
+TfrmClientDiscount::TfrmClientDiscount(QWidget* parent) : TfrmClientDiscount(S("frmClientDiscount"), parent) {}
+
+TfrmClientDiscount_pg::TfrmClientDiscount_pg(QWidget* parent) : TfrmClientDiscount(S("frmClientDiscount_pg"), parent) {}
+
+TfrmClientDiscount::TfrmClientDiscount(const QString& name, QWidget* parent) : Form(name, parent) {
+    setWindowTitle(name);
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(S("  Discount / Comision "), this);
     auto* f = new QFormLayout(box);
@@ -213,5 +217,6 @@ QIR_REGISTER_WINDOW(TfrmVatexEU)
 QIR_REGISTER_WINDOW(TfrmSplitTVA)
 QIR_REGISTER_WINDOW(TfrmPlatiDetaliat_SplitTVA)
 QIR_REGISTER_WINDOW(TfrmClientDiscount)
+QIR_REGISTER_WINDOW(TfrmClientDiscount_pg)
 
 } // namespace qir

@@ -71,6 +71,16 @@ public:
     bool editDiscount(Dataset& doc) override;
     QLineEdit* edInitial = nullptr;
     QLineEdit* edAplicat = nullptr;
+
+protected:
+    TfrmClientDiscount(const QString& name, QWidget* parent);
+};
+
+// The newer invoice editor's discount window: the same dialog under its own name.
+class TfrmClientDiscount_pg : public TfrmClientDiscount {
+    Q_OBJECT
+public:
+    explicit TfrmClientDiscount_pg(QWidget* parent = nullptr);
 };
 
 } // namespace qir
