@@ -24,8 +24,11 @@
 #include "app/DocEditorWindow.h"
 #include <functional>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+class QComboBox;
 
 namespace qir {
 namespace report {
@@ -88,10 +91,44 @@ public:
     // the lot offer of the note's generation, shown without waiting; the
     // operator's acceptance there discharges.
     void dischargeByOffer();
+    // --- postings ----------------------------------------------------------------------
+    // "Contare" / " ContareAviz": the posting dialog of the generation (the
+    // newer one modal, the header and the lines re-read afterwards; the older
+    // one modeless over this window's header).
+    void contare();
+    // "Postcalcul" / " Postcalcul": the post-calculation dialog, modal (the
+    // newer one: the lines and the header re-read afterwards).
+    void postcalcul();
+    // "Alte Contari": the note's extra entries, modal.
+    void alteContari();
+
     // --- printing -------------------------------------------------------------------
+    // The template list of the box " AVZ_C (WebService) ": the report
+    // service's templates of the kind in lei, the first chosen.
+    QComboBox* templateList() const { return m_templates; }
+    void fillTemplates();
+    // "Print" (newer): the stock check, the guard, the chosen template by the
+    // report service under printFileName(), listed; the note re-read after.
+    void printByService();
+    // "Preview" (newer): the same, not listed, under the template's name.
+    void previewByService();
+    // "DeclConformitate": the one "DeclConf" template (newer: the report
+    // service, listed, the note re-read; older: the chosen template, local
+    // or the service's, not listed).
+    void declConformitate();
+    // The PDF's name of "Print".
+    QString printFileName() const;
     // "Print Aviz" (older editor): the note by the template of the kind (the
-    // local report, or the report service's), then its listing date.
-    void printNote();
+    // local report, or the report service's), then its listing date;
+    // `preview`: "Preview", nothing listed, the check's refusal not caught.
+    void printNote(bool preview = false);
+    // "Print Transfer": the transfer between the warehouses (local report
+    // "TransferMarfa"), the note listed first when it is not.
+    void printTransfer();
+    // "Print" of the older box: the chosen template by the report service, listed.
+    void printOlderByService();
+    // "&Stergere data listare Aviz (pentru utilizatori autorizati)".
+    bool clearListingDate();
     // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
     // the header is left in edit with them.
     bool deliveryDetails();
@@ -117,8 +154,17 @@ private:
     void packageStep();
     void rebateLines();
 
+    // The local report `name` of Rv_Avize over the note's report datasets.
+    void runLocalReport(const QString& name);
+    // The note re-read (header and lines) after a print of the report service.
+    void reread();
+    bool guardForPrint();
+
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;
+    QComboBox* m_templates = nullptr;
+    QPointer<Form> m_olderContare;
+    QPointer<Form> m_olderPostcalcul;
     QString m_dischargeText;
 };
 
