@@ -101,7 +101,10 @@ bool pickInto(Dataset& d, const char* list, const QList<QPair<QString, QString>>
 TAvzContare::TAvzContare(bool older, Dataset* editorHeader) : TQueryWindow(contareSpec(older)), m_older(older) {
     setWindowTitle(contareSpec(older).caption);
     m_head = editorHeader ? editorHeader : new Dataset(connection(), delivery::noteHeaderSql(), this);
-    if (!editorHeader) m_head->setObjectName(QStringLiteral("dsDoc"));
+    if (!editorHeader) {
+        m_head->setObjectName(QStringLiteral("dsDoc"));
+        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    }
     m_binder = new FieldBinder(m_head, this);
     auto* panel = new QGroupBox(this);
     auto* g = new QGridLayout(panel);
@@ -222,6 +225,9 @@ TAvzPostcalcul::TAvzPostcalcul(bool older, Dataset* head, Dataset* lines)
     if (!head) {
         m_head->setObjectName(QStringLiteral("dsDoc"));
         m_lines->setObjectName(QStringLiteral("dsDocPoz"));
+        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+        m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                            QStringLiteral("nr_doc"), QStringLiteral("scv")});
         m_lines->setMaster(m_head, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
                                     {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
                                     {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});

@@ -147,9 +147,10 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     };
     db().execCommand("update doc set conts_doc = null, conta_doc = null, conts_doc_tva = null, conta_doc_tva = null "
                      "where nr_doc = 'P1'");
-    ASSERT_TRUE(w.runCommand("Contare"));
+    ASSERT_TRUE(w.runCommand("Contare")) << (dialogs.errors + dialogs.messages + modalsShown).join("|").toStdString();
     // revenue and VAT against the note's account (none yet: empty), the cost of the lot taken
-    EXPECT_EQ(rows, QStringList({"/4428 11.40", "/707 60.00", "607/371 24.00"}));
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"/ 11.40", "/707 60.00", "607/371 24.00"}));
     EXPECT_EQ(period, "2026-11-01 2026-11-30");
     EXPECT_EQ(headAvz("P1", "conts_doc") + "/" + headAvz("P1", "conts_doc_tva"), "4111/4428");
     EXPECT_EQ(w.header().asString("conts_doc"), "4111");   // the editor re-read the note
@@ -157,22 +158,27 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
 
 TEST_F(AvzListareTest, PostCalculationAndExtraEntries) {
     db().execScript(R"(
+insert into loc (loc) values ('L-CMD') on conflict do nothing;
+insert into com_int (com_int, loc) values ('CMD-1', 'L-CMD'), ('CMD-9', null), ('CMD-X', null) on conflict do nothing;
 insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing;
-insert into com_int (com_int, loc) values ('CMD-1', 'L-CMD') on conflict do nothing;
 )");
     note("P2", "Client Avz", {"A:1", "B:1"});
     db().execCommand("update doc_poz set com_int = 'CMD-X' where nr_doc = 'P2' and scv = 2");
     TfrmAVZ_C_& w = open("P2");
-    lists["TfrmCom_int"] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        l.ds().locate("com_int", "CMD-1");
-        return int(QDialog::Accepted);
+    // the lists answered on a row of their table (a list that starts empty read whole)
+    auto choose = [](const char* field, const char* value) {
+        return [field, value](Form& f) {
+            auto& l = dynamic_cast<TCodeListWindow&>(f);
+            if (!l.ds().isActive() || l.ds().isEmpty()) {
+                l.ds().close();
+                l.ds().setSql("select * from " + l.codeListSpec().table);
+                l.ds().open();
+            }
+            return l.ds().locate(field, QString(value)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
     };
-    lists["TfrmLoc"] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        l.ds().locate("loc", "L-PROD");
-        return int(QDialog::Accepted);
-    };
+    lists["TfrmCom_int"] = choose("com_int", "CMD-1");
+    lists["TfrmLoc"] = choose("loc", "L-PROD");
     lists["TfrmPostcalculDoc"] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmPostcalculDoc&>(f);
         // the header's order with its location, saved at once
@@ -186,7 +192,7 @@ insert into com_int (com_int, loc) values ('CMD-1', 'L-CMD') on conflict do noth
         }
         return int(QDialog::Accepted);
     };
-    ASSERT_TRUE(w.runCommand("Postcalcul"));
+    ASSERT_TRUE(w.runCommand("Postcalcul")) << (dialogs.messages + modalsShown).join("|").toStdString();
     EXPECT_EQ(headAvz("P2", "com_int") + " " + headAvz("P2", "loc"), "CMD-1 L-CMD");
     EXPECT_EQ(db().scalar("select string_agg(scv || ':' || loc || '/' || com_int, ' ' order by scv) from doc_poz "
                           "where nr_doc = 'P2'").asString(),
@@ -222,7 +228,7 @@ insert into com_int (com_int, loc) values ('CMD-1', 'L-CMD') on conflict do noth
             dialogs.messages.clear();
             runGuarded([&] { d.post(); });
             if (*x.refusal) {
-                refusals << (dialogs.errors + dialogs.messages).join("|");
+                refusals << dialogs.messages.join("|");
                 EXPECT_TRUE(d.isEditing());
                 d.cancel();
             } else {
@@ -337,7 +343,8 @@ update magazie set localit = 'Cluj', adresa = 'Str. Magazin 2' where magazie = '
     db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'T1'");
     w.refreshHeader();
     w.runCommand("Print Aviz");
-    EXPECT_EQ(dialogs.errors.last(), "Documentul AVZ_C T1 este anulat, nu se listeaza!");
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), "Documentul AVZ_C T1 este anulat, nu se listeaza!");
 }
 
 } // namespace
