@@ -210,8 +210,9 @@ TfrmPropunere_ContareAvz_C::TfrmPropunere_ContareAvz_C(TDocEditorWindow& editor)
 
 void TfrmPropunere_ContareAvz_C::openOnEditor() {
     readNote();
+    // a first showing reads the note; a dialog already showing reads it again
+    if (isVisible()) load();
     showForm();
-    load();
 }
 
 // ----------------------------------------------------------------- post-calculation

@@ -16,7 +16,11 @@
 //   accounts;
 // - the stock: the discharge by the database (o_stoc_scad_aviz with the
 //   rebate lines, in one transaction; the price check afterwards) and its
-//   cancellation under the note's refusals.
+//   cancellation under the note's refusals;
+// - the posting dialogs (delivery/AvzContare.h) and the prints: the report
+//   service's templates, the local reports of Rv_Avize, the listing date
+//   (set by a print, cleared by app/DocumentListing.h). The database work
+//   is in delivery/DeliveryService.h.
 //
 // TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
 // (the older editor on one note) are the same window configured by

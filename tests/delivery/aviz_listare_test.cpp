@@ -262,6 +262,36 @@ TEST_F(AvzListareTest, OlderPostingProposalEditsTheEditorsHeader) {
     EXPECT_TRUE(headAvz("P3", "conts_doc").isEmpty());
     w.header().cancel();
     d->hide();
+
+    // the older post-calculation: the editor's rows, nothing saved, no order carried from the location
+    db().execScript(R"(
+insert into com_int (com_int) values ('CMD-9') on conflict do nothing;
+insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing;
+)");
+    lists["TfrmLoc"] = [](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        if (!l.ds().isActive() || l.ds().isEmpty()) {
+            l.ds().close();
+            l.ds().setSql("select * from loc");
+            l.ds().open();
+        }
+        return l.ds().locate("loc", QString("L-PROD")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    lists["TfrmPostcalcul_AvzC"] = [&](Form& f) {
+        auto& p = dynamic_cast<TfrmPostcalcul_AvzC&>(f);
+        EXPECT_EQ(&p.lines(), &w.lines());
+        EXPECT_TRUE(p.pickHeader("loc"));
+        EXPECT_TRUE(p.pickLine("loc"));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w.runCommand(" Postcalcul"));
+    EXPECT_EQ(w.header().asString("loc"), "L-PROD");
+    EXPECT_TRUE(w.header().isEditing());
+    EXPECT_TRUE(w.lines().isEditing());
+    EXPECT_TRUE(w.lines().isNull("com_int"));
+    EXPECT_TRUE(headAvz("P3", "loc").isEmpty());
+    w.lines().cancel();
+    w.header().cancel();
 }
 
 // ----------------------------------------------------------------- printing
