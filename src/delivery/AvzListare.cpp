@@ -100,6 +100,18 @@ void TfrmAVZ_C_::reread() {
     }
 }
 
+void TfrmAVZ_C_::serviceStep(const std::function<QString()>& step) {
+    QString failure;
+    try {
+        failure = step();
+    } catch (...) {
+        reread();
+        throw;
+    }
+    reread();
+    showFailure(failure);
+}
+
 // The stock check of the settings: a note not wholly discharged is not printed.
 static void stockCheck(TfrmAVZ_C_& w) {
     if (delivery::stockCheckBeforePrint(w.conn()) && !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
@@ -117,16 +129,10 @@ void TfrmAVZ_C_::printByService() {
         return;
     }
     const DocumentKey k = key();
-    QString failure;
-    try {
-        failure = ensureFrmProcedures(session())
-                      .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, printFileName(), QStringLiteral("Open"), 1);
-    } catch (...) {
-        reread();
-        throw;
-    }
-    reread();
-    showFailure(failure);
+    serviceStep([&] {
+        return ensureFrmProcedures(session())
+            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, printFileName(), QStringLiteral("Open"), 1);
+    });
 }
 
 bool TfrmAVZ_C_::guardForPrint() {
@@ -147,24 +153,17 @@ bool TfrmAVZ_C_::guardForPrint() {
 void TfrmAVZ_C_::previewByService() {
     if (!hasDocument() || !guardForPrint()) return;
     BusyCursor busy;
-    QString failure;
-    try {
+    serviceStep([&] {
         stockCheck(*this);
         const QString tpl = m_templates ? m_templates->currentText() : QString();
         if (tpl.isEmpty()) {
             dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
-            reread();
-            return;
+            return QString();
         }
         const DocumentKey k = key();
-        failure = ensureFrmProcedures(session())
-                      .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl, QStringLiteral("Open"), 1);
-    } catch (...) {
-        reread();
-        throw;
-    }
-    reread();
-    showFailure(failure);
+        return ensureFrmProcedures(session())
+            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl, QStringLiteral("Open"), 1);
+    });
 }
 
 void TfrmAVZ_C_::declConformitate() {
@@ -185,8 +184,7 @@ void TfrmAVZ_C_::declConformitate() {
         return;
     }
     BusyCursor busy;
-    QString failure;
-    try {
+    serviceStep([&] {
         auto& t = form<TfrmAlegeTipizat>();
         t.deschide(QStringLiteral("DeclConf"), false);
         const bool one = t.dsTipizat.recordCount() == 1;
@@ -195,13 +193,8 @@ void TfrmAVZ_C_::declConformitate() {
         if (!one)
             throw UserError(QStringLiteral("In tabela raport_tipizate exista 0 sau mai mult de o inregistrare la "
                                            "tipizatul \"DeclConf\""));
-        failure = ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl);
-    } catch (...) {
-        reread();
-        throw;
-    }
-    reread();
-    showFailure(failure);
+        return ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl);
+    });
 }
 
 void TfrmAVZ_C_::printOlderByService() {

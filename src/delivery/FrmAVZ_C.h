@@ -162,6 +162,9 @@ private:
     void runLocalReport(const QString& name);
     // The note re-read (header and lines) after a print of the report service.
     void reread();
+    // A print of the report service (its failure text as the result); the
+    // note re-read afterwards, also after a failure, then the failure shown.
+    void serviceStep(const std::function<QString()>& step);
     bool guardForPrint();
 
     AvzGeneration m_gen;
