@@ -1,5 +1,7 @@
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
+#include "delivery/AvzContare.h"
+#include "delivery/DeliveryService.h"
 #include "app/DocPickSources.h"
 #include "app/DocumentContracts.h"
 #include "app/DocRules.h"
@@ -13,7 +15,10 @@
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <optional>
 
 namespace qir {
@@ -43,14 +48,8 @@ Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(
 // discharge: any document (newer editor), an invoice only (older editor).
 QString madeFromNote(const TDocEditorWindow& w) {
     const bool older = avz(w).older();
-    const DocumentKey k = w.key();
-    const Result r = w.conn().exec(
-        QStringLiteral("select tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
-                       "and nr_doc_sursa = :n and (not :older or tip_doc = 'FactCI') order by data_doc, tip_doc, nr_doc"),
-        {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc},
-         {QStringLiteral("older"), older}});
-    if (r.rowCount() == 0) return {};
-    const QString doc = r.value(0, 0).asString() + QLatin1Char(' ') + r.value(0, 1).asString();
+    const QString doc = delivery::madeFromNote(w.conn(), w.key(), older);
+    if (doc.isEmpty()) return {};
     return older ? QStringLiteral("Acest Aviz este sursa pentru  ") + doc +
                        QStringLiteral(",eliminati documentul emis si reluati anularea")
                  : QStringLiteral("Acest Aviz este sursa pentru ") + doc +
@@ -183,9 +182,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             const Value zile = src.value(QStringLiteral("nr_zile_scadenta_default"));
             if (!zile.isNull())
                 h.setValue(QStringLiteral("data_scadenta"), h.asDate(QStringLiteral("data_doc")).addDays(zile.asInt()));
-            const Result b = w.conn().exec(QStringLiteral("select banca, cont_banca from partener_banca "
-                                                          "where partener = :p and da_nu_implicit order by banca, cont_banca"),
-                                           {{QStringLiteral("p"), h.value(QStringLiteral("partener"))}});
+            const Result b = delivery::partnerDefaultBank(w.conn(), h.value(QStringLiteral("partener")));
             if (b.rowCount() > 0) {
                 h.setValue(QStringLiteral("banca"), b.value(0, 0));
                 h.setValue(QStringLiteral("cont_banca"), b.value(0, 1));
@@ -225,10 +222,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             h.setValue(QStringLiteral("curs"), Decimal(1));
             return;
         }
-        const Value curs = w.conn().scalar(QStringLiteral("select curs_bnr from curs where moneda = :moneda "
-                                                          "and data_curs = :data_curs order by data_curs desc limit 1"),
-                                           {{QStringLiteral("moneda"), m},
-                                            {QStringLiteral("data_curs"), h.value(QStringLiteral("data_doc"))}});
+        const Value curs = delivery::exchangeRate(w.conn(), m, h.value(QStringLiteral("data_doc")));
         if (!curs.isNull()) {
             h.setValue(QStringLiteral("moneda"), m);
             h.setValue(QStringLiteral("curs"), curs);
@@ -321,12 +315,31 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     if (!older)   // the despatch advice to DocProcess
         s.menu << EdiTransmission::docProcessCommand(QStringLiteral("Trimite Aviz prin DocProcess"))
                << EdiTransmission::docProcessPreviewCommand(QStringLiteral("VizualizareFisierXMLDocProcess"));
+    s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false, [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
+    if (!older) s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
-    if (!older)
+    // the posting dialogs, after the guard (lines, then header)
+    s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
+                       [](TDocEditorWindow& w) { avz(w).contare(); }});
+    s.commands.append({older ? QStringLiteral(" Postcalcul") : QStringLiteral("Postcalcul"), true,
+                       [](TDocEditorWindow& w) { avz(w).postcalcul(); }});
+    // printing: each command makes its own checks in its own order
+    auto print = [&s](const char* caption, void (TfrmAVZ_C_::*run)()) {
+        s.commands.append({QString::fromLatin1(caption), false, [run](TDocEditorWindow& w) { (avz(w).*run)(); }});
+    };
+    if (!older) {
         s.commands.append({QStringLiteral("DetaliiLivrare"), false, [](TDocEditorWindow& w) { avz(w).deliveryDetails(); }});
-    else
-        s.commands.append({QStringLiteral("Print Aviz"), true, [](TDocEditorWindow& w) { avz(w).printNote(); }});
+        print("Print", &TfrmAVZ_C_::printByService);
+        print("Preview", &TfrmAVZ_C_::previewByService);
+        print("DeclConformitate", &TfrmAVZ_C_::declConformitate);
+    } else {
+        s.commands.append({QStringLiteral("Print Aviz"), false, [](TDocEditorWindow& w) { avz(w).printNote(); }});
+        s.commands.append({QStringLiteral("Preview"), false, [](TDocEditorWindow& w) { avz(w).printNote(true); }});
+        print("Print DeclConf", &TfrmAVZ_C_::declConformitate);
+        print("Print Transfer", &TfrmAVZ_C_::printTransfer);
+        print("Print", &TfrmAVZ_C_::printOlderByService);
+    }
     // the search of the generation (the one-document window has none)
     if (g == AvzGeneration::Newer)
         s.commands.append({QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmAVZ_C_Cauta_>().showForm(); }});
@@ -351,16 +364,15 @@ TfrmAVZ_C_::TfrmAVZ_C_(QWidget* parent) : TfrmAVZ_C_(AvzGeneration::Newer, paren
 TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     : TDocEditorWindow(avzSpec(generation), parent), m_gen(generation) {
     setWindowTitle(older() ? QStringLiteral("frmAVZ_C") : QStringLiteral("frmAVZ_C"));
-    m_partener = new Dataset(header().connection(), QStringLiteral(R"(
-select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.banca, partener_banca.cont_banca,
-       coalesce(cod_fiscal_partener_punct_lucru, cod_cci, '0') as cod_cci1
-  from partener
-  left join partener_punct_lucru on partener.partener = partener_punct_lucru.partener
-                                and partener_punct_lucru = :partener_punct_lucru
-  left join partener_banca on partener.partener = partener_banca.partener
- where partener.partener = :partener)"),
-                             this);
+    m_partener = new Dataset(header().connection(), delivery::partnerSql(), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
+    // the print box: the report service's templates of the kind
+    auto* box = new QGroupBox(QStringLiteral(" AVZ_C (WebService) "), this);
+    box->setObjectName(QStringLiteral("cxGroupBox_Print"));
+    m_templates = new QComboBox(box);
+    m_templates->setObjectName(QStringLiteral("cxComboBox1"));
+    (new QHBoxLayout(box))->addWidget(m_templates, 1);
+    mainColumn()->addWidget(box);
     DocHooks& h = hooks();
     h.newHeader = [this](TDocEditorWindow&, Dataset& d) { newHeaderDefaults(d); };
     h.beforeHeaderPost = [this](TDocEditorWindow&, Dataset& d) { beforeHeaderPost(d); };
@@ -371,7 +383,10 @@ select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.ban
         };
 }
 
-void TfrmAVZ_C_::FormShow() { TDocEditorWindow::FormShow(); }
+void TfrmAVZ_C_::FormShow() {
+    TDocEditorWindow::FormShow();
+    if (older()) fillTemplates();
+}
 
 // ----------------------------------------------------------------- opening
 
@@ -381,6 +396,7 @@ void TfrmAVZ_C_::Sync() {
     if (header().isEditing()) header().cancel();
     if (!openDocument({vDataDoc.date(), vTipDoc, vNrDoc}) && !hasPendingEdits()) header().append();
     refreshLock();
+    fillTemplates();
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
@@ -400,16 +416,14 @@ void TfrmAVZ_C_::newHeaderDefaults(Dataset& d) {
     d.setValue(QStringLiteral("nr_doc"), Value());
     QString mag = p.gMagazieSursaDefault;
     if (older() && !p.gEuPunctLucru.isNull())
-        mag = conn().scalar(QStringLiteral("select magazie_sursa_default from emitent where emitent = :e"),
-                            {{QStringLiteral("e"), p.gEmitent}})
-                  .asString();
+        mag = delivery::operatorWarehouse(conn(), p.gEmitent).asString();
     d.setValue(QStringLiteral("magazie_sursa"), orNull(mag));
     d.setValue(QStringLiteral("da_nu_emis_calculator"), p.gDaNuEmisCalculator);
 }
 
 bool TfrmAVZ_C_::ownCompanyIn(const QStringList& codes) const {
     if (codes.isEmpty()) return false;
-    const QString own = conn().scalar(QStringLiteral("select cod_cci from eu order by 1 limit 1")).asString();
+    const QString own = delivery::ownCompanyCode(conn());
     return codes.contains(own);
 }
 
@@ -428,15 +442,11 @@ void TfrmAVZ_C_::beforeHeaderPost(Dataset& h) {
     // has none or its account is of another currency
     Connection& c = conn();
     const Value moneda = h.value(QStringLiteral("moneda"));
-    const Value monedaCont = c.scalar(QStringLiteral("select conta.moneda from conta where conts = :s and conta = :a"),
-                                      {{QStringLiteral("s"), h.value(QStringLiteral("conts_doc"))},
-                                       {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
+    const Value monedaCont =
+        delivery::accountCurrency(c, h.value(QStringLiteral("conts_doc")), h.value(QStringLiteral("conta_doc")));
     const bool none = emptyValue(h.value(QStringLiteral("conts_doc"))) && emptyValue(h.value(QStringLiteral("conts_doc_tva")));
     if (!none && monedaCont.asString() == moneda.asString()) return;
-    const Result rule = c.exec(QStringLiteral("select regula_contare.*, tip_doc.jurnal from regula_contare "
-                                              "join tip_doc on regula_contare.tip_doc = tip_doc.tip_doc "
-                                              "where tip_doc.tip_doc = 'AVZ_C' and regula_contare.moneda = :m"),
-                               {{QStringLiteral("m"), moneda}});
+    const Result rule = delivery::postingRule(c, moneda);
     if (rule.rowCount() == 0) return;
     for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva", "jurnal"})
         h.setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
@@ -528,7 +538,7 @@ void TfrmAVZ_C_::pickArticle() {
         CardPickWindow& pick = contractOf<CardPickWindow>(list);
         if (!pick.pickRow()) return;
         const Value articol = pick.pickedValue(QStringLiteral("articol"));
-        const Result a = conn().exec(QStringLiteral("select * from articol where articol = :a"), {{QStringLiteral("a"), articol}});
+        const Result a = delivery::articleRow(conn(), articol);
         auto art = [&](const QString& f) { return a.rowCount() && a.columnIndex(f) >= 0 ? a.value(0, f) : Value(); };
         if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
         l.setValue(QStringLiteral("articol"), articol);
@@ -681,11 +691,8 @@ void TfrmAVZ_C_::rebateLines() {
     // rebate lines, for the companies that give them, when the note has none
     if (!ownCompanyIn(AvzCompanyLists::get().rebate)) return;
     const DocumentKey k = key();
-    const Params p{{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
-    if (conn().scalar(QStringLiteral("select exists (select from doc_poz where data_doc = :d and tip_doc = :t "
-                                     "and nr_doc = :n and articol = 'RABAT')"), p).asBool())
-        return;
-    conn().scalar(QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)"), p);
+    if (delivery::hasRebateLine(conn(), k)) return;
+    delivery::generateRebateLines(conn(), k);
     if (lines().isActive() && !lines().isEditing()) lines().refresh();
 }
 
@@ -694,30 +701,15 @@ void TfrmAVZ_C_::dischargeByDatabase() {
     m_dischargeText.clear();
     // the materials of the note's finished products leave on their own
     // voucher first, kept whatever the discharge does after
-    if (ownCompanyIn(AvzCompanyLists::get().finishedProducts) &&
-        conn().scalar(QStringLiteral("select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
-                                     "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n "
-                                     "and a.da_nu_produs_finit"),
-                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}})
-                .asInt64() != 0) {
+    if (ownCompanyIn(AvzCompanyLists::get().finishedProducts) && delivery::finishedProductLines(conn(), k) != 0) {
         QCoreApplication::processEvents();
-        dialogs().message(conn()
-                              .scalar(QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)"),
-                                      {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc},
-                                       {QStringLiteral("n"), k.nrDoc}})
-                              .asString());
+        dialogs().message(delivery::finishedProductsVoucher(conn(), k));
     }
     {
         // the rebate lines and the discharge are stored together or not at all
         Transaction t(conn());
         rebateLines();
-        m_dischargeText = conn()
-                              .scalar(QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)"),
-                                      {{QStringLiteral("d"), k.dataDoc},
-                                       {QStringLiteral("t"), k.tipDoc},
-                                       {QStringLiteral("n"), k.nrDoc},
-                                       {QStringLiteral("e"), profile().gEmitent}})
-                              .asString();
+        m_dischargeText = delivery::dischargeNote(conn(), k, profile().gEmitent);
         t.commit();
     }
     if (lines().isActive()) lines().refresh();
@@ -748,117 +740,6 @@ void TfrmAVZ_C_::dischargeByOffer() {
     const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
     contractOf<StockOfferWindow>(offer).offerDocument(header(), ownCompanyIn(AvzCompanyLists::get().sameDay),
                                                       docSpec().name);
-}
-
-// ----------------------------------------------------------------- printing
-
-namespace {
-
-TfrmAVZ_C_::ReportRunner& reportRunner() {
-    static TfrmAVZ_C_::ReportRunner r;
-    return r;
-}
-
-// The dialog's fields and the note's columns (the SSCC is kept in
-// autorizatie_perfectionare).
-const QList<QPair<QString, QString>>& deliveryColumns() {
-    static const QList<QPair<QString, QString>> c = [] {
-        QList<QPair<QString, QString>> out;
-        for (const char* f : {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate",
-                              "adr_livrare_strada", "adr_livrare_nr_strada", "adr_livrare_adresa",
-                              "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
-                              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client",
-                              "cod_la_partener_eu", "scr_gar", "nr_doc_scanat"})
-            out.append({QString::fromLatin1(f), QString::fromLatin1(f)});
-        out.append({QStringLiteral("sscc"), QStringLiteral("autorizatie_perfectionare")});
-        return out;
-    }();
-    return c;
-}
-
-} // namespace
-
-void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
-
-bool TfrmAVZ_C_::deliveryDetails() {
-    if (!hasDocument()) return false;
-    Dataset& h = header();
-    QHash<QString, Value> values;
-    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
-    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
-    if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
-    if (!h.isEditing()) h.edit();
-    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
-    return true;
-}
-
-void TfrmAVZ_C_::printNote() {
-    if (!hasDocument()) return;
-    Dataset& h = header();
-    if (!h.isNull(QStringLiteral("data_export"))) {
-        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
-        return;
-    }
-    BusyCursor busy;
-    const DocumentKey k = key();
-    const Params key{{QStringLiteral("data_doc"), k.dataDoc}, {QStringLiteral("tip_doc"), k.tipDoc},
-                     {QStringLiteral("nr_doc"), k.nrDoc}};
-    Connection& c = conn();
-    Dataset eu(&c, QStringLiteral("select * from eu"));
-    Dataset lines(&c, QStringLiteral(R"(
-select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
-       p.data_expirare, x.val, round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_tva,
-       x.val + round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_cu_tva,
-       (select pa.cod_art_la_client from partener_articol pa
-         where pa.partener = d.partener and pa.articol = p.articol order by pa.moneda limit 1) as cod_art_la_client
-  from doc_poz p
-  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
-  left join articol a on a.articol = p.articol
- cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
- where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
- order by p.scv)"));
-    Dataset obs(&c, QStringLiteral("select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc"));
-    for (const auto& [name, value] : key.items()) lines.setParam(name, value);
-    obs.setParam(QStringLiteral("cod_obs"), h.value(QStringLiteral("cod_obs")));
-    obs.setParam(QStringLiteral("tip_doc"), k.tipDoc);
-    eu.open();
-    reopenPartner();
-    lines.open();
-    obs.open();
-    // the template of the kind: none, the standard note; one, that one; several, the operator's choice
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(kTip, false);
-    std::optional<TipizatAles> chosen;
-    if (t.dsTipizat.recordCount() == 1) chosen = t.randCurent();
-    else if (t.dsTipizat.recordCount() > 1 && t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty())
-        chosen = t.randCurent();
-    const bool none = t.dsTipizat.isEmpty();
-    t.dsTipizat.close();
-    const bool webService = chosen && chosen->da_nu_r_java_service;
-    if (webService) {
-        const QString failure = ensureFrmProcedures(session())
-                                    .printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, chosen->r_java_service);
-        if (!failure.isEmpty()) dialogs().message(failure, MessageKind::Error);
-    } else if (none || chosen) {
-        report::ReportData data;
-        data.bind(QStringLiteral("RvDSCDoc_avz"), &h)
-            .bind(QStringLiteral("RvDSDoc"), &h)
-            .bind(QStringLiteral("RvDSCview_doc_poz_avz"), &lines)
-            .bind(QStringLiteral("RvDSCEu_avz"), &eu)
-            .bind(QStringLiteral("RvDSCPartener_avz"), m_partener)
-            .bind(QStringLiteral("RvDSCObs_av"), &obs);
-        const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
-        const report::Report& r = project.report(none ? QStringLiteral("StandardAvQIR") : chosen->raport);
-        if (reportRunner()) reportRunner()(r, data);
-        else report::ReportPreview::show(r, data, this);
-    }
-    // a local print (or none) lists the note, once, unless its period is closed
-    if (webService || !h.isNull(QStringLiteral("data_listare"))) return;
-    const QDate closed = profile().gDataCOContabilitate;
-    if (closed.isValid() && k.dataDoc < closed) return;
-    h.edit();
-    h.setValue(QStringLiteral("data_listare"), c.scalar(QStringLiteral("select localtimestamp(0)")));
-    saveHeader();
 }
 
 } // namespace qir

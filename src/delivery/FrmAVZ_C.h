@@ -16,7 +16,11 @@
 //   accounts;
 // - the stock: the discharge by the database (o_stoc_scad_aviz with the
 //   rebate lines, in one transaction; the price check afterwards) and its
-//   cancellation under the note's refusals.
+//   cancellation under the note's refusals;
+// - the posting dialogs (delivery/AvzContare.h) and the prints: the report
+//   service's templates, the local reports of Rv_Avize, the listing date
+//   (set by a print, cleared by app/DocumentListing.h). The database work
+//   is in delivery/DeliveryService.h.
 //
 // TfrmAVZ_C (the older editor, the notes of a period) and TfrmAvz_C_UnDoc
 // (the older editor on one note) are the same window configured by
@@ -24,8 +28,11 @@
 #include "app/DocEditorWindow.h"
 #include <functional>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+class QComboBox;
 
 namespace qir {
 namespace report {
@@ -88,10 +95,44 @@ public:
     // the lot offer of the note's generation, shown without waiting; the
     // operator's acceptance there discharges.
     void dischargeByOffer();
+    // --- postings ----------------------------------------------------------------------
+    // "Contare" / " ContareAviz": the posting dialog of the generation (the
+    // newer one modal, the header and the lines re-read afterwards; the older
+    // one modeless over this window's header).
+    void contare();
+    // "Postcalcul" / " Postcalcul": the post-calculation dialog, modal (the
+    // newer one: the lines and the header re-read afterwards).
+    void postcalcul();
+    // "Alte Contari": the note's extra entries, modal.
+    void alteContari();
+
     // --- printing -------------------------------------------------------------------
+    // The template list of the box " AVZ_C (WebService) ": the report
+    // service's templates of the kind in lei, the first chosen.
+    QComboBox* templateList() const { return m_templates; }
+    void fillTemplates();
+    // "Print" (newer): the stock check, the guard, the chosen template by the
+    // report service under printFileName(), listed; the note re-read after.
+    void printByService();
+    // "Preview" (newer): the same, not listed, under the template's name.
+    void previewByService();
+    // "DeclConformitate": the one "DeclConf" template (newer: the report
+    // service, listed, the note re-read; older: the chosen template, local
+    // or the service's, not listed).
+    void declConformitate();
+    // The PDF's name of "Print".
+    QString printFileName() const;
     // "Print Aviz" (older editor): the note by the template of the kind (the
-    // local report, or the report service's), then its listing date.
-    void printNote();
+    // local report, or the report service's), then its listing date;
+    // `preview`: "Preview", nothing listed, the check's refusal not caught.
+    void printNote(bool preview = false);
+    // "Print Transfer": the transfer between the warehouses (local report
+    // "TransferMarfa"), the note listed first when it is not.
+    void printTransfer();
+    // "Print" of the older box: the chosen template by the report service, listed.
+    void printOlderByService();
+    // "&Stergere data listare Aviz (pentru utilizatori autorizati)".
+    bool clearListingDate();
     // "DetaliiLivrare": the delivery details edited in their dialog; on "Ok"
     // the header is left in edit with them.
     bool deliveryDetails();
@@ -117,8 +158,20 @@ private:
     void packageStep();
     void rebateLines();
 
+    // The local report `name` of Rv_Avize over the note's report datasets.
+    void runLocalReport(const QString& name);
+    // The note re-read (header and lines) after a print of the report service.
+    void reread();
+    // A print of the report service (its failure text as the result); the
+    // note re-read afterwards, also after a failure, then the failure shown.
+    void serviceStep(const std::function<QString()>& step);
+    bool guardForPrint();
+
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;
+    QComboBox* m_templates = nullptr;
+    QPointer<Form> m_olderContare;
+    QPointer<Form> m_olderPostcalcul;
     QString m_dischargeText;
 };
 

@@ -1,5 +1,6 @@
 #include "invoices/FacturaListare.h"
 #include "app/DocEditorWindow.h"
+#include "app/DocumentListing.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
 #include "app/EInvoiceUpload.h"
@@ -458,47 +459,15 @@ void showPrintButtons(TDocEditorWindow& w) {
 }
 
 bool stergereDataListare(TDocEditorWindow& w, bool bonCasa) {
-    if (!w.hasDocument()) return false;
-    if (w.lines().isEditing()) {
-        w.linesGrid().setFocus();
-        dialogs().message(kTastati);
-        return false;
+    ListingClear c;
+    if (bonCasa) {
+        c.column = QStringLiteral("data_inchidere");
+        c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare BCasa!");
+    } else {
+        c.notOnComputer = QStringLiteral("Stergerea datei listarii,are sens doar pentru facturile emise pe calculator!");
+        c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!");
     }
-    Dataset& h = w.header();
-    if (!bonCasa && !h.asBool(QStringLiteral("da_nu_emis_calculator"))) {
-        dialogs().message(QStringLiteral("Stergerea datei listarii,are sens doar pentru facturile emise pe calculator!"));
-        return false;
-    }
-    const bool drept = w.conn()
-                           .scalar(QStringLiteral("select da_nu_modif_data_listare from emitent where emitent = :e"),
-                                   {{QStringLiteral("e"), Value(w.profile().gEmitent)}})
-                           .asBool();
-    if (!drept) {
-        dialogs().message(bonCasa ? QStringLiteral("Nu aveti drepturi pentru stergere data listare BCasa!")
-                                  : QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!"));
-        return false;
-    }
-    try {
-        Transaction t(w.conn());
-        h.edit();
-        h.setValue(bonCasa ? QStringLiteral("data_inchidere") : QStringLiteral("data_listare"), Value());
-        h.post();
-        const DocumentKey k = w.key();
-        w.conn().execCommand(QStringLiteral("insert into actiuni_baza_date (actiune, emitent, data_doc, tip_doc, nr_doc, "
-                                            "eu_punct_lucru) values ('stergere data listare', :e, :d, :t, :n, :pl)"),
-                             {{QStringLiteral("e"), Value(w.profile().gEmitent)},
-                              {QStringLiteral("d"), Value(k.dataDoc)},
-                              {QStringLiteral("t"), Value(k.tipDoc)},
-                              {QStringLiteral("n"), Value(k.nrDoc)},
-                              {QStringLiteral("pl"), h.value(QStringLiteral("eu_punct_lucru"))}});
-        t.commit();
-    } catch (const std::exception& e) {
-        if (h.isEditing()) h.cancel();
-        dialogs().message(QString::fromUtf8(e.what()), MessageKind::Error);
-        return false;
-    }
-    w.refreshHeader();
-    return true;
+    return clearListingDate(w, c);
 }
 
 void addPrintCommands(DocEditorSpec& s) {

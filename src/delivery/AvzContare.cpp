@@ -1,0 +1,410 @@
+#include "delivery/AvzContare.h"
+#include "app/DocEditorWindow.h"
+#include "app/DocPickSources.h"
+#include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include "core/FieldBinder.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include "delivery/DeliveryService.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qir {
+
+namespace {
+
+const QString kLei = QStringLiteral("Lei");
+
+// The accounting note of the document, every grouped line (no small sums
+// dropped), in lei.
+const QString kNotaC = QStringLiteral(R"(
+select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc as conts_db, v.conta_doc as conta_db,
+       v.conts_coresp as conts_cr, v.conta_coresp as conta_cr, sum(coalesce(v.val_poz_lei, 0)) as valoare_lei,
+       v.explicatie::varchar(50) as explicatie, v.partener::varchar(100) as partener,
+       v.eu_punct_lucru::varchar(50) as eu_punct_lucru, c1.den_conta, c2.den_conta as denumire_conta_coresp
+  from view_contab_client v
+  left join conta c1 on c1.conts = v.conts_doc and c1.conta = v.conta_doc
+  left join conta c2 on c2.conts = v.conts_coresp and c2.conta = v.conta_coresp
+ where v.data_doc = :data_doc and v.tip_doc = :tip_doc and v.nr_doc = :nr_doc
+ group by v.data_doc, v.nr_doc, v.conts_doc, v.conta_doc, v.conts_coresp, v.conta_coresp, v.explicatie, v.partener,
+          v.eu_punct_lucru, c1.den_conta, c2.den_conta
+ order by conts_db, conts_cr)");
+
+QueryWindowSpec contareSpec(bool older) {
+    QueryWindowSpec s(older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C",
+                      older ? "frmPropunere_ContareAvz_C" : "frmContare_AVZ_C", "NotaC");
+    s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
+    s.sql = kNotaC;
+    s.params = {"data_doc", "tip_doc", "nr_doc"};
+    s.columns = {{"data_doc", "DataDoc"}, {"nr_doc", "NrDoc"},         {"conts_db", "ContsDB"},
+                 {"conta_db", "ContaDB"}, {"conts_cr", "ContsCR"},     {"conta_cr", "ContaCR"},
+                 {"valoare_lei", "ValoareLei"}, {"explicatie", "Explicatie"}};
+    s.translate = older;
+    return s;
+}
+
+void setKeyParams(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
+    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+}
+
+DocumentKey keyOf(const Dataset& h) {
+    return {h.asDate(QStringLiteral("data_doc")), h.asString(QStringLiteral("tip_doc")), h.asString(QStringLiteral("nr_doc"))};
+}
+
+bool hasRow(const Dataset& d) { return d.isActive() && (!d.isEmpty() || d.isEditing()); }
+
+QToolButton* dots(QWidget* parent, const QString& name, std::function<void()> run) {
+    auto* b = new QToolButton(parent);
+    b->setText(QStringLiteral("..."));
+    b->setObjectName(QStringLiteral("btn_") + name);
+    QObject::connect(b, &QToolButton::clicked, parent, [run = std::move(run)] { runGuarded(run); });
+    return b;
+}
+
+// A box of the header: a caption and its editor bound to `field`.
+QLineEdit* box(QWidget* parent, QGridLayout* lay, FieldBinder* binder, int row, int col, const QString& caption,
+               const QString& field, bool readOnly = false) {
+    lay->addWidget(new QLabel(caption, parent), row, col);
+    auto* ed = new QLineEdit(parent);
+    ed->setObjectName(QStringLiteral("ed_") + field);
+    binder->bind(ed, field, readOnly);
+    lay->addWidget(ed, row, col + 1);
+    return ed;
+}
+
+// Picks from a list reached by its class name; the row put in edit first
+// when the list answers "Ok".
+bool pickInto(Dataset& d, const char* list, const QList<QPair<QString, QString>>& copy) {
+    if (!hasRow(d)) return false;
+    const DocPickSource src = listSource(QString::fromLatin1(list));
+    if (!src.pick()) return false;
+    if (!d.isEditing()) d.edit();
+    for (const auto& [from, to] : copy) d.setValue(to, src.value(from));
+    return true;
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- posting
+
+TAvzContare::TAvzContare(bool older, Dataset* editorHeader) : TQueryWindow(contareSpec(older)), m_older(older) {
+    setWindowTitle(contareSpec(older).caption);
+    m_head = editorHeader ? editorHeader : new Dataset(connection(), delivery::noteHeaderSql(), this);
+    if (!editorHeader) {
+        m_head->setObjectName(QStringLiteral("dsDoc"));
+        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    }
+    m_binder = new FieldBinder(m_head, this);
+    auto* panel = new QGroupBox(this);
+    auto* g = new QGridLayout(panel);
+    int row = 0;
+    auto flag = [&](const QString& caption, const char* field) {
+        auto* c = new QCheckBox(caption, panel);
+        c->setObjectName(QStringLiteral("chk_") + QString::fromLatin1(field));
+        m_binder->bind(c, QString::fromLatin1(field));
+        g->addWidget(c, row, 0, 1, 2);
+        ++row;
+    };
+    flag(older ? QStringLiteral("DaNuContare") : QStringLiteral("Contare"), "da_nu_contare");
+    flag(older ? QStringLiteral("DaNuValidatContabil") : QStringLiteral("ValidatContabil"), "da_nu_validat_contabil");
+    flag(older ? QStringLiteral("DaNuJurnalTVA") : QStringLiteral("JurnalTVA"), "da_nu_jurnal_tva");
+    for (const auto& [caption, s, a] : {std::tuple{"Document", "conts_doc", "conta_doc"},
+                                        std::tuple{"TVA", "conts_doc_tva", "conta_doc_tva"}}) {
+        box(panel, g, m_binder, row, 0, QString::fromLatin1(caption), QString::fromLatin1(s));
+        box(panel, g, m_binder, row, 2, QString(), QString::fromLatin1(a));
+        const QString field = QString::fromLatin1(a);
+        g->addWidget(dots(panel, field, [this, field] { pickAccount(field); }), row, 4);
+        ++row;
+    }
+    box(panel, g, m_binder, row, 0, QStringLiteral("Jurnal"), QStringLiteral("jurnal"));
+    g->addWidget(dots(panel, QStringLiteral("jurnal"), [this] { pickAccount(QStringLiteral("jurnal")); }), row++, 4);
+    box(panel, g, m_binder, row, 0, older ? QStringLiteral("*Emitent ") : QStringLiteral("Emitent"),
+        QStringLiteral("emitent"), true);
+    box(panel, g, m_binder, row++, 2, older ? QStringLiteral("*Operator") : QStringLiteral("Operator"),
+        QStringLiteral("operator"), true);
+    box(panel, g, m_binder, row, 0, QStringLiteral("DataCrono"), QStringLiteral("data_crono"), true);
+    if (!older) box(panel, g, m_binder, row, 2, QStringLiteral("Cod CCI plTVA"), QStringLiteral("cod_cci_platitor_tva"));
+    ++row;
+    auto* bar = new QHBoxLayout;
+    auto button = [&](const QString& caption, const QString& name, std::function<void()> run) {
+        auto* b = new QPushButton(caption, panel);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [run = std::move(run)] { runGuarded(run); });
+        bar->addWidget(b);
+    };
+    button(older ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
+                 : QStringLiteral("Contare implicita (RegulaContare)"),
+           QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); });
+    if (!older) {
+        button(QStringLiteral("Post"), QStringLiteral("btnPost"), [this] { post(); });
+        button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), [this] { cancel(); });
+        button(QStringLiteral("Refresh"), QStringLiteral("btnRefresh"), [this] { refreshHeader(); });
+    }
+    bar->addStretch();
+    g->addLayout(bar, row, 0, 1, 5);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
+}
+
+void TAvzContare::readNote() {
+    if (!hasRow(*m_head)) return;
+    delivery::setPeriodToMonth(*connection(), m_head->asDate(QStringLiteral("data_doc")));
+    setKeyParams(ds(), keyOf(*m_head));
+    ds().close();
+}
+
+void TAvzContare::contareImplicita() {
+    if (!hasRow(*m_head)) return;
+    const Result rule = delivery::postingRule(*connection(), m_head->value(QStringLiteral("moneda")));
+    if (rule.rowCount() == 0) return;
+    if (!m_head->isEditing()) m_head->edit();
+    for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva"})
+        m_head->setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
+    // the newer dialog saves the proposal at once; the older one leaves it to the editor
+    if (!m_older) m_head->post();
+}
+
+bool TAvzContare::pickAccount(const QString& field) {
+    if (field == QLatin1String("jurnal")) return pickInto(*m_head, "TfrmJurnal", {{"jurnal", "jurnal"}});
+    const QString s = field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
+    return pickInto(*m_head, "TfrmConta", {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
+}
+
+void TAvzContare::post() {
+    if (m_head->isEditing()) m_head->post();
+}
+
+void TAvzContare::cancel() {
+    if (m_head->isEditing()) m_head->cancel();
+}
+
+void TAvzContare::refreshHeader() {
+    if (m_head->isActive()) m_head->refresh();
+}
+
+TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false, nullptr) {}
+
+void TfrmContare_AVZ_C::FormShow() {
+    // pending choices of an earlier showing are dropped
+    m_head->close();
+    setKeyParams(*m_head, {vDataDoc.date(), vTipDoc, vNrDoc});
+    m_head->open();
+    readNote();
+    TQueryWindow::FormShow();
+}
+
+TfrmPropunere_ContareAvz_C::TfrmPropunere_ContareAvz_C(TDocEditorWindow& editor)
+    : TAvzContare(true, &editor.header()) {
+    setParent(&editor, windowFlags());
+}
+
+void TfrmPropunere_ContareAvz_C::openOnEditor() {
+    readNote();
+    // a first showing reads the note; a dialog already showing reads it again
+    if (isVisible()) load();
+    showForm();
+}
+
+// ----------------------------------------------------------------- post-calculation
+
+TAvzPostcalcul::TAvzPostcalcul(bool older, Dataset* head, Dataset* lines)
+    : Form(older ? QStringLiteral("frmPostcalcul_AvzC") : QStringLiteral("frmPostcalculDoc")), m_older(older) {
+    setWindowTitle(objectName());
+    Connection* c = roleConnection(older ? ConnectionRole::ConQIR : ConnectionRole::PgConn);
+    m_head = head ? head : new Dataset(c, delivery::noteHeaderSql(), this);
+    m_lines = lines ? lines : new Dataset(c, delivery::noteLinesSql(), this);
+    if (!head) {
+        m_head->setObjectName(QStringLiteral("dsDoc"));
+        m_lines->setObjectName(QStringLiteral("dsDocPoz"));
+        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+        m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                            QStringLiteral("nr_doc"), QStringLiteral("scv")});
+        m_lines->setMaster(m_head, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                    {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                    {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
+    }
+    auto* root = new QVBoxLayout(this);
+    auto* binder = new FieldBinder(m_head, this);
+    auto* top = new QGridLayout;
+    int col = 0;
+    for (const auto& [caption, field] : {std::pair{"DataDoc", "data_doc"}, std::pair{"TipDoc", "tip_doc"},
+                                         std::pair{"NrDoc", "nr_doc"}}) {
+        box(this, top, binder, 0, col, QString::fromLatin1(older ? field : caption), QString::fromLatin1(field), true);
+        col += 2;
+    }
+    int row = 1;
+    for (const auto& [caption, field] : {std::pair{"Comanda", "com_int"}, std::pair{"Loc", "loc"}}) {
+        const QString f = QString::fromLatin1(field);
+        box(this, top, binder, row, 0, QString::fromLatin1(caption), f, true);
+        top->addWidget(dots(this, f, [this, f] { pickHeader(f); }), row, 2);
+        ++row;
+    }
+    root->addLayout(top);
+    m_grid = new grid::GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("gridPozitii"));
+    m_grid->setDataset(m_lines, false);
+    grid::GridView& v = m_grid->grid();
+    for (const auto& [field, caption] : {std::pair{"scv", "Scv"}, std::pair{"articol", "Articol"},
+                                         std::pair{"pret", "Pret"}, std::pair{"cant", "Cant"}})
+        v.addColumn(QString::fromLatin1(field), QString::fromLatin1(caption)).readOnly = older;
+    for (const auto& [field, caption] : {std::pair{"com_int", "ComInt"}, std::pair{"loc", "Loc"},
+                                         std::pair{"gr_chelt_ven_postc", "GrCheltVenPostc"}}) {
+        grid::GridColumn& c = v.addColumn(QString::fromLatin1(field), QString::fromLatin1(caption));
+        c.kind = grid::ColumnKind::Button;
+        const QString f = QString::fromLatin1(field);
+        c.onButton = [this, f](grid::GridView& gv, int r) {
+            gv.setFocusedRow(r);
+            runGuarded([this, f] { pickLine(f); });
+        };
+    }
+    emit v.columnsChanged();
+    m_grid->setEnterMovesToNextCell(true);
+    if (!older) m_grid->setNavigatorButtons(grid::NavInsert | grid::NavDelete | grid::NavEdit | grid::NavPost |
+                                            grid::NavCancel | grid::NavRefresh);
+    root->addWidget(m_grid, 1);
+}
+
+bool TAvzPostcalcul::pickHeader(const QString& field) {
+    const bool picked = field == QLatin1String("com_int")
+                            ? pickInto(*m_head, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}})
+                            : pickInto(*m_head, "TfrmLoc", {{"loc", "loc"}});
+    // the newer dialog saves the header's choice at once
+    if (picked && !m_older) m_head->post();
+    return picked;
+}
+
+bool TAvzPostcalcul::pickLine(const QString& field) {
+    if (field == QLatin1String("com_int"))
+        return pickInto(*m_lines, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}});
+    if (field == QLatin1String("gr_chelt_ven_postc"))
+        return pickInto(*m_lines, "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+    if (!hasRow(*m_lines)) return false;
+    const DocPickSource src = listSource(QStringLiteral("TfrmLoc"));
+    if (!src.pick()) return false;
+    if (!m_lines->isEditing()) m_lines->edit();
+    m_lines->setValue(QStringLiteral("loc"), src.value(QStringLiteral("loc")));
+    // a line without an internal order takes the location's (newer dialog)
+    const Value comInt = src.value(QStringLiteral("com_int"));
+    if (!m_older && m_lines->value(QStringLiteral("com_int")).asString().isEmpty() && !comInt.asString().isEmpty())
+        m_lines->setValue(QStringLiteral("com_int"), comInt);
+    return true;
+}
+
+TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false, nullptr, nullptr) {}
+
+void TfrmPostcalculDoc::FormShow() {
+    m_lines->close();
+    m_head->close();
+    setKeyParams(*m_head, {vDataDoc.date(), vTipDoc, vNrDoc});
+    m_head->open();
+    m_lines->open();
+}
+
+TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(TDocEditorWindow& editor)
+    : TAvzPostcalcul(true, &editor.header(), &editor.lines()) {
+    setParent(&editor, windowFlags());
+}
+
+// ----------------------------------------------------------------- other postings
+
+namespace {
+
+CodeListSpec docContareSpec() {
+    CodeListSpec s("frmDocContareA", "frmDocContareA", "DocContare", "doc_contare",
+                   {"data_doc", "tip_doc", "nr_doc", "scv"});
+    s.sql = delivery::extraEntriesSql();
+    s.columns = {{"scv", "Scv", 4},          {"explicatie", "Explicatie", 20}, {"jurnal", "Jurnal", 8},
+                 {"conts_db", "ContsDB", 7}, {"conta_db", "ContaDB", 10},      {"conts_cr", "ContsCR", 7},
+                 {"conta_cr", "ContaCR", 10}, {"valoare_db", "ValoareDB", 10}, {"valoare_cr", "ValoareCR", 10},
+                 {"valoare_lei", "ValoareLei", 10}, {"moneda_db", "MonedaDB", 4}, {"moneda_cr", "MonedaCR", 4},
+                 {"curs_db", "CursDB", 8},   {"curs_cr", "CursCR", 8},         {"com_int", "ComInt", 10},
+                 {"gr_chelt_ven_postc", "GrCheltVenPostc", 10}, {"loc", "Loc", 10}, {"aplicatie", "Aplicatie", 10}};
+    s.inactiv = InactivFilter::None;
+    s.closing = ClosingCheck::TastatiCommit;
+    s.helpLabel = false;
+    auto list = [](const char* name) {
+        return [n = QString::fromLatin1(name)]() -> TCodeListWindow& { return registeredList(n); };
+    };
+    s.pickers = {
+        {"conts_db", list("TfrmConta"), {{"conta", "conta_db"}, {"conts", "conts_db"}, {"moneda", "moneda_db"}}},
+        {"conts_cr", list("TfrmConta"), {{"conta", "conta_cr"}, {"conts", "conts_cr"}, {"moneda", "moneda_cr"}}},
+        {"jurnal", list("TfrmJurnal"), {{"jurnal", "jurnal"}}},
+        {"com_int", list("TfrmCom_int"), {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {"gr_chelt_ven_postc", list("TfrmGr_Chelt_Ven_Postc"), {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+        {"loc", list("TfrmLoc"), {{"loc", "loc"}}},
+    };
+    return s;
+}
+
+bool sameAmount(const Value& a, const Value& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.asDecimal() == b.asDecimal();
+}
+
+Value rateOf(const Value& lei, const Value& val) {
+    if (val.asDecimal().isZero()) return Decimal(0);
+    return Decimal::divide(lei.asDecimal(), val.asDecimal(), 2, Decimal::Rounding::HalfEven);
+}
+
+} // namespace
+
+TfrmDocContareA::TfrmDocContareA() : TCodeListWindow(docContareSpec()) {
+    setWindowTitle(QStringLiteral("frmDocContareA"));
+    gridWidget().setEnterMovesToNextCell(true);
+    gridWidget().setNavigatorButtons(grid::NavAll);
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
+        // the entry number: the largest of the document's + 1
+        int scv = 0;
+        for (int i = 0; i < d.recordCount(); ++i)
+            if (i != d.recNo()) scv = std::max(scv, d.valueAt(i, QStringLiteral("scv")).asInt());
+        d.setValue(QStringLiteral("scv"), scv + 1);
+    };
+    ds().beforePost += [this](Dataset& d) { beforeEntryPost(d); };
+}
+
+void TfrmDocContareA::setDocument(const DocumentKey& k) {
+    m_key = k;
+    setKeyParams(ds(), k);
+}
+
+void TfrmDocContareA::reopen() {
+    setKeyParams(ds(), m_key);
+    TCodeListWindow::reopen();
+}
+
+void TfrmDocContareA::beforeEntryPost(Dataset& d) {
+    d.setValue(QStringLiteral("aplicatie"), Value());
+    d.setValue(QStringLiteral("dbcr"), QStringLiteral("DB"));
+    const Value db = d.value(QStringLiteral("valoare_db"));
+    const Value cr = d.value(QStringLiteral("valoare_cr"));
+    const Value lei = d.value(QStringLiteral("valoare_lei"));
+    if (d.asString(QStringLiteral("moneda_db")) == kLei && d.asString(QStringLiteral("moneda_cr")) == kLei) {
+        d.setValue(QStringLiteral("curs_db"), Decimal(1));
+        d.setValue(QStringLiteral("curs_cr"), Decimal(1));
+        if (!sameAmount(lei, db) || !sameAmount(lei, cr))
+            throw UserError(QStringLiteral("Atentie  valorile db,cr,lei nu sunt bine completate pt moneda Lei "));
+    }
+    if (db.isNull() || cr.isNull() || lei.isNull())
+        throw UserError(QStringLiteral("Valoare_db, Valoare_cr,Valoare_lei trebuie completate obligatoriu !"));
+    d.setValue(QStringLiteral("curs_db"), rateOf(lei, db));
+    d.setValue(QStringLiteral("curs_cr"), rateOf(lei, cr));
+}
+
+QIR_REGISTER_WINDOW(TfrmContare_AVZ_C)
+QIR_REGISTER_WINDOW(TfrmPostcalculDoc)
+QIR_REGISTER_WINDOW(TfrmDocContareA)
+
+} // namespace qir

@@ -1,0 +1,131 @@
+#pragma once
+// The posting and post-calculation dialogs of the client delivery note.
+//
+// TfrmContare_AVZ_C (newer editor, "Contare", modal): the note's own header
+// (posting flags, document and VAT accounts, journal) and its accounting
+// note (view_contab_client, every grouped line, the period set to the
+// note's month first); the default posting copies the rule of the note's
+// currency and saves at once.
+// TfrmPropunere_ContareAvz_C (older editor, " ContareAviz", modeless): the
+// same over the older editor's own header, whose default posting leaves the
+// rule's accounts in the header's edit.
+//
+// TfrmPostcalculDoc (newer, "Postcalcul", modal): the internal order and
+// location of the note and of each line, the lines' cost group; the
+// header's choices are saved at once.
+// TfrmPostcalcul_AvzC (older, " Postcalcul", modal): the same over the older
+// editor's header and lines, nothing saved by its buttons.
+//
+// TfrmDocContareA ("Alte Contari", modal): the note's extra entries
+// (doc_contare) typed by hand, checked before each save.
+#include "app/CodeListWindow.h"
+#include "app/QueryWindow.h"
+#include "core/DocumentKey.h"
+#include <QDateTime>
+
+namespace qir {
+class FieldBinder;
+class TDocEditorWindow;
+
+class TAvzContare : public TQueryWindow {
+    Q_OBJECT
+public:
+    bool older() const { return m_older; }
+    Dataset& header() { return *m_head; }
+    // "Contare implicita ...": the rule of the note's currency (nothing
+    // without one).
+    void contareImplicita();
+    // The "..." of "conta_doc", "conta_doc_tva" (TfrmConta) or "jurnal"
+    // (TfrmJurnal): on "Ok" the header in edit with the choice.
+    bool pickAccount(const QString& field);
+    // The navigator's Post, Cancel and Refresh.
+    void post();
+    void cancel();
+    void refreshHeader();
+
+protected:
+    TAvzContare(bool older, Dataset* editorHeader);
+    // The note of the header: its month as the report period, then the note read.
+    void readNote();
+    Dataset* m_head = nullptr;
+
+private:
+    bool m_older;
+    FieldBinder* m_binder = nullptr;
+};
+
+class TfrmContare_AVZ_C : public TAvzContare {
+    Q_OBJECT
+public:
+    TfrmContare_AVZ_C();
+    QDateTime vDataDoc;
+    QString vTipDoc, vNrDoc;
+
+protected:
+    void FormShow() override;
+};
+
+class TfrmPropunere_ContareAvz_C : public TAvzContare {
+    Q_OBJECT
+public:
+    explicit TfrmPropunere_ContareAvz_C(TDocEditorWindow& editor);
+    // The opening from the older editor: the note of its header read, the
+    // dialog shown modeless.
+    void openOnEditor();
+};
+
+class TAvzPostcalcul : public Form {
+    Q_OBJECT
+public:
+    bool older() const { return m_older; }
+    Dataset& header() { return *m_head; }
+    Dataset& lines() { return *m_lines; }
+    grid::GridWidget& linesGrid() { return *m_grid; }
+    // The header's "Comanda" ("com_int") and "Loc" ("loc"); the line's
+    // "com_int", "loc", "gr_chelt_ven_postc". False when not answered "Ok".
+    bool pickHeader(const QString& field);
+    bool pickLine(const QString& field);
+
+protected:
+    TAvzPostcalcul(bool older, Dataset* head, Dataset* lines);
+    Dataset* m_head = nullptr;
+    Dataset* m_lines = nullptr;
+
+private:
+    bool m_older;
+    grid::GridWidget* m_grid = nullptr;
+};
+
+class TfrmPostcalculDoc : public TAvzPostcalcul {
+    Q_OBJECT
+public:
+    TfrmPostcalculDoc();
+    QDateTime vDataDoc;
+    QString vTipDoc, vNrDoc;
+
+protected:
+    void FormShow() override;
+};
+
+class TfrmPostcalcul_AvzC : public TAvzPostcalcul {
+    Q_OBJECT
+public:
+    explicit TfrmPostcalcul_AvzC(TDocEditorWindow& editor);
+};
+
+class TfrmDocContareA : public TCodeListWindow {
+    Q_OBJECT
+public:
+    TfrmDocContareA();
+    // The entries of the note (the opener's document).
+    void setDocument(const DocumentKey& k);
+
+protected:
+    void reopen() override;
+
+private:
+    void beforeEntryPost(Dataset& d);
+    DocumentKey m_key;
+};
+
+} // namespace qir

@@ -1,0 +1,392 @@
+// The client delivery note printed (by the report service or by the local
+// report project Rv_Avize), its listing date cleared, and the posting
+// dialogs opened from the editor.
+#include "delivery/FrmAVZ_C.h"
+#include "app/DocumentContracts.h"
+#include "app/DocumentListing.h"
+#include "app/FrmAlegeTipizat.h"
+#include "app/FrmProcedures.h"
+#include "app/WindowContracts.h"
+#include "core/Dialogs.h"
+#include "core/grid/GridWidget.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
+#include "delivery/AvzContare.h"
+#include "delivery/DeliveryService.h"
+#include <QComboBox>
+#include <QDialog>
+#include <optional>
+
+namespace qir {
+
+namespace {
+
+const QString kKorvelin = QStringLiteral("KORVELIN BAUMARKT AG");
+const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
+
+TfrmAVZ_C_::ReportRunner& reportRunner() {
+    static TfrmAVZ_C_::ReportRunner r;
+    return r;
+}
+
+// The dialog's fields and the note's columns (the SSCC is kept in
+// autorizatie_perfectionare).
+const QList<QPair<QString, QString>>& deliveryColumns() {
+    static const QList<QPair<QString, QString>> c = [] {
+        QList<QPair<QString, QString>> out;
+        for (const char* f : {"adr_livrare_cod_iso_tara", "adr_livrare_cod_iso_judet", "adr_livrare_localitate",
+                              "adr_livrare_strada", "adr_livrare_nr_strada", "adr_livrare_adresa",
+                              "adr_livrare_cod_postal", "adr_livrare_persoana_contact",
+                              "adr_livrare_persoana_contact_telefon", "data_nir_client", "nr_nir_client",
+                              "cod_la_partener_eu", "scr_gar", "nr_doc_scanat"})
+            out.append({QString::fromLatin1(f), QString::fromLatin1(f)});
+        out.append({QStringLiteral("sscc"), QStringLiteral("autorizatie_perfectionare")});
+        return out;
+    }();
+    return c;
+}
+
+// The template of a kind: none, the standard one (no value, `none` set);
+// one, that one; several, the operator's choice (cancelled: no value).
+// `askWhenNotOne`: anything but exactly one row asks the operator.
+std::optional<TipizatAles> chooseTemplate(const QString& kind, bool askWhenNotOne, bool* none) {
+    auto& t = form<TfrmAlegeTipizat>();
+    t.deschide(kind, false);
+    std::optional<TipizatAles> chosen;
+    const int n = t.dsTipizat.recordCount();
+    if (n == 1) chosen = t.randCurent();
+    else if ((n > 1 || askWhenNotOne) && t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty())
+        chosen = t.randCurent();
+    if (none) *none = t.dsTipizat.isEmpty();
+    t.dsTipizat.close();
+    return chosen;
+}
+
+void showFailure(const QString& failure) {
+    if (!failure.isEmpty()) throw UserError(failure);
+}
+
+} // namespace
+
+void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+// ----------------------------------------------------------------- the report service
+
+void TfrmAVZ_C_::fillTemplates() {
+    if (m_templates) ensureFrmProcedures(session()).umpleComboBoxTipizate(m_templates, vTipDoc, true, false);
+}
+
+QString TfrmAVZ_C_::printFileName() const {
+    const Dataset& h = header();
+    const DocumentKey k = key();
+    const QString partener = h.asString(QStringLiteral("partener"));
+    if (partener == kKorvelin)
+        return QStringLiteral("Delivery note order ") + h.asString(QStringLiteral("nr_doc_baza")) + QLatin1Char(' ') +
+               k.tipDoc + QLatin1Char(' ') + k.nrDoc + QLatin1Char(' ') + partener + QStringLiteral(".pdf");
+    QString word = partener;
+    word.remove(QLatin1Char(' '));
+    word = word.left(6).trimmed().toUpper();
+    return QStringLiteral("AVZ_C ") + k.nrDoc + QLatin1Char('_') + k.dataDoc.toString(QStringLiteral("yy.MM.dd")) +
+           QLatin1Char('_') + word + QStringLiteral(".pdf");
+}
+
+void TfrmAVZ_C_::reread() {
+    try {
+        if (!hasDocument() || hasPendingEdits()) return;
+        refreshHeader();
+        lines().refresh();
+    } catch (...) {
+    }
+}
+
+void TfrmAVZ_C_::serviceStep(const std::function<QString()>& step) {
+    QString failure;
+    try {
+        failure = step();
+    } catch (...) {
+        reread();
+        throw;
+    }
+    reread();
+    showFailure(failure);
+}
+
+// The stock check of the settings: a note not wholly discharged is not printed.
+static void stockCheck(TfrmAVZ_C_& w) {
+    if (delivery::stockCheckBeforePrint(w.conn()) && !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
+        throw UserError(QStringLiteral("Avizul nu este operat in stoc ! Nu se poate lista."));
+}
+
+void TfrmAVZ_C_::printByService() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    stockCheck(*this);
+    if (!guard()) return;
+    const QString tpl = m_templates ? m_templates->currentText() : QString();
+    if (tpl.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti niciun tipizat pentru raport!"));
+        return;
+    }
+    const DocumentKey k = key();
+    serviceStep([&] {
+        return ensureFrmProcedures(session())
+            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, printFileName(), QStringLiteral("Open"), 1);
+    });
+}
+
+bool TfrmAVZ_C_::guardForPrint() {
+    // the focus where the edit is, the older windows' text
+    if (lines().isEditing()) {
+        linesGrid().setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    if (header().isEditing()) {
+        if (headerPanel()) headerPanel()->setFocus();
+        dialogs().message(kTastati);
+        return false;
+    }
+    return true;
+}
+
+void TfrmAVZ_C_::previewByService() {
+    if (!hasDocument() || !guardForPrint()) return;
+    BusyCursor busy;
+    serviceStep([&] {
+        stockCheck(*this);
+        const QString tpl = m_templates ? m_templates->currentText() : QString();
+        if (tpl.isEmpty()) {
+            dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+            return QString();
+        }
+        const DocumentKey k = key();
+        return ensureFrmProcedures(session())
+            .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, false, tpl, tpl, QStringLiteral("Open"), 1);
+    });
+}
+
+void TfrmAVZ_C_::declConformitate() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    if (older()) {
+        // the older editor: its edit refusals and the listing check, then
+        // the chosen template, local or the service's; nothing listed
+        if (!guardForPrint()) return;
+        BusyCursor busy;
+        delivery::checkListable(conn(), k);
+        const std::optional<TipizatAles> t = chooseTemplate(QStringLiteral("DeclConf"), true, nullptr);
+        if (!t) return;
+        if (t->da_nu_r_java_service)
+            showFailure(ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, t->r_java_service));
+        else
+            runLocalReport(t->raport);
+        return;
+    }
+    BusyCursor busy;
+    serviceStep([&] {
+        auto& t = form<TfrmAlegeTipizat>();
+        t.deschide(QStringLiteral("DeclConf"), false);
+        const bool one = t.dsTipizat.recordCount() == 1;
+        const QString tpl = one ? t.randCurent().r_java_service : QString();
+        t.dsTipizat.close();
+        if (!one)
+            throw UserError(QStringLiteral("In tabela raport_tipizate exista 0 sau mai mult de o inregistrare la "
+                                           "tipizatul \"DeclConf\""));
+        return ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl);
+    });
+}
+
+void TfrmAVZ_C_::printOlderByService() {
+    if (!hasDocument()) return;
+    BusyCursor busy;
+    if (hasPendingEdits()) {
+        dialogs().message(QStringLiteral("Tastati Comit sau RollBack.."));
+        return;
+    }
+    const QString tpl = m_templates ? m_templates->currentText() : QString();
+    if (tpl.isEmpty()) {
+        dialogs().message(QStringLiteral("Nu aveti nici un tipizat pentru raport!"));
+        return;
+    }
+    const DocumentKey k = key();
+    showFailure(ensureFrmProcedures(session())
+                    .printDocNume(k.dataDoc, k.tipDoc, k.nrDoc, true, tpl, tpl, QStringLiteral("open"), 1));
+}
+
+// ----------------------------------------------------------------- the local reports
+
+void TfrmAVZ_C_::runLocalReport(const QString& name) {
+    const DocumentKey k = key();
+    Connection& c = conn();
+    Dataset& h = header();
+    Dataset eu(&c, delivery::printCompanySql());
+    Dataset lines(&c, delivery::printLinesSql());
+    Dataset obs(&c, delivery::printRemarkSql());
+    Dataset transfer(&c, delivery::printTransferSql());
+    Dataset keeper(&c, delivery::printKeeperSql());
+    Dataset issuer(&c, delivery::printIssuerSql());
+    for (Dataset* d : {&lines, &transfer, &keeper}) {
+        d->setParam(QStringLiteral("data_doc"), k.dataDoc);
+        d->setParam(QStringLiteral("tip_doc"), k.tipDoc);
+        d->setParam(QStringLiteral("nr_doc"), k.nrDoc);
+    }
+    obs.setParam(QStringLiteral("cod_obs"), h.value(QStringLiteral("cod_obs")));
+    obs.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    issuer.setParam(QStringLiteral("emitent"), h.value(QStringLiteral("emitent")));
+    reopenPartner();
+    for (Dataset* d : {&eu, &lines, &obs, &transfer, &keeper, &issuer}) d->open();
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCDoc_avz"), &h)
+        .bind(QStringLiteral("RvDSDoc"), &h)
+        .bind(QStringLiteral("RvDSCview_doc_poz_avz"), &lines)
+        .bind(QStringLiteral("RvDSCEu_avz"), &eu)
+        .bind(QStringLiteral("RvDSCPartener_avz"), m_partener)
+        .bind(QStringLiteral("RvDSCObs_av"), &obs)
+        .bind(QStringLiteral("RVDSCMag_Transfer"), &transfer)
+        .bind(QStringLiteral("RvDSCGestionar_avz"), &keeper)
+        .bind(QStringLiteral("RvDSCEmitent_list"), &issuer);
+    const report::ReportProject project = report::loadProject(QStringLiteral("Rv_Avize"));
+    const report::Report& r = project.report(name);
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
+}
+
+void TfrmAVZ_C_::printNote(bool preview) {
+    if (!hasDocument() || !guardForPrint()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_export"))) {
+        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
+        return;
+    }
+    BusyCursor busy;
+    const DocumentKey k = key();
+    // the check that the note may be listed: the print shows its refusal, the preview lets it through
+    if (preview) {
+        delivery::checkListable(conn(), k);
+    } else {
+        try {
+            delivery::checkListable(conn(), k);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+            return;
+        }
+    }
+    bool none = false;
+    const std::optional<TipizatAles> chosen = chooseTemplate(QStringLiteral("AVZ_C"), false, &none);
+    const bool webService = chosen && chosen->da_nu_r_java_service;
+    if (webService) {
+        showFailure(ensureFrmProcedures(session()).printDoc(k.dataDoc, k.tipDoc, k.nrDoc, !preview, chosen->r_java_service));
+    } else if (none || chosen) {
+        runLocalReport(none ? QStringLiteral("StandardAvQIR") : chosen->raport);
+    }
+    // a local print (or none) lists the note, once, unless its period is closed
+    if (preview || webService || !h.isNull(QStringLiteral("data_listare"))) return;
+    const QDate closed = profile().gDataCOContabilitate;
+    if (closed.isValid() && k.dataDoc < closed) return;
+    h.edit();
+    h.setValue(QStringLiteral("data_listare"), delivery::serverTime(conn()));
+    saveHeader();
+}
+
+void TfrmAVZ_C_::printTransfer() {
+    if (!hasDocument() || !guardForPrint()) return;
+    Dataset& h = header();
+    if (!h.isNull(QStringLiteral("data_export"))) {
+        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
+        return;
+    }
+    BusyCursor busy;
+    // the transfer lists the note at once, whatever its period
+    if (h.isNull(QStringLiteral("data_listare"))) {
+        h.edit();
+        h.setValue(QStringLiteral("data_listare"), delivery::serverTime(conn()));
+        saveHeader();
+    }
+    runLocalReport(QStringLiteral("TransferMarfa"));
+}
+
+// ----------------------------------------------------------------- listing date, delivery details
+
+bool TfrmAVZ_C_::clearListingDate() {
+    ListingClear c;
+    c.notOnComputer = older() ? QStringLiteral("Stergerea datei listarii,are sens doar pentru avizele emise pe calculator!")
+                              : QStringLiteral("Stergerea datei listarii are sens doar pentru avizele emise pe calculator!");
+    c.noRight = QStringLiteral("Nu aveti drepturi pentru stergere data listare factura!");
+    c.guardHeader = !older();
+    c.remark = true;
+    return qir::clearListingDate(*this, c);
+}
+
+bool TfrmAVZ_C_::deliveryDetails() {
+    if (!hasDocument()) return false;
+    Dataset& h = header();
+    QHash<QString, Value> values;
+    for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
+    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
+    if (!h.isEditing()) h.edit();
+    for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));
+    return true;
+}
+
+// ----------------------------------------------------------------- postings
+
+void TfrmAVZ_C_::contare() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    if (older()) {
+        if (!m_olderContare) m_olderContare = new TfrmPropunere_ContareAvz_C(*this);
+        static_cast<TfrmPropunere_ContareAvz_C&>(*m_olderContare).openOnEditor();
+        return;
+    }
+    auto& d = form<TfrmContare_AVZ_C>();
+    d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
+    d.vTipDoc = k.tipDoc;
+    d.vNrDoc = k.nrDoc;
+    struct After {
+        TfrmAVZ_C_& w;
+        ~After() {
+            try {
+                w.refreshHeader();
+                w.lines().refresh();
+            } catch (...) {
+            }
+        }
+    } after{*this};
+    d.showModal();
+}
+
+void TfrmAVZ_C_::postcalcul() {
+    if (!hasDocument()) return;
+    const DocumentKey k = key();
+    if (older()) {
+        if (!m_olderPostcalcul) m_olderPostcalcul = new TfrmPostcalcul_AvzC(*this);
+        m_olderPostcalcul->showModal();
+        return;
+    }
+    auto& d = form<TfrmPostcalculDoc>();
+    d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
+    d.vTipDoc = k.tipDoc;
+    d.vNrDoc = k.nrDoc;
+    struct After {
+        TfrmAVZ_C_& w;
+        ~After() {
+            try {
+                w.lines().refresh();
+                w.refreshHeader();
+            } catch (...) {
+            }
+        }
+    } after{*this};
+    d.showModal();
+}
+
+void TfrmAVZ_C_::alteContari() {
+    if (!hasDocument()) return;
+    auto& d = form<TfrmDocContareA>();
+    d.setDocument(key());
+    d.showModal();
+}
+
+} // namespace qir

@@ -1,0 +1,165 @@
+#include "delivery/DeliveryService.h"
+#include "app/AppService.h"
+#include "core/SqlCatalog.h"
+
+namespace qir::delivery {
+
+namespace {
+
+Params keyParams(const DocumentKey& k) {
+    return {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("t"), k.tipDoc}, {QStringLiteral("n"), k.nrDoc}};
+}
+
+#define DELIVERY_SQL(var, name, text)        \
+    const QString var = QStringLiteral(text); \
+    QIR_SQL_STATEMENT("delivery", name, var)
+
+DELIVERY_SQL(kMadeFrom, "documents made from the note",
+             "select tip_doc, nr_doc from doc_creare where data_doc_sursa = :d and tip_doc_sursa = :t "
+             "and nr_doc_sursa = :n and (not :inv or tip_doc = 'FactCI') order by data_doc, tip_doc, nr_doc limit 1")
+DELIVERY_SQL(kOwnCompany, "own company code", "select cod_cci from eu order by 1 limit 1")
+DELIVERY_SQL(kOperatorWarehouse, "operator warehouse", "select magazie_sursa_default from emitent where emitent = :e")
+DELIVERY_SQL(kPartnerBank, "partner default bank",
+             "select banca, cont_banca from partener_banca where partener = :p and da_nu_implicit "
+             "order by banca, cont_banca")
+DELIVERY_SQL(kRate, "exchange rate",
+             "select curs_bnr from curs where moneda = :moneda and data_curs = :data_curs "
+             "order by data_curs desc limit 1")
+DELIVERY_SQL(kAccountCurrency, "account currency", "select conta.moneda from conta where conts = :s and conta = :a")
+DELIVERY_SQL(kRule, "posting rule",
+             "select regula_contare.*, tip_doc.jurnal from regula_contare "
+             "join tip_doc on regula_contare.tip_doc = tip_doc.tip_doc "
+             "where tip_doc.tip_doc = 'AVZ_C' and regula_contare.moneda = :m")
+DELIVERY_SQL(kArticle, "article row", "select * from articol where articol = :a")
+DELIVERY_SQL(kNow, "server time", "select localtimestamp(0)")
+DELIVERY_SQL(kHasRebate, "rebate line present",
+             "select exists (select from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n "
+             "and articol = 'RABAT')")
+DELIVERY_SQL(kFinishedLines, "finished product lines",
+             "select count(p.articol) from doc_poz p join articol a on a.articol = p.articol "
+             "where p.data_doc = :d and p.tip_doc = 'AVZ_C' and p.nr_doc = :n and a.da_nu_produs_finit")
+DELIVERY_SQL(kHeader, "note header", "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc")
+DELIVERY_SQL(kLines, "note lines",
+             "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv")
+DELIVERY_SQL(kExtraEntries, "extra entries",
+             "select * from doc_contare where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc "
+             "and not da_nu_view_contab_det order by scv")
+DELIVERY_SQL(kPartner, "note partner", R"(
+select partener.*, partener_punct_lucru.partener_punct_lucru, partener_banca.banca, partener_banca.cont_banca,
+       coalesce(cod_fiscal_partener_punct_lucru, cod_cci, '0') as cod_cci1
+  from partener
+  left join partener_punct_lucru on partener.partener = partener_punct_lucru.partener
+                                and partener_punct_lucru = :partener_punct_lucru
+  left join partener_banca on partener.partener = partener_banca.partener
+ where partener.partener = :partener)")
+DELIVERY_SQL(kPrintCompany, "print own company", "select * from eu")
+DELIVERY_SQL(kPrintLines, "print lines", R"(
+select p.scv, p.articol, a.cod_art, a.cod_bare, p.detaliu_articol, p.um, p.cant, p.pret, p.proc_tva, p.lot,
+       p.data_expirare, x.val, round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_tva,
+       x.val + round(x.val * coalesce(p.proc_tva, 0) / 100, 2) as val_cu_tva,
+       (select pa.cod_art_la_client from partener_articol pa
+         where pa.partener = d.partener and pa.articol = p.articol order by pa.moneda limit 1) as cod_art_la_client
+  from doc_poz p
+  join doc d on d.data_doc = p.data_doc and d.tip_doc = p.tip_doc and d.nr_doc = p.nr_doc
+  left join articol a on a.articol = p.articol
+ cross join lateral (select round(coalesce(p.cant, 0) * coalesce(p.pret, 0), 2) as val) x
+ where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
+ order by p.scv)")
+DELIVERY_SQL(kPrintRemark, "print remark", "select obs from obs where cod_obs = :cod_obs and tip_doc = :tip_doc")
+DELIVERY_SQL(kPrintTransfer, "print transfer warehouses", R"(
+select s.magazie, s.den_magazie, s.eu_punct_lucru, s.gestionar, s.localit, s.adresa,
+       t.magazie as magazie_1, t.den_magazie as den_magazie_1, t.eu_punct_lucru as eu_punct_lucru_1,
+       t.gestionar as gestionar_1, t.localit as localit_1, t.adresa as adresa_1
+  from doc d
+  left join magazie s on s.magazie = d.magazie_sursa
+  left join magazie t on t.magazie = d.magazie_dest
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)")
+DELIVERY_SQL(kPrintKeeper, "print keeper", R"(
+select e.* from doc d join magazie m on m.magazie = d.magazie_sursa join emitent e on e.emitent = m.gestionar
+ where d.data_doc = :data_doc and d.tip_doc = :tip_doc and d.nr_doc = :nr_doc)")
+DELIVERY_SQL(kPrintIssuer, "print issuer", "select * from emitent where emitent = :emitent")
+DELIVERY_SQL(kStockCheck, "stock check before print",
+             "select coalesce((select da_nu_verif_stoc_la_listare_factura from config_qir limit 1), false)")
+const QString kRebate = QStringLiteral("select o_generare_pozitii_rabat(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "rebate lines", kRebate, "o_generare_pozitii_rabat")
+const QString kVoucher = QStringLiteral("select vnr_bc from o_productie_generare_bc_din_np(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "finished products voucher", kVoucher, "o_productie_generare_bc_din_np")
+const QString kDischarge = QStringLiteral("select o_stoc_scad_aviz(:d, :t, :n, :e)");
+QIR_SQL_STATEMENT("delivery", "discharge", kDischarge, "o_stoc_scad_aviz")
+const QString kListable = QStringLiteral("select o_cl_doc_verif_list(:d, :t, :n)");
+QIR_SQL_STATEMENT("delivery", "listing check", kListable, "o_cl_doc_verif_list")
+
+} // namespace
+
+QString madeFromNote(Connection& c, const DocumentKey& k, bool invoiceOnly) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("inv"), invoiceOnly);
+    const Result r = c.exec(kMadeFrom, p);
+    if (r.rowCount() == 0) return {};
+    return r.value(0, 0).asString() + QLatin1Char(' ') + r.value(0, 1).asString();
+}
+
+QString ownCompanyCode(Connection& c) { return c.scalar(kOwnCompany).asString(); }
+
+Value operatorWarehouse(Connection& c, const Value& emitent) {
+    return c.scalar(kOperatorWarehouse, {{QStringLiteral("e"), emitent}});
+}
+
+Result partnerDefaultBank(Connection& c, const Value& partener) {
+    return c.exec(kPartnerBank, {{QStringLiteral("p"), partener}});
+}
+
+Value exchangeRate(Connection& c, const Value& moneda, const Value& data) {
+    return c.scalar(kRate, {{QStringLiteral("moneda"), moneda}, {QStringLiteral("data_curs"), data}});
+}
+
+Value accountCurrency(Connection& c, const Value& conts, const Value& conta) {
+    return c.scalar(kAccountCurrency, {{QStringLiteral("s"), conts}, {QStringLiteral("a"), conta}});
+}
+
+Result postingRule(Connection& c, const Value& moneda) { return c.exec(kRule, {{QStringLiteral("m"), moneda}}); }
+
+Result articleRow(Connection& c, const Value& articol) { return c.exec(kArticle, {{QStringLiteral("a"), articol}}); }
+
+Value serverTime(Connection& c) { return c.scalar(kNow); }
+
+bool hasRebateLine(Connection& c, const DocumentKey& k) { return c.scalar(kHasRebate, keyParams(k)).asBool(); }
+
+void generateRebateLines(Connection& c, const DocumentKey& k) { c.scalar(kRebate, keyParams(k)); }
+
+qint64 finishedProductLines(Connection& c, const DocumentKey& k) {
+    return c.scalar(kFinishedLines, {{QStringLiteral("d"), k.dataDoc}, {QStringLiteral("n"), k.nrDoc}}).asInt64();
+}
+
+QString finishedProductsVoucher(Connection& c, const DocumentKey& k) {
+    return c.scalar(kVoucher, keyParams(k)).asString();
+}
+
+QString dischargeNote(Connection& c, const DocumentKey& k, const Value& emitent) {
+    Params p = keyParams(k);
+    p.set(QStringLiteral("e"), emitent);
+    return c.scalar(kDischarge, p).asString();
+}
+
+QString partnerSql() { return kPartner; }
+QString noteHeaderSql() { return kHeader; }
+QString noteLinesSql() { return kLines; }
+QString extraEntriesSql() { return kExtraEntries; }
+
+void setPeriodToMonth(Connection& c, const QDate& day) {
+    const QDate first(day.year(), day.month(), 1);
+    AppService::writeQueryPeriod(c, first, first.addMonths(1).addDays(-1));
+}
+
+QString printCompanySql() { return kPrintCompany; }
+QString printLinesSql() { return kPrintLines; }
+QString printRemarkSql() { return kPrintRemark; }
+QString printTransferSql() { return kPrintTransfer; }
+QString printKeeperSql() { return kPrintKeeper; }
+QString printIssuerSql() { return kPrintIssuer; }
+
+void checkListable(Connection& c, const DocumentKey& k) { c.scalar(kListable, keyParams(k)); }
+
+bool stockCheckBeforePrint(Connection& c) { return c.scalar(kStockCheck).asBool(); }
+
+} // namespace qir::delivery
