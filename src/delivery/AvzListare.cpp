@@ -344,17 +344,7 @@ void TfrmAVZ_C_::contare() {
     d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
     d.vTipDoc = k.tipDoc;
     d.vNrDoc = k.nrDoc;
-    struct After {
-        TfrmAVZ_C_& w;
-        ~After() {
-            try {
-                w.refreshHeader();
-                w.lines().refresh();
-            } catch (...) {
-            }
-        }
-    } after{*this};
-    d.showModal();
+    showOnNoteAndReread(d);
 }
 
 void TfrmAVZ_C_::postcalcul() {
@@ -369,17 +359,21 @@ void TfrmAVZ_C_::postcalcul() {
     d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
     d.vTipDoc = k.tipDoc;
     d.vNrDoc = k.nrDoc;
+    showOnNoteAndReread(d);
+}
+
+void TfrmAVZ_C_::showOnNoteAndReread(Form& dialog) {
     struct After {
         TfrmAVZ_C_& w;
         ~After() {
             try {
-                w.lines().refresh();
                 w.refreshHeader();
+                w.lines().refresh();
             } catch (...) {
             }
         }
     } after{*this};
-    d.showModal();
+    dialog.showModal();
 }
 
 void TfrmAVZ_C_::alteContari() {

@@ -148,6 +148,9 @@ protected:
     void FormShow() override;
 
 private:
+    // Shows a posting dialog modally on the note, then re-reads the header and
+    // the lines, whatever the dialog did (a failed re-read is left silent).
+    void showOnNoteAndReread(Form& dialog);
     void newHeaderDefaults(Dataset& h);
     void beforeHeaderPost(Dataset& h);
     void beforeLinePost(Dataset& l);
