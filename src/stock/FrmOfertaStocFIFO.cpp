@@ -176,9 +176,6 @@ void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
         // production-note prices of a voucher line coming from "NP"
         if (m_svc.hasLinesFromHandoverNote(k)) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
     }
-    // the older offer's receipt in a point of sale carries the retail markup
-    if (receiptWanted() && !m_v.reservations && m_svc.pointOfSale(m_magazieDest))
-        StockService::requireFollowUp(QStringLiteral("NIR cu adaos in magazia destinatie"));
 }
 
 bool TOfertaStocFIFO::receiptWanted() {

@@ -33,6 +33,10 @@ QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
 const QString kNirNumber = QStringLiteral("select vser_nr_doc from o_gen_calc_nr_doc('NIR', :emitent, :magazie, :data_doc)");
 const QString kNirGenerate = QStringLiteral(
     "select o_gen_generare_nir(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, :nr_doc)");
+// a point of sale receives at retail prices (the article's, zero extra markup)
+const QString kNirGenerateRetail = QStringLiteral(
+    "select o_gen_generare_nir_adaos(:data_doc, 'NIR', :nr, :magazie, :emitent, :emitent, :data_doc, :tip_doc, "
+    ":nr_doc, 0)");
 const QString kNirOperate = QStringLiteral("select o_stoc_scad(:data_doc, 'NIR', :nr)");
 const QString kOfferReceiptNewer = QStringLiteral("select o_eu_in_lista('OfertaStoc_NIR_mag_dest')");
 const QString kOfferReceiptOlder =
@@ -40,6 +44,7 @@ const QString kOfferReceiptOlder =
 const QString kPointOfSale = QStringLiteral("select coalesce((select da_nu_pos from magazie where magazie = :magazie), false)");
 QIR_SQL_STATEMENT("stock", "offer/nirNumber", kNirNumber, "o_gen_calc_nr_doc")
 QIR_SQL_STATEMENT("stock", "offer/nirGenerate", kNirGenerate, "o_gen_generare_nir")
+QIR_SQL_STATEMENT("stock", "offer/nirGenerateRetail", kNirGenerateRetail, "o_gen_generare_nir_adaos")
 QIR_SQL_STATEMENT("stock", "offer/nirOperate", kNirOperate, "o_stoc_scad")
 QIR_SQL_STATEMENT("stock", "offer/receiptNewer", kOfferReceiptNewer, "o_eu_in_lista")
 QIR_SQL_STATEMENT("stock", "offer/receiptOlder", kOfferReceiptOlder)
@@ -137,7 +142,7 @@ QString StockService::destinationReceipt(const DocumentKey& doc, const QString& 
     p.set("emitent", emitent).set("magazie", magazieDest).set("data_doc", doc.dataDoc);
     const QString nr = conn().scalar(kNirNumber, p).asString();
     p.set("nr", nr).set("tip_doc", doc.tipDoc).set("nr_doc", doc.nrDoc);
-    conn().exec(kNirGenerate, p);
+    conn().exec(pointOfSale(magazieDest) ? kNirGenerateRetail : kNirGenerate, p);
     Params op;
     op.set("data_doc", doc.dataDoc).set("nr", nr);
     conn().exec(kNirOperate, op);

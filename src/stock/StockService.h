@@ -59,7 +59,8 @@ public:
 
     // The receipt of a discharged document's goods in its destination
     // warehouse: numbered (o_gen_calc_nr_doc), generated with the document as
-    // its source (o_gen_generare_nir, `emitent` as issuer and operator) and
+    // its source (o_gen_generare_nir; in a point of sale o_gen_generare_nir_adaos,
+    // the lines at the articles' retail prices; `emitent` as issuer and operator) and
     // operated (o_stoc_scad), on this service's connection. Its number.
     QString destinationReceipt(const DocumentKey& doc, const QString& magazieDest, const QString& emitent);
     // Whether the lot offer makes that receipt: the newer offer for the own

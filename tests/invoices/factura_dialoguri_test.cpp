@@ -494,4 +494,42 @@ TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinatio
     EXPECT_EQ(db().scalar("select trim_scale(sum(cant)) from doc_poz_stoc s where s.tip_doc_e = 'FactCI'").asString(), "10");
 }
 
+// A point of sale receives at retail prices: the article's own, else its cost
+// with VAT; a failing receipt takes the discharge back with it.
+TEST_F(OfferReceiptTest, APointOfSaleReceivesAtTheArticlesRetailPrice) {
+    db().execScript(R"(
+insert into magazie (magazie, den_magazie, da_nu_pos) values ('P1', 'Magazin', true) on conflict do nothing;
+insert into firma_lista (lista, cod_cci) values ('OfertaStoc_NIR_mag_dest', 'RO123');
+)");
+    struct Case {
+        const char *nr, *retail, *expected;   // the article's retail price ("" none); the line's pret_mon
+    };
+    for (const Case& c : std::vector<Case>{{"OP1", "14.99", "14.99"}, {"OP2", "", "11.9"}}) {
+        SCOPED_TRACE(c.nr);
+        db().execCommand("update articol set pret_amanunt = nullif(:p, '')::numeric, proc_tva = 19 where articol = 'Marfa'",
+                         {{"p", QString::fromLatin1(c.retail)}});
+        invoice(c.nr, {"25"});
+        db().execCommand("update doc set magazie_sursa = 'S1', magazie_dest = 'P1' where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", QString::fromLatin1(c.nr)}});
+        db().execCommand("update doc_poz set proc_tva = 19 where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", QString::fromLatin1(c.nr)}});
+        TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, c.nr);
+        ASSERT_TRUE(w.runCommand("Scad Stoc cu Oferta"));
+        auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*WindowRegistry::instance("TfrmOfertaStocFIFO_Pg"));
+        offer.cxButton1Click();
+        const QStringList made = receipts(c.nr);
+        ASSERT_EQ(made.size(), 1) << made.join(",").toStdString();
+        const QString nir = made[0].section(' ', 0, 0);
+        EXPECT_EQ(made[0], nir + " P1 true 2");
+        EXPECT_EQ(db().scalar("select trim_scale(pret_mon) from doc_poz where tip_doc = 'NIR' and nr_doc = :n",
+                              {{"n", nir}}).asString(),
+                  QString::fromLatin1(c.expected));
+        closeEditors();
+    }
+    // the markup the receipt shows is the retail price without VAT over the cost
+    EXPECT_EQ(db().scalar("select string_agg(proc_adaos_pret::text, ' ' order by nr_doc) from view_nir_adaos_comercial "
+                          "where magazie_sursa = 'P1'").asString(),
+              "25.97 0.00");
+}
+
 } // namespace
