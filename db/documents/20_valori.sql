@@ -6,8 +6,12 @@
 -- A missing quantity, price or rate counts as 0. The header sums the rounded
 -- line values; nothing is rounded again.
 
+-- Not declared strict (a null argument gives null all the same: every branch
+-- of the case is null then): the planner never inlines a strict function
+-- whose body is a case, and a call per row costs the invoice search about
+-- three times the rounding itself.
 create function o_round_half_even(pv numeric, ps integer) returns numeric
-language sql immutable strict parallel safe as $$
+language sql immutable parallel safe as $$
   select case
            when abs(pv - trunc(pv, ps)) * 2 = power(10::numeric, -ps)
                 and mod(trunc(pv, ps) * power(10::numeric, ps), 2) = 0
