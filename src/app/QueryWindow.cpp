@@ -340,6 +340,11 @@ bool TQueryWindow::pick() {
     return showModal() == QDialog::Accepted;
 }
 
+std::optional<Value> TQueryWindow::pickValue(const QString& field) {
+    if (!pick() || !m_ds->isActive() || m_ds->isEmpty()) return std::nullopt;
+    return m_ds->value(field);
+}
+
 void TQueryWindow::setSearchColumn(const QString& field) {
     if (m_searchCombo) m_searchCombo->setCurrentText(field);
 }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <functional>
 
@@ -162,6 +163,8 @@ public:
     // the opener did not set a parameter.
     void load();
     bool pick();                           // picker: modal; true on "Ok"
+    // Picker: modal; on "Ok" over a row, that row's `field`, else nothing.
+    std::optional<Value> pickValue(const QString& field);
     Value value(const QString& field) const { return m_ds->value(field); }
 
     void setSearchColumn(const QString& field); // clears the text

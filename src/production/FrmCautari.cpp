@@ -35,10 +35,10 @@ QueryWindowSpec lansareCautaComIntSpec() {
 bool pickProductInto(Dataset& ds, const QString& field) {
     if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
     auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QStringLiteral("TfrmProdusCauta")));
-    if (!w || !w->pick() || !w->ds().isActive() || w->ds().isEmpty()) return false;
-    const Value chosen = w->value(QStringLiteral("produs"));
+    const std::optional<Value> chosen = w ? w->pickValue(QStringLiteral("produs")) : std::nullopt;
+    if (!chosen) return false;
     if (!ds.isEditing()) ds.edit();
-    ds.setValue(field, chosen);
+    ds.setValue(field, *chosen);
     return true;
 }
 
