@@ -13,6 +13,7 @@
 //                               transaction rolled back
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
+#include "WindowBench.h"
 #include "core/Connection.h"
 #include "core/Decimal.h"
 #include "core/Dialogs.h"
@@ -182,14 +183,6 @@ void BM_Discharge_Ours(benchmark::State& st) {
     }
 }
 
-// Messages of the editor (none expected) go nowhere.
-class QuietDialogs : public WidgetDialogs {
-public:
-    void message(const QString& text, MessageKind, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_OpenVoucher_Base)->Unit(benchmark::kMillisecond);
@@ -200,13 +193,5 @@ BENCHMARK(BM_Discharge_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Discharge_Ours)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    benchmark::Initialize(&argc, argv);
-    session();
-    benchmark::RunSpecifiedBenchmarks();
-    Dialogs::setInstance(nullptr);
-    return 0;
+    return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });
 }

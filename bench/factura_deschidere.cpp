@@ -13,6 +13,7 @@
 // The goal: an opening under 300 ms. Run through scripts/bench.sh (it starts
 // a database).
 #include "BenchDb.h"
+#include "WindowBench.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -138,13 +139,6 @@ void BM_OpenOlderInvoice_Ours(benchmark::State& st) {
     }
 }
 
-class QuietDialogs : public WidgetDialogs {
-public:
-    void message(const QString& text, MessageKind, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_OpenInvoice_Base)->Unit(benchmark::kMillisecond);
@@ -153,13 +147,5 @@ BENCHMARK(BM_OpenOlderInvoice_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenOlderInvoice_Ours)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    benchmark::Initialize(&argc, argv);
-    session();
-    benchmark::RunSpecifiedBenchmarks();
-    Dialogs::setInstance(nullptr);
-    return 0;
+    return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });
 }

@@ -11,6 +11,7 @@
 //                                   collect read through bare libpq
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
+#include "WindowBench.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
@@ -135,13 +136,6 @@ void BM_InvoiceSearch_Ours(benchmark::State& st) {
     }
 }
 
-class QuietDialogs : public WidgetDialogs {
-public:
-    void message(const QString& text, MessageKind, const QString&) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_InvoiceDischarge_Base)->Unit(benchmark::kMillisecond);
@@ -150,13 +144,5 @@ BENCHMARK(BM_InvoiceSearch_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InvoiceSearch_Ours)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QuietDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    benchmark::Initialize(&argc, argv);
-    session();
-    benchmark::RunSpecifiedBenchmarks();
-    Dialogs::setInstance(nullptr);
-    return 0;
+    return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });
 }
