@@ -1,4 +1,5 @@
 #include "app/AppService.h"
+#include "core/Session.h"
 #include "core/Dataset.h"
 #include "core/SqlCatalog.h"
 

@@ -9,7 +9,6 @@
 //
 // Errors are DbError (FunctionError for a database function), with the
 // operator's text of core/DbErrorTexts.h.
-#include "core/Session.h"
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -17,6 +16,9 @@
 #include <QStringList>
 
 namespace qir {
+
+class Connection;
+class Session;
 
 class Dataset;
 

@@ -38,7 +38,7 @@
 #include "app/HelpSite.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
-#include "core/Session.h"
+#include "core/ConnectionRole.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QList>

@@ -15,6 +15,8 @@
 
 namespace qir {
 
+class Session;
+
 class TdmQIR : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "app/DocEditorWindow.h"
+#include "core/Session.h"
 #include "app/DocRules.h"
 #include "app/AppService.h"
 #include "core/Dialogs.h"

@@ -33,7 +33,7 @@
 //   the kind says otherwise.
 #include "app/DocumentLock.h"
 #include "core/Dataset.h"
-#include "core/Session.h"
+#include "core/ConnectionRole.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>

@@ -1,4 +1,5 @@
 #include "app/DocSearchWindow.h"
+#include "core/Session.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"

@@ -1,4 +1,5 @@
 #include "app/DocumentListing.h"
+#include "core/Session.h"
 #include "app/DocEditorWindow.h"
 #include "app/DocRules.h"
 #include "core/Dialogs.h"

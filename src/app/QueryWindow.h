@@ -7,7 +7,7 @@
 #include "core/Dataset.h"
 #include "core/Value.h"
 #include "core/Window.h"
-#include "core/Session.h"
+#include "core/ConnectionRole.h"
 #include <QDate>
 #include <QHash>
 #include <QList>

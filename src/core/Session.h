@@ -18,6 +18,7 @@
 // - The operator's password is not part of the profile: it is written once
 //   and read only by the code that must send it (`SecretAccess`).
 #include "core/Connection.h"
+#include "core/ConnectionRole.h"
 #include "core/Value.h"
 #include <QDate>
 #include <QString>
@@ -27,9 +28,6 @@ namespace qir {
 class Dataset;
 class Startup;
 class TfrmProcedures;
-
-enum class ConnectionRole { ConQIR, PgConn, PgConnGrid, ConQirMgm, PgConnMgm, PgConnMgmGrid, PgConQirGen };
-QString roleName(ConnectionRole r);
 
 // Where the connections that the start-up does not configure (the management
 // and central databases) and the role password come from: environment
@@ -76,14 +74,10 @@ struct OperatorProfile {
     int gNrZileCautare = 0;
     bool gDaNuVizualizarePret = false;
     QString gLangParam;
-    QString gBancaEu, gContBancaEu, gCasaImplicita, gAplicatieContare, gEmitentIp;
+    QString gBancaEu, gContBancaEu, gCasaImplicita;
     QDate gDataPragDoc;
-    bool gDaNuEmisCalculator = false, gDaNuComandaContract = false, gDaNuRezervare = false;
-    bool gDaNuEditareData = false;
-    QString gExeETransport;
-    bool gDaNuTraducereArticol = false, gDaNuNevoiFirma = false;
-    bool gDaNuLimitaCreditareDelegati = false, gDaNuModifNrFactPeCalc = false;
-    QString gModPreluareDocDimin, gUrlServiciuTva;
+    bool gDaNuEmisCalculator = false;
+    bool gDaNuLimitaCreditareDelegati = false;
 
     // Copies the operator's row (a dataset over `emitent`, positioned on it,
     // or empty when the operator has no row) into the defaults and rights.

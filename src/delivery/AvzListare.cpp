@@ -2,6 +2,7 @@
 // report project Rv_Avize), its listing date cleared, and the posting
 // dialogs opened from the editor.
 #include "delivery/FrmAVZ_C.h"
+#include "core/Session.h"
 #include "app/DocumentContracts.h"
 #include "app/DocumentListing.h"
 #include "app/FrmAlegeTipizat.h"

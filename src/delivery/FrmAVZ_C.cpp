@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C.h"
+#include "core/Session.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
 #include "delivery/AvzContare.h"
 #include "delivery/DeliveryService.h"

@@ -1,4 +1,5 @@
 #include "delivery/FrmAVZ_C_Cauta.h"
+#include "core/Session.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "delivery/FrmAVZ_C.h"

@@ -1,4 +1,5 @@
 #include "invoices/FacturaBonCasa.h"
+#include "core/Session.h"
 #include "app/DocEditorWindow.h"
 #include "core/Dialogs.h"
 #include "core/Result.h"

@@ -1,6 +1,7 @@
 // The client invoice's commands around stock, the documents it issues, its
 // storno and the side windows it opens (the editor's own code continued).
 #include "app/DocumentContracts.h"
+#include "core/Session.h"
 #include "app/NotAvailable.h"
 #include "core/Dialogs.h"
 #include "invoices/FacturaDetalii.h"

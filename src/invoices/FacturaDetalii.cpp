@@ -1,4 +1,5 @@
 #include "invoices/FacturaDetalii.h"
+#include "core/Session.h"
 #include "app/CodeListPick.h"
 #include "app/HelpSite.h"
 #include "app/WindowContracts.h"

@@ -4,6 +4,7 @@
 // is one call of a database function (db/invoices/40_factura_generare.sql),
 // one transaction: the lines, the links and the header's fields together.
 #include "invoices/FacturaGenerare.h"
+#include "core/Session.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"

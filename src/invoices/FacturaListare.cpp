@@ -1,4 +1,5 @@
 #include "invoices/FacturaListare.h"
+#include "core/Session.h"
 #include "app/DocEditorWindow.h"
 #include "app/DocumentListing.h"
 #include "app/FrmProcedures.h"

@@ -1,6 +1,7 @@
 // The older client-invoice editor: the newer editor's window configured
 // with its own settings, pickers and rules (FrmClientFacturiInterne.h).
 #include "app/DocPickSources.h"
+#include "core/Session.h"
 #include "app/DocRules.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"

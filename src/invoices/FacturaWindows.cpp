@@ -1,4 +1,5 @@
 #include "invoices/FacturaWindows.h"
+#include "core/Session.h"
 #include "app/DocPickSources.h"
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiExterne.h"
+#include "core/Session.h"
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
 #include "app/FromDateBar.h"

@@ -1,4 +1,5 @@
 #include "invoices/FrmClientFacturiInterne.h"
+#include "core/Session.h"
 #include "app/DocPickSources.h"
 #include "app/DocRules.h"
 #include "app/WindowRegistry.h"

@@ -1,4 +1,5 @@
 #include "orders/FrmCmd_C.h"
+#include "core/Session.h"
 #include "orders/FrmCmdB2B.h"
 #include "orders/ClientOrderService.h"
 #include "app/DocPickSources.h"

@@ -1,4 +1,5 @@
 #include "stock/FrmBonConsum.h"
+#include "core/Session.h"
 #include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
 #include "app/FrmProcedures.h"

@@ -1,4 +1,5 @@
 #include "stock/StockService.h"
+#include "core/Session.h"
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Params.h"

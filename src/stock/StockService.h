@@ -10,13 +10,15 @@
 //
 //   StockService(session()).scadStoc({dataDoc, "BC", nrDoc});
 #include "core/Connection.h"
+#include "core/ConnectionRole.h"
 #include "core/DocumentKey.h"
-#include "core/Session.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace qir {
+
+class Session;
 
 // Which of the session's connections the stock windows work on: conQIR for
 // the older windows, pgConn for the newer ones.

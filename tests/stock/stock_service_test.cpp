@@ -1,5 +1,6 @@
 // The stock area's service over the whole-document stock functions.
 #include "core/Dataset.h"
+#include "core/Session.h"
 #include "core/DbErrorTexts.h"
 #include "stock/StockService.h"
 #include "support/TestDb.h"

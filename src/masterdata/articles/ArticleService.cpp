@@ -20,10 +20,17 @@ const QString kAddAnimalDetail =
 
 QIR_SQL_STATEMENT("masterdata", "articles/o_gen_generare_cod_bare_firma", kNewBarCode, "o_gen_generare_cod_bare_firma")
 QIR_SQL_STATEMENT("masterdata", "articles/modelValues", kModelValues)
+const QString kImportFromCatalog = S("select o_import_articol_din_catalog(:pcodart)");
 QIR_SQL_STATEMENT("masterdata", "articles/addAnimalDetail", kAddAnimalDetail)
+QIR_SQL_STATEMENT("masterdata", "articles/o_import_articol_din_catalog", kImportFromCatalog,
+                  "o_import_articol_din_catalog")
 } // namespace
 
 Value ArticleService::newBarCode() { return m_c.exec(kNewBarCode).value(0, 0); }
+
+bool ArticleService::importFromCatalog(const QString& codArt) {
+    return m_c.scalar(kImportFromCatalog, {{S("pcodart"), Value(codArt)}}).asBool();
+}
 
 const QStringList& ArticleService::modelColumns() {
     static const QStringList c = {S("um"), S("proc_tva"), S("grupa_articol"), S("da_nu_stocabil"), S("cod_art"),

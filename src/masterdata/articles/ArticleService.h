@@ -19,6 +19,9 @@ public:
 
     // o_gen_generare_cod_bare_firma: the company's next bar code.
     Value newBarCode();
+    // o_import_articol_din_catalog: the catalogue's article `codArt` taken
+    // over as an article; false when it exists already or is not listed.
+    bool importFromCatalog(const QString& codArt);
     // The columns a component takes from the article it is modelled on
     // (modelColumns(), in that order); empty when the model does not exist.
     static const QStringList& modelColumns();

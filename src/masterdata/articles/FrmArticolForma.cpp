@@ -608,9 +608,7 @@ void TfrmArticolForma::preiaDinCatalog(const QString& codArt) {
     Connection* c = dsArticol.connection();
     if (!c) return;
     try {
-        const bool created = c->scalar(QStringLiteral("SELECT o_import_articol_din_catalog(:pcodart)"),
-                                       {{"pcodart", Value(codArt)}})
-                                 .asBool();
+        const bool created = ArticleService(*c).importFromCatalog(codArt);
         if (created) dialogs().message(QStringLiteral("Articolul a fost preluat cu succes!"), MessageKind::Information);
         else
             dialogs().message(QStringLiteral("Articolul cu codul \"%1\" nu a fost preluat: exista deja sau nu este in "

@@ -1,4 +1,5 @@
 #include "masterdata/articles/FrmArticolPretLaFurn.h"
+#include "core/Session.h"
 
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"

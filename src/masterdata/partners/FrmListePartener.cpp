@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmListePartener.h"
+#include "core/Session.h"
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

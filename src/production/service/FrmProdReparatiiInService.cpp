@@ -1,4 +1,5 @@
 #include "production/service/FrmProdReparatiiInService.h"
+#include "core/Session.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"

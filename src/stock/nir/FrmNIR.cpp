@@ -1,4 +1,5 @@
 #include "stock/nir/FrmNIR.h"
+#include "core/Session.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "app/DocPickSources.h"
 #include "app/FrmAlegeTipizat.h"
