@@ -357,22 +357,28 @@ bool TDocEditorWindow::pickDate(const QString& field, const QDate& date) {
 
 // ----------------------------------------------------------------- opening
 
+DocListQuery TDocEditorWindow::listQuery(const QDate& from) const {
+    DocListQuery q{m_spec.headerSql, {}};
+    const OperatorProfile& p = profile();
+    if (m_spec.workPointLimited && !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL) {
+        // the operator bound to a work point sees its documents only
+        const int at = q.sql.lastIndexOf(QStringLiteral(" order by"), -1, Qt::CaseInsensitive);
+        q.sql.insert(at < 0 ? q.sql.size() : at, QStringLiteral(" and eu_punct_lucru = :eu_punct_lucru"));
+        q.params.set(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
+    }
+    q.params.set(QStringLiteral("pDataS"), from);
+    return q;
+}
+
 void TDocEditorWindow::openFrom(const QDate& from) {
     if (hasPendingEdits() && !guard()) return;
     m_from = from;
-    const OperatorProfile& p = profile();
-    QString sql = m_spec.headerSql;
-    if (m_spec.workPointLimited && !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL) {
-        // the operator bound to a work point sees its documents only
-        const int at = sql.lastIndexOf(QStringLiteral(" order by"), -1, Qt::CaseInsensitive);
-        sql.insert(at < 0 ? sql.size() : at, QStringLiteral(" and eu_punct_lucru = :eu_punct_lucru"));
-        m_header->setParam(QStringLiteral("eu_punct_lucru"), p.gEuPunctLucru);
-    }
-    if (sql != m_header->sql()) {
+    const DocListQuery q = listQuery(from);
+    if (q.sql != m_header->sql()) {
         m_header->close();
-        m_header->setSql(sql);
+        m_header->setSql(q.sql);
     }
-    m_header->setParam(QStringLiteral("pDataS"), from);
+    for (const auto& [name, value] : q.params.items()) m_header->setParam(name, value);
     BusyCursor busy;
     if (m_header->isActive()) m_header->refresh();
     else m_header->open();
@@ -398,6 +404,32 @@ bool TDocEditorWindow::openDocument(const DocumentKey& k) {
     if (m_header->locate(kKey, values, true)) return true;
     m_header->refresh();   // saved by another operator since
     return m_header->locate(kKey, values, true);
+}
+
+bool TDocEditorWindow::showInList(const DocumentKey& k, const QDate& from, bool tell) {
+    if (!k.dataDoc.isValid()) return false;
+    if (hasDocument()) {
+        const DocumentKey here = key();
+        if (here.dataDoc == k.dataDoc && here.tipDoc.compare(k.tipDoc, Qt::CaseInsensitive) == 0 &&
+            here.nrDoc.compare(k.nrDoc, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (hasPendingEdits()) {
+        if (tell) guard();
+        return false;
+    }
+    if (m_spec.mode == DocHeaderMode::OneDocument) return openDocument(k);
+    const QList<Value> values{k.dataDoc, k.tipDoc, k.nrDoc};
+    if (m_header->isActive() && m_header->locate(kKey, values, true)) return true;
+    // not in the list (another date, or saved since): read from the search's date
+    openFrom(from.isValid() && from <= k.dataDoc ? from : k.dataDoc);
+    return m_header->locate(kKey, values, true);
+}
+
+bool TDocEditorWindow::closeList() {
+    if (hasPendingEdits()) return false;
+    m_header->close();
+    return true;
 }
 
 void TDocEditorWindow::refreshHeader() {

@@ -34,6 +34,7 @@
 #include "app/DocumentLock.h"
 #include "core/Dataset.h"
 #include "core/ConnectionRole.h"
+#include "core/Params.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
@@ -213,6 +214,15 @@ struct DocEditorSpec {
     DocHooks hooks;
 };
 
+// The statement of a kind's list from a date and its parameters: the kind's
+// statement, limited to the operator's work point when the kind says so and
+// the operator is bound to one (ListFromDate kinds). A search reads its own
+// rows with it.
+struct DocListQuery {
+    QString sql;
+    Params params;
+};
+
 class TDocEditorWindow : public Form {
     Q_OBJECT
 public:
@@ -233,6 +243,16 @@ public:
     // The list from a date (ListFromDate kinds), on its last row.
     void openFrom(const QDate& from);
     QDate listFrom() const { return m_from; }
+    DocListQuery listQuery(const QDate& from) const;
+    // A search's row made the current document: found in the list, which is
+    // read again from the search's date `from` when the document is not in
+    // it. Nothing moves while edits are pending (false; with `tell` the
+    // guard's text is shown and the focus put where the edit is) or when
+    // the document is not there. The document being edited is already shown.
+    bool showInList(const DocumentKey& key, const QDate& from, bool tell = false);
+    // No current document until the list is read again (a search that lists
+    // only from its first "cauta"); false, the list kept, while edits are pending.
+    bool closeList();
     // Moves to the document (list kinds move the list's date back when needed);
     // false when refused (pending edits, with the guard's text) or not found.
     bool openDocument(const DocumentKey& key);

@@ -8,39 +8,106 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 namespace qir {
 
+namespace {
+const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+
+} // namespace
+
+// ----------------------------------------------------------------- the own list
+
+DocSearchList::DocSearchList(Dataset& list, Editor editor) : m_list(list), m_editor(std::move(editor)) {
+    // read only; the table names the column rights of the grid and keeps the
+    // row by its key when the list is read again
+    m_list.setUpdateTable(QStringLiteral("doc"), kKey);
+    m_list.afterScroll += [this](Dataset&) {
+        if (!m_quiet) follow();
+    };
+}
+
+void DocSearchList::read(const QDate& from, EditorList editorList) {
+    TDocEditorWindow& e = m_editor();
+    m_from = from;
+    if (editorList == EditorList::Reread) {
+        e.setEnabled(false);
+        struct Enable {
+            TDocEditorWindow& e;
+            ~Enable() { e.setEnabled(true); }
+        } enableAtEnd{e};
+        e.openFrom(from);   // refused with the guard's text while edits are pending
+    }
+    {
+        const QScopedValueRollback<bool> quiet(m_quiet, true);
+        const DocListQuery q = e.listQuery(from);
+        if (m_list.sql() != q.sql) {
+            m_list.close();
+            m_list.setSql(q.sql);
+        }
+        for (const auto& [name, value] : q.params.items()) m_list.setParam(name, value);
+        BusyCursor busy;
+        if (m_list.isActive()) m_list.refresh();
+        else m_list.open();
+        if (m_list.isEmpty()) return;
+        if (editorList == EditorList::Keep && e.hasDocument()) {
+            // the editor stays on its document, which the search shows when listed
+            const DocumentKey k = e.key();
+            if (!m_list.locate(kKey, {k.dataDoc, k.tipDoc, k.nrDoc}, true)) m_list.last();
+            return;
+        }
+        m_list.last();
+    }
+    follow();
+}
+
+void DocSearchList::close() {
+    m_list.close();
+    m_editor().closeList();
+}
+
+bool DocSearchList::follow(bool tell) {
+    if (!m_list.isActive() || m_list.isEmpty()) return false;
+    const DocumentKey k{m_list.asDate(QStringLiteral("data_doc")), m_list.asString(QStringLiteral("tip_doc")),
+                        m_list.asString(QStringLiteral("nr_doc"))};
+    return m_editor().showInList(k, m_from, tell);
+}
+
+void DocSearchList::choose() {
+    TDocEditorWindow& e = m_editor();
+    e.showForm();
+    follow(true);
+}
+
+// ----------------------------------------------------------------- the window
+
 QueryWindowSpec TDocSearchWindow::querySpec(const DocSearchSpec& d) {
     QueryWindowSpec s(d.name, d.name, QStringLiteral("DocCauta"));
-    s.role = ConnectionRole::ConQIR;
+    auto editor = d.editor;
+    // the editor's connection: the same rows as the editor's list
+    s.connection = [editor] { return &editor().conn(); };
     s.columns = d.columns;
     s.filterFields = d.filterFields;
     s.exportOpen = d.exportOpen;
     s.layoutKey = d.layoutKey;
     s.translate = false;
     s.period.kind = PeriodKind::From;
+    s.period.fromParam = QStringLiteral("pDataS");
     s.period.initial = [](const OperatorProfile& p) {
         return DateRange{QDate::currentDate().addDays(-p.gNrZileCautare), {}};
     };
     s.load = d.readOnShow ? LoadOn::Show : LoadOn::Search;
-    auto editor = d.editor;
-    s.shows = [editor] { return &editor().header(); };
-    s.reload = [editor](TQueryWindow& w) {
-        TDocEditorWindow& e = editor();
-        e.setEnabled(false);
-        struct Enable {
-            TDocEditorWindow& e;
-            ~Enable() { e.setEnabled(true); }
-        } enableAtEnd{e};
-        e.openFrom(w.period().from);
+    s.reload = [](TQueryWindow& w) {
+        auto& search = static_cast<TDocSearchWindow&>(w);
+        search.m_list.read(search.period().from);
     };
     return s;
 }
 
 TDocSearchWindow::TDocSearchWindow(DocSearchSpec spec, QWidget* parent)
-    : TQueryWindow(querySpec(spec), parent), m_doc(std::move(spec)) {
+    : TQueryWindow(querySpec(spec), parent), m_doc(std::move(spec)), m_list(ds(), m_doc.editor) {
     if (!m_doc.gridName.isEmpty()) gridWidget().setObjectName(m_doc.gridName);
     gridWidget().setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast);
     if (dateFrom()) dateFrom()->setObjectName(QStringLiteral("deDeLa"));
@@ -62,12 +129,12 @@ void TDocSearchWindow::cauta() {
     grid().applyFilter();
 }
 
-void TDocSearchWindow::chooseCurrent() { editor().showForm(); }
+void TDocSearchWindow::chooseCurrent() { m_list.choose(); }
 
 void TDocSearchWindow::FormShow() {
-    // the list stays closed until the first search (an edit in progress
-    // keeps it: the editor's guard speaks for it)
-    if (!m_doc.readOnShow && !editor().hasPendingEdits()) editor().header().close();
+    // the list stays closed until the first search, the editor's too (an
+    // edit in progress keeps it: the editor's guard speaks for it)
+    if (!m_doc.readOnShow) m_list.close();
     TQueryWindow::FormShow();
     // the filter text (the one line edit of the " Filtru " box)
     for (QLineEdit* e : findChildren<QLineEdit*>())

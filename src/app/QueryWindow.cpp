@@ -253,8 +253,8 @@ void TQueryWindow::load() {
     applyPeriod();
     if (m_spec.beforeLoad) m_spec.beforeLoad(*this);
     beforeLoad();
-    if (m_spec.shows) {
-        if (m_spec.reload) m_spec.reload(*this);
+    if (m_spec.reload) {
+        m_spec.reload(*this);
     } else {
         const QString sql = statement();
         if (m_ds->sql() != sql) {
@@ -265,7 +265,7 @@ void TQueryWindow::load() {
         else m_ds->open();
     }
     if (!m_columnsBuilt) {
-        m_grid->setDataset(&shown(), m_spec.columns.isEmpty());
+        m_grid->setDataset(m_ds, m_spec.columns.isEmpty());
         if (!m_spec.columns.isEmpty()) {
             grid().clearColumns();
             for (const QueryColumn& c : m_spec.columns) {
@@ -279,7 +279,7 @@ void TQueryWindow::load() {
     }
     applyCompanyColumns();
     if (m_spec.initialCondition && grid().filter().isEmpty()) {
-        m_spec.initialCondition(grid(), shown());
+        m_spec.initialCondition(grid(), *m_ds);
         grid().filter().setActive(true);
         grid().applyFilter();
     }

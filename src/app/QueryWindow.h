@@ -123,10 +123,9 @@ struct QueryWindowSpec {
     // Steps of the load on the window's connection (fill a work table, check
     // the inputs), and after it (warnings, conditions set at every load).
     std::function<void(TQueryWindow&)> beforeLoad, afterLoad;
-    // The rows of another window's list instead of the window's own query
-    // (a document editor's header list, which its search re-reads): the grid
-    // shows `shows()` and a load runs `reload` instead of reading `sql`.
-    std::function<Dataset*()> shows;
+    // The read of a load done by the window itself instead of opening `sql`
+    // (a document search reads its own dataset with its editor's list
+    // statement and moves the editor).
     std::function<void(TQueryWindow&)> reload;
 };
 
@@ -139,8 +138,6 @@ public:
     // (not named spec(): see TCodeListWindow::codeListSpec)
     const QueryWindowSpec& querySpec() const { return m_spec; }
     Dataset& ds() { return *m_ds; }
-    // What the grid shows: the window's own rows, or those of `shows`.
-    Dataset& shown() { return m_spec.shows ? *m_spec.shows() : *m_ds; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     grid::GridView& grid();
     void setParam(const QString& name, const Value& v) { m_ds->setParam(name, v); }

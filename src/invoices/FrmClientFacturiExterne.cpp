@@ -7,6 +7,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
@@ -30,6 +31,17 @@ const QString kTip = QStringLiteral("FactCE");
 TfrmClientFacturiExterne& fce(TDocEditorWindow& w) { return static_cast<TfrmClientFacturiExterne&>(w); }
 Value orNull(const QString& s) { return s.trimmed().isEmpty() ? Value() : Value(s); }
 
+// The invoices from a date with what remains to collect (the editor's list
+// and its search's).
+const QString kListSql = QStringLiteral(R"(
+select doc.*,
+       coalesce(doc.val_mon, 0) - coalesce(doc.val_mon_inc, 0) - coalesce(doc.val_mon_inc_previz, 0)
+         - coalesce(doc.val_mon_dimin_negru, 0) + coalesce(doc.val_mon_dimin_rosu, 0) as rest_de_incasat
+  from doc
+ where doc.data_doc >= :pDataS and  doc.tip_doc='FactCE'
+ order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
+QIR_SQL_STATEMENT("invoices", "frmClientFacturiExterne/header", kListSql)
+
 DocEditorSpec fceSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmClientFacturiExterne");
@@ -39,13 +51,7 @@ DocEditorSpec fceSpec() {
     s.helpPage = QStringLiteral("frmClientFactCE.htm");
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
-    s.headerSql = QStringLiteral(R"(
-select doc.*,
-       coalesce(doc.val_mon, 0) - coalesce(doc.val_mon_inc, 0) - coalesce(doc.val_mon_inc_previz, 0)
-         - coalesce(doc.val_mon_dimin_negru, 0) + coalesce(doc.val_mon_dimin_rosu, 0) as rest_de_incasat
-  from doc
- where doc.data_doc >= :pDataS and  doc.tip_doc='FactCE'
- order by doc.data_doc, doc.tip_doc, doc.nr_doc)");
+    s.headerSql = kListSql;
     s.headerFields = {
         {"data_doc", "*Data", false, false, true}, {"tip_doc", "Tip", true}, {"nr_doc", "*Numar"},
         {"tip_doc_fel", "Fel"}, {"partener", "*Partener"}, {"emitent", "Emitent", true}, {"operator", "Operator", true},
@@ -348,17 +354,21 @@ void TfrmClientFacturiExterne::duplicateLine() {
 
 // ----------------------------------------------------------------- the search
 
-TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta() : Form(QStringLiteral("frmClientFacturiExterne_Cauta")) {
+TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta()
+    : Form(QStringLiteral("frmClientFacturiExterne_Cauta")),
+      m_ds(new Dataset(&form<TfrmClientFacturiExterne>().conn(), kListSql, this)),
+      m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmClientFacturiExterne>(); }) {
     setWindowTitle(QStringLiteral("Cautare Facturi Externe"));
     auto* root = new QVBoxLayout(this);
     const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
     m_from = bar.from;
     bar.layout->addStretch();
-    // the editor's own list, read-only; a double click shows the editor on the row
-    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
+    // its own list, read-only; a double click shows the editor on the row
+    m_ds->setObjectName(QStringLiteral("dsFactCE"));
     auto* grid = new grid::GridWidget(this);
+    m_grid = grid;
     grid->setObjectName(QStringLiteral("gridFactCE"));
-    grid->setDataset(&editor.header(), false);
+    grid->setDataset(m_ds, false);
     for (const char* f : {"data_doc", "nr_doc", "partener", "moneda", "val_mon", "val_mon_inc", "val_mon_pl",
                           "val_mon_dimin_negru", "val_mon_dimin_rosu", "rest_de_incasat", "data_scadenta", "obs_txt"})
         grid->grid().addColumn(QString::fromLatin1(f), QString::fromLatin1(f));
@@ -367,8 +377,7 @@ TfrmClientFacturiExterne_Cauta::TfrmClientFacturiExterne_Cauta() : Form(QStringL
     grid->setFilterRowVisible(true);
     root->addWidget(grid, 1);
     if (auto* view = grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this,
-                [] { runGuarded([] { form<TfrmClientFacturiExterne>().showForm(); }); });
+        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
 }
 
 void TfrmClientFacturiExterne_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
@@ -376,19 +385,11 @@ QDate TfrmClientFacturiExterne_Cauta::from() const { return m_from->date(); }
 
 void TfrmClientFacturiExterne_Cauta::FormShow() {
     if (m_from->date() == QDate(1900, 1, 1)) setFrom(QDate::currentDate());
-    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
-    if (!editor.header().isActive()) editor.openFrom(m_from->date());
+    // an editor already on a document keeps its list and the search shows that document
+    m_list.read(m_from->date(), form<TfrmClientFacturiExterne>().hasDocument() ? DocSearchList::EditorList::Keep
+                                                                               : DocSearchList::EditorList::Reread);
 }
 
-void TfrmClientFacturiExterne_Cauta::cauta() {
-    TfrmClientFacturiExterne& editor = form<TfrmClientFacturiExterne>();
-    BusyCursor busy;
-    editor.setEnabled(false);
-    struct Enable {
-        TfrmClientFacturiExterne& e;
-        ~Enable() { e.setEnabled(true); }
-    } enableAtEnd{editor};
-    editor.openFrom(m_from->date());
-}
+void TfrmClientFacturiExterne_Cauta::cauta() { m_list.read(m_from->date()); }
 
 } // namespace qir

@@ -16,8 +16,10 @@
 //
 // Other windows show an export invoice through the DocumentEditorWindow
 // contract: the list is re-read from the invoice's date and positioned on it.
-// TfrmClientFacturiExterne_Cauta is the search: the editor's own list from a date.
+// TfrmClientFacturiExterne_Cauta is the search: its own list of the invoices
+// from a date (the editor's list statement); the editor follows its current row.
 #include "app/DocEditorWindow.h"
+#include "app/DocSearchWindow.h"
 #include "app/WindowContracts.h"
 #include "core/Decimal.h"
 #include <QDate>
@@ -80,14 +82,20 @@ public:
     TfrmClientFacturiExterne_Cauta();
     void setFrom(const QDate& d);
     QDate from() const;
-    // The magnifier: the editor's list re-read from the date box.
+    // The magnifier: the search's list and the editor's read from the date box.
     void cauta();
+    grid::GridWidget& gridWidget() { return *m_grid; }
+    // A double click: the editor shown on the selected invoice.
+    void chooseCurrent() { m_list.choose(); }
 
 protected:
     void FormShow() override;
 
 private:
     QDateEdit* m_from = nullptr;
+    grid::GridWidget* m_grid = nullptr;
+    Dataset* m_ds = nullptr;
+    DocSearchList m_list;
 };
 
 } // namespace qir

@@ -777,7 +777,10 @@ void TfrmCmd_C::adrLivrare() {
 
 // ----------------------------------------------------------------- the order search
 
-TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
+TfrmCmd_Cauta::TfrmCmd_Cauta()
+    : Form(QStringLiteral("frmCmd_Cauta")),
+      m_ds(new Dataset(&form<TfrmCmd_C>().conn(), kHeaderSql, this)),
+      m_list(*m_ds, []() -> TDocEditorWindow& { return form<TfrmCmd_C>(); }) {
     setWindowTitle(QStringLiteral("Cautare Comenzi Client"));
     auto* root = new QVBoxLayout(this);
     const FromDateBar bar = addFromDateBar(this, root, [this] { cauta(); });
@@ -787,11 +790,11 @@ TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
     m_export = new QLabel(QStringLiteral(" "), this);
     top->addWidget(m_export, 1);
 
-    // the editor's own list, read-only
-    TfrmCmd_C& editor = form<TfrmCmd_C>();
+    // its own list, read-only
+    m_ds->setObjectName(QStringLiteral("dsCmdC"));
     m_grid = new grid::GridWidget(this);
     m_grid->setObjectName(QStringLiteral("CmdC"));
-    m_grid->setDataset(&editor.header(), false);
+    m_grid->setDataset(m_ds, false);
     grid::GridView& g = m_grid->grid();
     for (const char* f : {"data_doc", "nr_doc", "partener", "val_mon", "obs_txt", "com_int", "partener_punct_lucru", "ruta",
                           "comisionar", "moneda", "data_emitere", "data_livrare", "data_incep", "data_inchidere",
@@ -835,7 +838,7 @@ TfrmCmd_Cauta::TfrmCmd_Cauta() : Form(QStringLiteral("frmCmd_Cauta")) {
     bottom->addStretch();
     root->addLayout(bottom);
     if (auto* view = m_grid->findChild<QTreeView*>())
-        connect(view, &QTreeView::doubleClicked, this, [] { runGuarded([] { form<TfrmCmd_C>().showForm(); }); });
+        connect(view, &QTreeView::doubleClicked, this, [this] { runGuarded([this] { chooseCurrent(); }); });
 }
 
 void TfrmCmd_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
@@ -845,13 +848,9 @@ void TfrmCmd_Cauta::FormShow() {
     const QDate start = QDate::currentDate().addDays(-profile().gNrZileCautare);
     if (m_from->date() == QDate(1900, 1, 1)) setFrom(start);
     // a new showing always lists from the start date, whatever the box holds
-    form<TfrmCmd_C>().openFrom(start);
+    m_list.read(start);
 }
 
-void TfrmCmd_Cauta::cauta() {
-    TfrmCmd_C& editor = form<TfrmCmd_C>();
-    BusyCursor busy;
-    editor.openFrom(m_from->date());
-}
+void TfrmCmd_Cauta::cauta() { m_list.read(m_from->date()); }
 
 } // namespace qir

@@ -17,8 +17,10 @@
 //   and the opening of a generated note or invoice in its own editor through
 //   the DocumentEditorWindow contract.
 //
-// TfrmCmd_Cauta is the order search: the editor's own list from a date.
+// TfrmCmd_Cauta is the order search: its own list of the orders from a date
+// (the editor's list statement); the editor follows its current row.
 #include "app/DocEditorWindow.h"
+#include "app/DocSearchWindow.h"
 #include "core/Result.h"
 #include <QDate>
 #include <QString>
@@ -124,11 +126,13 @@ class TfrmCmd_Cauta : public Form {
     Q_OBJECT
 public:
     TfrmCmd_Cauta();
-    // The magnifier: the editor's list reloaded from the date box.
+    // The magnifier: the search's list and the editor's read from the date box.
     void cauta();
     void setFrom(const QDate& d);
     QDate from() const;
     grid::GridWidget& gridWidget() { return *m_grid; }
+    // A double click: the editor shown on the selected order.
+    void chooseCurrent() { m_list.choose(); }
 
 protected:
     void FormShow() override;
@@ -137,6 +141,8 @@ private:
     QDateEdit* m_from = nullptr;
     QLabel* m_export = nullptr;
     grid::GridWidget* m_grid = nullptr;
+    Dataset* m_ds = nullptr;
+    DocSearchList m_list;
 };
 
 } // namespace qir

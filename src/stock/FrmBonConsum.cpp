@@ -6,6 +6,7 @@
 #include "app/WindowRegistry.h"
 #include "app/WindowContracts.h"
 #include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
@@ -64,6 +65,11 @@ void openSideWindow(const QString& className, const DocumentLineRef& ref) {
 
 TfrmBonConsum& bc(TDocEditorWindow& w) { return static_cast<TfrmBonConsum&>(w); }
 
+// The vouchers from a date (the editor's list and its search's).
+const QString kBcListSql =
+    QStringLiteral("select * from doc where data_doc >= :pDataS and tip_doc='BC'  order by data_doc, tip_doc, nr_doc");
+QIR_SQL_STATEMENT("stock", "frmBonConsum/header", kBcListSql)
+
 DocEditorSpec bcSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmBonConsum");
@@ -73,8 +79,7 @@ DocEditorSpec bcSpec() {
     s.helpPage = QStringLiteral("frmStocBC.htm");
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
-    s.headerSql = QStringLiteral(
-        "select * from doc where data_doc >= :pDataS and tip_doc='BC'  order by data_doc, tip_doc, nr_doc");
+    s.headerSql = kBcListSql;
     s.workPointLimited = true;
     s.headerFields = {
         {"data_doc", "*Data", false, false, true}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},

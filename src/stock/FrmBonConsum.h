@@ -8,9 +8,8 @@
 // the printing (local report project Rv_Bon_Consum, report service), the
 // copy, the scanning start and the menu's items.
 //
-// TfrmBonConsum_Cauta is its search window: a read-only grid over the
-// editor's own header list, reloaded from a date; choosing a row positions
-// the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
+// TfrmBonConsum_Cauta is its search window: a read-only grid over its own
+// list of the vouchers from a date; choosing a row positions the editor on it. TfrmBSI is the pick list of the "SerieP" codes.
 #include "app/DocEditorWindow.h"
 #include "app/DocSearchWindow.h"
 #include "core/report/ReportLayout.h"

@@ -4,6 +4,8 @@
 // from another window.
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
@@ -217,6 +219,69 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
     EXPECT_EQ(w.key().nrDoc, "E-NEW");
     EXPECT_EQ(dialogs.messages.value(0), "Tastati Commit sau RollBack");
     w.cancelHeader();
+}
+
+// The search keeps its own list of the invoices: showing it leaves the editor
+// on its invoice; "cauta" lists from its date; the row the operator moves to
+// is the editor's invoice (its list read again from the search's date when
+// the invoice is not in it); an invoice being edited is neither moved nor lost.
+TEST_F(ExportInvoiceTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
+    const QDate today = QDate::currentDate();
+    const QDate f1 = today.addDays(-20), f2 = today.addDays(-10);
+    for (const auto& [d, nr] : QList<QPair<QDate, QString>>{{f1, "S1"}, {f2, "S2"}, {today, "S3"}})
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
+                         "values (:d, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
+                         {{"d", Value(d)}, {"n", Value(nr)}});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                     "values (:d, 'FactCE', 'S2', 1, 'A', 'BUC', 1, 10, 0)", {{"d", Value(f2)}});
+    TfrmClientFacturiExterne& w = editor();
+    w.openFrom(f1);
+    ASSERT_TRUE(w.openDocument({f1, "FactCE", "S1"}));
+    auto& s = form<TfrmClientFacturiExterne_Cauta>();
+    s.setFrom(f2);
+    s.showForm();
+    auto listed = [&s] {
+        grid::GridView& g = s.gridWidget().grid();
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r) out << g.cell(r, g.columnIndex("nr_doc")).asString();
+        return out;
+    };
+    auto select = [&](const QString& nr) { s.gridWidget().grid().setFocusedRow(int(listed().indexOf(nr))); };
+    // shown: its own list from its date; the editor keeps its list and its invoice
+    EXPECT_EQ(listed(), QStringList({"S2", "S3"}));
+    EXPECT_EQ(w.key().nrDoc, "S1");
+    EXPECT_EQ(w.listFrom(), f1);
+    Dataset* own = s.gridWidget().grid().dataset();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, &w.header());
+    // the row moved to is the editor's invoice, with its lines
+    select("S2");
+    EXPECT_EQ(w.key().nrDoc, "S2");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    w.header().first();
+    EXPECT_EQ(own->asString("nr_doc"), "S2");   // the editor moves alone
+    // "cauta" from a date: both lists from it, on the last invoice
+    s.setFrom(f1);
+    s.cauta();
+    EXPECT_EQ(listed(), QStringList({"S1", "S2", "S3"}));
+    EXPECT_EQ(w.key().nrDoc, "S3");
+    w.openFrom(today);
+    select("S1");
+    EXPECT_EQ(w.key().nrDoc, "S1");
+    EXPECT_EQ(w.listFrom(), f1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    // an invoice being edited stays; the double click says the guard's text
+    w.header().edit();
+    w.header().setValue("obs_txt", "in lucru");
+    select("S3");
+    EXPECT_EQ(w.key().nrDoc, "S1");
+    s.chooseCurrent();
+    EXPECT_EQ(dialogs.messages, QStringList({"Tastati Commit sau RollBack"}));
+    ASSERT_TRUE(w.header().isEditing());
+    EXPECT_EQ(w.header().asString("obs_txt"), "in lucru");
+    w.cancelHeader();
+    s.chooseCurrent();
+    EXPECT_EQ(w.key().nrDoc, "S3");
 }
 
 // The origin of a line from the partner's advance and guarantee lines: what

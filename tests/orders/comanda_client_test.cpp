@@ -5,6 +5,7 @@
 #include "app/FrmGenerareParametrii.h"
 #include "app/QueryWindow.h"
 #include "app/WindowContracts.h"
+#include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaGenerare.h"
@@ -833,6 +834,66 @@ TEST_F(OrderEditorTest, SearchListsOrdersFromItsDateAndFromTodayAtEachShowing) {
     s.showForm();
     EXPECT_EQ(w.header().recordCount(), 1);
     EXPECT_EQ(s.from(), kCmd);
+}
+
+// The search keeps its own list of the orders: the editor follows the row the
+// operator moves to (its list read again from the search's date when the
+// order is not in it); an order being edited is neither moved nor lost.
+TEST_F(OrderEditorTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
+    const QDate f1(2027, 3, 1), f2(2027, 3, 2), f3(2027, 3, 3);   // after every other order
+    for (const auto& [d, nr] : QList<QPair<QDate, QString>>{{f1, "S1"}, {f2, "S2"}, {f3, "S3"}})
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, magazie_sursa, moneda, curs) "
+                         "values (:d, 'Cmd_C', :nr, 'QIR', 'Client Cmd', 'CM1', 'Lei', 1)",
+                         {{"d", Value(d)}, {"nr", Value(nr)}});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) "
+                     "values (:d, 'Cmd_C', 'S2', 1, 'Cmd A', 'BUC', 1, 100, 19)", {{"d", Value(f2)}});
+    TfrmCmd_C& w = editor();
+    auto& s = form<TfrmCmd_Cauta>();
+    s.showForm();
+    auto listed = [&s] {
+        grid::GridView& g = s.gridWidget().grid();
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r) out << g.cell(r, g.columnIndex("nr_doc")).asString();
+        return out;
+    };
+    auto select = [&](const QString& nr) { s.gridWidget().grid().setFocusedRow(int(listed().indexOf(nr))); };
+    // from a date: those orders, in the search and the editor, on the last
+    s.setFrom(f2);
+    s.cauta();
+    EXPECT_EQ(listed(), QStringList({"S2", "S3"}));
+    EXPECT_EQ(w.listFrom(), f2);
+    EXPECT_EQ(w.key().nrDoc, "S3");
+    s.setFrom(f1);
+    s.cauta();
+    EXPECT_EQ(listed(), QStringList({"S1", "S2", "S3"}));
+    // two lists: the editor moves alone
+    Dataset* own = s.gridWidget().grid().dataset();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, &w.header());
+    w.header().first();
+    EXPECT_EQ(own->asString("nr_doc"), "S3");
+    // the row moved to is the editor's order, with its lines
+    select("S2");
+    EXPECT_EQ(w.key().nrDoc, "S2");
+    EXPECT_EQ(w.lines().recordCount(), 1);
+    w.openFrom(f3);
+    select("S1");
+    EXPECT_EQ(w.key().nrDoc, "S1");
+    EXPECT_EQ(w.listFrom(), f1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    // an order being edited stays; the double click says the guard's text
+    w.header().edit();
+    w.header().setValue("obs_txt", "in lucru");
+    select("S3");
+    EXPECT_EQ(w.key().nrDoc, "S1");
+    s.chooseCurrent();
+    EXPECT_EQ(dialogs.messages, QStringList({"Tastati Commit sau RollBack"}));
+    ASSERT_TRUE(w.header().isEditing());
+    w.saveHeader();
+    EXPECT_EQ(db().scalar("select obs_txt from doc where tip_doc = 'Cmd_C' and nr_doc = 'S1'").asString(), "in lucru");
+    // saved: the choice moves it
+    s.chooseCurrent();
+    EXPECT_EQ(w.key().nrDoc, "S3");
 }
 
 } // namespace

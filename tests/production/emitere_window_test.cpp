@@ -459,6 +459,64 @@ insert into obiect_urm_chelt_contor_det values
     EXPECT_EQ(dlg.messages.last(), "Magazie necompletata! Se refuza emiterea bonurilor!");
 }
 
+// The device search keeps its own list: the device window follows the row the
+// operator moves to, with its readings (a device added since the window read
+// its list is read again); a device being edited is neither moved nor lost.
+TEST_F(EmitereWindows, MeteredDeviceSearchMovesTheDeviceWindowWithItsOwnList) {
+    db().execScript(R"(
+insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, emitent) values
+  ('WS1', 'Aparate cu contor', 'QIR'), ('WS2', 'Aparate cu contor', 'QIR');
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire, emitent) values
+  ('WS2', 'A', '2026-12-03', 'QIR'), ('WS2', 'A', '2026-12-04', 'QIR');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Aparate cu contorizare");
+    TfrmAparateContor& w = form<TfrmAparateContor>();
+    auto& s = form<TfrmAparateContorCauta>();
+    ASSERT_TRUE(s.isVisible());
+    Dataset& own = s.dsCauta();
+    ASSERT_NE(&own, &w.dsObiect());
+    auto* g = s.findChild<grid::GridWidget*>("gridCauta");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->grid().dataset(), &own);
+    auto select = [&](const QString& nr) {
+        for (int r = 0; r < g->grid().rowCount(); ++r)
+            if (g->grid().cell(r, g->grid().columnIndex("nr_obiect")).asString() == nr) {
+                g->grid().setFocusedRow(r);
+                return true;
+            }
+        return false;
+    };
+    // shown on the device window's device; the row moved to is the window's device, with its readings
+    EXPECT_EQ(own.asString("nr_obiect"), w.currentDevice());
+    ASSERT_TRUE(select("WS2"));
+    EXPECT_EQ(w.currentDevice(), "WS2");
+    EXPECT_EQ(w.dsCitiri().recordCount(), 2);
+    ASSERT_TRUE(select("WS1"));
+    EXPECT_EQ(w.currentDevice(), "WS1");
+    EXPECT_EQ(w.dsCitiri().recordCount(), 0);
+    // the device window moves alone
+    ASSERT_TRUE(w.dsObiect().locate("nr_obiect", Value(QString("WS2"))));
+    EXPECT_EQ(own.asString("nr_obiect"), "WS1");
+    // a device added since: the search shown again lists it, the window reads it when moved to it
+    db().execCommand("insert into obiect_urm_chelt (nr_obiect, tip_obiect_urm_chelt, emitent) "
+                     "values ('WS3', 'Aparate cu contor', 'QIR')");
+    s.hide();
+    s.showForm();
+    EXPECT_EQ(own.asString("nr_obiect"), "WS2");   // on the window's device
+    ASSERT_TRUE(select("WS3"));
+    EXPECT_EQ(w.currentDevice(), "WS3");
+    // a device being edited stays, its edit kept and saved afterwards
+    w.dsObiect().edit();
+    w.dsObiect().setValue("den_obiect", QString("in lucru"));
+    ASSERT_TRUE(select("WS1"));
+    EXPECT_EQ(w.currentDevice(), "WS3");
+    ASSERT_TRUE(w.dsObiect().isEditing());
+    w.dsObiect().post();
+    EXPECT_EQ(scalar("select den_obiect from obiect_urm_chelt where nr_obiect = 'WS3'"), "in lucru");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
 // Every look-up of the device window copies the chosen key; the fixed assets
 // offered are those still in use; the reading's reader and the line's
 // article (with its sale price) come from their lists.

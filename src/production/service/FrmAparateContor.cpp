@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace qir {
@@ -273,12 +274,37 @@ int TfrmAparateContor::generareArticoleCitireNoua() {
 
 // ----------------------------------------------------------------- device list
 
+bool TfrmAparateContor::showDevice(const QString& nrObiect) {
+    if (nrObiect.isEmpty()) return false;
+    if (currentDevice() == nrObiect) return true;
+    if (m_obiect->isEditing() || m_citiri->isEditing() || m_det->isEditing()) return false;
+    const Value key(nrObiect);
+    if (m_obiect->isActive() && m_obiect->locate(QStringLiteral("nr_obiect"), key)) return true;
+    // added since the list was read
+    if (m_obiect->isActive()) m_obiect->refresh();
+    else m_obiect->open();
+    return m_obiect->locate(QStringLiteral("nr_obiect"), key);
+}
+
+QString TfrmAparateContor::currentDevice() const {
+    if (!m_obiect->isActive() || m_obiect->isEmpty()) return {};
+    return m_obiect->asString(QStringLiteral("nr_obiect"));
+}
+
 TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmAparateContorCauta")) {
     setTranslated(false);   // its captions stay as designed in every language
     setWindowTitle(QStringLiteral("Cautare Aparate cu contorizare"));
     auto* root = new QVBoxLayout(this);
-    TfrmAparateContor& ap = form<TfrmAparateContor>();
-    auto* g = gridOver(this, &ap.dsObiect(), QStringLiteral("gridCauta"),
+    // its own list of the devices (the device window's statement); the device
+    // window follows its current row
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), kObiect, this);
+    m_ds->setObjectName(QStringLiteral("dsobiect_urm_chelt_cauta"));
+    // read only; the table names the column rights of the grid
+    m_ds->setUpdateTable(QStringLiteral("obiect_urm_chelt"), {QStringLiteral("nr_obiect")});
+    m_ds->afterScroll += [this](Dataset& d) {
+        if (!m_quiet && !d.isEmpty()) form<TfrmAparateContor>().showDevice(d.asString(QStringLiteral("nr_obiect")));
+    };
+    auto* g = gridOver(this, m_ds, QStringLiteral("gridCauta"),
                        {{"nr_obiect", "nr_obiect"}, {"tip_obiect_urm_chelt_grupa", "grupa"},
                         {"tip_obiect_urm_chelt_subgrupa", "subgrupa"}, {"emitent", "emitent"}, {"loc", "loc"},
                         {"com_int", "com_int"}, {"magazie", "magazie"}, {"nr_inv", "nr_inv"},
@@ -287,6 +313,19 @@ TfrmAparateContorCauta::TfrmAparateContorCauta() : Form(QStringLiteral("frmApara
     g->setReadOnly(true);
     root->addWidget(g, 1);
     resize(900, 400);
+}
+
+void TfrmAparateContorCauta::FormShow() {
+    TfrmAparateContor& ap = form<TfrmAparateContor>();
+    {
+        QScopedValueRollback<bool> quiet(m_quiet, true);
+        if (m_ds->isActive()) m_ds->refresh();
+        else m_ds->open();
+        if (m_ds->isEmpty()) return;
+        const QString current = ap.currentDevice();
+        if (!current.isEmpty() && m_ds->locate(QStringLiteral("nr_obiect"), Value(current))) return;
+    }
+    ap.showDevice(m_ds->asString(QStringLiteral("nr_obiect")));
 }
 
 // ----------------------------------------------------------------- invoice dialog

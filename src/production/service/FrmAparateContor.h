@@ -6,8 +6,8 @@
 // and the client invoice of the first reading without one, each by one
 // database call that also marks the reading, and prepares new readings by
 // copying the lines of the spiral's previous reading. TfrmAparateContorCauta
-// lists the devices on the device window's own dataset; TfrmNrDoc asks the
-// date and number of the invoice.
+// lists the devices in its own list and moves the device window with
+// showDevice; TfrmNrDoc asks the date and number of the invoice.
 #include "core/Window.h"
 #include <QDate>
 
@@ -37,6 +37,12 @@ public:
     bool alege(const QString& control);
     // The reading line's article button: the article and its sale price.
     bool alegeArticol();
+    // The device of the search's row made current (the list read again when
+    // it is not in it); false, nothing moved, while an edit is pending or
+    // when the device is not there.
+    bool showDevice(const QString& nrObiect);
+    // The current device's number (empty without one).
+    QString currentDevice() const;
 
 protected:
     void FormShow() override;
@@ -54,6 +60,15 @@ class TfrmAparateContorCauta : public Form {
     Q_OBJECT
 public:
     TfrmAparateContorCauta();
+    Dataset& dsCauta() { return *m_ds; }
+
+protected:
+    // The devices read again, on the device window's current one.
+    void FormShow() override;
+
+private:
+    Dataset* m_ds = nullptr;
+    bool m_quiet = false;   // reading: the device window is not moved meanwhile
 };
 
 class TfrmNrDoc : public Form {

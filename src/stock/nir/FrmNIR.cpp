@@ -7,6 +7,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
@@ -85,6 +86,13 @@ DocCommand unguarded(const char* caption, std::function<void(TfrmNIR&)> f) {
     return {QString::fromUtf8(caption), false, [f](TDocEditorWindow& w) { f(nir(w)); }};
 }
 
+// The receipts from a date (the editor's list and its search's): every
+// note but the markup ones.
+const QString kNirListSql = QStringLiteral(
+    "select * from doc where data_doc >= :pDataS and tip_doc = 'NIR' and (tip_doc_fel is null or "
+    "tip_doc_fel <> 'Adaos Comercial') order by data_doc, tip_doc, nr_doc");
+QIR_SQL_STATEMENT("stock", "frmNIR/header", kNirListSql)
+
 DocEditorSpec nirSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmNIR");
@@ -94,9 +102,7 @@ DocEditorSpec nirSpec() {
     s.helpPage = QStringLiteral("frmStocNIR.htm");
     s.role = ConnectionRole::ConQIR;
     s.mode = DocHeaderMode::ListFromDate;
-    s.headerSql = QStringLiteral(
-        "select * from doc where data_doc >= :pDataS and tip_doc = 'NIR' and (tip_doc_fel is null or "
-        "tip_doc_fel <> 'Adaos Comercial') order by data_doc, tip_doc, nr_doc");
+    s.headerSql = kNirListSql;
     s.workPointLimited = true;   // an operator bound to a work point sees its receipts only
     s.headerFields = {
         {"data_doc", "*Data"}, {"nr_doc", "*Numar"}, {"tip_doc", "Tip", true},

@@ -16,8 +16,8 @@
 //    RvIesiri: "Iesiri_Nir"), the report-service print, the reception
 //    commission and the postings.
 //
-// TfrmNir_Cauta is its search window: the editor's own header list, re-read
-// from a date and filtered by a column.
+// TfrmNir_Cauta is its search window: its own list of the notes from a date
+// (the editor's list statement), filtered by a column; the editor follows it.
 #include "app/DocEditorWindow.h"
 #include "app/DocSearchWindow.h"
 #include "app/DocumentContracts.h"
@@ -118,7 +118,7 @@ private:
     bool m_rescaling = false;
 };
 
-// "frmNir_Cauta": the editor's header list from a date ("De la:"), filtered
+// "frmNir_Cauta": the notes from a date ("De la:") in its own list, filtered
 // by a column; the chosen row is the editor's current note. A member of the
 // document-search family (app/DocSearchWindow.h).
 class TfrmNir_Cauta : public TDocSearchWindow {
