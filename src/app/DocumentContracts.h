@@ -2,14 +2,14 @@
 // Contracts of the windows a document editor of another area opens on its
 // document (see WindowContracts.h for the rule): the delivery-details dialog
 // and the local print of a document by its own editor.
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace qir {
-
-class Dataset;
 
 // --- delivery details of a document: TfrmClientFacturiInterneAdrLivrare ----
 // The caller loads the dialog with its header's values (by column:
@@ -43,14 +43,24 @@ public:
 // --- the lot offer of a document, discharged when the operator accepts it:
 // TfrmOfertaStocFIFO_Pg (the native session), TfrmOfertaStocFIFO (the older) --
 
+// The document the offer discharges and the header values it needs, read by
+// the caller from its own header.
+struct OfferDocument {
+    DocumentKey key;
+    QString magazieSursa;   // the warehouse of the availability pre-check
+    QString magazieDest;    // where the discharged goods are received (the configured companies)
+};
+
 class StockOfferWindow {
 public:
     virtual ~StockOfferWindow() = default;
-    // The offer of the document `header` is on (it is re-read after the
-    // discharge), proposed by the same-day proposal when `sameDay`; shown
-    // without waiting, or refused with its own message. `opener`: the
-    // calling window's name.
-    virtual void offerDocument(Dataset& header, bool sameDay, const QString& opener) = 0;
+    // The offer of the document `doc`, proposed by the same-day proposal when
+    // `sameDay`; shown without waiting, or refused with its own message.
+    // `opener`: the calling window's name. `reread` runs after the discharge
+    // (the caller re-reads its header; a caller that may be gone by then
+    // guards itself).
+    virtual void offerDocument(const OfferDocument& doc, bool sameDay, const QString& opener,
+                               std::function<void()> reread) = 0;
 };
 
 } // namespace qir

@@ -739,8 +739,11 @@ void TfrmAVZ_C_::dischargeByOffer() {
     }
     rebateLines();
     const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
-    contractOf<StockOfferWindow>(offer).offerDocument(header(), ownCompanyIn(AvzCompanyLists::get().sameDay),
-                                                      docSpec().name);
+    contractOf<StockOfferWindow>(offer).offerDocument(
+        {key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
+        ownCompanyIn(AvzCompanyLists::get().sameDay), docSpec().name, [w = QPointer<TfrmAVZ_C_>(this)] {
+            if (w) w->refreshHeader();
+        });
 }
 
 } // namespace qir

@@ -66,8 +66,13 @@ void TfrmClientFacturiInterne_pg::rebateLines() {
 void TfrmClientFacturiInterne_pg::scadStocCuOferta() {
     BusyCursor busy;
     rebateLines();
+    const Dataset& h = header();
     contractOf<StockOfferWindow>(QStringLiteral("TfrmOfertaStocFIFO_Pg"))
-        .offerDocument(header(), false, QStringLiteral("TfrmClientFacturiInterne_pg"));
+        .offerDocument({key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
+                       false, QStringLiteral("TfrmClientFacturiInterne_pg"),
+                       [w = QPointer<TfrmClientFacturiInterne_pg>(this)] {
+                           if (w) w->refreshHeader();
+                       });
 }
 
 void TfrmClientFacturiInterne_pg::afterScadStoc(bool succeeded) {

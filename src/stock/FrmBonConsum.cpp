@@ -70,6 +70,27 @@ const QString kBcListSql =
     QStringLiteral("select * from doc where data_doc >= :pDataS and tip_doc='BC'  order by data_doc, tip_doc, nr_doc");
 QIR_SQL_STATEMENT("stock", "frmBonConsum/header", kBcListSql)
 
+// A window over its own rows of the voucher: the editor's pending edits saved
+// first (the window opens the stored voucher, on the editor's current line),
+// the voucher and its lines re-read after it closes.
+void showOnVoucher(TDocEditorWindow& w, TBonConsumSatellite& s) {
+    if (!w.hasDocument()) return;
+    if (w.hasPendingEdits()) w.saveHeader();   // the pending line, then the header
+    const int scv = w.lines().isActive() && !w.lines().isEmpty() ? w.lines().asInt(QStringLiteral("scv")) : 0;
+    std::exception_ptr failure;
+    try {
+        s.showOn(w.key(), scv);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    w.refreshHeader();
+    if (w.lines().isActive()) {
+        w.lines().refresh();
+        if (scv > 0) w.lines().locate(QStringLiteral("scv"), scv);   // the operator's line again
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 DocEditorSpec bcSpec() {
     DocEditorSpec s;
     s.name = QStringLiteral("frmBonConsum");
@@ -204,10 +225,12 @@ DocEditorSpec bcSpec() {
          },
          QStringLiteral("Operatiune refuzata! Data operarii anterioara perioadei contabile")}};
     s.stock.offer = [](TDocEditorWindow& w) {
-        auto& o = form<TfrmOfertaStocFIFO>();
-        o.vFrm = QStringLiteral("frmBonConsum");
-        o.v_dsdoc = &w.header();
-        o.scad_stoc_oferta();
+        const Dataset& h = w.header();
+        form<TfrmOfertaStocFIFO>().offerDocument(
+            {w.key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))}, false,
+            QStringLiteral("frmBonConsum"), [e = QPointer<TDocEditorWindow>(&w)] {
+                if (e) e->refreshHeader();
+            });
     };
     const DocRefusal operated{[](const TDocEditorWindow& w) { return isSet(w, "data_stoc"); }, kStergere};
     s.deleteLinesCaption = QStringLiteral("Stergere Pozitii Bon");
@@ -226,17 +249,20 @@ DocEditorSpec bcSpec() {
         {QStringLiteral("Listare Bon Operat "), true, [](TDocEditorWindow& w) { bc(w).printOperated(); }},
         {QStringLiteral(" BC (WebService) "), false, [](TDocEditorWindow& w) { bc(w).printWebService(); }},
         {QStringLiteral("Cautare"), true, [](TDocEditorWindow&) { form<TfrmBonConsum_Cauta>().showForm(); }},
-        {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow&) { form<TfrmComisieReceptieBC>().showModal(); }},
+        {QStringLiteral("Comisia de Receptie"), false, [](TDocEditorWindow& w) {
+             if (w.hasDocument() && w.hasPendingEdits()) w.saveHeader();   // the members go on the stored voucher
+             form<TfrmComisieReceptieBC>().showOn(w.key());
+         }},
         {QStringLiteral("Scanari"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              const DocumentKey k = w.key();
              openSideWindow(QStringLiteral("TfrmVerifStocTerminaleMobile"), {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
          }},
         {QStringLiteral("Propunere Contare"), false, [](TDocEditorWindow& w) {
-             if (w.hasDocument()) form<TfrmPropunere_ContareBC>().showModal();
+             showOnVoucher(w, form<TfrmPropunere_ContareBC>());
          }},
         {QStringLiteral("Postcalcul"), false, [](TDocEditorWindow& w) {
-             if (w.hasDocument()) form<TfrmPostcalcul_BC>().showModal();
+             showOnVoucher(w, form<TfrmPostcalcul_BC>());
          }},
         {QStringLiteral("Incepe"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument() || !w.header().isNull(QStringLiteral("data_incepe_scanare"))) return;
@@ -581,7 +607,6 @@ TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {}
 TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisieReceptieBC")) {
     setWindowTitle(QStringLiteral("frmComisieReceptieBC"));
     setCloseText(CloseText::ApasatiCommit);
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
                        QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
                                       "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
@@ -590,16 +615,11 @@ TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisie
     m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
                          {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                           QStringLiteral("scv")});
-    m_ds->setMaster(&editor.header(), {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
-                                       {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
-                                       {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}},
-                    false);
-    m_ds->onNewRecord += [&editor](Dataset& d) {
-        if (!editor.hasDocument() || editor.header().isEditing()) throw AbortSilently();
-        const DocumentKey k = editor.key();
-        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+    m_ds->onNewRecord += [this](Dataset& d) {
+        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently();   // no voucher
+        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
         int scv = 0;   // after the largest: a deleted member's number is not given again
         for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
         d.setValue(QStringLiteral("scv"), scv + 1);
@@ -616,9 +636,15 @@ TfrmComisieReceptieBC::TfrmComisieReceptieBC() : Form(QStringLiteral("frmComisie
     watchDataset(m_ds, grid);
 }
 
+void TfrmComisieReceptieBC::showOn(const DocumentKey& key) {
+    m_key = key;
+    showModal();
+}
+
 void TfrmComisieReceptieBC::FormShow() {
-    if (m_ds->isActive()) m_ds->refresh();
-    else m_ds->open();
+    m_ds->close();
+    setKey(*m_ds, m_key);
+    m_ds->open();
 }
 
 TfrmProduseAsociate::TfrmProduseAsociate() : Form(QStringLiteral("frmProduseAsociate")) {

@@ -85,20 +85,23 @@ public:
     TfrmBonConsum_Cauta();
 };
 
-// The reception commission of the editor's current voucher: its members in
-// order, typed by the operator; a new member takes the next number after the
-// largest.
+// The reception commission of a voucher (the editor hands its key): its
+// members in order, typed by the operator; a new member takes the next number
+// after the largest.
 class TfrmComisieReceptieBC : public Form {
     Q_OBJECT
 public:
     TfrmComisieReceptieBC();
     Dataset& dsComisiaReceptie() { return *m_ds; }
+    // Shown modally on the voucher's members (none to add without a voucher).
+    void showOn(const DocumentKey& key);
 
 protected:
     void FormShow() override;
 
 private:
     Dataset* m_ds = nullptr;
+    DocumentKey m_key;
 };
 
 // The client-order lines of the voucher's internal order (read-only).

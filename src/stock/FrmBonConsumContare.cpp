@@ -1,23 +1,41 @@
 #include "stock/FrmBonConsumContare.h"
+#include "app/DocPickSources.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
+#include "core/Session.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
-#include "app/WindowContracts.h"
-#include "stock/FrmBonConsum.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qir {
 
 namespace {
 
-// "nr_doc" and "data_doc" of the editor's voucher, read-only.
+const QString kVoucher = QStringLiteral(
+    "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
+const QString kVoucherLines = QStringLiteral(
+    "select * from doc_poz where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc order by scv");
+QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc", kVoucher)
+QIR_SQL_STATEMENT("stock", "bc/satellite/dsDoc_Poz", kVoucherLines)
+
+const QStringList kKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+
+void setKey(Dataset& ds, const DocumentKey& k) {
+    ds.setParam(QStringLiteral("data_doc"), k.dataDoc);
+    ds.setParam(QStringLiteral("tip_doc"), k.tipDoc);
+    ds.setParam(QStringLiteral("nr_doc"), k.nrDoc);
+}
+
+// "nr_doc" and "data_doc" of the voucher, read-only.
 QWidget* voucherBox(QWidget* parent, FieldBinder* binder, QGridLayout*& layout) {
     auto* box = new QWidget(parent);
     layout = new QGridLayout(box);
@@ -33,13 +51,13 @@ QWidget* voucherBox(QWidget* parent, FieldBinder* binder, QGridLayout*& layout) 
     return box;
 }
 
-// The editor's lines: scv, articol, pret and cant read-only, then the given
+// The voucher's lines: scv, articol, pret and cant read-only, then the given
 // columns, each with a "..." running `pick` on the clicked row.
-grid::GridWidget* linesGrid(QWidget* parent, TfrmBonConsum& editor, const QStringList& buttons,
-                            const QStringList& plain, const std::function<void(const QString&)>& pick) {
+grid::GridWidget* linesGrid(QWidget* parent, Dataset* lines, const QStringList& buttons, const QStringList& plain,
+                            const std::function<void(const QString&)>& pick) {
     auto* g = new grid::GridWidget(parent);
     g->setObjectName(QStringLiteral("gridPozitii"));
-    g->setDataset(&editor.lines(), false);
+    g->setDataset(lines, false);
     grid::GridView& v = g->grid();
     for (const char* f : {"scv", "articol", "pret", "cant"}) v.addColumn(QString::fromLatin1(f), QString::fromLatin1(f)).readOnly = true;
     for (const QString& f : buttons) {
@@ -56,33 +74,89 @@ grid::GridWidget* linesGrid(QWidget* parent, TfrmBonConsum& editor, const QStrin
     return g;
 }
 
+// The post-calculation's "..." pickers: the lists of the editor's pickers of
+// the same fields, with the same copies.
+struct PostcalcPick {
+    DocPart part;
+    const char* field;
+    const char* list;
+    QList<DocCopy> copy;
+};
+
+const QList<PostcalcPick>& postcalcPicks() {
+    static const QList<PostcalcPick> picks = {
+        {DocPart::Header, "com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {DocPart::Header, "loc", "TfrmLoc", {{"loc", "loc"}}},
+        {DocPart::Lines, "com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {DocPart::Lines, "loc", "TfrmLoc", {{"loc", "loc"}}},
+        {DocPart::Lines, "gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+    };
+    return picks;
+}
+
 } // namespace
+
+// ----------------------------------------------------------------- the voucher's own rows
+
+TBonConsumSatellite::TBonConsumSatellite(const QString& name) : Form(name) {
+    setWindowTitle(name);
+    // the editor's connection role (conQIR)
+    Connection* c = roleConnection(ConnectionRole::ConQIR);
+    m_header = new Dataset(c, kVoucher, this);
+    m_header->setObjectName(QStringLiteral("dsDoc"));
+    m_header->setUpdateTable(QStringLiteral("doc"), kKey);
+    m_lines = new Dataset(c, kVoucherLines, this);
+    m_lines->setObjectName(QStringLiteral("dsDoc_Poz"));
+    m_lines->setUpdateTable(QStringLiteral("doc_poz"), kKey + QStringList{QStringLiteral("scv")});
+}
+
+void TBonConsumSatellite::showOn(const DocumentKey& key, int scv) {
+    m_key = key;
+    for (Dataset* d : {m_header, m_lines}) {
+        d->close();
+        setKey(*d, key);
+        d->open();
+    }
+    if (scv > 0) m_lines->locate(QStringLiteral("scv"), scv);
+    showModal();
+    postPending();   // closed without the closing's own post (a hidden window)
+    m_lines->close();
+    m_header->close();
+}
+
+void TBonConsumSatellite::postPending() {
+    for (auto* g : findChildren<grid::GridWidget*>()) g->commitEditor();   // typed text is not lost
+    if (m_lines->isEditing()) m_lines->post();
+    if (m_header->isEditing()) m_header->post();
+}
+
+void TBonConsumSatellite::done(int r) {
+    if (!runGuarded([this] { postPending(); })) return;
+    Form::done(r);
+}
 
 // ----------------------------------------------------------------- posting proposal
 
-TfrmPropunere_ContareBC::TfrmPropunere_ContareBC() : Form(QStringLiteral("frmPropunere_ContareBC")) {
-    setWindowTitle(QStringLiteral("frmPropunere_ContareBC"));
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
+TfrmPropunere_ContareBC::TfrmPropunere_ContareBC() : TBonConsumSatellite(QStringLiteral("frmPropunere_ContareBC")) {
     auto* root = new QVBoxLayout(this);
-    auto* binder = new FieldBinder(&editor.header(), this);
+    auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;
     root->addWidget(voucherBox(this, binder, top));
     auto* box = new QGroupBox(QStringLiteral(" Conturi Cheltuiala "), this);
     auto* bl = new QVBoxLayout(box);
-    m_grid = linesGrid(box, editor, {QStringLiteral("conts")}, {QStringLiteral("conta")},
+    m_grid = linesGrid(box, m_lines, {QStringLiteral("conts")}, {QStringLiteral("conta")},
                        [this](const QString&) { pickAccount(); });
     bl->addWidget(m_grid);
     root->addWidget(box, 1);
 }
 
 bool TfrmPropunere_ContareBC::pickAccount() {
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
-    if (editor.lines().isEmpty() && !editor.lines().isEditing()) return false;
+    Dataset& lines = *m_lines;
+    if (!lines.isActive() || (lines.isEmpty() && !lines.isEditing())) return false;
     // the filter is taken off again whatever the answer
     const std::optional<AccountPair> c =
         contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("60%"));
     if (!c) return false;
-    Dataset& lines = editor.lines();
     if (!lines.isEditing()) lines.edit();
     lines.setValue(QStringLiteral("conts"), Value(c->conts));
     lines.setValue(QStringLiteral("conta"), Value(c->conta));
@@ -91,11 +165,9 @@ bool TfrmPropunere_ContareBC::pickAccount() {
 
 // ----------------------------------------------------------------- post-calculation
 
-TfrmPostcalcul_BC::TfrmPostcalcul_BC() : Form(QStringLiteral("frmPostcalcul_BC")) {
-    setWindowTitle(QStringLiteral("frmPostcalcul_BC"));
-    TfrmBonConsum& editor = form<TfrmBonConsum>();
+TfrmPostcalcul_BC::TfrmPostcalcul_BC() : TBonConsumSatellite(QStringLiteral("frmPostcalcul_BC")) {
     auto* root = new QVBoxLayout(this);
-    auto* binder = new FieldBinder(&editor.header(), this);
+    auto* binder = new FieldBinder(m_header, this);
     QGridLayout* top = nullptr;
     root->addWidget(voucherBox(this, binder, top));
     int row = 1;
@@ -113,19 +185,33 @@ TfrmPostcalcul_BC::TfrmPostcalcul_BC() : Form(QStringLiteral("frmPostcalcul_BC")
         top->addWidget(b, row, 3);
         ++row;
     }
-    m_grid = linesGrid(this, editor,
+    m_grid = linesGrid(this, m_lines,
                        {QStringLiteral("com_int"), QStringLiteral("loc"), QStringLiteral("gr_chelt_ven_postc")}, {},
                        [this](const QString& f) { pickLine(f); });
     root->addWidget(m_grid, 1);
 }
 
-bool TfrmPostcalcul_BC::pickHeader(const QString& field) {
-    return form<TfrmBonConsum>().runPicker(DocPart::Header, field);
+namespace {
+// Picks from the list of `part`'s `field` and copies into `ds` (put in edit);
+// false when there is no such picker, no row to take it or no "Ok".
+bool postcalcPick(DocPart part, const QString& field, Dataset& ds) {
+    const auto& picks = postcalcPicks();
+    const auto it = std::find_if(picks.begin(), picks.end(), [&](const PostcalcPick& p) {
+        return p.part == part && field == QLatin1String(p.field);
+    });
+    if (it == picks.end()) return false;
+    if (!ds.isActive() || (!ds.isEditing() && ds.isEmpty())) return false;
+    const DocPickSource src = codeListSource(QString::fromLatin1(it->list));
+    if (!src.pick()) return false;
+    if (!ds.isEditing()) ds.edit();
+    for (const DocCopy& c : it->copy) ds.setValue(c.to, src.value(c.from));
+    return true;
 }
+} // namespace
 
-bool TfrmPostcalcul_BC::pickLine(const QString& field) {
-    return form<TfrmBonConsum>().runPicker(DocPart::Lines, field);
-}
+bool TfrmPostcalcul_BC::pickHeader(const QString& field) { return postcalcPick(DocPart::Header, field, *m_header); }
+
+bool TfrmPostcalcul_BC::pickLine(const QString& field) { return postcalcPick(DocPart::Lines, field, *m_lines); }
 
 QIR_REGISTER_WINDOW(TfrmPropunere_ContareBC)
 QIR_REGISTER_WINDOW(TfrmPostcalcul_BC)

@@ -71,17 +71,15 @@ void TOfertaStocFIFO::setPrepareStatement(const QString& s) {
     m_prepare = s;
 }
 
-DocumentKey TOfertaStocFIFO::headerKey() const {
-    if (!m_header || !m_header->isActive() || m_header->isEmpty())
+DocumentKey TOfertaStocFIFO::checkedKey(const OfferDocument& doc) {
+    if (!doc.key.dataDoc.isValid() || doc.key.tipDoc.isEmpty() || doc.key.nrDoc.isEmpty())
         throw UserError(QStringLiteral("Documentul de operat nu este selectat"));
-    return {m_header->value("data_doc").asDate(), m_header->value("tip_doc").asString(),
-            m_header->value("nr_doc").asString()};
+    return doc.key;
 }
 
-void TOfertaStocFIFO::prepareAndShow(Dataset* header) {
-    m_header = header;
-    m_key = headerKey();
-    m_magazieDest = header->value("magazie_dest").asString();
+void TOfertaStocFIFO::prepareAndShow(const OfferDocument& doc, std::function<void()> reread) {
+    m_key = checkedKey(doc);
+    m_magazieDest = doc.magazieDest;
     {
         BusyCursor busy;
         if (!existingForm<TfrmOfertaStoc>()) form<TfrmOfertaStoc>();
@@ -95,7 +93,7 @@ void TOfertaStocFIFO::prepareAndShow(Dataset* header) {
     }
     if (m_v.preCheck && !m_hasReturn) {
         TfrmOfertaStoc& avail = form<TfrmOfertaStoc>();
-        avail.setDocument(m_key, m_header->value("magazie_sursa").asString());
+        avail.setDocument(m_key, doc.magazieSursa);
         if (avail.isShort() && swda_nu_scadere_completa_stoc) {
             avail.showModal();
             dialogs().message(QStringLiteral("Oferta din stoc insuficienta"));
@@ -103,6 +101,7 @@ void TOfertaStocFIFO::prepareAndShow(Dataset* header) {
             throw AbortSilently();
         }
     }
+    m_reread = std::move(reread);
     showForm();
 }
 
@@ -202,7 +201,7 @@ void TOfertaStocFIFO::cxButton1Click() {
         if (receiptWanted()) nir = m_svc.destinationReceipt(k, m_magazieDest.trimmed(), profile().gEmitent);
         t.commit();
     }
-    if (m_header && m_header->isActive()) m_header->refresh();
+    if (m_reread) m_reread();   // the caller's header shows the discharge
     dialogs().message(QStringLiteral("S-a operat scaderea stocului "));
     if (m_v.priceCheck && (k.tipDoc == QLatin1String("FactCI") || k.tipDoc == QLatin1String("AVZ_C")))
         form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);
@@ -211,6 +210,7 @@ void TOfertaStocFIFO::cxButton1Click() {
 }
 
 void TOfertaStocFIFO::FormClose() {
+    m_reread = nullptr;
     m_oferta->close();
     m_cerere->close();
     m_svc.dropOfferTables();
@@ -222,28 +222,22 @@ TfrmOfertaStocFIFO::TfrmOfertaStocFIFO()
     : TOfertaStocFIFO(QStringLiteral("frmOfertaStocFIFO"),
                       {StockSession::Older, false, true, true, false, false, true}) {}
 
-void TfrmOfertaStocFIFO::scad_stoc_oferta() {
-    vFrmValue = vFrm;
-    prepareAndShow(v_dsdoc);
-}
-
 TfrmOfertaStocFIFO_Pg::TfrmOfertaStocFIFO_Pg()
     : TOfertaStocFIFO(QStringLiteral("frmOfertaStocFIFO_Pg"),
                       {StockSession::Newer, true, false, false, true, true, false}) {}
 
-void TfrmOfertaStocFIFO_Pg::scad_stoc_oferta_pg() { prepareAndShow(v_dsdoc_pg); }
-
-void TfrmOfertaStocFIFO::offerDocument(Dataset& header, bool sameDay, const QString& opener) {
+void TfrmOfertaStocFIFO::offerDocument(const OfferDocument& doc, bool sameDay, const QString& opener,
+                                       std::function<void()> reread) {
     vFrm = opener;
-    v_dsdoc = &header;
+    vFrmValue = opener;
     setPrepareStatement(sameDay ? sameDayStatement() : defaultStatement());
-    scad_stoc_oferta();
+    prepareAndShow(doc, std::move(reread));
 }
 
-void TfrmOfertaStocFIFO_Pg::offerDocument(Dataset& header, bool sameDay, const QString&) {
-    v_dsdoc_pg = &header;
+void TfrmOfertaStocFIFO_Pg::offerDocument(const OfferDocument& doc, bool sameDay, const QString&,
+                                          std::function<void()> reread) {
     setPrepareStatement(sameDay ? sameDayStatement() : defaultStatement());
-    scad_stoc_oferta_pg();
+    prepareAndShow(doc, std::move(reread));
 }
 
 QIR_REGISTER_WINDOW(TfrmOfertaStocFIFO)

@@ -6,12 +6,15 @@
 // follow-ups of the document's kind. One implementation; the older window
 // (TfrmOfertaStocFIFO, on conQIR) is a configured variant of the newer
 // (TfrmOfertaStocFIFO_Pg, on pgConn) and differs where the Variant says.
+// The caller names the document by its key with the header values the offer
+// needs (OfferDocument) and hands a re-read step, run after the discharge;
+// the offer never reads the caller's datasets.
 #include "app/DocumentContracts.h"
 #include "core/Dataset.h"
 #include "app/WindowContracts.h"
 #include "core/Window.h"
 #include "stock/StockService.h"
-#include <QPointer>
+#include <functional>
 
 class QPushButton;
 
@@ -56,16 +59,16 @@ public:
 
 protected:
     TOfertaStocFIFO(const QString& name, Variant v);
-    // Prepares the offer for the header's document and shows the window
-    // non-modally; returns at once.
-    void prepareAndShow(Dataset* header);
+    // Prepares the offer for the document and shows the window non-modally;
+    // returns at once. `reread` runs after the discharge.
+    void prepareAndShow(const OfferDocument& doc, std::function<void()> reread);
     void FormShow() override;
     void FormClose() override;
     const Variant& variant() const { return m_v; }
     QString vFrmValue;
 
 private:
-    DocumentKey headerKey() const;
+    static DocumentKey checkedKey(const OfferDocument& doc);
     int lotCheck();
     int lineCheck();
     void requireFollowUpsAvailable(const DocumentKey& k);
@@ -75,7 +78,7 @@ private:
     Variant m_v;
     StockService m_svc;
     QString m_prepare = defaultStatement();
-    QPointer<Dataset> m_header;
+    std::function<void()> m_reread;
     Dataset* m_oferta = nullptr;
     Dataset* m_cerere = nullptr;
     Dataset* m_sum = nullptr;
@@ -91,10 +94,9 @@ class TfrmOfertaStocFIFO : public TOfertaStocFIFO, public StockOfferWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocFIFO();
-    void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
-    QPointer<Dataset> v_dsdoc;   // header: data_doc, tip_doc, nr_doc, magazie_dest
+    void offerDocument(const OfferDocument& doc, bool sameDay, const QString& opener,
+                       std::function<void()> reread) override;
     QString vFrm;                // the calling window's name ("frmBonConsum", "frmAvz_C_UnDoc")
-    void scad_stoc_oferta();
 };
 
 // Newer window (materials needs, newer invoice and note editors, client orders).
@@ -102,9 +104,8 @@ class TfrmOfertaStocFIFO_Pg : public TOfertaStocFIFO, public StockOfferWindow {
     Q_OBJECT
 public:
     TfrmOfertaStocFIFO_Pg();
-    void offerDocument(Dataset& header, bool sameDay, const QString& opener) override;
-    QPointer<Dataset> v_dsdoc_pg; // header: also magazie_sursa
-    void scad_stoc_oferta_pg();
+    void offerDocument(const OfferDocument& doc, bool sameDay, const QString& opener,
+                       std::function<void()> reread) override;
 };
 
 } // namespace qir

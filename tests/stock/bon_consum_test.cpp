@@ -12,6 +12,7 @@
 #include "stock/FrmBonConsum.h"
 #include "stock/FrmBonConsumContare.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "stock/FrmOfertaStocFIFO.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "app/WindowContracts.h"
 #include <QDateEdit>
@@ -420,9 +421,10 @@ TEST_F(BonConsumTest, DatePickersPutTheHeaderInEditAndCopyTheDate)
 
 // The posting proposal: the "..." of `conts` offers the expense accounts only
 // and copies the account pair into the current line; the filter goes away
-// whatever the answer. The post-calculation window uses the editor's own
-// pickers: the header's order and location, each line's order, location and
-// cost group.
+// whatever the answer. The post-calculation window picks from the lists of
+// the editor's own pickers: the header's order and location, each line's
+// order, location and cost group. Both work on their own rows of the voucher
+// and post them when they close; the editor shows what they wrote.
 TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
 {
     voucher("BCX", {{"A", "1"}, {"B", "2"}});
@@ -437,38 +439,154 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
         for (int r = 0; r < n; ++r) offered << l.ds().valueAt(l.grid().datasetRow(r), "conts").asString();
         return accept && l.ds().locate("conta", "602.01") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
+    lists["TfrmPropunere_ContareBC"] = [&](Form& f) {
+        auto& p = static_cast<TfrmPropunere_ContareBC&>(f);
+        Dataset& lines = p.dsDoc_Poz();
+        EXPECT_FALSE(p.pickAccount());                     // cancelled: nothing changes
+        EXPECT_FALSE(lines.isEditing());
+        EXPECT_FALSE(offered.isEmpty());
+        for (const QString& c : offered) EXPECT_TRUE(c.startsWith("60")) << c.toStdString();
+        EXPECT_EQ(form<TfrmConta>().vContsCondition(), 0);  // the filter taken off
+        accept = true;
+        EXPECT_TRUE(p.pickAccount());
+        EXPECT_EQ(lines.asString("conts") + "/" + lines.asString("conta"), "602/602.01");
+        EXPECT_EQ(lines.asInt("scv"), 2);                  // the editor's current line
+        return int(QDialog::Rejected);                     // closed with the line pending: posted
+    };
     modalsShown.clear();
     EXPECT_TRUE(w.runCommand("Propunere Contare"));
-    EXPECT_EQ(modalsShown, QStringList({"TfrmPropunere_ContareBC"}));
-    auto& p = form<TfrmPropunere_ContareBC>();
-    EXPECT_FALSE(p.pickAccount());                     // cancelled: nothing changes
-    EXPECT_FALSE(w.lines().isEditing());
-    ASSERT_FALSE(offered.isEmpty());
-    for (const QString& c : offered) EXPECT_TRUE(c.startsWith("60")) << c.toStdString();
-    EXPECT_EQ(form<TfrmConta>().vContsCondition(), 0);  // the filter taken off
-    accept = true;
-    EXPECT_TRUE(p.pickAccount());
-    EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01");
-    EXPECT_EQ(w.lines().asInt("scv"), 2);
-    w.saveLine();
+    EXPECT_EQ(modalsShown, QStringList({"TfrmPropunere_ContareBC", "TfrmConta", "TfrmConta"}));
     EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
                      "where nr_doc = 'BCX' order by scv desc limit 1"),
               "2:602/602.01");
+    EXPECT_EQ(w.lines().asInt("scv"), 2);
+    EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01");   // re-read
 
     lists["TfrmCom_int"] = choose("com_int", "CI1");
     lists["TfrmGr_Chelt_Ven_Postc"] = choose("gr_chelt_ven_postc", "MATERIALE");
-    auto& pc = form<TfrmPostcalcul_BC>();
-    ASSERT_TRUE(pc.pickHeader("com_int"));
-    EXPECT_EQ(w.header().asString("com_int") + "/" + w.header().asString("loc"), "CI1/ATELIER");
-    w.saveHeader();
-    ASSERT_TRUE(w.lines().locate("scv", 1));
-    ASSERT_TRUE(pc.pickLine("com_int"));
-    ASSERT_TRUE(pc.pickLine("gr_chelt_ven_postc"));
-    w.saveLine();
+    lists["TfrmPostcalcul_BC"] = [&](Form& f) {
+        auto& pc = static_cast<TfrmPostcalcul_BC&>(f);
+        EXPECT_TRUE(pc.pickHeader("com_int"));
+        EXPECT_EQ(pc.dsDoc().asString("com_int") + "/" + pc.dsDoc().asString("loc"), "CI1/ATELIER");
+        EXPECT_TRUE(pc.dsDoc_Poz().locate("scv", 1));
+        EXPECT_TRUE(pc.pickLine("com_int"));
+        EXPECT_TRUE(pc.pickLine("gr_chelt_ven_postc"));
+        pc.reject();   // the closing posts the line and the header
+        EXPECT_FALSE(pc.dsDoc().isEditing() || pc.dsDoc_Poz().isEditing());
+        EXPECT_EQ(scalar("select com_int || '/' || loc from doc where nr_doc = 'BCX'"), "CI1/ATELIER");
+        return int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(w.runCommand("Postcalcul"));
     EXPECT_EQ(scalar("select com_int || '/' || loc from doc where nr_doc = 'BCX'"), "CI1/ATELIER");
     EXPECT_EQ(scalar("select scv || ':' || com_int || '/' || loc || '/' || coalesce(gr_chelt_ven_postc, '-') "
                      "from doc_poz where nr_doc = 'BCX' and scv = 1"),
               "1:CI1/ATELIER/MATERIALE");
+    EXPECT_EQ(w.header().asString("com_int") + "/" + w.header().asString("loc"), "CI1/ATELIER");   // re-read
+    ASSERT_TRUE(w.lines().locate("scv", 1));
+    EXPECT_EQ(w.lines().asString("gr_chelt_ven_postc"), "MATERIALE");
+}
+
+// Each of the two windows opens its own rows of the stored voucher: the
+// editor's unsaved header and line edits are saved before (not lost), the
+// editor's rows stay as they were while the window is open, and the editor
+// shows the window's writes once it closes.
+TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
+{
+    struct Case {
+        const char* command;
+        const char* window;
+        std::function<bool(TBonConsumSatellite&)> act;   // the operator in the window
+        const char* written;                             // header com_int | line 1 conts | line 1 com_int
+    };
+    const std::vector<Case> cases = {
+        {"Propunere Contare", "TfrmPropunere_ContareBC",
+         [](TBonConsumSatellite& s) { return static_cast<TfrmPropunere_ContareBC&>(s).pickAccount(); }, "|602|"},
+        {"Postcalcul", "TfrmPostcalcul_BC",
+         [](TBonConsumSatellite& s) {
+             auto& p = static_cast<TfrmPostcalcul_BC&>(s);
+             return p.pickHeader("com_int") && p.pickLine("com_int");
+         },
+         "CI1||CI1"},
+    };
+    lists["TfrmConta"] = choose("conta", "602.01");
+    lists["TfrmCom_int"] = choose("com_int", "CI1");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString nr = QString("BCW%1").arg(++n);
+        voucher(nr, {{"A", "1"}, {"B", "2"}});
+        TfrmBonConsum& w = editor();
+        auto shown = [&w] {
+            return w.header().asString("com_int") + "|" + w.lines().asString("conts") + "|" +
+                   w.lines().asString("com_int");
+        };
+        auto stored = [&] {
+            return scalar("select coalesce(d.com_int, '') || '|' || coalesce(p.conts, '') || '|' || "
+                          "coalesce(p.com_int, '') from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                          "where d.tip_doc = 'BC' and d.nr_doc = :n and p.scv = 1",
+                          {{"n", nr}});
+        };
+        // unsaved in the editor: a header remark and the first line's quantity
+        ASSERT_TRUE(w.lines().locate("scv", 1));
+        w.header().edit();
+        w.header().setValue("obs_txt", QString("de pastrat"));
+        w.lines().edit();
+        w.lines().setValue("cant", Decimal::parse("3"));
+        bool shownWindow = false;
+        lists[c.window] = [&](Form& f) {
+            auto& s = dynamic_cast<TBonConsumSatellite&>(f);
+            shownWindow = true;
+            // the stored voucher, the editor's edits in it, on the editor's line
+            EXPECT_EQ(s.voucherKey().nrDoc, nr);
+            EXPECT_EQ(s.dsDoc().asString("obs_txt"), "de pastrat");
+            EXPECT_EQ(s.dsDoc_Poz().asInt("scv"), 1);
+            EXPECT_EQ(s.dsDoc_Poz().asDecimal("cant"), Decimal::parse("3"));
+            EXPECT_TRUE(c.act(s));
+            EXPECT_TRUE(s.dsDoc_Poz().isEditing());
+            // the editor's own rows untouched while the window is open
+            EXPECT_FALSE(w.header().isEditing() || w.lines().isEditing());
+            EXPECT_EQ(shown(), "||");
+            EXPECT_EQ(stored(), "||");
+            return int(QDialog::Rejected);
+        };
+        EXPECT_TRUE(w.runCommand(c.command));
+        EXPECT_TRUE(shownWindow);
+        EXPECT_EQ(stored(), c.written);
+        EXPECT_EQ(w.lines().asInt("scv"), 1);
+        EXPECT_EQ(shown(), c.written);   // the editor re-read the voucher and its lines
+        EXPECT_EQ(w.header().asString("obs_txt"), "de pastrat");
+        EXPECT_EQ(w.lines().asDecimal("cant"), Decimal::parse("3"));
+        EXPECT_EQ(scalar("select obs_txt || ' ' || (select cant::numeric(12,2) from doc_poz where nr_doc = :n and "
+                         "scv = 1) from doc where tip_doc = 'BC' and nr_doc = :n",
+                         {{"n", nr}}),
+                  "de pastrat 3.00");
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
+// "Operare Stoc cu Oferta": the lot offer is opened on the voucher by its key
+// and, on its Ok, discharges that voucher; the editor re-reads it then.
+TEST_F(BonConsumTest, OfferDischargesTheVoucherAndTheEditorRereadsIt)
+{
+    receipt(d1, "R1", "S1", {{"A", "5", "10"}});
+    voucher("BCO2", {{"A", "1"}});
+    const DocumentKey k = voucher("BCO1", {{"A", "2"}});
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.runCommand("Operare Stoc cu Oferta"));
+    auto& offer = form<TfrmOfertaStocFIFO>();
+    ASSERT_TRUE(offer.isVisible());
+    EXPECT_EQ(offer.vFrm, "frmBonConsum");
+    EXPECT_FALSE(operated(k));
+    ASSERT_TRUE(w.openDocument({d3, "BC", "BCO2"}));   // the editor moves on while the offer is open
+    ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
+    EXPECT_TRUE(dialogs.messages.contains("S-a operat scaderea stocului "));
+    EXPECT_EQ(takes(k, 1), QStringList({"R1/1=2"}));
+    EXPECT_FALSE(operated({d3, "BC", "BCO2"}));
+    EXPECT_EQ(w.key().nrDoc, "BCO2");   // the editor stays where it is, re-read
+    ASSERT_TRUE(w.openDocument(k));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));
+    EXPECT_TRUE(w.header().asBool("da_nu_scazut_total_stoc"));
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 // "Scanari" and "SeriiProduse" open their window, modally, on the voucher
@@ -679,7 +797,14 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
                      "where nr_doc = 'BCM1'"),
               "1 Ion,3 Ana,4 Dan");
     ASSERT_TRUE(editor().openDocument({d3, "BC", "BCM2"}));
-    EXPECT_TRUE(c.dsComisiaReceptie().isEmpty());   // the other voucher's members: none
+    bool empty = false;
+    lists["TfrmComisieReceptieBC"] = [&empty](Form& f) {
+        empty = static_cast<TfrmComisieReceptieBC&>(f).dsComisiaReceptie().isEmpty();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(editor().runCommand("Comisia de Receptie"));
+    EXPECT_TRUE(empty);   // the other voucher's members: none
+    EXPECT_TRUE(c.dsComisiaReceptie().isEmpty());
 
     db().execScript("insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 'Cmd_C', 'CMD1', 'Lei', 1);"
                     "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, com_int) values "

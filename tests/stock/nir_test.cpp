@@ -10,6 +10,7 @@
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "app/CodeListWindow.h"
+#include "stock/FrmOfertaStocFIFO.h"
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
@@ -445,6 +446,27 @@ TEST_F(NirTest, RefusalsOfTheCommands)
     }
 }
 
+// " Operare Stoc cu Oferta" of a receipt with a negative line: the offer is
+// opened on the receipt by its key and, on Ok, takes the line's quantity out
+// of the lots; the editor re-reads the receipt.
+TEST_F(NirTest, OfferTakesTheNegativeLineAndTheEditorRereads)
+{
+    receipt(d1, "R0", "S1", {{"A", "10"}});
+    const DocumentKey k = doc("NIR", d2, "NN", "S1", {{"A", "-2"}});
+    TfrmNIR& w = editor();
+    ASSERT_TRUE(w.openDocument(k));
+    ASSERT_TRUE(w.runCommand(" Operare Stoc cu Oferta"));
+    auto& offer = form<TfrmOfertaStocFIFO>();
+    ASSERT_TRUE(offer.isVisible());
+    EXPECT_EQ(offer.vFrm, "frmNIR");
+    EXPECT_TRUE(w.header().isNull("data_stoc"));
+    ASSERT_TRUE(runGuarded([&] { offer.cxButton1Click(); }));
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_EQ(takes(k, 1), QStringList({"R0/1=2"}));
+    EXPECT_FALSE(w.header().isNull("data_stoc"));   // the editor re-read the receipt
+    EXPECT_TRUE(ledgerViolations().isEmpty());
+}
+
 // ----------------------------------------------------------------- generated documents
 
 // From an operated receipt: the consumption voucher takes every lot of the
@@ -769,6 +791,78 @@ TEST_F(NirTest, PrintCopiesTheWarehousesLatestCommission)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Ion, Ana")) << text.toStdString();
     EXPECT_TRUE(text.contains("Gestionar: QIR")) << text.toStdString();
+}
+
+// The receipt's side windows are handed the receipt: the association lists
+// the documents of the receipt's supplier in the month of its date and hands
+// the chosen one back; the commission opens on the stored receipt (an unsaved
+// header edit saved first, not lost) and keeps its own members; the postings
+// open on the receipt they are asked for.
+TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
+{
+    source("FactFI", d1, "F1", {{"A", "1", "10"}});
+    source("FactFI", d0, "F0", {{"A", "1", "10"}});   // the month before: not listed
+    const DocumentKey other = receiptHeader("NS2");
+    const DocumentKey k = receiptHeader("NS1");
+    TfrmNIR& w = editor();
+    ASSERT_TRUE(w.openDocument(k));
+    QStringList listed;
+    lists["TfrmAsociere_Doc"] = [&](Form& f) {
+        auto& a = dynamic_cast<TfrmAsociere_Doc&>(f);
+        a.setKind(0);   // the receipt's supplier
+        a.cauta();
+        for (int r = 0; r < a.dsAsociere_Doc().recordCount(); ++r)
+            listed << a.dsAsociere_Doc().valueAt(r, "nr_doc").asString();
+        return a.dsAsociere_Doc().locate("nr_doc", "F1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    EXPECT_TRUE(w.runCommand(" Asociere documente"));
+    EXPECT_EQ(listed, QStringList({"F1"}));
+    EXPECT_EQ(scalar("select tip_doc_sursa || ' ' || nr_doc_sursa from doc_creare where nr_doc = 'NS1'"), "FactFI F1");
+    EXPECT_EQ(w.dsDoc_creare().recordCount(), 1);
+
+    // the commission: the receipt's unsaved remark is saved before it opens
+    w.header().edit();
+    w.header().setValue("obs_txt", QString("de pastrat"));
+    QString members = "-";
+    bool add = true;
+    lists["TfrmComisiaReceptie"] = [&](Form& f) {
+        Dataset& d = static_cast<TfrmComisiaReceptie&>(f).dsComisiaReceptie();
+        members = QString::number(d.recordCount());
+        EXPECT_FALSE(w.header().isEditing());
+        if (add) for (const char* who : {"Ion", "Ana"}) {
+            d.append();
+            d.setValue("nume_persoana", QString(who));
+            d.post();
+        }
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(w.runCommand(" Comisia de Receptie"));
+    EXPECT_EQ(members, "0");
+    EXPECT_EQ(scalar("select string_agg(scv || ' ' || nume_persoana, ',' order by scv) from doc_comisie_receptie "
+                     "where nr_doc = 'NS1'"),
+              "1 Ion,2 Ana");
+    EXPECT_EQ(scalar("select obs_txt from doc where tip_doc = 'NIR' and nr_doc = 'NS1'"), "de pastrat");
+    EXPECT_EQ(w.header().asString("obs_txt"), "de pastrat");
+    ASSERT_TRUE(w.openDocument(other));
+    add = false;
+    EXPECT_TRUE(w.runCommand(" Comisia de Receptie"));
+    EXPECT_EQ(members, "0");   // the other receipt's members: none of these
+
+    // the postings: on the receipt asked for, also when the window is open already
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret, conts, conta) "
+                     "values (:d, 'NIR', 'NS2', 1, 'A', 2, 10, '371', '371')",
+                     {{"d", d2}});
+    auto& postings = form<TfrmContareNIR>();
+    EXPECT_TRUE(w.runCommand(" Contare"));
+    ASSERT_EQ(postings.dsNota().recordCount(), 1);
+    EXPECT_EQ(postings.dsNota().value("nr_doc").asString(), "NS2");
+    ASSERT_TRUE(w.openDocument(k));
+    EXPECT_TRUE(postings.isVisible());
+    EXPECT_TRUE(w.runCommand(" Contare"));
+    EXPECT_TRUE(postings.dsNota().isActive());
+    EXPECT_TRUE(postings.dsNota().isEmpty());   // NS1 has no lines
+    postings.close();
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 // ----------------------------------------------------------------- search

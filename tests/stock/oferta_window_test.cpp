@@ -37,6 +37,14 @@ protected:
         ds->open();
         return ds;
     }
+    // The offer opened as its caller opens it: the document's key and
+    // warehouses read from the caller's header, which is re-read afterwards.
+    template <class Window>
+    void offer(Window& w, Dataset& hdr) {
+        w.offerDocument({{hdr.value("data_doc").asDate(), hdr.asString("tip_doc"), hdr.asString("nr_doc")},
+                         hdr.asString("magazie_sursa"), hdr.asString("magazie_dest")},
+                        false, {}, [&hdr] { hdr.refresh(); });
+    }
     void propose(TOfertaStocFIFO& w, int scv, const QString& lot, const QString& cant) {
         Dataset& o = w.dsOferta_FIFO();
         ASSERT_TRUE(o.locate({"scv", "nr_doc_i"}, {scv, lot}));
@@ -58,8 +66,7 @@ TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
     DocumentKey f = doc("FactCI", d3, "F1", "S1", {{"A", "4"}, {"SRV", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
-    w.v_dsdoc_pg = hdr.get();
-    w.scad_stoc_oferta_pg(); // returns at once, the window stays open
+    offer(w, *hdr); // returns at once, the window stays open
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(operated(f));
     EXPECT_EQ(w.dsOferta_FIFO().recordCount(), 2);
@@ -70,6 +77,37 @@ TEST_F(OfferWindowTest, NewerOfferDischargesMarksAndCloses)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(offerTablesExist());
     EXPECT_EQ(hdr->value("da_nu_scazut_total_stoc").asString(), "true"); // the caller's header refreshed
+}
+
+// The offer discharges the document its key names, whatever else the caller
+// shows; the caller's re-read runs once, after the discharge is written, and
+// not at all when the window closes without Ok. A document not named is refused.
+TEST_F(OfferWindowTest, DischargesTheDocumentOfTheKeyAndTheCallerRereads)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    const DocumentKey f1 = doc("FactCI", d2, "F1", "S1", {{"A", "1"}});
+    const DocumentKey f2 = doc("FactCI", d2, "F2", "S1", {{"A", "2"}});
+    TfrmOfertaStocFIFO_Pg w;
+    QStringList rereads;   // what the caller found at each re-read
+    auto reread = [&] { rereads << QString(operated(f2) ? "F2 operated" : "F2 not operated"); };
+    w.offerDocument({f1, "S1", ""}, false, {}, reread);
+    w.close();   // closed without Ok
+    w.offerDocument({f2, "S1", ""}, false, {}, reread);
+    EXPECT_EQ(w.dsOferta_FIFO().recordCount(), 1);
+    EXPECT_TRUE(rereads.isEmpty());
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_EQ(rereads, QStringList({"F2 operated"}));
+    EXPECT_EQ(takes(f2, 1), QStringList({"R1/1=2"}));
+    EXPECT_FALSE(operated(f1));
+    EXPECT_FALSE(w.isVisible());
+
+    dialogs.messages.clear();
+    dialogs.errors.clear();
+    EXPECT_FALSE(runGuarded([&] { w.offerDocument({}, false, {}, reread); }));
+    EXPECT_EQ(dialogs.messages, QStringList({"Documentul de operat nu este selectat"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(rereads.size(), 1);
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
@@ -98,9 +136,8 @@ TEST_F(OfferWindowTest, ChecksOfLotsAndLines)
         DocumentKey k = doc(c.kind, d2, QString("D%1").arg(n), "S1", {{"A", c.request}});
         auto hdr = header(k);
         TfrmOfertaStocFIFO_Pg w;
-        w.v_dsdoc_pg = hdr.get();
         dialogs.messages.clear();
-        w.scad_stoc_oferta_pg();
+        offer(w, *hdr);
         propose(w, 1, "R1", c.proposal);
         runGuarded([&] { w.cxButton1Click(); });
         EXPECT_EQ(dialogs.messages, c.messages);
@@ -119,8 +156,7 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
     DocumentKey r = doc("FactCI", d3, "F2", "S1", {{"A", "-2", "10", "F1", 1, "FactCI", d2}});
     auto hdr = header(r);
     TfrmOfertaStocFIFO_Pg w;
-    w.v_dsdoc_pg = hdr.get();
-    w.scad_stoc_oferta_pg(); // a return: no availability pre-check
+    offer(w, *hdr); // a return: no availability pre-check
     EXPECT_FALSE(existingForm<TfrmOfertaStoc>() && existingForm<TfrmOfertaStoc>()->ds().isActive());
     propose(w, 1, "R1", "-3");
     runGuarded([&] { w.cxButton1Click(); });
@@ -139,16 +175,14 @@ TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO w;
-    w.v_dsdoc = hdr.get();
-    w.scad_stoc_oferta();
+    offer(w, *hdr);
     runGuarded([&] { w.cxButton1Click(); });
     EXPECT_EQ(dialogs.messages, QStringList({"Stoc insuficient la pozitia 1", "Oferta nu acopera cererea"}));
     w.close();
     // the newer window lets a partial kind through
     dialogs.messages.clear();
     TfrmOfertaStocFIFO_Pg p;
-    p.v_dsdoc_pg = hdr.get();
-    p.scad_stoc_oferta_pg();
+    offer(p, *hdr);
     runGuarded([&] { p.cxButton1Click(); });
     EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
     EXPECT_FALSE(total(f));
@@ -162,8 +196,7 @@ TEST_F(OfferWindowTest, PreCheckStopsShortCompleteKindsBeforeShowing)
     int modal = 0;
     Form::setModalHandler([&](Form& f) { modal += dynamic_cast<TfrmOfertaStoc*>(&f) != nullptr; return 0; });
     TfrmOfertaStocFIFO_Pg w;
-    w.v_dsdoc_pg = hdr.get();
-    EXPECT_FALSE(runGuarded([&] { w.scad_stoc_oferta_pg(); }));
+    EXPECT_FALSE(runGuarded([&] { offer(w, *hdr); }));
     EXPECT_EQ(modal, 1);
     EXPECT_EQ(dialogs.messages, QStringList({"Oferta din stoc insuficienta"}));
     EXPECT_FALSE(w.isVisible());
@@ -177,8 +210,7 @@ TEST_F(OfferWindowTest, ClosingWithoutOkDischargesNothing)
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
     auto hdr = header(f);
     TfrmOfertaStocFIFO_Pg w;
-    w.v_dsdoc_pg = hdr.get();
-    w.scad_stoc_oferta_pg();
+    offer(w, *hdr);
     EXPECT_TRUE(offerTablesExist());
     w.close();
     EXPECT_FALSE(offerTablesExist());
@@ -192,8 +224,7 @@ TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
     DocumentKey o = doc("Cmd_C", d2, "C1", "S1", {{"A", "2"}});
     auto hdr = header(o);
     TfrmOfertaStocFIFO_Pg w;
-    w.v_dsdoc_pg = hdr.get();
-    w.scad_stoc_oferta_pg();
+    offer(w, *hdr);
     EXPECT_FALSE(runGuarded([&] { w.cxButton1Click(); }));
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains("nu este disponibila inca")) << dialogs.errors[0].toStdString();

@@ -233,10 +233,12 @@ DocEditorSpec nirSpec() {
         unguarded(" Stergere pozitii NIR", [](TfrmNIR& w) { w.deleteAllReceiptLines(); }),
         guarded(" Listare iesiri", [](TfrmNIR& w) { w.printExits(); }),
         unguarded(" Comisia de Receptie", [](TfrmNIR& w) {
-            if (w.hasDocument()) form<TfrmComisiaReceptie>().showModal();
+            if (!w.hasDocument()) return;
+            if (w.header().isEditing()) w.saveHeader();   // the members go on the stored receipt
+            form<TfrmComisiaReceptie>().showOn(w.key());
         }),
         unguarded(" Contare", [](TfrmNIR& w) {
-            if (w.hasDocument()) form<TfrmContareNIR>().showForm();
+            if (w.hasDocument()) form<TfrmContareNIR>().showOn(w.key());
         }),
         guarded("Print", [](TfrmNIR& w) { w.printLocal(); }),
         unguarded(" NIR (WebService) ", [](TfrmNIR& w) { w.printWebService(); }),
@@ -546,15 +548,14 @@ void TfrmNIR::associateDocument() {
         dialogs().message(QStringLiteral("Aveti deja pozitii pe NIR !"));
         return;
     }
-    auto& a = form<TfrmAsociere_Doc>();
-    if (a.showModal() != QDialog::Accepted || !a.dsAsociere_Doc().isActive() || a.dsAsociere_Doc().isEmpty())
-        return;
-    Dataset& src = a.dsAsociere_Doc();
+    const std::optional<DocumentKey> src =
+        form<TfrmAsociere_Doc>().chooseFor(key().dataDoc, header().value(QStringLiteral("partener")));
+    if (!src) return;
     if (!m_creare->isActive()) m_creare->open();
     m_creare->append();
-    m_creare->setValue(QStringLiteral("data_doc_sursa"), src.value(QStringLiteral("data_doc")));
-    m_creare->setValue(QStringLiteral("tip_doc_sursa"), src.value(QStringLiteral("tip_doc")));
-    m_creare->setValue(QStringLiteral("nr_doc_sursa"), src.value(QStringLiteral("nr_doc")));
+    m_creare->setValue(QStringLiteral("data_doc_sursa"), src->dataDoc);
+    m_creare->setValue(QStringLiteral("tip_doc_sursa"), src->tipDoc);
+    m_creare->setValue(QStringLiteral("nr_doc_sursa"), src->nrDoc);
     try {
         m_creare->post();
     } catch (const DbError& e) {
@@ -595,15 +596,13 @@ void TfrmNIR::generateFromOneSource() {
         dialogs().message(QStringLiteral("Documentul are deja pozitii !!! "));
         return;
     }
-    auto& src = form<TfrmDoc_sursaS>();
-    if (src.showModal() != QDialog::Accepted || !src.dsDoc().isActive() || src.dsDoc().isEmpty()) return;
+    const std::optional<DocumentKey> src =
+        form<TfrmDoc_sursaS>().chooseFor(header().asString(QStringLiteral("partener")));
+    if (!src) return;
     const DocumentKey k = key();
-    const Dataset& d = src.dsDoc();
     {
         BusyCursor busy;
-        ReceiptService(conn()).generateFromOneSource(
-            k, {d.value(QStringLiteral("data_doc")).asDate(), d.value(QStringLiteral("tip_doc")).asString(),
-                d.value(QStringLiteral("nr_doc")).asString()});
+        ReceiptService(conn()).generateFromOneSource(k, *src);
     }
     refreshHeader();
     lines().refresh();
@@ -681,9 +680,12 @@ void TfrmNIR::offerWithNegativeLines() {
         throw UserError(QStringLiteral(
             "Operarea in stoc cu oferta se aplica numai in cazul NIR-urilor cu cel putin o cantitate negativa"));
     }
-    auto& o = form<TfrmOfertaStocFIFO>();
-    o.v_dsdoc = &header();
-    o.scad_stoc_oferta();
+    const DocumentKey k = key();
+    form<TfrmOfertaStocFIFO>().offerDocument(
+        {k, header().asString(QStringLiteral("magazie_sursa")), header().asString(QStringLiteral("magazie_dest"))},
+        false, docSpec().name, [w = QPointer<TfrmNIR>(this)] {
+            if (w) w->refreshHeader();
+        });
 }
 
 namespace {
@@ -950,7 +952,7 @@ TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) {}
 
 TfrmAsociere_Doc::TfrmAsociere_Doc() : Form(QStringLiteral("frmAsociere_Doc")) {
     setWindowTitle(QStringLiteral("frmAsociere_Doc"));
-    m_ds = new Dataset(form<TfrmNIR>().header().connection(), QStringLiteral(R"(
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), QStringLiteral(R"(
 select data_doc, tip_doc, nr_doc, partener from doc
  where (tip_doc_fel = 'In Curs' or data_doc between :data_incep and :data_sf)
    and tip_doc in (:tip_doc_asoc1, :tip_doc_asoc2)
@@ -994,10 +996,17 @@ void TfrmAsociere_Doc::setKind(int index) {
     if (auto* b = m_kinds->button(index)) b->setChecked(true);
 }
 
+std::optional<DocumentKey> TfrmAsociere_Doc::chooseFor(const QDate& dataDoc, const Value& partener) {
+    m_dataDoc = dataDoc;
+    m_partener = partener;
+    if (showModal() != QDialog::Accepted || !m_ds->isActive() || m_ds->isEmpty()) return std::nullopt;
+    return DocumentKey{m_ds->value(QStringLiteral("data_doc")).asDate(), m_ds->asString(QStringLiteral("tip_doc")),
+                       m_ds->asString(QStringLiteral("nr_doc"))};
+}
+
 void TfrmAsociere_Doc::cauta() {
     BusyCursor busy;
-    TfrmNIR& editor = form<TfrmNIR>();
-    const QDate d = editor.hasDocument() ? editor.header().asDate(QStringLiteral("data_doc")) : QDate::currentDate();
+    const QDate d = m_dataDoc.isValid() ? m_dataDoc : QDate::currentDate();
     m_ds->setParam(QStringLiteral("data_incep"), QDate(d.year(), d.month(), 1));
     m_ds->setParam(QStringLiteral("data_sf"), QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1));
     struct Kind {
@@ -1013,9 +1022,7 @@ void TfrmAsociere_Doc::cauta() {
     if (i >= 0 && i < 5) {   // with no item chosen the previous values stay
         m_ds->setParam(QStringLiteral("tip_doc_asoc1"), QString::fromLatin1(kinds[i].t1));
         m_ds->setParam(QStringLiteral("tip_doc_asoc2"), QString::fromLatin1(kinds[i].t2));
-        m_ds->setParam(QStringLiteral("partener"), kinds[i].ownPartner
-                                                       ? editor.header().value(QStringLiteral("partener"))
-                                                       : Value(QStringLiteral("%")));
+        m_ds->setParam(QStringLiteral("partener"), kinds[i].ownPartner ? m_partener : Value(QStringLiteral("%")));
     }
     refreshOrOpen(*m_ds);
 }
@@ -1054,7 +1061,7 @@ select data_doc, tip_doc, nr_doc, partener
         const bool byPartner = k.byPartner;
         connect(b, &QPushButton::clicked, this, [this, tip, byPartner] {
             runGuarded([this, tip, byPartner] {
-                listKind(tip, byPartner ? form<TfrmNIR>().header().asString(QStringLiteral("partener")) : QString());
+                listKind(tip, byPartner ? m_partener : QString());
             });
         });
         bar->addWidget(b);
@@ -1073,6 +1080,13 @@ select data_doc, tip_doc, nr_doc, partener
 }
 
 void TfrmDoc_sursaS::FormShow() { m_ds->close(); }
+
+std::optional<DocumentKey> TfrmDoc_sursaS::chooseFor(const QString& partener) {
+    m_partener = partener;
+    if (showModal() != QDialog::Accepted || !m_ds->isActive() || m_ds->isEmpty()) return std::nullopt;
+    return DocumentKey{m_ds->value(QStringLiteral("data_doc")).asDate(), m_ds->asString(QStringLiteral("tip_doc")),
+                       m_ds->asString(QStringLiteral("nr_doc"))};
+}
 
 void TfrmDoc_sursaS::listKind(const QString& tipDoc, const QString& partener) {
     BusyCursor busy;
@@ -1175,7 +1189,6 @@ void TfrmEmitBtMag::emite() {
 
 TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaReceptie")) {
     setWindowTitle(QStringLiteral("frmComisiaReceptie"));
-    TfrmNIR& editor = form<TfrmNIR>();
     m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
                        QStringLiteral("select * from doc_comisie_receptie where data_doc =:data_doc and "
                                       "tip_doc = :tip_doc and nr_doc=:nr_doc order by scv"),
@@ -1184,13 +1197,11 @@ TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaRece
     m_ds->setUpdateTable(QStringLiteral("doc_comisie_receptie"),
                          {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                           QStringLiteral("scv")});
-    m_ds->setMaster(&editor.header(), headerKey(), false);
-    m_ds->onNewRecord += [&editor](Dataset& d) {
-        if (!editor.hasDocument() || editor.header().isEditing()) throw AbortSilently();
-        const DocumentKey k = editor.key();
-        d.setValue(QStringLiteral("data_doc"), k.dataDoc);
-        d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
-        d.setValue(QStringLiteral("nr_doc"), k.nrDoc);
+    m_ds->onNewRecord += [this](Dataset& d) {
+        if (!m_key.dataDoc.isValid() || m_key.nrDoc.isEmpty()) throw AbortSilently();   // no receipt
+        d.setValue(QStringLiteral("data_doc"), m_key.dataDoc);
+        d.setValue(QStringLiteral("tip_doc"), m_key.tipDoc);
+        d.setValue(QStringLiteral("nr_doc"), m_key.nrDoc);
         int scv = 0;
         for (int r = 0; r < d.recordCount(); ++r) scv = std::max(scv, d.valueAt(r, QStringLiteral("scv")).asInt());
         d.setValue(QStringLiteral("scv"), scv + 1);
@@ -1208,7 +1219,16 @@ TfrmComisiaReceptie::TfrmComisiaReceptie() : Form(QStringLiteral("frmComisiaRece
     watchDataset(m_ds, grid);
 }
 
-void TfrmComisiaReceptie::FormShow() { refreshOrOpen(*m_ds); }
+void TfrmComisiaReceptie::showOn(const DocumentKey& key) {
+    m_key = key;
+    showModal();
+}
+
+void TfrmComisiaReceptie::FormShow() {
+    m_ds->close();
+    setKey(*m_ds, m_key);
+    m_ds->open();
+}
 
 TfrmContareNIR::TfrmContareNIR() : Form(QStringLiteral("frmContareNIR")) {
     setWindowTitle(QStringLiteral("frmContareNIR"));
@@ -1228,12 +1248,16 @@ select data_doc, nr_doc, conts_db, conta_db, conts_cr, conta_cr, sum(val_poz_lei
     root->addWidget(grid);
 }
 
+void TfrmContareNIR::showOn(const DocumentKey& key) {
+    m_key = key;
+    if (isVisible()) FormShow();   // already open: it moves to this receipt
+    showForm();
+}
+
 void TfrmContareNIR::FormShow() {
-    TfrmNIR& editor = form<TfrmNIR>();
     m_ds->close();
-    if (!editor.hasDocument()) return;
-    const DocumentKey k = editor.key();
-    setKey(*m_ds, k);
+    if (!m_key.dataDoc.isValid()) return;
+    setKey(*m_ds, m_key);
     m_ds->open();
 }
 

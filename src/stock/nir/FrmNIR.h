@@ -24,6 +24,7 @@
 #include "core/report/ReportLayout.h"
 #include "app/CodeListWindow.h"
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -128,11 +129,15 @@ public:
 };
 
 // "frmAsociere_Doc": a source document to associate with the receipt, by kind.
+// Handed the receipt's date (the month searched) and supplier; hands back the
+// chosen document's key.
 class TfrmAsociere_Doc : public Form {
     Q_OBJECT
 public:
     TfrmAsociere_Doc();
     Dataset& dsAsociere_Doc() { return *m_ds; }
+    // Shown modally for the receipt; the chosen document on "Ok".
+    std::optional<DocumentKey> chooseFor(const QDate& dataDoc, const Value& partener);
     // " Cautare documente ": the kind (0..4) and "Cauta".
     void setKind(int index);
     void cauta();
@@ -140,6 +145,8 @@ public:
 private:
     Dataset* m_ds = nullptr;
     QButtonGroup* m_kinds = nullptr;
+    QDate m_dataDoc;     // the receipt's (none: today)
+    Value m_partener;    // the receipt's supplier
 };
 
 // "frmDoc_sursaS": one source document of a kind, newest first ("Facturi"
@@ -149,6 +156,8 @@ class TfrmDoc_sursaS : public Form {
 public:
     TfrmDoc_sursaS();
     Dataset& dsDoc() { return *m_ds; }
+    // Shown modally for the receipt's supplier; the chosen document on "Ok".
+    std::optional<DocumentKey> chooseFor(const QString& partener);
     // "Facturi", "Avize", "Transfer", "DVI"; `partener`: the receipt's.
     void listKind(const QString& tipDoc, const QString& partener = {});
 
@@ -157,6 +166,7 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
+    QString m_partener;   // the receipt's supplier
 };
 
 // "frmEmitBCNIR": the number, internal order and location of the voucher.
@@ -194,26 +204,32 @@ private:
     Dataset* m_ds = nullptr;
 };
 
-// "frmComisiaReceptie": the receipt's reception commission, edited in place.
+// "frmComisiaReceptie": a receipt's reception commission (the editor hands
+// its key), edited in place.
 class TfrmComisiaReceptie : public Form {
     Q_OBJECT
 public:
     TfrmComisiaReceptie();
     Dataset& dsComisiaReceptie() { return *m_ds; }
+    // Shown modally on the receipt's members.
+    void showOn(const DocumentKey& key);
 
 protected:
     void FormShow() override;
 
 private:
     Dataset* m_ds = nullptr;
+    DocumentKey m_key;
 };
 
-// "frmContareNIR": the postings of the receipt (supplier and stock).
+// "frmContareNIR": the postings of a receipt (supplier and stock), by its key.
 class TfrmContareNIR : public Form {
     Q_OBJECT
 public:
     TfrmContareNIR();
     Dataset& dsNota() { return *m_ds; }
+    // Shown (without waiting) on the receipt's postings.
+    void showOn(const DocumentKey& key);
 
 protected:
     void FormShow() override;
@@ -221,6 +237,7 @@ protected:
 
 private:
     Dataset* m_ds = nullptr;
+    DocumentKey m_key;
 };
 
 // "frmLocatieMagazie": the warehouse locations of the lines.
