@@ -255,7 +255,7 @@ TEST_F(AvzListareTest, OlderPostingDialogsSaveTheirOwnReadingOfTheNoteAndTheEdit
     w.header().setValue("obs_txt", "nesalvat");
     dialogs.messages.clear();
     w.runCommand(" ContareAviz");
-    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack.."});
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
     EXPECT_EQ(w.findChild<TfrmPropunere_ContareAvz_C*>(), nullptr);
     EXPECT_EQ(w.header().asString("obs_txt"), "nesalvat");
     w.saveHeader();
@@ -277,20 +277,21 @@ TEST_F(AvzListareTest, OlderPostingDialogsSaveTheirOwnReadingOfTheNoteAndTheEdit
     // while the editor has an edit of its own the dialog saves nothing, and the edit stays
     w.header().edit();
     w.header().setValue("obs_txt", "din editor");
+    ASSERT_NE(headAvz("P3", "da_nu_jurnal_tva"), "true");
     d->header().edit();
-    d->header().setValue("conta_doc", "4111.X");
+    d->header().setValue("da_nu_jurnal_tva", true);
     dialogs.messages.clear();
     runGuarded([&] { d->header().post(); });
-    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack.."});
-    EXPECT_EQ(headAvz("P3", "conta_doc"), "4111");
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_NE(headAvz("P3", "da_nu_jurnal_tva"), "true");
     EXPECT_EQ(w.header().asString("obs_txt"), "din editor");
     w.saveHeader();
-    // a typed account is saved when the dialog closes
+    // what is left in the dialog's edit is saved when it closes
     d->close();
     EXPECT_FALSE(d->isVisible());
-    EXPECT_EQ(headAvz("P3", "conta_doc"), "4111.X");
+    EXPECT_EQ(headAvz("P3", "da_nu_jurnal_tva"), "true");
     EXPECT_EQ(headAvz("P3", "obs_txt"), "din editor");
-    EXPECT_EQ(w.header().asString("conta_doc"), "4111.X");
+    EXPECT_TRUE(w.header().asBool("da_nu_jurnal_tva"));
 
     // the older post-calculation: its own rows, each pick saved, no order carried from the location
     db().execScript(R"(

@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/FieldBinder.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/ArticleCardRow.h"

@@ -1,6 +1,7 @@
 #include "masterdata/partners/PartenerSatelit.h"
 
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QDateEdit>
 #include <QFormLayout>
