@@ -32,23 +32,6 @@ const QStringList& WorkPlanWindow::plannedFields() {
     return fields;
 }
 
-void WorkPlanWindow::setFollowUpMode(FollowUpMode mode) {
-    const WorkPlanDatasets d = workPlanDatasets();
-    Dataset& plan = d.dsup_plan;
-    Dataset& angajat = d.dsup_plan_angajat;
-    if (plan.isActive()) plan.close();
-    if (angajat.isActive()) angajat.close();
-    const bool proiectare = mode == FollowUpMode::Proiectare;
-    if (proiectare) {
-        setLockType(plan, LockType::Optimistic);
-        setLockType(angajat, LockType::Optimistic);
-    } else {
-        setLockType(angajat, LockType::ReadOnly);
-    }
-    for (const QString& f : plannedFields()) setFieldReadOnly(plan, f, !proiectare);
-    setFieldReadOnly(d.dsUP, QStringLiteral("data_incep"), !proiectare);
-}
-
 // ---------------------------------------------------------------- Gantt
 
 void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, GanttChartWindow& chart) {
@@ -57,15 +40,7 @@ void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, Gant
     s.conQIR.execCommand(QStringLiteral("drop table if exists tempgantt"));
     perioada.fillTempGantt(*p);
 
-    Dataset& ds = chart.ganttDataset();
-    ds.close();
-    ds.open();
-    int ordine = 1;
-    for (ds.first(); !ds.eof(); ds.next()) {
-        ds.edit();
-        ds.setValue("ordine", ordine++);
-        ds.post();
-    }
+    chart.readNumbered();
     chart.showModalChart();
 }
 

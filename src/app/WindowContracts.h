@@ -118,23 +118,17 @@ enum class FollowUpMode {
     Executie,   // execution follow-up: plans read-only
 };
 
-// The datasets of the work-plan window the follow-up mode acts on.
-struct WorkPlanDatasets {
-    Dataset& dsUP;
-    Dataset& dsup_plan;
-    Dataset& dsup_plan_angajat;
-};
-
 // The work-plan window. The menu sets the follow-up mode, then shows it with
 // its search window.
 class WorkPlanWindow {
 public:
     virtual ~WorkPlanWindow() = default;
-    virtual WorkPlanDatasets workPlanDatasets() = 0;
 
-    // Closes the two plan datasets and sets what may be changed in this mode;
-    // the settings hold when the window reopens them.
-    void setFollowUpMode(FollowUpMode mode);
+    // The window closes its plans and their employees and sets what may be
+    // changed in this mode (design: the planned fields and the line's start;
+    // execution: neither, the employees read only); the settings hold when
+    // it reopens them.
+    virtual void setFollowUpMode(FollowUpMode mode) = 0;
     // The plan fields that only the design follow-up changes.
     static const QStringList& plannedFields();
 };
@@ -161,12 +155,14 @@ public:
 class GanttChartWindow {
 public:
     virtual ~GanttChartWindow() = default;
-    virtual Dataset& ganttDataset() = 0; // dsGantt
+    // Reads tempgantt again and numbers its rows in the chart's order
+    // (`ordine` 1, 2, ...).
+    virtual void readNumbered() = 0;
     virtual int showModalChart() = 0;
 
     // The whole analysis: the period, a fresh tempgantt on the session's
-    // conQIR, the rows numbered in the chart's order (`ordine` 1, 2, ...),
-    // then the chart (modal). Nothing happens when the period is cancelled.
+    // conQIR, the chart's rows read and numbered, then the chart (modal).
+    // Nothing happens when the period is cancelled.
     static void runAnalysis(Session& s, GanttPeriodDialog& perioada, GanttChartWindow& chart);
 };
 
@@ -435,10 +431,11 @@ public:
 class DiscountDialog {
 public:
     virtual ~DiscountDialog() = default;
-    // Shows `proc_discount_initial` (read only) and `proc_discount_aplicat`
-    // of the document's current row modally; on OK the typed percentage is
-    // in the row (left in edit) and the answer is true: the editor posts.
-    virtual bool editDiscount(Dataset& doc) = 0;
+    // Shows the document's `proc_discount_initial` (read only) and
+    // `proc_discount_aplicat`, as the editor hands them, modally. On OK the
+    // typed applied percentage (an empty field counts as 0); nothing on
+    // Cancel. The editor writes it into its own row and posts.
+    virtual std::optional<Decimal> editDiscount(const Value& procInitial, const Value& procAplicat) = 0;
 };
 
 } // namespace qir

@@ -1,5 +1,4 @@
 #include "delivery/AvzContare.h"
-#include "app/DocEditorWindow.h"
 #include "app/DocPickSources.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -98,13 +97,11 @@ bool pickInto(Dataset& d, const char* list, const QList<QPair<QString, QString>>
 
 // ----------------------------------------------------------------- posting
 
-TAvzContare::TAvzContare(bool older, Dataset* editorHeader) : TQueryWindow(contareSpec(older)), m_older(older) {
+TAvzContare::TAvzContare(bool older) : TQueryWindow(contareSpec(older)), m_older(older) {
     setWindowTitle(contareSpec(older).caption);
-    m_head = editorHeader ? editorHeader : new Dataset(connection(), delivery::noteHeaderSql(), this);
-    if (!editorHeader) {
-        m_head->setObjectName(QStringLiteral("dsDoc"));
-        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
-    }
+    m_head = new Dataset(connection(), delivery::noteHeaderSql(), this);
+    m_head->setObjectName(QStringLiteral("dsDoc"));
+    m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
     m_binder = new FieldBinder(m_head, this);
     auto* panel = new QGroupBox(this);
     auto* g = new QGridLayout(panel);
@@ -170,14 +167,21 @@ void TAvzContare::contareImplicita() {
     if (!m_head->isEditing()) m_head->edit();
     for (const char* f : {"conts_doc", "conta_doc", "conts_doc_tva", "conta_doc_tva"})
         m_head->setValue(QString::fromLatin1(f), rule.value(0, QString::fromLatin1(f)));
-    // the newer dialog saves the proposal at once; the older one leaves it to the editor
-    if (!m_older) m_head->post();
+    // the proposal is saved at once
+    m_head->post();
 }
 
 bool TAvzContare::pickAccount(const QString& field) {
-    if (field == QLatin1String("jurnal")) return pickInto(*m_head, "TfrmJurnal", {{"jurnal", "jurnal"}});
-    const QString s = field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
-    return pickInto(*m_head, "TfrmConta", {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
+    bool picked = false;
+    if (field == QLatin1String("jurnal")) {
+        picked = pickInto(*m_head, "TfrmJurnal", {{"jurnal", "jurnal"}});
+    } else {
+        const QString s = field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
+        picked = pickInto(*m_head, "TfrmConta", {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
+    }
+    // the older dialog has no Post: its choice is saved at once
+    if (picked && m_older) m_head->post();
+    return picked;
 }
 
 void TAvzContare::post() {
@@ -192,7 +196,7 @@ void TAvzContare::refreshHeader() {
     if (m_head->isActive()) m_head->refresh();
 }
 
-TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false, nullptr) {}
+TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false) {}
 
 void TfrmContare_AVZ_C::FormShow() {
     // pending choices of an earlier showing are dropped
@@ -203,36 +207,50 @@ void TfrmContare_AVZ_C::FormShow() {
     TQueryWindow::FormShow();
 }
 
-TfrmPropunere_ContareAvz_C::TfrmPropunere_ContareAvz_C(TDocEditorWindow& editor)
-    : TAvzContare(true, &editor.header()) {
-    setParent(&editor, windowFlags());
+TfrmPropunere_ContareAvz_C::TfrmPropunere_ContareAvz_C(QWidget* parent) : TAvzContare(true) {
+    setParent(parent, windowFlags());
+    // the editor's own edits would be lost by its re-reading: its text first
+    m_head->beforePost += [this](Dataset&) {
+        if (m_opener.editorClean && !m_opener.editorClean()) throw AbortSilently();
+    };
+    m_head->afterPost += [this](Dataset&) {
+        if (m_opener.reread) m_opener.reread();
+    };
 }
 
-void TfrmPropunere_ContareAvz_C::openOnEditor() {
+void TfrmPropunere_ContareAvz_C::openOn(const OlderPostingOpener& opener) {
+    m_opener = opener;
+    // a choice still pending from an earlier showing is dropped
+    m_head->close();
+    setKeyParams(*m_head, opener.key);
+    m_head->open();
     readNote();
     // a first showing reads the note; a dialog already showing reads it again
     if (isVisible()) load();
     showForm();
 }
 
+void TfrmPropunere_ContareAvz_C::FormClose() {
+    if (m_head->isEditing()) m_head->post();
+    TAvzContare::FormClose();
+}
+
 // ----------------------------------------------------------------- post-calculation
 
-TAvzPostcalcul::TAvzPostcalcul(bool older, Dataset* head, Dataset* lines)
+TAvzPostcalcul::TAvzPostcalcul(bool older)
     : Form(older ? QStringLiteral("frmPostcalcul_AvzC") : QStringLiteral("frmPostcalculDoc")), m_older(older) {
     setWindowTitle(objectName());
     Connection* c = roleConnection(older ? ConnectionRole::ConQIR : ConnectionRole::PgConn);
-    m_head = head ? head : new Dataset(c, delivery::noteHeaderSql(), this);
-    m_lines = lines ? lines : new Dataset(c, delivery::noteLinesSql(), this);
-    if (!head) {
-        m_head->setObjectName(QStringLiteral("dsDoc"));
-        m_lines->setObjectName(QStringLiteral("dsDocPoz"));
-        m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
-        m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
-                                                            QStringLiteral("nr_doc"), QStringLiteral("scv")});
-        m_lines->setMaster(m_head, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
-                                    {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
-                                    {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
-    }
+    m_head = new Dataset(c, delivery::noteHeaderSql(), this);
+    m_lines = new Dataset(c, delivery::noteLinesSql(), this);
+    m_head->setObjectName(QStringLiteral("dsDoc"));
+    m_lines->setObjectName(QStringLiteral("dsDocPoz"));
+    m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
+    m_lines->setUpdateTable(QStringLiteral("doc_poz"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"),
+                                                        QStringLiteral("nr_doc"), QStringLiteral("scv")});
+    m_lines->setMaster(m_head, {{QStringLiteral("data_doc"), QStringLiteral("data_doc")},
+                                {QStringLiteral("tip_doc"), QStringLiteral("tip_doc")},
+                                {QStringLiteral("nr_doc"), QStringLiteral("nr_doc")}});
     auto* root = new QVBoxLayout(this);
     auto* binder = new FieldBinder(m_head, this);
     auto* top = new QGridLayout;
@@ -278,16 +296,25 @@ bool TAvzPostcalcul::pickHeader(const QString& field) {
     const bool picked = field == QLatin1String("com_int")
                             ? pickInto(*m_head, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}})
                             : pickInto(*m_head, "TfrmLoc", {{"loc", "loc"}});
-    // the newer dialog saves the header's choice at once
-    if (picked && !m_older) m_head->post();
+    // the header's choice is saved at once
+    if (picked) m_head->post();
     return picked;
 }
 
 bool TAvzPostcalcul::pickLine(const QString& field) {
+    bool picked = false;
     if (field == QLatin1String("com_int"))
-        return pickInto(*m_lines, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}});
-    if (field == QLatin1String("gr_chelt_ven_postc"))
-        return pickInto(*m_lines, "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+        picked = pickInto(*m_lines, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}});
+    else if (field == QLatin1String("gr_chelt_ven_postc"))
+        picked = pickInto(*m_lines, "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+    else
+        picked = pickLocation();
+    // the older dialog has no navigator: the line's choice is saved at once
+    if (picked && m_older) m_lines->post();
+    return picked;
+}
+
+bool TAvzPostcalcul::pickLocation() {
     if (!hasRow(*m_lines)) return false;
     const DocPickSource src = listSource(QStringLiteral("TfrmLoc"));
     if (!src.pick()) return false;
@@ -300,19 +327,27 @@ bool TAvzPostcalcul::pickLine(const QString& field) {
     return true;
 }
 
-TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false, nullptr, nullptr) {}
-
-void TfrmPostcalculDoc::FormShow() {
+void TAvzPostcalcul::openOnKey(const DocumentKey& k) {
     m_lines->close();
     m_head->close();
-    setKeyParams(*m_head, {vDataDoc.date(), vTipDoc, vNrDoc});
+    setKeyParams(*m_head, k);
     m_head->open();
     m_lines->open();
 }
 
-TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(TDocEditorWindow& editor)
-    : TAvzPostcalcul(true, &editor.header(), &editor.lines()) {
-    setParent(&editor, windowFlags());
+TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false) {}
+
+void TfrmPostcalculDoc::FormShow() { openOnKey({vDataDoc.date(), vTipDoc, vNrDoc}); }
+
+TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(QWidget* parent) : TAvzPostcalcul(true) {
+    setParent(parent, windowFlags());
+}
+
+void TfrmPostcalcul_AvzC::FormShow() { openOnKey(m_key); }
+
+void TfrmPostcalcul_AvzC::savePending() {
+    if (m_lines->isEditing()) m_lines->post();
+    if (m_head->isEditing()) m_head->post();
 }
 
 // ----------------------------------------------------------------- other postings

@@ -7,14 +7,18 @@
 // note's month first); the default posting copies the rule of the note's
 // currency and saves at once.
 // TfrmPropunere_ContareAvz_C (older editor, " ContareAviz", modeless): the
-// same over the older editor's own header, whose default posting leaves the
-// rule's accounts in the header's edit.
+// same on its own reading of the note, handed the note's key; the default
+// posting and the picks are saved at once, typed accounts when it closes.
+// Each save is refused while the editor has edits of its own (the editor's
+// text), and the editor re-reads the note after it.
 //
 // TfrmPostcalculDoc (newer, "Postcalcul", modal): the internal order and
 // location of the note and of each line, the lines' cost group; the
 // header's choices are saved at once.
-// TfrmPostcalcul_AvzC (older, " Postcalcul", modal): the same over the older
-// editor's header and lines, nothing saved by its buttons.
+// TfrmPostcalcul_AvzC (older, " Postcalcul", modal): the same on its own
+// reading of the note and its lines, handed the note's key; each pick is
+// saved at once (no order carried from a line's location), what is left in
+// edit when it closes is saved then; the editor re-reads the note after it.
 //
 // TfrmDocContareA ("Alte Contari", modal): the note's extra entries
 // (doc_contare) typed by hand, checked before each save.
@@ -22,10 +26,10 @@
 #include "app/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <QDateTime>
+#include <functional>
 
 namespace qir {
 class FieldBinder;
-class TDocEditorWindow;
 
 class TAvzContare : public TQueryWindow {
     Q_OBJECT
@@ -44,7 +48,7 @@ public:
     void refreshHeader();
 
 protected:
-    TAvzContare(bool older, Dataset* editorHeader);
+    explicit TAvzContare(bool older);
     // The note of the header: its month as the report period, then the note read.
     void readNote();
     Dataset* m_head = nullptr;
@@ -65,13 +69,29 @@ protected:
     void FormShow() override;
 };
 
+// What the older editor hands its modeless posting dialog: the note, the
+// editor's check that it holds no edits of its own (false after showing its
+// text), and its re-reading of the note after the dialog saved.
+struct OlderPostingOpener {
+    DocumentKey key;
+    std::function<bool()> editorClean;
+    std::function<void()> reread;
+};
+
 class TfrmPropunere_ContareAvz_C : public TAvzContare {
     Q_OBJECT
 public:
-    explicit TfrmPropunere_ContareAvz_C(TDocEditorWindow& editor);
-    // The opening from the older editor: the note of its header read, the
+    explicit TfrmPropunere_ContareAvz_C(QWidget* parent);
+    // The opening from the older editor: the note read by its key, the
     // dialog shown modeless.
-    void openOnEditor();
+    void openOn(const OlderPostingOpener& opener);
+
+protected:
+    // Typed accounts still in edit are saved when the dialog closes.
+    void FormClose() override;
+
+private:
+    OlderPostingOpener m_opener;
 };
 
 class TAvzPostcalcul : public Form {
@@ -87,11 +107,14 @@ public:
     bool pickLine(const QString& field);
 
 protected:
-    TAvzPostcalcul(bool older, Dataset* head, Dataset* lines);
+    explicit TAvzPostcalcul(bool older);
+    void openOnKey(const DocumentKey& k);
     Dataset* m_head = nullptr;
     Dataset* m_lines = nullptr;
 
 private:
+    // The line's "loc" from TfrmLoc (the newer dialog also fills an empty order).
+    bool pickLocation();
     bool m_older;
     grid::GridWidget* m_grid = nullptr;
 };
@@ -110,7 +133,17 @@ protected:
 class TfrmPostcalcul_AvzC : public TAvzPostcalcul {
     Q_OBJECT
 public:
-    explicit TfrmPostcalcul_AvzC(TDocEditorWindow& editor);
+    explicit TfrmPostcalcul_AvzC(QWidget* parent);
+    // The note the next showing reads.
+    void setNote(const DocumentKey& k) { m_key = k; }
+    // Saves what is still in edit (the lines, then the header).
+    void savePending();
+
+protected:
+    void FormShow() override;
+
+private:
+    DocumentKey m_key;
 };
 
 class TfrmDocContareA : public TCodeListWindow {

@@ -337,8 +337,11 @@ void TfrmAVZ_C_::contare() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
     if (older()) {
-        if (!m_olderContare) m_olderContare = new TfrmPropunere_ContareAvz_C(*this);
-        static_cast<TfrmPropunere_ContareAvz_C&>(*m_olderContare).openOnEditor();
+        // the dialog reads and saves the note itself: the editor's own edits first
+        if (!guard()) return;
+        if (!m_olderContare) m_olderContare = new TfrmPropunere_ContareAvz_C(this);
+        static_cast<TfrmPropunere_ContareAvz_C&>(*m_olderContare)
+            .openOn({k, [this] { return guard(); }, [this] { refreshHeader(); }});
         return;
     }
     auto& d = form<TfrmContare_AVZ_C>();
@@ -352,8 +355,13 @@ void TfrmAVZ_C_::postcalcul() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
     if (older()) {
-        if (!m_olderPostcalcul) m_olderPostcalcul = new TfrmPostcalcul_AvzC(*this);
-        m_olderPostcalcul->showModal();
+        // the dialog reads and saves the note itself: the editor's own edits first
+        if (!guard()) return;
+        if (!m_olderPostcalcul) m_olderPostcalcul = new TfrmPostcalcul_AvzC(this);
+        auto& d = static_cast<TfrmPostcalcul_AvzC&>(*m_olderPostcalcul);
+        d.setNote(k);
+        // what the dialog left in edit is saved before the editor re-reads
+        showOnNoteAndReread(d, [&d] { d.savePending(); });
         return;
     }
     auto& d = form<TfrmPostcalculDoc>();
@@ -363,7 +371,7 @@ void TfrmAVZ_C_::postcalcul() {
     showOnNoteAndReread(d);
 }
 
-void TfrmAVZ_C_::showOnNoteAndReread(Form& dialog) {
+void TfrmAVZ_C_::showOnNoteAndReread(Form& dialog, const std::function<void()>& afterShow) {
     struct After {
         TfrmAVZ_C_& w;
         ~After() {
@@ -375,6 +383,7 @@ void TfrmAVZ_C_::showOnNoteAndReread(Form& dialog) {
         }
     } after{*this};
     dialog.showModal();
+    if (afterShow) afterShow();
 }
 
 void TfrmAVZ_C_::alteContari() {

@@ -148,9 +148,10 @@ protected:
     void FormShow() override;
 
 private:
-    // Shows a posting dialog modally on the note, then re-reads the header and
-    // the lines, whatever the dialog did (a failed re-read is left silent).
-    void showOnNoteAndReread(Form& dialog);
+    // Shows a posting dialog modally on the note, runs `afterShow` (when
+    // given), then re-reads the header and the lines, whatever the dialog did
+    // (a failed re-read is left silent).
+    void showOnNoteAndReread(Form& dialog, const std::function<void()>& afterShow = {});
     void newHeaderDefaults(Dataset& h);
     void beforeHeaderPost(Dataset& h);
     void beforeLinePost(Dataset& l);

@@ -1060,18 +1060,19 @@ void TfrmClientFacturiInterne_pg::discountPanelCancel() { m_discountPanel->hide(
 
 namespace {
 // The percentage of the client discount, typed by the operator in the client
-// discount window on the header row and saved with it; nothing when cancelled.
+// discount window (handed the header's percentages), written into the header
+// row and saved with it; nothing when cancelled.
 std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
     Dataset& h = w.header();
     const QString window = w.older() ? QStringLiteral("TfrmClientDiscount") : QStringLiteral("TfrmClientDiscount_pg");
-    if (!contractOf<DiscountDialog>(window).editDiscount(h)) return std::nullopt;
-    const Value v = h.value(QStringLiteral("proc_discount_aplicat"));
-    if (v.isNull() || v.asDecimal().sign() <= 0 || v.asDecimal() > Decimal(100)) {
-        h.cancel();
-        throw UserError(kProcentGresit);
-    }
+    const std::optional<Decimal> proc = contractOf<DiscountDialog>(window).editDiscount(
+        h.value(QStringLiteral("proc_discount_initial")), h.value(QStringLiteral("proc_discount_aplicat")));
+    if (!proc) return std::nullopt;
+    if (proc->sign() <= 0 || *proc > Decimal(100)) throw UserError(kProcentGresit);
+    if (!h.isEditing()) h.edit();
+    h.setValue(QStringLiteral("proc_discount_aplicat"), Value(*proc));
     w.saveHeader();
-    return v.asDecimal();
+    return proc;
 }
 } // namespace
 

@@ -97,10 +97,11 @@ select doc_poz.*, bc.cant as cant_bc, rez.cant as cant_rez
 
 TfrmNecesarComanda::TfrmNecesarComanda(QWidget* parent) : TDocEditorWindow(necesarSpec(), parent) {}
 
-void TfrmNecesarComanda::Sync() {
-    const auto doc = form<TfrmNecesarCauta>().currentDocument();
-    if (!doc) return;
-    openDocument({doc->first, kNecCom, doc->second});
+std::optional<NeedsDocument> TfrmNecesarComanda::needsDocument() const {
+    if (!hasDocument()) return std::nullopt;
+    const Dataset& h = header();
+    return NeedsDocument{key(), h.asString(QStringLiteral("com_int")), h.value(QStringLiteral("emitent")),
+                         h.value(QStringLiteral("magazie_dest"))};
 }
 
 void TfrmNecesarComanda::generareNecesar() {
@@ -121,23 +122,24 @@ void TfrmNecesarComanda::rezervareMateriale() {
     refreshHeader();
     const bool reserved = !header().isNull(QStringLiteral("data_stoc"));
     if (reserved && header().asBool(QStringLiteral("da_nu_scazut_total_stoc"))) return;
+    const NeedsDocument doc = *needsDocument();
     TfrmENIR& dlg = form<TfrmENIR>();
-    if (!dlg.ask(QStringLiteral("NIR"))) return;
+    if (!dlg.ask(QStringLiteral("NIR"), doc)) return;
     BusyCursor busy;
     // discharge (what is left of) the needs, the receipt of what it took,
     // the receipt into stock: all or nothing
-    const QString nr = NeedsService(conn()).reserveMaterials(
-        k, dlg.dataNir(), dlg.nrNir(), header().value(QStringLiteral("magazie_dest")),
-        header().value(QStringLiteral("emitent")), header().value(QStringLiteral("operator")));
+    const QString nr = NeedsService(conn()).reserveMaterials(k, dlg.dataNir(), dlg.nrNir(), doc.magazieDest, doc.emitent,
+                                                             header().value(QStringLiteral("operator")));
     dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nr);
     refreshHeader();
     lines().refresh();
 }
 
 void TfrmNecesarComanda::emitereBonConsum() {
-    if (!hasDocument()) return;
+    const auto doc = needsDocument();
+    if (!doc) return;
     TfrmENIR& dlg = form<TfrmENIR>();
-    if (!dlg.ask(QStringLiteral("BC"))) return;
+    if (!dlg.ask(QStringLiteral("BC"), *doc)) return;
     BusyCursor busy;
     const QString nr = NeedsService(conn()).issueVoucher(key(), dlg.dataNir(), dlg.nrNir(), profile().gEmitent);
     dialogs().message(QStringLiteral("S-a generat BC ") + nr);
@@ -232,9 +234,10 @@ void TfrmNecesarCauta::cauta() {
 }
 
 void TfrmNecesarCauta::editeaza() {
-    if (!m_ds->isActive() || m_ds->isEmpty()) return;
+    const auto doc = currentDocument();
+    if (!doc) return;
     auto& ed = form<TfrmNecesarComanda>();
-    ed.Sync();
+    ed.openDocument({doc->first, kNecCom, doc->second});
     ed.showForm();
 }
 
@@ -332,11 +335,11 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
                          {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                           QStringLiteral("scv")});
     m_ds->onNewRecord += [this](Dataset& d) {
-        if (hasNeeds()) {
+        const DocumentKey k = form<TfrmNecesarComanda>().key();
+        if (hasNeeds(k)) {
             dialogs().message(QStringLiteral("S-a calculat deja necesarul, nu mai puteti adauga produse! "));
             throw AbortSilently();
         }
-        const DocumentKey k = form<TfrmNecesarComanda>().key();
         const int scv = NeedsService(*m_ds->connection()).lastProductScv(k);
         d.setValue(QStringLiteral("data_doc"), k.dataDoc);
         d.setValue(QStringLiteral("tip_doc"), k.tipDoc);
@@ -360,9 +363,7 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.produs, p.cant, p.obs, p.data_u
     resize(700, 400);
 }
 
-bool TfrmNecesarProduse::hasNeeds() const {
-    return NeedsService(*m_ds->connection()).hasNeeds(form<TfrmNecesarComanda>().key());
-}
+bool TfrmNecesarProduse::hasNeeds(const DocumentKey& k) const { return NeedsService(*m_ds->connection()).hasNeeds(k); }
 
 void TfrmNecesarProduse::FormShow() {
     const DocumentKey k = form<TfrmNecesarComanda>().key();
@@ -374,18 +375,18 @@ void TfrmNecesarProduse::FormShow() {
 }
 
 void TfrmNecesarProduse::incarcaDinComenzi() {
-    auto& ed = form<TfrmNecesarComanda>();
-    if (!ed.hasDocument()) return;
+    const auto doc = form<TfrmNecesarComanda>().needsDocument();
+    if (!doc) return;
     if (m_ds->isActive() && !m_ds->isEmpty()) {
         dialogs().message(QStringLiteral("Exista deja produse pentru calcul necesar "));
         throw AbortSilently();
     }
-    if (hasNeeds()) {
+    if (hasNeeds(doc->key)) {
         dialogs().message(QStringLiteral("S-a calculat deja necesarul, nu mai puteti adauga produse! "));
         throw AbortSilently();
     }
-    const QString comInt = ed.header().asString(QStringLiteral("com_int"));
-    NeedsService(*m_ds->connection()).loadProductsFromOrders(ed.key(), comInt, profile().gEmitent);
+    const QString comInt = doc->comInt;
+    NeedsService(*m_ds->connection()).loadProductsFromOrders(doc->key, comInt, profile().gEmitent);
     FormShow();
     if (m_ds->isEmpty())
         dialogs().message(QStringLiteral("Nu exista comenzi clienti asociate comenzii interne ") + comInt);
@@ -414,13 +415,10 @@ TfrmENIR::TfrmENIR() : Form(QStringLiteral("frmEmitDoc")) {
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
 }
 
-bool TfrmENIR::ask(const QString& tipDoc) {
-    auto& ed = form<TfrmNecesarComanda>();
+bool TfrmENIR::ask(const QString& tipDoc, const NeedsDocument& doc) {
     m_date->setDate(QDate::currentDate());
-    m_nr->setText(production::proposedNumber(*roleConnection(ConnectionRole::ConQIR), Value(tipDoc),
-                                             ed.header().value(QStringLiteral("emitent")),
-                                             ed.header().value(QStringLiteral("magazie_dest")),
-                                             ed.header().value(QStringLiteral("data_doc")))
+    m_nr->setText(production::proposedNumber(*roleConnection(ConnectionRole::ConQIR), Value(tipDoc), doc.emitent,
+                                             doc.magazieDest, Value(doc.key.dataDoc))
                       .asString());
     return showModal() == QDialog::Accepted;
 }

@@ -13,6 +13,8 @@
 // quantities are the database's (db/production/30_necesar.sql).
 #include "app/DocEditorWindow.h"
 #include "app/QueryWindow.h"
+#include "core/DocumentKey.h"
+#include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
 #include <QPair>
@@ -27,12 +29,21 @@ namespace grid {
 class GridWidget;
 }
 
+// The needs document as the windows beside the editor use it: its key and
+// the header values they need (as the editor shows them).
+struct NeedsDocument {
+    DocumentKey key;
+    QString comInt;      // com_int
+    Value emitent;
+    Value magazieDest;   // magazie_dest, the reservation warehouse
+};
+
 class TfrmNecesarComanda : public TDocEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmNecesarComanda(QWidget* parent = nullptr);
-    // Loads the search window's current document.
-    void Sync();
+    // The document shown; nothing without one.
+    std::optional<NeedsDocument> needsDocument() const;
 
     // The menu's actions (also reachable by runMenuItem with their captions).
     void generareNecesar();
@@ -75,7 +86,7 @@ protected:
     void FormShow() override;
 
 private:
-    bool hasNeeds() const;
+    bool hasNeeds(const DocumentKey& k) const;
     Dataset* m_ds = nullptr;
 };
 
@@ -85,8 +96,9 @@ class TfrmENIR : public Form {
     Q_OBJECT
 public:
     TfrmENIR();
-    // Shows the dialog for a document of kind tipDoc; false unless confirmed.
-    bool ask(const QString& tipDoc);
+    // Shows the dialog for a document of kind tipDoc issued from the needs
+    // document `doc`; false unless confirmed.
+    bool ask(const QString& tipDoc, const NeedsDocument& doc);
     QDate dataNir() const;
     QString nrNir() const;
     void setAnswer(const QDate& d, const QString& nr);

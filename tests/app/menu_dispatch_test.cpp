@@ -349,29 +349,14 @@ TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
 
 // --- work plans ----------------------------------------------------------
 
-// The work-plan window's datasets are queries on the main connection.
+// The work-plan window sets the mode on its own plans (tested with the
+// window itself); the menu sets it before it shows the window.
 class TfrmUPFals : public Form, public WorkPlanWindow {
 public:
-    WorkPlanDatasets workPlanDatasets() override { return {dsUP, dsup_plan, dsup_plan_angajat}; }
-    TfrmUPFals() : Form("frmUP") {
-        const QString planSql =
-            "select 'A'::text as activitate, 'Op'::text as operatie, 1 as scv_operatie, "
-            "2 as durata_zile_operatie, 'L1'::text as cod_locm, null::integer as scv_operatie_precedenta, "
-            "0 as zile_decalaj_operatie_precedenta, current_date as data_incep_propus, "
-            "current_date as data_sf_propus, current_date as data_incep, 'x'::text as obs";
-        for (Dataset* ds : {&dsUP, &dsup_plan, &dsup_plan_angajat}) {
-            ds->setParent(this);
-            ds->setConnection(&session().conQIR);
-            ds->setSql(planSql);
-        }
-        dsUP.setObjectName("dsUP");
-        dsup_plan.setObjectName("dsup_plan");
-        dsup_plan_angajat.setObjectName("dsup_plan_angajat");
-        dsUP.open();
-        dsup_plan.open();
-        // dsup_plan_angajat is not open: closing it is skipped
+    TfrmUPFals() : Form("frmUP") {}
+    void setFollowUpMode(FollowUpMode mode) override {
+        events << (mode == FollowUpMode::Proiectare ? "mode:Proiectare" : "mode:Executie");
     }
-    Dataset dsUP, dsup_plan, dsup_plan_angajat;
 
 protected:
     void FormShow() override { events << "show:TfrmUP"; }
@@ -379,9 +364,7 @@ protected:
 
 struct UpCase {
     const char* id;
-    bool readOnly;
-    LockType planLock;    // starting from ReadOnly
-    LockType angajatLock; // starting from Optimistic
+    const char* mode;
 };
 
 class MenuUp : public MenuDispatch, public ::testing::WithParamInterface<UpCase> {};
@@ -391,43 +374,17 @@ TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
     Stand stand;
     stand.window<TfrmUPFals>("TfrmUP");
     stand.in<2>("TfrmUP_Cauta");
-    TfrmUPFals& up = form<TfrmUPFals>();
-    setLockType(up.dsup_plan, LockType::ReadOnly);
-    setLockType(up.dsup_plan_angajat, LockType::Optimistic);
+    form<TfrmUPFals>();
     TfrmMenuProductie& menu = openMenu();
     click(menu, c.id);
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
-    EXPECT_FALSE(up.dsup_plan.isActive());
-    EXPECT_FALSE(up.dsup_plan_angajat.isActive());
-    EXPECT_TRUE(up.dsUP.isActive()); // only the two plan datasets are closed
-    for (const char* f : {"activitate", "operatie", "scv_operatie", "durata_zile_operatie", "cod_locm",
-                          "scv_operatie_precedenta", "zile_decalaj_operatie_precedenta",
-                          "data_incep_propus", "data_sf_propus"})
-        EXPECT_EQ(isFieldReadOnly(up.dsup_plan, f), c.readOnly) << f;
-    EXPECT_EQ(isFieldReadOnly(up.dsUP, "data_incep"), c.readOnly);
-    EXPECT_FALSE(isFieldReadOnly(up.dsUP, "activitate"));
-    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan, "obs"));
-    // the window reopens its datasets: the settings hold
-    up.dsup_plan.open();
-    up.dsup_plan_angajat.open();
-    EXPECT_EQ(isFieldReadOnly(up.dsup_plan, "data_sf_propus"), c.readOnly);
-    EXPECT_FALSE(isFieldReadOnly(up.dsup_plan_angajat, "activitate"));
-    if (c.readOnly) {
-        up.dsup_plan.edit();
-        EXPECT_THROW(up.dsup_plan.setValue("operatie", "Alta"), std::exception);
-        up.dsup_plan.cancel();
-    }
-    EXPECT_EQ(lockType(up.dsup_plan), c.planLock);
-    EXPECT_EQ(lockType(up.dsup_plan_angajat), c.angajatLock);
-    // both created first, then shown in order
-    EXPECT_EQ(events, (QStringList{"create:TfrmUP_Cauta", "show:TfrmUP", "show:TfrmUP_Cauta"}));
+    // both created first, the mode set, then both shown in order
+    EXPECT_EQ(events, (QStringList{"create:TfrmUP_Cauta", c.mode, "show:TfrmUP", "show:TfrmUP_Cauta"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MenuUp,
-    ::testing::Values(UpCase{"Urmarire activitati de proiectare", false, LockType::Optimistic,
-                             LockType::Optimistic},
-                      UpCase{"Urmarire executie", true, LockType::ReadOnly, LockType::ReadOnly}));
+INSTANTIATE_TEST_SUITE_P(Modes, MenuUp,
+                         ::testing::Values(UpCase{"Urmarire activitati de proiectare", "mode:Proiectare"},
+                                           UpCase{"Urmarire executie", "mode:Executie"}));
 
 // --- Gantt ---------------------------------------------------------------
 
@@ -468,7 +425,17 @@ public:
 
 class TfrmGanttPerFals : public Form, public GanttChartWindow {
 public:
-    Dataset& ganttDataset() override { return dsGantt; }
+    // as the chart window does: tempgantt read again, its rows numbered
+    void readNumbered() override {
+        dsGantt.close();
+        dsGantt.open();
+        int ordine = 1;
+        for (dsGantt.first(); !dsGantt.eof(); dsGantt.next()) {
+            dsGantt.edit();
+            dsGantt.setValue("ordine", ordine++);
+            dsGantt.post();
+        }
+    }
     int showModalChart() override { return showModal(); }
     TfrmGanttPerFals() : Form("frmGanttPer") {
         dsGantt.setObjectName("dsGantt");

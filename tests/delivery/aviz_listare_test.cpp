@@ -245,53 +245,99 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
     EXPECT_EQ(db().scalar("select count(*) from doc_contare where nr_doc = 'P2'").asInt(), 3);
 }
 
-TEST_F(AvzListareTest, OlderPostingProposalEditsTheEditorsHeader) {
+TEST_F(AvzListareTest, OlderPostingDialogsSaveTheirOwnReadingOfTheNoteAndTheEditorRereads) {
     note("P3", "Client Avz", {"A:1"});
     db().execCommand("update doc set conts_doc = null, conta_doc = null where nr_doc = 'P3'");
     auto& w = editor<TfrmAvz_C_UnDoc>();
     w.setNote(kData, "P3");
+    // an edit of the editor refuses the dialog, and stays
+    w.header().edit();
+    w.header().setValue("obs_txt", "nesalvat");
+    dialogs.messages.clear();
+    w.runCommand(" ContareAviz");
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_EQ(w.findChild<TfrmPropunere_ContareAvz_C*>(), nullptr);
+    EXPECT_EQ(w.header().asString("obs_txt"), "nesalvat");
+    w.saveHeader();
+
     ASSERT_TRUE(w.runCommand(" ContareAviz"));
     auto* d = w.findChild<TfrmPropunere_ContareAvz_C*>();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());   // modeless
+    EXPECT_NE(&d->header(), &w.header());
+    EXPECT_EQ(d->header().asString("nr_doc"), "P3");
     EXPECT_EQ(d->ds().recordCount(), 2);   // revenue and VAT of the line
     d->contareImplicita();
-    // left in the editor's edit, not saved
-    EXPECT_TRUE(w.header().isEditing());
+    // saved by the dialog, seen by the editor
+    EXPECT_FALSE(d->header().isEditing());
+    EXPECT_EQ(headAvz("P3", "conts_doc"), "4111");
+    EXPECT_FALSE(w.header().isEditing());
     EXPECT_EQ(w.header().asString("conts_doc"), "4111");
-    EXPECT_TRUE(headAvz("P3", "conts_doc").isEmpty());
-    w.header().cancel();
-    d->hide();
+    EXPECT_EQ(headAvz("P3", "obs_txt"), "nesalvat");   // the editor's earlier edit kept
+    // while the editor has an edit of its own the dialog saves nothing, and the edit stays
+    w.header().edit();
+    w.header().setValue("obs_txt", "din editor");
+    ASSERT_NE(headAvz("P3", "da_nu_jurnal_tva"), "true");
+    d->header().edit();
+    d->header().setValue("da_nu_jurnal_tva", true);
+    dialogs.messages.clear();
+    runGuarded([&] { d->header().post(); });
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    EXPECT_NE(headAvz("P3", "da_nu_jurnal_tva"), "true");
+    EXPECT_EQ(w.header().asString("obs_txt"), "din editor");
+    w.saveHeader();
+    // what is left in the dialog's edit is saved when it closes
+    d->close();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(headAvz("P3", "da_nu_jurnal_tva"), "true");
+    EXPECT_EQ(headAvz("P3", "obs_txt"), "din editor");
+    EXPECT_TRUE(w.header().asBool("da_nu_jurnal_tva"));
 
-    // the older post-calculation: the editor's rows, nothing saved, no order carried from the location
+    // the older post-calculation: its own rows, each pick saved, no order carried from the location
     db().execScript(R"(
 insert into com_int (com_int) values ('CMD-9') on conflict do nothing;
 insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing;
+insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict do nothing;
 )");
-    lists["TfrmLoc"] = [](Form& f) {
+    bool answer = false;
+    lists["TfrmLoc"] = [&answer](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive() || l.ds().isEmpty()) {
             l.ds().close();
             l.ds().setSql("select * from loc");
             l.ds().open();
         }
-        return l.ds().locate("loc", QString("L-PROD")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return answer && l.ds().locate("loc", QString("L-PROD")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     lists["TfrmPostcalcul_AvzC"] = [&](Form& f) {
         auto& p = dynamic_cast<TfrmPostcalcul_AvzC&>(f);
-        EXPECT_EQ(&p.lines(), &w.lines());
+        EXPECT_NE(&p.lines(), &w.lines());
+        EXPECT_EQ(p.lines().recordCount(), 1);
+        // a cancelled pick writes nothing
+        answer = false;
+        EXPECT_FALSE(p.pickHeader("loc"));
+        EXPECT_FALSE(p.pickLine("loc"));
+        EXPECT_TRUE(headAvz("P3", "loc").isEmpty());
+        answer = true;
         EXPECT_TRUE(p.pickHeader("loc"));
         EXPECT_TRUE(p.pickLine("loc"));
+        EXPECT_FALSE(p.header().isEditing());
+        EXPECT_FALSE(p.lines().isEditing());
+        EXPECT_EQ(headAvz("P3", "loc"), "L-PROD");
+        // a cost group typed and left in edit is saved when the dialog closes
+        p.lines().edit();
+        p.lines().setValue("gr_chelt_ven_postc", "GR-P3");
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(w.runCommand(" Postcalcul"));
     EXPECT_EQ(w.header().asString("loc"), "L-PROD");
-    EXPECT_TRUE(w.header().isEditing());
-    EXPECT_TRUE(w.lines().isEditing());
+    EXPECT_FALSE(w.header().isEditing());
+    EXPECT_FALSE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().asString("loc"), "L-PROD");
     EXPECT_TRUE(w.lines().isNull("com_int"));
-    EXPECT_TRUE(headAvz("P3", "loc").isEmpty());
-    w.lines().cancel();
-    w.header().cancel();
+    EXPECT_EQ(db().scalar("select loc || '/' || coalesce(com_int, '-') || '/' || gr_chelt_ven_postc from doc_poz "
+                          "where nr_doc = 'P3'").asString(),
+              "L-PROD/-/GR-P3");
 }
 
 // ----------------------------------------------------------------- printing

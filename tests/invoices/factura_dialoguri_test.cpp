@@ -233,9 +233,18 @@ TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDi
             applied->setText(c.percent);
             return c.answer;
         };
+        // an edit of the header not saved yet refuses the window, and stays
+        w.header().edit();
+        w.header().setValue("obs_txt", "nesalvat");
+        EXPECT_FALSE(w.modificarePret("Pozitii separate discount pentru fiecare proc_tva"));
+        EXPECT_TRUE(modalsShown.isEmpty());
+        EXPECT_EQ(w.header().asString("obs_txt"), "nesalvat");
+        w.saveHeader();
+        EXPECT_EQ(stored(nr, "obs_txt"), "nesalvat");
         w.modificarePret("Pozitii separate discount pentru fiecare proc_tva");
         EXPECT_EQ(modalsShown, QStringList({c.window}));
         EXPECT_EQ(Decimal::parse(shownInitial), D("4"));
+        EXPECT_FALSE(w.header().isEditing());
         const bool ok = c.answer == QDialog::Accepted;
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1'").arg(nr)), ok ? 3 : 2);
         EXPECT_EQ(stored(nr, "proc_discount_aplicat"), ok ? "10.000000" : "");

@@ -165,6 +165,34 @@ TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
+// The editor hands the windows beside it its document's values; the issue
+// dialog proposes its number from what it is handed, without the editor.
+TEST_F(NecesarWindows, TheEditorHandsItsDocumentsValuesToTheIssueDialog) {
+    QString proposed;
+    answerIssue(false, &proposed);
+    const NeedsDocument handed{{QDate(2026, 12, 2), "NecCom", "NEC1"}, "CI-2026-003", Value("QIR"), Value("REZ")};
+    EXPECT_FALSE(form<TfrmENIR>().ask("NIR", handed));
+    EXPECT_FALSE(proposed.isEmpty());
+    EXPECT_EQ(existingForm<TfrmNecesarComanda>(), nullptr);
+
+    TfrmNecesarComanda& ed = form<TfrmNecesarComanda>();
+    EXPECT_FALSE(ed.needsDocument());
+    ASSERT_TRUE(ed.openDocument({QDate(2026, 12, 2), "NecCom", "NEC1"}));
+    const std::optional<NeedsDocument> doc = ed.needsDocument();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->key.dataDoc, QDate(2026, 12, 2));
+    EXPECT_EQ(doc->key.tipDoc, "NecCom");
+    EXPECT_EQ(doc->key.nrDoc, "NEC1");
+    EXPECT_EQ(doc->comInt, "CI-2026-003");
+    EXPECT_EQ(doc->emitent.asString(), "QIR");
+    EXPECT_EQ(doc->magazieDest.asString(), "REZ");
+    QString fromEditor;
+    answerIssue(false, &fromEditor);
+    EXPECT_FALSE(form<TfrmENIR>().ask("NIR", *doc));
+    EXPECT_EQ(fromEditor, proposed);
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
 // The search lists the launches from a date on, the launch window lists the
 // same ones and follows the launch the search shows.
 TEST_F(NecesarWindows, LaunchSearchMovesTheLaunchWindow) {

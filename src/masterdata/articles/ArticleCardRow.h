@@ -1,20 +1,23 @@
 #pragma once
-// The article card's row as the windows beside the card edit it ("Alte
-// informatii"): what they change, the card shows, and the card's commit or
-// rollback decides. They reach the row through this contract of the card,
-// never through the card's dataset by name.
+// The article card as the windows beside it use it ("Alte informatii"): they
+// read and save the article themselves by its key, the card's own edit saved
+// first (through the card, with its checks and texts), and the card reads
+// its row again after. They reach the card through this contract, never
+// through its dataset.
 
 namespace qir {
-
-class Dataset;
 
 class ArticleCardRow {
 public:
     virtual ~ArticleCardRow() = default;
-    virtual Dataset& cardRow() = 0;
+    // Saves the card's row (its checks) when it is being edited.
+    virtual void saveCardRow() = 0;
+    // Reads the row again after a window beside the card saved it (nothing
+    // while the card edits it).
+    virtual void refreshCardRow() = 0;
 };
 
-// The card (created when needed).
-ArticleCardRow& articleCardRow();
+// The card when it exists (else null).
+ArticleCardRow* openArticleCardRow();
 
 } // namespace qir

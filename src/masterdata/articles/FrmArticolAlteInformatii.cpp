@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "core/FieldBinder.h"
 #include "masterdata/articles/FrmArticolDetalii.h"
 #include "masterdata/articles/ArticleCardRow.h"
@@ -27,7 +28,18 @@ struct Editor {
 TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
     : Form(QStringLiteral("frmArticolAlteInformatii"), parent) {
     setWindowTitle(QStringLiteral("Alte informatii"));
-    m_binder = new FieldBinder(&articleCardRow().cardRow(), this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from articol where articol = :articol"), this);
+    m_ds->setObjectName(QStringLiteral("dsArticol"));
+    m_ds->setUpdateTable(QStringLiteral("articol"), {QStringLiteral("articol")});
+    // the card's own edit first, so that its re-reading loses nothing
+    m_ds->beforePost += [](Dataset&) {
+        if (ArticleCardRow* card = openArticleCardRow()) card->saveCardRow();
+    };
+    m_ds->afterPost += [](Dataset&) {
+        if (ArticleCardRow* card = openArticleCardRow()) card->refreshCardRow();
+    };
+    m_binder = new FieldBinder(m_ds, this);
     static const QList<Editor> editors = {
         {"Data_aparitie", "data_aparitie", Editor::Date},
         {"Data_ins", "data_ins", Editor::Text, true},
@@ -70,9 +82,18 @@ TfrmArticolAlteInformatii::TfrmArticolAlteInformatii(QWidget* parent)
 }
 
 void TfrmArticolAlteInformatii::openOnArticle(const Value& articol) {
+    save();
     m_articol = articol;
-    m_binder->refresh();
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("articol"), articol);
+    m_ds->open();
 }
+
+void TfrmArticolAlteInformatii::save() {
+    if (m_ds->isEditing()) m_ds->post();
+}
+
+void TfrmArticolAlteInformatii::FormClose() { save(); }
 
 QWidget* TfrmArticolAlteInformatii::editor(const QString& field) const { return m_binder->editor(field); }
 

@@ -776,7 +776,12 @@ void TfrmArticolForma::openDetail(const QString& caption) {
     }
 }
 
-ArticleCardRow& articleCardRow() { return form<TfrmArticolForma>(); }
+void TfrmArticolForma::refreshCardRow() {
+    if (!dsArticol.isActive() || dsArticol.isEditing()) return;
+    dsArticol.refresh();
+}
+
+ArticleCardRow* openArticleCardRow() { return existingForm<TfrmArticolForma>(); }
 
 QIR_REGISTER_WINDOW(TfrmArticolForma)
 

@@ -66,8 +66,9 @@ public:
     // Errors propagate; the dataset then stays closed.
     void openOn(const Value& articol) override;
 
-    // --- the row the windows beside the card edit (ArticleCardRow) ---------
-    Dataset& cardRow() override { return dsArticol; }
+    // --- the card as the windows beside it use it (ArticleCardRow) ---------
+    void saveCardRow() override { salveaza(); }
+    void refreshCardRow() override;
 
     // --- the card of its list (CardWindow) ----------------------------------
     Form& cardForm() override { return *this; }

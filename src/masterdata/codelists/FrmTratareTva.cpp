@@ -195,20 +195,15 @@ TfrmClientDiscount::TfrmClientDiscount(const QString& name, QWidget* parent) : F
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-bool TfrmClientDiscount::editDiscount(Dataset& doc) {
-    edInitial->setText(doc.asString(S("proc_discount_initial")));
-    edAplicat->setText(doc.asString(S("proc_discount_aplicat")));
-    if (showModal() != QDialog::Accepted) return false;
+std::optional<Decimal> TfrmClientDiscount::editDiscount(const Value& procInitial, const Value& procAplicat) {
+    edInitial->setText(procInitial.asString());
+    edAplicat->setText(procAplicat.asString());
+    if (showModal() != QDialog::Accepted) return std::nullopt;
     const QString typed = edAplicat->text().trimmed();
-    Value v;
-    if (!typed.isEmpty()) {
-        const std::optional<Decimal> d = Decimal::tryParse(typed);
-        if (!d) throw UserError(S("Procentul aplicat nu este un numar!"));
-        v = Value(*d);
-    }
-    if (!doc.isEditing()) doc.edit();
-    doc.setValue(S("proc_discount_aplicat"), v);
-    return true;
+    if (typed.isEmpty()) return Decimal(0);
+    const std::optional<Decimal> d = Decimal::tryParse(typed);
+    if (!d) throw UserError(S("Procentul aplicat nu este un numar!"));
+    return *d;
 }
 
 QIR_REGISTER_WINDOW(TfrmTipTratareTVA)

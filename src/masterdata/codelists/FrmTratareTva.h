@@ -68,7 +68,7 @@ class TfrmClientDiscount : public Form, public DiscountDialog {
     Q_OBJECT
 public:
     explicit TfrmClientDiscount(QWidget* parent = nullptr);
-    bool editDiscount(Dataset& doc) override;
+    std::optional<Decimal> editDiscount(const Value& procInitial, const Value& procAplicat) override;
     QLineEdit* edInitial = nullptr;
     QLineEdit* edAplicat = nullptr;
 

@@ -1,4 +1,5 @@
 #include "masterdata/partners/FrmPartenerForma.h"
+#include "masterdata/partners/PartenerSatelit.h"
 #include "masterdata/partners/PartnerService.h"
 #include "masterdata/partners/PartenerAnaf.h"
 #include "app/NotAvailable.h"
@@ -290,6 +291,12 @@ void TfrmPartenerForma::setCardRowValues(const QList<QPair<QString, Value>>& val
     m_binder->refresh();
 }
 
+void TfrmPartenerForma::refreshCardRow() {
+    if (!dsPartener.isActive() || dsPartener.isEditing()) return;
+    dsPartener.refresh();
+    m_binder->refresh();
+}
+
 PartnerCardRow& partnerCardRow() { return form<TfrmPartenerForma>(); }
 PartnerCardRow* openPartnerCardRow() { return existingForm<TfrmPartenerForma>(); }
 
@@ -406,38 +413,44 @@ QStringList TfrmPartenerForma::pickFields() {
 }
 
 void TfrmPartenerForma::pick(const QString& field) {
-    const PickDef* def = nullptr;
-    for (const PickDef& p : pickDefs())
-        if (field == QLatin1String(p.field)) def = &p;
-    if (!def) return;
-    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
-    if (!f) return;
-    // "AgentVanzari" offers only the commission agents (the list's own query
-    // is back afterwards, whether the operator chose a row or cancelled)
-    QList<QPair<QString, Value>> values;
-    if (field == QLatin1String("comisionar_default")) {
-        auto* persons = qobject_cast<TfrmEmitenti*>(f);
-        if (!persons) return;
-        QStringList from;
-        for (const auto& [src, to] : def->copy) from << src;
-        const std::optional<QList<Value>> chosen = persons->pickComisionar(from);
-        if (!chosen) return;
-        for (qsizetype i = 0; i < def->copy.size(); ++i) values << qMakePair(def->copy[i].second, chosen->at(i));
-    } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
-        if (!list->pick() || !listIsOpen(*list)) return;
-        for (const auto& [from, to] : def->copy) values << qMakePair(to, pickedValue(*list, from));
-    } else if (auto* other = dynamic_cast<PickListWindow*>(f)) {
-        if (!other->pickRow()) return;
-        for (const auto& [from, to] : def->copy) values << qMakePair(to, other->pickedValue(from));
-    } else {
-        return;
-    }
+    const auto values = pickCardValues(field);
+    if (!values) return;
     if (!dsPartener.isActive()) openOn(Value());
     if (!dsPartener.isEditing()) {
         if (dsPartener.isEmpty()) dsPartener.append();
         else dsPartener.edit();
     }
-    for (const auto& [to, v] : values) dsPartener.setValue(to, v);
+    for (const auto& [to, v] : *values) dsPartener.setValue(to, v);
+}
+
+std::optional<QList<QPair<QString, Value>>> TfrmPartenerForma::pickCardValues(const QString& field) {
+    const PickDef* def = nullptr;
+    for (const PickDef& p : pickDefs())
+        if (field == QLatin1String(p.field)) def = &p;
+    if (!def) return std::nullopt;
+    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
+    if (!f) return std::nullopt;
+    // "AgentVanzari" offers only the commission agents (the list's own query
+    // is back afterwards, whether the operator chose a row or cancelled)
+    QList<QPair<QString, Value>> values;
+    if (field == QLatin1String("comisionar_default")) {
+        auto* persons = qobject_cast<TfrmEmitenti*>(f);
+        if (!persons) return std::nullopt;
+        QStringList from;
+        for (const auto& [src, to] : def->copy) from << src;
+        const std::optional<QList<Value>> chosen = persons->pickComisionar(from);
+        if (!chosen) return std::nullopt;
+        for (qsizetype i = 0; i < def->copy.size(); ++i) values << qMakePair(def->copy[i].second, chosen->at(i));
+    } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
+        if (!list->pick() || !listIsOpen(*list)) return std::nullopt;
+        for (const auto& [from, to] : def->copy) values << qMakePair(to, pickedValue(*list, from));
+    } else if (auto* other = dynamic_cast<PickListWindow*>(f)) {
+        if (!other->pickRow()) return std::nullopt;
+        for (const auto& [from, to] : def->copy) values << qMakePair(to, other->pickedValue(from));
+    } else {
+        return std::nullopt;
+    }
+    return values;
 }
 
 // ---------------------------------------------------------------- detail windows
@@ -453,9 +466,11 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     for (const DetailDef& d : detailDefs())
         if (caption == QLatin1String(d.caption)) def = &d;
     if (!def) return;
-    const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), caption);
     if (!f) return;
+    // a satellite reads and saves the partner itself: the card's edit is saved first
+    if (dynamic_cast<TPartenerSatelit*>(f) && dsPartener.isEditing()) salveaza();
+    const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
     f->setProperty("vPartener", partener.asString());
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));

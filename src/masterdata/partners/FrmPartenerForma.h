@@ -73,12 +73,12 @@ public:
     }
 
     // --- the row as the windows beside the card edit it (PartnerCardRow) ------
-    Dataset& cardRow() override { return dsPartener; }
     bool cardRowReadOnly() const override { return cardReadOnly(); }
     Value cardRowValue(const QString& field) const override;
     void setCardRowValues(const QList<QPair<QString, Value>>& values) override;
     void saveCardRow() override { salveaza(); }
-    void pickIntoCardRow(const QString& field) override { pick(field); }
+    void refreshCardRow() override;
+    std::optional<QList<QPair<QString, Value>>> pickCardValues(const QString& field) override;
     QString bareFiscalCode(const QString& typed) override { return cuiAtributFiscal(typed.toUpper()).second.asString(); }
 
     enum class CodFiscal { Necompletat, Valid, Invalid, Neverificat };

@@ -1,7 +1,7 @@
 #include "masterdata/partners/PartenerSatelit.h"
 
-#include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/Session.h"
 #include "masterdata/partners/PartnerCardRow.h"
 #include <QDateEdit>
 #include <QFormLayout>
@@ -17,7 +17,18 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
                                    QWidget* parent)
     : Form(name, parent) {
     setWindowTitle(caption);
-    m_binder = new FieldBinder(&partnerCardRow().cardRow(), this);
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn),
+                       QStringLiteral("select * from partener where partener = :partener"), this);
+    m_ds->setObjectName(QStringLiteral("dsPartener"));
+    m_ds->setUpdateTable(QStringLiteral("partener"), {QStringLiteral("partener")});
+    // the card's own edit first, so that its re-reading loses nothing
+    m_ds->beforePost += [](Dataset&) {
+        if (PartnerCardRow* card = openPartnerCardRow()) card->saveCardRow();
+    };
+    m_ds->afterPost += [](Dataset&) {
+        if (PartnerCardRow* card = openPartnerCardRow()) card->refreshCardRow();
+    };
+    m_binder = new FieldBinder(m_ds, this);
     auto* root = new QVBoxLayout(this);
     auto* fl = new QFormLayout;
     root->addLayout(fl);
@@ -34,8 +45,7 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
             b->setText(QStringLiteral("..."));
             b->setObjectName(QStringLiteral("btnPick_") + f.field);
             const QString field = f.field;
-            connect(b, &QToolButton::clicked, this,
-                    [field] { runGuarded([&] { partnerCardRow().pickIntoCardRow(field); }); });
+            connect(b, &QToolButton::clicked, this, [this, field] { runGuarded([&] { pick(field); }); });
             row->addWidget(b);
             fl->addRow(f.caption, row);
         } else {
@@ -52,15 +62,35 @@ TPartenerSatelit::TPartenerSatelit(const QString& name, const QString& caption, 
     root->addLayout(bottom);
 }
 
+void TPartenerSatelit::openOnPartner(const Value& partener) {
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("partener"), partener);
+    m_ds->open();
+    m_binder->refresh();
+}
+
 QWidget* TPartenerSatelit::editor(const QString& field) const { return m_binder->editor(field); }
+
+void TPartenerSatelit::pick(const QString& field) {
+    if (!m_ds->isActive() || m_ds->isEmpty() || partnerCardRow().cardRowReadOnly()) return;
+    const auto values = partnerCardRow().pickCardValues(field);
+    if (!values) return;
+    if (!m_ds->isEditing()) m_ds->edit();
+    for (const auto& [to, v] : *values) m_ds->setValue(to, v);
+    m_binder->refresh();
+}
 
 void TPartenerSatelit::FormShow() {
     m_binder->setReadOnly(partnerCardRow().cardRowReadOnly());
     m_binder->refresh();
 }
 
+void TPartenerSatelit::FormClose() {
+    if (m_ds->isEditing()) m_ds->cancel();
+}
+
 void TPartenerSatelit::pressOk() {
-    partnerCardRow().saveCardRow();
+    if (m_ds->isEditing()) m_ds->post();
     done(QDialog::Accepted);
 }
 

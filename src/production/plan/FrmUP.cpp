@@ -218,6 +218,20 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     resize(1100, 700);
 }
 
+void TfrmUP::setFollowUpMode(FollowUpMode mode) {
+    if (dsup_plan->isActive()) dsup_plan->close();
+    if (dsup_plan_angajat->isActive()) dsup_plan_angajat->close();
+    const bool proiectare = mode == FollowUpMode::Proiectare;
+    if (proiectare) {
+        setLockType(*dsup_plan, LockType::Optimistic);
+        setLockType(*dsup_plan_angajat, LockType::Optimistic);
+    } else {
+        setLockType(*dsup_plan_angajat, LockType::ReadOnly);
+    }
+    for (const QString& f : plannedFields()) setFieldReadOnly(*dsup_plan, f, !proiectare);
+    setFieldReadOnly(*dsUP, QStringLiteral("data_incep"), !proiectare);
+}
+
 bool TfrmUP::executionMode() const { return isFieldReadOnly(*dsup_plan, QStringLiteral("operatie")); }
 
 void TfrmUP::requeryAll() {
@@ -510,6 +524,17 @@ TfrmGanttPer::TfrmGanttPer() : Form(QStringLiteral("frmGanttPer")) {
     connect(bPrint, &QPushButton::clicked, this,
             [this] { runGuarded([this] { printWithDialog(this, [this](QPrinter& p) { print(p); }); }); });
     resize(1100, 650);
+}
+
+void TfrmGanttPer::readNumbered() {
+    dsGantt->close();
+    dsGantt->open();
+    int ordine = 1;
+    for (dsGantt->first(); !dsGantt->eof(); dsGantt->next()) {
+        dsGantt->edit();
+        dsGantt->setValue(QStringLiteral("ordine"), ordine++);
+        dsGantt->post();
+    }
 }
 
 int TfrmGanttPer::showModalChart() {

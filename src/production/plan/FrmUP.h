@@ -32,7 +32,7 @@ class TfrmUP : public Form, public WorkPlanWindow {
     Q_OBJECT
 public:
     explicit TfrmUP(QWidget* parent = nullptr);
-    WorkPlanDatasets workPlanDatasets() override { return {*dsUP, *dsup_plan, *dsup_plan_angajat}; }
+    void setFollowUpMode(FollowUpMode mode) override;
 
     // On show: the lines, plans and employees requeried (or opened).
     void requeryAll();
@@ -135,7 +135,7 @@ class TfrmGanttPer : public Form, public GanttChartWindow {
     Q_OBJECT
 public:
     TfrmGanttPer();
-    Dataset& ganttDataset() override { return *dsGantt; }
+    void readNumbered() override;
     int showModalChart() override;
     GanttChart& chart();
     void print(QPrinter& printer);

@@ -305,15 +305,24 @@ TEST_F(GrupeDetaliiTest, AComponentArticleCreatedInThePickerTakesTheModelsColumn
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
-TEST_F(GrupeDetaliiTest, OtherInformationEditsTheCardsArticleAndOpensItsBookLists) {
+TEST_F(GrupeDetaliiTest, OtherInformationSavesTheArticleItselfAndOpensItsBookLists) {
     db().execScript("insert into articol (articol, um) values ('Roman', 'BUC');"
                     "insert into articol_autor_carte (articol, autor_carte, moneda, regula_calcul) select 'Roman', (select min(partener) from partener), 'Lei', min(regula_calcul) from drepturi_autor_reguli_calcul;");
     auto& card = form<TfrmArticolForma>();
     card.openOn(Value("Roman"));
     card.showForm();
+    // an edit of the card not saved yet is saved before the window opens
+    card.dsArticol.edit();
+    card.dsArticol.setValue("cod_art", Value("RMN-1"));
     card.openDetail("Alte informatii");
     auto& w = form<TfrmArticolAlteInformatii>();
     EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(&w.articleRow(), &card.dsArticol);
+    const auto stored = [&] {
+        return db().scalar("select concat_ws('/', cod_art, isbn_carte, nr_pagini_carte) from articol where articol = 'Roman'")
+            .asString();
+    };
+    EXPECT_EQ(stored(), "RMN-1");
     auto* isbn = qobject_cast<QLineEdit*>(w.editor("isbn_carte"));
     ASSERT_TRUE(isbn);
     isbn->setText("978-973-0-00000-0");
@@ -324,11 +333,19 @@ TEST_F(GrupeDetaliiTest, OtherInformationEditsTheCardsArticleAndOpensItsBookList
     pagini->setText("312");
     emit pagini->textEdited(pagini->text());
     emit pagini->editingFinished();
-    // the card's row carries the change; the card saves it
-    EXPECT_TRUE(card.dsArticol.isEditing());
-    card.dsArticol.post();
-    EXPECT_EQ(db().scalar("select isbn_carte || '/' || nr_pagini_carte from articol where articol = 'Roman'").asString(),
-              "978-973-0-00000-0/312");
+    // the window's own row carries the change, the card's is not touched
+    EXPECT_TRUE(w.articleRow().isEditing());
+    EXPECT_FALSE(card.dsArticol.isEditing());
+    // an edit of the card made meanwhile is saved first, through the card
+    card.dsArticol.edit();
+    card.dsArticol.setValue("cod_art", Value("RMN-2"));
+    w.close();
+    EXPECT_EQ(stored(), "RMN-2/978-973-0-00000-0/312");
+    // the card reads its row again
+    EXPECT_FALSE(card.dsArticol.isEditing());
+    EXPECT_EQ(card.dsArticol.asString("isbn_carte"), "978-973-0-00000-0");
+    card.openDetail("Alte informatii");
+    EXPECT_EQ(w.articleRow().asString("nr_pagini_carte"), "312");
     w.autori();
     auto& autori = form<TfrmArtAutoriCarte>();
     EXPECT_TRUE(autori.isVisible());

@@ -166,26 +166,36 @@ TEST_F(TvaGeografieTest, VatexPickCopiesOnlyOnOkAndClosesTheCentralConnection) {
     }
 }
 
-TEST_F(TvaGeografieTest, DiscountDialogWritesTheAppliedPercentageOnOkOnly) {
-    Dataset doc(&ts.session.pgConn, "select 5.5::numeric as proc_discount_initial, 2::numeric as proc_discount_aplicat");
-    doc.open();
+TEST_F(TvaGeografieTest, DiscountDialogShowsTheHandedPercentagesAndGivesTheTypedOneOnOkOnly) {
     auto& d = form<TfrmClientDiscount>();
     DiscountDialog& dialog = d;
+    const Value initial(Decimal::parse("5.5"));
+    const Value applied(Decimal(2));
+    struct Case {
+        const char* typed;
+        int answer;
+        std::optional<Decimal> result;
+    };
+    for (const Case& c : {Case{"7.25", QDialog::Rejected, std::nullopt}, Case{"7.25", QDialog::Accepted, Decimal::parse("7.25")},
+                          Case{" ", QDialog::Accepted, Decimal(0)}}) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.answer));
+        QString shownApplied;
+        Form::setModalHandler([&](Form&) {
+            EXPECT_EQ(d.edInitial->text(), "5.5");
+            EXPECT_TRUE(d.edInitial->isReadOnly());
+            shownApplied = d.edAplicat->text();
+            d.edAplicat->setText(c.typed);
+            return c.answer;
+        });
+        EXPECT_EQ(dialog.editDiscount(initial, applied), c.result);
+        EXPECT_EQ(shownApplied, "2");
+    }
+    // a text that is not a number is refused
     Form::setModalHandler([&](Form&) {
-        EXPECT_EQ(d.edInitial->text(), "5.5");
-        EXPECT_TRUE(d.edInitial->isReadOnly());
-        d.edAplicat->setText("7.25");
-        return int(QDialog::Rejected);
-    });
-    EXPECT_FALSE(dialog.editDiscount(doc));
-    EXPECT_EQ(doc.asDecimal("proc_discount_aplicat"), Decimal(2));
-    Form::setModalHandler([&](Form&) {
-        d.edAplicat->setText("7.25");
+        d.edAplicat->setText("zece");
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(dialog.editDiscount(doc));
-    EXPECT_TRUE(doc.isEditing());
-    EXPECT_EQ(doc.asDecimal("proc_discount_aplicat"), Decimal::parse("7.25"));
+    EXPECT_THROW(dialog.editDiscount(initial, Value()), UserError);
 }
 
 // ---------------------------------------------------------------- geography

@@ -12,6 +12,7 @@
 #include "masterdata/partners/FrmPartenerForma.h"
 #include "masterdata/partners/FrmPartener_LimitaCreditare.h"
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "masterdata/partners/Frmpartener_AlteInformatii.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
@@ -520,22 +521,89 @@ TEST_F(PartenerTest, WebLinksAndMailGoThroughTheShell) {
     EXPECT_EQ(shellFake.calls[2].file, "Mailto:office@alfa-construct.example");
 }
 
-TEST_F(PartenerTest, CreditLimitWindowEditsTheCardsRow) {
+TEST_F(PartenerTest, CreditLimitWindowSavesThePartnerItselfAndTheCardReadsItAgain) {
     TfrmPartenerForma& card = form<TfrmPartenerForma>();
     card.openOn(Value("BETA METAL SA"));
-    operate([&](Form& f) {
-        auto* ed = f.findChild<QLineEdit*>("limita_creditare_la_client");
-        ASSERT_NE(ed, nullptr);
-        ed->setText("12345.6789");
-        emit ed->textEdited(ed->text());
-        EXPECT_TRUE(card.dsPartener.isEditing());
-        EXPECT_EQ(card.dsPartener.asString("limita_creditare_la_client"), "12345.6789");
-        static_cast<TPartenerSatelit&>(f).pressOk();
-        EXPECT_FALSE(card.dsPartener.isEditing());
-    });
+    // an edit of the card not saved yet is saved before the window opens
+    card.modifica();
+    card.dsPartener.setValue("telefon", Value("0268-111222"));
+    const auto typeLimit = [&](const char* text, bool ok) {
+        operate([&card, text, ok](Form& f) {
+            auto& s = static_cast<TPartenerSatelit&>(f);
+            EXPECT_NE(&s.partnerRow(), &card.dsPartener);
+            EXPECT_EQ(s.partnerRow().asString("partener"), "BETA METAL SA");
+            auto* ed = f.findChild<QLineEdit*>("limita_creditare_la_client");
+            ASSERT_NE(ed, nullptr);
+            ed->setText(text);
+            emit ed->textEdited(ed->text());
+            EXPECT_TRUE(s.partnerRow().isEditing());
+            EXPECT_FALSE(card.dsPartener.isEditing());   // the card's row is not touched
+            if (ok) s.pressOk();
+        });
+    };
+    typeLimit("12345.6789", true);
     card.openDetail("Limita de Creditare");
-    EXPECT_EQ(db().exec("select limita_creditare_la_client::text from partener where partener = 'BETA METAL SA'")
-                  .value(0, 0).asString(), "12345.6789");
+    const auto stored = [&](const char* column) {
+        return db().exec(QString("select %1::text from partener where partener = 'BETA METAL SA'").arg(column))
+            .value(0, 0)
+            .asString();
+    };
+    EXPECT_EQ(stored("limita_creditare_la_client"), "12345.6789");
+    EXPECT_EQ(stored("telefon"), "0268-111222");
+    // the card reads its row again
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_EQ(card.dsPartener.asDecimal("limita_creditare_la_client"), Decimal::parse("12345.6789"));
+    // closed without "Ok": nothing is saved
+    typeLimit("1", false);
+    card.openDetail("Limita de Creditare");
+    EXPECT_EQ(stored("limita_creditare_la_client"), "12345.6789");
+    EXPECT_EQ(card.dsPartener.asDecimal("limita_creditare_la_client"), Decimal::parse("12345.6789"));
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// The modeless satellite: the card's edit made while it is open is saved
+// (through the card) before the satellite's, and one the card refuses
+// refuses the satellite's save with the card's text.
+TEST_F(PartenerTest, OtherInformationSavesTheCardsEditFirstOrIsRefusedWithTheCardsText) {
+    TfrmPartenerForma& card = form<TfrmPartenerForma>();
+    card.openOn(Value("ALFA CONSTRUCT SRL"));
+    card.openDetail("Alte Informatii");
+    auto& s = form<Tfrmpartener_AlteInformatii>();
+    ASSERT_TRUE(s.isVisible());
+    const auto type = [&](const char* text) {
+        auto* ed = qobject_cast<QLineEdit*>(s.editor("cod_incasare_non_cash"));
+        ASSERT_NE(ed, nullptr);
+        ed->setText(text);
+        emit ed->textEdited(ed->text());
+    };
+    const auto stored = [&](const char* column) {
+        return db().exec(QString("select %1 from partener where partener = 'ALFA CONSTRUCT SRL'").arg(column))
+            .value(0, 0)
+            .asString();
+    };
+    card.modifica();
+    card.dsPartener.setValue("telefon", Value("0268-333444"));
+    type("NC-7");
+    runGuarded([&] { s.pressOk(); });
+    EXPECT_FALSE(s.isVisible());
+    EXPECT_EQ(stored("telefon"), "0268-333444");
+    EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7");
+    EXPECT_FALSE(card.dsPartener.isEditing());
+    EXPECT_EQ(card.dsPartener.asString("cod_incasare_non_cash"), "NC-7");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+
+    card.openDetail("Alte Informatii");
+    card.modifica();
+    card.dsPartener.setValue("partener", Value(""));
+    type("NC-8");
+    runGuarded([&] { s.pressOk(); });
+    EXPECT_EQ(dlg.errors, QStringList{"Completati numele partenerului (*Partener)."});
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7");
+    EXPECT_TRUE(card.dsPartener.isEditing());   // the card's edit stays for the operator
+    card.renunta();
+    s.close();
+    EXPECT_EQ(stored("cod_incasare_non_cash"), "NC-7");   // closed without "Ok"
 }
 
 // ---------------------------------------------------------------- work points and remarks

@@ -184,6 +184,55 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_FALSE(up->pickAngajat()); // the employees are read-only
 }
 
+// The mode is set by the window on its own plans: the plans and their
+// employees closed (not the lines), what may change set so that it holds when
+// the window reopens them.
+TEST_F(PlanMuncaWindows, TheWindowSetsTheFollowUpModeOnItsOwnPlans) {
+    db().execScript(R"(
+insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_operatie, durata_zile_operatie,
+                     data_incep_propus, data_sf_propus)
+values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12-07', '2026-12-08');
+)");
+    struct Case {
+        FollowUpMode mode;
+        bool readOnly;
+        LockType planLock;     // starting from ReadOnly
+        LockType angajatLock;  // starting from Optimistic
+    };
+    for (const Case& c : {Case{FollowUpMode::Proiectare, false, LockType::Optimistic, LockType::Optimistic},
+                          Case{FollowUpMode::Executie, true, LockType::ReadOnly, LockType::ReadOnly}}) {
+        SCOPED_TRACE(c.readOnly ? "execution" : "design");
+        TfrmUP& up = form<TfrmUP>();
+        setLockType(*up.dsup_plan, LockType::ReadOnly);
+        setLockType(*up.dsup_plan_angajat, LockType::Optimistic);
+        up.requeryAll();
+        ASSERT_TRUE(up.dsUP->locate({"nr_doc", "scv"}, {"K1", 1}));
+        ASSERT_TRUE(up.dsup_plan->isActive());
+        WorkPlanWindow& w = up;
+        w.setFollowUpMode(c.mode);
+        EXPECT_FALSE(up.dsup_plan->isActive());
+        EXPECT_FALSE(up.dsup_plan_angajat->isActive());
+        EXPECT_TRUE(up.dsUP->isActive());   // only the two plan datasets are closed
+        for (const char* f : {"activitate", "operatie", "scv_operatie", "durata_zile_operatie", "cod_locm",
+                              "scv_operatie_precedenta", "zile_decalaj_operatie_precedenta", "data_incep_propus",
+                              "data_sf_propus"})
+            EXPECT_EQ(isFieldReadOnly(*up.dsup_plan, f), c.readOnly) << f;
+        EXPECT_EQ(isFieldReadOnly(*up.dsUP, "data_incep"), c.readOnly);
+        EXPECT_FALSE(isFieldReadOnly(*up.dsup_plan, "data_sf_realizat"));   // the realised dates stay open
+        // the window reopens its plans: the settings hold
+        up.requeryAll();
+        ASSERT_EQ(up.dsup_plan->recordCount(), 1);
+        EXPECT_EQ(isFieldReadOnly(*up.dsup_plan, "data_sf_propus"), c.readOnly);
+        if (c.readOnly) {
+            up.dsup_plan->edit();
+            EXPECT_THROW(up.dsup_plan->setValue("operatie", "Alta"), std::exception);
+            up.dsup_plan->cancel();
+        }
+        EXPECT_EQ(lockType(*up.dsup_plan), c.planLock);
+        EXPECT_EQ(lockType(*up.dsup_plan_angajat), c.angajatLock);
+    }
+}
+
 TEST_F(PlanMuncaWindows, ThePeriodChartShowsThePlansMeetingThePeriod) {
     db().execScript(R"(
 insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_operatie, durata_zile_operatie,
