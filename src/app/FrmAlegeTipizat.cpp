@@ -106,7 +106,7 @@ void TfrmAlegeTipizat::fitColumns() {
 }
 
 namespace {
-TipizatAles rand(const Dataset& ds, int r) {
+TipizatAles tipizatLa(const Dataset& ds, int r) {
     TipizatAles t;
     t.tipizat = ds.valueAt(r, QStringLiteral("tipizat")).asString();
     t.raport = ds.valueAt(r, QStringLiteral("raport")).asString();
@@ -160,7 +160,7 @@ QList<TipizatAles> TfrmAlegeTipizat::tipizate(const QString& tipizat, bool moned
     f.deschide(tipizat, moneda);
     Closer closer{f.dsTipizat};
     QList<TipizatAles> out;
-    for (int r = 0; r < f.dsTipizat.recordCount(); ++r) out.append(rand(f.dsTipizat, r));
+    for (int r = 0; r < f.dsTipizat.recordCount(); ++r) out.append(tipizatLa(f.dsTipizat, r));
     return out;
 }
 
