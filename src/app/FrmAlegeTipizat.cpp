@@ -105,6 +105,28 @@ void TfrmAlegeTipizat::fitColumns() {
     g.rebuild(); // the widget takes the new widths
 }
 
+namespace {
+TipizatAles tipizatLa(const Dataset& ds, int r) {
+    TipizatAles t;
+    t.tipizat = ds.valueAt(r, QStringLiteral("tipizat")).asString();
+    t.raport = ds.valueAt(r, QStringLiteral("raport")).asString();
+    t.den_raport = ds.valueAt(r, QStringLiteral("den_raport")).asString();
+    t.r_java_service = ds.valueAt(r, QStringLiteral("r_java_service")).asString();
+    t.da_nu_valuta = ds.valueAt(r, QStringLiteral("da_nu_valuta")).asBool();
+    t.da_nu_r_java_service = ds.valueAt(r, QStringLiteral("da_nu_r_java_service")).asBool();
+    t.da_nu_email = ds.valueAt(r, QStringLiteral("da_nu_email")).asBool();
+    return t;
+}
+
+// Closes the chooser's set when the call ends, however it ends.
+struct Closer {
+    Dataset& ds;
+    ~Closer() {
+        if (ds.isActive()) ds.close();
+    }
+};
+} // namespace
+
 TipizatAles TfrmAlegeTipizat::randCurent() const {
     TipizatAles t;
     t.tipizat = dsTipizat.asString("tipizat");
@@ -118,18 +140,28 @@ TipizatAles TfrmAlegeTipizat::randCurent() const {
 }
 
 std::optional<TipizatAles> TfrmAlegeTipizat::alegeTipizat(const QString& tipizat, bool moneda) {
+    return alege(tipizat, moneda, true).ales;
+}
+
+AlegereTipizat TfrmAlegeTipizat::alege(const QString& tipizat, bool moneda, bool intreabaCandGol) {
     TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
     f.deschide(tipizat, moneda);
-    struct Closer {
-        Dataset& ds;
-        ~Closer() {
-            if (ds.isActive()) ds.close();
-        }
-    } closer{f.dsTipizat};
-    if (f.dsTipizat.recordCount() == 1) return f.randCurent();
-    if (f.showModal() != QDialog::Accepted) return std::nullopt;
-    if (f.dsTipizat.isEmpty()) return std::nullopt;
-    return f.randCurent();
+    Closer closer{f.dsTipizat};
+    AlegereTipizat a;
+    a.randuri = f.dsTipizat.recordCount();
+    if (a.randuri == 1) a.ales = f.randCurent();
+    else if ((a.randuri > 1 || intreabaCandGol) && f.showModal() == QDialog::Accepted && !f.dsTipizat.isEmpty())
+        a.ales = f.randCurent();
+    return a;
+}
+
+QList<TipizatAles> TfrmAlegeTipizat::tipizate(const QString& tipizat, bool moneda) {
+    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
+    f.deschide(tipizat, moneda);
+    Closer closer{f.dsTipizat};
+    QList<TipizatAles> out;
+    for (int r = 0; r < f.dsTipizat.recordCount(); ++r) out.append(tipizatLa(f.dsTipizat, r));
+    return out;
 }
 
 QIR_REGISTER_WINDOW(TfrmAlegeTipizat)

@@ -118,13 +118,10 @@ void TfrmDoc_fin_show::printReceipt(Connection& c, const QDate& dataFin, const Q
                Value(NumarInLitere(receipt.value(QStringLiteral("val_mon")).asDecimal(),
                                            receipt.asString(QStringLiteral("moneda")))));
     // the template: none -> the project's receipt; one -> its report; several -> the operator's choice
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(QStringLiteral("Ch_INC"), false);
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("Ch_INC"), false, false);
     QString name;
-    if (t.dsTipizat.isEmpty()) name = QStringLiteral("CH_INC");
-    else if (t.dsTipizat.recordCount() == 1) name = t.randCurent().raport;
-    else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) name = t.randCurent().raport;
-    t.dsTipizat.close();
+    if (t.randuri == 0) name = QStringLiteral("CH_INC");
+    else if (t.ales) name = t.ales->raport;
     if (name.isEmpty()) return;
     const report::ReportProject project = report::loadProject(QStringLiteral("Rv_ListareCh_INC"));
     const report::Report& r = project.report(name);

@@ -52,16 +52,9 @@ const QList<QPair<QString, QString>>& deliveryColumns() {
 // one, that one; several, the operator's choice (cancelled: no value).
 // `askWhenNotOne`: anything but exactly one row asks the operator.
 std::optional<TipizatAles> chooseTemplate(const QString& kind, bool askWhenNotOne, bool* none) {
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(kind, false);
-    std::optional<TipizatAles> chosen;
-    const int n = t.dsTipizat.recordCount();
-    if (n == 1) chosen = t.randCurent();
-    else if ((n > 1 || askWhenNotOne) && t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty())
-        chosen = t.randCurent();
-    if (none) *none = t.dsTipizat.isEmpty();
-    t.dsTipizat.close();
-    return chosen;
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(kind, false, askWhenNotOne);
+    if (none) *none = t.randuri == 0;
+    return t.ales;
 }
 
 void showFailure(const QString& failure) {
@@ -186,11 +179,9 @@ void TfrmAVZ_C_::declConformitate() {
     }
     BusyCursor busy;
     serviceStep([&] {
-        auto& t = form<TfrmAlegeTipizat>();
-        t.deschide(QStringLiteral("DeclConf"), false);
-        const bool one = t.dsTipizat.recordCount() == 1;
-        const QString tpl = one ? t.randCurent().r_java_service : QString();
-        t.dsTipizat.close();
+        const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate(QStringLiteral("DeclConf"), false);
+        const bool one = t.size() == 1;
+        const QString tpl = one ? t.front().r_java_service : QString();
         if (!one)
             throw UserError(QStringLiteral("In tabela raport_tipizate exista 0 sau mai mult de o inregistrare la "
                                            "tipizatul \"DeclConf\""));

@@ -93,6 +93,12 @@ void TfrmFactLeiCoresp::load(const DocumentKey& e) {
     m_lookup->open();
 }
 
+bool TfrmFactLeiCoresp::areCorespondenta(const DocumentKey& e) {
+    TfrmFactLeiCoresp& w = form<TfrmFactLeiCoresp>();
+    w.load(e);
+    return !w.m_lookup->isEmpty();
+}
+
 void TfrmFactLeiCoresp::vizualizare() {
     if (!m_lookup->isActive() || m_lookup->isEmpty()) return;
     contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
@@ -111,9 +117,7 @@ void generate(TDocEditorWindow& w) {
         dialogs().message(QStringLiteral("Operatiune refuzata! Data Document anterioara datei contabilitatii"));
         return;
     }
-    auto& lookup = form<TfrmFactLeiCoresp>();
-    lookup.load(k);
-    if (!lookup.dsDoc_LookUp().isEmpty()) {
+    if (TfrmFactLeiCoresp::areCorespondenta(k)) {
         dialogs().message(QStringLiteral("Aceasta Factura are deja Corespondenta in Lei !"));
         return;
     }

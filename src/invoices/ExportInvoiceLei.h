@@ -46,6 +46,8 @@ public:
     TfrmFactLeiCoresp();
     // The lookup re-read for the export invoice.
     void load(const DocumentKey& exportInvoice);
+    // Whether a document based on the export invoice exists already.
+    static bool areCorespondenta(const DocumentKey& exportInvoice);
     Dataset& dsDoc_LookUp() { return *m_lookup; }
     // "Vizualizare FactLeiCoresp": the current row in the internal invoice editor.
     void vizualizare();

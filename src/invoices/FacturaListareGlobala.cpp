@@ -24,16 +24,9 @@ const QString kLista = S("FactCI_listare_globala");
 // The template of the print: none listed leaves none; one is taken; among
 // several the operator chooses (nothing when the chooser is not confirmed).
 std::optional<TipizatAles> chooseTemplate() {
-    TfrmAlegeTipizat& f = form<TfrmAlegeTipizat>();
-    f.deschide(S("FactCI"), false);
-    const auto close = qScopeGuard([&f] {
-        if (f.dsTipizat.isActive()) f.dsTipizat.close();
-    });
-    const int rows = f.dsTipizat.recordCount();
-    if (rows == 0) return TipizatAles{};
-    if (rows == 1) return f.randCurent();
-    if (f.showModal() != QDialog::Accepted || f.dsTipizat.isEmpty()) return std::nullopt;
-    return f.randCurent();
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(S("FactCI"), false, false);
+    if (t.randuri == 0) return TipizatAles{};
+    return t.ales;
 }
 } // namespace
 

@@ -377,13 +377,9 @@ void TfrmBonConsum::FormShow() {
     TDocEditorWindow::FormShow();
     // the web-print templates of the kind (lei)
     m_webTemplates->clear();
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(QStringLiteral("BC"), false);
-    for (int r = 0; r < t.dsTipizat.recordCount(); ++r)
-        if (t.dsTipizat.valueAt(r, QStringLiteral("da_nu_r_java_service")).asBool())
-            m_webTemplates->addItem(t.dsTipizat.valueAt(r, QStringLiteral("r_java_service")).asString());
+    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(QStringLiteral("BC"), false))
+        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
     if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
-    t.dsTipizat.close();
 }
 
 // ----------------------------------------------------------------- printing
@@ -536,12 +532,10 @@ void TfrmBonConsum::printOperated(const QString& forced) {
         return;
     }
     // one template of the kind: "BonOperat"; otherwise the operator chooses
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(QStringLiteral("BC"), false);
+    const AlegereTipizat t = TfrmAlegeTipizat::alege(QStringLiteral("BC"), false, true);
     QString report;
-    if (t.dsTipizat.recordCount() == 1) report = QStringLiteral("BonOperat");
-    else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) report = t.randCurent().raport;
-    t.dsTipizat.close();
+    if (t.randuri == 1) report = QStringLiteral("BonOperat");
+    else if (t.ales) report = t.ales->raport;
     if (!report.isEmpty()) runReport(report, printData());
 }
 

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
+#include <cctype>
 #include "core/grid/GridWidget.h"
 
 using namespace qir;
@@ -233,5 +234,76 @@ TEST_F(AlegeTipizat, NavigatorKeepsEditPostCancelAndRefreshButNoInsertOrDelete) 
     button("navRefresh")->click();
     EXPECT_EQ(f.dsTipizat.recordCount(), rows + 1);
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+}
+} // namespace
+
+namespace {
+// `alege`: the size of the set and the row taken, the dialog only where the
+// call asks for it; the chooser's set closed afterwards.
+struct AlegeCase {
+    const char* what;
+    const char* tipizat;
+    bool intreabaCandGol;
+    int pickRow, result;
+    int randuri, shown;
+    const char* ales; // "": nothing taken
+};
+
+class AlegeTipizatAlege : public AlegeTipizat, public ::testing::WithParamInterface<AlegeCase> {};
+
+TEST_P(AlegeTipizatAlege, TakesTheRowAsTheCallerAsks) {
+    const AlegeCase& c = GetParam();
+    answer(c.pickRow, c.result);
+    const AlegereTipizat a = TfrmAlegeTipizat::alege(c.tipizat, false, c.intreabaCandGol);
+    EXPECT_EQ(a.randuri, c.randuri);
+    EXPECT_EQ(shown, c.shown);
+    if (*c.ales) {
+        ASSERT_TRUE(a.ales.has_value());
+        EXPECT_EQ(a.ales->raport.toStdString(), c.ales);
+    } else {
+        EXPECT_FALSE(a.ales.has_value());
+    }
+    EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlegeTipizatAlege,
+    ::testing::Values(AlegeCase{"one row, no question", "T_Nir", false, -1, QDialog::Rejected, 1, 0, "N1"},
+                      AlegeCase{"one row, never asked", "T_Nir", true, -1, QDialog::Rejected, 1, 0, "N1"},
+                      AlegeCase{"several, chosen", "T_Fact", false, 1, QDialog::Accepted, 2, 1, "F1"},
+                      AlegeCase{"several, cancelled", "T_Fact", false, 1, QDialog::Rejected, 2, 1, ""},
+                      AlegeCase{"empty, silent", "T_Inactiv", false, 0, QDialog::Accepted, 0, 0, ""},
+                      AlegeCase{"empty, shown", "T_Inactiv", true, 0, QDialog::Accepted, 0, 1, ""}),
+    [](const ::testing::TestParamInfo<AlegeCase>& i) {
+        std::string n = i.param.what;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+// `tipizate`: the whole active set of the group with its columns, in the
+// dialog's order, without the dialog.
+TEST_F(AlegeTipizat, TipizateListsTheActiveSetWithoutTheDialog) {
+    answer(0, QDialog::Accepted);
+    const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate("T_Fact", false);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t[0].raport, "F2");
+    EXPECT_EQ(t[0].den_raport, "Factura cu anexa");
+    EXPECT_FALSE(t[0].da_nu_r_java_service);
+    EXPECT_TRUE(t[0].r_java_service.isEmpty());
+    EXPECT_TRUE(t[0].da_nu_email);
+    EXPECT_EQ(t[1].raport, "F1");
+    EXPECT_EQ(t[1].r_java_service, "JF1");
+    EXPECT_TRUE(t[1].da_nu_r_java_service);
+    EXPECT_FALSE(t[1].da_nu_valuta);
+    EXPECT_EQ(t[1].tipizat, "T_Fact");
+    EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+    // the currency set and an empty one
+    const QList<TipizatAles> v = TfrmAlegeTipizat::tipizate("T_Fact", true);
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_TRUE(v[0].da_nu_valuta);
+    EXPECT_TRUE(TfrmAlegeTipizat::tipizate("T_Inactiv", false).isEmpty());
+    EXPECT_EQ(shown, 0);
 }
 } // namespace

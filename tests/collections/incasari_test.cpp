@@ -6,12 +6,15 @@
 // vouchers with their checks, and the list of an invoice's financial
 // documents. Every test ends with the ledger check (DocDbTest).
 #include "app/CodeListWindow.h"
+#include "app/FrmAlegeTipizat.h"
 #include "collections/FrmDocFinShow.h"
 #include "collections/FrmFactIncas.h"
 #include "collections/Incasari.h"
 #include "core/Dataset.h"
+#include "core/grid/GridWidget.h"
 #include "core/report/AmountInWords.h"
 #include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 using namespace qir;
 using namespace qir::test;
@@ -318,6 +322,63 @@ TEST_F(CollectionWindowTest, CashReceiptEndToEndWithThePrintedReceipt) {
     EXPECT_TRUE(printed.contains("omie Lei 00 %")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Client Firma"));
     EXPECT_TRUE(printed.contains("reprezentind FactCI F1/02.11.2026"));
+}
+
+// The receipt's template: none listed prints the project's receipt, one is
+// taken without asking, among several the operator's choice, cancelled
+// prints nothing.
+TEST_F(CollectionWindowTest, ReceiptTemplateNoneOneSeveralOrCancelled) {
+    invoice("F1", "100");
+    const QString nr = collect(db(), "F1", "Ch_INC", "30").nrDoc;
+    QString printed;
+    TfrmDoc_fin_show::setReportRunner([&](const report::Report& r, const report::ReportData&) { printed = r.name; });
+    int shown = 0, pick = 0, answer = QDialog::Rejected;
+    QStringList offered;
+    onModal = [&](Form& f) {
+        auto* t = dynamic_cast<TfrmAlegeTipizat*>(&f);
+        if (!t) return int(QDialog::Rejected);
+        ++shown;
+        QAbstractItemModel* m = t->cxGrid1->view()->model();
+        for (int r = 0; r < m->rowCount(); ++r) offered << m->index(r, 1).data().toString();
+        t->cxGrid1->view()->setCurrentIndex(m->index(pick, 0));
+        return answer;
+    };
+    const auto print = [&] {
+        printed.clear();
+        shown = 0;
+        offered.clear();
+        TfrmDoc_fin_show::printReceipt(db(), QDate::currentDate(), "Ch_INC", nr, {kData, "FactCI", "F1", 0, {}},
+                                       nullptr);
+    };
+    db().execCommand("delete from raport_tipizate where tipizat = 'Ch_INC'");
+    print();
+    EXPECT_EQ(printed, "CH_INC");
+    EXPECT_EQ(shown, 0);
+
+    // the only one is taken as it is: its report is looked up in the project
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('Ch_INC', 'Lipsa', 'A alta')");
+    try {
+        print();
+        ADD_FAILURE() << "the only template was not taken";
+    } catch (const report::ReportError& e) {
+        EXPECT_TRUE(e.message().contains("Lipsa")) << e.message().toStdString();
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(printed.isEmpty());
+
+    db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('Ch_INC', 'CH_INC', 'B chitanta')");
+    pick = 1;
+    answer = QDialog::Accepted;
+    print();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(offered, (QStringList{"Lipsa", "CH_INC"}));
+    EXPECT_EQ(printed, "CH_INC");
+
+    answer = QDialog::Rejected;
+    print();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 TEST_F(CollectionWindowTest, CashReceiptRefusalsAndTheCeilingQuestion) {

@@ -26,6 +26,19 @@ TfrmCurs::TfrmCurs(QWidget* parent) : TCodeListWindow(cursSpec(), parent) {
     grid().setSort(QStringLiteral("data_curs"), grid::SortDir::Asc);
 }
 
+void TfrmCurs::arataCurs(const Value& moneda) {
+    TfrmCurs& c = form<TfrmCurs>();
+    c.ds().setParam(QStringLiteral("moneda"), moneda);
+    // already on screen: it does not show again, so it reads the new currency now
+    if (c.isVisible() && c.ds().isActive()) c.ds().refresh();
+    c.showForm();
+}
+
+void TfrmCurs::reciteste() {
+    TfrmCurs* c = existingForm<TfrmCurs>();
+    if (c && c->ds().isActive() && !c->ds().isEditing()) c->ds().refresh();
+}
+
 QIR_REGISTER_WINDOW(TfrmCurs)
 
 } // namespace qir

@@ -1,6 +1,6 @@
 #pragma once
-// The rates of one currency (`curs`), read-only. The caller sets the
-// parameter `moneda` of dsCurs before showing it.
+// The rates of one currency (`curs`), read-only. Callers open it with
+// `arataCurs` and never touch its list.
 #include "app/CodeListWindow.h"
 
 namespace qir {
@@ -9,6 +9,11 @@ class TfrmCurs : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmCurs(QWidget* parent = nullptr);
+
+    // Shows the rates of a currency; already on screen, it reads them anew.
+    static void arataCurs(const Value& moneda);
+    // An open rates window reads the rates anew (not while a row is edited).
+    static void reciteste();
 };
 
 } // namespace qir

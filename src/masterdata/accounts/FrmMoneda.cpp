@@ -143,16 +143,11 @@ void TfrmMoneda::importRates(const QString& shown, const std::function<bool(Conn
 
 void TfrmMoneda::refreshCurs() {
     // an open rates window shows the new rates at once
-    TfrmCurs* c = existingForm<TfrmCurs>();
-    if (c && c->ds().isActive() && !c->ds().isEditing()) c->ds().refresh();
+    TfrmCurs::reciteste();
 }
 
 void TfrmMoneda::showCurs() {
-    TfrmCurs& c = form<TfrmCurs>();
-    c.ds().setParam(QStringLiteral("moneda"), value(QStringLiteral("moneda")));
-    // already on screen: it does not show again, so it reads the new currency now
-    if (c.isVisible() && c.ds().isActive()) c.ds().refresh();
-    c.showForm();
+    TfrmCurs::arataCurs(value(QStringLiteral("moneda")));
 }
 
 QIR_REGISTER_WINDOW(TfrmMoneda)

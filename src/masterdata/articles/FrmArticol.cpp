@@ -320,12 +320,11 @@ void TfrmArticol::showCard(Form& card) {
 }
 
 void TfrmArticol::printCodBare() {
-    TfrmAlegeTipizat& t = form<TfrmAlegeTipizat>();
-    t.deschide(QStringLiteral("CodBareArt"), false);
-    if (t.dsTipizat.recordCount() != 1)
+    const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate(QStringLiteral("CodBareArt"), false);
+    if (t.size() != 1)
         throw UserError(
             QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele CodBareArt"));
-    const TipizatAles r = t.randCurent();
+    const TipizatAles r = t.front();
     BusyCursor busy;
     QString art = currentKey().asString();
     art.replace(QLatin1Char('\''), QStringLiteral("''"));

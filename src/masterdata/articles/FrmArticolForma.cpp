@@ -649,12 +649,11 @@ QString TfrmArticolForma::afiseazaImagine() {
 // --- labels --------------------------------------------------------------------
 
 void TfrmArticolForma::printEtichetaArt() {
-    TfrmAlegeTipizat& t = form<TfrmAlegeTipizat>();
-    t.deschide(QStringLiteral("EtichetaArt"), false);
-    if (t.dsTipizat.recordCount() != 1)
+    const QList<TipizatAles> t = TfrmAlegeTipizat::tipizate(QStringLiteral("EtichetaArt"), false);
+    if (t.size() != 1)
         throw UserError(
             QStringLiteral("In tabela raport_tipizate trebuie sa aveti un singur raport activ cu numele EtichetaArt"));
-    const TipizatAles r = t.randCurent();
+    const TipizatAles r = t.front();
     BusyCursor busy;
     QString art = ui->articol->text();
     art.replace(QLatin1Char('\''), QStringLiteral("''"));

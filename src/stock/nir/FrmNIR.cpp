@@ -469,13 +469,9 @@ void TfrmNIR::FormShow() {
         m_datePicker->setDate(QDate::currentDate());
     }
     m_webTemplates->clear();
-    auto& t = form<TfrmAlegeTipizat>();
-    t.deschide(kTipNir, false);
-    for (int r = 0; r < t.dsTipizat.recordCount(); ++r)
-        if (t.dsTipizat.valueAt(r, QStringLiteral("da_nu_r_java_service")).asBool())
-            m_webTemplates->addItem(t.dsTipizat.valueAt(r, QStringLiteral("r_java_service")).asString());
+    for (const TipizatAles& t : TfrmAlegeTipizat::tipizate(kTipNir, false))
+        if (t.da_nu_r_java_service) m_webTemplates->addItem(t.r_java_service);
     if (m_webTemplates->count() > 0) m_webTemplates->setCurrentIndex(0);
-    t.dsTipizat.close();
 }
 
 void TfrmNIR::FormClose() {
@@ -869,18 +865,10 @@ void TfrmNIR::printLocal(const QString& forced) {
         setKey(*m_pozList, k);
         reopen(*m_pozList);
         // the kind's templates: none -> "NirNormal", one -> that one, more -> the operator's choice
-        auto& t = form<TfrmAlegeTipizat>();
+        const AlegereTipizat t = TfrmAlegeTipizat::alege(kTipNir, false, false);
         QString name;
-        try {
-            t.deschide(kTipNir, false);
-            if (t.dsTipizat.isEmpty()) name = QStringLiteral("NirNormal");
-            else if (t.dsTipizat.recordCount() == 1) name = t.dsTipizat.asString(QStringLiteral("raport"));
-            else if (t.showModal() == QDialog::Accepted && !t.dsTipizat.isEmpty()) name = t.randCurent().raport;
-        } catch (...) {
-            t.dsTipizat.close();
-            throw;
-        }
-        t.dsTipizat.close();
+        if (t.randuri == 0) name = QStringLiteral("NirNormal");
+        else if (t.ales) name = t.ales->raport;
         if (!name.isEmpty()) runReport(QStringLiteral("RvNir"), name, data);
     } else {
         setKey(*m_adaos, k);

@@ -109,6 +109,34 @@ TEST_F(MonedaCursTest, ImportedRatesOfAChosenDayShowInTheHistory) {
     EXPECT_EQ(c.grid().rowCount(), 0);
 }
 
+// The rates window already open on a currency shows the imported day at
+// once; opened on another currency it reads that one's history.
+TEST_F(MonedaCursTest, OpenRatesWindowShowsTheImportedDay) {
+    TfrmMoneda& w = window();
+    w.showForm();
+    ASSERT_TRUE(w.ds().locate("moneda", Value("EUR")));
+    w.showCurs();
+    TfrmCurs& c = form<TfrmCurs>();
+    const auto days = [&c] {
+        QList<QDate> out;
+        for (int r = 0; r < c.grid().rowCount(); ++r) out << c.ds().valueAt(c.grid().datasetRow(r), "data_curs").asDate();
+        return out;
+    };
+    ASSERT_FALSE(days().contains(QDate(2026, 11, 27)));
+    const int before = c.grid().rowCount();
+    w.setDataCurs(QDate(2026, 11, 27));
+    press(w, "btnPreluareCursBNR");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_EQ(c.grid().rowCount(), before + 1);
+    EXPECT_TRUE(days().contains(QDate(2026, 11, 27)));
+    // another currency: its own history in the same window
+    ASSERT_TRUE(w.ds().locate("moneda", Value("USD")));
+    w.showCurs();
+    for (int r = 0; r < c.grid().rowCount(); ++r)
+        EXPECT_EQ(c.ds().valueAt(c.grid().datasetRow(r), "moneda").asString(), "USD");
+    EXPECT_GT(c.grid().rowCount(), 0);
+}
+
 TEST_F(MonedaCursTest, ImportingADayTwiceUpdatesInsteadOfDuplicating) {
     TfrmMoneda& w = window();
     w.showForm();
