@@ -436,6 +436,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
     };
     // the window lists today's reports; the search's older one is read when chosen
     EXPECT_FALSE(w.dsDoc().locate("nr_doc", Value(QString("WPV0"))));
+    ASSERT_TRUE(select("WPV1"));
+    EXPECT_EQ(w.currentDocument().nrDoc, "WPV1");
     ASSERT_TRUE(select("WPV0"));
     EXPECT_EQ(w.currentDocument().nrDoc, "WPV0");
     EXPECT_EQ(w.currentDocument().dataDoc, QDate(2026, 11, 20));
