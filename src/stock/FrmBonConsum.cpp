@@ -297,10 +297,7 @@ DocEditorSpec bcSpec() {
                  dialogs().message(QStringLiteral("Nu ati asociat com_int pe bonul de consum"));
                  return;
              }
-             auto& p = form<TfrmProduseAsociate>();
-             p.dsComInt().close();
-             p.dsComInt().setParam(QStringLiteral("pComInt"), w.header().value(QStringLiteral("com_int")));
-             p.showModal();
+             form<TfrmProduseAsociate>().showForOrder(w.header().asString(QStringLiteral("com_int")));
          }},
     };
 
@@ -657,6 +654,12 @@ select distinct scv, articol, um, cant, detaliu_articol as obs, data_doc, tip_do
     grid->setFilterRowVisible(true);
     grid->setNavigatorButtons(grid::NavFirst | grid::NavPrior | grid::NavNext | grid::NavLast | grid::NavRefresh);
     root->addWidget(grid);
+}
+
+int TfrmProduseAsociate::showForOrder(const QString& comInt) {
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("pComInt"), Value(comInt));
+    return showModal();
 }
 
 void TfrmProduseAsociate::FormShow() { m_ds->open(); }

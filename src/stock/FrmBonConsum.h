@@ -109,6 +109,8 @@ class TfrmProduseAsociate : public Form {
     Q_OBJECT
 public:
     TfrmProduseAsociate();
+    // The lines of the client orders of internal order `comInt`, modal.
+    int showForOrder(const QString& comInt);
     Dataset& dsComInt() { return *m_ds; }
 
 protected:

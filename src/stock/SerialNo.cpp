@@ -223,7 +223,7 @@ void TfrmGenereazaNrSerie::genereaza() {
         return;
     }
     BusyCursor busy;
-    SerialService(*list.dsSerial_No().connection()).generate(l, g);
+    SerialService(*roleConnection(ConnectionRole::ConQIR)).generate(l, g);
     done(QDialog::Accepted);
     list.requery();
 }

@@ -405,6 +405,63 @@ TEST(PvdCantDefecta, LineTimesUnitLessGood) {
     EXPECT_EQ(pvdCantDefecta(Value(QString("1.5")), Value(QString("2")), Value(1)).asDecimal(), Decimal::parse("2"));
 }
 
+// The report search reads its own list: the report chosen there is the one
+// the report window shows (listed from its date on when older than the
+// window's list), with its lines; a report being edited stays, its edit kept.
+TEST_F(EmitereWindows, DisassemblyReportSearchMovesTheReportWindowWithItsOwnList) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values
+  ('2026-11-20', 'PVD', 'WPV0', 'S', 'Lei', 1, 'QIR'), (current_date, 'PVD', 'WPV1', 'S', 'Lei', 1, 'QIR');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2026-11-20', 'PVD', 'WPV0', 1, 'WM1', 'BUC', 1), ('2026-11-20', 'PVD', 'WPV0', 2, 'WM2', 'BUC', 1);
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    auto& s = form<TfrmPVD_Cauta>();
+    ASSERT_TRUE(s.isVisible());
+    ASSERT_NE(&s.list(), &w.dsDoc());
+    auto* g = s.findChild<grid::GridWidget*>("gridCauta");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->grid().dataset(), &s.list());
+    s.setFrom(QDate(2026, 11, 1));
+    s.cauta();
+    auto select = [&](const QString& nr) {
+        for (int r = 0; r < g->grid().rowCount(); ++r)
+            if (g->grid().cell(r, g->grid().columnIndex("nr_doc")).asString() == nr) {
+                g->grid().setFocusedRow(r);
+                return true;
+            }
+        return false;
+    };
+    // the window lists today's reports; the search's older one is read when chosen
+    EXPECT_FALSE(w.dsDoc().locate("nr_doc", Value(QString("WPV0"))));
+    ASSERT_TRUE(select("WPV1"));
+    EXPECT_EQ(w.currentDocument().nrDoc, "WPV1");
+    ASSERT_TRUE(select("WPV0"));
+    EXPECT_EQ(w.currentDocument().nrDoc, "WPV0");
+    EXPECT_EQ(w.currentDocument().dataDoc, QDate(2026, 11, 20));
+    EXPECT_EQ(w.dsDocPoz().recordCount(), 2);
+    ASSERT_TRUE(select("WPV1"));
+    EXPECT_EQ(w.currentDocument().nrDoc, "WPV1");
+    EXPECT_EQ(w.dsDocPoz().recordCount(), 0);
+    // the report window moves alone
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV0"))));
+    EXPECT_EQ(s.list().asString("nr_doc"), "WPV1");
+    // a report being edited stays, its edit kept and saved afterwards
+    ASSERT_TRUE(select("WPV0"));
+    w.dsDoc().edit();
+    w.dsDoc().setValue("magazie_sursa", Value(QString("B")));
+    dlg.messages.clear();
+    ASSERT_TRUE(select("WPV1"));
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Commit sau RollBack.."});
+    EXPECT_EQ(w.currentDocument().nrDoc, "WPV0");
+    ASSERT_TRUE(w.dsDoc().isEditing());
+    w.dsDoc().post();
+    EXPECT_EQ(scalar("select magazie_sursa from doc where nr_doc = 'WPV0'"), "B");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
 TEST_F(EmitereWindows, MeteredDeviceVouchersInvoicesAndNewReadings) {
     db().execScript(R"(
 insert into partener (partener) values ('Client Aparat W') on conflict do nothing;

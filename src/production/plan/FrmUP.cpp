@@ -5,6 +5,7 @@
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
+#include "core/SqlCatalog.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "core/report/ReportPreview.h"
@@ -28,6 +29,10 @@
 namespace qir {
 
 namespace {
+
+// The contract lines, for the editor and for its search.
+const QString kLines = QStringLiteral("select * from view_doc_poz_up order by data_doc,nr_doc,scv");
+QIR_SQL_STATEMENT("production", "plan/dsUP", kLines)
 
 const QStringList kLineKey = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
                               QStringLiteral("scv")};
@@ -78,7 +83,7 @@ TfrmUP::TfrmUP(QWidget* parent) : Form(QStringLiteral("frmUP"), parent) {
     setCloseText(CloseText::ApasatiCommit);
     Connection* c = roleConnection(ConnectionRole::ConQIR);
 
-    dsUP = new Dataset(c, QStringLiteral("select * from view_doc_poz_up order by data_doc,nr_doc,scv"), this);
+    dsUP = new Dataset(c, kLines, this);
     dsUP->setObjectName(QStringLiteral("dsUP"));
     dsUP->setUpdateTable(QStringLiteral("view_doc_poz_up"), kLineKey);
     for (const QString& f : {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc"),
@@ -351,27 +356,38 @@ bool TfrmUP::pickAngajat() {
     return true;
 }
 
-void TfrmUP::openLines() {
-    if (!dsUP->isActive()) dsUP->open();
+bool TfrmUP::showLine(const PlanLine& line) {
+    if (line.doc.nrDoc.isEmpty()) return false;
+    const QList<Value> key = {Value(line.doc.dataDoc), Value(line.doc.tipDoc), Value(line.doc.nrDoc), Value(line.scv)};
+    if (const auto cur = currentLine(); cur && cur->doc.dataDoc == line.doc.dataDoc && cur->doc.tipDoc == line.doc.tipDoc &&
+                                        cur->doc.nrDoc == line.doc.nrDoc && cur->scv == line.scv)
+        return true;
+    // an unsaved line, operation or employee stays where it is
+    if (dsUP->isEditing() || dsup_plan->isEditing() || dsup_plan_angajat->isEditing()) {
+        dialogs().message(closeText());
+        return false;
+    }
+    if (dsUP->isActive() && dsUP->locate(kLineKey, key)) return true;
+    // added since the list was read
+    requery(*dsUP);
+    return dsUP->locate(kLineKey, key);
 }
 
-void TfrmUP::showOnlyOpenLines(bool onlyOpen) {
-    Dataset& ds = *dsUP;
-    if (onlyOpen) {
-        const int col = ds.fieldIndex(QStringLiteral("data_sf"));
-        ds.setFilter([col](const Dataset& d, int src) {
-            return col < 0 || d.sourceValue(src, d.fieldIndex(QStringLiteral("data_sf"))).isNull();
-        });
-    } else {
-        ds.clearFilter();
-    }
+std::optional<PlanLine> TfrmUP::currentLine() const {
+    if (!dsUP->isActive() || dsUP->isEmpty()) return std::nullopt;
+    return planLine(*dsUP);
 }
 
 // ---------------------------------------------------------------- TfrmUP_Cauta
 
 TfrmUP_Cauta::TfrmUP_Cauta() : Form(QStringLiteral("frmUP_Cauta")) {
     setWindowTitle(QStringLiteral("Cautare pozitii de contract"));
-    TfrmUP& up = form<TfrmUP>();
+    m_ds = new Dataset(roleConnection(ConnectionRole::ConQIR), kLines, this);
+    m_ds->setObjectName(QStringLiteral("dsUP_Cauta"));
+    // the editor follows the line the search shows
+    m_ds->afterScroll += [this](Dataset& d) {
+        if (!m_quiet && !d.isEmpty()) form<TfrmUP>().showLine(planLine(d));
+    };
     auto* root = new QVBoxLayout(this);
     auto* box = new QGroupBox(this);
     auto* bl = new QHBoxLayout(box);
@@ -385,7 +401,7 @@ TfrmUP_Cauta::TfrmUP_Cauta() : Form(QStringLiteral("frmUP_Cauta")) {
     root->addWidget(box);
     auto* grid = new grid::GridWidget(this);
     grid->setObjectName(QStringLiteral("gridUP_Cauta"));
-    grid->setDataset(up.dsUP, false);
+    grid->setDataset(m_ds, false);
     grid::GridView& g = grid->grid();
     g.addColumn(QStringLiteral("nr_doc"), QStringLiteral("Contract"));
     g.addColumn(QStringLiteral("data_doc"), QStringLiteral("/"));
@@ -409,14 +425,37 @@ void TfrmUP_Cauta::setOnlyOpen(bool on) {
 
 bool TfrmUP_Cauta::onlyOpen() const { return m_open->isChecked(); }
 
-void TfrmUP_Cauta::applyFilter() { form<TfrmUP>().showOnlyOpenLines(onlyOpen()); }
-
-void TfrmUP_Cauta::FormShow() {
-    form<TfrmUP>().openLines();
-    applyFilter();
+void TfrmUP_Cauta::applyFilter() {
+    Dataset& ds = *m_ds;
+    if (onlyOpen()) {
+        ds.setFilter([](const Dataset& d, int src) {
+            const int col = d.fieldIndex(QStringLiteral("data_sf"));
+            return col < 0 || d.sourceValue(src, col).isNull();
+        });
+    } else {
+        ds.clearFilter();
+    }
 }
 
-void TfrmUP_Cauta::cauta() { form<TfrmUP>().requeryAll(); }
+void TfrmUP_Cauta::FormShow() {
+    if (m_ds->isActive()) {
+        applyFilter();
+        return;
+    }
+    // first showing: the editor moves once, to the first line listed
+    m_quiet = true;
+    try {
+        m_ds->open();
+        applyFilter();
+    } catch (...) {
+        m_quiet = false;
+        throw;
+    }
+    m_quiet = false;
+    if (!m_ds->isEmpty()) form<TfrmUP>().showLine(planLine(*m_ds));
+}
+
+void TfrmUP_Cauta::cauta() { requery(*m_ds); }
 
 // ---------------------------------------------------------------- TfrmGantt
 

@@ -13,8 +13,10 @@
 #include "app/WindowContracts.h"
 #include "core/Window.h"
 #include "core/report/ReportLayout.h"
+#include "production/plan/PlanService.h"
 #include <QDate>
 #include <functional>
+#include <optional>
 
 class QDateEdit;
 class QPrinter;
@@ -36,10 +38,13 @@ public:
 
     // On show: the lines, plans and employees requeried (or opened).
     void requeryAll();
-    // The lines the search shows: opened when closed; all, or only those
-    // without an end date.
-    void openLines();
-    void showOnlyOpenLines(bool onlyOpen);
+    // Moves to the line `line` (the search's choice), re-reading the lines
+    // when it is new to them; refused with "Apasati Commit sau RollBack.."
+    // while a line, an operation or an employee is being edited. True when
+    // the line is shown.
+    bool showLine(const PlanLine& line);
+    // The line shown; none when there are none.
+    std::optional<PlanLine> currentLine() const;
     // "Generare Activitati": the plan of the current line from its article's
     // group, refused when the line has one; then its dates.
     void generareActivitati();
@@ -76,8 +81,9 @@ private:
     grid::GridWidget* m_gridAngajat = nullptr;
 };
 
-// The line search: its grid shows the editor's lines; all lines or only the
-// lines without end date (the default).
+// The line search: its own list of the contract lines (the editor's
+// statement); all lines or only the lines without end date (the default).
+// The editor follows the line chosen here.
 class TfrmUP_Cauta : public Form {
     Q_OBJECT
 public:
@@ -85,13 +91,18 @@ public:
     // "Toate pozitiile de contract" (false) / "Pozitiile de contract neinchise" (true)
     void setOnlyOpen(bool on);
     bool onlyOpen() const;
+    // "Cauta": the list read again.
     void cauta();
+    // The list the grid shows; the editor follows its row.
+    const Dataset& lines() const { return *m_ds; }
 
 protected:
     void FormShow() override;
 
 private:
     void applyFilter();
+    Dataset* m_ds = nullptr;
+    bool m_quiet = false;
     QRadioButton* m_all = nullptr;
     QRadioButton* m_open = nullptr;
 };

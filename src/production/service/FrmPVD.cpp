@@ -54,6 +54,10 @@ DocumentLineRef lineOf(const Dataset& poz) {
             poz.asString(QStringLiteral("nr_doc")), poz.asInt(QStringLiteral("scv")),
             poz.asString(QStringLiteral("articol"))};
 }
+DocumentKey keyOf(const Dataset& doc) {
+    return {doc.asDate(QStringLiteral("data_doc")), doc.asString(QStringLiteral("tip_doc")),
+            doc.asString(QStringLiteral("nr_doc"))};
+}
 using production::button;
 using production::gridOver;
 
@@ -224,6 +228,34 @@ void TfrmPVD::cauta(const QDate& from) {
     m_emise->open();
 }
 
+bool TfrmPVD::showDocument(const DocumentKey& key) {
+    if (key.nrDoc.isEmpty()) return false;
+    if (const DocumentKey cur = currentDocument();
+        cur.dataDoc == key.dataDoc && cur.tipDoc == key.tipDoc && cur.nrDoc == key.nrDoc)
+        return true;
+    // an unsaved header, line or part keeps the report where it is
+    if (m_doc->isEditing() || m_poz->isEditing() || m_piese->isEditing()) {
+        dialogs().message(QStringLiteral("Tastati Commit sau RollBack.."));
+        return false;
+    }
+    const QStringList fields = {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")};
+    const QList<Value> values = {Value(key.dataDoc), Value(key.tipDoc), Value(key.nrDoc)};
+    if (m_doc->isActive() && m_doc->locate(fields, values)) return true;
+    // older than the reports listed, or added since: listed from its date on
+    QDate from = key.dataDoc;
+    if (m_doc->isActive()) {
+        const Value listed = m_doc->param(QStringLiteral("data_doc"));
+        if (!listed.isNull() && listed.asDate() < from) from = listed.asDate();
+    }
+    cauta(from);
+    return m_doc->locate(fields, values);
+}
+
+DocumentKey TfrmPVD::currentDocument() const {
+    if (!m_doc->isActive() || m_doc->isEmpty()) return {};
+    return keyOf(*m_doc);
+}
+
 bool TfrmPVD::requireLineSaved() {
     if (m_poz->isEditing()) {
         dialogs().message(QStringLiteral("Tastati Commit sau RollBack pe grid-ul de articole de dezasamblat.."));
@@ -366,9 +398,13 @@ TfrmPVD_Cauta::TfrmPVD_Cauta() : Form(QStringLiteral("frmPVD_Cauta")) {
     top->addWidget(b);
     top->addStretch(1);
     root->addLayout(top);
-    // the report window's own header dataset: moving here moves the report
-    TfrmPVD& pvd = form<TfrmPVD>();
-    auto* g = gridOver(this, &pvd.dsDoc(), QStringLiteral("gridCauta"),
+    // its own list of the reports; the report window follows the report chosen here
+    m_ds = new Dataset(roleConnection(ConnectionRole::PgConn), kDoc, this);
+    m_ds->setObjectName(QStringLiteral("dsdoc_cauta"));
+    m_ds->afterScroll += [this](Dataset& d) {
+        if (!m_quiet && !d.isEmpty()) form<TfrmPVD>().showDocument(keyOf(d));
+    };
+    auto* g = gridOver(this, m_ds, QStringLiteral("gridCauta"),
                        {{"data_doc", "data_doc"}, {"tip_doc", "tip_doc"}, {"nr_doc", "nr_doc"},
                         {"magazie_sursa", "magazie_sursa"}, {"emitent", "emitent"}, {"operator", "operator"},
                         {"data_crono", "data_crono"}, {"data_listare", "data_listare"}});
@@ -385,7 +421,19 @@ void TfrmPVD_Cauta::FormShow() {
 
 void TfrmPVD_Cauta::setFrom(const QDate& d) { m_from->setDate(d); }
 
-void TfrmPVD_Cauta::cauta() { form<TfrmPVD>().cauta(m_from->date()); }
+void TfrmPVD_Cauta::cauta() {
+    BusyCursor busy;
+    m_quiet = true;   // read again, the list does not move the report window
+    try {
+        m_ds->close();
+        m_ds->setParam(QStringLiteral("data_doc"), Value(m_from->date()));
+        m_ds->open();
+    } catch (...) {
+        m_quiet = false;
+        throw;
+    }
+    m_quiet = false;
+}
 
 QIR_REGISTER_WINDOW(TfrmPVD)
 QIR_REGISTER_WINDOW(TfrmPVD_Cauta)

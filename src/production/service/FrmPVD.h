@@ -6,8 +6,9 @@
 // completed by the operator (real part, good and defective quantities,
 // warehouses), then received with the product's consumption voucher in one
 // database call; the documents of a line are deleted together again.
-// TfrmPVD_Cauta lists the reports from a date on the report window's own
-// header dataset.
+// TfrmPVD_Cauta lists the reports from a date on in its own list; the report
+// window shows the report chosen there.
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
@@ -34,6 +35,12 @@ public:
 
     // Lists the reports from `from` on.
     void cauta(const QDate& from);
+    // Moves to the report `key` (the search's choice), listing from its date
+    // on when it is not listed; refused with "Tastati Commit sau RollBack.."
+    // while the header, a line or a part is being edited. True when shown.
+    bool showDocument(const DocumentKey& key);
+    // The report shown; empty when none.
+    DocumentKey currentDocument() const;
     void dezasamblareProdus();
     void generareBcNir();
     void stergereDocEmise();
@@ -66,13 +73,18 @@ class TfrmPVD_Cauta : public Form {
 public:
     TfrmPVD_Cauta();
     void setFrom(const QDate& d);
+    // "cauta": the list read again from the date on.
     void cauta();
+    // The list the grid shows; the report window follows its row.
+    const Dataset& list() const { return *m_ds; }
 
 protected:
     void FormShow() override;
 
 private:
     QDateEdit* m_from = nullptr;
+    Dataset* m_ds = nullptr;
+    bool m_quiet = false;
 };
 
 } // namespace qir

@@ -74,7 +74,7 @@ bool TfrmReteteDezasamblare::asociereReteta() {
 
 RecipeSearch cautareReteta(const DocumentLineRef& line, const QString& grupaArticol, const Value& cantLinie) {
     TfrmReteteDezasamblare& list = form<TfrmReteteDezasamblare>();
-    DisassemblyService svc(*list.dsRetetaM.connection());
+    DisassemblyService svc(*list.roleConnection(ConnectionRole::PgConn));
     const auto part = svc.firstPart(line);
     if (part && part->first != part->second) {
         dialogs().message(QStringLiteral("Piesa standard diferita de  piesa reala la pozitia ") + part->first);

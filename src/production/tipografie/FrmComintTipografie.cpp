@@ -456,9 +456,7 @@ void TfrmComintTipografie::stergereComanda() {
 
 void TfrmComintTipografie::vizualizareComenziTipar() {
     VerificareStareDs();
-    auto& s = form<TfrmComIntTipografie_Cauta>();
-    s.dsComIntTipografie->close();
-    s.showForm();
+    form<TfrmComIntTipografie_Cauta>().showWithoutList();
 }
 
 bool TfrmComintTipografie::alegeTitlu() {
@@ -570,6 +568,11 @@ TfrmComIntTipografie_Cauta::TfrmComIntTipografie_Cauta() : Form(QStringLiteral("
 void TfrmComIntTipografie_Cauta::FormShow() {
     DataInceput->setDate(primaZiALunii(QDate::currentDate()));
     DataSfarsit->setDate(QDate::currentDate());
+}
+
+void TfrmComIntTipografie_Cauta::showWithoutList() {
+    dsComIntTipografie->close();
+    showForm();
 }
 
 void TfrmComIntTipografie_Cauta::showChanges(const QString& comInt) {

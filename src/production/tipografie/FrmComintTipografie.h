@@ -107,6 +107,8 @@ public:
     void OpenDsRolWin();
     // "Cauta": the period written, the list reopened.
     void cauta();
+    // Shown with its list closed: the operator chooses the period, then "Cauta".
+    void showWithoutList();
     // When shown with its list open: the list read again, on `comInt` when given.
     void showChanges(const QString& comInt = {});
     // The filter box: field "articol" or "redactor", text typed.

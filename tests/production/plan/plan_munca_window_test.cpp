@@ -5,6 +5,8 @@
 // the chart printed to a PDF.
 #include "app/MenuFixture.h"
 #include "core/Result.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "core/report/ReportEngine.h"
 #include "production/plan/FrmUP.h"
 #include "production/plan/GanttChart.h"
@@ -91,7 +93,7 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_TRUE(cauta->onlyOpen());
     auto linesK1 = [&] {
         int n = 0;
-        for (int i = 0; i < up->dsUP->recordCount(); ++i) n += up->dsUP->valueAt(i, "nr_doc").asString() == "K1";
+        for (int i = 0; i < cauta->lines().recordCount(); ++i) n += cauta->lines().valueAt(i, "nr_doc").asString() == "K1";
         return n;
     };
     EXPECT_EQ(linesK1(), 2);
@@ -231,6 +233,84 @@ values ('2026-12-01', 'Contr_C', 'K1', 1, 'Proiectare', 'Schita', 1, 2, '2026-12
         EXPECT_EQ(lockType(*up.dsup_plan), c.planLock);
         EXPECT_EQ(lockType(*up.dsup_plan_angajat), c.angajatLock);
     }
+}
+
+// The line search reads its own list: its filter leaves the editor's lines
+// alone, a line chosen there is the line the editor shows (with its plan),
+// and an unsaved edit in the editor keeps the editor where it is.
+TEST_F(PlanMuncaWindows, TheSearchKeepsItsOwnLinesAndMovesTheEditorToTheChosenOne) {
+    db().execScript(R"(
+insert into up_plan (data_doc, tip_doc, nr_doc, scv, activitate, operatie, scv_operatie, durata_zile_operatie)
+values ('2026-12-01', 'Contr_C', 'K1', 2, 'Executie', 'Montaj', 1, 1);
+)");
+    TfrmUP& up = form<TfrmUP>();
+    up.setFollowUpMode(FollowUpMode::Proiectare);
+    up.showForm();
+    auto& cauta = form<TfrmUP_Cauta>();
+    cauta.showForm();
+    EXPECT_NE(&cauta.lines(), up.dsUP);
+    auto* g = cauta.findChild<grid::GridWidget*>("gridUP_Cauta");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->grid().dataset(), &cauta.lines());
+    auto rowOf = [&](int scv) {
+        for (int i = 0; i < cauta.lines().recordCount(); ++i)
+            if (cauta.lines().valueAt(i, "nr_doc").asString() == "K1" && cauta.lines().valueAt(i, "scv").asInt() == scv)
+                return i;
+        return -1;
+    };
+    // the operator moves the search's grid to the line
+    auto choose = [&](int scv) {
+        const int r = rowOf(scv);
+        if (r < 0) return false;
+        g->grid().setFocusedRow(r);
+        return cauta.lines().recNo() == r;
+    };
+    // the closed line: missing from the search, still in the editor
+    EXPECT_TRUE(cauta.onlyOpen());
+    EXPECT_EQ(rowOf(3), -1);
+    EXPECT_TRUE(up.dsUP->locate({"nr_doc", "scv"}, {"K1", 3}));
+    cauta.setOnlyOpen(false);
+    ASSERT_GE(rowOf(3), 0);
+
+    struct Case {
+        int scv;
+        QStringList plan;
+    } cases[] = {{2, {"Montaj"}}, {3, {}}, {1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scv);
+        ASSERT_TRUE(choose(c.scv));
+        const auto shown = up.currentLine();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->doc.nrDoc, "K1");
+        EXPECT_EQ(shown->scv, c.scv);
+        QStringList plan;
+        for (int i = 0; i < up.dsup_plan->recordCount(); ++i) plan << up.dsup_plan->valueAt(i, "operatie").asString();
+        EXPECT_EQ(plan, c.plan);
+    }
+
+    // a line added since the editor read its lines: found once the search is read again
+    db().exec("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, inf_aq) "
+              "values ('2026-12-01', 'Contr_C', 'K1', 4, 'Dulap D1', 'BUC', 1, 'Nou')");
+    cauta.cauta();
+    ASSERT_GE(rowOf(4), 0);
+    ASSERT_TRUE(choose(4));
+    EXPECT_EQ(up.currentLine()->scv, 4);
+
+    // an unsaved start date: the editor refuses to move and keeps it
+    ASSERT_TRUE(choose(1));
+    up.dsUP->edit();
+    up.dsUP->setValue("data_incep", QDate(2026, 12, 10));
+    dlg.messages.clear();
+    ASSERT_TRUE(choose(2));
+    EXPECT_EQ(dlg.messages, QStringList{"Apasati Commit sau RollBack.."});
+    EXPECT_TRUE(up.dsUP->isEditing());
+    EXPECT_EQ(up.currentLine()->scv, 1);
+    EXPECT_EQ(up.dsUP->value("data_incep").asDate(), QDate(2026, 12, 10));
+    up.dsUP->post();
+    EXPECT_EQ(db().scalar("select data_incep from doc_poz where nr_doc = 'K1' and scv = 1").asDate(), QDate(2026, 12, 10));
+    // saved: the editor follows again
+    ASSERT_TRUE(choose(3));
+    EXPECT_EQ(up.currentLine()->scv, 3);
 }
 
 TEST_F(PlanMuncaWindows, ThePeriodChartShowsThePlansMeetingThePeriod) {

@@ -474,4 +474,32 @@ TEST_F(TipografieWindows, TheSearchListsTheOrdersOfTheRoleAndPeriod) {
     EXPECT_EQ(codes().size(), 2);
 }
 
+// "Vizualizare comenzi tipar" of the editor: the search shown with its list
+// closed until "Cauta"; the order the operator moves to there is the
+// editor's.
+TEST_F(TipografieWindows, TheEditorShowsTheSearchClosedThenFollowsItsChoice) {
+    const QString a = newOrder("MARIA");
+    const QString b = newOrder("MARIA");
+    as("ION POPA", "Redactor Sef");
+    auto& w = form<TfrmComintTipografie>();
+    w.showForm();
+    auto& s = form<TfrmComIntTipografie_Cauta>();
+    const QDate today = QDate::currentDate();
+    s.showForm();
+    s.DataInceput->setDate(today.addDays(-1));
+    s.DataSfarsit->setDate(today);
+    s.cauta();
+    ASSERT_TRUE(s.dsComIntTipografie->isActive());
+    w.vizualizareComenziTipar();
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_FALSE(s.dsComIntTipografie->isActive());
+    s.DataInceput->setDate(today.addDays(-1));
+    s.DataSfarsit->setDate(today);
+    s.cauta();
+    for (const QString& cod : {a, b, a}) {
+        ASSERT_TRUE(s.dsComIntTipografie->locate("com_int", Value(cod)));
+        EXPECT_EQ(w.currentOrder(), cod);
+    }
+}
+
 } // namespace
