@@ -820,7 +820,8 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
     EXPECT_TRUE(editor().runMenuItem("Produse asociate"));
     EXPECT_EQ(shown, QStringList({"A"}));
     // handed the voucher's order each time: another order, only its lines
-    db().execScript("update doc_poz set com_int = 'CI2' where nr_doc = 'CMD1' and scv = 2;"
+    db().execScript("insert into com_int (com_int) values ('CI2') on conflict do nothing;"
+                    "update doc_poz set com_int = 'CI2' where nr_doc = 'CMD1' and scv = 2;"
                     "update doc set com_int = 'CI2' where nr_doc = 'BCM2';");
     editor().refreshHeader();
     shown.clear();
