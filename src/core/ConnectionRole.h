@@ -1,7 +1,7 @@
 #pragma once
 // The roles under which the session hands out its database connections.
 // Kept apart from core/Session.h so that a header naming a role (a window
-// family's spec, a service's choice) does not pull the whole session in.
+// family's settings, a service's choice) does not pull the whole session in.
 #include <QString>
 
 namespace qir {

@@ -165,7 +165,7 @@ TEST_F(NecesarWindows, FromTheMenuToTheVoucher) {
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 
-// The editor hands the windows beside it its document's values; the issue
+// The editor hands the windows beside it its document's values; the issuing
 // dialog proposes its number from what it is handed, without the editor.
 TEST_F(NecesarWindows, TheEditorHandsItsDocumentsValuesToTheIssueDialog) {
     QString proposed;
