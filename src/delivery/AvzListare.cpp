@@ -244,13 +244,18 @@ void TfrmAVZ_C_::runLocalReport(const QString& name) {
     else report::ReportPreview::show(r, data, this);
 }
 
-void TfrmAVZ_C_::printNote(bool preview) {
-    if (!hasDocument() || !guardForPrint()) return;
-    Dataset& h = header();
-    if (!h.isNull(QStringLiteral("data_export"))) {
+bool TfrmAVZ_C_::guardForLocalPrint() {
+    if (!hasDocument() || !guardForPrint()) return false;
+    if (!header().isNull(QStringLiteral("data_export"))) {
         dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmAVZ_C_::printNote(bool preview) {
+    if (!guardForLocalPrint()) return;
+    Dataset& h = header();
     BusyCursor busy;
     const DocumentKey k = key();
     // the check that the note may be listed: the print shows its refusal, the preview lets it through
@@ -282,12 +287,8 @@ void TfrmAVZ_C_::printNote(bool preview) {
 }
 
 void TfrmAVZ_C_::printTransfer() {
-    if (!hasDocument() || !guardForPrint()) return;
+    if (!guardForLocalPrint()) return;
     Dataset& h = header();
-    if (!h.isNull(QStringLiteral("data_export"))) {
-        dialogs().message(QStringLiteral("Deocamdata nu listeaza documente exportate..."));
-        return;
-    }
     BusyCursor busy;
     // the transfer lists the note at once, whatever its period
     if (h.isNull(QStringLiteral("data_listare"))) {

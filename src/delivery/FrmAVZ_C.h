@@ -170,6 +170,9 @@ private:
     // note re-read afterwards, also after a failure, then the failure shown.
     void serviceStep(const std::function<QString()>& step);
     bool guardForPrint();
+    // guardForPrint, and an exported note refused: the local layouts have
+    // no export form.
+    bool guardForLocalPrint();
 
     AvzGeneration m_gen;
     Dataset* m_partener = nullptr;
