@@ -1,5 +1,6 @@
 // The private cluster of ./run.sh: started again on another port, it moves
 // to that port instead of failing with a socket error.
+#include "qir_paths.h"
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>

@@ -1,5 +1,6 @@
 // The small start-up rules: the lock's name, the password in the process
 // list, the connection time-outs, the period locks of a missing row.
+#include "qir_test_paths.h"
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
 #include "support/TestSession.h"

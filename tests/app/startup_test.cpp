@@ -1,3 +1,4 @@
+#include "qir_test_paths.h"
 #include "app/DataModule.h"
 #include "app/FrmMenuProductie.h"
 #include "app/AppService.h"

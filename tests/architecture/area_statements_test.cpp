@@ -2,6 +2,7 @@
 // statement themselves: outside its service files (*Service.cpp) no source
 // of the area calls the connection or a stored function directly. The
 // windows' own datasets (grids, forms, reports) are not statements here.
+#include "qir_paths.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

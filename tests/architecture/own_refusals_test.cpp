@@ -2,6 +2,7 @@
 // errcode in the class QR and the operator's text as the message, so the
 // client shows that text as it is (a refusal under another SQLSTATE would be
 // replaced by the generic text of that state).
+#include "qir_paths.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>

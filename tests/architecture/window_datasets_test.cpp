@@ -3,6 +3,7 @@
 // Dataset or carries one in a struct, and no source reaches a registered
 // window's datasets through the registry (`form<TfrmX>().header()`,
 // `.lines()`, `.dsX`). A dataset belongs to the window that opened it.
+#include "qir_paths.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

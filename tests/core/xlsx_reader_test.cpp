@@ -2,6 +2,7 @@
 // strings, and inline strings in its constant-memory mode) and an .xls (BIFF)
 // workbook, numbers as the sheet shows them, dates, booleans, gaps, and files
 // that are no workbook.
+#include "qir_paths.h"
 #include "core/Dialogs.h"
 #include "core/XlsxReader.h"
 #include <QFile>

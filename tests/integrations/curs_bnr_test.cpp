@@ -1,6 +1,7 @@
 // The central bank's rate files: the parser (exact rates per unit, several
 // days, stepping back over weekends and holidays, files that are not of the
 // schema) and the HTTPS client against a fake server on 127.0.0.1.
+#include "qir_paths.h"
 #include "integrations/CursBnr.h"
 #include "support/FakeBnrServer.h"
 #include <QElapsedTimer>

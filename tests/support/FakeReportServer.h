@@ -5,6 +5,7 @@
 // and answers the way the test asks: the PDF bytes, a SOAP fault, an HTTP
 // error, a nil answer, garbage, or no answer at all (for time-outs).
 // It runs on the test's thread: the client's wait for the answer lets it work.
+#include "qir_paths.h"
 #include <QFile>
 #include <QHash>
 #include <QList>

@@ -1,3 +1,4 @@
+#include "qir_test_paths.h"
 #include "support/TestDb.h"
 #include <QFile>
 #include <QThread>

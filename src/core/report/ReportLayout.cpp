@@ -1,3 +1,4 @@
+#include "qir_paths.h"
 #include "core/report/ReportLayout.h"
 #include "core/Dataset.h"
 #include "core/grid/DisplayFormat.h"

@@ -1,3 +1,4 @@
+#include "qir_paths.h"
 #include "masterdata/articles/FrmArticolForma.h"
 #include "masterdata/articles/ArticleService.h"
 #include "app/NotAvailable.h"

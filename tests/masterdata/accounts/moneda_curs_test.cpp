@@ -2,6 +2,7 @@
 // window from a fake bank server on 127.0.0.1, the rates window, the hidden
 // per-day import, and the database side (no duplicates, exact rates, one
 // transaction).
+#include "qir_paths.h"
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "core/grid/GridWidget.h"

@@ -2,6 +2,7 @@
 // request, the answers (found, not found, inactive, VAT at collection,
 // split VAT, malformed, slow) and what each does to the partner, through the
 // card's "ANAF" button and the database's o_anaf_json_orm.
+#include "qir_paths.h"
 #include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "integrations/AnafTva.h"

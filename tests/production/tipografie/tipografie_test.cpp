@@ -4,6 +4,7 @@
 // database of the test cluster) all or nothing, and the editor from a new
 // order to the chief editor's validation with the PDF e-mailed through a
 // fake mail server and a fake report server.
+#include "qir_paths.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
 #include "app/WindowContracts.h"
