@@ -46,7 +46,10 @@ begin
          p.cant_propusa, case when p.cant_propusa < 0 then -p.cant_propusa else 0 end,
          p.data_doc_i, p.tip_doc_i, p.nr_doc_i, p.scv_i, coalesce(l.data_doc_initial, l.data_doc),
          p.magazie_sursa, l.lot, l.data_expirare, l.detaliu_articol, p.scv_sortare,
-         (select coalesce(sum(m.cant_sold), 0) from o_stoc_loturi(p.articol, array[d.magazie_dest]) m),
+         -- the destination's balance only where there is a destination (an
+         -- invoice or a voucher has none: no look-up per candidate lot)
+         case when d.magazie_dest is null then 0
+              else (select coalesce(sum(m.cant_sold), 0) from o_stoc_loturi(p.articol, array[d.magazie_dest]) m) end,
          ld.partener, l.conts, l.conta
     from o_stoc_propunere(pdata_doc, ptip_doc, pnr_doc, paceeasi_zi) p
     left join doc_poz l on l.data_doc = p.data_doc_i and l.tip_doc = p.tip_doc_i
