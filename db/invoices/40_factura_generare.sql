@@ -20,6 +20,15 @@
 -- decimals, half to even). A contract's prices are converted at the rate of
 -- the invoice's date instead (see "contracts" below).
 --
+-- Lock order: a generation locks its sources' headers (FOR UPDATE, several
+-- in key order: data_doc, tip_doc, nr_doc) before the invoice's header, and
+-- reads what is left of a source (its links, its rest) only under its lock,
+-- so that a second generation from the same source waits, then finds it
+-- invoiced and refuses. Source before target everywhere (an order before
+-- its notes, the notes before their invoice, a contract before its
+-- invoice), headers before lines, the stock functions' order after
+-- (db/stock/20_stoc_scad.sql); so two generations never deadlock.
+--
 -- Refusals (QR001):
 --   "Factura are deja pozitii!"                   (cumulated or automatic generation on an invoice with lines)
 --   "Documentul <tip> <nr> din <data> este deja facturat in <nr factura>!"   (a note or an invoice to
@@ -156,9 +165,22 @@ begin
   return c;
 end $$;
 
+-- Locks the headers of the sources of a generation (a JSON array of
+-- {data_doc, tip_doc, nr_doc}) in key order, before the target is locked.
+create or replace function o_gen_blocheaza_surse(psurse jsonb) returns void
+language plpgsql as $$
+begin
+  perform 1 from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) in (select (e ->> 'data_doc')::date, e ->> 'tip_doc', e ->> 'nr_doc'
+                                                 from jsonb_array_elements(coalesce(psurse, '[]')) e)
+   order by d.data_doc, d.tip_doc, d.nr_doc
+     for update of d;
+end $$;
+
 -- Links a source to the invoice after checking it: it exists, is not
 -- cancelled and (a supplier invoice excepted, which may be re-invoiced) is
--- not invoiced elsewhere. False when it was linked already.
+-- not invoiced elsewhere. False when it was linked already. The check reads
+-- under the source's lock.
 create or replace function o_gen_fact_leaga_sursa(pdata_doc date, ptip_doc text, pnr_doc text,
                                                   pdata_sursa date, ptip_sursa text, pnr_sursa text) returns boolean
 language plpgsql as $$
@@ -166,6 +188,7 @@ declare
   s doc;
   vfact text;
 begin
+  perform 1 from doc where data_doc = pdata_sursa and tip_doc = ptip_sursa and nr_doc = pnr_sursa for update;
   s := o_gen_sursa_valida(pdata_sursa, ptip_sursa, pnr_sursa);
   if ptip_sursa <> 'FactFI' then
     vfact := o_gen_sursa_facturata(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa);
@@ -292,15 +315,35 @@ end $$;
 -- The invoice's lines from every delivery note linked to it, cumulated per
 -- article, price, location, internal order and object. The lines made
 -- earlier from those notes are replaced (a second run gives the same
--- lines); without links nothing is written.
+-- lines); without links nothing is written. A linked note invoiced in
+-- another valid invoice is refused, as o_gen_fact_leaga_sursa refuses it.
 create or replace function o_gen_generare_fact_din_avz_c_sum(data_doc date, tip_doc text, nr_doc text)
 returns boolean
 language plpgsql as $$
 #variable_conflict use_variable
 declare
   f doc;
+  s record;
+  vfact text;
 begin
+  -- the linked notes before the invoice
+  perform o_gen_blocheaza_surse((select jsonb_agg(jsonb_build_object('data_doc', c.data_doc_sursa,
+                                                                     'tip_doc', c.tip_doc_sursa, 'nr_doc', c.nr_doc_sursa))
+                                   from doc_creare c
+                                  where c.data_doc = data_doc and c.tip_doc = tip_doc and c.nr_doc = nr_doc
+                                    and c.tip_doc_sursa = 'AVZ_C'));
   f := o_gen_fact_antet(data_doc, tip_doc, nr_doc);
+  for s in select c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa from doc_creare c
+            where c.data_doc = f.data_doc and c.tip_doc = f.tip_doc and c.nr_doc = f.nr_doc and c.tip_doc_sursa = 'AVZ_C'
+            order by c.data_doc_sursa, c.nr_doc_sursa
+  loop
+    vfact := o_gen_sursa_facturata(f.data_doc, f.tip_doc, f.nr_doc, s.data_doc_sursa, s.tip_doc_sursa, s.nr_doc_sursa);
+    if vfact is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s este deja facturat in %s!', s.tip_doc_sursa, s.nr_doc_sursa,
+                         to_char(s.data_doc_sursa, 'DD.MM.YYYY'), vfact);
+    end if;
+  end loop;
   perform o_gen_sterge_pozitii_din_surse(f.data_doc, f.tip_doc, f.nr_doc, 'AVZ_C', false);
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
@@ -323,6 +366,7 @@ language plpgsql as $$
 declare
   f doc;
 begin
+  perform 1 from doc where data_doc = pdata_sursa and tip_doc = ptip_sursa and nr_doc = pnr_sursa for update;
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
@@ -344,8 +388,9 @@ language plpgsql as $$
 declare
   f doc;
 begin
+  -- the note before the invoice; its rest is read under its lock
+  perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c, true);
   f := o_gen_fact_antet(pdatafactci, ptipfactci, pnrfactci);
-  perform o_doc_antet(pdataavz_c, ptipavz_c, pnravz_c);
   perform o_gen_fact_surse_goale();
   insert into tmp_gen_fact_surse
   select r.data_doc, r.tip_doc, r.nr_doc, r.scv, r.cant_rest, 1 from view_avzc_poz_rest_de_facturat r
@@ -422,6 +467,7 @@ declare
   vultim record;
   vtip_sursa text;
 begin
+  perform o_gen_blocheaza_surse(psurse);
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   select count(*) into n_inainte from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc;
@@ -489,6 +535,10 @@ language plpgsql as $$
 declare
   f doc;
 begin
+  -- the candidate notes before the invoice (read again under the locks below)
+  perform o_gen_blocheaza_surse((select jsonb_agg(jsonb_build_object('data_doc', s.data_doc, 'tip_doc', s.tip_doc,
+                                                                     'nr_doc', s.nr_doc))
+                                   from o_gen_doc_sursa(pdata_doc, ptip_doc, pnr_doc, 'AVZ_C') s));
   f := o_fact_doc(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Factura are deja pozitii!');
   perform o_gen_factura_din_surse(pdata_doc, ptip_doc, pnr_doc, 'separat',
@@ -507,6 +557,9 @@ create or replace function o_gen_factci_din_cmdc_poz(pdatafactci date, ptipfactc
 returns boolean
 language plpgsql as $$
 begin
+  -- the order before the invoice
+  perform 1 from doc where data_doc = pdatacmdc and tip_doc = ptipcmdc and nr_doc = pnrcmdc and tip_doc = 'Cmd_C'
+     for update;
   perform o_gen_fact_antet(pdatafactci, ptipfactci, pnrfactci);
   if nullif(pnrcmdc, '') is null or ptipcmdc is distinct from 'Cmd_C' then
     raise exception using errcode = 'QR001', message = 'Completati comanda client ca document de baza al facturii!';
@@ -615,6 +668,12 @@ declare
   c doc;
   n integer;
 begin
+  -- the contract (the invoice's base document) before the invoice; its rest is read under its lock
+  perform 1 from doc k
+   where (k.data_doc, k.tip_doc, k.nr_doc) = (select d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza from doc d
+                                               where d.data_doc = pdata_doc and d.tip_doc = ptip_doc
+                                                 and d.nr_doc = pnr_doc)
+     for update of k;
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
   c := o_gen_sursa_valida(f.data_doc_baza, f.tip_doc_baza, f.nr_doc_baza);
@@ -1083,6 +1142,8 @@ declare
   vfact text;
   n integer;
 begin
+  -- the contract before the invoice; what it has left is read under its lock
+  perform 1 from doc where data_doc = pdata_doc_baza and tip_doc = ptip_doc_baza and nr_doc = pnr_doc_baza for update;
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   perform o_gen_fara_pozitii(pdata_doc, ptip_doc, pnr_doc, 'Stergeti pozitiile facturii si reluati generarea!');
   c := o_gen_sursa_valida(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);

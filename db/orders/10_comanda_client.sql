@@ -13,6 +13,17 @@
 --
 -- Every generation records the order as the base document of what it makes
 -- (o_gen_link: data_doc_baza / tip_doc_baza / nr_doc_baza and doc_creare).
+--
+-- Lock order. A generation locks its source's header (FOR UPDATE) before it
+-- reads what is left of it, so that a second generation from the same source
+-- waits, then reads the rest the first one left and refuses with its text
+-- (one document and one refusal, never a rest below 0). Every generation
+-- takes its locks in one order: the source before the target (the order
+-- before its notes, the notes before their invoice), headers before lines,
+-- several headers of one kind in key order (data_doc, tip_doc, nr_doc); the
+-- stock functions' own order (db/stock/20_stoc_scad.sql) follows. An
+-- invoice from delivery notes therefore locks the orders behind the notes
+-- first, then the notes, then writes the invoice.
 
 -- The order editor's "Scv" takes the article from the stock lot by lot;
 -- false: from the stock per warehouse.
@@ -223,6 +234,8 @@ declare
   vgrup numeric;
   vfel text;
 begin
+  -- the order first: a second generation waits here, then reads the rest the first left
+  perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
   o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
   vcurs_cmd := case when coalesce(o.moneda, 'Lei') = 'Lei' then 1 else coalesce(o.curs, 1) end;
   vcurs := case when vmoneda = coalesce(o.moneda, 'Lei') then vcurs_cmd
@@ -277,7 +290,9 @@ begin
   loop
     if ptinta_nr is not null then
       vnr := ptinta_nr;
-      if not exists (select from doc where data_doc = pdatadoc and tip_doc = ptip and nr_doc = vnr) then
+      -- the target after its source
+      perform 1 from doc where data_doc = pdatadoc and tip_doc = ptip and nr_doc = vnr for update;
+      if not found then
         raise exception using errcode = 'QR001',
           message = format('Documentul %s %s din %s nu exista.', ptip, vnr, to_char(pdatadoc, 'DD.MM.YYYY'));
       end if;
@@ -413,6 +428,20 @@ begin
   truncate tmp_cmdc_avize;
   insert into tmp_cmdc_avize
   select distinct (e ->> 'data_doc')::date, e ->> 'tip_doc', e ->> 'nr_doc' from jsonb_array_elements(pavize) e;
+  -- the orders behind the notes, then the notes, each in key order: a second
+  -- invoice of a note waits here and then finds it invoiced
+  perform 1 from doc o
+   where (o.data_doc, o.tip_doc, o.nr_doc) in (select d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza
+                                                 from tmp_cmdc_avize a
+                                                 join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc
+                                                           and d.nr_doc = a.nr_doc
+                                                where d.tip_doc_baza = 'Cmd_C')
+   order by o.data_doc, o.tip_doc, o.nr_doc
+     for update of o;
+  perform 1 from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) in (select a.data_doc, a.tip_doc, a.nr_doc from tmp_cmdc_avize a)
+   order by d.data_doc, d.tip_doc, d.nr_doc
+     for update of d;
   for v in select a.*, d.partener, d.data_anulare from tmp_cmdc_avize a
              left join doc d on d.data_doc = a.data_doc and d.tip_doc = a.tip_doc and d.nr_doc = a.nr_doc
   loop
@@ -525,6 +554,8 @@ language plpgsql as $$
 declare
   vavize jsonb;
 begin
+  -- the order before its notes are read
+  perform 1 from doc where data_doc = pdatacmdc and tip_doc = ptipcmdc and nr_doc = pnrcmdc for update;
   perform o_cmdc_verifica(pdatacmdc, ptipcmdc, pnrcmdc);
   select coalesce(jsonb_agg(jsonb_build_object('data_doc', c.data_doc, 'tip_doc', c.tip_doc, 'nr_doc', c.nr_doc)), '[]')
     into vavize
@@ -553,6 +584,7 @@ language plpgsql as $$
 declare
   o doc;
 begin
+  perform 1 from doc where data_doc = pdata_doc_baza and tip_doc = ptip_doc_baza and nr_doc = pnr_doc_baza for update;
   o := o_cmdc_verifica(pdata_doc_baza, ptip_doc_baza, pnr_doc_baza);
   if not exists (select from view_cmdc_poz_rest r
                   where r.data_doc = pdata_doc_baza and r.tip_doc = ptip_doc_baza and r.nr_doc = pnr_doc_baza

@@ -1,5 +1,9 @@
 -- Delivery orders (ComLiv) made from a client order's reservations
 -- ("GenerezComLivDinRez", through o_gen_generare_doc_din_doc_baza).
+--
+-- Lock order as every generation from an order (10_comanda_client.sql): the
+-- order's header (FOR UPDATE) before what is left of it is read, then the
+-- documents made from it.
 
 -- The delivery order (the key given; an empty number takes the numbering
 -- rule's) of what the order has reserved and neither delivered nor put on a
@@ -16,6 +20,7 @@ declare
   o doc;
   vnr text;
 begin
+  perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
   o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
   if nullif(pnr_doc, '') is not null
      and exists (select from doc d where d.data_doc = pdata_doc and d.tip_doc = 'ComLiv' and d.nr_doc = pnr_doc) then
@@ -74,6 +79,7 @@ declare
   vloc text;
   vnumere text[] := '{}';
 begin
+  perform 1 from doc where data_doc = pdata_cmd and tip_doc = ptip_cmd and nr_doc = pnr_cmd for update;
   o := o_cmdc_verifica(pdata_cmd, ptip_cmd, pnr_cmd);
   for vloc in
     select distinct coalesce(r.locatie_livrare, '') from view_cmdc_poz_rest r

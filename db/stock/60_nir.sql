@@ -4,6 +4,14 @@
 -- red copies, the unit transformation and the delivery-price update.
 -- Every generation is one function and therefore one transaction: it writes
 -- all or nothing. Refusals follow db/ERRORS.md.
+--
+-- Lock order, as every generation: the source's header (FOR UPDATE; several
+-- sources in key order: data_doc, tip_doc, nr_doc) before the target's, and
+-- what is left of a source read only under its lock; headers before lines,
+-- then the lots in the stock writers' order (20_stoc_scad.sql). A source is
+-- associated with a receipt under its lock, so a second receipt waits and
+-- then finds it associated; a consumption voucher or a transfer note of a
+-- receipt locks the receipt before it reads the lots' balance.
 
 -- Share of the goods value of a source line in a receipt line.
 create table nir_poz_doc_sursa_poz (
@@ -129,17 +137,20 @@ begin
 end $$;
 
 -- A source document is associated with one receipt only: a supplier invoice,
--- delivery note or customs declaration already associated with another
--- receipt is refused. Association is possible only while the receipt has no
+-- delivery note (a supplier's or a client's) or customs declaration already
+-- associated with another receipt is refused; the check reads under the
+-- source's lock. Association is possible only while the receipt has no
 -- lines.
 create function o_nir_asociere_verif() returns trigger
 language plpgsql as $$
 declare
   r record;
 begin
-  if new.tip_doc <> 'NIR' or new.tip_doc_sursa not in ('FactFI', 'FactFE', 'AVZ_F', 'DVI') then
+  if new.tip_doc <> 'NIR' or new.tip_doc_sursa not in ('FactFI', 'FactFE', 'AVZ_F', 'AVZ_C', 'DVI') then
     return new;
   end if;
+  perform 1 from doc d where (d.data_doc, d.tip_doc, d.nr_doc) = (new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa)
+     for update;
   select c.data_doc, c.nr_doc into r from doc_creare c
    where c.tip_doc = 'NIR' and (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa)
                               = (new.data_doc_sursa, new.tip_doc_sursa, new.nr_doc_sursa)
@@ -220,6 +231,12 @@ declare
   vponderi numeric[];
   vscv integer[];
 begin
+  -- the associated sources (key order) before the receipt
+  perform 1 from doc x
+   where (x.data_doc, x.tip_doc, x.nr_doc) in (select k.data_doc_sursa, k.tip_doc_sursa, k.nr_doc_sursa from doc_creare k
+                                                 where (k.data_doc, k.tip_doc, k.nr_doc) = (pdata_doc, ptip_doc, pnr_doc))
+   order by x.data_doc, x.tip_doc, x.nr_doc
+     for update of x;
   d := o_nir_antet_generare(pdata_doc, ptip_doc, pnr_doc);
   if d.data_stoc is not null then
     raise exception using errcode = 'QR001', message = 'Anulati operarea NIR-ului si apoi lansati functia de stergere!';

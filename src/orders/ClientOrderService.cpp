@@ -57,11 +57,21 @@ const QString kDropStagedNotes = QStringLiteral("drop table if exists pg_temp.tm
 const QString kCreateStagedNotes = QStringLiteral(
     "create temp table tmp_docuri_sursa (data_doc_sursa date, tip_doc_sursa varchar(7), nr_doc_sursa varchar(15), "
     "selectat boolean)");
-const QString kStageNotes = QStringLiteral(
-    "insert into tmp_docuri_sursa select distinct data_doc_avzc, tip_doc_avzc, nr_doc_avzc from view_cmdc_avzc_factc "
-    "where data_doc_cmdc = :d and tip_doc_cmdc = :t and nr_doc_cmdc = :n and tip_doc_avzc = 'AVZ_C' and tip_doc_factc "
-    "is null");
-const QString kStageOneNote = kStageNotes + QStringLiteral(" and data_doc_avzc = :da and nr_doc_avzc = :na");
+// Every delivery note of the order (linked to it, or with lines made from its
+// lines) that is not cancelled and not invoiced yet; the one note: the same
+// rule for that note alone.
+const QString kNotesToInvoice = QStringLiteral(
+    "insert into tmp_docuri_sursa (data_doc_sursa, tip_doc_sursa, nr_doc_sursa) "
+    "select x.data_doc, x.tip_doc, x.nr_doc from ("
+    "select c.data_doc, c.tip_doc, c.nr_doc from doc_creare c "
+    "where c.data_doc_sursa = :d and c.tip_doc_sursa = :t and c.nr_doc_sursa = :n and c.tip_doc = 'AVZ_C' "
+    "union select p.data_doc, p.tip_doc, p.nr_doc from doc_poz p "
+    "where p.data_doc_initial = :d and p.tip_doc_initial = :t and p.nr_doc_initial = :n and p.tip_doc = 'AVZ_C') x "
+    "join doc a on a.data_doc = x.data_doc and a.tip_doc = x.tip_doc and a.nr_doc = x.nr_doc "
+    "where a.data_anulare is null and not exists (select from doc_creare f where f.data_doc_sursa = x.data_doc "
+    "and f.tip_doc_sursa = x.tip_doc and f.nr_doc_sursa = x.nr_doc and f.tip_doc in ('FactCI', 'FactCE'))");
+const QString kStageNotes = kNotesToInvoice + QStringLiteral(" order by x.data_doc, x.nr_doc");
+const QString kStageOneNote = kNotesToInvoice + QStringLiteral(" and x.data_doc = :da and x.nr_doc = :na");
 
 // The search window takes its statement as text: the key goes in as quoted literals.
 const QString kGeneratedDocumentsText = QStringLiteral(

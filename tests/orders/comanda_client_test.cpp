@@ -576,6 +576,48 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     EXPECT_EQ(modalsShown, (QStringList{"TfrmClientFacturiInterne_pg"}));
 }
 
+// "GenFact" with "Toate avizele": every note of the order not invoiced yet goes
+// into the invoice, not only the newest of the line's location and VAT rate;
+// the line then shows its invoice and a second "GenFact" is refused.
+TEST_F(OrderEditorTest, GenFactWithAllNotesInvoicesEveryNoteOfTheOrder) {
+    const QString nr = order("T1", {"Cmd A 8 100 -"});
+    // two notes for the same location and VAT rate: the first one, then the rest after the order grew
+    const QString n1 = generate("linie", nr, "AVZ_C");
+    db().execCommand("update doc_poz set cant = 11 where tip_doc = 'Cmd_C' and nr_doc = :nr and scv = 1", {{"nr", Value(nr)}});
+    const QString n2 = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(n1.startsWith("!")) << n1.toStdString();
+    ASSERT_FALSE(n2.startsWith("!")) << n2.toStdString();
+    ASSERT_NE(n1, n2);
+    TfrmCmd_C& w = editor();
+    w.openFrom(QDate(2026, 1, 1));
+    ASSERT_TRUE(w.openDocument({kCmd, "Cmd_C", nr}));
+    w.lines().first();
+    modals["TfrmGenerareParametriiFactCI"] = [](Form& f) {
+        auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
+        p.setDataDoc(QDate(2026, 11, 6));
+        p.careAviz.setValue("Toate avizele");
+        p.tipDocument.setValue("FactCI");
+        p.modCumulare.setValue("Necumulat");
+        return int(QDialog::Accepted);
+    };
+    w.genFact();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    const char* invoices = "select count(*) from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'";
+    ASSERT_EQ(count(invoices), 1);
+    const QString fact = db().scalar("select nr_doc from doc where tip_doc = 'FactCI' and partener = 'Client Cmd'").asString();
+    EXPECT_EQ(docLines("FactCI", fact), (QStringList{"Cmd A 8", "Cmd A 3"}));
+    // both notes are the invoice's sources
+    QStringList notes{n1, n2};
+    notes.sort();
+    EXPECT_EQ(db().scalar("select string_agg(nr_doc_sursa, ',' order by nr_doc_sursa) from doc_creare "
+                          "where tip_doc = 'FactCI' and nr_doc = :f and tip_doc_sursa = 'AVZ_C'", {{"f", Value(fact)}}).asString(),
+              notes.join(','));
+    w.lines().first();
+    EXPECT_FALSE(w.lines().isNull("nr_doc_factc"));
+    EXPECT_THROW(w.genFact(), UserError);
+    EXPECT_EQ(count(invoices), 1);
+}
+
 // An export invoice generated for a line opens in the export editor without
 // waiting, from the line and from the documents tab; the B2B order the order
 // came from is shown modally.
