@@ -312,13 +312,18 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
     const QString nr = sheetWithWork();
     const QString bc = db().scalar(kBC, {{"n", nr}}).asString();
     const QString d = today.toString("dd.MM.yyyy");
+    // line 3: labour only, invoiced on its own; line 4: nothing issued
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
+                     "(current_date, 'RepServ', :n, 3, 'Frigider Arctic 300 L', '-', 1, 'G'),"
+                     "(current_date, 'RepServ', :n, 4, 'Frigider Arctic 300 L', '-', 1, 'G')",
+                     {{"n", nr}});
+    db().execCommand("insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, "
+                     "da_nu_facturare) values (current_date, 'RepServ', :n, 3, 1, 'Incarcare freon', '-', 30, true)",
+                     {{"n", nr}});
     const QString fact = [&] {
-        db().scalar(kLineInvoice, {{"n", nr}, {"scv", 1}});
+        db().scalar(kLineInvoice, {{"n", nr}, {"scv", 3}});
         return scalar("select nr_doc from doc where tip_doc = 'FactCI' and nr_doc_baza = :n", {{"n", nr}});
     }();
-    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, activitate) values "
-                     "(current_date, 'RepServ', :n, 3, 'Frigider Arctic 300 L', '-', 1, 'G')",
-                     {{"n", nr}});
     const QString links = "select count(*) from doc_creare where nr_doc_sursa = :n";
     const QString linksBefore = scalar(links, {{"n", nr}});
     const struct {
@@ -326,8 +331,8 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
         QString sql;
         QString text;
     } cases[] = {
-        {"the invoiced line", "delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 1",
-         QString("Pozitia 1 are documentul emis FactCI %1 din %2, nu se poate sterge").arg(fact, d)},
+        {"the invoiced line", "delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 3",
+         QString("Pozitia 3 are documentul emis FactCI %1 din %2, nu se poate sterge").arg(fact, d)},
         {"a line whose materials are on the voucher",
          "delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 2",
          QString("Pozitia 2 are documentul emis BC %1 din %2, nu se poate sterge").arg(bc, d)},
@@ -341,7 +346,7 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
     // emptying the sheet at once stops at the first line that holds a document
     EXPECT_TRUE(refusal("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}})
                     .endsWith(", nu se poate sterge"));
-    EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}), "3");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}), "4");
     EXPECT_EQ(scalar(links, {{"n", nr}}), linksBefore);
     // the sheet's "Stergere pozitii": the database's refusal shown, every line kept
     auto& w = sheet();
@@ -350,9 +355,9 @@ TEST_F(ServiceRulesTest, DeletingWhatIssuedDocumentsIsRefused)
     dialogs.messages.clear();
     runGuarded([&] { w.runMenuItem("Stergere pozitii"); });
     EXPECT_TRUE(dialogs.messages.join("|").contains(", nu se poate sterge")) << dialogs.messages.join("|").toStdString();
-    EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}), "3");
+    EXPECT_EQ(scalar("select count(*) from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}), "4");
     // a line with nothing issued goes; so does a sheet that issued nothing
-    EXPECT_EQ(refusal("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 3", {{"n", nr}}), "");
+    EXPECT_EQ(refusal("delete from doc_poz where tip_doc = 'RepServ' and nr_doc = :n and scv = 4", {{"n", nr}}), "");
     const QString bare = sheetWithWork();
     EXPECT_EQ(refusal("delete from doc where tip_doc = 'RepServ' and nr_doc = :n", {{"n", bare}}), "");
 }
