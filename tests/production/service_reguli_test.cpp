@@ -374,6 +374,17 @@ TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal)
         QString tip;
         // the second session's refusal (or answer), given the sheet and the first document
         std::function<QString(const QString& nr, const QString& first)> expected;
+        std::function<void(const QString& nr)> prepare = nullptr;
+    };
+    // the salvaged parts of line 1 proposed from the group's recipe and replaced by the real parts
+    const auto salvagedParts = [this](const QString& nr) {
+        db().scalar("select * from o_productie_generare_dezasamblare(current_date, 'RepServ', :n, 1, 'QIR')",
+                    {{"n", nr}});
+        for (const auto& [standard, real] : {std::pair{"Termostat frigider", "Freon R600a 420 g"},
+                                             std::pair{"Compresor frigider 1/4 CP", "Termostat frigider"}})
+            db().execCommand("update doc_poz_piese_recuperate set piesa_recuperata = :r where nr_doc = :n and "
+                             "piesa_standard = :s",
+                             {{"n", nr}, {"s", QString(standard)}, {"r", QString(real)}});
     };
     const Case cases[] = {
         {"voucher", kBC, "BC", [](const QString&, const QString&) { return QString("Exista deja un BC generat din acest document"); }},
@@ -384,10 +395,15 @@ TEST_F(ServiceRulesTest, ConcurrentIssuesGiveOneDocumentAndOneRefusal)
          [d](const QString& nr, const QString& first) {
              return QString("Documentul RepServ %1 din %2 este deja facturat in %3!").arg(nr, d, first);
          }},
+        {"receipts of a disassembled line",
+         "select * from o_productie_generare_nir_dezasamblare(current_date, 'RepServ', :n, 1, null, 1, 'QIR', false)",
+         "NIR", [](const QString&, const QString&) { return QString("Documentele dezasamblarii pozitiei 1 sunt deja emise"); },
+         salvagedParts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString nr = sheetWithWork();
+        if (c.prepare) c.prepare(nr);
         auto holder = newConnection();
         auto other = newConnection();
         const QString f1 = newInvoice(holder.get());
