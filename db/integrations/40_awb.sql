@@ -124,7 +124,8 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, coalesce(d.partener_punct_lu
 -- The lines of a document offered for one shipment, in the session's
 -- temporary table temp_awb_select_pozdoc (recreated on every call): the
 -- lines without a note; repair-sheet lines unselected, with whether they are
--- billable and the invoice generated from them.
+-- billable and the invoice they are invoiced in (o_service_factura_linie:
+-- issued from the line or holding a line taken from it).
 create or replace function o_awb_selectie_pozitii(pdata_doc date, ptip_doc text, pnr_doc text)
 returns integer language plpgsql as $$
 declare
@@ -144,10 +145,8 @@ begin
          f.data_doc, coalesce(f.nr_doc, ''),
          p.tip_doc <> 'RepServ'
     from doc_poz p
-    left join lateral (select x.data_doc, x.nr_doc from doc x
-                        where p.tip_doc = 'RepServ' and x.tip_doc = 'FactCI' and x.data_anulare is null
-                          and (x.data_doc_baza, x.tip_doc_baza, x.nr_doc_baza, x.scv) = (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
-                        order by x.data_doc, x.nr_doc limit 1) f on true
+    left join lateral (select x.data_doc, x.nr_doc from o_service_factura_linie(p.data_doc, p.tip_doc, p.nr_doc, p.scv) x
+                        where p.tip_doc = 'RepServ') f on true
    where (p.data_doc, p.tip_doc, p.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and coalesce(p.awb, '') = ''
    order by p.scv;
   get diagnostics n = row_count;

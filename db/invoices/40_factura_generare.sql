@@ -569,32 +569,46 @@ begin
 end $$;
 
 -- The invoiceable parts and labour of a repair sheet (its components marked
--- for invoicing, at the article's sale price) as lines of the invoice, each
--- pointing at the sheet's line, the link, and the sheet as the invoice's
--- base document. Nothing when the sheet is linked to the invoice already.
+-- for invoicing, at the article's sale price, labour in the article's unit:
+-- view_service_componente_pret) as lines of the invoice, each pointing at
+-- the sheet's line, the link, and the sheet as the invoice's base document.
+-- Nothing when the sheet is linked to the invoice already. The sheet is
+-- locked first (a second generation waits, then is refused as invoiced);
+-- refused when it is cancelled, invoiced elsewhere, a line of it has its own
+-- invoice (o_service_factura_linie) or a quantity is not above zero.
 create or replace function o_gen_generare_factura_din_repserv(pdata_sursa date, ptip_sursa text, pnr_sursa text,
                                                               pdata_doc date, ptip_doc text, pnr_doc text)
 returns boolean
 language plpgsql as $$
 declare
   f doc;
+  l record;
 begin
+  perform o_service_fisa_emitere(pdata_sursa, ptip_sursa, pnr_sursa);
   f := o_gen_fact_antet(pdata_doc, ptip_doc, pnr_doc);
   if not o_gen_fact_leaga_sursa(pdata_doc, ptip_doc, pnr_doc, pdata_sursa, ptip_sursa, pnr_sursa) then
     return false;
   end if;
+  select p.scv, x.data_doc, x.nr_doc into l
+    from doc_poz p cross join lateral o_service_factura_linie(p.data_doc, p.tip_doc, p.nr_doc, p.scv) x
+   where p.data_doc = pdata_sursa and p.tip_doc = ptip_sursa and p.nr_doc = pnr_sursa
+   order by p.scv limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Pozitia %s are deja factura %s din %s', l.scv, l.nr_doc, to_char(l.data_doc, 'DD.MM.YYYY'));
+  end if;
+  perform o_service_cantitati_pozitive(pdata_sursa, ptip_sursa, pnr_sursa, null);
   update doc d set data_doc_baza = pdata_sursa, tip_doc_baza = ptip_sursa, nr_doc_baza = pnr_sursa
    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
   insert into doc_poz (data_doc, tip_doc, nr_doc, data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial,
                        articol, detaliu_articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
   select pdata_doc, ptip_doc, pnr_doc, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, c.detaliu_articol,
          coalesce(c.um, a.um), c.cant,
-         o_gen_fact_pret(coalesce(a.pret_vanz_lei, 0), 'Lei', 1, f.moneda, f.curs), coalesce(a.proc_tva, 0),
-         a.conts_venit, a.conta_venit
-    from doc_poz_component c join articol a on a.articol = c.articol
+         o_gen_fact_pret(c.pret, 'Lei', 1, f.moneda, f.curs), c.proc_tva, c.conts_venit, c.conta_venit
+    from view_service_componente_pret c join articol a on a.articol = c.articol
    where c.data_doc = pdata_sursa and c.tip_doc = ptip_sursa and c.nr_doc = pnr_sursa
-     and c.da_nu_facturare and coalesce(c.cant, 0) <> 0
-   order by c.scv, a.da_nu_operatie, c.scv_component, c.doc_poz_component_id;
+     and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0
+   order by c.scv, c.da_nu_operatie, c.scv_component, c.doc_poz_component_id;
   return true;
 end $$;
 

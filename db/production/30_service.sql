@@ -100,6 +100,67 @@ end $$;
 create trigger doc_poz_component_crono before insert or update on doc_poz_component
   for each row execute function o_doc_poz_component_crono();
 
+-- A repair line's labour and materials are used, never given back: a
+-- quantity (minutes or units) is above zero or not filled in yet. A return
+-- to stock is a receipt of its own.
+create or replace function o_doc_poz_component_cant() returns trigger
+language plpgsql as $$
+begin
+  if new.tip_doc = 'RepServ' and new.cant <= 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea %s la %s (pozitia %s) trebuie sa fie mai mare decat zero', new.cant::float8,
+                       new.articol, new.scv),
+      hint = 'O retur in stoc se face cu document separat';
+  end if;
+  return new;
+end $$;
+create trigger doc_poz_component_cant before insert or update of cant, tip_doc on doc_poz_component
+  for each row execute function o_doc_poz_component_cant();
+
+-- Minutes in one unit of a labour article's measure (null: not a time unit).
+create or replace function o_service_minute_um(pum text) returns numeric
+language sql immutable as $$
+  select case upper(btrim(coalesce(pum, '')))
+           when 'MIN' then 1 when 'MINUT' then 1 when 'MINUTE' then 1
+           when 'ORA' then 60 when 'ORE' then 60 when 'H' then 60
+         end::numeric
+$$;
+
+-- The quantity a repair line's component is priced by, in the unit of its
+-- article: labour is recorded in minutes and its article is sold by the
+-- hour (ORA), by the minute (MIN) ...; a material keeps its quantity. A
+-- labour article whose unit is no time unit is refused, naming it.
+create or replace function o_service_cant_pret(pcant numeric, particol text) returns numeric
+language plpgsql stable as $$
+declare
+  a articol;
+  vmin numeric;
+begin
+  select * into a from articol x where x.articol = particol;
+  if not found or not a.da_nu_operatie or pcant is null then
+    return pcant;
+  end if;
+  vmin := o_service_minute_um(a.um);
+  if vmin is null then
+    raise exception using errcode = 'QR001',
+      message = format('Manopera %s are unitatea de masura %s, care nu este de timp (ORA, MIN): nu se poate calcula din minute',
+                       particol, coalesce(a.um, '')),
+      hint = 'Treceti la articol unitatea de masura ORA sau MIN';
+  end if;
+  return round(pcant / vmin, 6);
+end $$;
+
+-- The components of repair lines as they are priced: the quantity and unit
+-- of the article (labour converted from minutes), the sale price and VAT
+-- rate of the article.
+create or replace view view_service_componente_pret as
+select c.doc_poz_component_id, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.scv_component, c.articol,
+       c.detaliu_articol, c.da_nu_facturare, a.da_nu_operatie, c.cant as cant_component,
+       case when a.da_nu_operatie then a.um else c.um end as um,
+       o_service_cant_pret(c.cant, c.articol) as cant,
+       coalesce(a.pret_vanz_lei, 0) as pret, coalesce(a.proc_tva, 0) as proc_tva, a.conts_venit, a.conta_venit
+  from doc_poz_component c join articol a on a.articol = c.articol;
+
 -- Serial numbers of units: the entry line that brought a unit in, the exit
 -- line that took it out, and its warranties.
 create table if not exists serial_no (

@@ -43,6 +43,59 @@ language sql as $$
   select o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true)
 $$;
 
+-- The repair sheet a document is issued from, locked for the rest of the
+-- transaction before anything of it is read (a second issue waits here and
+-- then sees the first one's document); refused when it is cancelled.
+create function o_service_fisa_emitere(pdata_doc date, ptip_doc text, pnr_doc text) returns doc
+language plpgsql as $$
+declare
+  s doc;
+begin
+  s := o_service_fisa_blocata(pdata_doc, ptip_doc, pnr_doc);
+  if s.data_anulare is not null then
+    raise exception using errcode = 'QR001',
+      message = format('Documentul %s %s din %s este anulat!', ptip_doc, pnr_doc, to_char(pdata_doc, 'DD.MM.YYYY'));
+  end if;
+  return s;
+end $$;
+
+-- Refuses labour or materials of a sheet (of one line when pscv is given)
+-- whose quantity is not above zero, naming the first.
+create function o_service_cantitati_pozitive(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns void
+language plpgsql stable as $$
+declare
+  c doc_poz_component;
+begin
+  select * into c from doc_poz_component x
+   where (x.data_doc, x.tip_doc, x.nr_doc) = (pdata_doc, ptip_doc, pnr_doc) and (pscv is null or x.scv = pscv)
+     and x.cant <= 0
+   order by x.scv, x.scv_component, x.doc_poz_component_id limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea %s la %s (pozitia %s) trebuie sa fie mai mare decat zero', c.cant::float8,
+                       c.articol, c.scv);
+  end if;
+end $$;
+
+-- The client invoice a repair line is invoiced in: a valid (not cancelled)
+-- invoice issued from the line (doc.scv) or holding an invoice line taken
+-- from it (the invoice editor's generation from the whole sheet). One rule
+-- for the sheet's invoicing, the invoice editor and the couriers.
+create function o_service_factura_linie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar)
+language sql stable as $$
+  select d.data_doc, d.tip_doc, d.nr_doc
+    from (select x.data_doc, x.tip_doc, x.nr_doc from doc x
+           where (x.data_doc_baza, x.tip_doc_baza, x.nr_doc_baza, x.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+          union
+          select f.data_doc, f.tip_doc, f.nr_doc from doc_poz f
+           where (f.data_doc_initial, f.tip_doc_initial, f.nr_doc_initial, f.scv_initial)
+                 = (pdata_doc, ptip_doc, pnr_doc, pscv)) k
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+   where d.tip_doc in ('FactCI', 'FactCE') and d.data_anulare is null
+   order by d.data_doc, d.nr_doc limit 1
+$$;
+
 -- One line of a document; refused when the document has no such line.
 create function o_service_linie(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer) returns doc_poz
 language plpgsql as $$
@@ -64,8 +117,9 @@ end $$;
 --  * NIR: the parts those materials replaced, taken back as defective parts
 --    without value into mag (the defects warehouse).
 -- Linked to the sheet (base document and doc_creare). Refused when the sheet
--- already has its BC / NIR (generated or linked; the documents of single
--- lines, such as a disassembly, do not count) and when it has no material.
+-- is cancelled, already has its BC / NIR (generated or linked; the documents
+-- of single lines, such as a disassembly, do not count), has a quantity not
+-- above zero and when it has no material.
 -- With operarestoc the document is operated in stock. Returns the number.
 create function o_productie_generare_doc_service(data_doc date, tip_doc text, nr_doc text, mag text, emitent text,
                                                  operator text, com_int text, loc text, eu_punct_lucru text,
@@ -82,7 +136,7 @@ begin
   if vtip not in ('BC', 'NIR') then
     raise exception using errcode = 'QR001', message = format('Din fisa de reparatie nu se emite %s', vtip);
   end if;
-  s := o_service_fisa_blocata($10, $11, $12);
+  s := o_service_fisa_emitere($10, $11, $12);
   if exists (select from doc_creare c join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
               where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (s.data_doc, s.tip_doc, s.nr_doc)
                 and c.tip_doc = vtip and d.scv is null) then
@@ -93,6 +147,7 @@ begin
       message = case vtip when 'BC' then 'Completati magazia de consum pe fisa!'
                           else 'Completati magazia de defecte pe fisa!' end;
   end if;
+  perform o_service_cantitati_pozitive(s.data_doc, s.tip_doc, s.nr_doc, null);
   if not exists (select from doc_poz_component c join articol a on a.articol = c.articol
                   where (c.data_doc, c.tip_doc, c.nr_doc) = (s.data_doc, s.tip_doc, s.nr_doc)
                     and not a.da_nu_operatie and coalesce(c.cant, 0) <> 0) then
@@ -117,10 +172,14 @@ end $$;
 
 -- The client invoice (FactCI) of one repair line: its invoiceable labour and
 -- material rows (da_nu_facturare), one invoice line each, at the article's
--- sale price and VAT rate; to the sheet's invoice customer (destinatar),
--- else its customer; dated today and numbered by the database; based on the
--- sheet with doc.scv = the line. Answers in mesaj, also when the line already
--- has its invoice or nothing to invoice (nothing is written then).
+-- sale price and VAT rate, labour in the article's unit
+-- (view_service_componente_pret); to the sheet's invoice customer
+-- (destinatar), else its customer; dated today and numbered by the database;
+-- based on the sheet with doc.scv = the line. Answers in mesaj, also when the
+-- line is invoiced already (o_service_factura_linie, also by the invoice
+-- editor's generation from the whole sheet) or has nothing to invoice
+-- (nothing is written then). Refused for a cancelled sheet and a quantity not
+-- above zero.
 create function o_productie_generare_factci_din_repserv(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
                                                         pemitent text)
 returns table (mesaj text)
@@ -132,15 +191,12 @@ declare
   vnr text;
   vdata date := current_date;
 begin
-  s := o_service_fisa_blocata(pdata_doc, ptip_doc, pnr_doc);
+  s := o_service_fisa_emitere(pdata_doc, ptip_doc, pnr_doc);
   if not exists (select from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)) then
     return query select format('Pozitia %s nu exista pe fisa %s', pscv, pnr_doc);
     return;
   end if;
-  select d.data_doc, d.nr_doc into f from doc d
-   where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc) and d.scv = pscv
-     and d.tip_doc = 'FactCI'
-   order by d.data_doc, d.nr_doc limit 1;
+  select x.data_doc, x.nr_doc into f from o_service_factura_linie(pdata_doc, ptip_doc, pnr_doc, pscv) x;
   if found then
     return query select format('Pozitia %s are deja factura %s din %s', pscv, f.nr_doc, to_char(f.data_doc, 'DD.MM.YYYY'));
     return;
@@ -151,6 +207,7 @@ begin
     return query select format('Pozitia %s nu are manopera sau materiale de facturat', pscv);
     return;
   end if;
+  perform o_service_cantitati_pozitive(pdata_doc, ptip_doc, pnr_doc, pscv);
   if coalesce(s.destinatar, s.partener) is null then
     raise exception using errcode = 'QR001', message = 'Fisa nu are client, nu se emite factura';
   end if;
@@ -163,12 +220,11 @@ begin
   perform o_gen_link(vdata, 'FactCI', vnr, pdata_doc, ptip_doc, pnr_doc);
   insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, detaliu_articol, um, cant, pret, proc_tva, conts)
   select vdata, 'FactCI', vnr,
-         row_number() over (order by a.da_nu_operatie, c.scv_component, c.doc_poz_component_id),
-         c.articol, c.detaliu_articol, c.um, c.cant, coalesce(a.pret_vanz_lei, 0), coalesce(a.proc_tva, 0),
-         a.conts_venit
-    from doc_poz_component c join articol a on a.articol = c.articol
+         row_number() over (order by c.da_nu_operatie, c.scv_component, c.doc_poz_component_id),
+         c.articol, c.detaliu_articol, c.um, c.cant, c.pret, c.proc_tva, c.conts_venit
+    from view_service_componente_pret c
    where (c.data_doc, c.tip_doc, c.nr_doc, c.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
-     and c.da_nu_facturare and coalesce(c.cant, 0) <> 0;
+     and c.da_nu_facturare and coalesce(c.cant_component, 0) <> 0;
   return query select format('S-a generat factura %s din %s', vnr, to_char(vdata, 'DD.MM.YYYY'));
 end $$;
 
@@ -190,7 +246,7 @@ declare
   vsursa record;
   n integer;
 begin
-  s := o_service_fisa_blocata($1, $2, $3);
+  s := o_service_fisa_emitere($1, $2, $3);
   l := o_service_linie($1, $2, $3, $4);
   if exists (select from doc_poz_piese_recuperate r where (r.data_doc, r.tip_doc, r.nr_doc, r.scv) = ($1, $2, $3, $4)) then
     raise exception using errcode = 'QR001', message = format('Pozitia %s are deja piese recuperate', $4);
@@ -254,7 +310,7 @@ declare
   vdata date := current_date;
   vmesaj text := '';
 begin
-  s := o_service_fisa_blocata($1, $2, $3);
+  s := o_service_fisa_emitere($1, $2, $3);
   l := o_service_linie($1, $2, $3, $4);
   select r0.piesa_standard into r from doc_poz_piese_recuperate r0
    where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)
@@ -356,3 +412,62 @@ begin
   return query select n;
 end $$;
 
+
+-- The first document issued from a repair sheet (from one of its lines when
+-- pscv is given): based on it (a line's own: doc.scv), holding a line taken
+-- from it, or generated from it or linked to it (doc_creare; for a line, the
+-- sheet's voucher or receipt when the line has materials). Null: none.
+create function o_service_document_emis(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer)
+returns table (data_doc date, tip_doc varchar, nr_doc varchar)
+language sql stable as $$
+  select d.data_doc, d.tip_doc, d.nr_doc
+    from (select x.data_doc, x.tip_doc, x.nr_doc from doc x
+           where (x.data_doc_baza, x.tip_doc_baza, x.nr_doc_baza) = (pdata_doc, ptip_doc, pnr_doc)
+             and (pscv is null or x.scv = pscv)
+          union
+          select f.data_doc, f.tip_doc, f.nr_doc from doc_poz f
+           where (f.data_doc_initial, f.tip_doc_initial, f.nr_doc_initial) = (pdata_doc, ptip_doc, pnr_doc)
+             and (pscv is null or f.scv_initial = pscv)
+          union
+          select c.data_doc, c.tip_doc, c.nr_doc
+            from doc_creare c join doc y on (y.data_doc, y.tip_doc, y.nr_doc) = (c.data_doc, c.tip_doc, c.nr_doc)
+           where (c.data_doc_sursa, c.tip_doc_sursa, c.nr_doc_sursa) = (pdata_doc, ptip_doc, pnr_doc)
+             and (pscv is null
+                  or (y.scv is null and c.tip_doc in ('BC', 'NIR')
+                      and exists (select from doc_poz_component m join articol a on a.articol = m.articol
+                                   where (m.data_doc, m.tip_doc, m.nr_doc, m.scv) = (pdata_doc, ptip_doc, pnr_doc, pscv)
+                                     and not a.da_nu_operatie)))) k
+    join doc d on (d.data_doc, d.tip_doc, d.nr_doc) = (k.data_doc, k.tip_doc, k.nr_doc)
+   where (d.data_doc, d.tip_doc, d.nr_doc) <> (pdata_doc, ptip_doc, pnr_doc)
+   order by d.data_doc, d.tip_doc, d.nr_doc limit 1
+$$;
+
+-- A repair sheet that issued documents, and a line of it that did, stay:
+-- deleting them would leave the voucher, the receipts and the invoice
+-- pointing at nothing and drop the links. The refusal names the document.
+create function o_service_stergere_fisa() returns trigger
+language plpgsql as $$
+declare
+  e record;
+begin
+  if tg_table_name = 'doc' then
+    select * into e from o_service_document_emis(old.data_doc, old.tip_doc, old.nr_doc, null);
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Fisa %s din %s are documentul emis %s %s din %s, nu se poate sterge', old.nr_doc,
+                         to_char(old.data_doc, 'DD.MM.YYYY'), e.tip_doc, e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'));
+    end if;
+  else
+    select * into e from o_service_document_emis(old.data_doc, old.tip_doc, old.nr_doc, old.scv);
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Pozitia %s are documentul emis %s %s din %s, nu se poate sterge', old.scv, e.tip_doc,
+                         e.nr_doc, to_char(e.data_doc, 'DD.MM.YYYY'));
+    end if;
+  end if;
+  return old;
+end $$;
+create trigger doc_repserv_stergere before delete on doc
+  for each row when (old.tip_doc = 'RepServ') execute function o_service_stergere_fisa();
+create trigger doc_poz_repserv_stergere before delete on doc_poz
+  for each row when (old.tip_doc = 'RepServ') execute function o_service_stergere_fisa();

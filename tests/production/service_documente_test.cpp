@@ -81,8 +81,8 @@ protected:
         return w;
     }
     // A sheet of two lines (a fridge each) with labour and materials:
-    //  line 1: "Inlocuire termostat" 0.75 h and 1 "Termostat frigider", both invoiced;
-    //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 1 h invoiced.
+    //  line 1: "Inlocuire termostat" 45 min (sold by the hour) and 1 "Termostat frigider", both invoiced;
+    //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 60 min invoiced.
     // Consumption from MP, defects into SRV. Opened in the editor.
     QString sheetWithWork(const QString& magConsum = "MP") {
         const QString nr = scalar(
@@ -98,11 +98,11 @@ protected:
         db().execCommand(
             "insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, um, cant, "
             "da_nu_facturare) values "
-            "(current_date, 'RepServ', :n, 1, 1, 'Inlocuire termostat', '-', 0.75, true),"
+            "(current_date, 'RepServ', :n, 1, 1, 'Inlocuire termostat', '-', 45, true),"
             "(current_date, 'RepServ', :n, 1, 1, 'Termostat frigider', 'BUC', 1, true),"
             "(current_date, 'RepServ', :n, 2, 2, 'Termostat frigider', 'BUC', 2, false),"
             "(current_date, 'RepServ', :n, 2, 3, 'Freon R600a 420 g', 'BUC', 1, false),"
-            "(current_date, 'RepServ', :n, 2, 1, 'Incarcare freon', '-', 1, true)",
+            "(current_date, 'RepServ', :n, 2, 1, 'Incarcare freon', '-', 60, true)",
             {{"n", nr}});
         EXPECT_TRUE(sheet().openDocument({today, "RepServ", nr}));
         return nr;

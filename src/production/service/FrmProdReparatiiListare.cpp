@@ -64,28 +64,26 @@ QString TfrmProdReparatiiInService::sqlDocPozListare() {
         "select c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.articol, p.articol as produs, p.cod_rezervare_furn as seria, "
         "p.inf_aq as simptom, p.detaliu_text as continut_colet, p.cine_confirma as depanator, p.data_sf as "
         "data_solutionare, p.detaliu_articol as diagnostic, p.furnizor as obs, p.awb as awb_expeditie, "
-        "p.data_confirmare as data_expeditie, cast(p.activitate as varchar(20)) as stare, c.cant, "
-        "coalesce(a.pret_vanz_lei, 0) as pret_unitar, c.cant * coalesce(a.pret_vanz_lei, 0) as valoare, "
-        "c.cant * coalesce(a.pret_vanz_lei, 0) * a.proc_tva / 100 as valoare_tva, "
-        "coalesce(c.cant, 0) * coalesce(a.pret_vanz_lei, 0) + coalesce(c.cant, 0) * coalesce(a.pret_vanz_lei, 0) * "
-        "a.proc_tva / 100 as valoare_totala, cast(case when a.da_nu_operatie then 'Manopera                 ' else "
-        "'Desfasurator de materiale' end as varchar(30)) as tip, row_number() over (partition by a.da_nu_operatie "
-        "order by c.scv_component, c.doc_poz_component_id) as scv_det from doc_poz_component c join doc_poz p on "
-        "p.data_doc = c.data_doc and p.tip_doc = c.tip_doc and p.nr_doc = c.nr_doc and p.scv = c.scv join articol a "
-        "on a.articol = c.articol where c.data_doc = :data_doc and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and "
-        "c.scv = :scv and c.da_nu_facturare order by c.data_doc, c.tip_doc, c.nr_doc, tip, scv_det");
+        "p.data_confirmare as data_expeditie, cast(p.activitate as varchar(20)) as stare, c.cant, c.um, "
+        "c.pret as pret_unitar, c.cant * c.pret as valoare, c.cant * c.pret * c.proc_tva / 100 as valoare_tva, "
+        "coalesce(c.cant, 0) * c.pret + coalesce(c.cant, 0) * c.pret * c.proc_tva / 100 as valoare_totala, "
+        "cast(case when c.da_nu_operatie then 'Manopera                 ' else 'Desfasurator de materiale' end as "
+        "varchar(30)) as tip, row_number() over (partition by c.da_nu_operatie order by c.scv_component, "
+        "c.doc_poz_component_id) as scv_det from view_service_componente_pret c join doc_poz p on p.data_doc = "
+        "c.data_doc and p.tip_doc = c.tip_doc and p.nr_doc = c.nr_doc and p.scv = c.scv where c.data_doc = :data_doc "
+        "and c.tip_doc = :tip_doc and c.nr_doc = :nr_doc and c.scv = :scv and c.da_nu_facturare order by c.data_doc, "
+        "c.tip_doc, c.nr_doc, tip, scv_det");
 }
 
 QString TfrmProdReparatiiInService::sqlDocPozListareManop() {
     return QStringLiteral(
         "select p.data_doc, p.tip_doc, p.nr_doc, p.scv, "
-        "coalesce(sum(c.cant * coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) / 100) filter (where "
-        "a.da_nu_operatie), 0) as val_manop, coalesce(sum(c.cant * coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) "
-        "/ 100) filter (where not a.da_nu_operatie), 0) as val_materiale, coalesce(sum(c.cant * "
-        "coalesce(a.pret_vanz_lei, 0) * (100 + a.proc_tva) / 100), 0) as val_totala from doc_poz p left join "
-        "doc_poz_component c on c.data_doc = p.data_doc and c.tip_doc = p.tip_doc and c.nr_doc = p.nr_doc and c.scv = "
-        "p.scv left join articol a on a.articol = c.articol where p.data_doc = :data_doc and p.tip_doc = :tip_doc "
-        "and p.nr_doc = :nr_doc and p.scv = :scv group by p.data_doc, p.tip_doc, p.nr_doc, p.scv");
+        "coalesce(sum(c.cant * c.pret * (100 + c.proc_tva) / 100) filter (where c.da_nu_operatie), 0) as val_manop, "
+        "coalesce(sum(c.cant * c.pret * (100 + c.proc_tva) / 100) filter (where not c.da_nu_operatie), 0) as "
+        "val_materiale, coalesce(sum(c.cant * c.pret * (100 + c.proc_tva) / 100), 0) as val_totala from doc_poz p "
+        "left join view_service_componente_pret c on c.data_doc = p.data_doc and c.tip_doc = p.tip_doc and c.nr_doc "
+        "= p.nr_doc and c.scv = p.scv where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc "
+        "and p.scv = :scv group by p.data_doc, p.tip_doc, p.nr_doc, p.scv");
 }
 
 // `articol` is the line's first material (by its number), empty when it has none.
