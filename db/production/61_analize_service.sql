@@ -63,9 +63,9 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.data_doc_baza, d.tip_doc_baza, d.nr_do
  where d.tip_doc = 'RepServ'
    and d.data_doc between (o_data_list()).data_incep and (o_data_list()).data_sf;
 
--- The labour and materials of the repair lines of the report period. Labour
--- counts its minutes from the operation's time in the product group's
--- labour list (per unit); materials are priced at their supply price.
+-- The labour and materials of the repair lines of the report period. A
+-- labour row holds its minutes (the operation's time taken from the product
+-- group's labour list, or typed); materials are priced at their supply price.
 create view view_service_consumuri as
 with per as (select o_data_list() as dl),
 c as (
@@ -78,7 +78,7 @@ c as (
 )
 select case when ac.da_nu_operatie then 'Manopera' else 'Material' end::varchar as tip,
        p.articol as echipament, p.cod_rezervare_furn as serie, c.articol,
-       case when ac.da_nu_operatie then c.cant * m.timp_operatie end as minute,
+       case when ac.da_nu_operatie then c.cant end as minute,
        c.cant as cantitate, p.cine_confirma as depanator, p.detaliu_articol as diagnostic,
        ac.cod_ean, ac.grupa_articol, ac.producator, to_char(c.data_doc, 'YYYY-MM')::varchar as luna_consum,
        case when not ac.da_nu_operatie then pr.pret end as pret_stoc,
@@ -87,13 +87,14 @@ select case when ac.da_nu_operatie then 'Manopera' else 'Material' end::varchar 
   join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
   left join articol ap on ap.articol = p.articol
   left join articol ac on ac.articol = c.articol
-  left join grupa_articol_manopera_service m on m.grupa_articol = ap.grupa_articol and m.operatie = c.articol
   left join pr on pr.articol = c.articol;
 
 -- The production report of the repairs solved in the report period: each
 -- repaired product with its labour and materials. A component's unit price
--- is its supply price (materials) or its tariff (labour: the sale price);
--- the product's unit price is the value of its components per unit.
+-- is its supply price (materials) or its tariff (labour: the sale price, per
+-- unit of the labour article, so its minutes are counted in that unit as the
+-- invoice counts them); the product's unit price is the value of its
+-- components per unit.
 create view view_raport_productie as
 with per as (select o_data_list() as dl),
 l as (
@@ -106,7 +107,8 @@ l as (
 ), pr as (
   select * from o_productie_preturi_aproviz(array(select distinct c.articol::text from c))
 ), cp as (
-  select c.*, a.da_nu_stocabil, a.da_nu_operatie,
+  select c.doc_poz_component_id, c.data_doc, c.tip_doc, c.nr_doc, c.scv, c.scv_component, c.articol,
+         o_service_cant_pret(c.cant, c.articol) as cant, a.da_nu_stocabil, a.da_nu_operatie,
          case when a.da_nu_operatie then a.pret_vanz_lei else pr.pret end as pret_unitar
     from c left join articol a on a.articol = c.articol left join pr on pr.articol = c.articol
 )

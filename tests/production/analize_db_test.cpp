@@ -251,8 +251,8 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
 
 
 TEST_F(AnalizeDb, ServiceAnalysesOfARepairSheet) {
-    // sheet R1 of March 10th: line 1 repaired (thermostat 1 at 12 from stock, 0.75 h of labour, 45 minutes
-    // per hour-unit in the group's list, tariff 90), line 2 only received
+    // sheet R1 of March 10th: line 1 repaired (thermostat 1 at 12 from stock, 45 minutes of labour as the
+    // group's list gives them, an article sold by the hour at 90), line 2 only received
     db().execScript(R"(
 insert into magazie (magazie, den_magazie) values ('D', 'Defecte');
 insert into articol (articol, um, proc_tva, grupa_articol, da_nu_stocabil, da_nu_operatie, pret_vanz_lei) values
@@ -270,7 +270,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, inf_aq, 
   ('2025-03-10', 'RepServ', 'R1', 2, 'Frigider Arctic 300 L', '-', 1, 'Zgomot', null, 'FA300-0002', 'QIR', null, null);
 insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, articol, cant, um, da_nu_facturare) values
   ('2025-03-10', 'RepServ', 'R1', 1, 1, 'TERM', 1, 'BUC', true),
-  ('2025-03-10', 'RepServ', 'R1', 1, 2, 'Inlocuire termostat', 0.75, 'ORA', true);
+  ('2025-03-10', 'RepServ', 'R1', 1, 2, 'Inlocuire termostat', 45, '-', true);
 )");
     period("2025-03-01", "2025-03-31");
     EXPECT_EQ(rows("select nr_doc, beneficiar, contact, telefon, diagnostic, simptom, data_interventie, "
@@ -279,9 +279,9 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
                            "R1|Ion Pop|Ana Pop|0740||Zgomot|||FA300-0002|QIR|2"}));
     EXPECT_EQ(rows("select tip, serie, articol, trim_scale(minute), trim_scale(cantitate), depanator, luna_consum, "
                    "trim_scale(pret_stoc) from view_service_consumuri order by articol"),
-              QStringList({"Manopera|FA300-0001|Inlocuire termostat|33.75|0.75|QIR|2025-03|",
+              QStringList({"Manopera|FA300-0001|Inlocuire termostat|45|45|QIR|2025-03|",
                            "Material|FA300-0001|TERM||1|QIR|2025-03|12"}));
-    // the product's unit price: 1 x 12 + 0.75 x 90 = 79.5; the window's three values
+    // the product's unit price: 1 x 12 + 45 min = 0.75 h x 90 = 79.5; the window's three values
     EXPECT_EQ(rows("select scv, articol_det, trim_scale(pret_unitar_produs), trim_scale(pret_unitar_component), "
                    "trim_scale(valoare_produs_pret_productie), trim_scale(valoare_produs_pret_vanzare), "
                    "trim_scale(valoare_component) from (" + windowSql("TfrmAnalizaRaportService").chopped(1) + ") x"),
