@@ -69,7 +69,10 @@ end $$;
 -- it next with o_stoc_scad) in warehouse `mag` from a source document. From
 -- a discharged source the lines are what the source took from stock and no
 -- earlier receipt of it received yet, one line per source line, priced at
--- the average cost of the lots taken (6 decimals); from a source that took
+-- the value of those takes (what the source line's takes carried less what
+-- its earlier receipts received, over the quantity; 6 decimals), so that a
+-- reservation made in steps receives each step at what that step took; a
+-- return's own lot counts at its own price (pret_lot); from a source that took
 -- nothing, its lines as they are. The receipt records its source as base
 -- document and in doc_creare. Refused when the key exists, the warehouse is
 -- empty or there is nothing to receive.
@@ -107,15 +110,15 @@ begin
   if vdin_stoc then
     insert into tmp_gen_nir_poz
     select p.scv, p.articol, p.um, l.cant - coalesce(rec.cant, 0),
-           round(l.val / l.cant, 6), p.proc_tva, p.com_int, p.loc
+           round((l.val - coalesce(rec.val, 0)) / (l.cant - coalesce(rec.cant, 0)), 6), p.proc_tva, p.com_int, p.loc
       from doc_poz p
-      join lateral (select sum(x.cant) as cant, sum(x.cant * coalesce(i.pret, 0)) as val
+      join lateral (select sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as val
                       from doc_poz_stoc x
                       join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i
                                     and i.nr_doc = x.nr_doc_i and i.scv = x.scv_i
                      where x.data_doc_e = p.data_doc and x.tip_doc_e = p.tip_doc and x.nr_doc_e = p.nr_doc
                        and x.scv_e = p.scv) l on l.cant > 0
-      left join lateral (select sum(q.cant) as cant
+      left join lateral (select sum(q.cant) as cant, sum(q.cant * coalesce(q.pret, 0)) as val
                            from doc_poz q join doc h on h.data_doc = q.data_doc and h.tip_doc = q.tip_doc
                                                     and h.nr_doc = q.nr_doc
                           where h.tip_doc = 'NIR' and h.data_doc_baza = p.data_doc and h.tip_doc_baza = p.tip_doc

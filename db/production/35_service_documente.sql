@@ -287,14 +287,21 @@ end $$;
 
 -- The receipts of a disassembled line's salvaged parts: one NIR per
 -- receiving warehouse (good parts into magazie_consum, defective ones and the
--- defective quantity of a good part into magazie_defecte), each part valued
--- at its unit value, else at its share (proc_din_val_articol) of the
--- product's value (the line's price, else the article's sale price); with
--- da_nu_bc also the BC that takes cant of the product out of magazie_bc. All
--- dated today, numbered by the database, based on the line's document with
--- doc.scv = the line, and operated. Refused: a line without parts, a part
--- still equal to its standard part, a part without its warehouse, a line
--- whose documents were issued already.
+-- defective quantity of a good part into magazie_defecte); with da_nu_bc
+-- first the BC that takes cant of the product out of magazie_bc. The parts
+-- carry together the stock value the voucher took (without a voucher, on a
+-- repair line whose appliance is no stock of ours: their shares of cant at
+-- the line's price, else the article's sale price), split by their shares
+-- (proc_din_val_articol; a part's share is for all its units, divided
+-- between its good and defective quantities; shares are weighed against
+-- their sum, so the parts carry the whole value the voucher took even when
+-- the shares do not add up to 100) to the ban (o_nir_repartizare); a line of
+-- a receipt is priced at its share over its quantity. The unit values typed
+-- on the parts (val_unitara_recuperata) start at 0 here, for every caller.
+-- All dated today, numbered by the database, based on the line's document
+-- with doc.scv = the line, and operated. Refused: a line without parts, a
+-- part still equal to its standard part, a part without its warehouse, a
+-- line whose documents were issued already.
 create function o_productie_generare_nir_dezasamblare(data_doc date, tip_doc text, nr_doc text, scv integer,
                                                       magazie_bc text, cant numeric, emitent text, da_nu_bc boolean)
 returns table (mesaj text)
@@ -305,10 +312,12 @@ declare
   l doc_poz;
   r record;
   g record;
-  vpret numeric;
+  vvaloare numeric;
+  vcote numeric[];
   vnr text;
   vdata date := current_date;
   vmesaj text := '';
+  vmesaj_bc text := '';
 begin
   s := o_service_fisa_emitere($1, $2, $3);
   l := o_service_linie($1, $2, $3, $4);
@@ -336,45 +345,69 @@ begin
   if $8 and coalesce(btrim($5), '') = '' then
     raise exception using errcode = 'QR001', message = 'Completati magazia produsului dezasamblat';
   end if;
-  vpret := coalesce(nullif(l.pret, 0), (select a.pret_vanz_lei from articol a where a.articol = l.articol), 0);
+  update doc_poz_piese_recuperate r0 set val_unitara_recuperata = 0
+   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4);
 
-  create temp table if not exists tmp_piese_nir (magazie varchar, articol varchar, cant numeric, pret numeric)
-    on commit drop;
-  delete from tmp_piese_nir;
-  insert into tmp_piese_nir
-  select case when r0.este_defecta then r0.magazie_defecte else r0.magazie_consum end, r0.piesa_recuperata,
-         r0.cant_recuperata,
-         coalesce(nullif(r0.val_unitara_recuperata, 0), round(vpret * coalesce(r0.proc_din_val_articol, 0) / 100, 6))
-    from doc_poz_piese_recuperate r0
-   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and r0.cant_recuperata <> 0
-  union all
-  select r0.magazie_defecte, r0.piesa_recuperata, r0.cant_defecta,
-         coalesce(nullif(r0.val_unitara_recuperata, 0), round(vpret * coalesce(r0.proc_din_val_articol, 0) / 100, 6))
-    from doc_poz_piese_recuperate r0
-   where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and not r0.este_defecta
-     and coalesce(r0.cant_defecta, 0) <> 0;
-
-  for g in select t.magazie from tmp_piese_nir t group by t.magazie order by t.magazie loop
-    vnr := o_nir_antet_nou(vdata, 'NIR', null, g.magazie, null, $7, $7, s.com_int, s.loc, s.eu_punct_lucru, s);
-    update doc d set scv = $4 where (d.data_doc, d.tip_doc, d.nr_doc) = (vdata, 'NIR', vnr);
-    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie)
-    select vdata, 'NIR', vnr, row_number() over (order by t.articol, t.pret), t.articol, a.um, sum(t.cant), t.pret,
-           a.proc_tva, g.magazie
-      from tmp_piese_nir t join articol a on a.articol = t.articol
-     where t.magazie = g.magazie
-     group by t.articol, a.um, a.proc_tva, t.pret;
-    perform o_stoc_scad(vdata, 'NIR', vnr);
-    vmesaj := vmesaj || format('S-a emis NIR %s in magazia %s', vnr, g.magazie) || E'\n';
-  end loop;
+  -- the product out of stock first: the parts carry what it took
   if $8 then
     vnr := o_nir_antet_nou(vdata, 'BC', null, $5, null, $7, $7, s.com_int, s.loc, s.eu_punct_lucru, s);
     update doc d set scv = $4 where (d.data_doc, d.tip_doc, d.nr_doc) = (vdata, 'BC', vnr);
     insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, proc_tva)
     select vdata, 'BC', vnr, 1, l.articol, l.um, $6, l.proc_tva;
     perform o_stoc_scad(vdata, 'BC', vnr);
-    vmesaj := vmesaj || format('S-a emis BC %s din magazia %s', vnr, $5) || E'\n';
+    select coalesce(sum(x.cant * coalesce(x.pret_lot, i.pret, 0)), 0) into vvaloare
+      from doc_poz_stoc x
+      join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
+     where (x.data_doc_e, x.tip_doc_e, x.nr_doc_e) = (vdata, 'BC', vnr);
+    vmesaj_bc := format('S-a emis BC %s din magazia %s', vnr, $5);
+  else
+    -- nothing taken from stock (a client's appliance on a repair line): the
+    -- parts carry their shares of the line's value
+    vvaloare := coalesce($6, 0)
+              * coalesce(nullif(l.pret, 0), (select a.pret_vanz_lei from articol a where a.articol = l.articol), 0)
+              * coalesce((select sum(greatest(coalesce(r0.proc_din_val_articol, 0), 0)) from doc_poz_piese_recuperate r0
+                           where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4)
+                             and coalesce(r0.cant_recuperata, 0) + coalesce(r0.cant_defecta, 0) <> 0), 0) / 100;
   end if;
-  return query select rtrim(vmesaj, E'\n');
+
+  create temp table if not exists tmp_piese_nir (i integer, magazie varchar, articol varchar, cant numeric,
+                                                 pondere numeric, valoare numeric)
+    on commit drop;
+  delete from tmp_piese_nir;
+  insert into tmp_piese_nir (i, magazie, articol, cant, pondere)
+  select row_number() over (order by x.articol, x.magazie, x.cant), x.magazie, x.articol, x.cant,
+         x.pondere
+    from (select case when r0.este_defecta then r0.magazie_defecte else r0.magazie_consum end as magazie,
+                 r0.piesa_recuperata as articol, r0.cant_recuperata as cant,
+                 greatest(coalesce(r0.proc_din_val_articol, 0), 0) * r0.cant_recuperata
+                   / (r0.cant_recuperata + case when r0.este_defecta then 0 else coalesce(r0.cant_defecta, 0) end)
+                   as pondere
+            from doc_poz_piese_recuperate r0
+           where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and r0.cant_recuperata <> 0
+          union all
+          select r0.magazie_defecte, r0.piesa_recuperata, r0.cant_defecta,
+                 greatest(coalesce(r0.proc_din_val_articol, 0), 0) * r0.cant_defecta
+                   / (coalesce(r0.cant_recuperata, 0) + r0.cant_defecta)
+            from doc_poz_piese_recuperate r0
+           where (r0.data_doc, r0.tip_doc, r0.nr_doc, r0.scv) = ($1, $2, $3, $4) and not r0.este_defecta
+             and coalesce(r0.cant_defecta, 0) <> 0) x;
+  vcote := o_nir_repartizare(vvaloare, array(select abs(t.pondere) from tmp_piese_nir t order by t.i));
+  update tmp_piese_nir t set valoare = vcote[t.i];
+
+  for g in select t.magazie from tmp_piese_nir t group by t.magazie order by t.magazie loop
+    vnr := o_nir_antet_nou(vdata, 'NIR', null, g.magazie, null, $7, $7, s.com_int, s.loc, s.eu_punct_lucru, s);
+    update doc d set scv = $4 where (d.data_doc, d.tip_doc, d.nr_doc) = (vdata, 'NIR', vnr);
+    insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie)
+    select vdata, 'NIR', vnr, row_number() over (order by t.articol), t.articol, a.um, sum(t.cant),
+           case when sum(t.cant) <> 0 then round(sum(t.valoare) / sum(t.cant), 6) else 0 end,
+           a.proc_tva, g.magazie
+      from tmp_piese_nir t join articol a on a.articol = t.articol
+     where t.magazie = g.magazie
+     group by t.articol, a.um, a.proc_tva;
+    perform o_stoc_scad(vdata, 'NIR', vnr);
+    vmesaj := vmesaj || format('S-a emis NIR %s in magazia %s', vnr, g.magazie) || E'\n';
+  end loop;
+  return query select rtrim(vmesaj || vmesaj_bc, E'\n');
 end $$;
 
 -- Copies the lines of a source document into an existing target (the lines

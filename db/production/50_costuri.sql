@@ -177,7 +177,7 @@ end $$;
 create view view_prod_calc_pret_produs_4 as
 with per as (select o_data_list() as dl),
 mat as (
-  select q.articol, sum(x.cant) as cant, sum(x.cant * coalesce(i.pret, 0)) as val
+  select q.articol, sum(x.cant) as cant, sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as val
     from per, doc b
     join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
     join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
@@ -261,7 +261,7 @@ create view view_postc_rulaj_det as
 with per as (select o_data_list() as dl)
 select coalesce(q.com_int, b.com_int) as com_int, q.conts, 'Cheltuieli'::varchar as chelt_ven,
        b.data_doc, b.tip_doc, b.nr_doc, q.scv, q.articol,
-       sum(x.cant * coalesce(i.pret, 0)) as cheltuieli_lei
+       sum(x.cant * coalesce(x.pret_lot, i.pret, 0)) as cheltuieli_lei
   from per, doc b
   join doc_poz q on q.data_doc = b.data_doc and q.tip_doc = b.tip_doc and q.nr_doc = b.nr_doc
   join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc

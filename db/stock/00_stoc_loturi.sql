@@ -126,6 +126,23 @@ language sql stable as $$
    order by p.scv
 $$;
 
+-- A line of a document that enters stock sending goods back out (a negative
+-- receipt line: the red copy of a receipt, a return to the supplier) whose
+-- origin is an entry line of the same article sends back the goods of that
+-- lot: it takes from that lot only, at its value, never FIFO from another
+-- supplier's lot (the proposal, the discharge and the offer hold it so).
+create function o_stoc_lot_legat(ptip_doc text, particol text, pdata_doc_initial date, ptip_doc_initial text,
+                                 pnr_doc_initial text, pscv_initial integer) returns boolean
+language plpgsql stable as $$
+begin
+  return pnr_doc_initial is not null
+     and exists (select from tip_doc t where t.tip_doc = ptip_doc and t.stoc_intrare)
+     and exists (select from doc_poz o join tip_doc t on t.tip_doc = o.tip_doc and t.stoc_intrare
+                  where o.data_doc = pdata_doc_initial and o.tip_doc = ptip_doc_initial
+                    and o.nr_doc = pnr_doc_initial and o.scv = pscv_initial
+                    and o.articol = particol and o.cant > 0);
+end $$;
+
 -- The lots of one article in a set of warehouses, with their balances: the
 -- lookup behind the proposal and the locks. It is article-first by its shape,
 -- whatever the statistics say: the article's lines come from doc_poz_articol

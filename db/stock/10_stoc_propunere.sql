@@ -11,6 +11,10 @@
 -- the request); a line for which no lot exists gets one row without a lot
 -- (magazie_sursa and the lot key null).
 --
+-- A negative line of a document that enters stock, whose origin is an entry
+-- line of its article (o_stoc_lot_legat), takes from that lot only, up to its
+-- balance; what it cannot take stays its remainder (the discharge refuses it).
+--
 -- Returns (negative remainder) go back to where the line came from
 -- (data_doc_initial .. scv_initial): to that line itself when it is a lot,
 -- else to the lots that line took from, newest first, at most what it took
@@ -33,12 +37,19 @@ with antet as (
 ), mag as (
   select o_stoc_magazii((select a.magazie_sursa from antet a)) as magazie
 ), cer as (
-  select c.* from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+  select c.*, o_stoc_lot_legat(ptip_doc, c.articol, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
+                               c.scv_initial) as legat
+    from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant > 0
 ), luari as (
   select c.scv, c.articol, c.cant, c.pret,
          sum(c.cant) over w - c.cant as c0, sum(c.cant) over w as c1
-    from cer c where c.cant > 0
+    from cer c where not c.legat
   window w as (partition by c.articol order by c.scv)
+), legate as (
+  select c.scv, c.articol, c.cant, c.pret, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial,
+         sum(c.cant) over w - c.cant as c0, sum(c.cant) over w as c1
+    from cer c where c.legat
+  window w as (partition by c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial order by c.scv)
 ), loturi as (
   select l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.articol, l.magazie_sursa, l.cant_sold,
          sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
@@ -55,7 +66,17 @@ select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
        l.cant_sold,
        case when l.articol is null then 0 else greatest(0, least(x.c1, l.l1) - greatest(x.c0, l.l0)) end,
        coalesce(l.ordine, 1)::integer
-  from luari x left join loturi l on l.articol = x.articol;
+  from luari x left join loturi l on l.articol = x.articol
+union all
+-- takes bound to their origin lot: that lot only, up to its balance
+select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv, l.magazie_sursa, l.cant_sold,
+       case when l.articol is null then 0 else greatest(0, least(x.c1, greatest(l.cant_sold, 0)) - x.c0) end,
+       1
+  from legate x
+  left join lateral (
+    select o.* from o_stoc_loturi(x.articol, (select array_agg(m.magazie) from mag m)) o
+     where o.data_doc = x.data_doc_initial and o.tip_doc = x.tip_doc_initial
+       and o.nr_doc = x.nr_doc_initial and o.scv = x.scv_initial) l on true;
   if exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant < 0) then
     return query
 with antet as (

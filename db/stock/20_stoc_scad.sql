@@ -218,6 +218,20 @@ begin
   on conflict on constraint doc_poz_stoc_pk do update set cant = s.cant + excluded.cant;
   perform o_stoc_verifica_loturi(pdata_doc, ptip_doc, pnr_doc);
 
+  -- a line bound to its origin lot takes all it asks from that lot, or nothing goes
+  if vintrare then
+    select c.scv, c.articol, c.nr_doc_initial, c.scv_initial into r
+      from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c
+     where c.cant > 0
+       and o_stoc_lot_legat(ptip_doc, c.articol, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial, c.scv_initial)
+     order by c.scv limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Lotul %s/%s din care provine pozitia %s (%s) a fost consumat de alte documente',
+                         r.nr_doc_initial, r.scv_initial, r.scv, r.articol);
+    end if;
+  end if;
+
   if vcompleta then
     select c.scv, c.articol into r from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant <> 0 order by c.scv limit 1;
     if found then
@@ -234,6 +248,18 @@ language sql as $$ select o_stoc_scad_intern($1, $2, $3, false) $$;
 
 -- The delivery note's discharge (o_stoc_scad_aviz) is the same operation with
 -- the note's own checks: db/delivery.
+
+-- The refusal of a document whose lots other documents took, naming its own
+-- kind: a receipt points to its "NIR DocUlterioare" window, any other kind
+-- (an invoice or a voucher whose returns became lots, a handover note) says
+-- what it is.
+create function o_doc_loturi_consumate_text(ptip_doc text, pnr_doc text) returns text
+language sql stable as $$
+  select case when ptip_doc = 'NIR' then 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)'
+              else format('%s %s are loturi consumate de alte documente',
+                          coalesce((select t.denumire_doc from tip_doc t where t.tip_doc = ptip_doc), ptip_doc), pnr_doc)
+         end
+$$;
 
 -- Cancelling a document's stock operation: its links go (an exit gives its
 -- quantities back, a receipt's lots disappear), data_stoc is cleared and
@@ -281,7 +307,24 @@ begin
   if exists (select from doc_poz_stoc s
               where s.data_doc_i = pdatadoc and s.tip_doc_i = ptipdoc and s.nr_doc_i = pnrdoc
                 and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e) <> (pdatadoc, ptipdoc, pnrdoc)) then
-    raise exception using errcode = 'QR001', message = 'NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
+    raise exception using errcode = 'QR001', message = o_doc_loturi_consumate_text(ptipdoc, pnrdoc);
+  end if;
+  -- a document whose goods came back through another one (its storno, a
+  -- return naming its lines): that return is cancelled first, or the goods
+  -- it gave back to this document's lots would stay in stock
+  select q.tip_doc, q.nr_doc, q.data_doc into r
+    from doc_poz q
+   where (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial) = (pdatadoc, ptipdoc, pnrdoc)
+     and (q.data_doc, q.tip_doc, q.nr_doc) <> (pdatadoc, ptipdoc, pnrdoc)
+     and exists (select from doc_poz_stoc s
+                  where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                    and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) <> (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+                    and s.cant < 0)
+   order by q.data_doc, q.tip_doc, q.nr_doc limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Operatiune refuzata! Marfa a fost restituita prin %s %s din %s: anulati intai operarea in stoc a acestuia',
+                       r.tip_doc, r.nr_doc, to_char(r.data_doc, 'DD.MM.YYYY'));
   end if;
   -- what the document gave back to other lots must still be there
   for r in

@@ -144,6 +144,16 @@ begin
                         and l.magazie_sursa in (select o_stoc_magazii(d.magazie_sursa))) then
         raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
+      -- a line bound to its origin lot takes from that lot only
+      if exists (select from doc_poz q
+                  where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
+                    and o_stoc_lot_legat(k.tip_doc, q.articol, q.data_doc_initial, q.tip_doc_initial,
+                                         q.nr_doc_initial, q.scv_initial)
+                    and (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                        <> (r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i)) then
+        raise exception using errcode = 'QR001',
+          message = 'Lotul propus la pozitia ' || r.scv || ' nu este lotul din care provine pozitia';
+      end if;
     elsif vcant < 0 and not exists (select from doc_poz q
                        where q.data_doc = k.data_doc and q.tip_doc = k.tip_doc and q.nr_doc = k.nr_doc and q.scv = r.scv
                          and ((r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)

@@ -559,7 +559,10 @@ end $$;
 -- Black and red copies: the document under the new key (header and lines,
 -- lines keep their scv), issued by emitent for the work point, its state
 -- cleared (stock, printing, cancelling, closing), data_crono now; a red copy
--- negates the quantities and points to its source through the base document.
+-- negates the quantities, points to its source through the base document and
+-- each of its lines to the source line it reverses (data_doc_initial ..
+-- scv_initial): a red receipt sends back the lots of its receipt, a red
+-- invoice returns to the lots its invoice took, at their value.
 -- Refused when the new key exists, and for a red copy of a receipt whose lots
 -- other documents took (the goods are no longer there to send back).
 create function o_fact_copiere_doc_rosu_negru(data_doc date, tip_doc text, nr_doc text, data_doc_sursa date,
@@ -584,7 +587,7 @@ begin
      and exists (select from doc_poz_stoc x where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i) = ($4, $5, $6)
                     and (x.data_doc_e, x.tip_doc_e, x.nr_doc_e) <> ($4, $5, $6)) then
     raise exception using errcode = 'QR001',
-      message = 'Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)';
+      message = 'Stornare refuzata! ' || o_doc_loturi_consumate_text($5, $6);
   end if;
   if o_stoc_perioada_blocata($1, $2) then
     raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
@@ -609,6 +612,13 @@ begin
                  'case when $7 then -p.cant else p.cant end, %s from doc_poz p '
                  'where p.data_doc = $4 and p.tip_doc = $5 and p.nr_doc = $6 order by p.scv', vcols, vcols)
     using $1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc, coalesce($9, false);
+  -- every red line names the line it reverses: in stock it sends back (or
+  -- returns) exactly what that line moved, at its value
+  if coalesce($9, false) then
+    update doc_poz p set data_doc_initial = s.data_doc, tip_doc_initial = s.tip_doc, nr_doc_initial = s.nr_doc,
+                         scv_initial = p.scv
+     where p.data_doc = $1 and p.tip_doc = $2 and p.nr_doc = $3;
+  end if;
   if coalesce($9, false) then
     perform o_gen_link($1, $2, $3, s.data_doc, s.tip_doc, s.nr_doc);
   end if;

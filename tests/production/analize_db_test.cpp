@@ -364,15 +364,16 @@ insert into doc_poz_piese_recuperate (data_doc, tip_doc, nr_doc, scv, piesa_recu
   ('2025-03-04', 'NIR', 'I9', 1, 'TERM2', 'FRIG', 2, true, 10, 'SV', 'D');
 select o_productie_generare_nir_dezasamblare('2025-03-04', 'NIR', 'I9', 1, 'SV', 2, 'QIR', true);
 )");
-    // receipts in the order they were numbered: D 2 x 10 = 20, then SV 2 x 30 = 60; voucher 2 x 100
+    // receipts in the order they were numbered; the parts carry the 200 the voucher took (2 x 100),
+    // 30 : 10 of it: D 2 x 25 = 50, then SV 2 x 75 = 150
     db().execCommand("update data_list set data_incep = current_date, data_sf = current_date");
     EXPECT_EQ(rows("select (data_doc1 = current_date)::text, nr_bc is not null, mag_bc, mag1 || ' ' || valoare1, "
                    "mag2 || ' ' || valoare2, articol, trim_scale(cant), val_bon, data_doc_baza, tip_doc_baza, "
                    "nr_doc_baza, scv, emitent, tip_doc1, tip_doc2 from (" + windowSql("TfrmAnaliza_Dezasamblare") +
                    ") x"),
-              QStringList({"true|true|SV|D 20.00|SV 60.00|FRIG|2|200.00|2025-03-04|NIR|I9|1|QIR|NIR|NIR"}));
+              QStringList({"true|true|SV|D 50.00|SV 150.00|FRIG|2|200.00|2025-03-04|NIR|I9|1|QIR|NIR|NIR"}));
     // the stock now holds the salvaged compressors, the fridges are gone
-    EXPECT_EQ(stoc(), QStringList({"SV|COMP|GA|2|2|30|" +
+    EXPECT_EQ(stoc(), QStringList({"SV|COMP|GA|2|2|75|" +
                                    rows("select nr_doc from doc where tip_doc = 'NIR' and magazie_sursa = 'SV' "
                                         "and nr_doc_baza = 'I9'").join("") + "|1"}));
     // another day: no disassembly

@@ -305,14 +305,15 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     ASSERT_EQ(dlg.messages.size(), 1);
     EXPECT_TRUE(dlg.messages[0].contains("in magazia SV") && dlg.messages[0].contains("din magazia SV"))
         << dlg.messages[0].toStdString();
-    // the next search: the fridges gone, the salvaged parts in SV at their shares of 100
+    // the next search: the fridges gone, the salvaged parts in SV carrying the 300 the voucher
+    // took, 30 : 5 of it (257.14 and 42.86 over 3 each)
     ASSERT_TRUE(press("Cautare"));
     EXPECT_FALSE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("FRIG")}));
     ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("COMPR")}));
     EXPECT_EQ(stoc.value("cant_sold").asString().toDouble(), 3);
-    EXPECT_EQ(stoc.value("pret").asString().toDouble(), 30);
+    EXPECT_NEAR(stoc.value("pret").asString().toDouble(), 257.14 / 3, 0.0001);
     ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("TERM2R")}));
-    EXPECT_EQ(stoc.value("pret").asString().toDouble(), 5);
+    EXPECT_NEAR(stoc.value("pret").asString().toDouble(), 42.86 / 3, 0.0001);
     parts->close();
 }
 

@@ -313,6 +313,40 @@ select o_stoc_scad('2026-12-03', 'BC', 'X1');
               "Nu exista documente generate din acest PVD");
 }
 
+// The salvaged parts carry the stock value the voucher took for the product
+// (2 PROD2 at 50, sold at 120), split by the parts' shares for all their
+// units: RA 30% (3 good, 1 defective), RB 20%, weighed against their sum. A
+// unit value typed on a part does not count: it starts at 0.
+TEST_F(DezasamblareDb, PartsCarryTheStockValueTheVoucherTook) {
+    db().execScript(R"(
+insert into articol (articol, um, da_nu_stocabil, grupa_articol, pret_vanz_lei) values ('PROD2', 'BUC', true, 'G', 120);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'I3', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'I3', 1, 'PROD2', 'BUC', 2, 50);
+select o_stoc_scad('2026-12-01', 'NIR', 'I3');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-02', 'PVD', 'PV1', 3, 'PROD2', 'BUC', 2);
+select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 3, 'QIR');
+update doc_poz_piese_recuperate set piesa_recuperata = 'RA', cant_recuperata = 3, cant_defecta = 1,
+       val_unitara_recuperata = 99
+ where scv = 3 and piesa_standard = 'PA';
+update doc_poz_piese_recuperate set piesa_recuperata = 'RB' where scv = 3 and piesa_standard = 'PB';
+)");
+    EXPECT_EQ(rows("select piesa_recuperata, cant_recuperata, proc_din_val_articol from doc_poz_piese_recuperate "
+                   "where scv = 3 order by 1"),
+              "RA/3/30;RB/2/20");
+    EXPECT_EQ(rows("select * from o_productie_generare_nir_dezasamblare('2026-12-02', 'PVD', 'PV1', 3, 'S', 2, 'QIR', true)")
+                  .count("S-a emis"),
+              3);
+    // 100 taken: RA 45 good + 15 defective (its 60), RB 40
+    EXPECT_EQ(rows("select d.magazie_sursa, p.articol, p.cant, p.pret from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'NIR' and d.tip_doc_baza = 'PVD' and d.scv = 3 order by 1, 2"),
+              "B/RA/3/15;B/RB/2/20;D/RA/1/15");
+    EXPECT_EQ(rows("select sum(p.cant * p.pret) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
+                   "where d.tip_doc = 'NIR' and d.tip_doc_baza = 'PVD' and d.scv = 3"),
+              "100");
+    EXPECT_EQ(rows("select distinct val_unitara_recuperata from doc_poz_piese_recuperate where scv = 3"), "0");
+}
+
 TEST_F(DezasamblareDb, MoreThanReceivedIsRefused) {
     db().execScript(R"(
 select * from o_productie_pvd_propunere('2026-12-02', 'PVD', 'PV1', 1, 'QIR');

@@ -250,6 +250,38 @@ TEST_F(ProductieDb, ShortStockReservesWhatExistsAndNothingRefuses) {
     EXPECT_EQ(scalar("select (data_stoc is null)::text from doc where nr_doc = 'N4'"), "true");
 }
 
+// A reservation made in two steps receives each step at the value that step
+// took: 249.255 kg of 279.955 at 12, then, after 100 kg came in at 13, the
+// rest at 13 (never the average of all the takes of the line).
+TEST_F(ProductieDb, PartialReservationReceivesEachStepAtWhatItTook) {
+    db().execScript(R"(
+insert into articol (articol, um, da_nu_stocabil) values ('M6', 'KG', true);
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'I5', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-01', 'NIR', 'I5', 1, 'M6', 'KG', 249.255, 12);
+select o_stoc_scad('2026-12-01', 'NIR', 'I5');
+)");
+    needs("N5", {});
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) "
+                     "values ('2026-12-10', 'NecCom', 'N5', 1, 'M6', 'KG', 279.955)");
+    reserve("N5", "R5");
+    EXPECT_EQ(scalar("select da_nu_scazut_total_stoc::text from doc where nr_doc = 'N5'"), "false");
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-11', 'NIR', 'I6', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-11', 'NIR', 'I6', 1, 'M6', 'KG', 100, 13);
+select o_stoc_scad('2026-12-11', 'NIR', 'I6');
+)");
+    reserve("N5", "R6");
+    EXPECT_EQ(lines("NIR", "R5", "articol, trim_scale(cant) || '@' || trim_scale(pret)"), "M6=249.255@12");
+    EXPECT_EQ(lines("NIR", "R6", "articol, trim_scale(cant) || '@' || trim_scale(pret)"), "M6=30.7@13");
+    // what left the source warehouse arrived in the reservation warehouse
+    const QString valoare = "select (sum(cant_sold * pret))::numeric(18,2)::text from view_stoc_lot "
+                            "where articol = 'M6' and magazie_sursa = :m";
+    EXPECT_EQ(scalar(valoare, {{"m", "R"}}), "3390.16");
+    EXPECT_EQ(scalar(valoare, {{"m", "S"}}), "900.90");   // 69.3 x 13
+}
+
 TEST_F(ProductieDb, LaunchVouchersCollectiveAndIndividual) {
     struct Case { bool collective; const char* vouchers; };
     const Case cases[] = {
@@ -317,6 +349,27 @@ TEST_F(ProductieDb, OrderCostsPriceTheNotesAndTheRestoreGivesTheFirstPriceBack) 
     EXPECT_EQ(scalar("select vrow_count from o_productie_revenire_pret_in_np_din_postcalcul('2026-12-01', "
                      "'2026-12-31')"), "1");
     EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=40");
+}
+
+// The costs count a voucher's return line at the value it came back with (its
+// own lot's price), not at 0: C1's launch vouchers (45.5) and a voucher of
+// +10 M1 and -4 M1 back, both at 2.5 (+15).
+TEST_F(ProductieDb, CostsCountVoucherReturnsAtTheirValue) {
+    const QString np = orderHandoverNote();
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, com_int)
+values ('2026-12-15', 'BC', 'BR1', 'S', 'Lei', 1, 'C1');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2026-12-15', 'BC', 'BR1', 1, 'M1', 'BUC', 10), ('2026-12-15', 'BC', 'BR1', 2, 'M1', 'BUC', -4);
+select o_stoc_scad('2026-12-15', 'BC', 'BR1');
+update data_list set data_incep = '2026-12-01', data_sf = '2026-12-31';
+)");
+    EXPECT_EQ(scalar("select sum(cheltuieli_lei)::numeric(18,2)::text from view_postc_rulaj_det "
+                     "where nr_doc = 'BR1'"), "15.00");
+    EXPECT_EQ(scalar("select trim_scale(pret_mediu) from view_prod_calc_pret_produs_4 where articol = 'M1'"), "2.5");
+    EXPECT_EQ(scalar("select vrow_count from o_productie_actualiz_pret_in_np_din_postcalcul('2026-12-01', "
+                     "'2026-12-31')"), "1");
+    EXPECT_EQ(lines("NP", np, "articol, trim_scale(pret)"), "P1=30.25");   // (45.5 + 15) / 2
 }
 
 // The services the windows call hand each function its own arguments: the

@@ -117,6 +117,31 @@ TEST_F(StockTest, OfferRefusesMoreThanTheLineAsksAndForeignReturnLots)
     EXPECT_EQ(takes(r, 1), QStringList({"R1/1=-1"}));
 }
 
+// A red receipt's line in the offer: its own receipt's lot is the one
+// proposed, another supplier's older lot is refused.
+TEST_F(StockTest, OfferOfARedReceiptKeepsItsOwnLot)
+{
+    receipt(d1, "R1", "S1", {{"A", "5", "9.99"}});
+    const DocumentKey r2 = receipt(d2, "R2", "S1", {{"A", "3", "4"}});
+    db().execCommand("select o_fact_copiere_doc_rosu_negru(:d, 'NIR', 'RR', :ds, 'NIR', 'R2', 'QIR', null, true)",
+                     {{"d", d3}, {"ds", r2.dataDoc}});
+    const DocumentKey rr{d3, "NIR", "RR"};
+    prepare(db(), rr);
+    EXPECT_EQ(offer(db()), QStringList({"1:R2/1 sold 3 propus 3"}));
+    db().execCommand("update tmp_ofertafifo set nr_doc_i = 'R1', data_doc_i = :d", {{"d", d1}});
+    try {
+        db().exec("select o_stoc_scad_oferta()");
+        ADD_FAILURE() << "took another lot";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Lotul propus la pozitia 1 nu este lotul din care provine pozitia");
+    }
+    EXPECT_FALSE(operated(rr));
+    prepare(db(), rr);
+    db().exec("select o_stoc_scad_oferta()");
+    EXPECT_EQ(takes(rr, 1), QStringList({"R2/1=3"}));
+    EXPECT_EQ(sold("R1", 1), "5");
+}
+
 // Eight sessions discharge consumption vouchers (complete kind) that compete
 // for the same three lots: no lot goes below 0, and every voucher is either
 // discharged in full or refused with nothing written.

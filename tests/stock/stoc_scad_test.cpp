@@ -227,3 +227,88 @@ TEST_F(StockTest, DemoReceiptAndInvoiceCanBeOperatedAndCancelled)
     EXPECT_EQ(scalar("select count(*) from view_stoc_curent_map where nr_doc = 'NMP0002'"), "0");
     ASSERT_FALSE(scad(n));
 }
+
+// ----------------------------------------------------------------- red copies and storno values
+
+class RedCopyTest : public StockTest {
+protected:
+    QString value(const QString& articol) {
+        return scalar("select coalesce(sum(cant_sold * pret), 0)::numeric(18,2)::text from view_stoc_lot "
+                      "where articol = :a", {{"a", articol}});
+    }
+    void redCopy(const DocumentKey& src, const QString& nr, const QDate& data) {
+        db().execCommand("select o_fact_copiere_doc_rosu_negru(:d, :t, :n, :ds, :t, :ns, 'QIR', null, true)",
+                         {{"d", data}, {"t", src.tipDoc}, {"n", nr}, {"ds", src.dataDoc}, {"ns", src.nrDoc}});
+    }
+};
+
+TEST_F(RedCopyTest, RedReceiptSendsBackItsOwnLotsAtTheirValue)
+{
+    const QDate a(2026, 12, 1), b(2026, 12, 8), r(2026, 12, 9);
+    receipt(a, "RA", "S1", {{"A", "20", "9.99"}});   // another supplier's receipt, older
+    const DocumentKey nb = receipt(b, "RB", "S1", {{"A", "8", "4"}, {"B", "2", "7"}});
+    redCopy(nb, "RR", r);
+    // every red line names the line it reverses
+    EXPECT_EQ(scalar("select string_agg(scv || ':' || trim_scale(cant) || '<' || nr_doc_initial || '/' || scv_initial, ';' "
+                     "order by scv) from doc_poz where nr_doc = 'RR'"),
+              "1:-8<RB/1;2:-2<RB/2");
+    const DocumentKey rr{r, "NIR", "RR"};
+    ASSERT_FALSE(scad(rr));
+    EXPECT_EQ(takes(rr, 1), QStringList({"RB/1=8"}));
+    EXPECT_EQ(takes(rr, 2), QStringList({"RB/2=2"}));
+    EXPECT_EQ(sold("RA", 1), "20");
+    EXPECT_EQ(value("A"), "199.80");
+    EXPECT_EQ(value("B"), "0.00");
+
+    // lots taken since the copy was made: the red copy is refused, nothing moves
+    ASSERT_FALSE(anul(rr));
+    DocumentKey bc = doc("BC", r, "C1", "S1", {{"A", "25"}});
+    ASSERT_FALSE(scad(bc));   // 20 of RA, 5 of RB
+    EXPECT_EQ(scad(rr).value_or(""), "Lotul RB/1 din care provine pozitia 1 (A) a fost consumat de alte documente");
+    EXPECT_FALSE(operated(rr));
+    EXPECT_EQ(sold("RB", 1), "3");
+    // and the copy function itself refuses a red copy of a consumed receipt
+    try {
+        redCopy(nb, "RR2", r);
+        ADD_FAILURE() << "copied";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Stornare refuzata! NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+    }
+}
+
+TEST_F(RedCopyTest, StornoReturnsAtTheCostTheGoodsLeftWith)
+{
+    const QDate d(2026, 12, 1), e(2026, 12, 2), f(2026, 12, 3), g(2026, 12, 4);
+    receipt(d, "R1", "S1", {{"A", "10", "5"}, {"B", "10", "3.5"}});
+    receipt(e, "R2", "S1", {{"A", "10", "6.1"}, {"B", "10", "2"}});   // newer lots at other prices
+    const QString a0 = value("A"), b0 = value("B");
+    const DocumentKey fa = doc("FactCI", f, "F1", "S1", {{"A", "3", "20"}, {"B", "7", "9"}});
+    ASSERT_FALSE(scad(fa));
+    redCopy(fa, "FR", g);
+    const DocumentKey fr{g, "FactCI", "FR"};
+    ASSERT_FALSE(scad(fr));
+    EXPECT_EQ(takes(fr, 1), QStringList({"R1/1=-3"}));
+    EXPECT_EQ(takes(fr, 2), QStringList({"R1/2=-7"}));
+    // the invoice and its storno leave the stock value where it was
+    EXPECT_EQ(value("A"), a0);
+    EXPECT_EQ(value("B"), b0);
+
+    // the invoice's operation cannot go while its storno still holds the goods it gave back
+    EXPECT_EQ(anul(fa).value_or(""),
+              "Operatiune refuzata! Marfa a fost restituita prin FactCI FR din 04.12.2026: anulati intai operarea in "
+              "stoc a acestuia");
+    EXPECT_TRUE(operated(fa));
+    ASSERT_FALSE(anul(fr));
+    ASSERT_FALSE(anul(fa));
+    EXPECT_EQ(value("A"), a0);
+}
+
+TEST_F(RedCopyTest, ConsumedLotsOfAReturnNameTheDocumentKind)
+{
+    const QDate d(2026, 12, 1), e(2026, 12, 2);
+    // a return without an origin becomes a lot of its own, then taken by a voucher
+    const DocumentKey fa = doc("FactCI", d, "F2", "S1", {{"B", "-2", "9"}});
+    ASSERT_FALSE(scad(fa));
+    ASSERT_FALSE(scad(doc("BC", e, "C2", "S1", {{"B", "1"}})));
+    EXPECT_EQ(anul(fa).value_or(""), "Factura client intern F2 are loturi consumate de alte documente");
+}

@@ -14,7 +14,26 @@ with intrari as (
 ), proprii as (
   select distinct data_doc_i as data_doc, tip_doc_i as tip_doc, nr_doc_i as nr_doc, scv_i as scv, 0::numeric as intrat
     from doc_poz_stoc where (data_doc_e, tip_doc_e, nr_doc_e, scv_e) = (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
-), loturi as (select * from intrari union all select * from proprii),
+), loturi0 as (select * from intrari union all select * from proprii),
+loturi as (
+  -- every lot with its unit value: an entry line at its price, a lot made by
+  -- a return at the price fixed on its own link
+  select l.*, coalesce((select s.pret_lot from doc_poz_stoc s
+                         where (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+                           and (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)),
+                       (select p.pret from doc_poz p where (p.data_doc, p.tip_doc, p.nr_doc, p.scv)
+                                                           = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)), 0) as pu
+    from loturi0 l
+), valori as (
+  -- every take at the value of its lot
+  select s.*, s.cant * l.pu as val
+    from doc_poz_stoc s join loturi l on (l.data_doc, l.tip_doc, l.nr_doc, l.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+), luat_linie as (
+  select data_doc_e, tip_doc_e, nr_doc_e, scv_e, sum(cant) as cant, sum(val) as val from valori group by 1, 2, 3, 4
+), intrare as (
+  select p.*, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza, d.scv as scv_antet
+    from doc_poz p join doc d using (data_doc, tip_doc, nr_doc) join tip_doc t on t.tip_doc = d.tip_doc and t.stoc_intrare
+),
 luat as (
   select data_doc_i, tip_doc_i, nr_doc_i, scv_i, sum(cant) as luat from doc_poz_stoc group by 1, 2, 3, 4
 ), cerere as (
@@ -44,6 +63,84 @@ luat as (
 select 'lot ' || l.nr_doc || '/' || l.scv || ' sold ' || (l.intrat - coalesce(x.luat, 0))
   from loturi l left join luat x on (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
  where l.intrat - coalesce(x.luat, 0) < 0
+union all
+select 'lot ' || l.nr_doc || '/' || l.scv || ' valoare intrata ' || round(l.intrat * l.pu, 2) || ', luata '
+       || round(coalesce(v.val, 0), 2)
+  from loturi l
+  left join (select data_doc_i, tip_doc_i, nr_doc_i, scv_i, sum(val) as val from valori group by 1, 2, 3, 4) v
+    on (v.data_doc_i, v.tip_doc_i, v.nr_doc_i, v.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+ where l.intrat * l.pu - coalesce(v.val, 0) < -0.005
+union all
+-- a receipt made from a line's takes (reservation, transfer, offer) carries their value
+select 'receptia din ' || g.tip_doc_initial || ' ' || g.nr_doc_initial || '/' || g.scv_initial || ': ' || g.cant
+       || ' la valoarea ' || round(g.val, 2) || ', luat ' || t.cant || ' la valoarea ' || round(t.val, 2)
+  from (select q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial, sum(q.cant) as cant,
+               sum(q.cant * coalesce(q.pret, 0)) as val
+          from intrare q
+         where q.cant > 0 and (q.data_doc_baza, q.tip_doc_baza, q.nr_doc_baza) = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
+         group by 1, 2, 3, 4) g
+  join luat_linie t on (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e) = (g.data_doc_initial, g.tip_doc_initial, g.nr_doc_initial, g.scv_initial)
+ where g.cant > t.cant or (g.cant = t.cant and abs(g.val - t.val) > 0.01)
+union all
+-- the receipts of a disassembled line carry what its voucher took
+select 'dezasamblarea ' || b.tip_doc_baza || ' ' || b.nr_doc_baza || '/' || b.scv || ': piese ' || round(n.val, 2)
+       || ', produs luat ' || round(coalesce(sum(t.val), 0), 2)
+  from doc b
+  join (select q.data_doc_baza, q.tip_doc_baza, q.nr_doc_baza, q.scv_antet, sum(q.cant * coalesce(q.pret, 0)) as val
+          from intrare q where q.tip_doc = 'NIR' and q.scv_antet is not null and q.tip_doc_baza in ('PVD', 'RepServ')
+         group by 1, 2, 3, 4) n
+    on (n.data_doc_baza, n.tip_doc_baza, n.nr_doc_baza, n.scv_antet) = (b.data_doc_baza, b.tip_doc_baza, b.nr_doc_baza, b.scv)
+  left join luat_linie t on (t.data_doc_e, t.tip_doc_e, t.nr_doc_e) = (b.data_doc, b.tip_doc, b.nr_doc)
+ where b.tip_doc = 'BC' and b.scv is not null and b.data_stoc is not null and b.tip_doc_baza in ('PVD', 'RepServ')
+ group by b.tip_doc_baza, b.nr_doc_baza, b.scv, n.val
+having abs(n.val - coalesce(sum(t.val), 0)) > 0.01
+union all
+-- a negative receipt line naming an entry line of its article sends back that lot only;
+-- the red copy of a receipt at the value it took
+select 'pozitia ' || q.nr_doc || '/' || q.scv || ' trimite inapoi lotul ' || q.nr_doc_initial || '/' || q.scv_initial
+       || ' dar ia din ' || v.nr_doc_i || '/' || v.scv_i
+  from intrare q
+  join intrare o on (o.data_doc, o.tip_doc, o.nr_doc, o.scv) = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial, q.scv_initial)
+                and o.articol = q.articol and o.cant > 0
+  join valori v on (v.data_doc_e, v.tip_doc_e, v.nr_doc_e, v.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+ where q.cant < 0 and (v.data_doc_i, v.tip_doc_i, v.nr_doc_i, v.scv_i) <> (o.data_doc, o.tip_doc, o.nr_doc, o.scv)
+union all
+select 'stornarea ' || q.nr_doc || '/' || q.scv || ' valoare ' || round(-q.cant * coalesce(q.pret, 0), 2)
+       || ', luat ' || round(t.val, 2)
+  from intrare q
+  join luat_linie t on (t.data_doc_e, t.tip_doc_e, t.nr_doc_e, t.scv_e) = (q.data_doc, q.tip_doc, q.nr_doc, q.scv)
+ where q.cant < 0 and t.cant = -q.cant and (q.data_doc_baza, q.tip_doc_baza, q.nr_doc_baza) = (q.data_doc_initial, q.tip_doc_initial, q.nr_doc_initial)
+   and q.tip_doc_baza = q.tip_doc and abs(-q.cant * coalesce(q.pret, 0) - t.val) > 0.01
+union all
+-- a return naming its origin goes back to that line's lots (at their value): to the
+-- origin itself when it is a lot, else to the lots it took from; a lot of its own
+-- only for what the origin's lots can no longer take back
+select 'returul ' || r.nr_doc || '/' || r.scv || ' (' || r.articol || ') din ' || r.nr_doc_initial || '/' || r.scv_initial
+       || ' merge in lotul ' || v.nr_doc_i || '/' || v.scv_i
+  from doc_poz r
+  join valori v on (v.data_doc_e, v.tip_doc_e, v.nr_doc_e, v.scv_e) = (r.data_doc, r.tip_doc, r.nr_doc, r.scv) and v.cant < 0
+ where r.nr_doc_initial is not null
+   and (exists (select from loturi l where (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+                                         = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial))
+        or exists (select from doc_poz_stoc o where (o.data_doc_e, o.tip_doc_e, o.nr_doc_e, o.scv_e)
+                                                  = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                                                and o.cant > 0))
+   and (v.data_doc_i, v.tip_doc_i, v.nr_doc_i, v.scv_i) <> (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+   and not exists (select from doc_poz_stoc o where (o.data_doc_e, o.tip_doc_e, o.nr_doc_e, o.scv_e)
+                                                  = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                                                and o.cant > 0
+                                                and (o.data_doc_i, o.tip_doc_i, o.nr_doc_i, o.scv_i) = (v.data_doc_i, v.tip_doc_i, v.nr_doc_i, v.scv_i))
+   and not ((v.data_doc_i, v.tip_doc_i, v.nr_doc_i, v.scv_i) = (r.data_doc, r.tip_doc, r.nr_doc, r.scv)
+            and not exists (select from loturi l where (l.data_doc, l.tip_doc, l.nr_doc, l.scv)
+                                                     = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial))
+            and (select coalesce(sum(o.cant), 0) from doc_poz_stoc o
+                  where (o.data_doc_e, o.tip_doc_e, o.nr_doc_e, o.scv_e)
+                        = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial) and o.cant > 0)
+                <= -(select coalesce(sum(x.cant), 0) from doc_poz_stoc x
+                      join doc_poz y on (y.data_doc, y.tip_doc, y.nr_doc, y.scv) = (x.data_doc_e, x.tip_doc_e, x.nr_doc_e, x.scv_e)
+                     where (y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial)
+                           = (r.data_doc_initial, r.tip_doc_initial, r.nr_doc_initial, r.scv_initial)
+                       and x.cant < 0 and (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) <> (y.data_doc, y.tip_doc, y.nr_doc, y.scv)))
 union all
 select 'legatura spre ' || x.nr_doc_i || '/' || x.scv_i || ' care nu e lot'
   from luat x where not exists (select from loturi l where (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i) = (l.data_doc, l.tip_doc, l.nr_doc, l.scv))

@@ -7,7 +7,18 @@
 namespace qir::test {
 
 // Every violation, one text each (empty when the ledger holds):
-//  * a lot whose receipts minus takes is below 0;
+//  * a lot whose receipts minus takes is below 0, in quantity or in value
+//    (every take at its lot's value: the entry line's price, the price fixed
+//    on the own link of a lot made by a return);
+//  * a document made from takes that does not carry their value (to the ban):
+//    a receipt whose lines name, as origin and base, a line that took stock
+//    (reservation, transfer, offer), the receipts of a disassembled line
+//    against what its voucher took, the red copy of a receipt against what it
+//    sent back; a negative receipt line naming an entry line of its article
+//    that takes from another lot;
+//  * a return naming an origin that took stock (or is a lot) and goes back
+//    elsewhere than to that origin's lots, or to a lot of its own while the
+//    origin's lots could still take it back;
 //  * a take whose lot is not a positive line of an operated entering
 //    document, of a stockable article; a take of another article than its
 //    line; a take (not a return) from a lot outside the taker's warehouse set;
