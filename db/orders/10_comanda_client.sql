@@ -45,10 +45,23 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.locatie_livrare, p.p
            sum(x.cant) filter (where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE')) as livrat,
            sum(x.cant) filter (where x.tip_doc = 'NP') as predat,
            sum(x.cant) filter (where x.tip_doc = 'NIR') as rezervat
-      from doc_poz x
+      from (
+        select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
+               x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial
+          from doc_poz x
+         where x.tip_doc_initial = 'Cmd_C' and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
+        union all
+        -- a red copy (storno) names the line it reverses: it counts against
+        -- the order line that line was made from
+        select x.data_doc, x.tip_doc, x.nr_doc, x.cant,
+               y.data_doc_initial, y.tip_doc_initial, y.nr_doc_initial, y.scv_initial
+          from doc_poz x
+          join doc_poz y on y.data_doc = x.data_doc_initial and y.tip_doc = x.tip_doc_initial
+                        and y.nr_doc = x.nr_doc_initial and y.scv = x.scv_initial
+         where x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE') and x.tip_doc_initial = x.tip_doc
+           and y.tip_doc_initial = 'Cmd_C') x
       join doc d on d.data_doc = x.data_doc and d.tip_doc = x.tip_doc and d.nr_doc = x.nr_doc
-     where x.tip_doc_initial = 'Cmd_C' and x.tip_doc in ('AVZ_C', 'FactCI', 'FactCE', 'NP', 'NIR')
-       and d.data_anulare is null
+     where d.data_anulare is null
      group by x.data_doc_initial, x.tip_doc_initial, x.nr_doc_initial, x.scv_initial) g
     on g.data_doc_initial = p.data_doc and g.tip_doc_initial = p.tip_doc
    and g.nr_doc_initial = p.nr_doc and g.scv_initial = p.scv

@@ -165,6 +165,13 @@ TEST_F(OrderDbTest, RestToDeliverCountsDeliveriesOnceAndNothingElse) {
          "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, 'Cmd A', "
          "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1);",
          "2.5", "0"},
+        {"a storno of the order's invoice gives the rest back",
+         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values ('2026-11-04', 'FactCE', 'E-' || :nr, "
+         "'QIR', 'Client Cmd', 'Lei', 1); insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, proc_tva, "
+         "data_doc_initial, tip_doc_initial, nr_doc_initial, scv_initial) values ('2026-11-04', 'FactCE', 'E-' || :nr, 'Cmd A', "
+         "2.5, 100, 0, '2026-11-02', 'Cmd_C', :nr, 1); select o_fact_copiere_doc_rosu_negru('2026-11-05', 'FactCE', 'S-' || :nr, "
+         "'2026-11-04', 'FactCE', 'E-' || :nr, 'QIR', null, true);",
+         "0", "0"},
         {"a cancelled note delivers nothing", "update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = 'N-' || :nr;",
          "0", "0"},
         {"a production note is no delivery",
