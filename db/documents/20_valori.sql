@@ -226,8 +226,11 @@ create trigger doc_poz_totaluri_upd after update on doc_poz
 --   da_nu_garantie                 -> val_mon_inc_gar / val_mon_pl_gar
 --   tip_doc.da_nu_fin_previz       -> val_mon_inc_previz / val_mon_pl_previz
 --   otherwise                      -> val_mon_inc / val_mon_pl
--- each the sum of val_com. One trigger per row; every change adds its
--- difference to the header.
+-- each the sum of val_com of the financial documents not cancelled
+-- (data_anulare empty): a cancelled receipt no longer counts, as a deleted
+-- one does not. One trigger per row; every change adds its difference to the
+-- header, and cancelling or restoring a financial document takes its
+-- settlements out of its documents' totals or puts them back.
 create function o_doc_fin_aplica(pdata_doc date, ptip_doc text, pnr_doc text, ptip_doc_fin text,
                                  pgarantie boolean, pval numeric) returns void
 language plpgsql as $$
@@ -248,10 +251,27 @@ begin
    where data_doc = pdata_doc and tip_doc = ptip_doc and nr_doc = pnr_doc;
 end $$;
 
+-- Whether the financial document is cancelled; null when it does not exist
+-- (for this transaction: a cascade of its deletion or renaming).
+create function o_doc_fin_anulat(pdata_doc date, ptip_doc text, pnr_doc text) returns boolean
+language sql stable as $$
+  select d.data_anulare is not null from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
+$$;
+
 create function o_doc_fin_totaluri() returns trigger
 language plpgsql as $$
+declare
+  vanulat_nou boolean;
 begin
-  if tg_op in ('UPDATE', 'DELETE') then
+  if tg_op in ('UPDATE', 'INSERT') then
+    vanulat_nou := coalesce(o_doc_fin_anulat(new.data_doc_fin, new.tip_doc_fin, new.nr_doc_fin), false);
+  end if;
+  -- a row moved by the renaming of its financial document is read at the
+  -- new key; a cancelled document is deleted without its settlements
+  -- (o_doc_fin_anulat_sterge), so a deletion's cascade meets only counted rows
+  if tg_op in ('UPDATE', 'DELETE')
+     and not coalesce(o_doc_fin_anulat(old.data_doc_fin, old.tip_doc_fin, old.nr_doc_fin), vanulat_nou, false) then
     -- a renamed kind of the financial document (the cascade of tip_doc) is
     -- read under its new name: the old one no longer exists
     perform o_doc_fin_aplica(old.data_doc_com, old.tip_doc_com, old.nr_doc_com,
@@ -259,7 +279,7 @@ begin
                                   then new.tip_doc_fin else old.tip_doc_fin end,
                              old.da_nu_garantie, -old.val_com);
   end if;
-  if tg_op in ('UPDATE', 'INSERT') then
+  if tg_op in ('UPDATE', 'INSERT') and not vanulat_nou then
     perform o_doc_fin_aplica(new.data_doc_com, new.tip_doc_com, new.nr_doc_com, new.tip_doc_fin,
                              new.da_nu_garantie, new.val_com);
   end if;
@@ -268,6 +288,43 @@ end $$;
 
 create trigger doc_fin_totaluri after insert or update or delete on doc_fin
   for each row execute function o_doc_fin_totaluri();
+
+-- A financial document cancelled (data_anulare set) or restored: its
+-- settlements leave its documents' collected totals or come back.
+create function o_doc_fin_anulare() returns trigger
+language plpgsql as $$
+declare
+  f record;
+begin
+  for f in
+    select x.* from doc_fin x
+     where (x.data_doc_fin, x.tip_doc_fin, x.nr_doc_fin) in ((new.data_doc, new.tip_doc, new.nr_doc),
+                                                            (old.data_doc, old.tip_doc, old.nr_doc))
+     order by x.data_doc_com, x.tip_doc_com, x.nr_doc_com
+  loop
+    perform o_doc_fin_aplica(f.data_doc_com, f.tip_doc_com, f.nr_doc_com, f.tip_doc_fin, f.da_nu_garantie,
+                             case when new.data_anulare is null then f.val_com else -f.val_com end);
+  end loop;
+  return null;
+end $$;
+
+create trigger doc_fin_anulare after update of data_anulare on doc
+  for each row when ((old.data_anulare is null) <> (new.data_anulare is null))
+  execute function o_doc_fin_anulare();
+
+-- A cancelled financial document is deleted without its settlements first,
+-- while it can still be seen as cancelled (they count for nothing).
+create function o_doc_fin_anulat_sterge() returns trigger
+language plpgsql as $$
+begin
+  delete from doc_fin x
+   where x.data_doc_fin = old.data_doc and x.tip_doc_fin = old.tip_doc and x.nr_doc_fin = old.nr_doc;
+  return old;
+end $$;
+
+create trigger doc_fin_anulat_sterge before delete on doc
+  for each row when (old.data_anulare is not null)
+  execute function o_doc_fin_anulat_sterge();
 
 -- Storno totals from doc_dimin: val_mon_dimin_negru of the black document and
 -- val_mon_dimin_rosu of the red one are each the sum of val_dimin of their links.

@@ -6,6 +6,8 @@
 --
 -- Refusals (QR001):
 --   "Pozitia <scv> a documentului <tip> <nr> din <data> nu exista!"
+--   "Seria <serial_no> nu se poate asocia: este deja asociata pozitiei <scv> a documentului <tip> <nr>
+--    din <data>!"                                                     (tied meanwhile to another line)
 --   "Seria <serial_no> nu se poate asocia: nu este libera, nu este a articolului <articol> sau
 --    documentul ei de intrare nu este operat in stoc!"               (all or nothing)
 --   "Numarul de serii asociate (<n>) depaseste cantitatea pozitiei (<cant>)!"
@@ -23,9 +25,12 @@ language sql stable as $$
 $$;
 
 -- Ties the serial numbers to the exit line, all or none: each must be free,
--- of the line's article and from a receipt operated in stock (a unit tied
--- meanwhile by another operator is refused, not taken over); the line may
+-- of the line's article and from a receipt operated in stock; the line may
 -- not hold more units than its quantity. Returns the number tied.
+-- The units are locked (in serial-number order) before they are checked:
+-- two operators tying the same unit to two lines at once queue, and the
+-- second, once the first has committed, finds it tied and is refused with
+-- the line that holds it, instead of taking it over.
 create or replace function o_serial_no_asociaza(pdata_doc date, ptip_doc text, pnr_doc text, pscv integer,
                                                 pserii text[])
 returns integer
@@ -36,6 +41,7 @@ declare
   vserie text;
   n integer;
   vtotal integer;
+  t record;
 begin
   select p.articol, p.cant into varticol, vcant from doc_poz p
    where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.scv = pscv;
@@ -45,6 +51,17 @@ begin
                        to_char(pdata_doc, 'DD.MM.YYYY'));
   end if;
   perform from serial_no s where s.serial_no = any(pserii) order by s.serial_no for update;
+  select x.serie, s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e into t
+    from unnest(pserii) with ordinality x(serie, i)
+    join serial_no s on s.serial_no = x.serie
+   where s.data_doc_e is not null and s.tip_doc_e is not null and s.nr_doc_e is not null and s.scv_e is not null
+     and (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) <> (pdata_doc, ptip_doc, pnr_doc, pscv)
+   order by x.i limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Seria %s nu se poate asocia: este deja asociata pozitiei %s a documentului %s %s din %s!',
+                       t.serie, t.scv_e, t.tip_doc_e, t.nr_doc_e, to_char(t.data_doc_e, 'DD.MM.YYYY'));
+  end if;
   select x.serie into vserie from unnest(pserii) with ordinality x(serie, i)
    where not exists (select from o_serial_no_liberi(varticol) l where l.serial_no = x.serie)
    order by x.i limit 1;

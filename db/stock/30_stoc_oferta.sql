@@ -72,6 +72,12 @@ returns void language sql as $$ select o_stoc_scad_oferta_stoc_intern($1, $2, $3
 -- takes more than its remainder, and a return goes back only to the line's
 -- own origin (its origin line, that line's lots, or the return line itself).
 -- The header is stamped the way the window stamps it.
+--
+-- Refusals: QR001 (stock short, quantities, foreign return lots) and
+--   QR002 "Propunerea pentru pozitia <scv> (<articol>) nu mai este disponibila ..."
+--   a proposal made on a lot balance that other documents took since, while
+--   the article's lots still hold what the line asks: the operator opens the
+--   offer again, which proposes from the stock of now.
 create function o_stoc_scad_oferta() returns boolean
 language plpgsql set jit = off as $$
 declare
@@ -135,6 +141,19 @@ begin
     if vcant > 0 then
       vsold := o_stoc_lot_sold(r.data_doc_i, r.tip_doc_i, r.nr_doc_i, r.scv_i);
       if vcant - vsold > 0.0001 then
+        -- the lot held more when the offer was made: a stale proposal, unless
+        -- the article's lots no longer hold what the line asks either
+        if r.cant_sold - vsold > 0.0001
+           and (select coalesce(sum(l.cant_sold), 0)
+                  from o_stoc_loturi(r.articol, array(select o_stoc_magazii(d.magazie_sursa))) l
+                 where l.cant_sold > 0) - greatest(vrest, 0) >= -0.0001 then
+          raise exception using errcode = 'QR002',
+            message = format('Propunerea pentru pozitia %s (%s) nu mai este disponibila: lotul %s %s/%s a fost '
+                             'luat intre timp de alte documente (mai are %s). Deschideti din nou oferta de stoc!',
+                             r.scv, r.articol, r.tip_doc_i, r.nr_doc_i, r.scv_i, trim_scale(greatest(vsold, 0))),
+            hint = 'Oferta deschisa din nou propune din stocul de acum',
+            detail = format('propus %s, sold la propunere %s, sold acum %s', r.cant_propusa, r.cant_sold, vsold);
+        end if;
         raise exception using errcode = 'QR001', message = 'Stoc insuficient la pozitia ' || r.scv;
       end if;
       vcant := least(vcant, vsold);

@@ -501,7 +501,9 @@ void TfrmCmd_C::stockPick() {
                                    m.pickedValue(QStringLiteral("conta_cump")).asString());
     l.setValue(QStringLiteral("conts"), orNull(c.conts));
     l.setValue(QStringLiteral("conta"), orNull(c.conta));
-    l.setValue(QStringLiteral("proc_adaos"), m.pickedValue(QStringLiteral("rabat")));
+    // the lot's rebate ("Rabat" of the lot list) as the line's markup
+    const Value rabat = m.pickedValue(QStringLiteral("proc_discont_emitent"));
+    l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
 }
 
 void TfrmCmd_C::importExcel() {

@@ -192,6 +192,86 @@ TEST_F(CollectionDbTest, SettledFinancialDocumentKeepsItsAmountUntilDeleted) {
     EXPECT_EQ(inv("F1", "val_mon_inc"), "0.0000");
 }
 
+// A foreseen collection (promissory note, cheque) counts in the rest a
+// collection is checked against: 80 is refused against a rest of 70, 70 is
+// accepted.
+TEST_F(CollectionDbTest, ForeseenCollectionsCountInTheCheckedRest) {
+    struct Case {
+        const char* foreseen;   // kind of the foreseen collection of 30 on an invoice of 100
+        const char* kind;       // then this collection
+        const char* amount;
+        bool cuPreviz;
+        const char* refusal;    // "" accepted
+        const char* restAfter;
+    };
+    const std::vector<Case> cases{
+        {"BO_INC", "Ch_INC", "80", true, "Valoare incasare mai mare decat restul de incasat!", "70.00"},
+        {"CEC_INC", "CardINC", "70.01", true, "Valoare incasare mai mare decat restul de incasat!", "70.00"},
+        {"BO_INC", "Ch_INC", "70", true, "", "0.00"},
+        {"CEC_INC", "B_Masa", "70", true, "", "0.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = invoice(QString("P%1").arg(++n), "100");
+        SCOPED_TRACE((nr + " " + c.kind + " " + c.amount).toStdString());
+        collect(db(), nr, c.foreseen, "30");
+        ASSERT_EQ(inv(nr, "val_mon_inc_previz"), "30.0000");
+        ASSERT_EQ(rest(nr), D("70.00"));
+        QString got;
+        try {
+            collect(db(), nr, c.kind, c.amount, QDate::currentDate(), c.cuPreviz);
+        } catch (const DbError& e) {
+            got = e.message();
+            EXPECT_EQ(e.sqlState(), "QR004");
+        }
+        EXPECT_EQ(got, QString(c.refusal));
+        EXPECT_EQ(rest(nr), D(c.restAfter));
+        if (*c.refusal)
+            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
+    }
+}
+
+// A receipt marked cancelled no longer counts as collected on its invoice,
+// as a deleted one does not: the invoice's totals and rest follow its
+// cancellation and its restoring, and its deletion changes nothing more.
+TEST_F(CollectionDbTest, CancelledReceiptNoLongerCountsAsCollected) {
+    invoice("F1", "100");
+    const QString cash = collect(db(), "F1", "Ch_INC", "30").nrDoc;
+    const QString note = collect(db(), "F1", "BO_INC", "20").nrDoc;
+    auto mark = [&](const QString& tip, const QString& nr, bool cancelled) {
+        db().execCommand(QString("update doc set data_anulare = %1 where tip_doc = :t and nr_doc = :n")
+                             .arg(cancelled ? "localtimestamp" : "null"),
+                         {{"t", Value(tip)}, {"n", Value(nr)}});
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const char *inc, *previz, *rest;
+    };
+    const std::vector<Step> steps{
+        {"collected 30, foreseen 20", [] {}, "30.0000", "20.0000", "50.00"},
+        {"the cash receipt cancelled", [&] { mark("Ch_INC", cash, true); }, "0.0000", "20.0000", "80.00"},
+        {"cancelled again: nothing more", [&] { mark("Ch_INC", cash, true); }, "0.0000", "20.0000", "80.00"},
+        {"the foreseen note cancelled", [&] { mark("BO_INC", note, true); }, "0.0000", "0.0000", "100.00"},
+        {"the note restored", [&] { mark("BO_INC", note, false); }, "0.0000", "20.0000", "80.00"},
+        {"the rest collected again", [&] { collect(db(), "F1", "CardINC", "80"); }, "80.0000", "20.0000", "0.00"},
+        {"the cancelled receipt deleted", [&] {
+             db().execCommand("delete from doc where tip_doc = 'Ch_INC' and nr_doc = :n", {{"n", Value(cash)}});
+         }, "80.0000", "20.0000", "0.00"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.run();
+        EXPECT_EQ(inv("F1", "val_mon_inc"), s.inc);
+        EXPECT_EQ(inv("F1", "val_mon_inc_previz"), s.previz);
+        EXPECT_EQ(rest("F1"), D(s.rest));
+        const QStringList bad = ledgerViolations(db());
+        EXPECT_TRUE(bad.isEmpty()) << bad.join("; ").toStdString();
+    }
+    // nothing is left to collect: the cancelled receipt does not make room twice
+    EXPECT_THROW(collect(db(), "F1", "Ch_INC", "0.01"), DbError);
+}
+
 // Two operators collect the same invoice at once: the second waits for the
 // first and is then refused, so the invoice is never collected past its total.
 TEST_F(CollectionDbTest, ConcurrentCollectionsNeverExceedTheInvoice) {

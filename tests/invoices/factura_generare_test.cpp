@@ -176,6 +176,39 @@ TEST_F(GenerareDbTest, UndoKeepsTypedLinesAndRefusesStockOrNoLinks) {
     EXPECT_EQ(snapshot(nr), before);
 }
 
+// A cancelled invoice no longer counts against its delivery note: the note's
+// rest to invoice comes back whole, and every way of generation takes it again.
+TEST_F(GenerareDbTest, CancelledInvoiceGivesTheNotesRestBack) {
+    auto rest = [&](const QString& note) {
+        return db().scalar("select coalesce(trim_scale(cant_rest_de_livrat)::text, '-') from view_avzc_cant_rest_de_livrat "
+                           "where tip_cmd = 'AVZ_C' and nr_cmd = :n", {{"n", Value(note)}}).asString();
+    };
+    struct Case { const char* name; QString call; };
+    const std::vector<Case> cases{
+        {"un aviz", "select o_gen_factci_din_avz_c(:d, 'FactCI', :nr, '2026-11-04', 'AVZ_C', 'N2')"},
+        {"separat", "select o_gen_factura_din_surse(:d, 'FactCI', :nr, 'separat', " + surse({"N2"}) + ")"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = invoice(QString("C%1").arg(++i));
+        ASSERT_EQ(run(c.call, first), QString());
+        EXPECT_EQ(rest("N2"), "0");
+        const QString second = invoice(QString("C%1").arg(++i));
+        EXPECT_NE(run(c.call, second), QString());   // nothing left while the first invoice stands
+        EXPECT_TRUE(lines(second).isEmpty());
+        db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", Value(first)}});
+        EXPECT_EQ(rest("N2"), "4");
+        ASSERT_EQ(run(c.call, second), QString());
+        EXPECT_EQ(lines(second), (QStringList{"Gen A 3 10 <- N2", "Gen A 1 12 <- N2"}));
+        EXPECT_EQ(rest("N2"), "0");
+        // the second invoice cancelled too, for the next way
+        db().execCommand("update doc set data_anulare = localtimestamp where tip_doc = 'FactCI' and nr_doc = :n",
+                         {{"n", Value(second)}});
+    }
+}
+
 TEST_F(GenerareDbTest, WorkPointFromTheNotes) {
     db().execScript("insert into partener_punct_lucru (partener, partener_punct_lucru) values ('Client Gen', 'PL1'), "
                     "('Client Gen', 'PL2') on conflict do nothing; "

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace qir;
 using namespace qir::test;
@@ -305,6 +306,35 @@ TEST_F(OrderDbTest, BadOrdersAreRefusedAndMakeNothing) {
     EXPECT_EQ(generate("rest", "B9", "BC"), "! Tip de document necunoscut: \"BC\".");
 }
 
+// The invoice of an order's delivery notes is made only as a client invoice
+// (FactCI, FactCE): any other kind, known or not, is refused by name and
+// makes nothing; the notes stay to invoice.
+TEST_F(OrderDbTest, InvoiceOfTheOrdersNotesRefusesAnUnknownKind) {
+    const QString nr = order("K1", {"Cmd A 2 100 -"});
+    const QString avz = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    auto invoiceAs = [&](const QString& tip) -> QString {
+        try {
+            return db().scalar("select pnrfact from o_gen_fact_din_avizele_cmdc('QIR', :d, 'Cmd_C', :nr, 'Necumulat', "
+                               "'2026-11-06', :t, 'Lei', null, '', '')",
+                               {{"d", Value(kCmd)}, {"nr", Value(nr)}, {"t", Value(tip)}})
+                .asString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001") << e.message().toStdString();
+            return "! " + e.message();
+        }
+    };
+    const long long docs = count("select count(*) from doc");
+    for (const char* tip : {"AVZ_C", "NIR", "Cmd_C", "FactXX", ""}) {
+        SCOPED_TRACE(tip);
+        EXPECT_EQ(invoiceAs(tip), QString("! Tip de document necunoscut: \"%1\".").arg(tip));
+        EXPECT_EQ(count("select count(*) from doc"), docs);
+    }
+    const QString f = invoiceAs("FactCE");
+    ASSERT_FALSE(f.startsWith("!")) << f.toStdString();
+    EXPECT_EQ(docLines("FactCE", f), (QStringList{"Cmd A 2"}));
+}
+
 TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
     const QString nr = order("U1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
     // 4 of A delivered, 3 of A reserved (a reservation receipt), B untouched
@@ -322,6 +352,68 @@ TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
     db().execScript("update doc_poz set cant = 10 where tip_doc = 'AVZ_C' and articol = 'Cmd A'");
     EXPECT_FALSE(db().exec("select * from o_generare_cmd_nerezervate('2026-11-02', 'Cmd_C', 'U1', '2026-11-09', 'Cmd_C', 'U3', 'QIR')")
                      .value(0, "o_generare_cmd_nerezervate").asBool());
+}
+
+// A delivery beyond a line's reservation uses the reservation up and no
+// more: the reserved rest to deliver stays at 0 (never below), the delivery
+// order of the reservations finds nothing of that line, and the order of the
+// unreserved products takes the whole rest of it.
+TEST_F(OrderDbTest, DeliveryBeyondTheReservationLeavesNoNegativeReservedRest) {
+    struct Case {
+        const char* name;
+        QList<QPair<const char*, const char*>> lines;   // per line of 'Cmd A': reserved, delivered
+        const char *livrataRez, *restRez;                // of the article
+        QStringList comLiv;                              // the delivery order's lines; empty: refused
+        QStringList nerezervate;                         // the order of the unreserved products
+    };
+    const std::vector<Case> cases{
+        {"delivered beyond the reservation", {{"5", "8"}}, "5", "0", {}, {"Cmd A 2"}},
+        {"delivered within the reservation", {{"5", "3"}}, "3", "2", {"Cmd A 2"}, {"Cmd A 5"}},
+        {"delivered exactly the reservation", {{"5", "5"}}, "5", "0", {}, {"Cmd A 5"}},
+        {"one line beyond, the other reserved", {{"5", "8"}, {"3", "0"}}, "5", "3", {"Cmd A 3"}, {"Cmd A 2", "Cmd A 7"}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++i;
+        const QString nr = QString("RV%1").arg(i);
+        QStringList orderLines;
+        for (int k = 0; k < c.lines.size(); ++k) orderLines << "Cmd A 10 100 -";
+        order(nr, orderLines);
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) "
+                         "values ('2026-11-04', 'NIR', 'Z-' || :nr, 'QIR', 'Lei', 1)", {{"nr", Value(nr)}});
+        db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) "
+                         "values ('2026-11-05', 'AVZ_C', 'L-' || :nr, 'QIR', 'Client Cmd', 'Lei', 1)", {{"nr", Value(nr)}});
+        int scv = 0;
+        for (const auto& [rez, livr] : c.lines) {
+            ++scv;
+            for (const auto& [tip, pre, cant] : {std::tuple{"NIR", "Z-", rez}, std::tuple{"AVZ_C", "L-", livr}})
+                if (QString(cant) != "0")
+                    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, cant, pret, data_doc_initial, "
+                                     "tip_doc_initial, nr_doc_initial, scv_initial) select data_doc, tip_doc, nr_doc, "
+                                     "'Cmd A', :c::numeric, 1, '2026-11-02', 'Cmd_C', :nr, :scv from doc "
+                                     "where tip_doc = :t and nr_doc = :doc",
+                                     {{"c", Value(cant)}, {"nr", Value(nr)}, {"scv", Value(scv)}, {"t", Value(tip)},
+                                      {"doc", Value(pre + nr)}});
+        }
+        const Result r = db().exec("select trim_scale(cant_livrata_rez)::text, trim_scale(cant_rest_de_livrat_rez)::text "
+                                   "from view_cmdc_cant_rest_de_livrat where nr_cmd = :nr", {{"nr", Value(nr)}});
+        ASSERT_EQ(r.rowCount(), 1);
+        EXPECT_EQ(r.value(0, 0).asString(), c.livrataRez);
+        EXPECT_EQ(r.value(0, 1).asString(), c.restRez);
+        QString comLiv;
+        try {
+            comLiv = db().exec("select * from o_gen_generare_doc_din_doc_baza(:d, 'Cmd_C', :nr, '2026-11-09', 'ComLiv', "
+                               "'CL-' || :nr, 'QIR')", {{"d", Value(kCmd)}, {"nr", Value(nr)}})
+                         .value(0, "pnr_doc").asString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), "Nu exista cantitati rezervate de livrat!");
+        }
+        EXPECT_EQ(comLiv.isEmpty() ? QStringList() : docLines("ComLiv", comLiv), c.comLiv);
+        db().exec("select * from o_generare_cmd_nerezervate(:d, 'Cmd_C', :nr, '2026-11-09', 'Cmd_C', "
+                                   "'U-' || :nr, 'QIR')", {{"d", Value(kCmd)}, {"nr", Value(nr)}});
+        EXPECT_EQ(docLines("Cmd_C", "U-" + nr), c.nerezervate);
+    }
 }
 
 // The delivery order of the reservations: what is reserved and neither
@@ -523,6 +615,46 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     modals["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
     w.stockPick();
     EXPECT_FALSE(l.isEditing());
+}
+
+// A line filled from a lot takes the lot's rebate (the lot list's "Rabat")
+// as its markup; a lot without a rebate gives 0, and the markup is stored.
+TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
+    // two more lots of A in CM1: one with a rebate of 12.5 %, one with 0; the fixture's has none
+    for (const auto& [lot, rabat] : {std::pair{"L2", "12.5"}, std::pair{"L3", "0"}}) {
+        const QString nr = insertDoc("2026-11-01", "NIR", {}, "CM1");
+        db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva, lot, "
+                         "proc_discont_emitent) values ('2026-11-01', 'NIR', :nr, 'Cmd A', 'BUC', 2, 5, 19, :lot, "
+                         ":r::numeric)", {{"nr", Value(nr)}, {"lot", Value(lot)}, {"r", Value(rabat)}});
+        db().scalar("select o_stoc_scad('2026-11-01', 'NIR', :nr)", {{"nr", Value(nr)}});
+    }
+    struct Case { const char *lot, *adaos; };
+    const std::vector<Case> cases{{"L2", "12.5"}, {"L3", "0"}, {"", "0"}};   // "": the fixture's lot, no rebate at all
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lot);
+        const QString nr = QString("RB%1").arg(++n);
+        TfrmCmd_C& w = newOrder(nr);
+        modals["TfrmStoc_curent_map"] = [lot = QString(c.lot)](Form& f) {
+            auto& m = dynamic_cast<TQueryWindow&>(f);
+            m.load();
+            for (m.ds().first(); !m.ds().eof(); m.ds().next())
+                if (m.ds().asString("articol") == "Cmd A" && m.ds().asString("lot") == lot) return int(QDialog::Accepted);
+            return int(QDialog::Rejected);
+        };
+        w.newLine();
+        w.stockPick();
+        Dataset& l = w.lines();
+        ASSERT_TRUE(l.isEditing());
+        EXPECT_EQ(l.asString("lot"), c.lot);
+        ASSERT_FALSE(l.isNull("proc_adaos"));
+        EXPECT_EQ(l.value("proc_adaos").asDecimal(), D(c.adaos));
+        l.setValue("cant", D("1"));
+        w.saveLine();
+        EXPECT_EQ(db().scalar("select coalesce(lot, '') || ' ' || trim_scale(proc_adaos)::text from doc_poz "
+                              "where tip_doc = 'Cmd_C' and nr_doc = :n", {{"n", Value(nr)}}).asString(),
+                  QString(c.lot) + " " + c.adaos);
+    }
 }
 
 // The whole road in the editor: the order's line delivered on a note, the note

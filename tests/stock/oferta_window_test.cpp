@@ -170,6 +170,41 @@ TEST_F(OfferWindowTest, ReturnLinesShortAndExcessive)
     EXPECT_FALSE(total(r));
 }
 
+// A voucher's offer made before another operator took from its lot, while
+// another lot of the article still holds 50: Ok tells the operator that the
+// proposal is no longer available and to open the offer again (not that the
+// stock is short), writes nothing and leaves the window open; the offer
+// opened again proposes from the stock of now and discharges.
+TEST_F(OfferWindowTest, StaleProposalIsNotAShortage)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    receipt(d2, "R2", "S1A", {{"A", "50"}});
+    DocumentKey v = doc("BC", d3, "BC1", "S1", {{"A", "5"}});
+    auto hdr = header(v);
+    TfrmOfertaStocFIFO_Pg w;
+    offer(w, *hdr);
+    ASSERT_TRUE(w.dsOferta_FIFO().locate({"scv", "nr_doc_i"}, {1, "R1"}));
+    ASSERT_EQ(w.dsOferta_FIFO().value("cant_propusa").asDecimal(), Decimal(5));
+    auto other = newConnection();
+    DocumentKey g = doc("FactCI", d2, "G1", "S1", {{"A", "3"}}, other.get());
+    ASSERT_FALSE(scad(g, other.get()));
+    EXPECT_FALSE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_EQ(dialogs.errors, QStringList({"Propunerea pentru pozitia 1 (A) nu mai este disponibila: lotul NIR R1/1 a "
+                                           "fost luat intre timp de alte documente (mai are 2). Deschideti din nou "
+                                           "oferta de stoc!"}));
+    EXPECT_EQ(dialogs.messages, dialogs.errors);   // and nothing else: no "Stoc insuficient"
+    EXPECT_FALSE(operated(v));
+    EXPECT_TRUE(w.isVisible());
+    w.close();
+    dialogs.errors.clear();
+    dialogs.messages.clear();
+    offer(w, *hdr);
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_EQ(dialogs.messages, QStringList({"S-a operat scaderea stocului "}));
+    EXPECT_EQ(takes(v, 1), QStringList({"R1/1=2", "R2/1=3"}));
+    EXPECT_TRUE(total(v));
+}
+
 TEST_F(OfferWindowTest, OlderWindowRefusesRowsWithoutLotEvenOnPartialKinds)
 {
     DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"B", "1"}});

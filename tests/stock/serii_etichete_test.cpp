@@ -14,6 +14,7 @@
 #include "stock/SerialNo.h"
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/Labels.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QFile>
 #include <QLineEdit>
@@ -258,6 +259,40 @@ TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts)
     s.stergeAsociere();
     EXPECT_EQ(serials("nr_doc_e = 'BCSN'"), "");
     EXPECT_EQ(serials("articol = 'SER' and nr_doc_e is null"), "K1,K9");
+}
+
+// Two operators tie the same free unit to two exit lines at once: the first
+// holds its transaction open, the second waits for the unit (seen waiting in
+// pg_stat_activity), and once the first commits it is refused with the line
+// that holds the unit; nothing of the second is tied, the unit stays with the
+// first line.
+TEST_F(SeriiTest, SameUnitTiedByTwoOperatorsAtOnceGoesToTheFirstOnly)
+{
+    receipt(d1, "R1", "S1", {{"SER", "3", "10"}});
+    db().execScript("insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_i) values "
+                    "('U1', 'SER', '2026-11-02', 'NIR', 'R1', 1), ('U2', 'SER', '2026-11-02', 'NIR', 'R1', 1)");
+    const DocumentKey v1 = doc("BC", d3, "BCU1", "S1", {{"SER", "2", "10"}});
+    const DocumentKey v2 = doc("BC", d3, "BCU2", "S1", {{"SER", "2", "10"}});
+    const QString tie = "select o_serial_no_asociaza(:d, :t, :n, 1, string_to_array(:s, ','))";
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    ASSERT_EQ(holder->scalar(tie, {{"d", v1.dataDoc}, {"t", v1.tipDoc}, {"n", v1.nrDoc}, {"s", "U1"}}).asInt(), 1);
+    SessionThread second([&] {
+        other->exec(tie, {{"d", v2.dataDoc}, {"t", v2.tipDoc}, {"n", v2.nrDoc}, {"s", "U2,U1"}});
+    });
+    ASSERT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(tied)"),
+              "Seria U1 nu se poate asocia: este deja asociata pozitiei 1 a documentului BC BCU1 din 04.11.2026!");
+    EXPECT_EQ(second.state(), "QR001");
+    EXPECT_EQ(serials("nr_doc_e = 'BCU1'"), "U1");
+    EXPECT_EQ(serials("nr_doc_e = 'BCU2'"), "");
+    EXPECT_EQ(serials("articol = 'SER' and nr_doc_e is null"), "U2");
+    // the second operator ties the unit still free
+    EXPECT_EQ(other->scalar(tie, {{"d", v2.dataDoc}, {"t", v2.tipDoc}, {"n", v2.nrDoc}, {"s", "U2"}}).asInt(), 1);
+    EXPECT_EQ(serials("nr_doc_e = 'BCU2'"), "U2");
 }
 
 // The mobile-terminal check of a voucher: the comparison per article, lines

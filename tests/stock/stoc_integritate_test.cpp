@@ -63,6 +63,39 @@ TEST_F(StockTest, ReceiptCancelledDuringADischargeInBothOrders)
     }
 }
 
+// A receipt of two articles whose lines run against the article order (B
+// before A) is cancelled while a discharge holds A's lot and then goes on to
+// B's: the cancellation takes its lots as a discharge does (article by
+// article), so it waits for A holding nothing of B, the discharge takes B,
+// and the cancellation is then refused with its text (no deadlock).
+TEST_F(StockTest, ReceiptCancellationTakesItsLotsInTheDischargeOrder)
+{
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    DocumentKey r = receipt(d1, "R1", "S1", {{"B", "5"}, {"A", "5"}});
+    DocumentKey fa = doc("FactCI", d2, "FA", "S1", {{"A", "1"}});
+    DocumentKey fb = doc("FactCI", d2, "FB", "S1", {{"B", "1"}});
+    holder->execCommand("begin");
+    ASSERT_FALSE(scad(fa, holder.get()));
+    SessionThread cancel([&] { other->exec("select o_stoc_scad_anul('TEST'::text, :d, :t, :n)",
+                                           {{"d", r.dataDoc}, {"t", r.tipDoc}, {"n", r.nrDoc}}); });
+    ASSERT_TRUE(waitsForLock(db(), otherPid, cancel.finished()));
+    QString state;
+    try {
+        holder->exec("select o_stoc_scad(:d, :t, :n)", {{"d", fb.dataDoc}, {"t", fb.tipDoc}, {"n", fb.nrDoc}});
+    } catch (const DbError& e) {
+        state = e.sqlState();
+    }
+    EXPECT_EQ(state, QString()) << "the discharge of B was refused (40P01: a deadlock)";
+    holder->execCommand(state.isEmpty() ? "commit" : "rollback");
+    EXPECT_EQ(cancel.join().value_or("(cancelled)"), "NIR-ul are loturi consumate de alte documente (vezi NIR DocUlterioare)");
+    EXPECT_EQ(cancel.state(), "QR001");
+    EXPECT_TRUE(operated(r));
+    EXPECT_EQ(takes(fa, 1), QStringList({"R1/2=1"}));
+    EXPECT_EQ(takes(fb, 1), QStringList({"R1/1=1"}));
+}
+
 // A line edit and a discharge of the same document: the header comes first
 // for both, so neither deadlocks. An edit that finds the document being
 // operated is refused at once instead of waiting with its line held.
@@ -136,6 +169,9 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
         {"lot quantity raised", "update doc_poz set cant = 50 where nr_doc = 'R1' and scv = 1", linii},
         {"article of a taking line", "update doc_poz set articol = 'B' where nr_doc = 'F1' and scv = 1", linii},
         {"lot code", "update doc_poz set lot = 'L9' where nr_doc = 'R1' and scv = 2", linii},
+        {"expiry date of a lot", "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'R1' and scv = 1", linii},
+        {"expiry date of a taking line", "update doc_poz set data_expirare = '2027-06-30' where nr_doc = 'F1' and scv = 2",
+         linii},
         {"line warehouse", "update doc_poz set magazie = 'S2' where nr_doc = 'R1' and scv = 2", linii},
         {"line number", "update doc_poz set scv = 9 where nr_doc = 'F1' and scv = 2", linii},
         {"line moved into an operated document", "update doc_poz set nr_doc = 'F1', scv = 7 where nr_doc = 'U1'", linii},
@@ -153,7 +189,7 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     };
     auto state = [&] {
         return scalar("select string_agg(concat_ws('|', d.nr_doc, d.data_doc, d.tip_doc, d.magazie_sursa, d.magazie_dest, "
-                      "d.data_stoc, d.da_nu_scazut_total_stoc, p.scv, p.articol, p.cant, p.lot, p.magazie), ';' "
+                      "d.data_stoc, d.da_nu_scazut_total_stoc, p.scv, p.articol, p.cant, p.lot, p.magazie, p.data_expirare), ';' "
                       "order by d.nr_doc, p.scv) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
                       "where d.nr_doc in ('R1', 'F1', 'U1')");
     };

@@ -84,6 +84,60 @@ TEST_F(StockTest, OfferRechecksBalancesAtDischarge)
     EXPECT_TRUE(takes(f, 1).isEmpty());
 }
 
+// The offer was made before other operators took from its lot. While the
+// article's lots still hold what the line asks, the proposal is refused as
+// no longer available (open the offer again), not as a shortage; the offer
+// made again discharges. With nothing else left the shortage stands.
+TEST_F(StockTest, StaleProposalAsksToOpenTheOfferAgain)
+{
+    struct Case {
+        const char* what;
+        const char* other;       // what other operators take meanwhile (from the proposed lot, the oldest: 5)
+        const char* secondLot;   // the article's other lot, "" none
+        QString state, message;  // %1 the article, %2 the proposed lot's receipt
+    };
+    const QString stale = "Propunerea pentru pozitia 1 (%1) nu mai este disponibila: lotul NIR %2/1 a fost luat "
+                          "intre timp de alte documente (mai are %3). Deschideti din nou oferta de stoc!";
+    const Case cases[] = {
+        {"another lot holds 50", "3", "50", "QR002", stale.arg("%1", "%2", "2")},
+        {"the lot taken whole, another holds exactly the rest", "5", "5", "QR002", stale.arg("%1", "%2", "0")},
+        {"the article's lots no longer hold the line", "3", "1", "QR001", "Stoc insuficient la pozitia 1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString art = QString("OF%1").arg(++n), lot = QString("R%1").arg(n);
+        db().execCommand("insert into articol (articol, um, da_nu_stocabil) values (:a, 'BUC', true)", {{"a", art}});
+        receipt(d1, lot, "S1", {{art, "5"}});
+        if (*c.secondLot) receipt(d2, lot + "B", "S1A", {{art, c.secondLot}});
+        DocumentKey v = doc("BC", d3, QString("V%1").arg(n), "S1", {{art, "5"}});
+        prepare(db(), v);
+        ASSERT_EQ(offer(db()).value(0), QString("1:%1/1 sold 5 propus 5").arg(lot));
+        // meanwhile another operator takes from the same lot
+        auto other = newConnection();
+        DocumentKey g = doc("FactCI", d2, QString("G%1").arg(n), "S1", {{art, c.other}}, other.get());
+        ASSERT_FALSE(scad(g, other.get()));
+        ASSERT_EQ(takes(g, 1).value(0), QString("%1/1=%2").arg(lot, c.other));
+        try {
+            db().exec("select o_stoc_scad_oferta()");
+            ADD_FAILURE() << "discharged from a stale proposal";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), c.state);
+            EXPECT_EQ(e.message(), QString(c.message).replace("%1", art).replace("%2", lot));
+        }
+        EXPECT_FALSE(operated(v));
+        EXPECT_TRUE(takes(v, 1).isEmpty());
+        if (c.state == "QR002") {
+            // the offer made again proposes from the stock of now and discharges
+            prepare(db(), v);
+            db().exec("select o_stoc_scad_oferta()");
+            EXPECT_TRUE(total(v));
+            EXPECT_EQ(scalar("select trim_scale(sum(cant))::text from doc_poz_stoc where nr_doc_e = :n", {{"n", v.nrDoc}}),
+                      "5");
+        }
+    }
+}
+
 TEST_F(StockTest, OfferToleranceTakesNoMoreThanTheBalance)
 {
     receipt(d1, "R1", "S1", {{"A", "2.00005"}});

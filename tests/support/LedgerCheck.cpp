@@ -54,7 +54,10 @@ luat as (
     join doc di on (di.data_doc, di.tip_doc, di.nr_doc) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i)
     left join magazie mi on mi.magazie = di.magazie_sursa
 ), fin as (
-  select data_doc_com, tip_doc_com, nr_doc_com, sum(val_com) as v from doc_fin group by 1, 2, 3
+  select f.data_doc_com, f.tip_doc_com, f.nr_doc_com, sum(f.val_com) as v from doc_fin f
+   where not exists (select from doc x where (x.data_doc, x.tip_doc, x.nr_doc) = (f.data_doc_fin, f.tip_doc_fin, f.nr_doc_fin)
+                                        and x.data_anulare is not null)
+   group by 1, 2, 3
 ), negru as (
   select data_doc_negru, tip_doc_negru, nr_doc_negru, sum(val_dimin) as v from doc_dimin group by 1, 2, 3
 ), rosu as (

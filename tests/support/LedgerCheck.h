@@ -26,7 +26,8 @@ namespace qir::test {
 //  * a document marked as discharged in full with a remainder;
 //  * an unoperated document with takes;
 //  * a header whose kept totals differ from their sources: the line totals
-//    (kinds with tip_doc.val_din_pozitii), the settlements of doc_fin and
+//    (kinds with tip_doc.val_din_pozitii), the settlements of doc_fin (of
+//    financial documents not cancelled) and
 //    the storno links of doc_dimin.
 QStringList ledgerViolations(Connection& c);
 

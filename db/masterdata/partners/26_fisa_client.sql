@@ -26,7 +26,8 @@ create view fisa_client as
    where session_key = qir_session_key();
 
 -- Client invoices (FactCI, FactCE, FactINT) not cancelled, each followed by
--- the collections that settle it (doc_fin) on their own dates. The balance
+-- the collections that settle it (doc_fin; a cancelled receipt settles
+-- nothing) on their own dates. The balance
 -- runs over invoice values less collected values. Returns the number of rows.
 create or replace function o_fisa_client(ppartener text) returns integer
 language plpgsql as $$
@@ -50,7 +51,9 @@ begin
     select f.data_doc, f.tip_doc, f.nr_doc, null, i.data_doc_fin, i.tip_doc_fin, i.nr_doc_fin,
            i.val_com::numeric, i.data_doc_fin, 2
       from facturi f
-      join doc_fin i on i.data_doc_com = f.data_doc and i.tip_doc_com = f.tip_doc and i.nr_doc_com = f.nr_doc)
+      join doc_fin i on i.data_doc_com = f.data_doc and i.tip_doc_com = f.tip_doc and i.nr_doc_com = f.nr_doc
+     where not exists (select from doc x where x.data_doc = i.data_doc_fin and x.tip_doc = i.tip_doc_fin
+                                          and x.nr_doc = i.nr_doc_fin and x.data_anulare is not null))
   select row_number() over w, data_doc, tip_doc, nr_doc, val_mon, data_inc, tip_doc_inc, nr_doc_inc, val_mon_inc,
          data_sort,
          sum(coalesce(val_mon, 0) - coalesce(val_mon_inc, 0)) over w,

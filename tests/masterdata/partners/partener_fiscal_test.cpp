@@ -190,6 +190,7 @@ namespace {
 
 // The client sheet over documents of a fixture schema placed first on the
 // search path, so the test does not depend on the documents area's tables.
+// A cancelled receipt (C2) settles nothing: neither listed nor in the balance.
 TEST_F(FiscalCodes, ClientSheetRunsTheBalanceAndIsPrivateToTheProcess) {
     db().execScript(R"(
         create schema fixture_doc;
@@ -203,10 +204,12 @@ TEST_F(FiscalCodes, ClientSheetRunsTheBalanceAndIsPrivateToTheProcess) {
           ('2026-02-01', 'FactCI', 'F2', 'ALFA CONSTRUCT SRL', 500, null),
           ('2026-02-02', 'FactCI', 'F3', 'ALFA CONSTRUCT SRL', 900, '2026-02-03'),
           ('2026-01-15', 'FactCI', 'F9', 'BETA METAL SA', 70, null),
-          ('2026-01-20', 'NIR', 'N1', 'ALFA CONSTRUCT SRL', 300, null);
+          ('2026-01-20', 'NIR', 'N1', 'ALFA CONSTRUCT SRL', 300, null),
+          ('2026-02-03', 'Ch_INC', 'C2', 'ALFA CONSTRUCT SRL', 50, '2026-02-04');
         insert into fixture_doc.doc_fin values
           ('2026-01-10', 'FactCI', 'F1', '2026-01-20', 'Ch_INC', 'C1', 600.05),
-          ('2026-01-10', 'FactCI', 'F1', '2026-02-05', 'BO_INC', 'B1', 400.05);)");
+          ('2026-01-10', 'FactCI', 'F1', '2026-02-05', 'BO_INC', 'B1', 400.05),
+          ('2026-02-01', 'FactCI', 'F2', '2026-02-03', 'Ch_INC', 'C2', 50);)");
     db().exec("set search_path = fixture_doc, public");
     EXPECT_EQ(db().exec("select o_fisa_client('ALFA CONSTRUCT SRL')").value(0, 0).asInt(), 4);
     const Result r = db().exec("select nr_doc, nr_doc_inc, sold::text from fisa_client order by rand");
