@@ -463,6 +463,10 @@ begin
       raise exception using errcode = 'QR001',
         message = format('Documentul %s %s din %s nu exista.', v.tip_doc, v.nr_doc, to_char(v.data_doc, 'DD.MM.YYYY'));
     end if;
+    if v.data_anulare is not null then
+      raise exception using errcode = 'QR001',
+        message = format('Documentul %s %s din %s este anulat!', v.tip_doc, v.nr_doc, to_char(v.data_doc, 'DD.MM.YYYY'));
+    end if;
     if exists (select from doc_creare c where c.data_doc_sursa = v.data_doc and c.tip_doc_sursa = v.tip_doc
                                            and c.nr_doc_sursa = v.nr_doc and c.tip_doc in ('FactCI', 'FactCE')) then
       raise exception using errcode = 'QR001', message = format('Avizul %s este deja facturat!', v.nr_doc);

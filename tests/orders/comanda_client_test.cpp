@@ -335,6 +335,27 @@ TEST_F(OrderDbTest, InvoiceOfTheOrdersNotesRefusesAnUnknownKind) {
     EXPECT_EQ(docLines("FactCE", f), (QStringList{"Cmd A 2"}));
 }
 
+TEST_F(OrderDbTest, ACancelledNoteIsNotInvoiced) {
+    const QString nr = order("K2", {"Cmd A 2 100 -"});
+    const QString avz = generate("linie", nr, "AVZ_C");
+    ASSERT_FALSE(avz.startsWith("!")) << avz.toStdString();
+    db().execCommand("update doc set data_anulare = now() where tip_doc = 'AVZ_C' and nr_doc = :n", {{"n", Value(avz)}});
+    const QString date = db().scalar("select to_char(data_doc, 'DD.MM.YYYY') from doc where tip_doc = 'AVZ_C' and nr_doc = :n",
+                                     {{"n", Value(avz)}}).asString();
+    const long long docs = count("select count(*) from doc");
+    try {
+        db().scalar("select o_cmdc_fact_din_avize('QIR', jsonb_build_array(jsonb_build_object('data_doc', d.data_doc, "
+                    "'tip_doc', d.tip_doc, 'nr_doc', d.nr_doc)), 'Necumulat', '2026-11-06', 'FactCI', 'Lei', '') "
+                    "from doc d where d.tip_doc = 'AVZ_C' and d.nr_doc = :n",
+                    {{"n", Value(avz)}});
+        ADD_FAILURE() << "a cancelled note was invoiced";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "QR001");
+        EXPECT_EQ(e.message(), QString("Documentul AVZ_C %1 din %2 este anulat!").arg(avz, date));
+    }
+    EXPECT_EQ(count("select count(*) from doc"), docs);
+}
+
 TEST_F(OrderDbTest, OrderForTheUnreservedProducts) {
     const QString nr = order("U1", {"Cmd A 10 100 -", "Cmd B 2 20 -"});
     // 4 of A delivered, 3 of A reserved (a reservation receipt), B untouched
