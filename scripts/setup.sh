@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl
   libzint-dev libpoppler-cpp-dev libzbar-dev
+  default-jre-headless libsaxonhe-java
 )
 missing=()
 for p in "${packages[@]}"; do

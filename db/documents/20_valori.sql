@@ -1,10 +1,12 @@
 -- Values of a document line and the header totals kept from the lines.
 --
--- Rounding of a line (one rule for the database and the client's totals check):
---   value     = cant * pret, rounded to 4 decimals, half to even
---   VAT       = cant * pret * proc_tva / 100, rounded to 4 decimals, half to even
+-- Rounding of a line (one rule for the database, the client's totals check,
+-- the print, the cash register and the e-invoice):
+--   value     = cant * pret, rounded to 2 decimals, half to even
+--   VAT       = cant * pret * proc_tva / 100, rounded to 2 decimals, half to even
 -- A missing quantity, price or rate counts as 0. The header sums the rounded
--- line values; nothing is rounded again.
+-- line values; nothing is rounded again, so the header's total is the one
+-- amount the invoice states everywhere (paper, rest to collect, e-invoice).
 
 -- Not declared strict (a null argument gives null all the same: every branch
 -- of the case is null then): the planner never inlines a strict function
@@ -20,23 +22,23 @@ language sql immutable parallel safe as $$
          end
 $$;
 
--- o_round_half_even written out for 4 decimals, so that the planner inlines
+-- o_round_half_even written out for 2 decimals, so that the planner inlines
 -- the line functions into the totals' queries (their arguments are columns).
 create function o_doc_poz_val(pcant numeric, ppret numeric) returns numeric
 language sql immutable parallel safe as $$
   select case
-           when abs((coalesce(pcant, 0) * coalesce(ppret, 0)) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)) = 0.00005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4) * 10000, 2) = 0
-           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)
-           else round((coalesce(pcant, 0) * coalesce(ppret, 0)), 4)
+           when abs((coalesce(pcant, 0) * coalesce(ppret, 0)) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 2)) = 0.005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 2) * 100, 2) = 0
+           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0)), 2)
+           else round((coalesce(pcant, 0) * coalesce(ppret, 0)), 2)
          end
 $$;
 
 create function o_doc_poz_val_tva(pcant numeric, ppret numeric, pproc_tva numeric) returns numeric
 language sql immutable parallel safe as $$
   select case
-           when abs((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)) = 0.00005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4) * 10000, 2) = 0
-           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)
-           else round((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 4)
+           when abs((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01) - trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 2)) = 0.005 and mod(trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 2) * 100, 2) = 0
+           then trunc((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 2)
+           else round((coalesce(pcant, 0) * coalesce(ppret, 0) * coalesce(pproc_tva, 0) * 0.01), 2)
          end
 $$;
 

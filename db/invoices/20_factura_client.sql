@@ -3,7 +3,7 @@
 -- currency conversion and the packages of an article in a warehouse.
 --
 -- Prices are numeric. A line's value and VAT follow the document rule of
--- documents/20_valori.sql (4 decimals, half to even, VAT per line); the
+-- documents/20_valori.sql (2 decimals, half to even, VAT per line); the
 -- header's totals are the sums of the rounded line values, so the invoice's
 -- VAT total is the sum of its lines' VAT exactly (no difference to place).
 -- Every price these functions compute is rounded half to even: discounted

@@ -1,4 +1,5 @@
 #include "invoices/EFactura.h"
+#include "invoices/InvoiceRules.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
@@ -169,25 +170,24 @@ Totaluri totaluri(const Factura& f) {
     Totaluri t;
     for (const Linie& l : f.linii) {
         const LinieDoc d = linieDoc(f, l);
-        const Decimal net = bani(d.cant * d.pret);
+        const Decimal net = invoices::lineValue(d.cant, d.pret);
+        const Decimal tva = l.categorie == Categorie::Standard ? invoices::lineVat(d.cant, d.pret, l.procTva) : Decimal(0);
         t.liniiNet << net;
+        t.liniiTva << tva;
         t.net += net;
+        t.tva += tva;
         const Decimal procent = l.categorie == Categorie::Standard ? l.procTva : Decimal(0);
         auto it = std::find_if(t.subtotaluri.begin(), t.subtotaluri.end(), [&](const Subtotal& s) {
             return s.categorie == l.categorie && s.procent == procent;
         });
         if (it == t.subtotaluri.end()) {
-            t.subtotaluri << Subtotal{l.categorie, procent, net, Decimal(0),
+            t.subtotaluri << Subtotal{l.categorie, procent, net, tva,
                                       l.motivScutire.trimmed().isEmpty() ? QStringLiteral("Operatiune scutita de TVA")
                                                                          : l.motivScutire.trimmed()};
         } else {
             it->baza += net;
+            it->tva += tva;
         }
-    }
-    for (Subtotal& s : t.subtotaluri) {
-        s.tva = s.categorie == Categorie::Standard ? bani(Decimal::divide(s.baza * s.procent, Decimal(100), 6))
-                                                   : Decimal(0);
-        t.tva += s.tva;
     }
     t.cuTva = t.net + t.tva;
     t.tvaRon = bani(t.tva * f.curs);
@@ -221,6 +221,12 @@ QStringList ceLipseste(const Factura& f) {
     if (f.notaCredit && f.referintaFactura.trimmed().isEmpty())
         out << QStringLiteral("Lipseste factura stornata (document baza)");
     if (f.linii.isEmpty()) out << QStringLiteral("Factura nu are pozitii");
+    // an amount due needs its due date or its payment terms
+    if (!f.notaCredit && !f.dataScadenta.isValid() && f.termenePlata.trimmed().isEmpty() &&
+        totaluri(f).cuTva.sign() > 0)
+        out << QStringLiteral("Lipseste data scadentei (completati data scadentei sau scadentele multiple)");
+    if (f.termenePlata.trimmed().size() > 300)
+        out << QStringLiteral("Termenele de plata (scadentele multiple) depasesc 300 de caractere");
     bool taxareInversa = false;
     for (int i = 0; i < f.linii.size(); ++i) {
         const Linie& l = f.linii[i];
@@ -287,6 +293,11 @@ QByteArray xml(const Factura& f) {
             x.cbc("ID", QString(f.iban).remove(QLatin1Char(' ')));
             x.close();
         }
+        x.close();
+    }
+    if (!f.termenePlata.trimmed().isEmpty()) {
+        x.open("PaymentTerms");
+        x.cbc("Note", f.termenePlata.trimmed());
         x.close();
     }
     x.open("TaxTotal");

@@ -5,12 +5,16 @@
 // Pure: the invoice's data in, the XML out. The data come from the database
 // (EFacturaDb.h) or from a test; nothing here reads the database or files.
 //
-// Amounts: a line's net amount is quantity x price rounded to 2 decimals
-// (half to even, as the invoice's own values), the VAT breakdown groups the
-// lines by category and rate, its tax is the taxable amount x rate rounded
-// to 2 decimals; the totals are the sums of these (so the sums the rules
-// check hold to the ban). A currency invoice states its VAT also in RON at
-// the invoice's rate.
+// Amounts: the invoice's own (invoices/InvoiceRules.h): a line's net amount
+// and its VAT are rounded to 2 decimals with a half to the even cent, the VAT
+// breakdown groups the lines by category and rate, its taxable amount and
+// its tax are the sums of its lines' (the rules allow a tax within one unit
+// of taxable amount x rate), and the totals are the sums of these: the
+// amount payable is the invoice's printed total to the ban. A currency
+// invoice states its VAT also in RON at the invoice's rate.
+//
+// An invoice with an amount due states its due date or its payment terms
+// (the due dates of an invoice paid in instalments).
 #include "core/Decimal.h"
 #include <QByteArray>
 #include <QDate>
@@ -68,6 +72,7 @@ struct Factura {
     QString comanda;                          // buyer's order reference
     QString nota;
     Parte vanzator, cumparator;
+    QString termenePlata;                     // payment terms (BT-20), at most 300 characters
     QString iban;                             // the seller's account (payment means 42)
     // The payment-means code (UN/ECE 4461) of the invoice's payment mode;
     // empty: 42 with the seller's account, else 1.
@@ -83,6 +88,7 @@ struct Subtotal {
 
 struct Totaluri {
     QList<Decimal> liniiNet;      // each line's net amount, in line order (credit-note sign applied)
+    QList<Decimal> liniiTva;      // each line's VAT (0 outside the standard category), the same way
     QList<Subtotal> subtotaluri;  // by category and rate, in order of first appearance
     Decimal net, tva, cuTva;      // BT-106 (= BT-109), BT-110, BT-112 (= BT-115)
     Decimal tvaRon;               // BT-111 for a currency invoice

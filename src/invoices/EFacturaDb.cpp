@@ -36,7 +36,15 @@ select p.articol, a.cod_art, p.um, um.cod_um_ue, p.cant, p.pret, p.proc_tva, p.t
  where p.data_doc = :d and p.tip_doc = :t and p.nr_doc = :n
  order by p.scv)");
 
+// the instalments of an invoice paid in several due dates
+const QString kDueDates = QStringLiteral(R"(
+select data_scadenta, val_mon_scadenta, observatii
+  from doc_scadenta
+ where data_doc = :d and tip_doc = :t and nr_doc = :n
+ order by data_scadenta, val_mon_scadenta nulls last)");
+
 QIR_SQL_STATEMENT("invoices", "einvoice/header", kInvoiceHeader)
+QIR_SQL_STATEMENT("invoices", "einvoice/dueDates", kDueDates)
 QIR_SQL_STATEMENT("invoices", "einvoice/ownCompany", kOwnCompany)
 QIR_SQL_STATEMENT("invoices", "einvoice/defaultIban", kDefaultIban)
 QIR_SQL_STATEMENT("invoices", "einvoice/lines", kLines)
@@ -148,6 +156,22 @@ Factura citeste(Connection& c, const QDate& dataDoc, const QString& tipDoc, cons
                      .trimmed();
 
     f.codMijlocPlata = InvoiceDialogsService(c).paymentMeansCode({dataDoc, tipDoc, nrDoc});
+
+    // the due dates of the instalments as the payment terms:
+    // "Scadente: 30.11.2026 700.00 RON (Avans); 14.12.2026 (Rest)"
+    const Result sc = c.exec(kDueDates, key);
+    QStringList rate;
+    for (int i = 0; i < sc.rowCount(); ++i) {
+        QString r = sc.value(i, QStringLiteral("data_scadenta")).asDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const Value suma = sc.value(i, QStringLiteral("val_mon_scadenta"));
+        if (!suma.isNull())
+            r += QLatin1Char(' ') + suma.asDecimal().rounded(2, Decimal::Rounding::HalfEven).withScale(2).toString() +
+                 QLatin1Char(' ') + f.moneda;
+        const QString obs = sc.value(i, QStringLiteral("observatii")).asString().simplified();
+        if (!obs.isEmpty()) r += QStringLiteral(" (") + obs + QLatin1Char(')');
+        rate << r;
+    }
+    if (!rate.isEmpty()) f.termenePlata = QStringLiteral("Scadente: ") + rate.join(QStringLiteral("; "));
 
     const Result l = c.exec(kLines,
                             key);

@@ -31,6 +31,7 @@ select e.eu, e.cod_cci, e.reg_comert_nr_ord,
  where d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n)");
 const QString kReportHeader = QStringLiteral(R"(
 select d.nr_doc, d.data_doc, d.data_scadenta, d.moneda, d.curs, d.val_mon_marfa, d.val_mon_tva, d.val_mon,
+       case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_marfa else d.val_mon end as val_mon_1,
        d.partener, p.cod_cci as p_cod_cci, p.reg_comert_nr_ord as p_reg_com,
        coalesce(nullif(p.adresa, ''), concat_ws(', ', nullif(p.strada, ''), nullif(p.nr_strada, ''), nullif(p.localit, ''))) as p_adresa,
        d.delegat_nume, d.transport_nr, o_doc_uit(d.data_doc, d.tip_doc, d.nr_doc) as uit, d.obs_txt

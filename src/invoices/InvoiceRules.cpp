@@ -6,7 +6,21 @@ namespace qir::invoices {
 namespace {
 const Decimal kHundred(100);
 Decimal pct(const Decimal& v, const Decimal& proc) { return Decimal::divide(v * proc, kHundred, 12); }
+// the exact products (inputs without trailing zeros, so that no digit is
+// dropped by the product's scale limit)
+Decimal exactValue(const Decimal& cant, const Decimal& pret) { return cant.normalized() * pret.normalized(); }
+Decimal exactVat(const Decimal& cant, const Decimal& pret, const Decimal& procTva) {
+    return exactValue(cant, pret) * procTva.normalized() * Decimal::parse(QStringLiteral("0.01"));
+}
 } // namespace
+
+Decimal lineValue(const Decimal& cant, const Decimal& pret) {
+    return exactValue(cant, pret).rounded(2, Decimal::Rounding::HalfEven);
+}
+
+Decimal lineVat(const Decimal& cant, const Decimal& pret, const Decimal& procTva) {
+    return exactVat(cant, pret, procTva).rounded(2, Decimal::Rounding::HalfEven);
+}
 
 Decimal discountedPrice(const Decimal& pret, const Decimal& proc) {
     return (pret - pct(pret, proc)).rounded(2, Decimal::Rounding::HalfEven);
@@ -32,10 +46,8 @@ TotalsCheck calcValFact(const HeaderTotals& header, const QList<InvoiceLine>& li
     const int scale = (dataDoc < QDate(2005, 7, 1) && !denominated) ? 0 : 2;
     TotalsCheck t;
     for (const InvoiceLine& l : lines) {
-        const Decimal val = l.cant * l.pret;
-        // as the cast to numeric(18,2) of the lines' sums: halves away from zero
-        const Decimal marfa = val.rounded(scale, Decimal::Rounding::HalfUp);
-        const Decimal tva = pct(val, l.procTva).rounded(scale, Decimal::Rounding::HalfUp);
+        const Decimal marfa = exactValue(l.cant, l.pret).rounded(scale, Decimal::Rounding::HalfEven);
+        const Decimal tva = exactVat(l.cant, l.pret, l.procTva).rounded(scale, Decimal::Rounding::HalfEven);
         t.marfaSum += marfa;
         t.tvaSum += tva;
         t.docSum += marfa + tva;

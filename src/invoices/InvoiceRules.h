@@ -37,12 +37,19 @@ using docrules::roundToBoxes;
 int dueDays(const QDate& dataDoc, const QDate& dataScadenta);
 QDate dueDate(const QDate& dataDoc, int days);
 
+// A line's amounts as the invoice states them everywhere (the database's
+// header totals, the print, the totals check, the e-invoice): its value
+// cant * pret and its VAT cant * pret * proc_tva / 100, each rounded to
+// 2 decimals with an exact half to the even cent. Exact before rounding.
+Decimal lineValue(const Decimal& cant, const Decimal& pret);
+Decimal lineVat(const Decimal& cant, const Decimal& pret, const Decimal& procTva);
+
 // The totals check: the header's values less the sums of the lines, each
-// line's value cant * pret and VAT cant * pret * proc_tva / 100 rounded to
-// 2 decimals (to whole lei for a document dated before 2005-07-01 of a
-// company without the denomination date) as a cast to numeric does (halves
-// away from zero), then summed. The database keeps the header at 4 decimals
-// per line, so a line priced to more than 2 decimals shows its difference.
+// line's value and VAT rounded as lineValue and lineVat do (to whole lei,
+// halves to even, for a document dated before 2005-07-01 of a company
+// without the denomination date), then summed. The database keeps its
+// header by the same rule, so a header that agrees with its lines shows
+// three zero differences.
 struct TotalsCheck {
     Decimal docSum, marfaSum, tvaSum;        // from the lines
     Decimal difDoc, difMarfa, difTva;        // header - lines

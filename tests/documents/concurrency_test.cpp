@@ -63,11 +63,11 @@ TEST_F(DocDbTest, ConcurrentLineWritesKeepTheHeaderTotal) {
         t.join();
     EXPECT_EQ(errors.load(), 0);
     // The sum of the lines, computed here independently of the database's rounding function
-    // (no line value here has a fifth decimal).
+    // (no line value or VAT here falls on a half cent).
     const Result r = db().exec(
         "select d.val_mon_marfa::text, d.val_mon_tva::text, d.val_mon::text, "
-        "  (select sum(round(cant * pret, 4))::numeric(20,4)::text from doc_poz p where p.nr_doc = d.nr_doc), "
-        "  (select sum(round(cant * pret * proc_tva / 100, 4))::numeric(20,4)::text from doc_poz p where p.nr_doc = d.nr_doc), "
+        "  (select sum(round(cant * pret, 2))::numeric(20,4)::text from doc_poz p where p.nr_doc = d.nr_doc), "
+        "  (select sum(round(cant * pret * proc_tva / 100, 2))::numeric(20,4)::text from doc_poz p where p.nr_doc = d.nr_doc), "
         "  (select count(*) from doc_poz p where p.nr_doc = d.nr_doc) "
         "from doc d where tip_doc = 'FactCI' and nr_doc = 'K1'");
     EXPECT_GT(r.value(0, 5).asInt64(), 0);

@@ -21,32 +21,33 @@ class Totals : public DocDbTest {};
 } // namespace
 
 // One scenario, step by step: every statement shape a client or a function
-// uses, with the expected header worked out by hand (4 decimals, half to even).
+// uses, with the expected header worked out by hand (each line's value and VAT
+// to the cent, an exact half to the even cent, then summed).
 TEST_F(Totals, HeaderFollowsEveryChangeOfItsLines) {
     insertDoc("2030-03-01", "FactCI", "T1");
     insertDoc("2030-03-01", "FactCI", "T2");
     const TotalsStep steps[] = {
         {"one line", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                      "values ('2030-03-01', 'FactCI', 'T1', 'A', 'BUC', 2, 10.005, 21)",
-         "T1", "20.0100", "4.2021", "24.2121"},
+         "T1", "20.0100", "4.2000", "24.2100"},   // VAT 4.2021 -> 4.20
         {"multi-row insert", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
-                             "('2030-03-01', 'FactCI', 'T1', 'B', 'BUC', 1, 0.00005, 21),"   // 0.00005 -> 0.0000
-                             "('2030-03-01', 'FactCI', 'T1', 'C', 'BUC', 1, 0.00015, 0),"    // 0.00015 -> 0.0002
-                             "('2030-03-01', 'FactCI', 'T1', 'D', 'BUC', 3, 1.5, 19)",       // 4.5, VAT 0.855
-         "T1", "24.5102", "5.0571", "29.5673"},
+                             "('2030-03-01', 'FactCI', 'T1', 'B', 'BUC', 1, 0.005, 21),"   // 0.005 -> 0.00, VAT 0.00
+                             "('2030-03-01', 'FactCI', 'T1', 'C', 'BUC', 1, 0.015, 0),"    // 0.015 -> 0.02
+                             "('2030-03-01', 'FactCI', 'T1', 'D', 'BUC', 3, 1.5, 19)",     // 4.5, VAT 0.855 -> 0.86
+         "T1", "24.5300", "5.0600", "29.5900"},
         {"update of one price", "update doc_poz set pret = 2.5 where nr_doc = 'T1' and articol = 'D'",
-         "T1", "27.5102", "5.6271", "33.1373"},
+         "T1", "27.5300", "5.6200", "33.1500"},   // 7.5, VAT 1.425 -> 1.42
         {"update of many rows", "update doc_poz set cant = cant * 2 where nr_doc = 'T1'",
-         "T1", "55.0204", "11.2542", "66.2746"},
+         "T1", "55.0600", "11.2500", "66.3100"},  // 40.02 (8.40), 0.01, 0.03, 15 (2.85)
         {"line moved to another document", "update doc_poz set nr_doc = 'T2', scv = 1 where nr_doc = 'T1' and articol = 'A'",
-         "T1", "15.0004", "2.8500", "17.8504"},
-        {"... and arrives there", "select 1", "T2", "40.0200", "8.4042", "48.4242"},
+         "T1", "15.0400", "2.8500", "17.8900"},
+        {"... and arrives there", "select 1", "T2", "40.0200", "8.4000", "48.4200"},
         {"delete of one line", "delete from doc_poz where nr_doc = 'T1' and articol = 'D'",
-         "T1", "0.0004", "0.0000", "0.0004"},
+         "T1", "0.0400", "0.0000", "0.0400"},
         {"delete of all lines", "delete from doc_poz where nr_doc in ('T1', 'T2')", "T1", "0.0000", "0.0000", "0.0000"},
         {"storno line", "insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) "
                         "values ('2030-03-01', 'FactCI', 'T2', 'A', 'BUC', -3, 19.99, 21)",
-         "T2", "-59.9700", "-12.5937", "-72.5637"},
+         "T2", "-59.9700", "-12.5900", "-72.5600"},   // VAT -12.5937 -> -12.59
     };
     for (const TotalsStep& s : steps) {
         SCOPED_TRACE(s.what);
@@ -60,13 +61,15 @@ TEST_F(Totals, HeaderFollowsEveryChangeOfItsLines) {
 TEST_F(Totals, RoundingIsHalfToEvenPerLine) {
     struct Case { const char* cant; const char* pret; const char* tva; const char* val; const char* valTva; };
     const Case cases[] = {
-        {"1", "0.00005", "0", "0.0000", "0.0000"},     // half, even below
-        {"1", "0.00015", "0", "0.0002", "0.0000"},     // half, even above
-        {"-1", "0.00025", "0", "-0.0002", "0.0000"},   // negative half
-        {"3", "0.33335", "0", "1.0000", "0.0000"},     // 1.00005 -> 1.0000
-        {"1", "10", "19.00005", "10.0000", "1.9000"},  // VAT 1.9000005 -> 1.9000
-        {"1", "0.5", "0.01", "0.5000", "0.0000"},      // VAT 0.00005 -> 0.0000
-        {"1", "1.5", "0.01", "1.5000", "0.0002"},      // VAT 0.00015 -> 0.0002
+        {"1", "0.005", "0", "0.00", "0.00"},         // half, even below
+        {"1", "0.015", "0", "0.02", "0.00"},         // half, even above
+        {"-1", "0.025", "0", "-0.02", "0.00"},       // negative half
+        {"3", "3.335", "0", "10.00", "0.00"},        // 10.005 -> 10.00
+        {"1.333", "10.01", "0", "13.34", "0.00"},    // 13.34333 -> 13.34
+        {"1", "10", "19.05", "10.00", "1.90"},       // VAT 1.905 -> 1.90
+        {"1", "0.5", "1", "0.50", "0.00"},           // VAT 0.005 -> 0.00
+        {"1", "1.5", "1", "1.50", "0.02"},           // VAT 0.015 -> 0.02
+        {"1", "0.0238", "21", "0.02", "0.00"},       // VAT 0.004998 -> 0.00
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2, %3%").arg(c.cant, c.pret, c.tva).toStdString());

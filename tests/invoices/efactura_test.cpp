@@ -306,6 +306,7 @@ TEST_F(EFacturaDbTest, AnInvoiceLackingDataGetsTheListAndTheLinesUnitCodeFromThe
     ef::Factura f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");
     EXPECT_EQ(ef::ceLipseste(f), (QStringList{"Lipseste codul fiscal la client", "Lipseste adresa (strada) la client",
                                               "Lipseste localitatea la client", "Lipseste judetul (cod RO-XX) la client",
+                                              "Lipseste data scadentei (completati data scadentei sau scadentele multiple)",
                                               "Lipseste codul unitatii de masura la pozitia 1 (Suport metalic SM-40)"}));
     db().execCommand("update um set cod_um_ue = 'XBX' where um = 'CUTIE'");
     f = ef::citeste(db(), QDate(2026, 12, 3), "FactCI", "EFX1");

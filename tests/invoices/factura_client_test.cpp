@@ -69,14 +69,20 @@ TEST(InvoiceRules, SquareMetresInWholeBoxes) {
 TEST(InvoiceRules, DueDaysAndTotalsCheck) {
     EXPECT_EQ(invoices::dueDate(QDate(2024, 1, 31), 30), QDate(2024, 3, 1));
     EXPECT_EQ(invoices::dueDays(QDate(2024, 3, 1), QDate(2024, 1, 31)), 30);
-    // lines 3 x 3.335 (10.005 -> 10.01) at 19 % (1.90095 -> 1.90) and 1 x 2 at 9 %
+    // lines 3 x 3.335 (10.005 -> 10.00, the half to the even cent) at 19 % (1.90095 -> 1.90) and 1 x 2 at 9 %
     const QList<invoices::InvoiceLine> lines{{D("3"), D("3.335"), D("19")}, {D("1"), D("2"), D("9")}};
     const auto t = invoices::calcValFact({D("14.0906"), D("12.005"), D("2.0856")}, lines, QDate(2026, 1, 5));
-    EXPECT_EQ(t.marfaSum, D("12.01"));
+    EXPECT_EQ(t.marfaSum, D("12.00"));
     EXPECT_EQ(t.tvaSum, D("2.08"));
-    EXPECT_EQ(t.docSum, D("14.09"));
-    EXPECT_EQ(t.difMarfa, D("-0.005"));
+    EXPECT_EQ(t.docSum, D("14.08"));
+    EXPECT_EQ(t.difDoc, D("0.0106"));
+    EXPECT_EQ(t.difMarfa, D("0.005"));
     EXPECT_EQ(t.difTva, D("0.0056"));
+    // a header kept by the same rule agrees with its lines
+    const auto same = invoices::calcValFact({D("14.08"), D("12.00"), D("2.08")}, lines, QDate(2026, 1, 5));
+    EXPECT_EQ(same.difDoc, D("0"));
+    EXPECT_EQ(same.difMarfa, D("0"));
+    EXPECT_EQ(same.difTva, D("0"));
     // before the denomination, whole lei
     const auto old = invoices::calcValFact({D("0"), D("0"), D("0")}, lines, QDate(2004, 1, 5), false);
     EXPECT_EQ(old.marfaSum, D("12"));
@@ -315,7 +321,7 @@ TEST_F(InvoiceDbTest, BarCodeLinesAndTheirRefusals) {
     EXPECT_EQ(scan(" 5940000000017 "), "");        // the same article: one more of it
     EXPECT_EQ(scan("5940000000024"), "");          // by its EAN code
     EXPECT_EQ(lines("B1"), QStringList({"Fac A 2 88.5", "Fac B 1 11.111"}));
-    EXPECT_EQ(headFci("B1", "val_mon_marfa"), "188.1110");
+    EXPECT_EQ(headFci("B1", "val_mon_marfa"), "188.1100");   // 177 + 11.111 (11.11)
     struct Refusal { const char *code, *text; };
     for (const Refusal& r : std::vector<Refusal>{
              {"0000", "Cod de bare necunoscut: 0000"},
@@ -338,9 +344,9 @@ TEST_F(InvoiceDbTest, VatExtractionAndReversalRoundTrip) {
     EXPECT_EQ(lines("V1"), QStringList({"Fac A 3 100", "Fac B 7 10.0826", "Fac A 1 0.0084"}));
     // a line's VAT and the invoice's VAT agree: the header sums the lines' own VAT
     EXPECT_EQ(headFci("V1", "val_mon_tva"),
-              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::text from doc_poz where nr_doc = 'V1'")
+              db().scalar("select sum(o_doc_poz_val_tva(cant, pret, proc_tva))::numeric(20,4)::text from doc_poz where nr_doc = 'V1'")
                   .asString());
-    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3536");   // 57 + 6.3520 + 0.0016 (rounded per line)
+    EXPECT_EQ(headFci("V1", "val_mon_tva"), "63.3500");   // 57 + 6.35 + 0.00 (rounded per line to the cent)
     // a second extraction is refused with the date it was done
     const QString again = call("o_extragere_tva", "V1");
     EXPECT_TRUE(again.startsWith("TVA extras deja la data ")) << again.toStdString();
@@ -396,7 +402,7 @@ TEST_F(InvoiceDbTest, DiscountAndRebateLinesAreReplacedNotAdded) {
     EXPECT_EQ(call("o_revenire_pret_initial", "D1"), "");
     EXPECT_EQ(lines("D1"), QStringList({"Fac A 2 100", "Fac A 1 33.33", "Fac B 3 12.345"}));
     EXPECT_EQ(headFci("D1", "proc_discount_aplicat"), "0.000000");
-    EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3650");
+    EXPECT_EQ(headFci("D1", "val_mon_marfa"), "270.3700");   // 200 + 33.33 + 37.035 (37.04)
 }
 
 // Every generator writes its lines alike: the rate's discount article (or
@@ -451,7 +457,7 @@ TEST_F(InvoiceDbTest, GroupDiscountLinesAndCurrencyIntoLei) {
     EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "");
     EXPECT_EQ(lines("E1"), QStringList({"Fac B 2 15.4225"}));
     EXPECT_EQ(headFci("E1", "moneda"), "Lei");
-    EXPECT_EQ(headFci("E1", "val_mon_marfa"), "30.8450");
+    EXPECT_EQ(headFci("E1", "val_mon_marfa"), "30.8400");   // 30.845: the half to the even cent
     EXPECT_EQ(call("o_doc_valuta_in_lei", "E1"), "Factura este deja in lei");
 }
 
@@ -807,8 +813,8 @@ TEST_F(InvoiceEditorTest, PriceMenuGuardsAndTheDiscountPanel) {
     w.modificarePret("Adaugare TVA in pret");
     EXPECT_EQ(lines("M1"), QStringList({"Fac A 1 17.99", "Fac A 2 4.5"}));
     w.CalcValFact();
-    // the check rounds each line to 2 decimals, the database keeps 4: 3.4181 of VAT shows as 3.42
-    EXPECT_EQ(w.dsCalcule().value("dif_tva_calc").asDecimal(), D("-0.0019"));
+    // the check and the database round each line alike (VAT 3.4181 -> 3.42): no difference
+    EXPECT_EQ(w.dsCalcule().value("dif_tva_calc").asDecimal(), D("0"));
     EXPECT_EQ(w.dsCalcule().value("dif_marfa_calc").asDecimal(), D("0"));
     // a partner with a policy is asked first; No stops
     invoice("M2", "Client Dealer");

@@ -306,15 +306,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tv
     const std::vector<Case> cases{
         // a lei invoice: the EUR rate of the invoice's date (5), not the contract's 4.9, kept on the header
         {"lei din EUR", "Lei", "1", "", "KE", {},
-         "EUR 5 ; 62.0875 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
+         "EUR 5 ; 62.09 ; Gen A 2 17.5 17.5 17.5, Gen B 3 6.25 6.25 6.25"},
         // a rate the header keeps already is used as it is
         {"curs_ref pus", "Lei", "1", "5.2", "KE", {},
-         "5.2 ; 64.571 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
+         "5.2 ; 64.58 ; Gen A 2 18.2 18.2 18.2, Gen B 3 6.5 6.5 6.5"},
         // the contract's currency: its prices; lei prices at the invoice's rate
-        {"EUR din EUR", "EUR", "5.1", "", "KE", {}, " ; 12.4175 ; Gen A 2 3.5 17.85 17.85, Gen B 3 1.25 6.375 6.375"},
+        {"EUR din EUR", "EUR", "5.1", "", "KE", {}, " ; 12.42 ; Gen A 2 3.5 17.85 17.85, Gen B 3 1.25 6.375 6.375"},
         // another currency: through lei (EUR 5 / USD 4.5), 4 decimals
         {"USD din EUR", "USD", "4.5", "", "KE", {},
-         "EUR 5 ; 13.7973 ; Gen A 2 3.8889 17.5 17.5, Gen B 3 1.3889 6.25 6.25"},
+         "EUR 5 ; 13.81 ; Gen A 2 3.8889 17.5 17.5, Gen B 3 1.3889 6.25 6.25"},
         // a lei contract on a currency invoice: at the invoice's rate, no lei price
         {"EUR din Lei", "EUR", "5", "", "KL", {}, " ; 4.76 ; Gen A 2 2 - -"},
         // no rate of the contract's currency on the invoice's date: refused, nothing written

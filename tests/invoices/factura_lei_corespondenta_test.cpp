@@ -80,7 +80,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     EXPECT_EQ(h.value(0, "tip_doc_fel").asString(), "Extern");
     EXPECT_EQ(h.value(0, "data_doc_baza").asDate(), day);
     EXPECT_EQ(h.value(0, "nr_doc_baza").asString(), "E1");
-    EXPECT_EQ(h.value(0, "val_mon").asDecimal(), Decimal::parse("161.6875"));   // 2 x 49.75 + 62.1875
+    EXPECT_EQ(h.value(0, "val_mon").asDecimal(), Decimal::parse("161.69"));   // 2 x 49.75 + 62.1875 (62.19)
     const Result l = db().exec("select articol, cant, pret, nr_doc_initial from doc_poz "
                                "where tip_doc = 'FactCI' and nr_doc = 'L-1' order by scv");
     ASSERT_EQ(l.rowCount(), 2);

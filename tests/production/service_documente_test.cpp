@@ -184,7 +184,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     EXPECT_EQ(scalar("select partener || ' ' || val_mon_marfa || ' ' || val_mon_tva from doc where tip_doc = 'FactCI' "
                      "and nr_doc = :f",
                      {{"f", fact}}),
-              "IONESCU MARIA 163.0000 34.2300");
+              "IONESCU MARIA 163.0000 34.2400");   // VAT 20.055 -> 20.06 and 14.175 -> 14.18, each line to the cent
     // a second invoice of the same line is not made; the answer says which exists
     ASSERT_TRUE(w.runMenuItem("Emitere Factura"));
     EXPECT_TRUE(dialogs.messages.contains("Pozitia 1 are deja factura " + fact + " din " + today.toString("dd.MM.yyyy")));

@@ -2,17 +2,23 @@
 // Checks of a national e-invoice (UBL 2.1, CIUS-RO) for the tests:
 // - the schema check of libxml2 against the OASIS UBL 2.1 schemas;
 // - the business rules the generator can break, written from the asserts of
-//   the published Schematron (rule set 1.0.9): the Schematron itself needs an
-//   XSLT 2 processor, which this build does not have, so each rule below is
-//   the assert's condition evaluated over the document with libxml2's XPath
-//   and exact decimals. The code lists (units, countries, currencies) are
-//   read from the Schematron's own code-list asserts.
+//   the published Schematron (rule set 1.0.9), each the assert's condition
+//   evaluated over the document with libxml2's XPath and exact decimals
+//   (fast, for every document of the tests). The code lists (units,
+//   countries, currencies) are read from the Schematron's own code-list
+//   asserts;
+// - the published rules themselves, compiled to XSLT 2 and run by Saxon-HE
+//   over a folder of documents at once (a few seconds a run).
 //
 // Needs the reference material: QIR_EINVOICE_DIR (compile definition) is the
 // folder with ubl-2.1/ and ro16931-ubl-1.0.9/.
 #include "core/Decimal.h"
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
@@ -414,6 +420,63 @@ inline QStringList brokenRules(const QByteArray& xml) {
     QStringList out;
     for (const Rule& r : rules())
         if (!r.holds(d)) out << QString::fromLatin1(r.id);
+    return out;
+}
+
+// --- the official rules, run by an XSLT 2 processor ---------------------------------
+
+// The published rule set compiled to XSLT 2, run by Saxon-HE (Debian's
+// default-jre-headless and libsaxonhe-java, installed by scripts/setup.sh)
+// once over a folder of documents: for each document (by its name in
+// `documents`), the fatal rules it breaks as "ID: text" (empty: it passes
+// them all). A document without its report, or a processor that cannot be
+// run, is reported under the name "saxon".
+inline QMap<QString, QStringList> officialFatalRules(const QMap<QString, QByteArray>& documents) {
+    QMap<QString, QStringList> out;
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in")), svrl = dir.filePath(QStringLiteral("svrl"));
+    QDir().mkpath(in);
+    QDir().mkpath(svrl);
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        QFile f(QDir(in).filePath(it.key()));
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size()) {
+            out[QStringLiteral("saxon")] << QStringLiteral("cannot write ") + f.fileName();
+            return out;
+        }
+    }
+    QProcess java;
+    java.setProcessChannelMode(QProcess::MergedChannels);
+    java.start(QStringLiteral("java"),
+               {QStringLiteral("-cp"), QStringLiteral("/usr/share/java/Saxon-HE.jar"), QStringLiteral("net.sf.saxon.Transform"),
+                QStringLiteral("-s:") + in,
+                QStringLiteral("-xsl:") + referenceDir() +
+                    QStringLiteral("/ro16931-ubl-1.0.9/EN16931-CIUS_RO-UBL-validation.xslt"),
+                QStringLiteral("-o:") + svrl});
+    if (!java.waitForFinished(300000) || java.exitStatus() != QProcess::NormalExit || java.exitCode() != 0) {
+        out[QStringLiteral("saxon")] << QStringLiteral("Saxon failed: ") + QString::fromLocal8Bit(java.readAll());
+        return out;
+    }
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        QFile f(QDir(svrl).filePath(it.key()));
+        if (!f.open(QIODevice::ReadOnly)) {
+            out[QStringLiteral("saxon")] << QStringLiteral("no report for ") + it.key();
+            continue;
+        }
+        QStringList& broken = out[it.key()];
+        QXmlStreamReader r(&f);
+        QString id;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("failed-assert") &&
+                r.attributes().value(QStringLiteral("flag")) == QLatin1String("fatal"))
+                id = r.attributes().value(QStringLiteral("id")).toString();
+            else if (r.isStartElement() && r.name() == QLatin1String("text") && !id.isEmpty())
+                broken << id + QStringLiteral(": ") + r.readElementText().simplified();
+            else if (r.isEndElement() && r.name() == QLatin1String("failed-assert"))
+                id.clear();
+        }
+        if (r.hasError()) broken << QStringLiteral("unreadable report: ") + r.errorString();
+    }
     return out;
 }
 
