@@ -76,8 +76,8 @@ public:
     // Whether the warehouse is a point of sale (magazie.da_nu_pos).
     bool pointOfSale(const QString& magazie);
 
-    // Steps of other areas that a stock flow ends with (production-note prices,
-    // reservations, the older offer's marked-up receipt in a point of sale).
+    // Steps of other areas that a stock flow ends with (reservations, the
+    // older offer's marked-up receipt in a point of sale).
     // Until they exist every one of them is refused here, before anything is
     // written.
     static void requireFollowUp(const QString& step);
