@@ -59,6 +59,28 @@ end $$;
 create trigger structura_stamp before insert or update on structura
   for each row execute function structura_stamp();
 
+-- A component line consumes a positive quantity of another article: a
+-- quantity of 0 or below, or the product as its own component, would turn
+-- the consumption into an entry (a negative voucher line puts goods into
+-- stock). Refused on every write, whichever window or import makes it.
+create or replace function structura_verif() returns trigger
+language plpgsql as $$
+begin
+  if new.articol_component = new.produs then
+    raise exception using errcode = 'QR001',
+      message = format('Produsul %s nu poate fi propria componenta', new.produs);
+  end if;
+  if new.cant is null or new.cant <= 0 then
+    raise exception using errcode = 'QR001',
+      message = format('Cantitatea componentei %s a produsului %s trebuie sa fie mai mare decat 0 (%s)',
+                       new.articol_component, new.produs, coalesce(trim_scale(new.cant)::text, 'necompletata')),
+      hint = 'Completati o cantitate pozitiva';
+  end if;
+  return new;
+end $$;
+create trigger structura_verif before insert or update on structura
+  for each row execute function structura_verif();
+
 -- Copies the structure of psursa onto pdestinatie: the destination becomes a
 -- product (with its article's unit) when it is not one yet, and receives every
 -- line of the source, numbered as in the source. A destination that already

@@ -25,16 +25,22 @@ create table doc_necesar_produse (
 -- they are), the stockable leaves summed per article, one line per article in
 -- article order. Operations and other non-stockable articles are not
 -- materials and get no line. Refused when the document has lines already,
--- has no products, or a product has no quantity, no structure or a loop.
+-- has no products, or a product has no quantity, no structure or a loop,
+-- and when the document is cancelled or lies in a locked period. The header
+-- is locked first: a second call waits and then finds the lines.
 create function o_productie_calcul_necesar(vdata_doc date, vtip_doc text, vnr_doc text, vemitent text)
 returns boolean
 language plpgsql set jit = off as $$
 declare
+  d doc;
   r record;
 begin
-  if not exists (select from doc where data_doc = vdata_doc and tip_doc = vtip_doc and nr_doc = vnr_doc) then
-    raise exception using errcode = 'QR001',
-      message = format('Documentul %s %s din %s nu exista.', vtip_doc, vnr_doc, to_char(vdata_doc, 'DD.MM.YYYY'));
+  d := o_doc_antet(vdata_doc, vtip_doc, vnr_doc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  if o_stoc_perioada_blocata(d.data_doc, d.tip_doc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   if exists (select from doc_poz where data_doc = vdata_doc and tip_doc = vtip_doc and nr_doc = vnr_doc) then
     raise exception using errcode = 'QR001', message = 'S-a generat deja Necesarul';
@@ -88,10 +94,16 @@ begin
   if coalesce(btrim(mag), '') = '' then
     raise exception using errcode = 'QR001', message = 'Magazia destinatie necompletata, nu se genereaza NIR';
   end if;
-  select * into s from doc d where d.data_doc = $7 and d.tip_doc = $8 and d.nr_doc = $9;
+  select * into s from doc d where d.data_doc = $7 and d.tip_doc = $8 and d.nr_doc = $9 for update;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Documentul sursa %s %s din %s nu exista.', $8, $9, to_char($7, 'DD.MM.YYYY'));
+  end if;
+  if s.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  if o_stoc_perioada_blocata($1, 'NIR') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   if coalesce(btrim($3), '') <> '' and exists (select from doc d where d.data_doc = $1 and d.tip_doc = $2
                                                   and d.nr_doc = $3) then
@@ -238,7 +250,10 @@ end $$;
 -- reservation warehouse, per article the quantity received by the operated
 -- reservation receipts less what earlier vouchers of the document took.
 -- The voucher is not operated (the voucher editor operates it). Refused when
--- the document is not reserved, the key exists, or nothing is left.
+-- the document is cancelled or not reserved, the voucher's date lies in a
+-- locked period, the key exists, or nothing is left. The needs document is
+-- locked before what is left is read: a second generation waits for the
+-- first and then finds nothing left.
 create function o_productie_gen_bc_din_necesar(pdata_doc date, ptip_doc text, pnr_doc text, pdata_docbc date,
                                                ptip_docbc text, pnr_docbc text, pemitent text)
 returns boolean
@@ -247,7 +262,13 @@ declare
   d doc;
   vnr varchar;
 begin
-  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  d := o_doc_antet(pdata_doc, ptip_doc, pnr_doc, true);
+  if d.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Document anulat, nu se opereaza in stoc';
+  end if;
+  if o_stoc_perioada_blocata(pdata_docbc, ptip_docbc) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
   if coalesce(btrim(pnr_docbc), '') <> '' and exists (select from doc x where x.data_doc = pdata_docbc
                                                          and x.tip_doc = ptip_docbc and x.nr_doc = pnr_docbc) then
     raise exception using errcode = 'QR001',

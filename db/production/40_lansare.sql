@@ -74,7 +74,9 @@ end $$;
 -- and warehouse, on the line's internal order. The vouchers are dated arg4,
 -- numbered by the database, carry the launch time in data_expediere, and are
 -- operated in stock at once (a shortage refuses the whole launch); the lines
--- are stamped. Returns the vouchers issued.
+-- are stamped. Returns the vouchers issued. A shortage names the warehouse,
+-- the material and the products that need it (the vouchers are rolled back,
+-- so their line numbers would mean nothing to the operator).
 create function o_productie_lansare(arg1 timestamp, arg2 text, arg3 boolean, arg4 date)
 returns table (data_doc date, tip_doc varchar, nr_doc varchar)
 language plpgsql set jit = off as $$
@@ -95,6 +97,9 @@ begin
   if not exists (select from lans_prod lp where lp.data_lansare = vdata and lp.data_emitere_bon is null) then
     raise exception using errcode = 'QR001', message = 'Toate produsele sunt lansate in productie!';
   end if;
+  if o_stoc_perioada_blocata(arg4, 'BC') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
   select e.magazie_sursa_default, e.eu_punct_lucru into vmag_emitent, vpl from emitent e where e.emitent = arg2;
   select lp.scv, lp.produs into r from lans_prod lp
    where lp.data_lansare = vdata and lp.data_emitere_bon is null and coalesce(lp.cant_lans, 0) <= 0
@@ -104,10 +109,11 @@ begin
       message = format('Cantitate necompletata la produsul %s (pozitia %s)', r.produs, r.scv);
   end if;
   create temp table if not exists tmp_lans_mat (scv integer, com_int varchar, articol varchar, um varchar,
-                                                magazie varchar, cant numeric) on commit drop;
+                                                magazie varchar, cant numeric, produs varchar) on commit drop;
   delete from tmp_lans_mat;
   insert into tmp_lans_mat
-  select lp.scv, lp.com_int, m.articol, a.um, coalesce(a.magazie_implicita_lansare, vmag_emitent), m.cantitate
+  select lp.scv, lp.com_int, m.articol, a.um, coalesce(a.magazie_implicita_lansare, vmag_emitent), m.cantitate,
+         lp.produs
     from lans_prod lp
     cross join lateral o_productie_materiale(lp.produs, lp.cant_lans, true) m
     join articol a on a.articol = m.articol
@@ -136,6 +142,28 @@ begin
       from tmp_lans_mat t
      where t.magazie = g.magazie and (arg3 or t.scv = g.scv)
      group by t.articol, t.um, t.com_int;
+    -- the lots locked as the discharge locks them, then every material
+    -- checked against what its warehouse holds
+    perform o_stoc_blocheaza_loturi(arg4, 'BC', vnr);
+    select x.articol, x.cant, x.sold, x.produse, x.nr_produse into r
+      from (select t.articol, sum(t.cant) as cant,
+                   string_agg(distinct t.produs, ', ' order by t.produs) as produse,
+                   count(distinct t.produs) as nr_produse,
+                   (select coalesce(sum(l.cant_sold), 0)
+                      from o_stoc_loturi(t.articol, array(select o_stoc_magazii(g.magazie))) l
+                     where l.cant_sold > 0) as sold
+              from tmp_lans_mat t
+             where t.magazie = g.magazie and (arg3 or t.scv = g.scv)
+             group by t.articol) x
+     where x.cant > x.sold
+     order by x.articol limit 1;
+    if found then
+      raise exception using errcode = 'QR001',
+        message = format('Stoc insuficient in magazia %s pentru materialul %s (%s %s): necesar %s, in stoc %s',
+                         g.magazie, r.articol, case when r.nr_produse > 1 then 'produsele' else 'produsul' end,
+                         r.produse, trim_scale(r.cant), trim_scale(r.sold)),
+        detail = format('Lansarea din %s', to_char(vdata, 'DD.MM.YYYY HH24:MI:SS'));
+    end if;
     perform o_stoc_scad(arg4, 'BC', vnr);
     insert into tmp_lans_bc values (arg4, 'BC', vnr);
   end loop;
@@ -168,6 +196,9 @@ begin
   end if;
   if not exists (select from lans_prod lp where lp.data_lansare = l.data_lansare) then
     raise exception using errcode = 'QR001', message = 'Lansarea nu are produse';
+  end if;
+  if o_stoc_perioada_blocata(pdata_np, 'NP') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   select coalesce(e.magazie_dest_default, e.magazie_sursa_default) into vmag from emitent e where e.emitent = pemitent;
   if vmag is null then

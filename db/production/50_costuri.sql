@@ -319,3 +319,63 @@ begin
   get diagnostics n = row_count;
   return query select n;
 end $$;
+
+-- "Actualizare preturi pe NP": the handover-note lines a voucher consumed
+-- for (its lines' origin data_doc_initial .. scv_initial on a note "NP") are
+-- priced at what the operated vouchers of that kind took for them, per unit
+-- of the note line: the takes at their lots' prices (a lot made by a return
+-- at its own price), divided by the note line's quantity. Every operated
+-- voucher of a note line counts, so a second run (or a run from another
+-- voucher of the same note) gives the same prices. Nothing happens for a
+-- voucher that is not operated; notes already operated in stock (their lots
+-- carry their price), cancelled or in a locked period keep their prices.
+-- The notes are locked before the voucher is read (source first). Returns
+-- the number of note lines priced.
+create function o_productie_upd_pret_np(pdata_doc date, ptip_doc text, pnr_doc text)
+returns integer
+language plpgsql as $$
+declare
+  b doc;
+  n integer;
+begin
+  perform 1 from doc d
+   where (d.data_doc, d.tip_doc, d.nr_doc) in
+         (select p.data_doc_initial, p.tip_doc_initial, p.nr_doc_initial from doc_poz p
+           where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.tip_doc_initial = 'NP')
+   order by d.data_doc, d.tip_doc, d.nr_doc
+     for update;
+  b := o_doc_antet(pdata_doc, ptip_doc, pnr_doc);
+  if b.data_stoc is null then
+    return 0;
+  end if;
+  with linii as (
+    select distinct p.data_doc_initial as data_doc, p.tip_doc_initial as tip_doc, p.nr_doc_initial as nr_doc,
+           p.scv_initial as scv
+      from doc_poz p
+     where p.data_doc = pdata_doc and p.tip_doc = ptip_doc and p.nr_doc = pnr_doc and p.tip_doc_initial = 'NP'
+  ), cost as (
+    select l.data_doc, l.tip_doc, l.nr_doc, l.scv, sum(x.cant * coalesce(own.pret_lot, i.pret, 0)) as val
+      from linii l
+      join doc_poz q on q.data_doc_initial = l.data_doc and q.tip_doc_initial = l.tip_doc
+                    and q.nr_doc_initial = l.nr_doc and q.scv_initial = l.scv and q.tip_doc = ptip_doc
+      join doc v on v.data_doc = q.data_doc and v.tip_doc = q.tip_doc and v.nr_doc = q.nr_doc
+                and v.data_stoc is not null
+      join doc_poz_stoc x on x.data_doc_e = q.data_doc and x.tip_doc_e = q.tip_doc and x.nr_doc_e = q.nr_doc
+                         and x.scv_e = q.scv
+      join doc_poz i on i.data_doc = x.data_doc_i and i.tip_doc = x.tip_doc_i and i.nr_doc = x.nr_doc_i
+                    and i.scv = x.scv_i
+      left join doc_poz_stoc own on (own.data_doc_e, own.tip_doc_e, own.nr_doc_e, own.scv_e)
+                                    = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
+                                and (own.data_doc_i, own.tip_doc_i, own.nr_doc_i, own.scv_i)
+                                    = (x.data_doc_i, x.tip_doc_i, x.nr_doc_i, x.scv_i)
+     group by l.data_doc, l.tip_doc, l.nr_doc, l.scv
+  )
+  update doc_poz p set pret = round(c.val / p.cant, 6)
+    from cost c, doc d
+   where (p.data_doc, p.tip_doc, p.nr_doc, p.scv) = (c.data_doc, c.tip_doc, c.nr_doc, c.scv)
+     and (d.data_doc, d.tip_doc, d.nr_doc) = (p.data_doc, p.tip_doc, p.nr_doc)
+     and d.data_stoc is null and d.data_anulare is null and not o_stoc_perioada_blocata(d.data_doc, d.tip_doc)
+     and coalesce(p.cant, 0) > 0;
+  get diagnostics n = row_count;
+  return n;
+end $$;

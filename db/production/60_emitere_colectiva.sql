@@ -58,6 +58,9 @@ begin
     raise exception using errcode = 'QR001',
       message = format('Nu exista lansari fara bon emis pentru data %s', to_char(vdata, 'DD.MM.YYYY'));
   end if;
+  if o_stoc_perioada_blocata(vdata, ptip) then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
   select * into e from emitent x where x.emitent = pemitent;
   if e.magazie_sursa_default is null then
     raise exception using errcode = 'QR001', message = 'Completati magazie_sursa_default pentru emitent';
@@ -112,7 +115,10 @@ language sql as $$ select * from o_productie_lansare_cumulat_loc($1, $2, 'BT') $
 -- for its quantity, cumulated per material, from the issuer's default source
 -- warehouse; dated that day, numbered by the database and operated. The
 -- notes it used (and only those) get the voucher as their base document.
--- Refused when the day has no such note, or a product has no structure.
+-- Only operated, not cancelled notes count, and never the note of a launch
+-- (data_expediere = its launch time): the launch's own vouchers consumed its
+-- materials already. Refused when the day has no such note, or a product has
+-- no structure.
 create function o_productie_lansare_bc_din_np(pdata_lansare timestamp, pemitent text)
 returns table (vnr_bc text)
 language plpgsql set jit = off as $$
@@ -124,20 +130,30 @@ declare
   vnr varchar;
   r record;
 begin
-  perform 1 from doc d where d.tip_doc = 'NP' and d.data_doc = vdata and d.data_doc_baza is null
-   order by d.nr_doc for update;
+  create temp table if not exists tmp_np_bc (data_doc date, tip_doc varchar, nr_doc varchar) on commit drop;
+  delete from tmp_np_bc;
+  -- the day's notes, locked: a second call waits and then finds them linked
+  insert into tmp_np_bc
+  select x.data_doc, x.tip_doc, x.nr_doc
+    from (select d.data_doc, d.tip_doc, d.nr_doc from doc d
+           where d.tip_doc = 'NP' and d.data_doc = vdata and d.data_doc_baza is null
+             and d.data_stoc is not null and d.data_anulare is null
+             and not exists (select from lans l where l.data_lansare = d.data_expediere)
+           order by d.nr_doc for update) x;
   if not found then
     raise exception using errcode = 'QR001',
       message = format('Nu exista note de predare fara bon de consum in %s', to_char(vdata, 'DD.MM.YYYY'));
+  end if;
+  if o_stoc_perioada_blocata(vdata, 'BC') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   select e.magazie_sursa_default, e.eu_punct_lucru into vmag, vpl from emitent e where e.emitent = pemitent;
   if vmag is null then
     raise exception using errcode = 'QR001', message = 'Completati magazie_sursa_default pentru emitent';
   end if;
   select p.articol, p.nr_doc into r
-    from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-   where d.tip_doc = 'NP' and d.data_doc = vdata and d.data_doc_baza is null
-     and not exists (select from structura s where s.produs = p.articol)
+    from tmp_np_bc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
+   where not exists (select from structura s where s.produs = p.articol)
    order by p.nr_doc, p.scv limit 1;
   if found then
     raise exception using errcode = 'QR001',
@@ -152,8 +168,7 @@ begin
   select vdata, 'BC', vnr, row_number() over (order by x.articol), x.articol, a.um, x.cant
     from (select m.articol, sum(m.cantitate) as cant
             from (select p.articol as produs, sum(p.cant) as cant
-                    from doc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
-                   where d.tip_doc = 'NP' and d.data_doc = vdata and d.data_doc_baza is null
+                    from tmp_np_bc d join doc_poz p on (p.data_doc, p.tip_doc, p.nr_doc) = (d.data_doc, d.tip_doc, d.nr_doc)
                    group by p.articol) np
             cross join lateral o_productie_materiale(np.produs, np.cant, true) m
            group by m.articol) x
@@ -164,10 +179,10 @@ begin
   end if;
   perform o_stoc_scad(vdata, 'BC', vnr);
   update doc d set data_doc_baza = vdata, tip_doc_baza = 'BC', nr_doc_baza = vnr
-   where d.tip_doc = 'NP' and d.data_doc = vdata and d.data_doc_baza is null;
+    from tmp_np_bc t
+   where (d.data_doc, d.tip_doc, d.nr_doc) = (t.data_doc, t.tip_doc, t.nr_doc);
   insert into doc_creare (data_doc, tip_doc, nr_doc, data_doc_sursa, tip_doc_sursa, nr_doc_sursa)
-  select vdata, 'BC', vnr, d.data_doc, d.tip_doc, d.nr_doc
-    from doc d where (d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza) = (vdata, 'BC', vnr) and d.tip_doc = 'NP'
+  select vdata, 'BC', vnr, t.data_doc, t.tip_doc, t.nr_doc from tmp_np_bc t
   on conflict do nothing;
   return query select vnr::text;
 end $$;

@@ -188,6 +188,17 @@ begin
   if exists (select from tmp_import_componente t where t.articol is null) then
     raise exception using errcode = 'QR001', message = 'Aveti in selectie coduri de component inexistente in BD QIR !';
   end if;
+  select t.nr into r from tmp_import_componente t where t.articol = vprodus order by t.nr limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Linia %s: produsul nu poate fi propria componenta', r.nr);
+  end if;
+  select t.nr, t.cant into r from tmp_import_componente t where coalesce(t.cant, 0) <= 0 order by t.nr limit 1;
+  if found then
+    raise exception using errcode = 'QR001',
+      message = format('Linia %s: cantitatea componentei trebuie sa fie mai mare decat 0 (%s)', r.nr,
+                       coalesce(trim_scale(r.cant)::text, 'necompletata'));
+  end if;
   insert into produs (produs, um, loc, emitent) values (vprodus, vum, ploc, pemitent);
   insert into structura (produs, articol_component, um, cant, scv, emitent)
   select vprodus, t.articol, t.um, t.cant, row_number() over (order by t.nr), pemitent

@@ -134,6 +134,9 @@ begin
   if coalesce(btrim($3), '') = '' then
     raise exception using errcode = 'QR001', message = 'Magazie necompletata! Se refuza emiterea bonurilor!';
   end if;
+  if o_stoc_perioada_blocata($5, 'BC') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
+  end if;
   select * into o from obiect_urm_chelt x where x.nr_obiect = $1;
   insert into doc (data_doc, tip_doc, nr_doc, emitent, operator, magazie_sursa, moneda, curs, partener, nr_obiect,
                    loc, com_int, da_nu_contare, obs_txt)
@@ -158,6 +161,7 @@ end $$;
 -- spiral, each by date), dated data and numbered nrdoc (by the database when
 -- empty), to the device's client: per article what the reading billed at its
 -- price. The reading is marked with it. Returns the invoice's number.
+-- Refused when the invoice's date lies in a locked period.
 create function o_generare_factci_din_citire_contor(data date, nrdoc text, nrobiect text)
 returns text
 language plpgsql as $$
@@ -173,6 +177,9 @@ begin
   end if;
   if o.partener is null then
     raise exception using errcode = 'QR001', message = format('Aparatul %s nu are client', $3);
+  end if;
+  if o_stoc_perioada_blocata($1, 'FactCI') then
+    raise exception using errcode = 'QR001', message = 'Data document anterioara perioadei contabile!';
   end if;
   select * into c from obiect_urm_chelt_contor x
    where x.nr_obiect = $3 and x.data_doc_factci is null

@@ -10,6 +10,9 @@
 --  * changes the key (data_doc, tip_doc, nr_doc) or the warehouses
 --    (magazie_sursa, magazie_dest) of an operated header; renaming a kind
 --    (tip_doc.tip_doc, which renames its documents by cascade) is allowed;
+--  * cancels (sets doc.data_anulare on) an operated header: its takes would
+--    stay while what it was made from counts it as gone; the stock
+--    operation is cancelled first;
 --  * inserts or deletes a line of an operated document, or changes in one of
 --    its lines the article, the quantity, the warehouse, the lot, the expiry
 --    date, the origin (*_initial) or the line's key. A line's other columns
@@ -72,6 +75,9 @@ begin
   if o_stoc_perioada_blocata(new.data_doc, new.tip_doc) then
     perform o_stoc_garda_refuz(new, '');
   end if;
+  if old.data_anulare is null and new.data_anulare is not null then
+    perform o_stoc_garda_refuz(old, 'Document operat in stoc! Anulati operarea in stoc inainte de anularea documentului.');
+  end if;
   perform o_stoc_garda_refuz(old, 'Document operat in stoc! Anulati operarea in stoc inainte de modificare.');
   return new;
 end $$;
@@ -81,7 +87,8 @@ create trigger doc_stoc_garda before update on doc
   when ((old.data_stoc, old.da_nu_scazut_total_stoc) is distinct from (new.data_stoc, new.da_nu_scazut_total_stoc)
         or (old.data_stoc is not null
             and (old.data_doc, old.tip_doc, old.nr_doc, old.magazie_sursa, old.magazie_dest)
-                is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.magazie_sursa, new.magazie_dest)))
+                is distinct from (new.data_doc, new.tip_doc, new.nr_doc, new.magazie_sursa, new.magazie_dest))
+        or (old.data_stoc is not null and old.data_anulare is null and new.data_anulare is not null))
   execute function o_stoc_garda_doc();
 
 -- The header of a line, locked FOR KEY SHARE without waiting (see above).

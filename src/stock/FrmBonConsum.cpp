@@ -288,8 +288,8 @@ DocEditorSpec bcSpec() {
                              w.lines().asString(QStringLiteral("articol"))});
          }},
         {QStringLiteral("Actualizare preturi pe NP"), false, [](TDocEditorWindow& w) {
-             bc(w).updateNpPrices();
-             dialogs().message(QStringLiteral("OK"));
+             if (!w.hasDocument()) return;
+             dialogs().message(bc(w).updateNpPrices());
          }},
         {QStringLiteral("Import din Excel Bon"), false, [](TDocEditorWindow& w) { bc(w).importLines(); }},
         {QStringLiteral("Produse asociate"), false, [](TDocEditorWindow& w) {
@@ -355,11 +355,11 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
                    VoucherService(w.conn()).issuedOnComputer());
     };
     // "Operare Stoc" stamps the listing date even when the discharge failed
+    // then, after a discharge, the prices of the handover notes its lines came from
     h.afterDirect = [this](TDocEditorWindow&, bool ok) {
         stampListing(QDate::currentDate());
-        if (ok) updateNpPrices();
+        if (ok && StockService(&conn()).hasLinesFromHandoverNote(key())) dialogs().message(updateNpPrices());
     };
-    h.afterOffer = [this](TDocEditorWindow&) { updateNpPrices(); };
 
     // " BC (WebService) ": the report service's templates of the kind
     auto* box = new QGroupBox(QStringLiteral(" BC (WebService) "), this);
@@ -437,12 +437,10 @@ select doc_poz.data_doc, doc_poz.tip_doc, doc_poz.nr_doc, coalesce(doc_poz.com_i
     return true;
 }
 
-void TfrmBonConsum::updateNpPrices() {
-    // the production-note prices follow the voucher's lines that came from a
-    // production note; a voucher without such lines has nothing to update
-    for (int r = 0; r < lines().recordCount(); ++r)
-        if (lines().valueAt(r, QStringLiteral("tip_doc_initial")).asString() == QLatin1String("NP"))
-            StockService::requireFollowUp(QStringLiteral("Actualizare preturi pe NP"));
+QString TfrmBonConsum::updateNpPrices() {
+    // the production-note prices follow what the voucher's lines that came
+    // from a production note took from stock
+    return StockService(&conn()).updateNpPrices(key());
 }
 
 report::ReportData TfrmBonConsum::printData() {

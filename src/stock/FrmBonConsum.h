@@ -43,8 +43,9 @@ public:
     bool printDocumentLocal(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) override;
     void printWebService();
     void copyVoucher();
-    // "Actualizare preturi pe NP" for the lines that came from a production note.
-    void updateNpPrices();
+    // "Actualizare preturi pe NP" for the lines that came from a production
+    // note; the operator's text of what happened.
+    QString updateNpPrices();
     // "Import din Excel Bon": lines staged by the import window written by the
     // database into the voucher, which must have none yet.
     void importLines();

@@ -171,10 +171,6 @@ void TOfertaStocFIFO::requireFollowUpsAvailable(const DocumentKey& k) {
         StockService::requireFollowUp(QStringLiteral("o_rezervare_upd_nir"));
     if (m_v.reservations && k.tipDoc == QLatin1String("NecCom"))
         StockService::requireFollowUp(QStringLiteral("o_rezervare_nir_nou"));
-    if (!m_v.reservations && vFrmValue == QLatin1String("frmBonConsum")) {
-        // production-note prices of a voucher line coming from "NP"
-        if (m_svc.hasLinesFromHandoverNote(k)) StockService::requireFollowUp(QStringLiteral("o_productie_upd_pret_np"));
-    }
 }
 
 bool TOfertaStocFIFO::receiptWanted() {
@@ -206,6 +202,9 @@ void TOfertaStocFIFO::cxButton1Click() {
     if (m_v.priceCheck && (k.tipDoc == QLatin1String("FactCI") || k.tipDoc == QLatin1String("AVZ_C")))
         form<TfrmVerifScadStoc>().showWhenBelowStockPrice(k);
     if (!nir.isEmpty() && m_v.reservations) dialogs().message(QStringLiteral("S-a generat si operat NIR-ul ") + nir);
+    // a voucher's lines from production notes: the notes' prices follow what it took
+    if (!m_v.reservations && vFrmValue == QLatin1String("frmBonConsum") && m_svc.hasLinesFromHandoverNote(k))
+        dialogs().message(m_svc.updateNpPrices(k));
     done(QDialog::Accepted);
 }
 

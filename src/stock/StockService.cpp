@@ -28,6 +28,11 @@ QIR_SQL_STATEMENT("stock", "anul on behalf", kAnulFor, "o_stoc_scad_anul")
 const QString kLinesFromHandoverNote = QStringLiteral(
     "select 1 from doc_poz where data_doc = :d and tip_doc = :t and nr_doc = :n and tip_doc_initial = 'NP' limit 1");
 QIR_SQL_STATEMENT("stock", "linesFromHandoverNote", kLinesFromHandoverNote)
+const QString kUpdateNpPrices = QStringLiteral("select * from o_productie_upd_pret_np(:d, :t, :n)");
+QIR_SQL_STATEMENT("stock", "o_productie_upd_pret_np", kUpdateNpPrices, "o_productie_upd_pret_np")
+const QString kDocOperated = QStringLiteral(
+    "select data_stoc is not null from doc where data_doc = :d and tip_doc = :t and nr_doc = :n");
+QIR_SQL_STATEMENT("stock", "docOperated", kDocOperated)
 QIR_SQL_STATEMENT("stock", "o_stoc_scad_anul",
                   QStringLiteral("select * from o_stoc_scad_anul(:data_doc, :tip_doc, :nr_doc)"), "o_stoc_scad_anul")
 
@@ -126,6 +131,19 @@ void StockService::anul(const DocumentKey& k, const QString& emitent) {
 
 bool StockService::hasLinesFromHandoverNote(const DocumentKey& k) {
     return conn().exec(kLinesFromHandoverNote, {{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}}).rowCount() > 0;
+}
+
+QString StockService::updateNpPrices(const DocumentKey& k) {
+    if (!hasLinesFromHandoverNote(k))
+        return QStringLiteral("Bonul nu are pozitii din note de predare; nu s-a actualizat niciun pret pe NP");
+    const Params p{{"d", k.dataDoc}, {"t", k.tipDoc}, {"n", k.nrDoc}};
+    if (!conn().scalar(kDocOperated, p).asBool())
+        return QStringLiteral("Bonul nu este operat in stoc; preturile pe NP nu s-au actualizat");
+    const qint64 n = conn().scalar(kUpdateNpPrices, p).asInt64();
+    if (n == 0)
+        return QStringLiteral("Nu s-a actualizat niciun pret pe NP: notele de predare ale bonului sunt operate, "
+                              "anulate sau in perioada inchisa");
+    return QStringLiteral("S-au actualizat preturile pe NP la %1 pozitii").arg(n);
 }
 
 void StockService::generateFromScans(const QString& function, const DocumentKey& k, const Value& cantPlus) {

@@ -55,6 +55,10 @@ public:
     void anul(const DocumentKey& k, const QString& emitent);
     // Whether the document has lines that came from a production handover note.
     bool hasLinesFromHandoverNote(const DocumentKey& k);
+    // "Actualizare preturi pe NP" (o_productie_upd_pret_np): the handover-note
+    // lines an operated voucher consumed for are priced from what it took.
+    // The operator's text of what happened (lines priced, or why none).
+    QString updateNpPrices(const DocumentKey& k);
     // A generation from a document's mobile-terminal scans (o_stoc_scanare_*:
     // document key, then the quantity added when given).
     void generateFromScans(const QString& function, const DocumentKey& k, const Value& cantPlus);
@@ -72,8 +76,8 @@ public:
     // Whether the warehouse is a point of sale (magazie.da_nu_pos).
     bool pointOfSale(const QString& magazie);
 
-    // Steps of other areas that a stock flow ends with (production-note prices,
-    // reservations, the older offer's marked-up receipt in a point of sale).
+    // Steps of other areas that a stock flow ends with (reservations, the
+    // older offer's marked-up receipt in a point of sale).
     // Until they exist every one of them is refused here, before anything is
     // written.
     static void requireFollowUp(const QString& step);

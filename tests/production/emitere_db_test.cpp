@@ -11,6 +11,7 @@
 #include "core/Params.h"
 #include "core/Result.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 namespace qir::test {
@@ -144,6 +145,17 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
   ('2026-12-07', 'NP', 'N1', 1, 'P1', 'BUC', 2), ('2026-12-07', 'NP', 'N1', 2, 'P2', 'BUC', 1),
   ('2026-12-07', 'NP', 'N2', 1, 'P1', 'BUC', 1), ('2026-12-08', 'NP', 'N3', 1, 'P1', 'BUC', 7),
   ('2026-12-07', 'NP', 'N4', 1, 'P1', 'BUC', 9);
+select o_stoc_scad('2026-12-07', 'NP', 'N1'), o_stoc_scad('2026-12-07', 'NP', 'N2'), o_stoc_scad('2026-12-08', 'NP', 'N3');
+-- not counted: the note of a launch (its launch's vouchers consumed its materials), an
+-- unoperated note and a cancelled one
+insert into lans (data_lansare, data_pentru_care_se_lanseaza) values ('2026-12-07 06:00', '2026-12-07');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_expediere, data_anulare) values
+  ('2026-12-07', 'NP', 'N5', 'P', 'Lei', 1, '2026-12-07 06:00', null), ('2026-12-07', 'NP', 'N6', 'P', 'Lei', 1, null, null),
+  ('2026-12-07', 'NP', 'N7', 'P', 'Lei', 1, null, '2026-12-07');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
+  ('2026-12-07', 'NP', 'N5', 1, 'P1', 'BUC', 5), ('2026-12-07', 'NP', 'N6', 1, 'P1', 'BUC', 4),
+  ('2026-12-07', 'NP', 'N7', 1, 'P2', 'BUC', 6);
+select o_stoc_scad('2026-12-07', 'NP', 'N5');
 )");
     const QString nr = db().scalar("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07 00:00', 'QIR')").asString();
     ASSERT_FALSE(nr.isEmpty());
@@ -153,10 +165,65 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
               "M1/7;M2/1.5;SF/0.25");
     EXPECT_EQ(rows("select nr_doc, coalesce(nr_doc_baza, '-') = :n from doc where tip_doc = 'NP' order by 1",
                    Params{{"n", Value(nr)}}),
-              "N1/true;N2/true;N3/false;N4/false");
+              "N1/true;N2/true;N3/false;N4/false;N5/false;N6/false;N7/false");
     EXPECT_EQ(rows("select count(*) from doc_creare where tip_doc = 'BC' and nr_doc = :n", Params{{"n", Value(nr)}}), "2");
     EXPECT_EQ(refusal("select vnr_bc from o_productie_lansare_bc_din_np('2026-12-07', 'QIR')"),
               "Nu exista note de predare fara bon de consum in 07.12.2026");
+}
+
+// ----------------------------------------------------------------- structures
+
+// A component line consumes a positive quantity of another article. A
+// negative or zero quantity, or the product as its own component, would
+// make its vouchers put goods into stock: refused on every road that writes
+// a structure (the window's grid, the pasted structure), naming the line.
+TEST_F(EmitereDb, StructuresRefuseInvertedConsumptionOnEveryRoad) {
+    struct Case { const char* road; std::function<void()> write; const char* text; };
+    auto grid = [this](const char* sql) { return [this, sql] { db().execCommand(sql); }; };
+    auto pasted = [this](QList<production::PastedLine> lines) {
+        return [this, lines] {
+            production::stagePasted(db(), lines);
+            production::importPasted(db(), "QIR", "");
+        };
+    };
+    const Case cases[] = {
+        {"grid, negative", grid("insert into structura (produs, scv, articol_component, cant, um) "
+                                "values ('P1', 9, 'M2', -5, 'KG')"),
+         "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (-5)"},
+        {"grid, zero", grid("insert into structura (produs, scv, articol_component, cant, um) "
+                            "values ('P1', 9, 'M2', 0, 'KG')"),
+         "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (0)"},
+        {"grid, own component", grid("insert into structura (produs, scv, articol_component, cant, um) "
+                                     "values ('P1', 9, 'P1', 1, 'BUC')"),
+         "Produsul P1 nu poate fi propria componenta"},
+        {"grid, quantity edited", grid("update structura set cant = -0.5 where produs = 'P1' and scv = 2"),
+         "Cantitatea componentei M2 a produsului P1 trebuie sa fie mai mare decat 0 (-0.5)"},
+        {"grid, component edited", grid("update structura set articol_component = 'P2' where produs = 'P2' and scv = 1"),
+         "Produsul P2 nu poate fi propria componenta"},
+        {"pasted, negative", pasted({{"P3", "M-1", Decimal::parse("2")}, {"P3", "1002", Decimal::parse("-5")}}),
+         "Linia 2: cantitatea componentei trebuie sa fie mai mare decat 0 (-5)"},
+        {"pasted, zero", pasted({{"P3", "M-1", Decimal::parse("0")}}),
+         "Linia 1: cantitatea componentei trebuie sa fie mai mare decat 0 (0)"},
+        {"pasted, own component", pasted({{"P3", "M-1", Decimal::parse("1")}, {"P3", "P3", Decimal::parse("1")}}),
+         "Linia 2: produsul nu poate fi propria componenta"},
+    };
+    const QString before = rows("select produs, scv, articol_component, cant from structura order by 1, 2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        try {
+            Transaction t(db());
+            c.write();
+            t.commit();
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlState(), "QR001");
+            EXPECT_EQ(e.message().toStdString(), std::string(c.text));
+        }
+    }
+    EXPECT_EQ(rows("select produs, scv, articol_component, cant from structura order by 1, 2"), before);
+    EXPECT_EQ(rows("select count(*) from produs where produs = 'P3'"), "0");
+    // a positive quantity of another article passes
+    db().execCommand("insert into structura (produs, scv, articol_component, cant, um) values ('P1', 9, 'M2', 0.001, 'KG')");
 }
 
 // ----------------------------------------------------------------- matrix import
@@ -457,6 +524,27 @@ TEST_F(ContorDb, ReadingsVouchersAndInvoicesAsATable) {
                   .arg(rows("select nr_doc_bc from obiect_urm_chelt_contor where nr_spira = 'A' and data_citire = '2026-12-03'")));
     EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'B', '', 'QIR', '2026-12-04', '')"),
               "Magazie necompletata! Se refuza emiterea bonurilor!");
+}
+
+// A reading's invoice or voucher dated in a closed month is refused before
+// anything is written, with the stock functions' text; the reading stays open.
+TEST_F(ContorDb, ClosedMonthRefusesTheReadingsDocuments) {
+    db().execScript(R"(
+insert into obiect_urm_chelt_contor (nr_obiect, nr_spira, data_citire) values ('AP1', 'A', '2026-12-03');
+insert into obiect_urm_chelt_contor_det (nr_obiect, nr_spira, data_citire, scv, articol, contor, cant_proba, pret_vanz_lei)
+values ('AP1', 'A', '2026-12-03', 1, 'CAFEA', 10, 0, 2.5);
+insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-12-05')
+  on conflict (aplicatie) do update set data_co = excluded.data_co;
+)");
+    const QString docs = rows("select count(*) from doc");
+    EXPECT_EQ(refusal("select o_generare_factci_din_citire_contor('2026-12-04', '', 'AP1')"),
+              "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(refusal("select o_generare_bc_din_citire_contor('AP1', 'A', 'S', 'QIR', '2026-12-03', '')"),
+              "Data document anterioara perioadei contabile!");
+    EXPECT_EQ(rows("select count(*) from doc"), docs);
+    EXPECT_EQ(rows("select coalesce(nr_doc_bc, '-') || coalesce(nr_doc_factci, '-') from obiect_urm_chelt_contor"), "--");
+    // dated after the close, the invoice is issued
+    EXPECT_FALSE(db().scalar("select o_generare_factci_din_citire_contor('2026-12-06', '', 'AP1')").asString().isEmpty());
 }
 
 } // namespace

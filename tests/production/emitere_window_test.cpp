@@ -124,6 +124,7 @@ TEST_F(EmitereWindows, VoucherFromHandoverNotesAnnouncesItsNumber) {
     db().execScript(R"(
 insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-07', 'NP', 'WN1', 'P', 'Lei', 1);
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values ('2026-12-07', 'NP', 'WN1', 1, 'WP1', 'BUC', 4);
+select o_stoc_scad('2026-12-07', 'NP', 'WN1');
 )");
     TfrmEmitBCdinNP& w = form<TfrmEmitBCdinNP>();
     w.showForm();

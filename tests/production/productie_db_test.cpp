@@ -5,6 +5,7 @@
 #include "production/CostingService.h"
 #include "production/StructureService.h"
 #include "support/LedgerCheck.h"
+#include "support/SessionWait.h"
 #include "support/TestDb.h"
 #include "core/Connection.h"
 #include "core/Params.h"
@@ -229,6 +230,137 @@ TEST_F(ProductieDb, NeedsReservationVouchersAndCancellation) {
     EXPECT_EQ(stock("R", "M1"), "0");
     EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'NIR' and data_doc_baza is not null"), "0");
     EXPECT_EQ(scalar("select (data_stoc is null)::text from doc where nr_doc = 'N1'"), "true");
+}
+
+// A voucher from a needs document, the needs' lines, a launch's voucher and
+// handover note: none is written on a cancelled needs document or dated in
+// a closed month; the stock functions' texts.
+TEST_F(ProductieDb, ClosedMonthsAndCancelledNeedsIssueNothing) {
+    needs("N1", {{"P1", "2"}});
+    db().execCommand("select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'N1', 'QIR')");
+    reserve("N1", "R1");
+    needs("NC", {{"P1", "1"}});
+    db().execCommand("update doc set data_anulare = '2026-12-10' where nr_doc = 'NC'");
+    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) "
+                     "values ('2026-12-12 08:00:00', '2026-12-12', 'QIR')");
+    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
+                     "('2026-12-12 08:00:00', 1, 'P1', 1)");
+    db().execCommand("insert into aplicatie (aplicatie, data_co) values ('Contabilitate', '2026-12-10') "
+                     "on conflict (aplicatie) do update set data_co = excluded.data_co");
+    const QString docsBefore = scalar("select count(*) from doc");
+    struct Case { const char* sql; const char* text; };
+    const Case cases[] = {
+        {"select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-10', 'BC', 'B1', 'QIR')",
+         "Data document anterioara perioadei contabile!"},
+        {"select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'NC', 'QIR')",
+         "Document anulat, nu se opereaza in stoc"},
+        {"select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'NC', '2026-12-11', 'BC', 'B2', 'QIR')",
+         "Document anulat, nu se opereaza in stoc"},
+        {"select * from o_productie_lansare('2026-12-12 08:00:00', 'QIR', true, '2026-12-09')",
+         "Data document anterioara perioadei contabile!"},
+        {"select * from o_productie_genereaza_np('2026-12-12 08:00:00', 'QIR', '2026-12-09')",
+         "Data document anterioara perioadei contabile!"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal(c.sql).value_or("(accepted)"), c.text) << c.sql;
+    EXPECT_EQ(scalar("select count(*) from doc"), docsBefore);
+    EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'NC'"), "0");
+    EXPECT_EQ(scalar("select count(*) from lans where data_emitere_bon is not null"), "0");
+    // after the close the voucher is issued
+    EXPECT_EQ(scalar("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', 'B1', "
+                     "'QIR')"), "true");
+}
+
+// Two operators issue the voucher of one reserved needs document at once:
+// the second waits for the first (the needs document is locked before what
+// is left is read) and is then refused; one voucher, the reservation whole.
+TEST_F(ProductieDb, VoucherFromNeedsTwiceAtOnceGivesOneVoucherAndOneRefusal) {
+    needs("N1", {{"P1", "2"}});
+    db().execCommand("select o_productie_calcul_necesar('2026-12-10', 'NecCom', 'N1', 'QIR')");
+    reserve("N1", "R1");
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    holder->execCommand("begin");
+    holder->execCommand("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', "
+                        "'B1', 'QIR')");
+    SessionThread second([&] {
+        other->execCommand("select o_productie_gen_bc_din_necesar('2026-12-10', 'NecCom', 'N1', '2026-12-11', 'BC', "
+                           "'B2', 'QIR')");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    EXPECT_EQ(second.join().value_or("(accepted)"), "Nu mai exista cantitati rezervate de consumat");
+    EXPECT_EQ(scalar("select string_agg(nr_doc, ',') from doc where tip_doc = 'BC' and nr_doc_baza = 'N1'"), "B1");
+    EXPECT_EQ(lines("BC", "B1"), "M1=15;M2=1");
+    // what the voucher takes is what the reservation holds
+    EXPECT_FALSE(refusal("select o_stoc_scad('2026-12-11', 'BC', 'B1')"));
+    EXPECT_EQ(stock("R", "M1"), "0");
+    EXPECT_EQ(stock("R", "M2"), "0");
+}
+
+// A launch short of a material names the warehouse, the material and the
+// products that need it (the rolled-back vouchers' line numbers would mean
+// nothing), and issues nothing.
+TEST_F(ProductieDb, LaunchShortageNamesTheProductAndTheMaterial) {
+    db().execCommand("insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values "
+                     "('2026-12-12 08:00:00', '2026-12-12', 'QIR'), ('2026-12-12 09:00:00', '2026-12-12', 'QIR')");
+    db().execCommand("insert into lans_prod (data_lansare, scv, produs, cant_lans) values "
+                     "('2026-12-12 08:00:00', 1, 'P1', 1), ('2026-12-12 08:00:00', 2, 'P3', 1), "
+                     "('2026-12-12 09:00:00', 1, 'P1', 10), ('2026-12-12 09:00:00', 2, 'P2', 40)");
+    struct Case { const char* launch; bool collective; const char* text; };
+    const Case cases[] = {
+        // P3 needs 5 M3, 2 in stock
+        {"2026-12-12 08:00:00", true, "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
+        {"2026-12-12 08:00:00", false, "Stoc insuficient in magazia S pentru materialul M3 (produsul P3): necesar 5, in stoc 2"},
+        // 10 P1 need 75 M1 and 5 M2; 40 P2 need 30 M1 and 2.5 M2: M1 suffices for neither together
+        {"2026-12-12 09:00:00", true,
+         "Stoc insuficient in magazia S pentru materialul M1 (produsele P1, P2): necesar 105, in stoc 100"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(QString("select * from o_productie_lansare('%1', 'QIR', %2, '2026-12-12')")
+                              .arg(c.launch, c.collective ? "true" : "false")).value_or("(accepted)"),
+                  c.text) << c.launch << (c.collective ? " collective" : " individual");
+    EXPECT_EQ(scalar("select count(*) from doc where tip_doc = 'BC' and data_expediere is not null"), "0");
+    EXPECT_EQ(scalar("select count(*) from lans_prod where data_emitere_bon is not null"), "0");
+    EXPECT_EQ(stock("S", "M1"), "100");
+}
+
+// "Actualizare preturi pe NP": the note lines a voucher consumed for are
+// priced at what the operated vouchers took for them, per unit; again the
+// same; nothing for an unoperated voucher or an operated note.
+TEST_F(ProductieDb, NotePricesFollowWhatTheVouchersTook) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values
+  ('2026-12-15', 'NP', 'NP1', 'P', 'Lei', 1), ('2026-12-15', 'BC', 'B1', 'S', 'Lei', 1),
+  ('2026-12-15', 'BC', 'B2', 'S', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values
+  ('2026-12-15', 'NP', 'NP1', 1, 'P1', 'BUC', 2, 40), ('2026-12-15', 'NP', 'NP1', 2, 'P3', 'BUC', 1, 7);
+-- B1: the materials of 2 P1 (15 M1 x 2.5, 1 M2 x 8); B2: one more M3 x 3 for the note's P3
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, data_doc_initial, tip_doc_initial,
+                     nr_doc_initial, scv_initial) values
+  ('2026-12-15', 'BC', 'B1', 1, 'M1', 'BUC', 15, '2026-12-15', 'NP', 'NP1', 1),
+  ('2026-12-15', 'BC', 'B1', 2, 'M2', 'KG', 1, '2026-12-15', 'NP', 'NP1', 1),
+  ('2026-12-15', 'BC', 'B2', 1, 'M3', 'BUC', 2, '2026-12-15', 'NP', 'NP1', 2);
+)");
+    auto upd = [this](const char* nr) {
+        return scalar(QString("select * from o_productie_upd_pret_np('2026-12-15', 'BC', '%1')").arg(nr));
+    };
+    const QString prices = "articol, trim_scale(pret)";
+    EXPECT_EQ(upd("B1"), "0");   // not operated: nothing
+    EXPECT_EQ(lines("NP", "NP1", prices), "P1=40;P3=7");
+    db().execCommand("select o_stoc_scad('2026-12-15', 'BC', 'B1')");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(upd("B1"), "1");
+        EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=7");   // 45.5 / 2
+    }
+    // an operated note keeps its price
+    db().execCommand("select o_stoc_scad('2026-12-15', 'BC', 'B2')");
+    db().execCommand("select o_stoc_scad('2026-12-15', 'NP', 'NP1')");
+    EXPECT_EQ(upd("B2"), "0");
+    EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=7");
+    db().execCommand("select o_stoc_scad_anul('2026-12-15', 'NP', 'NP1')");
+    EXPECT_EQ(upd("B2"), "1");
+    EXPECT_EQ(lines("NP", "NP1", prices), "P1=22.75;P3=6");   // 2 x 3
 }
 
 TEST_F(ProductieDb, ShortStockReservesWhatExistsAndNothingRefuses) {

@@ -366,10 +366,19 @@ TEST_F(Structuri, CopyStructureFromTheChosenProductToTheCurrentOne) {
               before);
     EXPECT_EQ(scalar("select count(*) from structura").asInt(), 14);
 
+    // a destination among the source's components would be its own component: refused
+    try {
+        scalar("select o_productie_copiaza_produs('Circuit racire CR-1', 'Freon R600a 420 g', 'QIR')");
+        ADD_FAILURE() << "copied onto its own component";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "Produsul Freon R600a 420 g nu poate fi propria componenta");
+    }
+    EXPECT_EQ(scalar("select count(*) from produs where produs = 'Freon R600a 420 g'").asInt(), 0);
     // a destination that is not a product yet becomes one
-    EXPECT_EQ(scalar("select o_productie_copiaza_produs('Circuit racire CR-1', 'Freon R600a 420 g', 'QIR')").asString(),
+    EXPECT_EQ(scalar("select o_productie_copiaza_produs('Circuit racire CR-1', 'Compresor frigider 1/4 CP', 'QIR')")
+                  .asString(),
               "Au fost copiate 2 componente.");
-    EXPECT_EQ(scalar("select um || emitent from produs where produs = 'Freon R600a 420 g'").asString(), "BUCQIR");
+    EXPECT_EQ(scalar("select um || emitent from produs where produs = 'Compresor frigider 1/4 CP'").asString(), "BUCQIR");
 }
 
 TEST_F(Structuri, AnalysisListsEveryLineGroupedByProduct) {

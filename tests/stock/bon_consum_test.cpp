@@ -305,6 +305,39 @@ TEST_F(BonConsumTest, FailedDischargeStampsTheListingAndWritesNoTake)
     EXPECT_EQ(headerValue(k, "data_listare").left(10), QDate::currentDate().toString("yyyy-MM-dd"));
 }
 
+// A voucher made for a handover note: "Operare Stoc" prices the note's line
+// at what the voucher took per unit and says so (the discharge is never
+// reported as "nothing operated"); "Actualizare preturi pe NP" says what it
+// did, also when there is nothing to do.
+TEST_F(BonConsumTest, DischargePricesTheHandoverNoteAndSaysWhatHappened)
+{
+    receipt(d1, "R1", "S1", {{"A", "10", "2.5"}});
+    doc("NP", d2, "NP1", "S1", {{"B", "2", "40"}});
+    const DocumentKey k = doc("BC", d3, "BCN", "S1", {{"A", "3", "0", "NP1", 1, "NP", d2}});
+    ASSERT_TRUE(editor().openDocument({k.dataDoc, k.tipDoc, k.nrDoc}));
+    editor().runCommand("Operare Stoc");
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au actualizat preturile pe NP la 1 pozitii"}));
+    EXPECT_TRUE(operated(k));
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75");   // 3 x 2.5 / 2
+    dialogs.messages.clear();
+    EXPECT_TRUE(editor().runMenuItem("Actualizare preturi pe NP"));
+    EXPECT_EQ(dialogs.messages, QStringList({"S-au actualizat preturile pe NP la 1 pozitii"}));
+    // an unoperated voucher and one without note lines: nothing, and the reason
+    const struct { const char* nr; std::vector<Linie> linii; const char* text; } cases[] = {
+        {"BCU", {{"A", "1", "0", "NP1", 1, "NP", d2}}, "Bonul nu este operat in stoc; preturile pe NP nu s-au actualizat"},
+        {"BCX", {{"A", "1"}}, "Bonul nu are pozitii din note de predare; nu s-a actualizat niciun pret pe NP"},
+    };
+    for (const auto& c : cases) {
+        const DocumentKey v = doc("BC", d3, c.nr, "S1", c.linii);
+        ASSERT_TRUE(editor().openDocument({v.dataDoc, v.tipDoc, v.nrDoc}));
+        dialogs.messages.clear();
+        EXPECT_TRUE(editor().runMenuItem("Actualizare preturi pe NP"));
+        EXPECT_EQ(dialogs.messages, QStringList({c.text}));
+    }
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
+}
+
 // A period closed by the lock dates: the database refuses, nothing is taken.
 TEST_F(BonConsumTest, ClosedPeriodRefusesTheDischarge)
 {

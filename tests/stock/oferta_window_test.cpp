@@ -267,6 +267,26 @@ TEST_F(OfferWindowTest, FollowUpsOfLaterAreasAreRefusedBeforeWriting)
     EXPECT_TRUE(w.isVisible());
 }
 
+// The consumption voucher's offer on a voucher made for a handover note:
+// after Ok the note's line is priced at what was taken, never before (closing
+// without Ok changes no price), and the operator is told.
+TEST_F(OfferWindowTest, VoucherOfferPricesTheHandoverNoteAfterOk)
+{
+    receipt(d1, "R1", "S1", {{"A", "10", "2.5"}});
+    doc("NP", d2, "NP1", "S1", {{"B", "2", "40"}});
+    const DocumentKey bc = doc("BC", d3, "BCN", "S1", {{"A", "3", "0", "NP1", 1, "NP", d2}});
+    TfrmOfertaStocFIFO w;
+    w.offerDocument({bc, "S1", ""}, false, "frmBonConsum", [] {});
+    w.close();
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "40");
+    w.offerDocument({bc, "S1", ""}, false, "frmBonConsum", [] {});
+    EXPECT_TRUE(runGuarded([&] { w.cxButton1Click(); }));
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"S-a operat scaderea stocului ", "S-au actualizat preturile pe NP la 1 pozitii"}));
+    EXPECT_TRUE(operated(bc));
+    EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where nr_doc = 'NP1'"), "3.75");   // 3 x 2.5 / 2
+}
+
 TEST_F(OfferWindowTest, AvailabilityWindowRows)
 {
     receipt(d1, "R1", "S1A", {{"A", "3"}});

@@ -163,8 +163,11 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     const QString linii = "Document operat in stoc! Anulati operarea in stoc inainte de modificarea pozitiilor.";
     const QString antet = "Document operat in stoc! Anulati operarea in stoc inainte de modificare.";
     const QString stare = "Starea de stoc a documentului se schimba doar prin operarea in stoc sau anularea operarii";
+    const QString anulare = "Document operat in stoc! Anulati operarea in stoc inainte de anularea documentului.";
     struct Case { const char* what; const char* sql; QString message; };
     const Case cases[] = {
+        {"a taking document cancelled", "update doc set data_anulare = localtimestamp where nr_doc = 'F1'", anulare},
+        {"a receipt cancelled", "update doc set data_anulare = localtimestamp, obs_txt = 'x' where nr_doc = 'R1'", anulare},
         {"lot quantity below what was taken", "update doc_poz set cant = 1 where nr_doc = 'R1' and scv = 1", linii},
         {"lot quantity raised", "update doc_poz set cant = 50 where nr_doc = 'R1' and scv = 1", linii},
         {"article of a taking line", "update doc_poz set articol = 'B' where nr_doc = 'F1' and scv = 1", linii},
@@ -189,7 +192,8 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     };
     auto state = [&] {
         return scalar("select string_agg(concat_ws('|', d.nr_doc, d.data_doc, d.tip_doc, d.magazie_sursa, d.magazie_dest, "
-                      "d.data_stoc, d.da_nu_scazut_total_stoc, p.scv, p.articol, p.cant, p.lot, p.magazie, p.data_expirare), ';' "
+                      "d.data_stoc, d.da_nu_scazut_total_stoc, d.data_anulare, p.scv, p.articol, p.cant, p.lot, "
+                      "p.magazie, p.data_expirare), ';' "
                       "order by d.nr_doc, p.scv) from doc d join doc_poz p using (data_doc, tip_doc, nr_doc) "
                       "where d.nr_doc in ('R1', 'F1', 'U1')");
     };
@@ -214,6 +218,28 @@ TEST_F(StockTest, OperatedDocumentRefusesStockWrites)
     }
     EXPECT_EQ(state(), before);
     EXPECT_EQ(anul(f).value_or(""), "Operatiune refuzata! Data operarii anterioara perioadei contabile");
+}
+
+// A document is cancelled only once its stock operation is cancelled: an
+// operated note cancelled by its header field would keep its takes while its
+// order counts it as gone. Unoperated documents stay free to cancel.
+TEST_F(StockTest, CancellingAnOperatedDocumentWaitsForItsStockCancellation)
+{
+    receipt(d1, "R1", "S1", {{"A", "5"}});
+    DocumentKey f = doc("FactCI", d2, "F1", "S1", {{"A", "2"}});
+    doc("FactCI", d2, "U1", "S1", {{"A", "1"}});
+    ASSERT_FALSE(scad(f));
+    const QString cancel = "update doc set data_anulare = localtimestamp where nr_doc = '%1'";
+    EXPECT_EQ(refusal(db(), cancel.arg("F1")).value_or("(accepted)"),
+              "Document operat in stoc! Anulati operarea in stoc inainte de anularea documentului.");
+    EXPECT_EQ(scalar("select count(*) from doc where data_anulare is not null"), "0");
+    EXPECT_EQ(refusal(db(), cancel.arg("U1")), std::nullopt);
+    ASSERT_FALSE(anul(f));
+    EXPECT_EQ(refusal(db(), cancel.arg("F1")), std::nullopt);
+    EXPECT_EQ(takes(f, 1), QStringList());
+    EXPECT_EQ(scalar("select trim_scale(sum(cant_sold))::text from view_stoc_lot where nr_doc = 'R1'"), "5");
+    // a cancelled document is not operated again
+    EXPECT_EQ(scad(f).value_or("(operated)"), "Document anulat, nu se opereaza in stoc");
 }
 
 // The guard looks at a statement's lines together: a statement over several
