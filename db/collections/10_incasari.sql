@@ -15,7 +15,8 @@
 --   QR001 'Factura nu exista!'                                    the invoice is gone
 --   QR002 'Valoarea incasarii trebuie sa fie mai mare decat zero!' amount of zero or below
 --   QR003 'Data incasarii nu poate fi mai mica decat data Contabilitatii!'  closed period
---   QR004 'Valoare incasare mai mare decat restul de incasat!'    over the rest
+--   QR004 'Valoare incasare mai mare decat restul de incasat!'    over the rest (card and vouchers
+--                                                                 may be let past it)
 --   QR005 'Nu aveti completat cursul BNR!'                        currency document without a rate
 --   QR006 'Documentul financiar este repartizat pe facturi si nu se poate modifica!'
 --   QR007 'Documentul financiar nu exista!'
@@ -78,11 +79,15 @@ $$;
 -- reverse-charge invoice may still be collected); pcu_previz false leaves
 -- the foreseen collections out of it (the settlement through a debtor).
 -- The amount is compared rounded to 2 decimals (half to even), as the
--- windows compare it. Returns the rest after the collection.
+-- windows compare it. Card payments, gift vouchers, meal tickets and
+-- vouchers may be taken for more than the rest when ppeste_rest says so
+-- (the client paid with what he had: the invoice is then collected past its
+-- total); cash, promissory notes and cheques never. Returns the rest after
+-- the collection.
 create function o_incas_repartizeaza(pdata_doc_fin date, ptip_doc_fin text, pnr_doc_fin text,
                                      pdata_doc_com date, ptip_doc_com text, pnr_doc_com text,
                                      pval_fin numeric, pval_com numeric, pdata_repartizare date,
-                                     pcu_previz boolean default true)
+                                     pcu_previz boolean default true, ppeste_rest boolean default false)
 returns numeric
 language plpgsql as $$
 declare
@@ -118,7 +123,12 @@ begin
   end if;
   vrest := o_incas_rest(d.tip_doc_fel, d.val_mon, d.val_mon_tva, d.val_mon_inc, d.val_mon_inc_previz, d.val_mon_pl,
                         d.val_mon_dimin_negru, d.val_mon_dimin_rosu, pcu_previz, false);
-  if o_round_half_even(pval_com, 2) > abs(vrest) or (d.val_mon >= 0) <> (vrest >= 0) then
+  if ppeste_rest and ptip_doc_fin in ('CardINC', 'B_Cadou', 'B_Masa', 'VOU_INC') then
+    if d.val_mon < 0 then
+      raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
+        detail = format('plata pe o factura negativa: rest %s, incasare %s', vrest, pval_com);
+    end if;
+  elsif o_round_half_even(pval_com, 2) > abs(vrest) or (d.val_mon >= 0) <> (vrest >= 0) then
     raise exception using errcode = 'QR004', message = 'Valoare incasare mai mare decat restul de incasat!',
       detail = format('rest %s, incasare %s', vrest, pval_com);
   end if;

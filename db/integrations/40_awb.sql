@@ -170,6 +170,20 @@ begin
    where t.selectat;
 end $$;
 
+-- What the selected lines cost in stock (the declared value of a Fan
+-- Courier note): the quantities they took from their lots at the price of
+-- the receipt line of each lot (a returned lot at its own price), rounded to
+-- 2 decimals; 0 for lines that took nothing from stock.
+create or replace function o_awb_cost_selectie()
+returns numeric language plpgsql stable as $$
+begin
+  return (select round(coalesce(sum(s.cant * coalesce(s.pret_lot, i.pret, 0)), 0), 2)
+            from temp_awb_select_pozdoc t
+            join doc_poz_stoc s on (s.data_doc_e, s.tip_doc_e, s.nr_doc_e, s.scv_e) = (t.data_doc, t.tip_doc, t.nr_doc, t.scv)
+            left join doc_poz i on (i.data_doc, i.tip_doc, i.nr_doc, i.scv) = (s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)
+           where t.selectat);
+end $$;
+
 -- Records an issued note and marks the selected lines with it, in one
 -- statement's transaction.
 create or replace function o_awb_inregistreaza(pawb text, pfirma_curier text, pdata_doc date, ptip_doc text,
@@ -205,7 +219,8 @@ returns void language sql as $$
   delete from awb where firma_curier = pfirma_curier and awb = pawb;
 $$;
 
--- The request of a Fan Courier note (API version 2) as JSON.
+-- The request of a Fan Courier note (API version 2) as JSON; the two
+-- amounts (cash on delivery, declared value) with 2 decimals.
 create or replace function o_awb_fan_v2_genereaza(
   pclientid text, pservice text, pbank text, pbankaccount text, pparcel integer, penvelopes integer,
   pweight float8, pcod float8, pdeclaredvalue float8, ppayment text, prefund text, preturnpayment text,
@@ -219,7 +234,8 @@ language sql immutable as $$
       'info', json_build_object(
         'service', pservice, 'bank', pbank, 'bankAccount', pbankaccount, 'packages',
         json_build_object('parcel', pparcel, 'envelope', penvelopes),
-        'weight', pweight, 'cod', pcod, 'declaredValue', pdeclaredvalue, 'payment', ppayment,
+        'weight', pweight, 'cod', round(pcod::numeric, 2), 'declaredValue', round(pdeclaredvalue::numeric, 2),
+        'payment', ppayment,
         'refund', nullif(prefund, ''), 'returnPayment', preturnpayment, 'observation', pobservation,
         'content', pcontent, 'dimensions', json_build_object('length', plength, 'height', pheight, 'width', pwidth),
         'costCenter', pcostcenter,

@@ -3,6 +3,7 @@
 #include "app/DocRules.h"
 #include "app/SubKindPick.h"
 #include "app/WindowContracts.h"
+#include <memory>
 
 namespace qir {
 
@@ -41,6 +42,29 @@ DocPicker delegatePicker(const char* field, QList<DocCopy> copy) {
         const QString cls = QStringLiteral("TfrmDelegat");
         return DocPickSource{[cls, partener] { return contractOf<DelegatePickWindow>(cls).pickDelegate(partener); },
                              [cls](const QString& f) { return contractOf<DelegatePickWindow>(cls).pickedValue(f); }};
+    };
+    p.copy = std::move(copy);
+    return p;
+}
+
+DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy) {
+    DocPicker p;
+    p.part = DocPart::Header;
+    p.field = QString::fromLatin1(field);
+    QStringList from;
+    for (const DocCopy& c : copy) from << c.from;
+    p.source = [from](TDocEditorWindow&) {
+        // the list hands the chosen row's fields over at once (it is closed afterwards)
+        auto chosen = std::make_shared<std::optional<QList<Value>>>();
+        const QString cls = QStringLiteral("TfrmEmitenti");
+        return DocPickSource{[cls, from, chosen] {
+                                 *chosen = contractOf<CommissionAgentPickWindow>(cls).pickComisionar(from);
+                                 return chosen->has_value();
+                             },
+                             [from, chosen](const QString& f) {
+                                 const qsizetype i = from.indexOf(f);
+                                 return *chosen && i >= 0 && i < (*chosen)->size() ? (*chosen)->at(i) : Value();
+                             }};
     };
     p.copy = std::move(copy);
     return p;

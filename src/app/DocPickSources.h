@@ -32,6 +32,11 @@ DocPicker partnerArticlePicker(const QString& noPrices);
 // `copy` maps the list's fields to the document's.
 DocPicker delegatePicker(const char* field, QList<DocCopy> copy);
 
+// The header picker of the document's commission agent (`field`) from the
+// persons marked as commission agents (CommissionAgentPickWindow of
+// TfrmEmitenti); `copy` maps the list's fields to the document's.
+DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy);
+
 // The header picker of the document's sub-kind (tip_doc_fel) from the
 // sub-kinds of the editor's document kind (SubKindPickWindow of `list`).
 DocPicker subKindPicker(const char* list = "TfrmTipDocFel");

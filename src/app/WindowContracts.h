@@ -228,6 +228,17 @@ public:
     virtual Value pickedValue(const QString& field) = 0;
 };
 
+// --- the commission agents among the persons: TfrmEmitenti ------------------
+
+// The "Comisionar" pickers of the documents: the person list narrowed to the
+// commission agents (emitent.este_comisionar) for one pick; the list keeps
+// its own query afterwards, whatever the answer.
+class CommissionAgentPickWindow {
+public:
+    virtual ~CommissionAgentPickWindow() = default;
+    // The chosen agent's `fields` (in order) when the operator answered "Ok".
+    virtual std::optional<QList<Value>> pickComisionar(const QStringList& fields) = 0;
+};
 
 class DelegatePasswordCheck {
 public:

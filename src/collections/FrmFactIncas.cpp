@@ -410,7 +410,9 @@ void TfrmFactIncasCh_INC_pg::Genereaza() {
         c.checkCashCeiling = !older();   // the older window commits without asking
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
-        m_proposed = w.nrDoc;
+        // the box now holds a stored receipt's number, no longer a proposal:
+        // pressed again with the boxes unchanged, the same key is sent and refused
+        m_proposed.clear();
         written();
         dialogs().message(QStringLiteral("S-a generat chitanta!"));
     } catch (...) {
@@ -721,6 +723,7 @@ void TfrmFactIncasCard_pg::Genereaza() {
         c.valFin = v;
         c.valCom = vc;
         c.dataRepartizare = d;
+        c.pesteRest = true;   // the card payment as the terminal took it, also above the rest
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();
@@ -837,6 +840,7 @@ void TFactIncasBon::Genereaza() {
         c.valFin = v;
         c.valCom = v;
         c.dataRepartizare = d;
+        c.pesteRest = true;   // vouchers are taken at their face value, also above the rest
         const collections::Written w = collections::writeCollection(conn(), m_inv, c);
         nr->setText(w.nrDoc);
         written();

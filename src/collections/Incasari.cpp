@@ -17,7 +17,7 @@ const QString kSqlProposeNumber = QStringLiteral("select cast(vser_nr_doc as var
                                                  "from o_gen_calc_nr_doc(:tip_doc, :emitent, :magazie, :data_doc)");
 const QString kSqlBnrRate = QStringLiteral("select curs_bnr from curs where moneda = :moneda and data_curs = :data");
 const QString kSqlSettle = QStringLiteral("select o_incas_repartizeaza(:data_fin, :tip_fin, :nr_fin, :data_com, :tip_com, "
-                                          ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz)");
+                                          ":nr_com, :val_fin, :val_com, :data_rep, :cu_previz, :peste_rest)");
 const QString kSqlGuarantee = QStringLiteral(
     "update doc_fin set da_nu_garantie = true, data_scadenta_gar = :sc "
     "where data_doc_com = :data_com and tip_doc_com = :tip_com and nr_doc_com = :nr_com "
@@ -232,7 +232,8 @@ Written writeCollection(Connection& c, const Invoice& inv, const Collection& col
                        {QStringLiteral("val_fin"), col.valFin},
                        {QStringLiteral("val_com"), col.valCom},
                        {QStringLiteral("data_rep"), col.dataRepartizare},
-                       {QStringLiteral("cu_previz"), col.cuPreviz}})
+                       {QStringLiteral("cu_previz"), col.cuPreviz},
+                       {QStringLiteral("peste_rest"), col.pesteRest}})
                  .asDecimal();
     if (col.garantie)
         c.execCommand(kSqlGuarantee,

@@ -5,7 +5,8 @@
 // transaction, with the cash-ceiling question of the cash receipt.
 //
 // The database keeps the rules: the rest to collect (o_incas_rest_factura),
-// the settlement that refuses an amount over the rest, a closed period, a
+// the settlement that refuses an amount over the rest (a card payment or
+// vouchers may be let past it), a closed period, a
 // currency document without a rate (o_incas_repartizeaza, with the
 // invoice's row locked, so two operators collecting one invoice at once never
 // collect more than it asks), the number of a document inserted without one,
@@ -69,6 +70,9 @@ struct Collection {
     QDate dataRepartizare;
     bool cuPreviz = true;                      // false: the settlement's rest (no foreseen collections)
     bool checkCashCeiling = false;
+    // A card payment or vouchers taken as the client paid them, also for
+    // more than the rest (the database lets only these kinds past it).
+    bool pesteRest = false;
     // A regularisation kept as a guarantee retention, due on its date.
     bool garantie = false;
     QDate dataScadentaGar;

@@ -254,7 +254,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
         lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
         lists.header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
-        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
     if (!older) s.pickers += QList<DocPicker>{pl, lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}})};
 

@@ -122,7 +122,7 @@ DocEditorSpec fceSpec() {
         lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
         lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
         lists.header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
         lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
         lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}}),
         lists.header("nr_doc_baza", "TfrmComanda_Contract",

@@ -283,7 +283,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
         lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
         lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
 
     // --- line pickers: the article by the partner's policy, the codes by their lists

@@ -185,7 +185,7 @@ DocEditorSpec cmdSpec() {
         lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
         lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
         lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        lists.header("comisionar", "TfrmEmitenti", {{"emitent", "comisionar"}}),
+        commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
         lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
         lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
         lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),

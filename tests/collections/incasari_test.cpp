@@ -663,16 +663,171 @@ TEST_F(CollectionWindowTest, VouchersTheirChecksAndTexts) {
     EXPECT_EQ(open<TfrmFactIncasB_Masa_pg>("F1").conta->text(), "5328.M");
 
     auto& g = open<TfrmFactIncasB_Cadou_pg>("F1");
-    g.valoare->setText("70.01");   // over the rest: refused by the database
+    EXPECT_EQ(g.valoare->text(), "70");
+    g.valoare->setText("70.01");   // over the rest: taken as the client paid
     g.Genereaza();
-    EXPECT_EQ(dialogs.messages.takeLast(), "Valoare incasare mai mare decat restul de incasat!");
-    auto& g2 = open<TfrmFactIncasB_Cadou_pg>("F1");
-    g2.Genereaza();
     EXPECT_EQ(dialogs.messages.takeLast(), "S-a emis incasare prin B_Cadou!");
     r = finDoc("B_Cadou");
     EXPECT_EQ(r.value(0, "reprezentind").asString(), "FactCIF1/02.11.2026");
-    EXPECT_EQ(rest("F1"), D("0.00"));
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("70.01"));
+    EXPECT_EQ(rest("F1"), D("-0.01"));
     EXPECT_EQ(written, 3);
+}
+
+// Pressed twice with the boxes unchanged, the cash receipt is written once:
+// the second press sends the stored number again and the database refuses
+// the key. The invoice keeps the one collection.
+TEST_F(CollectionWindowTest, CashReceiptPressedTwiceIsWrittenOnce) {
+    invoice("F1", "100");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    w.valoare->setText("30");
+    w.amountLeft();
+    w.Genereaza();
+    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    const QString stored = w.nr->text();
+    w.Genereaza();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_NE(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(w.nr->text(), stored);
+    EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1' and tip_doc_fin = 'Ch_INC'"), 1);
+    EXPECT_EQ(count("select count(*) from doc where tip_doc = 'Ch_INC' and partener = 'Client Firma'"), 1);
+    EXPECT_EQ(inv("F1", "val_mon_inc"), "30.0000");
+    EXPECT_EQ(rest("F1"), D("70.00"));
+    EXPECT_EQ(written, 1);
+}
+
+// The proposed number is only a proposal: left as proposed, the receipt is
+// numbered when it is stored (another operator may have taken the number
+// meanwhile); a number typed over it is stored as typed.
+TEST_F(CollectionWindowTest, CashReceiptNumberProposedIsNumberedWhenStoredTypedIsKept) {
+    invoice("F1", "100");
+    auto& w = open<TfrmFactIncasCh_INC_pg>("F1");
+    const QString proposed = w.nr->text();
+    ASSERT_FALSE(proposed.isEmpty());
+    // another cash receipt takes the proposed number first
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener, emitent) "
+                     "values (current_date, 'Ch_INC', :nr, 5, 'Lei', 1, 'Client Persoana', 'QIR')",
+                     {{"nr", Value(proposed)}});
+    w.valoare->setText("30");
+    w.amountLeft();
+    w.Genereaza();
+    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_NE(w.nr->text(), proposed);
+    Result r = finDoc("Ch_INC");
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, "nr_doc").asString(), w.nr->text());
+    EXPECT_EQ(r.value(0, "partener").asString(), "Client Firma");
+    EXPECT_EQ(r.value(0, "val_com").asDecimal(), D("30"));
+
+    auto& t = open<TfrmFactIncasCh_INC_pg>("F1");
+    t.nr->setText("CH-TASTAT");
+    t.valoare->setText("20");
+    t.amountLeft();
+    t.Genereaza();
+    ASSERT_EQ(dialogs.messages.takeLast(), "S-a generat chitanta!");
+    EXPECT_EQ(t.nr->text(), "CH-TASTAT");
+    EXPECT_EQ(count("select count(*) from doc_fin where nr_doc_com = 'F1' and nr_doc_fin = 'CH-TASTAT' "
+                    "and val_com = 20"), 1);
+    EXPECT_EQ(rest("F1"), D("50.00"));
+}
+
+// Card payments, gift vouchers, meal tickets and vouchers are recorded as
+// the client paid them, also above the rest to collect; cash, promissory
+// notes and cheques keep their refusal, and the database lets none of those
+// past the rest whatever a client asks.
+TEST_F(CollectionWindowTest, CardAndVouchersAboveTheRestAreRecordedOthersRefused) {
+    const QString over = "Valoare incasare mai mare decat restul de incasat!";
+    struct Case {
+        const char* tip;
+        std::function<TFactIncasWindow&()> window;
+        std::function<void(TFactIncasWindow&)> fill;   // 120 on a rest of 70
+        QString message;                               // empty: refused as over the rest
+    };
+    const auto bon = [](const char* nr) {
+        return [nr](TFactIncasWindow& w) {
+            auto& b = static_cast<TFactIncasBon&>(w);
+            if (*nr) b.nr->setText(nr);
+            b.valoare->setText("120");
+        };
+    };
+    const auto efect = [](const char* nr) {
+        return [nr](TFactIncasWindow& w) {
+            auto& e = static_cast<TFactIncasEfect&>(w);
+            e.nr->setText(nr);
+            e.codNonCash->setText("NC-7");
+            e.valoare->setText("120");
+        };
+    };
+    const std::vector<Case> cases{
+        {"B_Cadou", [] () -> TFactIncasWindow& { return form<TfrmFactIncasB_Cadou_pg>(); }, bon(""),
+         "S-a emis incasare prin B_Cadou!"},
+        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasB_Masa_pg>(); }, bon(""),
+         "S-a generat incasaere prin B_Masa!"},
+        {"VOU_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasVOU_INC_pg>(); }, bon("V-9"),
+         "S-a generat incasare prin VOU_INC!"},
+        {"B_Masa", [] () -> TFactIncasWindow& { return form<TfrmFactIncasareB_Masa>(); }, bon(""), ""},
+        {"CardINC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCard_pg>(); },
+         [](TFactIncasWindow& w) {
+             auto& c = static_cast<TfrmFactIncasCard_pg&>(w);
+             c.valoareCard->setText("120");
+             c.valComerciala->setText("120");
+         },
+         "S-a emis Card_INC!"},
+        {"BO_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasBO_INC_pg>(); }, efect("BO-9"), {}},
+        {"CEC_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCEC_INC_pg>(); }, efect("CEC-9"), {}},
+        {"Ch_INC", [] () -> TFactIncasWindow& { return form<TfrmFactIncasCh_INC_pg>(); },
+         [](TFactIncasWindow& w) {
+             auto& c = static_cast<TfrmFactIncasCh_INC_pg&>(w);
+             c.valoare->setText("120");
+             c.amountLeft();
+         },
+         {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString nr = QString("F%1").arg(++n);
+        SCOPED_TRACE(QString("%1 %2").arg(c.tip, nr).toStdString());
+        invoice(nr, "100");
+        collect(db(), nr, "Ch_INC", "30");
+        TFactIncasWindow& w = c.window();
+        ASSERT_TRUE(w.prepareOn({kData, "FactCI", nr, 0, {}}, [this] { ++written; }));
+        c.fill(w);
+        dialogs.messages.clear();
+        w.Genereaza();
+        // the older meal-ticket window says nothing after a stored collection
+        const bool silent = w.older();
+        if (!c.message.isEmpty() || silent) {
+            if (silent) {
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+            } else {
+                ASSERT_FALSE(dialogs.messages.isEmpty());
+                EXPECT_EQ(dialogs.messages.takeLast(), c.message);
+            }
+            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin = '%2' "
+                                    "and val_com = 120").arg(nr, c.tip)), 1);
+            EXPECT_EQ(rest(nr), D("-50.00"));
+        } else {
+            ASSERT_FALSE(dialogs.messages.isEmpty());
+            EXPECT_EQ(dialogs.messages.takeLast(), over);
+            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1' and tip_doc_fin <> 'Ch_INC'")
+                                .arg(nr)), 0);
+            EXPECT_EQ(count(QString("select count(*) from doc_fin where nr_doc_com = '%1'").arg(nr)), 1);
+            EXPECT_EQ(rest(nr), D("70.00"));
+        }
+    }
+    // asked of the database directly: cash is held to the rest even when let past it
+    invoice("G1", "100");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, val_mon, moneda, curs, partener) "
+                     "values (current_date, 'Ch_INC', 'G-CH', 120, 'Lei', 1, 'Client Firma')");
+    try {
+        db().exec("select o_incas_repartizeaza(current_date, 'Ch_INC', 'G-CH', :d, 'FactCI', 'G1', 120, 120, "
+                  "current_date, true, true)",
+                  {{"d", Value(kData)}});
+        ADD_FAILURE() << "cash over the rest accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "QR004");
+    }
+    EXPECT_EQ(rest("G1"), D("100.00"));
 }
 
 // ----------------------------------------------------------------- the older set and the regularisation

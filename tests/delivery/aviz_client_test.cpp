@@ -16,6 +16,7 @@
 #include "core/report/ReportLayout.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "support/CommissionAgentPick.h"
 #include "support/PdfText.h"
 #include "support/WindowFixture.h"
 #include "delivery/AvzFixture.h"
@@ -483,6 +484,21 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
     lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
     EXPECT_EQ(w.header().state(), DsState::Browse);
+}
+
+// "Comisionar" offers the commission agents only.
+TEST_F(AvzTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
+    addCommissionAgentAndOperator(db());
+    note("CA1", "Client Avz", {});
+    TfrmAVZ_C_& w = open("CA1");
+    QStringList offered;
+    lists["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "comisionar"));
+    EXPECT_EQ(offered, commissionAgents(db()));
+    EXPECT_FALSE(offered.contains(kOperatorSimplu));
+    EXPECT_EQ(w.header().asString("comisionar"), kAgentComisionar);
+    w.saveHeader();
+    EXPECT_EQ(headAvz("CA1", "comisionar"), kAgentComisionar);
 }
 
 // ----------------------------------------------------------------- the searches

@@ -568,6 +568,225 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
+// Values no courier should get are refused before any request: the fake
+// couriers hear nothing, no note is recorded, the lines stay free.
+TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
+    const QString longName(2000, QLatin1Char('N'));
+    const auto loco = [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); };
+    struct Case {
+        const char* what;
+        QString cls;
+        bool legacy;   // Fan Courier through its self-service host
+        std::function<void(TAwbSendWindow&)> fill;
+        QString message;
+    };
+    const QString fan = "TfrmAWB_FanCourier_Trimite", dpd = "TfrmAWB_DPD_Trimite";
+    const std::vector<Case> cases = {
+        {"negative weight", fan, false, [](TAwbSendWindow& w) { w.setText("Greutate totala", "-2"); },
+         "Greutatea nu poate fi negativa, trebuie minim 0.1 "},
+        {"negative weight, legacy protocol", fan, true, [](TAwbSendWindow& w) { w.setText("Greutate totala", "-2"); },
+         "Greutatea nu poate fi negativa, trebuie minim 0.1 "},
+        {"negative cash on delivery into the collector account", fan, false,
+         [](TAwbSendWindow& w) {
+             EXPECT_EQ(w.text("Tip serviciu"), "Cont Colector");
+             w.setText("Ramburs", "-10");
+         },
+         "Valoarea ramburs nu poate fi negativa"},
+        {"negative cash on delivery, legacy protocol", fan, true, [](TAwbSendWindow& w) { w.setText("Ramburs", "-10"); },
+         "Valoarea ramburs nu poate fi negativa"},
+        {"negative declared value", fan, false, [](TAwbSendWindow& w) { w.setText("Valoare declarata", "-1"); },
+         "Valoarea declarata nu poate fi negativa"},
+        {"no parcel nor envelope", fan, false,
+         [](TAwbSendWindow& w) {
+             w.setText("Nr.de colete", "0");
+             w.setText("Nr.de plicuri", "0");
+         },
+         "Trebuie trimis cel putin un colet sau un plic"},
+        {"a parcel count that is not whole", fan, false, [](TAwbSendWindow& w) { w.setText("Nr.de colete", "-1"); },
+         "Numarul de colete si de plicuri trebuie sa fie numere intregi, minim 0"},
+        {"a name of 2,000 characters", fan, false, [longName](TAwbSendWindow& w) { w.setText("Nume", longName); },
+         "Numele destinatarului este prea lung (maxim 160 caractere)"},
+        {"a contact person of 2,000 characters", fan, true,
+         [longName](TAwbSendWindow& w) { w.setText("Persoana contact", longName); },
+         "Persoana de contact este prea lunga (maxim 160 caractere)"},
+        {"empty street", fan, false, [](TAwbSendWindow& w) { w.setText("Adresa", ""); },
+         "Trebuie completata adresa destinatarului"},
+        {"DPD: no parcels", dpd, false,
+         [loco](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("NumarColete", "0");
+         },
+         "Mesaj de la DPD:Numarul de colete trebuie sa fie un numar intreg, minim 1"},
+        {"DPD: a negative parcel count", dpd, false,
+         [loco](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("NumarColete", "-3");
+         },
+         "Mesaj de la DPD:Numarul de colete trebuie sa fie un numar intreg, minim 1"},
+        {"DPD: negative weight", dpd, false,
+         [loco](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("Greutate", "-1");
+         },
+         "Mesaj de la DPD:Greutatea nu poate fi negativa, trebuie minim 0.1 "},
+        {"DPD: negative cash on delivery", dpd, false,
+         [loco](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("Ramburs", "-254.10");
+         },
+         "Mesaj de la DPD:Valoarea ramburs nu poate fi negativa"},
+        {"DPD: a name of 2,000 characters", dpd, false,
+         [loco, longName](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("Nume", longName);
+         },
+         "Mesaj de la DPD:Numele destinatarului este prea lung (maxim 160 caractere)"},
+        {"DPD: empty street", dpd, false,
+         [loco](TAwbSendWindow& w) {
+             loco(w);
+             w.setText("Adresa", "");
+         },
+         "Mesaj de la DPD:Parametrul strada trebuie completat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.requests.clear();
+        dialogs.messages.clear();
+        sendMessages.clear();
+        setEnv("QIR_FANCOURIER_API_HOST", c.legacy ? QByteArray("api.fancourier.invalid") : host.toUtf8());
+        shipWith(c.cls, c.fill);
+        ConsignmentNotes::window().runEntry(c.cls == dpd ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
+        ASSERT_FALSE(sendMessages.isEmpty());
+        EXPECT_EQ(sendMessages.last(), c.message);
+        EXPECT_TRUE(server.requests.isEmpty()) << server.requests.first().path.toStdString();
+        EXPECT_EQ(notes(), 0);
+        EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+    }
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+// What the Fan Courier request carries: the parcels and the envelopes each
+// in its own field, the declared value at what the shipped lines cost in
+// stock (not the cash on delivery), the amounts with 2 decimals; by the API
+// and by the legacy upload alike.
+TEST_F(AwbTest, FanCourierRequestCarriesTheCountsTheStockCostAndTwoDecimalAmounts) {
+    // the invoice's lines taken from a receipt's lots: 2 x 60.5 + 1 x 4.25 = 125.25 at cost
+    db().execScript(R"(
+insert into magazie (magazie, den_magazie) values ('S1', 'Sursa') on conflict do nothing;
+update articol set da_nu_stocabil = true where articol in ('Pompa P1', 'Filtru F1');
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs) values ('2026-12-01', 'NIR', 'NC1', 'S1', 'Lei', 1);
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva) values
+  ('2026-12-01', 'NIR', 'NC1', 1, 'Pompa P1', 'BUC', 5, 60.5, 21),
+  ('2026-12-01', 'NIR', 'NC1', 2, 'Filtru F1', 'BUC', 5, 4.25, 21);
+select o_stoc_scad('2026-12-01', 'NIR', 'NC1');
+update doc set magazie_sursa = 'S1' where tip_doc = 'FactCI' and nr_doc = 'AWB1';
+select o_stoc_scad('2026-12-03', 'FactCI', 'AWB1');
+)");
+    ASSERT_EQ(db().scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'AWB1'").asInt(), 2);
+    QString declared, cod;
+    const auto counts = [&](TAwbSendWindow& w) {
+        declared = w.text("Valoare declarata");
+        cod = w.text("Ramburs");
+        w.setText("Nr.de colete", "2");
+        w.setText("Nr.de plicuri", "3");
+    };
+    shipWith("TfrmAWB_FanCourier_Trimite", counts);
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
+    EXPECT_EQ(declared, "125.25");
+    const Request* create = find("/intern-awb");
+    ASSERT_TRUE(create);
+    const QJsonObject info =
+        QJsonDocument::fromJson(create->body).object()["shipments"].toArray()[0].toObject()["info"].toObject();
+    EXPECT_EQ(info["packages"].toObject()["parcel"].toInt(), 2);
+    EXPECT_EQ(info["packages"].toObject()["envelope"].toInt(), 3);
+    EXPECT_EQ(info["declaredValue"].toDouble(), 125.25);
+    EXPECT_EQ(info["cod"].toDouble(), 254.1);
+    // the amounts as written in the request: 2 decimals
+    EXPECT_TRUE(create->body.contains("254.10")) << create->body.toStdString();
+    EXPECT_TRUE(create->body.contains("125.25")) << create->body.toStdString();
+
+    // the legacy upload: envelopes in column 4, parcels in column 5, amounts with 2 decimals
+    db().execCommand("select o_awb_sterge('2100123', 'Fan Courier')");
+    server.requests.clear();
+    sendMessages.clear();
+    setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid");
+    shipWith("TfrmAWB_FanCourier_Trimite", [&](TAwbSendWindow& w) {
+        counts(w);
+        w.setText("Ramburs", "254.1");
+    });
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
+    EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100777 ,tarif=12.5")) << sendMessages.join('|').toStdString();
+    const Request* up = find("/import_awb_integrat.php");
+    ASSERT_TRUE(up);
+    const QByteArray csv = up->body.mid(up->body.indexOf(QByteArray(29, ',') + "\r\n") + 31);
+    const QList<QByteArray> f = csv.left(csv.indexOf("\r\n")).split(',');
+    ASSERT_GE(f.size(), 10) << csv.toStdString();
+    EXPECT_EQ(f[0], "\"Cont Colector\"");
+    EXPECT_EQ(f[3], "\"3\"");        // Nr.de plicuri
+    EXPECT_EQ(f[4], "\"2\"");        // Nr.de colete
+    EXPECT_EQ(f[7], "\"254.10\"");   // Ramburs
+    EXPECT_EQ(f[9], "\"125.25\"");   // Valoare declarata
+    EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
+// The DPD collection is picked up where the client is: the work point's
+// street and number when the document names one, else the partner's street
+// and number; without any street nothing is asked of DPD.
+TEST_F(AwbTest, DpdCollectionAddressIsTheWorkPointsElseThePartnersStreet) {
+    auto& v = form<TfrmAWB_Vizualizare_Gen>();
+    QSignalSpy fin(&v.dpd(), &CourierClient::finished);
+    const auto field = [](const Request* r, const char* name) {
+        const QByteArray key = QByteArray("name=\"") + name + "\"\r\n\r\n";
+        const qsizetype at = r->body.indexOf(key);
+        if (at < 0) return QByteArray("?");
+        const QByteArray rest = r->body.mid(at + key.size());
+        return rest.left(rest.indexOf("\r\n"));
+    };
+    // the partner's street and number, its address line empty
+    db().execCommand("update partener set adresa = null where partener = 'Client Curier'");
+    ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
+    ASSERT_TRUE(fin.wait(15000));
+    const Request* up = find("/cr/cr_applet_upload.php");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(field(up, "cstreet_0"), "Str. Fabricii 7");
+    EXPECT_EQ(field(up, "ccity_0"), "Cluj-Napoca");
+    EXPECT_EQ(field(up, "cpostal_0"), "400620");
+
+    // the work point of the document
+    db().execScript(R"(
+insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_lucru, strada_pl, nr_strada_pl,
+                                  cod_postal_adresa_pl, telefon_pl)
+values ('Client Curier', 'Depozit', 'Floresti', 'Str. Depozitului', '12', '407280', '0744000222');
+)");
+    invoice("AWB5");
+    db().execCommand("update doc set partener_punct_lucru = 'Depozit' where nr_doc = 'AWB5'");
+    server.requests.clear();
+    ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc("AWB5"));
+    ASSERT_TRUE(fin.wait(15000));
+    up = find("/cr/cr_applet_upload.php");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(field(up, "cname_0"), "Client Curier Depozit");
+    EXPECT_EQ(field(up, "cstreet_0"), "Str. Depozitului 12");
+    EXPECT_EQ(field(up, "ccity_0"), "Floresti");
+    EXPECT_EQ(field(up, "cpostal_0"), "407280");
+    EXPECT_EQ(field(up, "cphone_0"), "0744000222");
+    EXPECT_EQ(notes(), 2);
+
+    // no street at all: refused before the request
+    db().execCommand("update partener set strada = null, nr_strada = null, adresa = null where partener = 'Client Curier'");
+    server.requests.clear();
+    dialogs.messages.clear();
+    ConsignmentNotes::window().runEntry("AWB DPD - Aducere Colet", doc());
+    ASSERT_TRUE(fin.wait(15000));
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), "Parametrul strada trebuie completat");
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(notes(), 2);
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
+}
+
 TEST(AwbCourierReadings, AnswersOfTheCouriersAreReadAsTheyMean) {
     struct Case {
         const char* what;

@@ -13,6 +13,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
 #include <QComboBox>
 #include <QDialog>
@@ -729,6 +730,43 @@ values ('Client General', 'Ion Pop', 'BV', '123456', 'SPCLEP Brasov', 'Auto', 'B
     EXPECT_EQ(h.asString("delegat_ci_eliberat"), "SPCLEP Brasov");
     EXPECT_EQ(h.asString("transport_mijloc"), "Auto");
     EXPECT_EQ(h.asString("transport_nr"), "BV-10-ABC");
+}
+
+// "Comisionar" offers the commission agents only, in the newer and the
+// older editor; the person list shown for itself keeps every person.
+TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
+    addCommissionAgentAndOperator(db());
+    invoice("CA1", "Client General");
+    QStringList offered;
+    lists["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    open("CA1");
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(offered, commissionAgents(db()));
+    EXPECT_FALSE(offered.contains(kOperatorSimplu));
+    EXPECT_FALSE(offered.contains("QIR"));
+    EXPECT_EQ(editor().header().asString("comisionar"), kAgentComisionar);
+    editor().saveHeader();
+    EXPECT_EQ(db().scalar("select comisionar from doc where tip_doc = 'FactCI' and nr_doc = 'CA1'").asString(),
+              kAgentComisionar);
+
+    auto& older = form<TfrmClientFacturiInterne>();
+    if (!older.isVisible()) older.showForm();
+    older.SyncDataDoc = kData;
+    older.SyncNrDoc = "CA1";
+    older.Sync();
+    offered.clear();
+    ASSERT_TRUE(older.runPicker(DocPart::Header, "comisionar"));
+    EXPECT_EQ(offered, commissionAgents(db()));
+    older.header().cancel();
+
+    // the issuer's picker still offers every person
+    lists["TfrmEmitenti"] = [&offered](Form& f) {
+        chooseCommissionAgent(offered)(f);
+        return int(QDialog::Rejected);
+    };
+    editor().runPicker(DocPart::Header, "emitent");
+    EXPECT_TRUE(offered.contains(kOperatorSimplu)) << offered.join(",").toStdString();
+    EXPECT_TRUE(offered.contains("QIR"));
 }
 
 TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {

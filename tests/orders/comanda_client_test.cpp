@@ -15,6 +15,7 @@
 #include "orders/FrmCmdB2B.h"
 #include "orders/FrmCmd_C.h"
 #include "stock/FrmImportDocPozBC.h"
+#include "support/CommissionAgentPick.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
@@ -917,6 +918,22 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
         EXPECT_EQ(w.header().isEditing(), c.editing) << c.moneda;
         if (w.header().isEditing()) w.saveHeader();
     }
+}
+
+// "Comisionar" offers the commission agents only.
+TEST_F(OrderEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
+    addCommissionAgentAndOperator(db());
+    TfrmCmd_C& w = newOrder("CA1");
+    QStringList offered;
+    modals["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(offered, commissionAgents(db()));
+    EXPECT_FALSE(offered.contains(kOperatorSimplu));
+    EXPECT_FALSE(offered.contains("QIR"));
+    EXPECT_EQ(w.header().asString("comisionar"), kAgentComisionar);
+    w.saveHeader();
+    EXPECT_EQ(db().scalar("select comisionar from doc where tip_doc = 'Cmd_C' and nr_doc = 'CA1'").asString(),
+              kAgentComisionar);
 }
 
 // The retail customer's documents through the logistics partner: the button

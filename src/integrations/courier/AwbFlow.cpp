@@ -20,6 +20,7 @@ const QString kFillSelection = QStringLiteral("select o_awb_selectie_pozitii(:pd
 const QString kEmptySelection = QStringLiteral("select o_awb_selectie_pozitii(null, null, null)");
 const QString kSelectionValues = QStringLiteral("select coalesce(greutate, 0), ramburs, coalesce(continut, ''), linii, "
                                                 "facturabile from o_awb_valori_selectie()");
+const QString kSelectionCost = QStringLiteral("select o_awb_cost_selectie()");
 const QString kRecipient = QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
                                           "tip_doc = :ptip_doc and nr_doc = :pnr_doc");
 const QString kRepairInvoicesValue = QStringLiteral(
@@ -41,10 +42,14 @@ const QString kStoredLabel = QStringLiteral("select pdf from awb_eticheta where 
 const QString kForget = QStringLiteral("select o_awb_sterge(:a, :f)");
 const QString kDeleteRefused = QStringLiteral("update awb set stare = :s where awb = :a and firma_curier = :f");
 const QString kDefaultBank = QStringLiteral("select banca, cont_banca from eu_banca where da_nu_implicit limit 1");
+// The party a collection is picked up from: the document's partner and work
+// point with both addresses (the work point's first, then the partner's).
 const QString kCollectionParty = QStringLiteral(
-    "select trim(coalesce(d.partener, '') || ' ' || coalesce(d.partener_punct_lucru, '')), p.cod_postal_adresa, p.tara, "
-    "p.localit, p.adresa, p.telefon, p.email_adr from doc d left join partener p on p.partener = d.partener where "
-    "d.data_doc = :d and d.tip_doc = :t and d.nr_doc = :n");
+    "select trim(coalesce(v.partener, '') || ' ' || coalesce(v.partener_punct_lucru, '')) as nume, p.tara, "
+    "v.pl_strada, v.pl_nr_strada, v.pl_adresa, v.pl_localitate, v.pl_cod_postal, v.pl_telefon, v.pl_email_adr, "
+    "v.partener_strada, v.partener_nr_strada, v.partener_adresa, v.partener_localitate, v.partener_cod_postal, "
+    "v.partener_telefon, v.partener_email_adr from view_doc_adr_livrare v left join partener p on p.partener = "
+    "v.partener where v.data_doc = :d and v.tip_doc = :t and v.nr_doc = :n");
 const QString kDpdParcels = QStringLiteral("select nr_colet from awb_colete where awb = :a and firma_curier = 'DPD' "
                                            "order by nr_colet");
 // The transport calculator's work table (the session's own).
@@ -60,6 +65,7 @@ QIR_SQL_STATEMENT("integrations", "courier/invoiceFromNote", kInvoiceFromNote)
 QIR_SQL_STATEMENT("integrations", "courier/invoiceLinesFromNote", kInvoiceLinesFromNote)
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_selectie_pozitii", kFillSelection)
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_valori_selectie", kSelectionValues, "", kEmptySelection)
+QIR_SQL_STATEMENT("integrations", "courier/o_awb_cost_selectie", kSelectionCost, "", kEmptySelection)
 QIR_SQL_STATEMENT("integrations", "courier/recipient", kRecipient)
 QIR_SQL_STATEMENT("integrations", "courier/repairInvoicesValue", kRepairInvoicesValue, "", kEmptySelection)
 QIR_SQL_STATEMENT("integrations", "courier/o_awb_fan_v2_genereaza", kFanCourierJson)
@@ -165,6 +171,8 @@ FanCourierShipment AwbFlow::fanCourierProposal(const QString& tipServiciu) const
         s.banca = b.banca;
         s.iban = b.iban;
         s.ramburs = m_doc.tipDoc == QLatin1String("RepServ") ? m_c.scalar(kRepairInvoicesValue).asString() : r.valMon;
+        // declared at what the shipped lines cost in stock
+        s.valoareDeclarata = m_c.scalar(kSelectionCost).asDecimal().rounded(2).toString();
     }
     return s;
 }
@@ -290,14 +298,28 @@ std::optional<DpdCollection> AwbFlow::collectionParty(Connection& c, const Docum
         {{QStringLiteral("d"), Value(doc.dataDoc)}, {QStringLiteral("t"), Value(doc.tipDoc)},
          {QStringLiteral("n"), Value(doc.nrDoc)}});
     if (r.rowCount() == 0) return std::nullopt;
+    const auto s = [&r](const QString& f) { return r.value(0, f).asString().trimmed(); };
+    const auto street = [&s](const QString& prefix) {
+        QStringList parts;
+        for (const char* f : {"strada", "nr_strada", "adresa"})
+            if (const QString v = s(prefix + QString::fromLatin1(f)); !v.isEmpty()) parts << v;
+        return parts.join(QLatin1Char(' '));
+    };
+    // the work point's address when it has one, else the partner's street and number
+    const QString plStreet = street(QStringLiteral("pl_"));
+    const QString prefix = plStreet.isEmpty() ? QStringLiteral("partener_") : QStringLiteral("pl_");
+    const auto field = [&](const char* f) {
+        const QString v = s(prefix + QString::fromLatin1(f));
+        return v.isEmpty() ? s(QStringLiteral("partener_") + QString::fromLatin1(f)) : v;
+    };
     DpdCollection p;
-    p.partener = r.value(0, 0).asString();
-    p.pcode = r.value(0, 1).asString().trimmed();
-    p.country = r.value(0, 2).asString().trimmed();
-    p.city = r.value(0, 3).asString().trimmed();
-    p.street = r.value(0, 4).asString().trimmed();
-    p.phone = r.value(0, 5).asString().trimmed();
-    p.email = r.value(0, 6).asString().trimmed();
+    p.partener = s(QStringLiteral("nume"));
+    p.street = plStreet.isEmpty() ? street(QStringLiteral("partener_")) : plStreet;
+    p.city = plStreet.isEmpty() ? s(QStringLiteral("partener_localitate")) : s(QStringLiteral("pl_localitate"));
+    p.pcode = plStreet.isEmpty() ? s(QStringLiteral("partener_cod_postal")) : s(QStringLiteral("pl_cod_postal"));
+    p.country = s(QStringLiteral("tara"));
+    p.phone = field("telefon");
+    p.email = field("email_adr");
     return p;
 }
 

@@ -60,7 +60,8 @@ public:
 
     static AwbBankAccount defaultBank(Connection& c);
     // The client of a document as the party a DPD collection is picked up
-    // from (the partner and work point, the partner's address); none when
+    // from (the partner and work point; the work point's address when it has
+    // a street, else the partner's street, number and address); none when
     // the document does not exist.
     static std::optional<DpdCollection> collectionParty(Connection& c, const DocumentLineRef& doc);
     // The DPD parcels of a note, in order.

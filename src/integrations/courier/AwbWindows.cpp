@@ -300,7 +300,7 @@ void TfrmAWB_FanCourier_Trimite::FormShow() {
     setText(QStringLiteral("Plata expeditie"), s.plataExpeditie);
     setText(QStringLiteral("Ramburs"), s.ramburs);
     setText(QStringLiteral("Plata transport ramburs"), s.plataRamburs);
-    setText(QStringLiteral("Valoare declarata"), s.tipServiciu == QLatin1String("Standard") ? QString() : s.ramburs);
+    setText(QStringLiteral("Valoare declarata"), s.valoareDeclarata);
     setText(QStringLiteral("Continut"), s.continut);
     setText(QStringLiteral("Observatii"), s.observatii);
     // the protocol follows the account's address

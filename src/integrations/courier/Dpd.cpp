@@ -52,9 +52,28 @@ QString DpdClient::refusal(const DpdShipment& s) {
     if (s.name1.trimmed().isEmpty()) return QStringLiteral("Parametrul nume destinatar trebuie completat");
     if (s.weight.trimmed().isEmpty()) return QStringLiteral("Parametrul greutate trebuie completat");
     if (s.numOfParcel.trimmed().isEmpty()) return QStringLiteral("Parametrul numar de colete trebuie completat");
-    if (number(s.weight) <= 0) return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
+    if (number(s.weight) == 0) return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
+    if (number(s.weight) < 0) return QStringLiteral("Greutatea nu poate fi negativa, trebuie minim 0.1 ");
+    bool whole = false;
+    const int colete = s.numOfParcel.trimmed().toInt(&whole);
+    if (!whole || colete < 1) return QStringLiteral("Numarul de colete trebuie sa fie un numar intreg, minim 1");
+    if (number(s.codAmount) < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
+    if (s.name1.trimmed().size() > kMaxNume)
+        return QStringLiteral("Numele destinatarului este prea lung (maxim %1 caractere)").arg(kMaxNume);
+    if (s.name2.trimmed().size() > kMaxNume)
+        return QStringLiteral("Persoana de contact este prea lunga (maxim %1 caractere)").arg(kMaxNume);
+    if (s.street.trimmed().isEmpty()) return QStringLiteral("Parametrul strada trebuie completat");
     if (s.pcode.trimmed().isEmpty()) return QStringLiteral("Parametrul cod postal trebuie completat");
     if (s.city.trimmed().isEmpty()) return QStringLiteral("Parametrul localitate trebuie completat");
+    return {};
+}
+
+QString DpdClient::refusal(const DpdCollection& c) {
+    if (c.partener.trimmed().size() > kMaxNume)
+        return QStringLiteral("Numele partenerului este prea lung (maxim %1 caractere)").arg(kMaxNume);
+    if (c.street.trimmed().isEmpty()) return QStringLiteral("Parametrul strada trebuie completat");
+    if (c.pcode.trimmed().isEmpty()) return QStringLiteral("Parametrul cod postal trebuie completat");
+    if (c.city.trimmed().isEmpty()) return QStringLiteral("Parametrul localitate trebuie completat");
     return {};
 }
 
@@ -178,8 +197,7 @@ void DpdClient::confirmTransfer(const CourierAccount& a, Done done) {
 }
 
 void DpdClient::requestCollection(const CourierAccount& a, const DpdCollection& c, Done done) {
-    if (c.pcode.trimmed().isEmpty()) return refuse(QStringLiteral("Parametrul cod postal trebuie completat"), done);
-    if (c.city.trimmed().isEmpty()) return refuse(QStringLiteral("Parametrul localitate trebuie completat"), done);
+    if (const QString r = refusal(c); !r.isEmpty()) return refuse(r, done);
     MultipartForm f;
     f.addField(QStringLiteral("cname_0"), c.partener.mid(0, 40));
     f.addField(QStringLiteral("cname1_0"), c.partener.mid(40, 40));

@@ -28,8 +28,16 @@ class DpdClient : public CourierClient {
 public:
     explicit DpdClient(QObject* parent = nullptr);
 
-    // The first refusal of the values, in order, or empty.
+    // The longest name a request takes (the collection form's four
+    // 40-character pieces).
+    static constexpr int kMaxNume = 160;
+    // The first refusal of the values, in order, or empty: the missing
+    // parameters, a weight of 0 or below, a parcel count that is not a whole
+    // number of at least 1, a negative cash on delivery, names over kMaxNume,
+    // no street, postal code or locality. Nothing is sent when refused.
     static QString refusal(const DpdShipment& s);
+    // The same for a collection: the name, the street, postal code and locality.
+    static QString refusal(const DpdCollection& c);
     // The create request's path and query (values escaped; the password as given).
     static QString createPath(const CourierAccount& a, const DpdShipment& s);
     // Readings of the courier's answers.

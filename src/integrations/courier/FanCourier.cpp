@@ -44,17 +44,40 @@ QString FanCourierClient::selfServiceHost() {
 }
 
 QString FanCourierClient::refusal(const FanCourierShipment& s, bool api) {
-    if (api) {
-        if (number(s.greutate) == 0.0) return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
-        if (s.tipServiciu == QLatin1String("Cont Colector") && s.ramburs.trimmed().isEmpty())
-            return QStringLiteral("Trebuie sa completati valoare ramburs");
-    } else if (number(s.greutate) == 0.0) {
-        return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
-    }
+    const double greutate = number(s.greutate);
+    if (greutate == 0.0) return QStringLiteral("Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ");
+    if (greutate < 0) return QStringLiteral("Greutatea nu poate fi negativa, trebuie minim 0.1 ");
+    if (api && s.tipServiciu == QLatin1String("Cont Colector") && s.ramburs.trimmed().isEmpty())
+        return QStringLiteral("Trebuie sa completati valoare ramburs");
+    if (number(s.ramburs) < 0) return QStringLiteral("Valoarea ramburs nu poate fi negativa");
+    if (number(s.valoareDeclarata) < 0) return QStringLiteral("Valoarea declarata nu poate fi negativa");
+    // whole counts, at least one parcel or envelope
+    const std::optional<int> colete = count(s.nrColete), plicuri = count(s.nrPlicuri);
+    if (!colete || !plicuri) return QStringLiteral("Numarul de colete si de plicuri trebuie sa fie numere intregi, minim 0");
+    if (*colete + *plicuri == 0) return QStringLiteral("Trebuie trimis cel putin un colet sau un plic");
+    if (s.nume.trimmed().size() > kMaxNume)
+        return QStringLiteral("Numele destinatarului este prea lung (maxim %1 caractere)").arg(kMaxNume);
+    if (s.persoanaContact.trimmed().size() > kMaxNume)
+        return QStringLiteral("Persoana de contact este prea lunga (maxim %1 caractere)").arg(kMaxNume);
     if (s.telefon.trimmed().isEmpty()) return QStringLiteral("Trebuie completat numarul de telefon");
     if (s.judet.trimmed().isEmpty()) return QStringLiteral("Trebuie completat judetul destinatarului");
     if (s.localitate.trimmed().isEmpty()) return QStringLiteral("Trebuie completata localitatea destinatarului");
+    if (s.adresa.trimmed().isEmpty()) return QStringLiteral("Trebuie completata adresa destinatarului");
     return {};
+}
+
+std::optional<int> FanCourierClient::count(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
+QString FanCourierClient::amountText(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    return QString::number(number(text), 'f', 2);
 }
 
 FanCourierShipment FanCourierClient::withBucharestRule(FanCourierShipment s) {
@@ -68,7 +91,8 @@ QString FanCourierClient::csvField(const QString& v) {
 
 QByteArray FanCourierClient::legacyCsv(const FanCourierShipment& s) {
     const QStringList values = {s.tipServiciu, s.banca,     s.iban,     s.nrPlicuri,     s.nrColete,
-                                s.greutate,    s.plataExpeditie, s.ramburs, s.plataRamburs, s.valoareDeclarata,
+                                s.greutate,    s.plataExpeditie, amountText(s.ramburs), s.plataRamburs,
+                                amountText(s.valoareDeclarata),
                                 s.persoanaContact, s.observatii, s.continut, s.nume,    s.persoanaContact,
                                 s.telefon,     s.fax,       s.email,    s.judet,         s.localitate,
                                 s.adresa,      QString(),   QString(),  QString(),       QString(),

@@ -16,6 +16,7 @@
 //           GET  /awb/label?clientId=..&awbs[]=..&pdf=1&language=ro&format=A4|A5|A6 -> PDF
 //           DELETE /awb?clientId=..&awb=..   -> {"status":"success","data":"AWB-ul a fost sters cu succes"}
 #include "integrations/courier/CourierClient.h"
+#include <optional>
 
 namespace qir {
 
@@ -36,8 +37,18 @@ public:
     static QString selfServiceHost();
     static bool usesApi(const CourierAccount& a) { return a.host.compare(apiHost(), Qt::CaseInsensitive) == 0; }
 
-    // The first refusal of the values (the window's checks, in order), or empty.
+    // The longest recipient name or contact person a note takes (the four
+    // 40-character pieces a courier name travels in).
+    static constexpr int kMaxNume = 160;
+    // The first refusal of the values (the window's checks, in order), or
+    // empty: a weight of 0 or below, negative amounts, counts that are not
+    // whole numbers or no parcel nor envelope, names over kMaxNume, a missing
+    // telephone, county, locality or address. Nothing is sent when refused.
     static QString refusal(const FanCourierShipment& s, bool api);
+    // A count typed in the window: empty is 0; nothing when it is not a whole number of 0 or more.
+    static std::optional<int> count(const QString& text);
+    // An amount as it travels: 2 decimals with a dot; empty stays empty.
+    static QString amountText(const QString& text);
     // The Bucharest rule: county "BUCURESTI" in any case gives the locality "Bucuresti".
     static FanCourierShipment withBucharestRule(FanCourierShipment s);
     // The legacy upload: 29 commas, then the 30 quoted values (CRLF lines).

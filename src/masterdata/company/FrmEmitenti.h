@@ -3,13 +3,14 @@
 // (one also `loc`). To offer only commission agents a caller sets
 // `setDoarComisionari(true)` before showing and `false` after use.
 #include "app/CodeListWindow.h"
+#include "app/WindowContracts.h"
 #include <QList>
 #include <QStringList>
 #include <optional>
 
 namespace qir {
 
-class TfrmEmitenti : public TCodeListWindow {
+class TfrmEmitenti : public TCodeListWindow, public CommissionAgentPickWindow {
     Q_OBJECT
 public:
     explicit TfrmEmitenti(QWidget* parent = nullptr);
@@ -20,7 +21,7 @@ public:
     // The pick list narrowed to the commission agents: the chosen row's
     // `fields` (in order) when the operator answered "Ok"; the list's own
     // query is back afterwards, closed, whatever the answer.
-    std::optional<QList<Value>> pickComisionar(const QStringList& fields);
+    std::optional<QList<Value>> pickComisionar(const QStringList& fields) override;
 
 protected:
     void FormShow() override;

@@ -1,6 +1,7 @@
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
 #include "app/NotAvailable.h"
 
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
 #include "masterdata/partners/FrmPartener.h"
@@ -78,7 +79,15 @@ void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
             Form* f = windowOrNotAvailable(cls, cap);
             if (!f) return;
             std::function<Value(const QString&)> chosen;
-            if (auto* card = dynamic_cast<CardPickWindow*>(f)) {
+            auto* agents = dynamic_cast<CommissionAgentPickWindow*>(f);
+            if (agents && cap == QLatin1String("AgentVanzari")) {
+                // the sales agent from the commission agents only
+                QStringList from;
+                for (const auto& [src, to] : copy) from << src;
+                const std::optional<QList<Value>> picked = agents->pickComisionar(from);
+                if (!picked) return;
+                chosen = [from, picked](const QString& field) { return picked->value(from.indexOf(field)); };
+            } else if (auto* card = dynamic_cast<CardPickWindow*>(f)) {
                 if (!card->pickRow()) return;
                 chosen = [card](const QString& field) { return card->pickedValue(field); };
             } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {

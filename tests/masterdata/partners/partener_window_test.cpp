@@ -675,6 +675,30 @@ TEST_F(PartenerTest, SalesAgentPickerOffersOnlyCommissionAgents) {
     EXPECT_GT(offered.size(), 2);
 }
 
+// The work points' "AgentVanzari" offers only the commission agents as well.
+TEST_F(PartenerTest, WorkPointSalesAgentPickerOffersOnlyCommissionAgents) {
+    auto& pl = form<TfrmPartener_punct_lucru>();
+    pl.showForm();
+    if (!pl.ds().isActive()) pl.ds().open();
+    ASSERT_GT(pl.grid().rowCount(), 0);
+    QStringList offered;
+    operate([&](Form& f) {
+        auto& l = static_cast<TCodeListWindow&>(f);
+        offered.clear();
+        for (int r = 0; r < l.grid().rowCount(); ++r)
+            offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
+        offered.sort();
+        ASSERT_TRUE(l.ds().locate("emitent", Value("ELENA RUSU")));
+        l.pressOk();
+    });
+    grid::GridColumn* col = pl.grid().column("comisionar");
+    ASSERT_TRUE(col && col->onButton);
+    col->onButton(pl.grid(), 0);
+    EXPECT_EQ(offered, (QStringList{"ANA AGENT", "ELENA RUSU"}));
+    EXPECT_EQ(pl.ds().asString("comisionar"), "ELENA RUSU");
+    pl.ds().cancel();
+}
+
 TEST_F(PartenerTest, StandardRemarksPickListGivesTheCode) {
     TfrmObs& w = form<TfrmObs>();
     operate([&](Form&) {
