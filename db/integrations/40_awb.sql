@@ -160,8 +160,8 @@ create or replace function o_awb_valori_selectie(out greutate numeric, out rambu
 language plpgsql as $$
 begin
   select ceil(sum(t.cant * coalesce(a.greutate_bruta, 0))),
-         cast(coalesce(sum(coalesce(cast(t.cant * t.pret as numeric(18,5)), 0)
-                           + coalesce(cast(t.cant * t.pret * t.proc_tva / 100 as numeric(18,5)), 0)), 0) as numeric(18,2)),
+         -- each line's value and VAT rounded to the cent as the invoice rounds them
+         coalesce(sum(o_doc_poz_val(t.cant, t.pret) + o_doc_poz_val_tva(t.cant, t.pret, t.proc_tva)), 0),
          string_agg(a.den_scurta, ',' order by t.scv),
          count(*)::integer,
          (count(*) filter (where t.tip_doc = 'RepServ' and t.facturabil))::integer

@@ -565,6 +565,25 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     EXPECT_EQ(proposed.ramburs, "60.5000");
     EXPECT_EQ(proposed.greutate, "2");
     EXPECT_EQ(proposed.judet, "Cluj");
+    // DPD asks the same: the invoice's amount, not the sheet's own line prices; another kind of document
+    // with the invoice's date and number is not the invoice
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, moneda, curs) values ('2026-12-04', 'NIR', "
+                     "'FRS1', qir_emitent(), 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "('2026-12-04', 'NIR', 'FRS1', 'Filtru F1', 'BUC', 3, 7, 21)");
+    QString dpdCod;
+    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
+        dpdCod = static_cast<TfrmAWB_DPD_Trimite&>(f).text("Ramburs");
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", sheet);
+    EXPECT_EQ(dpdCod, "60.50");
+    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
+        proposed = static_cast<TfrmAWB_FanCourier_Trimite&>(f).shipment();
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
+    EXPECT_EQ(proposed.ramburs, "60.5000");
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 

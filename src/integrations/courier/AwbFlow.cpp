@@ -23,9 +23,10 @@ const QString kSelectionValues = QStringLiteral("select coalesce(greutate, 0), r
 const QString kSelectionCost = QStringLiteral("select o_awb_cost_selectie()");
 const QString kRecipient = QStringLiteral("select * from view_doc_adr_livrare where data_doc = :pdata_doc and "
                                           "tip_doc = :ptip_doc and nr_doc = :pnr_doc");
+// the valid invoices of the selected repair lines (each counted once)
 const QString kRepairInvoicesValue = QStringLiteral(
-    "select sum(doc.val_mon) from doc where (data_doc,nr_doc) in (select data_fact,nr_fact from temp_awb_select_pozdoc "
-    "where selectat)");
+    "select sum(doc.val_mon) from doc where tip_doc in ('FactCI','FactCE') and data_anulare is null and "
+    "(data_doc,nr_doc) in (select data_fact,nr_fact from temp_awb_select_pozdoc where selectat)");
 const QString kFanCourierJson = QStringLiteral(
     "select pjson from o_awb_fan_v2_genereaza(:pclientid, :pservice, :pbank, :pbankaccount, cast(:pparcel as integer), "
     "cast(:penvelopes as integer), cast(:pweight as float8), cast(:pcod as float8), cast(:pdeclaredvalue as float8), "
@@ -189,7 +190,13 @@ DpdShipment AwbFlow::dpdProposal(const QString& profile) const {
     s.email = r.email;
     s.phone = r.telefon;
     s.weight = v.greutate;
-    s.codAmount = m_doc.tipDoc == QLatin1String("AVZ_C") ? QString() : v.ramburs;
+    // a repair sheet's cash on delivery is what its lines' invoices ask, as for Fan Courier
+    if (m_doc.tipDoc == QLatin1String("AVZ_C"))
+        s.codAmount = QString();
+    else if (m_doc.tipDoc == QLatin1String("RepServ"))
+        s.codAmount = m_c.scalar(kRepairInvoicesValue).asDecimal().rounded(2).toString();
+    else
+        s.codAmount = v.ramburs;
     s.remark = v.continut + QLatin1Char(' ') + m_doc.tipDoc + QStringLiteral(" nr.") + m_doc.nrDoc +
                QStringLiteral(" din ") + m_doc.dataDoc.toString(QStringLiteral("dd.MM.yyyy"));
     if (profile == QLatin1String("Vanzari"))
