@@ -823,7 +823,6 @@ declare
   d doc;
   cols text[];
   r record;
-  vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
   opt text;
   c text;
   n integer;
@@ -886,8 +885,8 @@ begin
   end if;
   -- the first broken row, in sheet order, column by column
   select t.rand, t.cod, t.cant, t.pret, t.articol, t.nr_articole into r from tmp_import_fact t
-   where t.articol is null or t.nr_articole > 1 or t.cant is null or t.cant !~ vnumar
-      or replace(t.cant, ',', '.')::numeric = 0 or (t.pret is not null and t.pret !~ vnumar)
+   where t.articol is null or t.nr_articole > 1 or coalesce(o_import_numar(t.cant), 0) = 0
+      or (t.pret is not null and o_import_numar(t.pret) is null)
    order by t.rand limit 1;
   if found then
     if r.articol is null and pcautare = 'articol' then
@@ -898,7 +897,7 @@ begin
     elsif r.nr_articole > 1 then
       raise exception using errcode = 'QR001',
         message = format('Codul de pe randul %s, coloana %s, este pe %s articole: %s', r.rand, pcod, r.nr_articole, r.cod);
-    elsif r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric = 0 then
+    elsif coalesce(o_import_numar(r.cant), 0) = 0 then
       raise exception using errcode = 'QR001',
         message = format('Cantitate invalida pe randul %s, coloana %s: %s', r.rand, pcant, coalesce(r.cant, ''));
     else
@@ -910,9 +909,9 @@ begin
                        pret_fara_adaos_lei_init, politica_pret_init, proc_discount_init, proc_tva, tip_tratare_tva,
                        conts_venit, conta_venit, conts, conta, gr_chelt_ven_postc, lot, loc, com_int)
   select pdatadoc, ptipdoc, pnrdoc, a.articol, coalesce(t.detaliu_articol, a.detaliu_articol), a.um,
-         replace(t.cant, ',', '.')::numeric,
-         coalesce(replace(t.pret, ',', '.')::numeric, pp.pret_vanz_lei, 0),
-         coalesce(replace(t.pret, ',', '.')::numeric, pp.pret_vanz_lei),
+         o_import_numar(t.cant),
+         coalesce(o_import_numar(t.pret), pp.pret_vanz_lei, 0),
+         coalesce(o_import_numar(t.pret), pp.pret_vanz_lei),
          case when t.pret is null then pp.cant end,
          case when t.pret is null then pp.politica end,
          case when t.pret is null then pp.discount end,

@@ -656,7 +656,6 @@ declare
   vdiscount numeric;
   vpolitica text;
   a articol;
-  vnumar constant text := '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$';
 begin
   select * into o from doc where data_doc = pdatadoc and tip_doc = ptipdoc and nr_doc = pnrdoc;
   if not found then
@@ -673,22 +672,22 @@ begin
   loop
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
     a := o_import_excel_articol(r.rand, r.articol);
-    if r.cant is null or r.cant !~ vnumar or replace(r.cant, ',', '.')::numeric <= 0 then
+    vcant := o_import_numar(r.cant);
+    if vcant is null or vcant <= 0 then
       raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
+        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
     end if;
-    vcant := replace(r.cant, ',', '.')::numeric;
     if coalesce(r.pret, '') = '' then
       select nullif(x.pret_vanz_lei, 0), x.discount, x.politica into vpret, vdiscount, vpolitica
         from o_pos_proceseaza_pret('', a.articol, o.partener, o.eu_punct_lucru, o.data_doc, o.nr_doc, o.tip_doc,
                                    o.partener_punct_lucru, null) x;
-    elsif r.pret ~ vnumar then
-      vpret := replace(r.pret, ',', '.')::numeric;
+    elsif o_import_numar(r.pret) is not null then
+      vpret := o_import_numar(r.pret);
       vdiscount := null;
       vpolitica := null;
     else
       raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s: %s', r.rand, r.pret);
+        message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
     end if;
     insert into doc_poz (data_doc, tip_doc, nr_doc, articol, detaliu_articol, um, cant, pret, pret_vanz_lei_initial,
                          proc_tva, proc_discount_init, politica_pret_init, locatie_livrare, conts_venit, conta_venit)

@@ -33,6 +33,16 @@ begin
   return a;
 end $$;
 
+-- A number as typed in a sheet cell or pasted from the clipboard, with a
+-- decimal point or a decimal comma ("1.5", "1,5", ",5", "-2"); null when the
+-- cell is empty or holds anything else ("1,5.3", "1.234,5", "doi"). Every
+-- import of lines reads its quantities and prices through it.
+create function o_import_numar(ptext text) returns numeric
+language sql immutable as $$
+  select case when btrim(ptext) ~ '^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$'
+              then replace(btrim(ptext), ',', '.')::numeric end
+$$;
+
 -- Lines of a consumption voucher (BC), a production note (NP) or a stock
 -- difference note (PVC) imported from the rows the import window staged in
 -- the caller's temporary table temp_importdocpozexcel (one text column per
@@ -40,7 +50,8 @@ end $$;
 --
 -- Layout of the sheet (header names as the window normalises them):
 --   articol          required, an active article
---   cant             required, a number; above 0 on a BC, not 0 elsewhere
+--   cant             required, a number (decimal point or comma); above 0 on
+--                    a BC, not 0 elsewhere
 --   pret             optional, a number; empty: the article's entry price
 --   detaliu_articol  optional, text
 --   lot              optional, text
@@ -48,8 +59,9 @@ end $$;
 -- one, in the order of the staged rows; unit, expense account and cost group
 -- come from the article. All rows are written or none.
 -- Refusals (QR001): the document does not exist; it already has lines; a
--- required column is missing; a row names no active article; a quantity or
--- price is not a number or the quantity is not allowed.
+-- required column is missing; no row has an article or a quantity; a row
+-- names no active article; a quantity or price is not a number or the
+-- quantity is not allowed.
 create function o_import_doc_poz_from_excel_bc_np(pemitent text, pdatadoc date, ptipdoc text, pnrdoc text)
 returns boolean
 language plpgsql as $$
@@ -84,22 +96,19 @@ begin
     -- a row left wholly empty in the sheet is skipped
     continue when coalesce(r.articol, '') = '' and coalesce(r.cant, '') = '';
     a := o_import_excel_articol(r.rand, r.articol);
-    if r.cant is null or r.cant !~ '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' then
+    vcant := o_import_numar(r.cant);
+    if vcant is null or vcant = 0 or (ptipdoc = 'BC' and vcant < 0) then
       raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s: %s', r.rand, coalesce(r.cant, ''));
-    end if;
-    vcant := r.cant::numeric;
-    if vcant = 0 or (ptipdoc = 'BC' and vcant < 0) then
-      raise exception using errcode = 'QR001',
-        message = format('Cantitate invalida pe randul %s: %s', r.rand, r.cant);
+        message = format('Cantitate invalida pe randul %s, coloana cant: %s', r.rand, coalesce(r.cant, ''));
     end if;
     if coalesce(r.pret, '') = '' then
       vpret := a.pret_intrare_lei;
-    elsif r.pret ~ '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' then
-      vpret := r.pret::numeric;
     else
-      raise exception using errcode = 'QR001',
-        message = format('Pret invalid pe randul %s: %s', r.rand, r.pret);
+      vpret := o_import_numar(r.pret);
+      if vpret is null then
+        raise exception using errcode = 'QR001',
+          message = format('Pret invalid pe randul %s, coloana pret: %s', r.rand, r.pret);
+      end if;
     end if;
     vscv := vscv + 1;
     n := n + 1;
@@ -108,5 +117,9 @@ begin
     values (pdatadoc, ptipdoc, pnrdoc, vscv, a.articol, a.um, vcant, vpret, a.conts_chelt, a.conta_chelt,
             a.gr_chelt_ven_postc, nullif(trim(r.detaliu_articol), ''), nullif(trim(r.lot), ''));
   end loop;
-  return n > 0;
+  -- a sheet of headers or empty rows only writes nothing: said, not reported as done
+  if n = 0 then
+    raise exception using errcode = 'QR001', message = 'Fisierul nu are nici un rand de importat';
+  end if;
+  return true;
 end $$;

@@ -1,5 +1,6 @@
 #include "production/FrmStructuri.h"
 #include "production/StructureService.h"
+#include "production/FrmCosturi.h"
 #include "app/HelpSite.h"
 #include "app/NotAvailable.h"
 #include "core/Session.h"
@@ -110,8 +111,15 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
             [this] { runGuarded([this] { openOther(QStringLiteral("TfrmProductie_AntecalculatieProdus")); }); });
     connect(m_ui->Button6, &QPushButton::clicked, this,
             [this] { runGuarded([this] { openOther(QStringLiteral("TfrmImport_StructuraProdus")); }); });
-    connect(m_ui->cxButton1, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmCalculatiePret")); }); });
+    // the price sheet of the current product, computed before it shows
+    connect(m_ui->cxButton1, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            if (!dsProdus->isActive() || dsProdus->isEmpty()) return;
+            auto& sheet = form<TfrmCalculatiePret>();
+            sheet.calculeaza(dsProdus->asString(QStringLiteral("produs")));
+            sheet.showForm();
+        });
+    });
     connect(m_ui->labelQIRhelp, &QLabel::linkActivated, this, [] {
         openHelpUrl(helpPageUrl(QStringLiteral("frmProductieStructuri")));
     });

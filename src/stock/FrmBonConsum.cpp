@@ -16,9 +16,11 @@
 #include "stock/StockService.h"
 #include "stock/StockWindows.h"
 #include "stock/VoucherService.h"
+#include "stock/nir/ReceiptService.h"
 #include "app/AppService.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -332,8 +334,11 @@ select p.*, a.cod_art, c.den_comanda
 select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant as cant_castelvorina,
        s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i, s.cant as cant_nir, s.cant as cant_nir_castelvorina,
        dp.pret as pret_nir, dp.lot, d.magazie_sursa, p.conts as conts_db, p.conta as conta_db,
-       dp.conts as conts_cr, dp.conta as conta_cr, a.cod_art, s.cant * dp.pret as valoare_stoc,
-       p.detaliu_articol, dp.detaliu_articol as detaliu_nir
+       dp.conts as conts_cr, dp.conta as conta_cr, a.cod_art,
+       coalesce(a.nr_timbre_pe_serie, 1) as nr_timbre_pe_serie,
+       (coalesce(a.nr_timbre_pe_serie, 1) * s.cant)::integer as nr_bucati,
+       r.pret_amanunt, coalesce(s.cant * r.pret_amanunt, 0) as valoare_amanunt,
+       s.cant * dp.pret as valoare_stoc, p.detaliu_articol, dp.detaliu_articol as detaliu_nir
   from doc_poz p
   join doc_poz_stoc s on s.data_doc_e = p.data_doc and s.tip_doc_e = p.tip_doc and s.nr_doc_e = p.nr_doc
                      and s.scv_e = p.scv
@@ -341,6 +346,13 @@ select p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.articol, p.um, p.cant, p.cant a
                  and dp.scv = s.scv_i
   join doc d on d.data_doc = dp.data_doc and d.tip_doc = dp.tip_doc and d.nr_doc = dp.nr_doc
   left join articol a on a.articol = p.articol
+  -- the retail price of the voucher's stamp year: the year's until the new
+  -- one applies, the article's when the year has none
+  left join kz_preturi_filatelice k on k.articol = p.articol and k.an_filatelic = to_char(p.data_doc, 'YYYY')
+  cross join lateral (
+    select coalesce(case when k.data_aplicare_pret is null or p.data_doc < k.data_aplicare_pret
+                         then k.pret_amanunt_an_filatelic else k.pret_amanunt_nou end,
+                    a.pret_amanunt) as pret_amanunt) r
  where p.data_doc = :data_doc and p.tip_doc = :tip_doc and p.nr_doc = :nr_doc
  order by p.scv, s.data_doc_i, s.tip_doc_i, s.nr_doc_i, s.scv_i)"), this);
     m_pozListarePret->setObjectName(QStringLiteral("dsDoc_poz_listare_pret"));
@@ -556,21 +568,64 @@ void TfrmBonConsum::printWebService() {
 
 void TfrmBonConsum::copyVoucher() {
     if (!hasDocument()) return;
-    const auto date = dialogs().inputText(QStringLiteral("Copiere Bon"), QStringLiteral("Data"),
-                                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    if (!date) return;
-    const QDate d = QDate::fromString(date->trimmed(), QStringLiteral("dd.MM.yyyy"));
-    if (!d.isValid()) throw UserError(QStringLiteral("Data gresita: %1").arg(*date));
-    const auto nr = dialogs().inputText(QStringLiteral("Copiere Bon"), QStringLiteral("Numar"), QString());
-    if (!nr) return;
-    BusyCursor busy;
     const Dataset& h = header();
+    auto& d = form<TfrmCopiereDoc>();
+    d.propose(conn(), QStringLiteral("BC"), h.asString(QStringLiteral("emitent")),
+              h.value(QStringLiteral("magazie_sursa")), QDate::currentDate());
+    if (d.showModal() != QDialog::Accepted) return;
+    const QDate data = d.dataDoc->date();
+    const QString nr = d.nrDoc->text().trimmed();
+    if (nr.isEmpty()) throw UserError(QStringLiteral("Completati numarul documentului!"));
+    BusyCursor busy;
     const DocumentKey src = key();
     const QString nrCopy = VoucherService(conn()).copy(
-        {src, d, nr->trimmed(), h.value(QStringLiteral("emitent")), h.value(QStringLiteral("operator")),
+        {src, data, nr, h.value(QStringLiteral("emitent")), h.value(QStringLiteral("operator")),
          h.value(QStringLiteral("eu_punct_lucru")), h.value(QStringLiteral("magazie_sursa")),
          h.value(QStringLiteral("com_int")), h.value(QStringLiteral("loc")), h.value(QStringLiteral("jurnal"))});
-    openDocument({d, QStringLiteral("BC"), nrCopy});
+    openDocument({data, QStringLiteral("BC"), nrCopy});
+}
+
+TfrmCopiereDoc::TfrmCopiereDoc() : Form(QStringLiteral("frmCopiereDoc")) {
+    setWindowTitle(QStringLiteral("frmCopiereDoc"));
+    auto* root = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    dataDoc = new QDateEdit(this);
+    dataDoc->setObjectName(QStringLiteral("dtpDataDoc"));
+    dataDoc->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dataDoc->setCalendarPopup(true);
+    nrDoc = new QLineEdit(QStringLiteral("1"), this);
+    nrDoc->setObjectName(QStringLiteral("edNrDoc"));
+    nrDoc->setMaxLength(15);
+    g->addWidget(new QLabel(QStringLiteral("Data Doc"), this), 0, 0);
+    g->addWidget(dataDoc, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Numar Doc"), this), 1, 0);
+    g->addWidget(nrDoc, 1, 1);
+    root->addLayout(g);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    root->addLayout(buttons);
+}
+
+void TfrmCopiereDoc::propose(Connection& c, const QString& tipDoc, const QString& emitent, const Value& magazie,
+                             const QDate& data) {
+    m_c = &c;
+    m_tipDoc = tipDoc;
+    m_emitent = emitent;
+    m_magazie = magazie;
+    m_data = data;
+}
+
+void TfrmCopiereDoc::FormShow() {
+    Form::FormShow();
+    if (!m_c) return;
+    dataDoc->setDate(m_data);
+    // the next number of the series; the column holds 15 characters
+    nrDoc->setText(ReceiptService(*m_c).nextNumber(m_tipDoc, m_emitent, m_magazie, m_data).left(15));
 }
 
 // ----------------------------------------------------------------- search
@@ -677,6 +732,7 @@ TfrmBSI::TfrmBSI(QWidget* parent) : TCodeListWindow(bsiSpec(), parent) {}
 QIR_REGISTER_WINDOW(TfrmBonConsum)
 QIR_REGISTER_WINDOW(TfrmBonConsum_Cauta)
 QIR_REGISTER_WINDOW(TfrmBSI)
+QIR_REGISTER_WINDOW(TfrmCopiereDoc)
 QIR_REGISTER_WINDOW(TfrmComisieReceptieBC)
 QIR_REGISTER_WINDOW(TfrmProduseAsociate)
 

@@ -122,6 +122,29 @@ private:
     Dataset* m_ds = nullptr;
 };
 
+// "Copiere Bon": the date and number of the copy. Showing proposes the next
+// number of the series the caller named (the database's numbering of the
+// kind, issuer and warehouse on the copy's date) and the date.
+class TfrmCopiereDoc : public Form {
+    Q_OBJECT
+public:
+    TfrmCopiereDoc();
+    // What showing proposes: the numbering's kind, issuer, warehouse and date.
+    void propose(Connection& c, const QString& tipDoc, const QString& emitent, const Value& magazie,
+                 const QDate& data);
+    QDateEdit* dataDoc = nullptr;   // "Data Doc"
+    QLineEdit* nrDoc = nullptr;     // "Numar Doc", at most 15 characters
+
+protected:
+    void FormShow() override;
+
+private:
+    Connection* m_c = nullptr;
+    QString m_tipDoc, m_emitent;
+    Value m_magazie;
+    QDate m_data;
+};
+
 class TfrmBSI : public TCodeListWindow {
     Q_OBJECT
 public:

@@ -1009,8 +1009,12 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
         {"articol\tcant\nCmd B\t1\nNimic\t1\n", "Articol inexistent sau inactiv pe randul 3: Nimic",
          {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n", "Cantitate invalida pe randul 3: -1", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
-        {"articol\tcant\tpret\nCmd B\t1\tdoi\n", "Pret invalid pe randul 2: doi", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nCmd A\t-1\n", "Cantitate invalida pe randul 3, coloana cant: -1",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\nCmd B\t1\nCmd A\t1,5.3\n", "Cantitate invalida pe randul 3, coloana cant: 1,5.3",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
+        {"articol\tcant\tpret\nCmd B\t1\tdoi\n", "Pret invalid pe randul 2, coloana pret: doi",
+         {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
         {"articol\tpret\nCmd B\t1\n", "Fisierul trebuie sa aiba coloanele articol si cant", {"Cmd A 1", "Cmd B 2", "Cmd S 1.5"}},
     };
     for (const Case& c : cases) {

@@ -287,6 +287,72 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     EXPECT_EQ(w.dsPiese().recordCount(), 0);
 }
 
+// A new report proposes a warehouse that exists: the usual "0024" when the
+// company has it, else the operator's default source; its header saves as
+// proposed, numbered for that warehouse.
+TEST_F(EmitereWindows, NewDisassemblyReportProposesAnExistingWarehouse) {
+    db().execCommand("update emitent set magazie_sursa_default = 'B' where emitent = 'QIR'");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    struct Case { const char* name; const char* setup; const char* warehouse; };
+    const Case cases[] = {
+        {"without 0024: the operator's default", "delete from magazie where magazie = '0024'", "B"},
+        {"with 0024", "insert into magazie (magazie, den_magazie) values ('0024', 'Dezasamblare') on conflict do nothing",
+         "0024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execCommand(c.setup);
+        w.dsDoc().append();
+        EXPECT_EQ(w.dsDoc().asString("magazie_sursa"), c.warehouse);
+        const QString nr = w.dsDoc().asString("nr_doc");
+        EXPECT_EQ(nr, scalar(QString("select vser_nr_doc from o_gen_calc_nr_doc('PVD', 'QIR', '%1', current_date)")
+                                 .arg(c.warehouse)));
+        ASSERT_TRUE(runGuarded([&] { w.dsDoc().post(); }));
+        EXPECT_EQ(scalar(QString("select magazie_sursa from doc where tip_doc = 'PVD' and nr_doc = '%1'").arg(nr)),
+                  c.warehouse);
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
+// The report window keeps an unsaved header, line or part: closing it then
+// is refused with the window's text and the edit stays to be saved.
+TEST_F(EmitereWindows, DisassemblyReportWindowKeepsAPendingEditOnClose) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent) values (current_date, 'PVD', 'WPV1', 'S', 'Lei', 1, 'QIR');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values (current_date, 'PVD', 'WPV1', 1, 'WM1', 'BUC', 1);
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Proces Verbal de Dezasamblare");
+    TfrmPVD& w = form<TfrmPVD>();
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_TRUE(w.dsDoc().locate("nr_doc", Value(QString("WPV1"))));
+    ASSERT_EQ(w.dsDocPoz().recordCount(), 1);
+    // a line being edited
+    w.dsDocPoz().edit();
+    w.dsDocPoz().setValue("cant", Value(3));
+    dlg.messages.clear();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Commit sau RollBack.."});
+    ASSERT_TRUE(w.dsDocPoz().isEditing());
+    w.dsDocPoz().post();
+    EXPECT_EQ(scalar("select trim_scale(cant) from doc_poz where nr_doc = 'WPV1' and scv = 1"), "3");
+    // the header being edited: refused the same way
+    w.dsDoc().edit();
+    w.dsDoc().setValue("magazie_sursa", Value(QString("B")));
+    dlg.messages.clear();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dlg.messages, QStringList{"Tastati Commit sau RollBack.."});
+    w.dsDoc().post();
+    // nothing pending: the window closes
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
+}
+
 // A report line from the warehouse's stock, its parts taken from an earlier
 // disassembly in the product's group ("Cautare Dezasamblari Anterioare"),
 // the search's refusals, and the pickers of the parts' grid.

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -264,6 +265,45 @@ values ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 2, 'CI-2026-003');
     runGuarded([&] { pc.actualizarePreturi(); });
     EXPECT_EQ(dlg.messages.value(5), "S-au actualizat preturile la 1 produse");
     EXPECT_EQ(scalar("select trim_scale(pret)::text from doc_poz where tip_doc = 'NP'"), "646.525");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+}
+
+// " Lansare Bon de Consum" offers both ways: "Colectiv" issues one voucher
+// for the launch, "Individual" one per internal order of its lines.
+TEST_F(NecesarWindows, LaunchOffersCollectiveAndIndividualVouchers) {
+    db().execScript(R"(
+insert into com_int (com_int) values ('CI-W2') on conflict do nothing;
+insert into lans (data_lansare, data_pentru_care_se_lanseaza, emitent) values
+  ('2026-12-03 09:00:00', '2026-12-03', 'QIR'), ('2026-12-03 10:00:00', '2026-12-03', 'QIR');
+insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
+  ('2026-12-03 09:00:00', 1, 'Frigider FR-200', 1, 'CI-2026-003'), ('2026-12-03 09:00:00', 2, 'Frigider FR-200', 1, 'CI-W2'),
+  ('2026-12-03 10:00:00', 1, 'Frigider FR-200', 1, 'CI-2026-003'), ('2026-12-03 10:00:00', 2, 'Frigider FR-200', 1, 'CI-W2');
+)");
+    TfrmMenuProductie& menu = openMenu();
+    clickMenu(menu, "Plan Lansare");
+    TfrmLansare& l = form<TfrmLansare>();
+    ASSERT_TRUE(l.isVisible());
+    l.cauta(QDate(2026, 12, 1));
+    l.setVoucherDate(QDate(2026, 12, 3));
+    struct Case { const char* choice; const char* launch; const char* vouchers; };
+    const Case cases[] = {{"Individual", "2026-12-03 09:00:00", "2"}, {"Colectiv", "2026-12-03 10:00:00", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        QRadioButton* choice = nullptr;
+        for (QRadioButton* r : l.findChildren<QRadioButton*>())
+            if (r->text() == c.choice) choice = r;
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(choice->isVisibleTo(&l));
+        choice->click();
+        EXPECT_EQ(l.collective(), QString(c.choice) == "Colectiv");
+        ASSERT_TRUE(l.dsLans().locate("data_lansare", Value(QDateTime::fromString(c.launch, "yyyy-MM-dd HH:mm:ss"))));
+        dlg.messages.clear();
+        runGuarded([&] { l.lanseazaBC(); });
+        runGuarded([&] { form<TfrmVerificareLansare>().continua(); });
+        EXPECT_EQ(dlg.messages.value(0), "Bonurile au fost create!");
+        EXPECT_EQ(scalar(QString("select count(*) from doc where tip_doc = 'BC' and data_expediere = '%1'").arg(c.launch)),
+                  c.vouchers);
+    }
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/articles/FrmArticolForma.h"
+#include "production/FrmCosturi.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureWalk.h"
 #include "support/FakeDialogs.h"
@@ -147,6 +148,34 @@ TEST_F(Structuri, MenuEntryOpensTheWindow) {
     EXPECT_EQ(w->dsStructura->asString("cod_component"), "AF1");
     EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->count(), 6);
     EXPECT_GT(w->findChild<QComboBox*>("cbmag")->count(), 0);
+}
+
+// "Calculatie pret" opens the price sheet of the product current in the
+// window, computed for it; another product current, its own sheet.
+TEST_F(Structuri, PriceSheetIsTheCurrentProducts) {
+    TfrmStructuri& w = open();
+    auto* button = w.findChild<QPushButton*>("cxButton1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Calculatie pret");
+    const Result products = db().exec("select produs from produs order by produs limit 2");
+    ASSERT_EQ(products.rowCount(), 2);
+    for (int i = 0; i < products.rowCount(); ++i) {
+        const QString produs = products.value(i, 0).asString();
+        SCOPED_TRACE(produs.toStdString());
+        ASSERT_TRUE(w.dsProdus->locate("produs", Value(produs)));
+        button->click();
+        auto* sheet = existingForm<TfrmCalculatiePret>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->isVisible());
+        Dataset& ds = sheet->dsAantecalc();
+        ASSERT_TRUE(ds.isActive());
+        EXPECT_GT(ds.recordCount(), 0);
+        for (ds.first(); !ds.eof(); ds.next()) EXPECT_EQ(ds.asString("produs"), produs);
+        ds.last();
+        EXPECT_EQ(ds.asString("articol_calculatie"), "Pret calculat");
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("; ").toStdString();
 }
 
 TEST_F(Structuri, CheckFillsTheTreeAndReportsTheLoop) {

@@ -21,6 +21,7 @@
 #include "support/WindowFixture.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 #include "support/PdfText.h"
@@ -151,6 +152,54 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     EXPECT_TRUE(runGuarded([&] { w.deleteHeader(); }));
     EXPECT_EQ(scalar("select count(*) from doc where nr_doc = :n", {{"n", nr}}), "0");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = :n", {{"n", nr}}), "0");
+}
+
+// The operated voucher's print carries the retail side of each lot: pieces
+// per unit (1 when the article has none), pieces, the retail price of the
+// voucher's stamp year (the year's price before the new one applies, the
+// new one from its date, the article's when the year has none) and value.
+TEST_F(BonConsumTest, OperatedPrintCarriesTheRetailPricesOfTheStampYear)
+{
+    receipt(d1, "RRA", "S1", {{"A", "10"}, {"B", "10"}});
+    const DocumentKey k = doc("BC", d3, "BCRA", "S1", {{"A", "2"}, {"B", "3"}});
+    ASSERT_FALSE(scad(k));
+    db().execScript("update articol set pret_amanunt = 99, nr_timbre_pe_serie = null where articol = 'A';"
+                    "update articol set pret_amanunt = 4, nr_timbre_pe_serie = 5 where articol = 'B';"
+                    "insert into kz_preturi_filatelice (articol, an_filatelic, pret_amanunt_an_filatelic, "
+                    "pret_amanunt_nou, data_aplicare_pret) values ('A', '2026', 7, 8, '2026-11-05'), "
+                    "('B', '2025', 1, 1, null);");
+    TfrmBonConsum& w = editor();
+    ASSERT_TRUE(w.openDocument(k));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("operat.pdf");
+    QString rows;
+    TfrmBonConsum::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        EXPECT_EQ(r.name, "BonOperat");
+        Dataset& ds = w.dsDoc_poz_listare_pret();
+        rows.clear();
+        for (ds.first(); !ds.eof(); ds.next())
+            rows += QString("%1 %2 %3 %4 %5;").arg(ds.asString("articol"), ds.value("nr_timbre_pe_serie").asString(),
+                                                   ds.value("nr_bucati").asString(),
+                                                   ds.value("pret_amanunt").asDecimal().rounded(2).toString(),
+                                                   ds.value("valoare_amanunt").asDecimal().rounded(2).toString());
+        report::writeReport(r, data, report::OutputFormat::Pdf, pdf);
+    });
+    struct Case { const char* name; const char* setup; const char* rows; const char* total; };
+    const Case cases[] = {
+        {"before the new price applies", "", "A 1 2 7.00 14.00;B 5 15 4.00 12.00;", "26,00"},
+        {"from the new price's date", "update kz_preturi_filatelice set data_aplicare_pret = '2026-11-04' "
+                                      "where articol = 'A'", "A 1 2 8.00 16.00;B 5 15 4.00 12.00;", "28,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.setup) db().execCommand(c.setup);
+        EXPECT_TRUE(w.runCommand("Listare Bon Operat "));
+        EXPECT_EQ(rows, c.rows);
+        const QString text = pdfText(pdf);
+        for (const char* t : {"Pret am.", "Val. am.", "Nr.buc", c.total})
+            EXPECT_TRUE(text.contains(t)) << t << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(ledgerViolations().isEmpty());
 }
 
 // The unoperated voucher prints its lines and stamps the first printing once.
@@ -794,10 +843,28 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
     EXPECT_EQ(w.header().asString("nr_doc"), "BCS1");
 
     ASSERT_TRUE(w.openDocument({d3, "BC", "BCS2"}));
-    dialogs.textAnswers.enqueue(d3.toString("dd.MM.yyyy"));
-    dialogs.textAnswers.enqueue(QString("BCS3"));
+    // the copy window proposes today and the next number of the voucher's
+    // series (the database's numbering for BC, issuer and source warehouse)
+    const QString proposed =
+        scalar("select vser_nr_doc from o_gen_calc_nr_doc('BC', (select emitent from doc where nr_doc = 'BCS2'), "
+               "'S1', current_date)");
+    ASSERT_FALSE(proposed.isEmpty());
+    QString shownNr;
+    QDate shownDate;
+    lists["TfrmCopiereDoc"] = [&](Form& f) {
+        auto& c = static_cast<TfrmCopiereDoc&>(f);
+        shownNr = c.nrDoc->text();
+        shownDate = c.dataDoc->date();
+        EXPECT_TRUE(c.dataDoc->calendarPopup());   // a date picker, not a text box
+        c.dataDoc->setDate(d3);
+        c.nrDoc->setText("BCS3");
+        return int(QDialog::Accepted);
+    };
     EXPECT_TRUE(w.runMenuItem("Copiere Bon"));
+    EXPECT_EQ(shownNr, proposed);
+    EXPECT_EQ(shownDate, QDate::currentDate());
     EXPECT_EQ(w.header().asString("nr_doc"), "BCS3");
+    EXPECT_EQ(w.header().value("data_doc").asDate(), d3);
     EXPECT_TRUE(w.header().isNull("data_stoc"));
     EXPECT_EQ(w.lines().recordCount(), 1);
     EXPECT_EQ(scalar("select count(*) from doc_poz_stoc where nr_doc_e = 'BCS3'"), "0");
@@ -888,14 +955,21 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     sheet = "Articol\tCant\tPret\nA\t2\t10\nB\tdoi\t\n";
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(imp.columns(), QStringList({"articol", "cant", "pret"}));
-    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2: doi");
+    EXPECT_EQ(dialogs.messages.last(), "Import nerealizat!Cantitate invalida pe randul 2, coloana cant: doi");
     EXPECT_EQ(scalar("select count(*) from doc_poz where nr_doc = 'IMP1'"), "0");
 
-    // a retired article, a zero quantity on a voucher: refused the same way
+    // a retired article, a zero quantity on a voucher, a number that is
+    // neither with a decimal point nor with a decimal comma: refused the same way
     for (const auto& [rows, text] : std::vector<std::pair<QString, QString>>{
              {"articol\tcant\nSRV\t1\n", "Import nerealizat!Articol inexistent sau inactiv pe randul 1: SRV"},
-             {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 1: 0"},
-             {"articol\tpret\nA\t1\n", "Import nerealizat!Fisierul trebuie sa aiba coloanele articol si cant"}}) {
+             {"articol\tcant\nA\t0\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 0"},
+             {"articol\tcant\nA\t1,5.3\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1,5.3"},
+             {"articol\tcant\nA\t1.234,5\n", "Import nerealizat!Cantitate invalida pe randul 1, coloana cant: 1.234,5"},
+             {"articol\tcant\tpret\nA\t1,5\t2,5,0\n", "Import nerealizat!Pret invalid pe randul 1, coloana pret: 2,5,0"},
+             {"articol\tpret\nA\t1\n", "Import nerealizat!Fisierul trebuie sa aiba coloanele articol si cant"},
+             // nothing but headers and empty rows: nothing written, never "Import realizat!"
+             {"articol\tcant\tpret\n\t\t\n\t\t\n", "Import nerealizat!Fisierul nu are nici un rand de importat"},
+             {"articol\tcant\n", "Import nerealizat!Fisierul nu are nici un rand de importat"}}) {
         if (rows.startsWith("articol\tcant\nSRV")) db().execCommand("update articol set discontinued = true where articol = 'SRV'");
         sheet = rows;
         EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
@@ -904,7 +978,8 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     }
 
     // a good sheet: lines in the sheet's order, empty cells staged as NULL
-    sheet = "Articol\tCant\tPret\tDetaliu Articol\r\nB\t1.5\t\tvopsit\r\nA\t2\t10\t\r\n\t\t\t\r\n";
+    // (a decimal comma as a Romanian clipboard writes it, a decimal point)
+    sheet = "Articol\tCant\tPret\tDetaliu Articol\r\nB\t1,5\t\tvopsit\r\nA\t2.25\t10,5\t\r\n\t\t\t\r\n";
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(dialogs.messages.last(), "Import realizat!");
     // staged in the importing session only, empty cells as NULL
@@ -913,7 +988,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || um || ' ' || cant::numeric(10,2) || ' ' || "
                      "pret::numeric(10,2) || ' ' || coalesce(conts, '-') || ' ' || coalesce(detaliu_articol, '-'), ';' "
                      "order by scv) from doc_poz where nr_doc = 'IMP1'"),
-              "1 B BUC 1.50 7.50 6028 vopsit;2 A BUC 2.00 10.00 - -");
+              "1 B BUC 1.50 7.50 6028 vopsit;2 A BUC 2.25 10.50 - -");
     EXPECT_EQ(w.lines().recordCount(), 2);   // the editor re-read its lines
 
     // a voucher with lines refuses a second import before the window opens

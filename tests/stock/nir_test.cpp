@@ -4,6 +4,7 @@
 // the refusals, the generated documents (consumption voucher, transfer notes,
 // black and red copies), the search, all against the ledger.
 #include "StockFixture.h"
+#include "app/FrmExportGrid.h"
 #include "app/FrmMenuProductie.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
@@ -14,10 +15,13 @@
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeShell.h"
 #include "support/TestSession.h"
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include "support/PdfText.h"
 
@@ -921,6 +925,69 @@ TEST_F(NirTest, SearchModes)
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
     }
+}
+
+// The search's own duties beside the list: exported notes drawn dark red,
+// imported ones blue on the tooltip's yellow (winning when both hold),
+// "E&xportGrid" writing the grid and naming the file, "&Deschide" opening it.
+TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles)
+{
+    const QDate s2(2027, 1, 10);   // later than every demo document
+    for (const char* nr : {"EXP", "IMP", "AMB", "NIM"}) doc("NIR", s2, nr, "S1", {});
+    db().execScript("update doc set data_export = '2027-01-11' where tip_doc = 'NIR' and nr_doc in ('EXP', 'AMB');"
+                    "update doc set data_import = '2027-01-11' where tip_doc = 'NIR' and nr_doc in ('IMP', 'AMB');");
+    editor();
+    auto& s = form<TfrmNir_Cauta>();
+    s.showForm();
+    s.setFrom(s2);
+    s.setFilterColumn("nr_doc");
+    s.setFilterText("");
+    s.cauta();
+    grid::GridView& g = s.gridWidget().grid();
+    const int nrCol = g.columnIndex("nr_doc");
+    ASSERT_GE(nrCol, 0);
+    QHash<QString, QString> styles;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const grid::GridColumn& c = g.column(nrCol);
+        const std::optional<QColor> text = c.cellTextColor ? c.cellTextColor(g, r) : std::nullopt;
+        const std::optional<QColor> back = c.cellColor ? c.cellColor(g, r) : std::nullopt;
+        styles[g.cell(r, nrCol).asString()] =
+            (text ? text->name() : QString("-")) + " " + (back ? back->name() : QString("-"));
+    }
+    const QString darkRed = QColor(Qt::darkRed).name(), blue = QColor(Qt::blue).name(),
+                  yellow = QColor(255, 255, 225).name();
+    EXPECT_EQ(styles.value("EXP"), darkRed + " -");
+    EXPECT_EQ(styles.value("IMP"), blue + " " + yellow);
+    EXPECT_EQ(styles.value("AMB"), blue + " " + yellow);
+    EXPECT_EQ(styles.value("NIM"), "- -");
+
+    // "E&xportGrid": the export window on this grid; its file named after "Ultimul fisier exportat:"
+    QTemporaryDir dir;
+    lists["Tfrm_Export_Grid"] = [&](Form& form) {
+        auto& d = static_cast<Tfrm_Export_Grid&>(form);
+        EXPECT_EQ(d.ExpGrid.data(), &g);
+        d.setTipFisier(4);
+        runGuarded([&] { d.btnExportaClick(); });
+        return d.result();
+    };
+    dialogs.fileAnswers.enqueue(dir.filePath("niruri"));
+    int exportButtons = 0, openButtons = 0;
+    for (QPushButton* b : s.findChildren<QPushButton*>())
+        if (b->text() == "E&xportGrid") ++exportButtons, b->click();
+    ASSERT_EQ(exportButtons, 1);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("; ").toStdString();
+    ASSERT_NE(s.lblExportString(), nullptr);
+    EXPECT_EQ(s.lblExportString()->text(), dir.filePath("niruri.csv"));
+    QFile csv(dir.filePath("niruri.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    for (const char* nr : {"EXP", "IMP", "AMB", "NIM"}) EXPECT_TRUE(text.contains(nr)) << text.toStdString();
+    FakeShell sh;
+    for (QPushButton* b : s.findChildren<QPushButton*>())
+        if (b->text() == "&Deschide") ++openButtons, b->click();
+    EXPECT_EQ(openButtons, 1);
+    ASSERT_EQ(sh.calls.size(), 1);
+    EXPECT_EQ(sh.calls[0].file, dir.filePath("niruri.csv"));
 }
 
 // " Stergere pozitii NIR" and the cancelled generation: the lines go with

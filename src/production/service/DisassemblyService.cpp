@@ -37,7 +37,13 @@ const QString kRecoveredQuantity = QStringLiteral(
 const QString kGenerateParts = QStringLiteral(
     "select * from o_productie_generare_dezasamblare(:data_doc,:tip_doc ,:nr_doc,:scv ,:emitent)");
 
+// the usual disassembly warehouse when it exists, else the operator's default source
+const QString kProposedWarehouse = QStringLiteral(
+    "select coalesce((select magazie from magazie where magazie = '0024'), "
+    "(select e.magazie_sursa_default from emitent e join magazie m on m.magazie = e.magazie_sursa_default "
+    "where e.emitent = :em))");
 QIR_SQL_STATEMENT("production", "pvd/emitent", kOperatorWarehouses)
+QIR_SQL_STATEMENT("production", "pvd/magaziePropusa", kProposedWarehouse)
 QIR_SQL_STATEMENT("production", "pvd/o_productie_pvd_propunere", kProposeParts, "o_productie_pvd_propunere")
 QIR_SQL_STATEMENT("production", "pvd/valZero", kClearValues)
 QIR_SQL_STATEMENT("production", "pvd/o_productie_generare_nir_dezasamblare", kGenerateDocuments,
@@ -66,6 +72,10 @@ QPair<Value, Value> DisassemblyService::operatorWarehouses(const Value& emitent)
     const Result e = m_c.exec(kOperatorWarehouses, Params{{QStringLiteral("em"), emitent}});
     if (e.rowCount() == 0) return {};
     return {e.value(0, 0), e.value(0, 1)};
+}
+
+Value DisassemblyService::proposedWarehouse(const Value& emitent) {
+    return m_c.scalar(kProposedWarehouse, Params{{QStringLiteral("em"), emitent}});
 }
 
 void DisassemblyService::proposeParts(const DocumentLineRef& l, const QString& emitent) {

@@ -21,6 +21,9 @@ public:
 
     // The operator's default source and destination warehouses (nulls: no operator row).
     QPair<Value, Value> operatorWarehouses(const Value& emitent);
+    // The warehouse a new report proposes: "0024" when it exists, else the
+    // operator's default source warehouse (null: neither exists).
+    Value proposedWarehouse(const Value& emitent);
     // o_productie_pvd_propunere: the salvaged parts proposed for the line.
     void proposeParts(const DocumentLineRef& l, const QString& emitent);
     // In one transaction: the parts' recovered values cleared, then

@@ -84,10 +84,12 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
         d.setValue(QStringLiteral("eu_punct_lucru"), profile().gEuPunctLucru);
         d.setValue(QStringLiteral("data_crono"), Value(QDateTime::currentDateTime()));
         d.setValue(QStringLiteral("data_doc"), Value(today));
-        d.setValue(QStringLiteral("magazie_sursa"), Value(QStringLiteral("0024")));
+        // a warehouse that exists, so that the proposed header can be saved
+        const Value mag = DisassemblyService(*m_doc->connection()).proposedWarehouse(Value(profile().gEmitent));
+        d.setValue(QStringLiteral("magazie_sursa"), mag);
         d.setValue(QStringLiteral("nr_doc"),
                    production::proposedNumber(*m_doc->connection(), Value(QStringLiteral("PVD")),
-                                              Value(profile().gEmitent), Value(QStringLiteral("0024")), Value(today)));
+                                              Value(profile().gEmitent), mag, Value(today)));
     };
     m_poz = new Dataset(c, kDocPoz, this);
     m_poz->setObjectName(QStringLiteral("dsdoc_poz"));
