@@ -375,9 +375,16 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     EXPECT_EQ(shellFake.calls[0].content, server.pdf);
     EXPECT_TRUE(dialogsFake.messages.isEmpty());
 
+    // no viewer for PDF: the message says where the PDF was written
     shellFake.answers = {shell_answer::NoAssociation};
     btnListare->click();
-    EXPECT_EQ(dialogsFake.messages, QStringList({shellAnswerText(shell_answer::NoAssociation)}));
+    ASSERT_EQ(dialogsFake.messages.size(), 1);
+    const QString written = QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
+    EXPECT_TRUE(dialogsFake.messages[0].startsWith(shellAnswerText(shell_answer::NoAssociation)))
+        << dialogsFake.messages[0].toStdString();
+    EXPECT_TRUE(dialogsFake.messages[0].endsWith("Fisierul a fost salvat in: " + written))
+        << dialogsFake.messages[0].toStdString();
+    EXPECT_TRUE(QFile::exists(shellFake.calls.last().file));
 
     server.answer = FakeReportServer::Answer::Fault;
     server.faultMessage = "Nu aveti drept de listare";
