@@ -16,6 +16,7 @@ create table doc_necesar_produse (
   data_ult_act timestamp not null default localtimestamp(0),
   emitent varchar(100) default qir_emitent(),
   constraint doc_necesar_produse_pk primary key (data_doc, tip_doc, nr_doc, scv),
+  constraint doc_necesar_produse_produs_ck check (produs is not null),
   constraint doc_necesar_produse_doc_fk foreign key (data_doc, tip_doc, nr_doc)
     references doc on update cascade on delete cascade
 );

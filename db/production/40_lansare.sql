@@ -23,7 +23,8 @@ create table lans_prod (
   obs_txt varchar(200),
   emitent varchar(100) default qir_emitent(),
   data_emitere_bon timestamp(0),
-  constraint lans_prod_pk primary key (data_lansare, scv)
+  constraint lans_prod_pk primary key (data_lansare, scv),
+  constraint lans_prod_produs_ck check (produs is not null)
 );
 
 -- A launch from the operated handover notes of a period: one launch at

@@ -27,9 +27,13 @@ Value TCardListWindow::currentKey() const {
 }
 
 void TCardListWindow::pressOk() {
+    const Value chosen = currentKey();
+    if (chosen.isNull()) {
+        dialogs().message(QStringLiteral("Nu ati ales nici un rand din lista!"), MessageKind::Warning);
+        return;
+    }
     BusyCursor busy;
     CardWindow& card = m_card(); // the card exists before its row is used
-    const Value chosen = currentKey();
     try {
         card.openOn(chosen);
     } catch (...) {
@@ -186,7 +190,14 @@ bool TCardListWindow::eventFilter(QObject* o, QEvent* e) {
     return Form::eventFilter(o, e);
 }
 
-bool TCardListWindow::pickRow() { return showModal() == QDialog::Accepted; }
+bool TCardListWindow::pickRow() {
+    startSearchFromTheTop();
+    return showModal() == QDialog::Accepted;
+}
+
+void TCardListWindow::startSearchFromTheTop() {
+    if (m_box.match) m_box.match->setCurrentIndex(int(ServerSearch::Potrivire::Inceput));
+}
 
 Value TCardListWindow::pickedValue(const QString& field) {
     return m_card().cardValue(field);

@@ -68,7 +68,8 @@ public:
     virtual void cauta() = 0;
     // " Meniu Alte Functiuni": one entry, by caption.
     virtual void runAlteFunctiuni(const QString& caption) = 0;
-    // "Ok": the hand-over through the card's dataset.
+    // "Ok": the hand-over through the card's dataset; with no row chosen
+    // the operator is told so and the list stays open.
     void pressOk();
     // The local filter of the " Filtru " box (as typed).
     virtual void setFiltru(const QString& text) = 0;
@@ -91,6 +92,9 @@ protected:
     virtual void showCard(Form& card) { card.showModal(); }
     // Enter in `edit` runs cauta().
     void searchOnEnter(QLineEdit* edit);
+    // Each choice starts its search from the top of the match box
+    // ("Inceput"), whatever the last one used.
+    void startSearchFromTheTop();
 
     // The search box of a list: its captions and the object names its
     // widgets are known by (layouts, tests).

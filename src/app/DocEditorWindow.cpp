@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,7 +62,8 @@ private:
 
 TDocEditorWindow::TDocEditorWindow(DocEditorSpec spec, QWidget* parent)
     : Form(spec.name, parent), m_spec(std::move(spec)) {
-    setWindowTitle(m_spec.name);
+    // the operator reads the editor's caption; the window's name is a key
+    setWindowTitle(m_spec.caption.trimmed().isEmpty() ? m_spec.name : m_spec.caption.trimmed());
     setCloseText(m_spec.closeText);
     buildDatasets();
     buildWidgets();
@@ -169,6 +172,26 @@ void TDocEditorWindow::buildDatasets() {
 }
 
 // ----------------------------------------------------------------- widgets
+
+namespace {
+// The command column's frame: as wide as its buttons, as high as the window
+// lets it be (the rest scrolls).
+class CommandScroll : public QScrollArea {
+public:
+    explicit CommandScroll(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("scrComenzi"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override {
+        const QSize w = widget() ? widget()->sizeHint() : QSize();
+        return {w.width() + verticalScrollBar()->sizeHint().width(), w.height()};
+    }
+    QSize minimumSizeHint() const override { return {sizeHint().width(), fontMetrics().height() * 4}; }
+};
+} // namespace
 
 void TDocEditorWindow::buildWidgets() {
     auto* root = new QHBoxLayout(this);
@@ -285,9 +308,15 @@ void TDocEditorWindow::buildWidgets() {
     emit gv.columnsChanged();
     left->addWidget(m_grid, 1);
 
-    // command column
-    auto* right = new QVBoxLayout;
-    root->addLayout(right);
+    // command column: it scrolls when the window is lower than its buttons,
+    // so that the lines grid gets the height the window has
+    auto* commandPanel = new QWidget(this);
+    commandPanel->setObjectName(QStringLiteral("pnlComenzi"));
+    auto* right = new QVBoxLayout(commandPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* commandScroll = new CommandScroll(this);
+    commandScroll->setWidget(commandPanel);
+    root->addWidget(commandScroll);
     m_commands = right;
     auto addCommand = [&](const DocCommand& c) {
         auto* b = new QPushButton(c.caption, this);

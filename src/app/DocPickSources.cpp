@@ -101,7 +101,11 @@ DocPicker partnerArticlePicker(const QString& noPrices) {
         return docrules::hasPartnerPrices(w.conn(), w.header().value(QStringLiteral("partener"))) ? QString() : noPrices;
     };
     p.source = [](TDocEditorWindow& w) {
-        return listSource(negotiatedFor(w) ? QStringLiteral("TfrmArticolPartener_articol") : QStringLiteral("TfrmArticol"));
+        if (!negotiatedFor(w)) return listSource(QStringLiteral("TfrmArticol"));
+        // the list is handed the document's partner: it shows that partner's articles only
+        const QString list = QStringLiteral("TfrmArticolPartener_articol");
+        contractOf<PartnerWindow>(list).openOnPartner(w.header().value(QStringLiteral("partener")));
+        return listSource(list);
     };
     return p;
 }

@@ -22,8 +22,9 @@ DocPicker listPicker(DocPart part, const char* field, const char* list, QList<Do
                      DocPickSource (*source)(const QString&) = listSource);
 
 // The lines' article picker by the partner's price policy: a negotiated
-// policy picks among the partner's own articles (TfrmArticolPartener_articol),
-// refused with `noPrices` while the partner has none; any other policy picks
+// policy picks among the partner's own articles (TfrmArticolPartener_articol,
+// handed the document's partner each time), refused with `noPrices` while
+// the partner has none; any other policy picks
 // from the whole list (TfrmArticol).
 DocPicker partnerArticlePicker(const QString& noPrices);
 

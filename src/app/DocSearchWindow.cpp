@@ -84,7 +84,8 @@ void DocSearchList::choose() {
 // ----------------------------------------------------------------- the window
 
 QueryWindowSpec TDocSearchWindow::querySpec(const DocSearchSpec& d) {
-    QueryWindowSpec s(d.name, d.name, QStringLiteral("DocCauta"));
+    // the operator reads "Cautare" (a search sets its own title), never the window's name
+    QueryWindowSpec s(d.name, QStringLiteral("Cautare"), QStringLiteral("DocCauta"));
     auto editor = d.editor;
     // the editor's connection: the same rows as the editor's list
     s.connection = [editor] { return &editor().conn(); };

@@ -124,7 +124,7 @@ QString TfrmProcedures::openCopies(const QString& file, const QString& verb, con
     for (int i = 0; i < copies; ++i) {
         const int answer = shell().execute(verb, file, parameters);
         if (answer <= 32) {
-            const QString text = shellAnswerText(answer);
+            const QString text = shellAnswerText(answer, file);
             if (!text.isEmpty()) result = text;
         }
     }

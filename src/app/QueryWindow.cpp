@@ -336,13 +336,35 @@ void TQueryWindow::FormClose() {
 }
 
 bool TQueryWindow::pick() {
+    m_chosen.reset();
     if (!isVisible()) load();
     return showModal() == QDialog::Accepted;
 }
 
+void TQueryWindow::done(int r) {
+    if (r == QDialog::Accepted) {
+        QHash<QString, Value> row;
+        if (m_ds->isActive() && !m_ds->isEmpty())
+            for (const QString& f : m_ds->fieldNames()) row.insert(f.toLower(), m_ds->value(f));
+        m_chosen = row;
+    }
+    // (a refused close leaves the list open: its data, still open, is read)
+    Form::done(r);
+}
+
+bool TQueryWindow::hasChosenRow() const {
+    if (m_ds->isActive()) return !m_ds->isEmpty();
+    return m_chosen && !m_chosen->isEmpty();
+}
+
+Value TQueryWindow::value(const QString& field) const {
+    if (m_ds->isActive() || !m_chosen) return m_ds->value(field);
+    return m_chosen->value(field.toLower());
+}
+
 std::optional<Value> TQueryWindow::pickValue(const QString& field) {
-    if (!pick() || !m_ds->isActive() || m_ds->isEmpty()) return std::nullopt;
-    return m_ds->value(field);
+    if (!pick() || !hasChosenRow()) return std::nullopt;
+    return value(field);
 }
 
 void TQueryWindow::setSearchColumn(const QString& field) {

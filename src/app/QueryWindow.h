@@ -162,7 +162,12 @@ public:
     bool pick();                           // picker: modal; true on "Ok"
     // Picker: modal; on "Ok" over a row, that row's `field`, else nothing.
     std::optional<Value> pickValue(const QString& field);
-    Value value(const QString& field) const { return m_ds->value(field); }
+    // The current row's field; once the list has closed with "Ok", the row
+    // it was on then (closing closes the list's data, so "Ok" keeps the row:
+    // the caller reads it after the list is gone).
+    Value value(const QString& field) const;
+    // Whether "Ok" was pressed over a row (or the open list has a current row).
+    bool hasChosenRow() const;
 
     void setSearchColumn(const QString& field); // clears the text
     void setSearchText(const QString& text);
@@ -183,6 +188,8 @@ protected:
     virtual void afterLoad() {}
     void FormShow() override;
     void FormClose() override;
+    // "Ok" keeps the current row before the window closes its data.
+    void done(int r) override;
     QHBoxLayout* bottomBar() const { return m_bottom; }
 
 private:
@@ -213,6 +220,8 @@ private:
     int m_searchCond = 0;
     bool m_columnsBuilt = false;
     bool m_sizedToContent = false;
+    // the row "Ok" was pressed over (field name lower-cased -> value)
+    std::optional<QHash<QString, Value>> m_chosen;
 };
 
 } // namespace qir

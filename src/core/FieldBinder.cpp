@@ -2,6 +2,7 @@
 
 #include "core/Dataset.h"
 #include "core/Dialogs.h"
+#include "core/TypedDecimals.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -100,7 +101,7 @@ void FieldBinder::refresh() {
 }
 
 void FieldBinder::show(const Binding& b) {
-    if (!b.w) return;
+    if (!b.w || b.w == m_typing) return;
     m_updating = true;
     const bool has = m_ds->isActive() && !m_ds->isEmpty() && m_ds->hasField(b.field);
     const Value v = has || (m_ds->isEditing() && m_ds->hasField(b.field)) ? m_ds->value(b.field) : Value();
@@ -164,12 +165,28 @@ void FieldBinder::store(const Binding& b) {
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(b.w)) {
         if (!p->toPlainText().isEmpty()) v = Value(p->toPlainText());
     }
+    // more decimals than the column keeps would be lost without a word
+    if (const QString lost = typedDecimalsRefusal(*m_ds, b.field, v); !lost.isEmpty()) {
+        dialogs().error(lost);
+        show(b);
+        return;
+    }
+    // entering edit state and storing show the row again: every other box
+    // follows, the one typed in keeps its text and cursor
+    struct Typing {
+        QWidget*& slot;
+        ~Typing() { slot = nullptr; }
+    } typing{m_typing};
+    m_typing = b.w;
     if (!m_ds->isEditing()) {
         if (beforeChange) beforeChange();
         if (m_ds->isEmpty()) m_ds->append();
         else m_ds->edit();
     }
     m_ds->setValue(b.field, v);
+    m_typing = nullptr;
+    // a box read when left shows what was read (a date in the operator's format)
+    if (qobject_cast<QLineEdit*>(b.w) && isReadOnLeave(b.field)) show(b);
 }
 
 } // namespace qir

@@ -5,7 +5,9 @@
 // row and follows every change of the dataset (scroll, open, edit, refresh).
 // What the operator types goes into the edit buffer: the dataset enters edit
 // state on the first change (a refusal, for example a read-only dataset,
-// is shown and the editor shows the field again). An emptied line edit stores
+// is shown and the editor shows the field again); the box being typed in is
+// not rewritten while its change is stored, so its text and cursor stay as
+// typed. An emptied line edit stores
 // null. Dates are edited as "dd.MM.yyyy"; an empty date is null.
 #include <QHash>
 #include <QObject>
@@ -56,6 +58,7 @@ private:
     std::vector<Binding> m_bindings;
     bool m_readOnly = false;
     bool m_updating = false;
+    QWidget* m_typing = nullptr;   // the editor whose change is being stored
 };
 
 } // namespace qir

@@ -109,6 +109,13 @@ QString shellAnswerText(int answer) {
     }
 }
 
+QString shellAnswerText(int answer, const QString& file) {
+    const QString text = shellAnswerText(answer);
+    if (text.isEmpty() || file.isEmpty()) return text;
+    return text + QLatin1Char('\n') + QStringLiteral("Fisierul a fost salvat in: ") +
+           QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
+
 QString shellOpenAnswerText(int answer) {
     switch (answer) {
     case 0: return QStringLiteral("Insuficienta memorie sau resurse system!");

@@ -78,6 +78,10 @@ public:
 // The operator's text for a shell answer: the fixed message of an error
 // code, or empty for success and for codes without a message.
 QString shellAnswerText(int answer);
+// The same for a file the program wrote and handed over (a local print, an
+// exported XML): the text also says where the file is, so that the operator
+// can open it another way.
+QString shellAnswerText(int answer, const QString& file);
 // The shorter texts with which the lists' "Deschide" (and the cards' open
 // buttons) report a failed open; empty for success and for other codes.
 QString shellOpenAnswerText(int answer);

@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
+#include <QLayout>
+#include <QScreen>
 #include <unordered_map>
 
 namespace qir {
@@ -193,9 +196,37 @@ QString Form::gridKey(const grid::GridWidget& grid) const {
     return n.isEmpty() ? objectName() : n;
 }
 
+namespace {
+// A window inside the available area of its screen: larger than the area, it
+// is reduced (below its layout's minimum when it must: its grids then get the
+// height the window has); placed past an edge (a position kept from another
+// screen or a wider one), it is moved in.
+void fitIntoScreen(QWidget& w) {
+    QScreen* s = w.screen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = w.frameGeometry(), inner = w.geometry();
+    const int fw = std::max(0, frame.width() - inner.width()), fh = std::max(0, frame.height() - inner.height());
+    const int maxW = std::max(1, avail.width() - fw), maxH = std::max(1, avail.height() - fh);
+    if (w.minimumWidth() > maxW || w.minimumHeight() > maxH) {
+        if (QLayout* l = w.layout()) l->setSizeConstraint(QLayout::SetNoConstraint);
+        // the operator may still make it smaller, down to half the area
+        w.setMinimumSize(std::min(w.minimumWidth(), maxW / 2), std::min(w.minimumHeight(), maxH / 2));
+    }
+    const QSize size(std::min(w.width(), maxW), std::min(w.height(), maxH));
+    if (size != w.size()) w.resize(size);
+    const int right = avail.x() + avail.width() - (size.width() + fw);
+    const int bottom = avail.y() + avail.height() - (size.height() + fh);
+    const QPoint at(std::clamp(frame.x(), avail.x(), std::max(avail.x(), right)),
+                    std::clamp(frame.y(), avail.y(), std::max(avail.y(), bottom)));
+    if (at != frame.topLeft()) w.move(at);
+}
+} // namespace
+
 void Form::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) runGuarded([&] { FormShow(); });
+    if (!e->spontaneous()) fitIntoScreen(*this);
     if (!e->spontaneous() && !m_gridDutiesDone) {
         m_gridDutiesDone = true;
         if (m_gridDuties && gridDutiesHook()) {

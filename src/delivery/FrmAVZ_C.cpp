@@ -364,7 +364,7 @@ TfrmAVZ_C_::TfrmAVZ_C_(QWidget* parent) : TfrmAVZ_C_(AvzGeneration::Newer, paren
 
 TfrmAVZ_C_::TfrmAVZ_C_(AvzGeneration generation, QWidget* parent)
     : TDocEditorWindow(avzSpec(generation), parent), m_gen(generation) {
-    setWindowTitle(older() ? QStringLiteral("frmAVZ_C") : QStringLiteral("frmAVZ_C"));
+    setWindowTitle(QStringLiteral("Aviz Client"));
     m_partener = new Dataset(header().connection(), delivery::partnerSql(), this);
     m_partener->setObjectName(QStringLiteral("dsPartener"));
     // the print box: the report service's templates of the kind
@@ -398,6 +398,16 @@ void TfrmAVZ_C_::Sync() {
     if (!openDocument({vDataDoc.date(), vTipDoc, vNrDoc}) && !hasPendingEdits()) header().append();
     refreshLock();
     fillTemplates();
+}
+
+void TfrmAVZ_C_::showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) {
+    if (!modal) showForm();
+    const bool shown = openDocument({dataDoc, tipDoc.isEmpty() ? QStringLiteral("AVZ_C") : tipDoc, nrDoc});
+    if (shown) {
+        refreshLock();
+        fillTemplates();
+    }
+    if (modal) showModal();
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {

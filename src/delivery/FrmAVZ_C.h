@@ -26,6 +26,7 @@
 // (the older editor on one note) are the same window configured by
 // AvzGeneration: the differences are the editor settings and a few branches.
 #include "app/DocEditorWindow.h"
+#include "app/WindowContracts.h"
 #include <functional>
 #include <QDateTime>
 #include <QPointer>
@@ -56,10 +57,14 @@ struct AvzCompanyLists {
     static AvzCompanyLists& get();
 };
 
-class TfrmAVZ_C_ : public TDocEditorWindow {
+class TfrmAVZ_C_ : public TDocEditorWindow, public DocumentEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmAVZ_C_(QWidget* parent = nullptr);
+
+    // DocumentEditorWindow: the note shown in the editor (the list moved to
+    // it; refused with the guard's text while edits are pending).
+    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
 
     AvzGeneration generation() const { return m_gen; }
     bool older() const { return m_gen != AvzGeneration::Newer; }

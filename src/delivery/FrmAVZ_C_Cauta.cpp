@@ -65,7 +65,7 @@ QIR_REGISTER_WINDOW(TfrmAVZ_C_Cauta_)
 QIR_REGISTER_WINDOW(TfrmAVZ_C_Cauta)
 
 TAvzCauta::TAvzCauta(bool older) : TQueryWindow(cautaSpec(older)), m_older(older) {
-    setWindowTitle(older ? QStringLiteral("frmAVZ_C_Cauta") : QStringLiteral("frmAVZ_C_Cauta_"));
+    setWindowTitle(QStringLiteral("Cautare Avize Client"));
     connect(&ds(), &Dataset::currentChanged, this, [this](int) { runGuarded([this] { followRow(); }); });
 }
 

@@ -125,7 +125,7 @@ QString printStep(TDocEditorWindow& w, const QString& tpl, const QString& file, 
     if (mark)
         InvoicePrintService(w.conn()).markListed(w.key());
     for (int i = 0; i < copies; ++i) {
-        const QString t = shellAnswerText(shell().execute(verb, path));
+        const QString t = shellAnswerText(shell().execute(verb, path), path);
         if (!t.isEmpty()) return t;
     }
     return {};
@@ -264,7 +264,9 @@ bool veziXml(TDocEditorWindow& w) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(efactura::xml(f)) < 0 || !out.commit())
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
-    shell().execute(QStringLiteral("open"), path);
+    // no viewer for XML: the operator is told where the file is
+    if (const QString t = shellAnswerText(shell().execute(QStringLiteral("open"), path), path); !t.isEmpty())
+        dialogs().message(t, MessageKind::Error);
     return true;
 }
 
@@ -446,7 +448,9 @@ bool contractTurist(TDocEditorWindow& w) {
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write("\xEF\xBB\xBF") < 0 ||
         out.write(html.toUtf8()) < 0 || !out.commit())
         throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, out.errorString()));
-    shell().execute(QStringLiteral("open"), path);
+    // no viewer for XML: the operator is told where the file is
+    if (const QString t = shellAnswerText(shell().execute(QStringLiteral("open"), path), path); !t.isEmpty())
+        dialogs().message(t, MessageKind::Error);
     return true;
 }
 

@@ -73,7 +73,7 @@ int TfrmClientFacturiInterne_Cauta::listareGlobala() {
                 const QString path = QDir(TfrmProcedures::tempFolder())
                                          .filePath(TfrmProcedures::cleanFileName(t->raport + k.nrDoc) + S(".pdf"));
                 invoices::writeInvoicePdf(c, k, *local, path);
-                failure = shellAnswerText(shell().execute(S("Print"), path));
+                failure = shellAnswerText(shell().execute(S("Print"), path), path);
                 if (failure.isEmpty()) svc.markListed(k);
             } else {
                 // the service marks the invoice listed with the print

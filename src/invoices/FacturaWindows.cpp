@@ -255,7 +255,7 @@ void TfrmDoc_LookUp_pg::setCaller(const QDate& dataDoc, const QString& tipDoc, c
 }
 
 std::optional<TfrmDoc_LookUp_pg::Picked> TfrmDoc_LookUp_pg::pickDocument() {
-    if (!pick() || ds().isEmpty()) return std::nullopt;
+    if (!pick() || !hasChosenRow()) return std::nullopt;
     return Picked{value(QStringLiteral("data_doc")), value(QStringLiteral("tip_doc")), value(QStringLiteral("nr_doc")),
                   value(QStringLiteral("rest")).asDecimal()};
 }

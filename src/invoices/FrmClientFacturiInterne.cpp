@@ -1204,10 +1204,31 @@ void TfrmArticolPartener_articol::setPartener(const QString& partener) {
     m_ds->open();
 }
 
-bool TfrmArticolPartener_articol::pickRow() { return showModal() == QDialog::Accepted && !m_ds->isEmpty(); }
+bool TfrmArticolPartener_articol::pickRow() {
+    m_chosen.reset();
+    // no partner handed over: no partner's articles
+    if (!m_ds->isActive()) setPartener(QString());
+    const bool ok = showModal() == QDialog::Accepted;
+    if (ok && !m_chosen) keepCurrentRow();
+    m_ds->close();
+    m_ds->setParam(QStringLiteral("partener"), Value());
+    return ok && m_chosen && !m_chosen->isEmpty();
+}
+
+void TfrmArticolPartener_articol::keepCurrentRow() {
+    QHash<QString, Value> row;
+    if (m_ds->isActive() && !m_ds->isEmpty())
+        for (const QString& f : m_ds->fieldNames()) row.insert(f.toLower(), m_ds->value(f));
+    m_chosen = row;
+}
+
+void TfrmArticolPartener_articol::done(int r) {
+    if (r == QDialog::Accepted) keepCurrentRow();
+    Form::done(r);
+}
 
 Value TfrmArticolPartener_articol::pickedValue(const QString& field) {
-    return m_ds->hasField(field) ? m_ds->value(field) : Value();
+    return m_chosen ? m_chosen->value(field.toLower()) : Value();
 }
 
 } // namespace qir

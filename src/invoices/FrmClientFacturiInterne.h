@@ -23,6 +23,8 @@
 // printing, e-invoice): the family's stock entry points and commands are
 // configured by spec, and `invoiceChanged` runs after every change of the
 // invoice made through a database function (so their views follow).
+#include <QHash>
+#include <optional>
 #include "app/DocEditorWindow.h"
 #include "app/WindowContracts.h"
 #include "core/Params.h"
@@ -307,11 +309,20 @@ public:
     // Reopened for the partner.
     void setPartener(const QString& partener);
     void openOnPartner(const Value& partener) override { setPartener(partener.asString()); }
+    // The articles of the partner handed over last, shown modally; true when
+    // a row was chosen with "Ok". The partner is forgotten when the list
+    // closes: a caller that hands none is shown no article.
     bool pickRow() override;
+    // a field of the row chosen with "Ok"
     Value pickedValue(const QString& field) override;
 
+protected:
+    void done(int r) override;
+
 private:
+    void keepCurrentRow();
     Dataset* m_ds = nullptr;
+    std::optional<QHash<QString, Value>> m_chosen;
 };
 
 } // namespace qir

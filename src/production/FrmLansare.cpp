@@ -5,6 +5,7 @@
 #include "production/WindowParts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Params.h"
@@ -445,6 +446,9 @@ void TfrmVerificareLansare_Perioada::runCheck() {
     showCheck(production::checkLaunch(roots, comp, production::loadArticleFlags(c, comp, roots), true), m_tree, m_memo,
               m_erori, QStringLiteral("NU aveti erori. Puteti lansa pentru perioada aleasa!"));
 }
+
+// a line without its product is refused by the database
+QIR_DB_ERROR_TEXT(lans_prod_produs_ck, "Completati Produsul!")
 
 QIR_REGISTER_WINDOW(TfrmLansare)
 QIR_REGISTER_WINDOW(TfrmVerificareLansare_Perioada)

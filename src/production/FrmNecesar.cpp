@@ -6,6 +6,7 @@
 #include "app/AppService.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/grid/GridView.h"
@@ -460,6 +461,9 @@ void TfrmNecDocEmise::FormShow() {
     m_ds->setParam(QStringLiteral("nr_doc"), Value(k.nrDoc));
     m_ds->open();
 }
+
+// a line without its product is refused by the database
+QIR_DB_ERROR_TEXT(doc_necesar_produse_produs_ck, "Completati Produsul!")
 
 QIR_REGISTER_WINDOW(TfrmNecesarCauta)
 QIR_REGISTER_WINDOW(TfrmNecesarComanda)

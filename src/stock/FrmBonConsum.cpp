@@ -164,7 +164,8 @@ DocEditorSpec bcSpec() {
         auto& m = form<TfrmStoc_curent_map>();
         const QString mag = w.header().asString(QStringLiteral("magazie_sursa"));
         m.setWarehouses(w.profile().gLangParam, mag, mag, w.header().asString(QStringLiteral("magazie_dest")));
-        return DocPickSource{[&m] { return m.pick(); }, [&m](const QString& f) { return m.pickedValue(f); }};
+        return DocPickSource{[&m] { return m.pick() && m.hasChosenRow(); },
+                             [&m](const QString& f) { return m.pickedValue(f); }};
     };
     lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                 {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},
@@ -644,7 +645,9 @@ static DocSearchSpec bcSearchSpec() {
     return s;
 }
 
-TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {}
+TfrmBonConsum_Cauta::TfrmBonConsum_Cauta() : TDocSearchWindow(bcSearchSpec()) {
+    setWindowTitle(QStringLiteral("Cautare Bonuri de Consum"));
+}
 
 // ----------------------------------------------------------------- commission and associated products
 

@@ -174,13 +174,15 @@ void TfrmStoc_curent_map::showCustody() {
 
 bool TfrmStoc_curent_map::pickFromStock(const QString& lang, const QString& magazie) {
     // the list keeps its rows while it shows the same warehouse
-    if (!ds().isActive() || ds().isEmpty() || pickedValue(QStringLiteral("magazie_sursa")).asString() != magazie)
+    if (!ds().isActive() || ds().isEmpty() || ds().value(QStringLiteral("magazie_sursa")).asString() != magazie)
         setWarehouses(lang, magazie, magazie, QString());
-    return pick();
+    return pick() && hasChosenRow();
 }
 
 Value TfrmStoc_curent_map::pickedValue(const QString& field) {
-    return ds().hasField(field) ? ds().value(field) : Value();
+    // the row chosen with "Ok" (the list's data is closed by then)
+    if (ds().isActive() && !ds().hasField(field)) return {};
+    return hasChosenRow() ? value(field) : Value();
 }
 
 void TfrmStoc_curent_map::setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1,

@@ -3,6 +3,7 @@
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/TestDb.h"
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -94,6 +95,21 @@ TEST_F(AlegeTipizat, CancelChoosesNothing) {
     EXPECT_FALSE(TfrmAlegeTipizat::alegeTipizat("T_Fact", false).has_value());
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(form<TfrmAlegeTipizat>().dsTipizat.isActive());
+}
+
+// The chooser's own "Cancel" button, clicked after a row was chosen, chooses
+// nothing.
+TEST_F(AlegeTipizat, CancelButtonChoosesNothing) {
+    Form::setModalHandler([this](Form& f) {
+        ++shown;
+        auto& ch = static_cast<TfrmAlegeTipizat&>(f);
+        EXPECT_TRUE(test::clickRow(*ch.cxGrid1, "raport", "F1"));
+        EXPECT_TRUE(test::clickButton(f, "Cancel"));
+        EXPECT_FALSE(f.isVisible());
+        return f.result();
+    });
+    EXPECT_FALSE(TfrmAlegeTipizat::alegeTipizat("T_Fact", false).has_value());
+    EXPECT_EQ(shown, 1);
 }
 
 struct SetCase {

@@ -235,7 +235,11 @@ TEST_F(ProceduresPrintTest, ShellAnswersBecomeTheOperatorsTexts) {
         SCOPED_TRACE(answer);
         EXPECT_EQ(shellAnswerText(answer), text);
         shellFake.answers = {answer};
-        EXPECT_EQ(procs.printDoc(QDate(2024, 1, 2), "FactCI", "1", false, "r"), text);
+        const QString shown = procs.printDoc(QDate(2024, 1, 2), "FactCI", "1", false, "r");
+        // a failure also says where the printed file is
+        const QString where = QString(text).isEmpty() ? QString()
+            : "\nFisierul a fost salvat in: " + QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
+        EXPECT_EQ(shown, text + where);
     }
 }
 
@@ -256,7 +260,7 @@ TEST_F(ProceduresPrintTest, SeveralCopiesReportTheLastFailingOne) {
         shellFake.answers = c.answers;
         const QString r = procs.printRaportUnParam("N", "r", "copii", "Print", int(c.answers.size()));
         EXPECT_EQ(shellFake.calls.size(), c.answers.size());
-        EXPECT_EQ(r, c.expectedText < 0 ? QString() : shellAnswerText(c.expectedText));
+        EXPECT_EQ(r, c.expectedText < 0 ? QString() : shellAnswerText(c.expectedText, shellFake.calls.last().file));
     }
 }
 
@@ -375,9 +379,16 @@ TEST_F(ProceduresPrintTest, AWindowPrintsThroughTheSharedObject) {
     EXPECT_EQ(shellFake.calls[0].content, server.pdf);
     EXPECT_TRUE(dialogsFake.messages.isEmpty());
 
+    // no viewer for PDF: the message says where the PDF was written
     shellFake.answers = {shell_answer::NoAssociation};
     btnListare->click();
-    EXPECT_EQ(dialogsFake.messages, QStringList({shellAnswerText(shell_answer::NoAssociation)}));
+    ASSERT_EQ(dialogsFake.messages.size(), 1);
+    const QString written = QDir::toNativeSeparators(QFileInfo(shellFake.calls.last().file).absoluteFilePath());
+    EXPECT_TRUE(dialogsFake.messages[0].startsWith(shellAnswerText(shell_answer::NoAssociation)))
+        << dialogsFake.messages[0].toStdString();
+    EXPECT_TRUE(dialogsFake.messages[0].endsWith("Fisierul a fost salvat in: " + written))
+        << dialogsFake.messages[0].toStdString();
+    EXPECT_TRUE(QFile::exists(shellFake.calls.last().file));
 
     server.answer = FakeReportServer::Answer::Fault;
     server.faultMessage = "Nu aveti drept de listare";

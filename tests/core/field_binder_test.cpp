@@ -3,12 +3,18 @@
 // as typed.
 #include "core/Dataset.h"
 #include "core/FieldBinder.h"
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
 #include "support/FakeDialogs.h"
 #include "support/TestDb.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace qir;
@@ -72,6 +78,56 @@ TEST_F(FieldBinderTest, EmptiedFieldsAreStoredAsNullTypedOnesAsTyped) {
     ds.post();
     EXPECT_EQ(db().scalar("select den from card_test where cod = 'A'").asString(), "Nou");
     EXPECT_EQ(den.text(), "Nou");
+}
+
+// The first key typed while the row is in browse puts the dataset in edit,
+// which shows the row again: the box typed in keeps its text and cursor, so
+// the characters are stored in the order typed, wherever the cursor was.
+TEST_F(FieldBinderTest, KeysTypedInBrowseAreStoredInTheOrderTyped) {
+    struct Case {
+        const char* field;
+        bool memo;
+        const char* before;   // stored before typing (null: none)
+        int cursor;           // where the operator clicks (-1: end)
+        const char* keys;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"obs", true, nullptr, -1, "xyz", "xyz"},
+        {"obs", true, "Observatii", -1, " jos", "Observatii jos"},
+        {"obs", true, "Observatii", 3, "XY", "ObsXYervatii"},
+        {"den", false, "Denumire", 3, "XY", "DenXYumire"},
+        {"den", false, nullptr, -1, "jos", "jos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.keys);
+        if (ds.isEditing()) ds.cancel();
+        db().exec(QStringLiteral("update card_test set %1 = %2 where cod = 'A'")
+                      .arg(QString::fromLatin1(c.field),
+                           c.before ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.before)) : QStringLiteral("null")));
+        ds.refresh();
+        ASSERT_FALSE(ds.isEditing());
+        QLineEdit line;
+        QPlainTextEdit memo;
+        QWidget* box = c.memo ? static_cast<QWidget*>(&memo) : &line;
+        FieldBinder binder(&ds);
+        binder.bind(box, QString::fromLatin1(c.field));
+        if (c.memo) {
+            QTextCursor cur = memo.textCursor();
+            cur.setPosition(c.cursor < 0 ? memo.toPlainText().size() : c.cursor);
+            memo.setTextCursor(cur);
+        } else {
+            line.setCursorPosition(c.cursor < 0 ? line.text().size() : c.cursor);
+        }
+        QTest::keyClicks(box, QString::fromLatin1(c.keys));
+        ASSERT_TRUE(ds.isEditing());
+        EXPECT_EQ(c.memo ? memo.toPlainText() : line.text(), QString::fromLatin1(c.stored));
+        ds.post();
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from card_test where cod = 'A'").arg(QString::fromLatin1(c.field)))
+                      .asString(),
+                  QString::fromLatin1(c.stored));
+    }
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
 }
 
 // A date typed into a plain box is read when the operator leaves the box, in
@@ -143,4 +199,49 @@ TEST_F(FieldBinderDateTest, YesNoColumnsReadDaAndNu) {
     EXPECT_EQ(activ.text(), "Nu");
     if (ds.isEditing()) ds.post();
     EXPECT_EQ(db().scalar("select da_nu_activ::text from card_date").asString(), "false");
+}
+
+// A number typed with more decimals than its column keeps is refused with a
+// text naming the field (the database would store it rounded, here as 0),
+// in a box and in a grid cell; one that fits is stored as typed.
+TEST_F(FieldBinderTest, MoreDecimalsThanTheColumnKeepsAreRefused) {
+    db().execScript("alter table card_test add column cant numeric(20,6); update card_test set cant = 2;");
+    ds.close();
+    ds.open();
+    QLineEdit box;
+    FieldBinder binder(&ds);
+    binder.bind(&box, "cant");
+    box.selectAll();
+    QTest::keyClicks(&box, "0,0000001");
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors[0].startsWith("cant: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
+    EXPECT_TRUE(dlg.errors[0].contains("0,0000001")) << dlg.errors[0].toStdString();
+    if (ds.isEditing()) ds.post();
+    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "0.000000");   // the six decimals typed before
+    dlg.errors.clear();
+
+    box.selectAll();
+    QTest::keyClicks(&box, "1,25");
+    ds.post();
+    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "1.250000");
+    EXPECT_TRUE(dlg.errors.isEmpty());
+
+    // the same in a grid cell, with the column's caption
+    grid::GridWidget g;
+    g.setDataset(&ds, false);
+    g.grid().addColumn("cant", "Cantitate");
+    emit g.grid().columnsChanged();
+    g.show();
+    const QModelIndex idx = g.model().indexOfDataRow(0, g.model().modelColumn(g.grid().columnIndex("cant")));
+    g.view()->setCurrentIndex(idx);
+    g.view()->edit(idx);
+    auto* cell = qobject_cast<QLineEdit*>(g.view()->indexWidget(idx));
+    ASSERT_NE(cell, nullptr);
+    cell->selectAll();
+    QTest::keyClicks(cell, "0,0000001");
+    g.commitEditor();
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors[0].startsWith("Cantitate: se pastreaza cel mult 6 zecimale")) << dlg.errors[0].toStdString();
+    if (ds.isEditing()) ds.post();
+    EXPECT_EQ(db().scalar("select cant::text from card_test").asString(), "1.250000");
 }

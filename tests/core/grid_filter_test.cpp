@@ -96,7 +96,7 @@ TEST(GridFilterSemantics, PanelTextAndRemoval) {
     int a = g.filter().add("discontinued", FilterOp::Equal, Value(false), "False");
     g.filter().add("articol", FilterOp::Like, Value("s%"));
     g.applyFilter();
-    EXPECT_EQ(g.filterText(), "(Inactiv = False) AND (Articol LIKE s%)");
+    EXPECT_EQ(g.filterText(), "(Inactiv = Nu) AND (Articol LIKE s%)");   // a yes/no in Romanian
     EXPECT_EQ(g.rowCount(), 2);
     ASSERT_TRUE(g.filter().remove(a));
     g.applyFilter();

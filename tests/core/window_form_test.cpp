@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -397,4 +400,44 @@ TEST_F(WindowTest, ClosingCommitsTheOpenCellEditorFirst) {
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.ds.valueAt(0, "cod").asString(), "typed");
+}
+
+// A window opens inside its screen's available area: a size larger than the
+// area (even than its layout's minimum) is reduced, with the grid taking the
+// height the window has; a position past an edge (kept from an earlier show)
+// is moved in.
+namespace {
+class TfrmPrea_Mare : public Form {
+public:
+    TfrmPrea_Mare() : Form("frmPrea_Mare") {
+        auto* root = new QHBoxLayout(this);
+        grid = new QWidget(this);
+        grid->setMinimumHeight(100);
+        root->addWidget(grid, 1);
+        auto* column = new QVBoxLayout;
+        root->addLayout(column);
+        for (int i = 0; i < 80; ++i) column->addWidget(new QLineEdit(this));   // taller than any screen
+    }
+    QWidget* grid;
+};
+} // namespace
+
+TEST_F(WindowTest, WindowOpensInsideTheScreensAvailableArea) {
+    TfrmPrea_Mare& w = form<TfrmPrea_Mare>();
+    ASSERT_NE(w.screen(), nullptr);
+    const QRect avail = w.screen()->availableGeometry();
+    ASSERT_GT(w.minimumSizeHint().height(), avail.height());   // the layout alone would not fit
+    w.resize(avail.width() + 300, avail.height() + 400);
+    w.showForm();
+    EXPECT_TRUE(avail.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+                                                   << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    EXPECT_GE(w.grid->height(), w.height() * 8 / 10);   // the grid has the window's height
+    w.hide();
+
+    // shown again where it no longer fits: moved in
+    w.resize(avail.width() / 2, avail.height() / 2);
+    w.move(avail.right() - 50, avail.bottom() - 40);
+    w.showForm();
+    EXPECT_TRUE(avail.contains(w.frameGeometry())) << w.frameGeometry().x() << "," << w.frameGeometry().y();
+    EXPECT_EQ(w.size(), QSize(avail.width() / 2, avail.height() / 2));   // a size that fits is kept
 }

@@ -384,6 +384,17 @@ TEST_F(InvoicePrintTest, VeziXmlWritesAValidFileOrListsWhatIsMissing) {
     EXPECT_EQ(chk::schemaErrors(shell.calls[0].content), QStringList());
     EXPECT_EQ(chk::brokenRules(shell.calls[0].content), QStringList());
 
+    // no viewer for XML: the operator is told so, and where the file is
+    shell.answers = {shell_answer::NoAssociation};
+    dialogs.fileAnswers.enqueue(path);
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runCommand("Vezi XML"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Nu exista nici o aplicatie asociata acestui tip de fisier"))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(QDir::toNativeSeparators(path))) << dialogs.messages[0].toStdString();
+    shell.calls.removeLast();
+
     // a partner without fiscal code and address: the list, no file asked for
     invoiceOfABarePartner(db(), "EFX2", "BUC");
     open(QDate(2026, 12, 3), "EFX2");

@@ -17,6 +17,7 @@
 #include "stock/FrmImportDocPozBC.h"
 #include "support/CommissionAgentPick.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -1117,6 +1118,78 @@ TEST_F(OrderEditorTest, SearchMovesTheEditorWithTheRowOfItsOwnList) {
     // saved: the choice moves it
     s.chooseCurrent();
     EXPECT_EQ(w.key().nrDoc, "S3");
+}
+
+// ----------------------------------------------------------------- pick lists as the operator uses them
+
+// The lines' "..." of an order whose client has negotiated prices: the list
+// of client articles shows this order's client only, even when another
+// document used it last for another client; a caller that hands no client
+// is shown nothing.
+TEST_F(OrderEditorTest, ClientArticlesListShowsTheOrdersClientOnly) {
+    db().execScript(R"(
+insert into partener (partener, politica_pret) values ('Client Alt', 'client') on conflict do nothing;
+update partener set politica_pret = 'client' where partener = 'Client Cmd';
+insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la_client_lei) values
+  ('Client Cmd', 'Cmd A', 'Lei', null, 77), ('Client Alt', 'Cmd B', 'Lei', null, 5), ('Client Alt', 'Cmd A', 'Lei', null, 3);
+)");
+    const QString list = "TfrmArticolPartener_articol";
+    QStringList shown;
+    QString choose;
+    modals[list] = [&](Form& f) {
+        auto* g = f.findChild<grid::GridWidget*>("gridArticolPartener");
+        EXPECT_NE(g, nullptr);
+        if (!g) return int(QDialog::Rejected);
+        shown.clear();
+        const int col = g->grid().columnIndex("partener");
+        for (int r = 0; r < g->grid().rowCount(); ++r)
+            shown << g->grid().cell(r, col).asString() + "/" + g->grid().cell(r, g->grid().columnIndex("articol")).asString();
+        if (!choose.isEmpty()) EXPECT_TRUE(clickRow(*g, "articol", choose)) << choose.toStdString();
+        EXPECT_TRUE(clickButton(f, "Ok"));
+        return f.result();
+    };
+    // an invoice of 'Client Alt' used the list last
+    contractOf<PartnerWindow>(list).openOnPartner(Value("Client Alt"));
+    choose = "Cmd B";
+    ASSERT_TRUE(contractOf<CardPickWindow>(list).pickRow());
+    EXPECT_EQ(contractOf<CardPickWindow>(list).pickedValue("pret_la_client_lei").asDecimal(), D("5"));
+
+    TfrmCmd_C& w = newOrder("PA1");
+    QTest::mouseClick(w.linesGrid().findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_TRUE(w.lines().isEditing());
+    choose = "Cmd A";
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "articol"));
+    EXPECT_EQ(shown, QStringList{"Client Cmd/Cmd A"});
+    ASSERT_TRUE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().asString("articol"), "Cmd A");
+    EXPECT_EQ(w.lines().value("pret").asDecimal(), D("77"));
+
+    // no client handed over: no client's articles
+    choose.clear();
+    EXPECT_FALSE(contractOf<CardPickWindow>(list).pickRow());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(';').toStdString();
+}
+
+// The stock list of the order's "..." (scv): the lot clicked in its grid and
+// its "Ok" pressed, which closes the list, fills the line.
+TEST_F(OrderEditorTest, StockRowChosenWithOkFillsTheLine) {
+    TfrmCmd_C& w = newOrder("SK1");
+    modals["TfrmStoc_curent_map"] = [](Form& f) {
+        auto& m = dynamic_cast<TQueryWindow&>(f);
+        EXPECT_TRUE(clickRow(m.gridWidget(), "articol", "Cmd B"));
+        EXPECT_TRUE(clickButton(f, "Ok"));
+        EXPECT_FALSE(m.ds().isActive());   // the list closed its data
+        return f.result();
+    };
+    QTest::mouseClick(w.linesGrid().findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_TRUE(w.lines().isEditing());
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
+    ASSERT_TRUE(w.lines().isEditing());
+    EXPECT_EQ(w.lines().asString("articol"), "Cmd B");
+    w.lines().setValue("cant", D("1"));
+    w.saveLine();
+    EXPECT_EQ(docLines("Cmd_C", "SK1"), (QStringList{"Cmd B 1"}));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "core/report/ReportEngine.h"
 #include "support/FakeSmtpServer.h"
 #include "ServiceFixture.h"
+#include "support/OperatorSteps.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -912,6 +914,52 @@ TEST_F(ServiceDocTest, LeavingADetailGridWithAPendingEdit)
         EXPECT_TRUE(d.isEditing());
         d.cancel();
     }
+}
+
+// A material's "..." on a new row not yet saved: the article list opens and
+// takes the focus at once (no guard's text first), and the chosen article
+// lands in the row. Leaving the grid for another part of the sheet is still
+// refused while the row is pending.
+TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard)
+{
+    sheetWithWork();
+    auto& w = sheet();
+    w.lines().locate("scv", 2);
+    QApplication::setActiveWindow(&w);
+    grid::GridWidget& g = w.gridMateriale();
+    QTest::mouseClick(g.findChild<QToolButton*>("navInsert"), Qt::LeftButton);
+    ASSERT_EQ(w.dsMateriale().state(), DsState::Insert);
+    g.view()->setFocus();
+    QStringList messagesWhenShown;
+    lists["TfrmArticol"] = [&](Form& f) {
+        // the list comes up over the sheet and takes the focus
+        QApplication::setActiveWindow(&f);
+        auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
+        EXPECT_NE(text, nullptr);
+        if (!text) return int(QDialog::Rejected);
+        text->setFocus();
+        messagesWhenShown = dialogs.messages;
+        QTest::keyClicks(text, "Freon");
+        EXPECT_TRUE(test::clickButton(f, "Cauta"));
+        for (auto* gw : f.findChildren<grid::GridWidget*>())
+            if (test::shownRowOf(*gw, "articol", "Freon R600a 420 g") >= 0)
+                EXPECT_TRUE(test::clickRow(*gw, "articol", "Freon R600a 420 g"));
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    ASSERT_TRUE(test::clickCellButton(g, g.grid().focusedRow(), "articol"));
+    EXPECT_TRUE(messagesWhenShown.isEmpty()) << messagesWhenShown.join('\n').toStdString();
+    EXPECT_TRUE(modalsShown.contains("TfrmArticol"));
+    ASSERT_TRUE(w.dsMateriale().isEditing());
+    EXPECT_EQ(w.dsMateriale().asString("articol"), "Freon R600a 420 g");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+
+    // the focus moved to the lines while the row is pending: refused
+    QApplication::setActiveWindow(&w);
+    g.view()->setFocus();
+    w.linesGrid().view()->setFocus();
+    EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
+    w.dsMateriale().cancel();
 }
 
 } // namespace

@@ -135,6 +135,9 @@ QString GridFilter::describe(const std::function<QString(const QString&)>& capti
         QString name = caption ? caption(c.field) : c.field;
         if (c.op == FilterOp::IsNull || c.op == FilterOp::NotNull)
             parts << QStringLiteral("(%1 %2)").arg(name, filterOpName(c.op));
+        else if (c.value.type() == FieldType::Bool)   // a yes/no in the operator's words
+            parts << QStringLiteral("(%1 %2 %3)").arg(name, filterOpName(c.op),
+                                                      c.value.asBool() ? QStringLiteral("Da") : QStringLiteral("Nu"));
         else
             parts << QStringLiteral("(%1 %2 %3)").arg(name, filterOpName(c.op), c.displayText);
     }

@@ -1,4 +1,5 @@
 #include "core/grid/GridModel.h"
+#include "core/TypedDecimals.h"
 #include "core/Dialogs.h"
 #include "core/grid/DisplayFormat.h"
 
@@ -251,6 +252,12 @@ bool GridModel::setData(const QModelIndex& idx, const QVariant& value, int role)
             }
         } else {
             v = Value::fromVariant(value);
+        }
+        // more decimals than the column keeps would be lost without a word
+        const QString lost = typedDecimalsRefusal(*ds, col.fieldName, v, col.caption);
+        if (!lost.isEmpty()) {
+            dialogs().error(lost);
+            return false;
         }
     } else {
         return false;

@@ -594,7 +594,7 @@ void TfrmAWB_Vizualizare_Gen::openPdf(const QString& awb, const QByteArray& pdf)
         throw UserError(QStringLiteral("Nu se poate scrie eticheta %1").arg(path));
     f.close();
     const int answer = shell().execute(QStringLiteral("open"), path);
-    if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
+    if (const QString t = shellAnswerText(answer, path); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
 }
 
 void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {

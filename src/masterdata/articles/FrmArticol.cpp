@@ -271,6 +271,7 @@ void TfrmArticol::setFiltru(const QString& text) { applyContainsFilter(grid(), Q
 
 bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
     TfrmArticolForma& card = form<TfrmArticolForma>();
+    startSearchFromTheTop();
     const bool restricted = bool(onlyRows);
     if (restricted) dsArticol.setFilter(std::move(onlyRows));
     int answer = QDialog::Rejected;

@@ -87,8 +87,8 @@ static CodeListSpec drepturiSpec() {
     s.readOnly = true;
     s.columns = {{S("regula_calcul"), S("RegulaCalcul"), 10},
                  {S("detalii_regula_calcul_drepturi_autor"), S("DetaliiRegulaCalculDrepturiAutor"), 50},
-                 {S("discontinued"), S("Discontinued")}};
-    s.inactivCaption = S("Discontinued");
+                 {S("discontinued"), S("Inactiv")}};
+    s.inactivCaption = S("Inactiv");
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.filterRow = true;

@@ -156,8 +156,8 @@ CodeListSpec windowSpec() {
         {"data_sf_initiala", "DataSfarsitInitiala", 10, true},
         {"data_emitere", "DataEmitere", 10},
         {"emitent_com_int", "Responsabil", 20},
-        {"discontinued", "Discontinued", 6}};
-    s.inactivCaption = QStringLiteral("Discontinued");
+        {"discontinued", "Inactiv", 6}};
+    s.inactivCaption = QStringLiteral("Inactiv");
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {QStringLiteral("com_int"), QStringLiteral("den_comanda"), QStringLiteral("eu_punct_lucru")};
     s.filterRow = true;

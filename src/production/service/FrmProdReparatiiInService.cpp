@@ -340,7 +340,7 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     matArt.button = [](TDocEditorWindow& w) { rep(w).alegeMaterial(); };
     m_gMateriale = detailGrid(m_materiale, QStringLiteral("gridMateriale"),
                               {matScv, matArt, {"cant", "cant", 8}, {"um", "um", 4},
-                               {"detaliu_articol", "detaliu_articol", 15}, {"da_nu_facturare", "da_nu_facturare", 4}},
+                               {"detaliu_articol", "Detaliu articol", 15}, {"da_nu_facturare", "Facturare", 4}},
                               true);
     boxMat->addWidget(m_gMateriale);
     auto* boxMan = new QVBoxLayout;
@@ -353,8 +353,8 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     manDep.button = [](TDocEditorWindow& w) { rep(w).alegeDepanator(); };
     m_gManopera = detailGrid(m_manopera, QStringLiteral("gridManopera"),
                              {{"scv_component", "scv", 4}, manOp, {"cant", "min", 6},
-                              {"detaliu_articol", "detaliu_operatie", 15}, manDep,
-                              {"da_nu_facturare", "da_nu_facturare", 4}},
+                              {"detaliu_articol", "Detaliu operatie", 15}, manDep,
+                              {"da_nu_facturare", "Facturare", 4}},
                              true);
     boxMan->addWidget(m_gManopera);
     row1->addLayout(boxMat, 1);
@@ -362,14 +362,14 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     col->addLayout(row1, 1);
     auto* row2 = new QHBoxLayout;
     m_gDefecte = detailGrid(m_defecte, QStringLiteral("gridDefecte"),
-                            {{"service_defect", "defect", 25}, {"obs_depanare", "obs_depanare", 25}}, true);
+                            {{"service_defect", "defect", 25}, {"obs_depanare", "Obs. depanare", 25}}, true);
     m_gObs = detailGrid(m_obs, QStringLiteral("gridObs"), {{"obs", "obs", 40}}, true);
     auto* gEmail = detailGrid(m_email, QStringLiteral("gridEmail"),
-                              {{"data_timp_crt", "data_trimitere", 16}, {"emitent", "emitent", 10},
-                               {"email_adr", "email_adr", 20}},
+                              {{"data_timp_crt", "Data trimitere", 16}, {"emitent", "emitent", 10},
+                               {"email_adr", "Adresa e-mail", 20}},
                               false);
     m_gBaza = detailGrid(m_docBaza, QStringLiteral("gridDocumenteCreate"),
-                             {{"data_doc", "data_doc", 10}, {"tip_doc", "tip_doc", 7}, {"nr_doc", "nr_doc", 10}}, false);
+                             {{"data_doc", "Data", 10}, {"tip_doc", "Tip", 7}, {"nr_doc", "Numar", 10}}, false);
     auto boxed = [this](const QString& title, QWidget* g) {
         auto* w = new QWidget(this);
         auto* v = new QVBoxLayout(w);
@@ -386,9 +386,11 @@ TfrmProdReparatiiInService::TfrmProdReparatiiInService(QWidget* parent) : TDocEd
     row2->addWidget(boxed(QStringLiteral("Documente create"), m_gBaza), 1);
     col->addLayout(row2, 1);
 
-    // the focus does not leave a detail grid with a pending edit
+    // the focus does not leave a detail grid with a pending edit for another
+    // part of this window; a list opened over it (a "..." of the pending
+    // row) takes the focus freely and hands its choice back to the row
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-        if (!from || !to) return;
+        if (!from || !to || to->window() != this) return;
         for (grid::GridWidget* g : {m_gMateriale, m_gManopera, m_gDefecte, m_gObs}) {
             if (g->isAncestorOf(from) && !g->isAncestorOf(to) && g != to) {
                 runGuarded([this, g] { leaveDetailGrid(*g); });

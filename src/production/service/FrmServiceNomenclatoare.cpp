@@ -6,6 +6,7 @@
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
 #include "app/WindowContracts.h"
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -40,7 +41,7 @@ void TfrmService_defect::reopen() {
 static CodeListSpec grDocSpec() {
     CodeListSpec s(QStringLiteral("frmGrDoc"), QStringLiteral("Grupe documente"), QStringLiteral("GrDoc"),
                    QStringLiteral("gr_doc"), {QStringLiteral("gr_doc")});
-    s.columns = {{QStringLiteral("gr_doc"), QStringLiteral("gr_doc"), 20},
+    s.columns = {{QStringLiteral("gr_doc"), QStringLiteral("Mod receptie"), 20},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     return s;
@@ -51,7 +52,7 @@ TfrmGrDoc::TfrmGrDoc(QWidget* parent) : TCodeListWindow(grDocSpec(), parent) {}
 // ----------------------------------------------------------------- the per-group lists
 
 static CodeListSpec grupeSpec() {
-    CodeListSpec s(QStringLiteral("frmGrupa_Articol_Nomenclatoare"), QStringLiteral("frmGrupa_Articol_Nomenclatoare"),
+    CodeListSpec s(QStringLiteral("frmGrupa_Articol_Nomenclatoare"), QStringLiteral("Nomenclatoare Service"),
                    QStringLiteral("Grupa_Articol"), QStringLiteral("grupa_articol"), {QStringLiteral("grupa_articol")});
     s.sql = QStringLiteral("select * from grupa_articol where not discontinued order by grupa_articol");
     s.columns = {{QStringLiteral("grupa_articol"), QStringLiteral("grupa_articol"), 20},
@@ -64,7 +65,7 @@ static CodeListSpec grupeSpec() {
 }
 
 TfrmGrupa_Articol_Defecte::TfrmGrupa_Articol_Defecte(QWidget* parent) : TCodeListWindow(grupeSpec(), parent) {
-    setWindowTitle(QStringLiteral("frmGrupa_Articol_Nomenclatoare"));
+    setWindowTitle(QStringLiteral("Nomenclatoare Service"));
     m_defecte = detail(QStringLiteral("grupa_articol_defecte"), {QStringLiteral("service_defect")},
                        QStringLiteral("service_defect"));
     m_manopera = detail(QStringLiteral("grupa_articol_manopera_service"), {QStringLiteral("operatie")},
@@ -214,8 +215,16 @@ void TServiceCheckList::FormShow() {
     m_ds.loadFromResult(r);
     if (!m_grid->grid().columnCount()) {
         m_grid->setDataset(&m_ds, false);
+        // the operator's headers of the lists' columns
+        static const QHash<QString, QString> captions = {
+            {QStringLiteral("selectat"), QStringLiteral("Selectat")},
+            {QStringLiteral("operatie"), QStringLiteral("Operatie")},
+            {QStringLiteral("timp_operatie"), QStringLiteral("Timp operatie")},
+            {QStringLiteral("service_defect"), QStringLiteral("Defect")},
+            {QStringLiteral("obs_depanare"), QStringLiteral("Observatii depanare")},
+            {QStringLiteral("continut_colet"), QStringLiteral("Continut colet")}};
         for (const QString& f : m_columns) {
-            grid::GridColumn& col = m_grid->grid().addColumn(f, f);
+            grid::GridColumn& col = m_grid->grid().addColumn(f, captions.value(f, f));
             if (f == QLatin1String("selectat")) {
                 col.kind = grid::ColumnKind::Check;
                 col.width = 60;
@@ -266,15 +275,14 @@ void TServiceCheckList::pressOk() {
 bool TServiceCheckList::pick() { return showModal() == QDialog::Accepted; }
 
 Tfrmgr_articol_defecte::Tfrmgr_articol_defecte(QWidget* parent)
-    : TServiceCheckList(QStringLiteral("frmgr_articol_defecte"), QStringLiteral("frmgr_articol_defecte"),
+    : TServiceCheckList(QStringLiteral("frmgr_articol_defecte"), QStringLiteral("Defecte"),
                         QStringLiteral("select grupa_articol_defecte.*,cast(false as boolean) as selectat from "
                                        "grupa_articol_defecte where grupa_articol = :grupa_articol order by service_defect"),
                         {QStringLiteral("selectat"), QStringLiteral("service_defect"), QStringLiteral("obs_depanare")},
                         parent) {}
 
 Tfrmgr_articol_manopera_service::Tfrmgr_articol_manopera_service(QWidget* parent)
-    : TServiceCheckList(QStringLiteral("frmgr_articol_manopera_service"),
-                        QStringLiteral("frmgr_articol_manopera_service"),
+    : TServiceCheckList(QStringLiteral("frmgr_articol_manopera_service"), QStringLiteral("Manopera service"),
                         QStringLiteral("select grupa_articol_manopera_service.*,cast(false as boolean) as selectat from "
                                        "grupa_articol_manopera_service where grupa_articol = :grupa_articol order by "
                                        "operatie"),
@@ -282,7 +290,7 @@ Tfrmgr_articol_manopera_service::Tfrmgr_articol_manopera_service(QWidget* parent
                         parent) {}
 
 Tfrmgr_articol_continut_colet::Tfrmgr_articol_continut_colet(QWidget* parent)
-    : TServiceCheckList(QStringLiteral("frmgr_articol_continut_colet"), QStringLiteral("frmgr_articol_continut_colet"),
+    : TServiceCheckList(QStringLiteral("frmgr_articol_continut_colet"), QStringLiteral("Continut colet"),
                         QStringLiteral("select grupa_articol_continut_colet.*,cast(false as boolean) as selectat from "
                                        "grupa_articol_continut_colet where grupa_articol = :grupa_articol order by "
                                        "continut_colet"),

@@ -67,7 +67,7 @@ QString listOf(const QString& field) {
 // ---------------------------------------------------------------- editor
 
 TfrmComintTipografie::TfrmComintTipografie() : Form(QStringLiteral("frmComIntTipografie")) {
-    setWindowTitle(QStringLiteral("frmComIntTipografie"));
+    setWindowTitle(QStringLiteral("Comanda tipografie"));
     setCloseText(CloseText::TastatiComit);
     Connection* c = roleConnection(ConnectionRole::PgConn);
     dsComInt = new Dataset(c, kNoOrder, this);

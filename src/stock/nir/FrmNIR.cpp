@@ -934,7 +934,9 @@ static DocSearchSpec nirSearchSpec() {
     return s;
 }
 
-TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) {}
+TfrmNir_Cauta::TfrmNir_Cauta() : TDocSearchWindow(nirSearchSpec()) {
+    setWindowTitle(QStringLiteral("Cautare NIR"));
+}
 
 // ----------------------------------------------------------------- association
 

@@ -12,6 +12,8 @@
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/articles/FrmArticolForma.h"
 #include "support/FakeDialogs.h"
+#include "support/OperatorSteps.h"
+#include <QComboBox>
 #include "support/Screenshot.h"
 #include "support/TestDb.h"
 #include <QDir>
@@ -189,11 +191,11 @@ TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
     ASSERT_TRUE(card.dsArticol.isActive());
     EXPECT_EQ(card.dsArticol.asString("articol"), "Final kwz");
     EXPECT_EQ(card.dsArticol.asString("cod_art"), "a-3-kwz");
-    // an empty list answers Ok with no row: the caller reads a null article
-    ASSERT_EQ(pick("nu exista nimic"), QDialog::Accepted);
-    EXPECT_TRUE(card.dsArticol.isActive());
-    EXPECT_TRUE(card.dsArticol.isEmpty());
-    EXPECT_TRUE(card.dsArticol.value("articol").isNull());
+    // "Ok" over an empty list says that no row was chosen and leaves the
+    // list open: nothing is handed over
+    ASSERT_EQ(pick("nu exista nimic"), QDialog::Rejected);
+    EXPECT_EQ(dlg.messages, QStringList{"Nu ati ales nici un rand din lista!"});
+    dlg.messages.clear();
     // a card that cannot be re-opened never hands over a stale row
     ASSERT_EQ(pick("KWZ"), QDialog::Accepted);
     Form::setModalHandler([&](Form& f) {
@@ -207,6 +209,51 @@ TEST_F(ArticolTest, PickerContractHandsTheRowThroughTheCard) {
     EXPECT_EQ(w.showModal(), QDialog::Rejected);
     EXPECT_FALSE(card.dsArticol.isActive());
     ASSERT_FALSE(dlg.messages.isEmpty());
+}
+
+// The one list serves every choice: each choice starts its search at
+// "Inceput" whatever the last one used, and "Ok" with no row chosen says so
+// (the list stays open for a choice or a close).
+TEST_F(ArticolTest, EachChoiceSearchesFromTheTopAndOkWithoutARowSaysSo) {
+    addSearchFixture();
+    TfrmArticol& w = form<TfrmArticol>();
+    QString match = "";      // the match box item the operator chooses ("": left as shown)
+    QString typed, choose;
+    QString shownMatch;
+    Form::setModalHandler([&](Form& f) {
+        auto* box = f.findChild<QComboBox*>("cxComboBox_Cauta");
+        auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
+        grid::GridWidget* g = nullptr;
+        for (auto* gw : f.findChildren<grid::GridWidget*>())
+            if (&gw->grid() == &w.grid()) g = gw;
+        EXPECT_TRUE(box && text && g);
+        if (!box || !text || !g) return int(QDialog::Rejected);
+        shownMatch = box->currentText();
+        if (!match.isEmpty()) box->setCurrentText(match);
+        text->selectAll();
+        QTest::keyClicks(text, typed);
+        EXPECT_TRUE(test::clickButton(f, "Cauta"));
+        if (!choose.isEmpty()) EXPECT_TRUE(test::clickRow(*g, "articol", choose)) << choose.toStdString();
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        if (f.isVisible()) f.reject();   // the operator closes the list
+        return f.result();
+    });
+    match = "Sfarsit", typed = "kwz", choose = "Final kwz";
+    std::optional<ArticleRow> row = w.pickArticleRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->articol.asString(), "Final kwz");
+    EXPECT_EQ(shownMatch, "Inceput");
+
+    match = "", typed = "Final", choose = "Final kwz";
+    row = w.pickArticleRow();
+    EXPECT_EQ(shownMatch, "Inceput");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->articol.asString(), "Final kwz");
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join('\n').toStdString();
+
+    match = "", typed = "nu exista nimic", choose = "";
+    EXPECT_FALSE(w.pickArticleRow());
+    EXPECT_EQ(dlg.messages, QStringList{"Nu ati ales nici un rand din lista!"});
 }
 
 // Layout: the card's price, rate and markup boxes show a whole amount.

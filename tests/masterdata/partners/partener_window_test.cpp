@@ -166,15 +166,17 @@ TEST_F(PartenerTest, PickerOkReopensTheCardOnTheChosenRow) {
     EXPECT_EQ(w.showModal(), QDialog::Rejected);
     EXPECT_EQ(card.asString("partener"), "BETA METAL SA");
 
-    // OK on an empty list: the card opens empty, the caller reads null
-    operate([&](Form&) {
+    // OK on an empty list says that no row was chosen; the list stays open
+    // and nothing is handed over
+    dlg.messages.clear();
+    operate([&](Form& f) {
         w.setSearch("nimeni", "partener", P::Inceput);
         w.cauta();
         w.pressOk();
+        EXPECT_TRUE(f.isVisible());
     });
-    EXPECT_EQ(w.showModal(), QDialog::Accepted);
-    EXPECT_TRUE(card.isActive());
-    EXPECT_TRUE(card.isEmpty());
+    EXPECT_EQ(w.showModal(), QDialog::Rejected);
+    EXPECT_EQ(dlg.messages, QStringList{"Nu ati ales nici un rand din lista!"});
 }
 
 TEST_F(PartenerTest, PickerErrorWhileReopeningAnswersCancelNeverAStaleRow) {

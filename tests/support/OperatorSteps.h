@@ -1,0 +1,77 @@
+#pragma once
+// What the operator does with the mouse and the keyboard, through the widgets
+// themselves (QTest events), never through the dataset underneath: a row
+// clicked in a grid, a cell's "..." pressed with the cell editor open, a
+// button of a window pressed, keys typed into a box.
+#include "core/grid/GridModel.h"
+#include "core/grid/GridView.h"
+#include "core/grid/GridWidget.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace qir::test {
+
+// The grid row (as shown) whose `field` reads `text`; -1 when none does.
+inline int shownRowOf(grid::GridWidget& g, const QString& field, const QString& text) {
+    const int col = g.grid().columnIndex(field);
+    if (col < 0) return -1;
+    for (int r = 0; r < g.grid().rowCount(); ++r)
+        if (g.grid().cell(r, col).asString() == text) return r;
+    return -1;
+}
+
+// The cell of a shown row and a column, as the view has it.
+inline QModelIndex cellIndex(grid::GridWidget& g, int row, const QString& field) {
+    const int col = g.grid().columnIndex(field);
+    const int mc = col < 0 ? 0 : std::max(0, g.model().modelColumn(col));
+    return g.model().indexOfDataRow(row, mc);
+}
+
+// A click on the row whose `field` reads `text` (its `field` cell). False when
+// the grid shows no such row.
+inline bool clickRow(grid::GridWidget& g, const QString& field, const QString& text) {
+    const int row = shownRowOf(g, field, text);
+    if (row < 0) return false;
+    const QModelIndex idx = cellIndex(g, row, field);
+    QTreeView* v = g.view();
+    v->scrollTo(idx);
+    const QRect r = v->visualRect(idx);
+    // the left part of the cell: a "..." at its right edge is not pressed
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(r.left() + 4, r.center().y()));
+    return g.grid().focusedRow() == row;
+}
+
+// The cell editor of `field` on the shown `row` opened (as a double click or a
+// typed key does), its "..." button clicked. False when the cell has no "...".
+inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) {
+    const QModelIndex idx = cellIndex(g, row, field);
+    QTreeView* v = g.view();
+    v->scrollTo(idx);
+    v->setCurrentIndex(idx);
+    v->edit(idx);
+    QWidget* ed = v->indexWidget(idx);
+    if (!ed) return false;
+    QToolButton* b = nullptr;
+    for (QToolButton* t : ed->findChildren<QToolButton*>())
+        if (t->text() == QLatin1String("...")) b = t;
+    if (!b) return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+}
+
+// The visible button of `w` captioned `caption` (accelerator marks ignored), clicked.
+inline bool clickButton(QWidget& w, const QString& caption) {
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (QString(b->text()).remove(QLatin1Char('&')) != caption || !b->isVisible() || !b->isEnabled()) continue;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
+} // namespace qir::test
