@@ -485,6 +485,28 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
     EXPECT_EQ(w.header().state(), DsState::Browse);
 }
 
+TEST_F(AvzTest, TheWorkPointPickerListsTheNotePartnersWorkPointsAndCopiesTheChosenOne) {
+    db().execScript(R"(
+insert into partener_punct_lucru (partener, partener_punct_lucru) values
+  ('Client Avz', 'Depozit Nord'), ('Client Avz', 'Magazin Centru'), ('Client Stoc', 'Alt Depozit');
+)");
+    note("WP1", "Client Avz", {});
+    TfrmAVZ_C_& w = open("WP1");
+    QStringList listed;
+    lists["TfrmPartenerPunctLucru"] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
+        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
+    EXPECT_EQ(w.header().asString("partener_punct_lucru"), "Magazin Centru");
+    w.saveHeader();
+    EXPECT_EQ(headAvz("WP1", "partener_punct_lucru"), "Magazin Centru");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
 // ----------------------------------------------------------------- the searches
 
 TEST_F(AvzTest, SearchListsTheNotesOfThePeriodAndTheEditorFollowsIt) {

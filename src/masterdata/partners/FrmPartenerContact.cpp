@@ -3,8 +3,19 @@
 #include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include <QDate>
+#include <algorithm>
 
 namespace qir {
+
+static qint64 nextScv(const Dataset& d) {
+    const int col = d.fieldIndex(QStringLiteral("scv"));
+    qint64 top = 0;
+    for (int r = 0; col >= 0 && r < d.sourceRowCount(); ++r) {
+        const Value v = d.sourceValue(r, col);
+        if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
+    }
+    return top + 1;
+}
 
 static CodeListSpec contactSpec() {
     CodeListSpec s(QStringLiteral("frmPartenerContact"), QStringLiteral("Persoane de contact"),
@@ -29,8 +40,9 @@ static CodeListSpec contactSpec() {
 
 TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(contactSpec(), parent) {
     ds().onNewRecord += [](Dataset& d) {
-        // the number is the count of rows loaded plus one (the new row among them)
-        d.setValue(QStringLiteral("scv"), Value(qint64(d.recordCount())));
+        // after the largest number loaded (hidden rows included): a deletion
+        // leaves a gap that a count of rows would fall back into
+        d.setValue(QStringLiteral("scv"), Value(nextScv(d)));
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
         d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
     };

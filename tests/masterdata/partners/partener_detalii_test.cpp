@@ -121,26 +121,62 @@ TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     EXPECT_TRUE(b.value("cont_banca").isNull());
 }
 
-TEST_F(PartenerDetalii, ContactsAreNumberedByTheRowsLoaded) {
+TEST_F(PartenerDetalii, ALegalIbanOfUpTo34CharactersIsKeptWhereverAnIbanIsStored) {
+    auto& b = form<TfrmPartener_Banca>();
+    b.vPartener = "BETA METAL SA";
+    b.showForm();
+    // Malta (31) and Saint Lucia (32): valid, silent, saved
+    for (const char* iban : {"MT84MALT011000012345MTLCAST001S", "LC55HEMM000100010012001200023015"}) {
+        SCOPED_TRACE(iban);
+        b.ds().append();
+        b.ds().setValue("banca", "BCR");
+        b.ds().setValue("cont_banca", iban);
+        b.ds().post();
+        EXPECT_EQ(db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' and cont_banca = :c",
+                              {{"c", QString(iban)}}).asInt(), 1);
+    }
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+    // every bank-account column of the schema takes the longest IBAN
+    EXPECT_EQ(db().scalar("select coalesce(string_agg(table_name || '.' || column_name, ',' order by 1), '') "
+                          "from information_schema.columns where table_schema = current_schema() "
+                          "and (column_name like 'cont_banca%' or column_name like '%iban%' or column_name = 'trezoreria_cont') "
+                          "and character_maximum_length < 34").asString(), "");
+}
+
+TEST_F(PartenerDetalii, ContactsAreNumberedAfterTheLargestNumberSoADeletionLeavesNoClash) {
     auto& c = form<TfrmPartenerContact>();
     c.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
     c.showForm();
+    ASSERT_EQ(db().scalar("select string_agg(scv::text, ',' order by scv) from partener_contact "
+                          "where partener = 'ALFA CONSTRUCT SRL'").asString(), "1,2");
     db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL' and scv = 1");
     c.ds().refresh();
     c.ds().append();
-    // one row left, so the new one is 2 again: the key refuses it
-    EXPECT_EQ(c.ds().value("scv").asInt(), 2);
+    // one row left (number 2): the new one is 3, never a second 2
+    EXPECT_EQ(c.ds().value("scv").asInt(), 3);
     EXPECT_EQ(c.ds().asString("partener"), "ALFA CONSTRUCT SRL");
     EXPECT_EQ(c.ds().value("data_ins").asDate(), QDate::currentDate());
     c.ds().setValue("persoana_contact", "Ion Noul");
-    EXPECT_ANY_THROW(c.ds().post());
-    c.ds().cancel();
-    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL'");
-    c.ds().refresh();
-    c.ds().append();
-    c.ds().setValue("persoana_contact", "Ion Noul");
     c.ds().post();
-    EXPECT_EQ(db().scalar("select scv from partener_contact where persoana_contact = 'Ion Noul'").asInt(), 1);
+    // an inactive contact hidden by the grid's filter still counts
+    db().exec("update partener_contact set discontinued = true where partener = 'ALFA CONSTRUCT SRL' and scv = 3");
+    c.close();
+    c.showForm();
+    c.ds().append();
+    EXPECT_EQ(c.ds().value("scv").asInt(), 4);
+    c.ds().setValue("persoana_contact", "Ana Noua");
+    c.ds().post();
+    EXPECT_EQ(db().scalar("select string_agg(scv || ':' || persoana_contact, ',' order by scv) from partener_contact "
+                          "where partener = 'ALFA CONSTRUCT SRL'").asString().section(',', 1),
+              "3:Ion Noul,4:Ana Noua");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    c.close();
+    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL'");
+    c.showForm();
+    c.ds().append();
+    c.ds().setValue("persoana_contact", "Ion Primul");
+    c.ds().post();
+    EXPECT_EQ(db().scalar("select scv from partener_contact where persoana_contact = 'Ion Primul'").asInt(), 1);
 }
 
 TEST_F(PartenerDetalii, ADelegatePasswordIsKeptOnlyAsAHashAndChecked) {
