@@ -6,6 +6,7 @@
 // article by the partner's policy; the local print read back from its PDF,
 // the delivery details and the searches; and the older editor's differences
 // as cases. Every test ends with the ledger check (DocDbTest).
+#include "app/CodeListWindow.h"
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/FrmAVZ_C_Cauta.h"

@@ -1,6 +1,7 @@
 // Client orders: the rest to deliver computed by the database, the documents
 // generated from an order (with their refusals), the order editor with its
 // pricing, and the order search.
+#include "app/CodeListWindow.h"
 #include "app/FrmExportGrid.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/QueryWindow.h"
@@ -726,7 +727,7 @@ TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopi
     db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru) "
                      "select partener, 'Alt Depozit' from partener where partener <> :p limit 1", {{"p", partener}});
     QStringList listed;
-    lists["TfrmPartener_Punct_Lucru_Partener"] = [&listed](Form& f) {
+    modals["TfrmPartener_Punct_Lucru_Partener"] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
         return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)

@@ -12,6 +12,7 @@
 #include "masterdata/partners/FrmListePartener.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
+#include "support/ScopedEnv.h"
 #include <QPushButton>
 
 using namespace qir;
@@ -68,7 +69,7 @@ TEST_F(PartenerDetalii, TheCardOpensEachDetailOnItsPartner) {
         {"Delegati", "qir::TfrmPartener_delegat_Partener", "nume", {"Marin Vasile"}},
         {"Adrese FTP", "qir::TfrmPartenerFtpUser", "user_name", {"alfa"}},
     };
-    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', 'x'), ('BETA METAL SA', 'beta', 'y')");
+    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', null), ('BETA METAL SA', 'beta', null)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         QStringList rows;
@@ -278,6 +279,57 @@ TEST_F(PartenerDetalii, NewRowsOfTheOwnAccountsAndFtpBelongToTheCardsPartner) {
     f.ds().post();
     EXPECT_EQ(db().scalar("select partener from partener_ftp_user where user_name = 'beta-ftp'").asString(),
               "BETA METAL SA");
+}
+
+// An FTP password is stored only encrypted with the deployment's key, never
+// shown (the grid says whether one is set) and replaced by typing a new one.
+TEST_F(PartenerDetalii, FtpPasswordsAreKeptEncryptedAndNeverShown) {
+    qir::test::ScopedEnv env;
+    env.set("QIR_SECRET_KEY", "cheia-implementarii");
+    // a password in clear never reaches the table
+    EXPECT_ANY_THROW(db().exec("insert into partener_ftp_user values ('BETA METAL SA', 'clar', 'Secret#1')"));
+    auto& f = form<TfrmPartenerFtpUser>();
+    f.ds().setParam("partener", Value("BETA METAL SA"));
+    f.showForm();
+    f.ds().append();
+    f.ds().setValue("user_name", "beta-ftp");
+    f.ds().post();
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp")));
+    dlg.textAnswers.clear();
+    for (const char* a : {"Ftp#2026", "Ftp#2026"}) dlg.textAnswers.enqueue(QString(a));
+    QPushButton* parola = f.findChild<QPushButton*>("btnParola");
+    ASSERT_TRUE(parola);
+    parola->click();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+    const QString stored = db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp'").asString();
+    EXPECT_TRUE(stored.startsWith("-----BEGIN PGP MESSAGE-----")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Ftp#2026"));
+    EXPECT_EQ(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'cheia-implementarii')").asString(),
+              "Ftp#2026");
+    EXPECT_ANY_THROW(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'alta-cheie')"));
+    // the grid and the dataset hold no password, only the mask
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp")));
+    EXPECT_FALSE(f.ds().hasField("user_pass"));
+    EXPECT_EQ(shown(f, "parola"), QStringList({"********"}));
+    // renaming the account keeps the password
+    f.ds().edit();
+    f.ds().setValue("user_name", "beta-ftp2");
+    f.ds().post();
+    EXPECT_EQ(db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp2'").asString(), stored);
+    // two different texts: nothing changes
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp2")));
+    for (const char* a : {"Alta#1", "Alta#2"}) dlg.textAnswers.enqueue(QString(a));
+    parola->click();
+    EXPECT_EQ(dlg.messages.last(), "Parolele nu coincid! Parola nu a fost schimbata.");
+    EXPECT_EQ(db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp2'").asString(), stored);
+    // no key: refused before anything is asked
+    env.set("QIR_SECRET_KEY", "");
+    env.set("QIR_SECRET_KEY_FILE", "/nonexistent/rivizuvoz-secret.key");
+    parola->click();
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors.first().startsWith("Cheia de criptare a parolelor nu este configurata"))
+        << dlg.errors.first().toStdString();
+    EXPECT_TRUE(dlg.textAnswers.isEmpty());
 }
 
 TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
