@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 reset=0
+remade=0
 [ "${1:-}" = "--reset" ] && reset=1
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,10 +26,20 @@ if [ "$reset" = 1 ] || [ "$have" != "$schema" ]; then
   echo "Creating the demo database qir1 ..."
   "$root/db/load.sh" --demo --replace qir1
   psql -X -q -d postgres -c "comment on database qir1 is '$schema'"
-  for extra in qir_mgm qir_gen; do
-    PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres -c "drop database if exists $extra" -c "create database $extra owner qir"
-  done
+  remade=1
 fi
+# The central (qir_gen) and management (qir_mgm) databases of the demo are
+# copies of the demo database: each holds the lists read on its connection
+# (VAT-exemption codes, ISO countries, public entities, NC, CPV, SAF-T ...).
+# Made again with qir1, or when one of them is older than the SQL of db/.
+for extra in qir_mgm qir_gen; do
+  ready=$(psql -X -d postgres -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname='$extra'" 2>/dev/null || true)
+  if [ "$remade" = 1 ] || [ "$ready" != "$schema" ]; then
+    PGOPTIONS="-c client_min_messages=warning" psql -X -q -d postgres \
+      -c "drop database if exists $extra with (force)" -c "create database $extra template qir1 owner qir" \
+      -c "comment on database $extra is '$schema'"
+  fi
+done
 unset PGHOST PGPORT PGUSER
 echo "Database: 127.0.0.1:$port/qir1, operator QIR (password zuv)"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then

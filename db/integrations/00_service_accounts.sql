@@ -15,9 +15,47 @@ create table firma_servicii_web (
 );
 create index firma_servicii_web_firma on firma_servicii_web (firma, client_den);
 
+-- A partner's FTP password is kept encrypted with the deployment's key
+-- (armoured text in user_pass), written only by o_partener_ftp_seteaza_parola;
+-- a password in clear is refused.
 create table partener_ftp_user (
   partener varchar(100) not null,
   user_name varchar(100) not null,
   user_pass text,
-  primary key (partener, user_name)
+  primary key (partener, user_name),
+  constraint partener_ftp_user_parola_criptata
+    check (user_pass is null or user_pass like '-----BEGIN PGP MESSAGE-----%')
 );
+
+create or replace function o_partener_ftp_seteaza_parola(ppartener text, puser text, pparola text, pcheie text)
+returns void language plpgsql as $$
+begin
+  if coalesce(pcheie, '') = '' then
+    raise exception using errcode = 'QR001', message = 'Cheia de criptare a parolelor nu este configurata!';
+  end if;
+  update partener_ftp_user
+     set user_pass = case when coalesce(pparola, '') = '' then null
+                          else armor(pgp_sym_encrypt(pparola, pcheie, 'cipher-algo=aes256')) end
+   where partener = ppartener and user_name = puser;
+  if not found then
+    raise exception using errcode = 'QR001', message = format('Cont FTP inexistent: %s / %s', ppartener, puser);
+  end if;
+end $$;
+
+-- The password of a partner's FTP account in clear, for the transfer only;
+-- null when none is set. A wrong key is an error, never a wrong password.
+create or replace function o_partener_ftp_parola(ppartener text, puser text, pcheie text)
+returns text language plpgsql stable as $$
+declare
+  v text;
+begin
+  select user_pass into v from partener_ftp_user where partener = ppartener and user_name = puser;
+  if coalesce(v, '') = '' then
+    return null;
+  end if;
+  begin
+    return pgp_sym_decrypt(dearmor(v), coalesce(pcheie, ''));
+  exception when others then
+    raise exception using errcode = 'QR001', message = 'Parola contului FTP nu poate fi citita cu cheia configurata!';
+  end;
+end $$;

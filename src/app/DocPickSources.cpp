@@ -70,6 +70,20 @@ DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy) {
     return p;
 }
 
+DocPicker workPointPicker(const char* list, QList<DocCopy> copy) {
+    DocPicker p;
+    p.part = DocPart::Header;
+    p.field = QStringLiteral("partener_punct_lucru");
+    const QString cls = QString::fromLatin1(list);
+    p.source = [cls](TDocEditorWindow& w) {
+        const Value partener = w.header().value(QStringLiteral("partener"));
+        return DocPickSource{[cls, partener] { return contractOf<WorkPointPickWindow>(cls).pickWorkPoint(partener); },
+                             [cls](const QString& f) { return contractOf<WorkPointPickWindow>(cls).pickedValue(f); }};
+    };
+    p.copy = std::move(copy);
+    return p;
+}
+
 DocPicker subKindPicker(const char* list) {
     DocPicker p;
     p.part = DocPart::Header;

@@ -38,6 +38,11 @@ DocPicker delegatePicker(const char* field, QList<DocCopy> copy);
 // TfrmEmitenti); `copy` maps the list's fields to the document's.
 DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy);
 
+// The header picker of a document's work point (`partener_punct_lucru`)
+// from the work points of the document's `partener` (WorkPointPickWindow of
+// `list`); `copy` maps the list's fields to the document's.
+DocPicker workPointPicker(const char* list, QList<DocCopy> copy);
+
 // The header picker of the document's sub-kind (tip_doc_fel) from the
 // sub-kinds of the editor's document kind (SubKindPickWindow of `list`).
 DocPicker subKindPicker(const char* list = "TfrmTipDocFel");

@@ -20,6 +20,13 @@ DbErrorTexts::DbErrorTexts() {
         {QStringLiteral("40P01"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("55P03"), QStringLiteral("Inregistrarea este folosita de alt operator, reincercati!")},
         {QStringLiteral("42501"), QStringLiteral("Nu aveti drept pentru aceasta operatie!")},
+        // a database without the table or function the window reads (a
+        // central or management database not loaded): the server's text
+        // goes under the details
+        {QStringLiteral("42P01"), QStringLiteral("Baza de date la care sunteti conectat nu are tabela ceruta de "
+                                                 "aceasta fereastra. Anuntati administratorul.")},
+        {QStringLiteral("42883"), QStringLiteral("Baza de date la care sunteti conectat nu are functia ceruta de "
+                                                 "aceasta fereastra. Anuntati administratorul.")},
         // the session went during the work (server stopped, network cut)
         {QStringLiteral("08006"), QStringLiteral("Legatura cu serverul de baze de date s-a intrerupt. "
                                                  "Operatia nu s-a efectuat; reincercati.")},

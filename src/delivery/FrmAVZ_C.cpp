@@ -202,8 +202,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
         }
     };
-    DocPicker workPoint = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
-                                       {{"partener_punct_lucru", "partener_punct_lucru"}});
+    DocPicker workPoint = workPointPicker("TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}});
     if (older) {
         // the work point's warehouse makes a custody note
         workPoint.copy += QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};

@@ -29,22 +29,22 @@ bool cuiCifraControlOk(const QString& d) {
     return c == d[n].digitValue();
 }
 
-QString cuiDeTrimis(const QString& typed) {
+QString cuiDeTrimis(const QString& typed, const QString& routine) {
     const QString d = cuiCifre(typed);
     if (d.size() > 10)
         throw WebServiceError(WebServiceError::Kind::Refused,
-                              QStringLiteral("(proc_VerifANAF) - CIF-ul are mai mult de 10 cifre."));
+                              QStringLiteral("(%1) - CIF-ul are mai mult de 10 cifre.").arg(routine));
     if (d.size() < 2)
         throw WebServiceError(WebServiceError::Kind::Refused,
-                              QStringLiteral("(proc_VerifANAF) - Nu exista CIF pentru verificare."));
+                              QStringLiteral("(%1) - Nu exista CIF pentru verificare.").arg(routine));
     return d;
 }
 
-QString cuiDeVerificat(const QString& typed) {
-    const QString d = cuiDeTrimis(typed);
+QString cuiDeVerificat(const QString& typed, const QString& routine) {
+    const QString d = cuiDeTrimis(typed, routine);
     if (!cuiCifraControlOk(d))
         throw WebServiceError(WebServiceError::Kind::Refused,
-                              QStringLiteral("(proc_VerifANAF) - CIF-ul %1 nu este valid (cifra de control).").arg(d));
+                              QStringLiteral("(%1) - CIF-ul %2 nu este valid (cifra de control).").arg(routine, d));
     return d;
 }
 
@@ -71,7 +71,8 @@ QString fncEliminaDiacritice(QString v) {
         {QStringLiteral("\u015E"), QStringLiteral("S")},       {QStringLiteral("\u0219"), QStringLiteral("s")},
         {QStringLiteral("\u0103"), QStringLiteral("a")},       {QStringLiteral("\u021B"), QStringLiteral("t")},
         {QStringLiteral("\u00EE"), QStringLiteral("i")},       {QStringLiteral("\u00E2"), QStringLiteral("a")},
-        {QStringLiteral("\u015F"), QStringLiteral("s")}};
+        {QStringLiteral("\u015F"), QStringLiteral("s")},       {QStringLiteral("\u021A"), QStringLiteral("T")},
+        {QStringLiteral("\u0163"), QStringLiteral("t")}};
     for (const auto& [from, to] : table) v.replace(from, to);
     return v;
 }
@@ -175,7 +176,13 @@ QByteArray AnafTvaClient::raspuns(const QString& d, const QDate& data) {
 }
 
 QStringList AnafTvaClient::verificareAnaf(const QString& typed, QString* message, const QDate& data) {
-    const QByteArray answer = verifAnaf(typed, data);
+    const QString d = cuiDeVerificat(typed, QStringLiteral("proc_VerificareANAF"));
+    const QByteArray answer = m_http.post(cerereAnaf(d, data), "application/json").body;
+    // whatever its content type, an answer that is not a JSON object is the error
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(answer, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw WebServiceError(WebServiceError::Kind::Answer, QStringLiteral("Eroare=") + QString::fromUtf8(answer.left(500)));
     QString m;
     QStringList lines = liniiAnaf(answer, &m);
     if (message) *message = m;

@@ -30,10 +30,11 @@ QString cuiCifre(const QString& typed);
 // is the control digit of the key 753217532.
 bool cuiCifraControlOk(const QString& digits);
 // The digits of a typed code, of an accepted length (2 to 10); otherwise
-// throws WebServiceError(Refused) with the operator's text.
-QString cuiDeTrimis(const QString& typed);
+// throws WebServiceError(Refused) with the operator's text, which names the
+// look-up (`routine`).
+QString cuiDeTrimis(const QString& typed, const QString& routine = QStringLiteral("proc_VerifANAF"));
 // The same, with the control digit checked too.
-QString cuiDeVerificat(const QString& typed);
+QString cuiDeVerificat(const QString& typed, const QString& routine = QStringLiteral("proc_VerifANAF"));
 
 // The request body of one code: [{"cui":123, "data":"2026-12-14" }].
 QByteArray cerereAnaf(const QString& digits, const QDate& data);
@@ -73,7 +74,9 @@ public:
     // WebServiceError(Answer) "EROARE - Raspuns ANAF = " + the answer.
     QByteArray raspuns(const QString& digits, const QDate& data);
     // The 22 lines for one code (proc_VerificareANAF); `message` is the
-    // answer's message ("SUCCESS"), lines empty otherwise.
+    // answer's message ("SUCCESS"), lines empty otherwise. Its refusals name
+    // "(proc_VerificareANAF)"; an answer that is not a JSON object, whatever
+    // its content type, is WebServiceError(Answer) "Eroare=" + the answer.
     QStringList verificareAnaf(const QString& typed, QString* message, const QDate& data = QDate::currentDate());
 
 private:

@@ -104,13 +104,94 @@ MfinFirma parseMfinPage(const QByteArray& html, const QString& cui) {
     return f;
 }
 
+namespace {
+
+QString attr(xmlNode* n, const char* name) {
+    std::unique_ptr<xmlChar, void (*)(void*)> v(xmlGetProp(n, BAD_CAST name), xmlFree);
+    return v ? QString::fromUtf8(reinterpret_cast<const char*>(v.get())) : QString();
+}
+
+xmlNode* formOf(xmlNode* n) {
+    for (xmlNode* p = n ? n->parent : nullptr; p; p = p->parent)
+        if (isElement(p, "form")) return p;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<MfinForm> mfinFormOf(const QByteArray& html, const QString& cui) {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        htmlReadMemory(html.constData(), int(html.size()), nullptr, "UTF-8",
+                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+        xmlFreeDoc);
+    if (!doc) return std::nullopt;
+    QList<xmlNode*> inputs;
+    collect(xmlDocGetRootElement(doc.get()), "input", inputs, true);
+    xmlNode* cod = nullptr;
+    xmlNode* submit = nullptr;
+    for (xmlNode* i : inputs) {
+        if (!cod && attr(i, "name").toUpper() == QLatin1String("COD")) cod = i;
+        if (!submit && attr(i, "type").toUpper() == QLatin1String("SUBMIT")) submit = i;
+    }
+    if (!cod || !submit) return std::nullopt;
+    xmlNode* form = formOf(cod);
+    MfinForm f;
+    if (form) {
+        f.action = attr(form, "action").trimmed();
+        f.post = attr(form, "method").trimmed().toUpper() == QLatin1String("POST");
+    }
+    // the form's own fields as the page fills them, the code typed in, and
+    // the submit button that was pressed
+    QByteArrayList q;
+    const auto add = [&q](const QString& name, const QString& value) {
+        q << QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    };
+    for (xmlNode* i : inputs) {
+        if (formOf(i) != form) continue;
+        const QString name = attr(i, "name");
+        if (name.isEmpty()) continue;
+        const QString type = attr(i, "type").toUpper();
+        if (i == cod) add(name, cui);
+        else if (i == submit) add(name, attr(i, "value"));
+        else if (type == QLatin1String("SUBMIT") || type == QLatin1String("BUTTON") || type == QLatin1String("IMAGE") ||
+                 type == QLatin1String("RESET") || type == QLatin1String("FILE"))
+            continue;
+        else if ((type == QLatin1String("CHECKBOX") || type == QLatin1String("RADIO")) && !xmlHasProp(i, BAD_CAST "checked"))
+            continue;
+        else add(name, attr(i, "value"));
+    }
+    f.fields = q.join('&');
+    return f;
+}
+
 MfinClient::MfinClient()
     : m_http(QStringLiteral("Ministerului de Finante"), defaultAddress(), "QIR_MFIN_URL", "QIR_MFIN_TIMEOUT") {}
 
 MfinFirma MfinClient::cauta(const QString& cui) {
-    const WebServiceReply r = m_http.get(QStringLiteral("/infocodfiscal.html?captcha=null&cod=") +
-                                         QString::fromLatin1(QUrl::toPercentEncoding(cui)));
-    return parseMfinPage(r.body, cui);
+    static const QString page = QStringLiteral("/infocodfiscal.html");
+    const QString failed = QStringLiteral("Conectarea la site-ul Ministerului de Finante a esuat!");
+    // the page with its form: not reached, or without the code box and its
+    // submit button, is a failed connection
+    std::optional<MfinForm> form;
+    try {
+        form = mfinFormOf(m_http.get(page).body, cui);
+    } catch (const WebServiceError& e) {
+        throw WebServiceError(e.kind(), failed, e.status());
+    }
+    if (!form) throw WebServiceError(WebServiceError::Kind::Answer, failed);
+    // the form's target, on this site only (an address elsewhere is refused)
+    const QUrl base = m_http.url(page);
+    const QUrl target = form->action.isEmpty() ? base : base.resolved(QUrl(form->action));
+    if (target.scheme() != base.scheme() || target.host() != base.host() || target.port() != base.port())
+        throw WebServiceError(WebServiceError::Kind::Answer, failed);
+    QString path = target.path(QUrl::FullyEncoded);
+    const QString basePath = m_http.url().path(QUrl::FullyEncoded);
+    if (basePath.size() > 1 && path.startsWith(basePath)) path = path.mid(basePath.size() - (basePath.endsWith(QLatin1Char('/')) ? 1 : 0));
+    if (form->post) {
+        if (target.hasQuery()) path += QLatin1Char('?') + target.query(QUrl::FullyEncoded);
+        return parseMfinPage(m_http.post(form->fields, "application/x-www-form-urlencoded", path).body, cui);
+    }
+    return parseMfinPage(m_http.get(path + QLatin1Char('?') + QString::fromLatin1(form->fields)).body, cui);
 }
 
 } // namespace qir

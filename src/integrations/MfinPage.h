@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QStringList>
+#include <optional>
 
 namespace qir {
 
@@ -37,6 +38,18 @@ QStringList mfinAnswerRows(const QByteArray& html);
 // not read (dd.MM.yyyy) is a malformed page.
 MfinFirma parseMfinPage(const QByteArray& html, const QString& cui);
 
+// The look-up form of the page: where it is sent, how, and the encoded
+// fields (the code in the box named COD, the page's other fields as they
+// are, the submit button pressed).
+struct MfinForm {
+    QString action; // as the page writes it (empty: the page itself)
+    bool post = false;
+    QByteArray fields;
+};
+// The form holding the input named COD, with a submit button; none when the
+// page has no such box or no submit button.
+std::optional<MfinForm> mfinFormOf(const QByteArray& html, const QString& cui);
+
 class MfinClient {
 public:
     // The site: setting QIR_MFIN_URL, else the ministry's public site;
@@ -44,7 +57,10 @@ public:
     MfinClient();
     static QString defaultAddress() { return QStringLiteral("https://www.mfinante.gov.ro"); }
     WebServiceClient& http() { return m_http; }
-    // The page of the code ("/infocodfiscal.html?captcha=null&cod=" + code).
+    // Opens the look-up page ("/infocodfiscal.html"), fills its form with
+    // the code and submits it; reads the answer. A page that cannot be
+    // reached or has no such form: WebServiceError "Conectarea la site-ul
+    // Ministerului de Finante a esuat!".
     MfinFirma cauta(const QString& cui);
 
 private:

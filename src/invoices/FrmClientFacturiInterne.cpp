@@ -256,7 +256,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
-        lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
+        workPointPicker("TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
         moneda,
         lists.header("nr_doc_baza", "TfrmComanda_Contract",
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),

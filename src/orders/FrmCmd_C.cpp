@@ -176,8 +176,8 @@ DocEditorSpec cmdSpec() {
         if (!w.header().isEditing()) w.header().edit();
         cmd(w).afterCurrencyPick();
     };
-    DocPicker pl = lists.header("partener_punct_lucru", "TfrmPartenerPunctLucru",
-                                {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
+    DocPicker pl = workPointPicker("TfrmPartener_Punct_Lucru_Partener",
+                                   {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
         partner, pl, moneda,
         lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),

@@ -6,6 +6,7 @@
 // article by the partner's policy; the local print read back from its PDF,
 // the delivery details and the searches; and the older editor's differences
 // as cases. Every test ends with the ledger check (DocDbTest).
+#include "app/CodeListWindow.h"
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
 #include "delivery/FrmAVZ_C_Cauta.h"
@@ -499,6 +500,28 @@ TEST_F(AvzTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     EXPECT_EQ(w.header().asString("comisionar"), kAgentComisionar);
     w.saveHeader();
     EXPECT_EQ(headAvz("CA1", "comisionar"), kAgentComisionar);
+}
+
+TEST_F(AvzTest, TheWorkPointPickerListsTheNotePartnersWorkPointsAndCopiesTheChosenOne) {
+    db().execScript(R"(
+insert into partener_punct_lucru (partener, partener_punct_lucru) values
+  ('Client Avz', 'Depozit Nord'), ('Client Avz', 'Magazin Centru'), ('Client Stoc', 'Alt Depozit');
+)");
+    note("WP1", "Client Avz", {});
+    TfrmAVZ_C_& w = open("WP1");
+    QStringList listed;
+    lists["TfrmPartenerPunctLucru"] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
+        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
+    EXPECT_EQ(w.header().asString("partener_punct_lucru"), "Magazin Centru");
+    w.saveHeader();
+    EXPECT_EQ(headAvz("WP1", "partener_punct_lucru"), "Magazin Centru");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 // ----------------------------------------------------------------- the searches

@@ -769,6 +769,27 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     EXPECT_TRUE(offered.contains("QIR"));
 }
 
+TEST_F(InvoiceEditorTest, TheWorkPointPickerListsTheInvoicePartnersWorkPointsAndCopiesTheChosenOne) {
+    db().execScript(R"(
+insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_lucru) values
+  ('Client General', 'Depozit Nord', 'Brasov'), ('Client General', 'Magazin Centru', 'Sibiu'),
+  ('Client Negociat', 'Alt Depozit', 'Cluj');
+)");
+    invoice("WP1", "Client General");
+    open("WP1");
+    QStringList listed;
+    lists["TfrmPartenerPunctLucru"] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
+        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "partener_punct_lucru")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
+    EXPECT_EQ(editor().header().asString("partener_punct_lucru"), "Magazin Centru");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
 TEST_F(InvoiceEditorTest, DeleteRefusalsInOrderAndTheLog) {
     struct Case { const char* set; const char* text; };
     const std::vector<Case> cases = {

@@ -101,7 +101,7 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
          R"({"cod":500,"message":"Serviciu indisponibil","found":[]})", "Incasari Detaliat pe Split TVA", nullptr, {}, {},
          "err.apel getMFinanteInformation=Serviciu indisponibil"},
         {"garbage", "text/html", "<html>eroare</html>", "Rest Incasari Split TVA", nullptr, {}, {},
-         "EROARE - Raspuns ANAF = <html>eroare</html>"},
+         "Eroare=<html>eroare</html>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Client orders: the rest to deliver computed by the database, the documents
 // generated from an order (with their refusals), the order editor with its
 // pricing, and the order search.
+#include "app/CodeListWindow.h"
 #include "app/FrmExportGrid.h"
 #include "app/FrmGenerareParametrii.h"
 #include "app/QueryWindow.h"
@@ -935,6 +936,28 @@ TEST_F(OrderEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     w.saveHeader();
     EXPECT_EQ(db().scalar("select comisionar from doc where tip_doc = 'Cmd_C' and nr_doc = 'CA1'").asString(),
               kAgentComisionar);
+}
+
+TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopiesTheChosenOne) {
+    TfrmCmd_C& w = newOrder("WP1");
+    const QString partener = w.header().asString("partener");
+    ASSERT_FALSE(partener.isEmpty());
+    db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru, comisionar) values "
+                     "(:p, 'Depozit Nord', null), (:p, 'Magazin Centru', 'QIR')", {{"p", partener}});
+    db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru) "
+                     "select partener, 'Alt Depozit' from partener where partener <> :p limit 1", {{"p", partener}});
+    QStringList listed;
+    modals["TfrmPartener_Punct_Lucru_Partener"] = [&listed](Form& f) {
+        auto& l = dynamic_cast<TCodeListWindow&>(f);
+        for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
+        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
+    EXPECT_EQ(w.header().asString("partener_punct_lucru"), "Magazin Centru");
+    EXPECT_EQ(w.header().asString("comisionar"), "QIR");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 // The retail customer's documents through the logistics partner: the button

@@ -42,7 +42,7 @@ create table tip_cont_banca (
 -- windows, which only warn).
 create table eu_banca (
   banca varchar(100) not null references banca on update cascade,
-  cont_banca varchar(28) not null,
+  cont_banca varchar(34) not null,
   moneda varchar(3) references moneda on update cascade,
   eu_punct_lucru varchar(50) references eu_punct_lucru on update cascade,
   conts varchar(7),
@@ -65,7 +65,7 @@ create table eu_banca (
 create table emitent_eu_banca_interzis (
   emitent varchar(100) not null references emitent on update cascade on delete cascade,
   banca varchar(100) not null,
-  cont_banca varchar(28) not null,
+  cont_banca varchar(34) not null,
   primary key (emitent, banca, cont_banca),
   foreign key (banca, cont_banca) references eu_banca on update cascade on delete cascade
 );
@@ -87,7 +87,7 @@ create table sursa_finantare (
   sursa_finantare varchar(20) primary key,
   den_sursa_finantare text,
   banca varchar(100),
-  cont_banca varchar(28),
+  cont_banca varchar(34),
   da_nu_chelt boolean not null default false,
   discontinued boolean not null default false,
   foreign key (banca, cont_banca) references eu_banca on update cascade

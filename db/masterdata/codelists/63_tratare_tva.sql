@@ -57,7 +57,7 @@ create table plati_repartizate_split (
   val_baza numeric(18,2),
   val_tva numeric(18,2),
   cota_tva numeric(18,2),
-  cont_banca varchar(28),
+  cont_banca varchar(34),
   data_crono timestamp
 );
 create index plati_repartizate_split_sesiune on plati_repartizate_split (session_key);

@@ -47,7 +47,7 @@ create table eu (
   proc_deductibilitate numeric(18,6),
   proc_impozit_profit numeric(10,2),
   trezoreria varchar(100),
-  trezoreria_cont varchar(28),
+  trezoreria_cont varchar(34),
   data_gen_fact date,
   proc_penaliz_intirziere numeric(18,6),
   metoda_stoc varchar(4),

@@ -7,7 +7,7 @@
 create table partener_banca (
   partener varchar(100) not null references partener on update cascade on delete cascade,
   banca varchar(100) not null references banca on update cascade,
-  cont_banca varchar(28) not null,
+  cont_banca varchar(34) not null,
   moneda varchar(3) references moneda on update cascade,
   da_nu_implicit boolean not null default false,
   data_export timestamp,
@@ -19,7 +19,7 @@ create table partener_banca (
 create table partener_eu_banca (
   partener varchar(100) not null references partener on update cascade on delete cascade,
   banca varchar(100) not null,
-  cont_banca varchar(28) not null,
+  cont_banca varchar(34) not null,
   primary key (partener, banca, cont_banca),
   foreign key (banca, cont_banca) references eu_banca on update cascade
 );

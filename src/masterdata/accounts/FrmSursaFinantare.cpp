@@ -11,7 +11,7 @@ static CodeListSpec windowSpec() {
         {QStringLiteral("sursa_finantare"), QStringLiteral("SursaFinantare"), 20},
         {QStringLiteral("den_sursa_finantare"), QStringLiteral("DenSursaFinantare"), 40},
         {QStringLiteral("banca"), QStringLiteral("Banca"), 30},
-        {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28},
+        {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34},
         {QStringLiteral("da_nu_chelt"), QStringLiteral("Cheltuieli")},
         {QStringLiteral("discontinued"), QStringLiteral("inactiv")}};
     s.inactivCaption = QStringLiteral("inactiv");

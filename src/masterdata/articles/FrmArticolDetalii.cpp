@@ -4,6 +4,7 @@
 #include "app/WindowRegistry.h"
 #include "core/DbErrorTexts.h"
 #include "masterdata/codelists/ListPickers.h"
+#include <algorithm>
 
 namespace qir {
 
@@ -171,8 +172,15 @@ static CodeListSpec componentSpec() {
 }
 TfrmArticol_component::TfrmArticol_component(QWidget* parent) : TArticolDetaliuWindow(componentSpec(), parent) {
     ds().onNewRecord += [](Dataset& d) {
-        // the rows already listed, the new one among them
-        d.setValue(S("scv"), Value(qint64(d.recordCount())));
+        // after the largest number listed: a deleted component leaves a gap
+        // that a count of rows would fall back into
+        const int col = d.fieldIndex(S("scv"));
+        qint64 top = 0;
+        for (int r = 0; col >= 0 && r < d.sourceRowCount(); ++r) {
+            const Value v = d.sourceValue(r, col);
+            if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
+        }
+        d.setValue(S("scv"), Value(top + 1));
         d.setValue(S("cant"), Value(Decimal(1)));
     };
 }

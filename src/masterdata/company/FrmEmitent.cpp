@@ -22,7 +22,7 @@ static CodeListSpec windowSpec() {
     s.columns = {c("emitent", "persoana", 25), c("este_emitent"), c("este_operator"), c("este_comisionar"),
                  c("este_sofer"), c("eu_punct_lucru", nullptr, 20), c("magazie_sursa_default", nullptr, 5),
                  c("da_nu_schimbare_pl", "sch_pl"), c("da_nu_adaugare_partener"),
-                 c("banca_eu_default", "banca_default", 20), c("cont_banca_eu_default", "cont_banca_default", 28),
+                 c("banca_eu_default", "banca_default", 20), c("cont_banca_eu_default", "cont_banca_default", 34),
                  c("casa", nullptr, 15), c("nr_zile_prezentare_doc"), c("da_nu_adaugare_articol"),
                  c("da_nu_acces_la_politica_pret"), c("da_nu_acces_limita_creditare"),
                  c("da_nu_modif_nr_fact_pe_calc"), c("prez_of_stoc_fact_cl"), c("prez_of_stoc_av_exp"),

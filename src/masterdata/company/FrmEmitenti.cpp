@@ -17,7 +17,7 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 20},
                  {QStringLiteral("proc_comisionar"), QStringLiteral("%Comisionar")},
                  {QStringLiteral("banca_eu_default"), QStringLiteral("BancaEuDefault"), 20},
-                 {QStringLiteral("cont_banca_eu_default"), QStringLiteral("ContBancaEuDefault"), 28},
+                 {QStringLiteral("cont_banca_eu_default"), QStringLiteral("ContBancaEuDefault"), 34},
                  {QStringLiteral("casa"), QStringLiteral("Casa"), 15},
                  {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},
                  {QStringLiteral("magazie_sursa_default"), QStringLiteral("MagazieSursaDefault"), 5},

@@ -27,7 +27,7 @@ static CodeListSpec windowSpec() {
         "select * from eu_banca where (banca,cont_banca) not in "
         "(select banca,cont_banca from emitent_eu_banca_interzis where emitent=:puser) order by banca, cont_banca");
     s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
-                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28},
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34},
                  {QStringLiteral("moneda"), QStringLiteral("Moneda"), 3},
                  {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 25},
                  {QStringLiteral("conts"), QStringLiteral("Conts"), 7},

@@ -31,7 +31,7 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("cod_postal"), QStringLiteral("CodPostal"), 6},
                  {QStringLiteral("tip_punct_lucru"), QStringLiteral("TipPunctLucru"), 15},
                  {QStringLiteral("banca_pl"), QStringLiteral("BancaPL"), 25},
-                 {QStringLiteral("cont_banca_pl"), QStringLiteral("ContBancaPL"), 28},
+                 {QStringLiteral("cont_banca_pl"), QStringLiteral("ContBancaPL"), 34},
                  {QStringLiteral("conts_decontari"), QStringLiteral("ContsDecontari"), 7},
                  {QStringLiteral("conta_decontari"), QStringLiteral("ContaDecontari"), 20},
                  {QStringLiteral("eu_punct_lucru_procesare"), QStringLiteral("PunctLucruProcesare"), 25},

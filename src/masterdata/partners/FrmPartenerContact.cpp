@@ -1,10 +1,25 @@
 #include "masterdata/partners/FrmPartenerContact.h"
 
 #include "app/CodeListLinks.h"
+#include "app/SecretKey.h"
 #include "app/WindowRegistry.h"
+#include "core/Dialogs.h"
+#include <QBoxLayout>
 #include <QDate>
+#include <QPushButton>
+#include <algorithm>
 
 namespace qir {
+
+static qint64 nextScv(const Dataset& d) {
+    const int col = d.fieldIndex(QStringLiteral("scv"));
+    qint64 top = 0;
+    for (int r = 0; col >= 0 && r < d.sourceRowCount(); ++r) {
+        const Value v = d.sourceValue(r, col);
+        if (!v.isNull()) top = std::max(top, qint64(v.asInt64()));
+    }
+    return top + 1;
+}
 
 static CodeListSpec contactSpec() {
     CodeListSpec s(QStringLiteral("frmPartenerContact"), QStringLiteral("Persoane de contact"),
@@ -29,8 +44,9 @@ static CodeListSpec contactSpec() {
 
 TfrmPartenerContact::TfrmPartenerContact(QWidget* parent) : TCodeListWindow(contactSpec(), parent) {
     ds().onNewRecord += [](Dataset& d) {
-        // the number is the count of rows loaded plus one (the new row among them)
-        d.setValue(QStringLiteral("scv"), Value(qint64(d.recordCount())));
+        // after the largest number loaded (hidden rows included): a deletion
+        // leaves a gap that a count of rows would fall back into
+        d.setValue(QStringLiteral("scv"), Value(nextScv(d)));
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
         d.setValue(QStringLiteral("data_ins"), Value(QDate::currentDate()));
     };
@@ -46,9 +62,11 @@ static CodeListSpec ftpSpec() {
     CodeListSpec s(QStringLiteral("frmPartenerFtpUser"), QStringLiteral("Adrese FTP partener"),
                    QStringLiteral("PartenerFtpUser"), QStringLiteral("partener_ftp_user"),
                    {QStringLiteral("partener"), QStringLiteral("user_name")});
-    s.sql = QStringLiteral("select * from partener_ftp_user where partener = :partener order by user_name");
+    // the password itself is never read: only whether there is one
+    s.sql = QStringLiteral("select partener, user_name, case when user_pass is null then '' else '********' end as parola "
+                           "from partener_ftp_user where partener = :partener order by user_name");
     s.columns = {{QStringLiteral("user_name"), QStringLiteral("User"), 30},
-                 {QStringLiteral("user_pass"), QStringLiteral("Parola"), 20}};
+                 {QStringLiteral("parola"), QStringLiteral("Parola"), 20, true}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
     return s;
@@ -58,6 +76,40 @@ TfrmPartenerFtpUser::TfrmPartenerFtpUser(QWidget* parent) : TCodeListWindow(ftpS
     ds().onNewRecord += [](Dataset& d) {
         d.setValue(QStringLiteral("partener"), d.param(QStringLiteral("partener")));
     };
+    ds().afterOpen += [](Dataset& d) {
+        if (d.hasField(QStringLiteral("parola"))) d.fieldDef(QStringLiteral("parola")).readOnly = true;
+    };
+    auto* parola = new QPushButton(QStringLiteral("Parola"), this);
+    parola->setObjectName(QStringLiteral("btnParola"));
+    parola->setAutoDefault(false);
+    connect(parola, &QPushButton::clicked, this, [this] { runGuarded([this] { schimbaParola(); }); });
+    for (QBoxLayout* row : findChildren<QBoxLayout*>())
+        if (row->indexOf(okButton()) >= 0) {
+            row->insertWidget(row->indexOf(okButton()), parola);
+            break;
+        }
+}
+
+void TfrmPartenerFtpUser::schimbaParola() {
+    if (ds().isEditing())
+        throw UserError(QStringLiteral("Salvati mai intai contul FTP, apoi schimbati parola."));
+    if (!ds().isActive() || ds().isEmpty()) throw UserError(QStringLiteral("Alegeti contul FTP."));
+    const QString key = deploymentSecretKey();
+    const QString titlu = QStringLiteral("Parola FTP");
+    const std::optional<QString> p1 = dialogs().inputPassword(titlu, QStringLiteral("Parola noua:"));
+    if (!p1) return;
+    const std::optional<QString> p2 = dialogs().inputPassword(titlu, QStringLiteral("Confirmati parola:"));
+    if (!p2) return;
+    if (*p1 != *p2) {
+        dialogs().message(QStringLiteral("Parolele nu coincid! Parola nu a fost schimbata."), MessageKind::Warning);
+        return;
+    }
+    ds().connection()->exec(QStringLiteral("select o_partener_ftp_seteaza_parola(:p, :u, :parola, :k)"),
+                            {{QStringLiteral("p"), ds().value(QStringLiteral("partener"))},
+                             {QStringLiteral("u"), ds().value(QStringLiteral("user_name"))},
+                             {QStringLiteral("parola"), Value(*p1)},
+                             {QStringLiteral("k"), Value(key)}});
+    ds().refresh();
 }
 
 static CodeListSpec codEuSpec() {

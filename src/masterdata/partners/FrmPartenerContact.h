@@ -2,9 +2,12 @@
 // Contact persons of a partner (`partener_contact`), card button "Persoane
 // de Contact". The card sets the parameter `partener` of dsPartenerContact
 // (and the list follows the card's row). A new contact gets the next line
-// number (rows loaded + 1), the card's partner and today's date.
+// number (after the largest number loaded), the card's partner and today's date.
 //
 // Also here: the partner's FTP accounts (`partener_ftp_user`, "Adrese FTP").
+// Their passwords are kept encrypted with the deployment's key, never shown
+// (the grid says only whether one is set) and replaced with "Parola", which
+// asks the new one twice.
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
 
@@ -27,6 +30,9 @@ public:
     explicit TfrmPartenerFtpUser(QWidget* parent = nullptr);
     // a detail window of the partner card
     void openOnPartner(const Value& partener) override { ds().close(); ds().setParam(QStringLiteral("partener"), partener); ds().open(); }
+    // "Parola": the current account's new password, typed twice (empty
+    // clears it); refused without a key or while the row is being edited.
+    void schimbaParola();
 };
 
 // TfrmPartenerCodEu: the codes under which a partner knows the own company

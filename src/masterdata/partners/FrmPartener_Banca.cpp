@@ -24,7 +24,7 @@ static CodeListSpec bancaSpec() {
                    {QStringLiteral("partener"), QStringLiteral("banca"), QStringLiteral("cont_banca")});
     s.sql = QStringLiteral("select * from partener_banca where partener = :ppartener order by partener");
     s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
-                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28},
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34},
                  {QStringLiteral("moneda"), QStringLiteral("Moneda"), 4},
                  {QStringLiteral("da_nu_implicit"), QStringLiteral("Implicit")},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
@@ -59,7 +59,7 @@ static CodeListSpec euBancaSpec() {
                    {QStringLiteral("partener"), QStringLiteral("banca"), QStringLiteral("cont_banca")});
     s.sql = QStringLiteral("select * from partener_eu_banca where partener = :partener order by partener");
     s.columns = {{QStringLiteral("banca"), QStringLiteral("Banca"), 30},
-                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 28}};
+                 {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
     auto euBanca = []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmEu_Banca")); };

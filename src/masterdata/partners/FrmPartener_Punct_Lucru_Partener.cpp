@@ -4,6 +4,7 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
+#include "masterdata/company/FrmEmitenti.h"
 #include "masterdata/partners/FrmPartener.h"
 
 namespace qir {
@@ -103,6 +104,34 @@ void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
     emit g.columnsChanged();
 }
 
+// The work points of a document's partner, every column of the table but the
+// goods-reception hours.
+CodeListSpec documentWorkPointSpec() {
+    CodeListSpec s(QStringLiteral("frmPartenerPunctLucru"), QStringLiteral("Puncte de lucru partener"),
+                   QStringLiteral("PartenerPunctLucru"), QStringLiteral("partener_punct_lucru"),
+                   {QStringLiteral("partener"), QStringLiteral("partener_punct_lucru")});
+    s.sql = QStringLiteral("select * from partener_punct_lucru where partener = :ppartener order by partener_punct_lucru");
+    const auto c = [](const char* f, const char* cap, int w = 0) {
+        return CodeListColumn{QString::fromLatin1(f), QString::fromLatin1(cap), w};
+    };
+    s.columns = {c("partener", "Partener", 30), c("partener_punct_lucru", "PunctLucru", 30),
+                 c("localit_punct_lucru", "Localitate", 20), c("cod_fiscal_partener_punct_lucru", "CodFiscal", 15),
+                 c("adresa_punct_lucru", "Adresa", 40), c("strada_pl", "Strada", 20), c("nr_strada_pl", "NrStrada", 6),
+                 c("bloc_pl", "Bloc", 6), c("scara_pl", "Scara", 5), c("etaj_pl", "Etaj", 5), c("apt_pl", "Apt", 5),
+                 c("sector_pl", "Sector", 2), c("cod_postal_adresa_pl", "CodPostal", 6), c("telefon_pl", "Telefon", 15),
+                 c("email_adr_pl", "Email", 20), c("gln_pl", "GLN", 13), c("data_export", "DataExport", 10),
+                 c("data_import", "DataImport", 10), c("magazie_pl", "Magazie", 5), c("discontinued", "Inactiv"),
+                 c("comisionar", "AgentVanzari", 20), c("adr_pl_cod_iso_tara", "CodIsoTara", 4),
+                 c("adr_pl_cod_iso_judet", "CodIsoJudet", 4), c("adr_pl_judet", "Judet", 15),
+                 c("adr_pl_localitate", "LocalitateNoua", 20), c("adr_pl_strada", "StradaNoua", 20),
+                 c("adr_pl_nr_strada", "Nr", 6), c("adr_pl_adresa", "AdresaNoua", 30),
+                 c("gr_partener_pl", "GrupaPartener", 15)};
+    s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
+    s.closing = ClosingCheck::TastatiCommit;
+    s.helpLabel = false;
+    return s;
+}
+
 } // namespace
 
 TfrmPartener_Punct_Lucru_Partener::TfrmPartener_Punct_Lucru_Partener(QWidget* parent)
@@ -140,7 +169,46 @@ void TfrmPartener_Punct_Lucru_Partener::reopen() {
     else ds().open();
 }
 
+TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent) : TCodeListWindow(documentWorkPointSpec(), parent) {
+    ds().onNewRecord += [this](Dataset& d) {
+        d.setValue(QStringLiteral("partener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    };
+    ds().afterPost += [](Dataset& d) { d.refresh(); };
+    addWorkPointPickers(*this, false);
+    // "AgentVanzari" narrows the person list to the commission agents
+    if (grid::GridColumn* col = grid().column(QStringLiteral("comisionar"))) {
+        col->onButton = [this](grid::GridView& gv, int row) {
+            gv.setFocusedRow(row);
+            auto* persons = qobject_cast<TfrmEmitenti*>(windowOrNotAvailable(QStringLiteral("TfrmEmitenti"),
+                                                                              QStringLiteral("AgentVanzari")));
+            if (!persons) return;
+            const std::optional<QList<Value>> chosen = persons->pickComisionar({QStringLiteral("emitent")});
+            if (!chosen) return;
+            if (!ds().isEditing()) ds().edit();
+            ds().setValue(QStringLiteral("comisionar"), chosen->at(0));
+        };
+    }
+}
+
+void TfrmPartenerPunctLucru::reopen() {
+    if (ds().isEditing()) return;
+    ds().close();
+    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().open();
+}
+
+bool TfrmPartenerPunctLucru::pickWorkPoint(const Value& partener) {
+    if (ds().isEditing()) ds().cancel();
+    vPartener = partener.isNull() ? QString() : partener.asString();
+    return pick();
+}
+
+Value TfrmPartenerPunctLucru::pickedValue(const QString& field) {
+    return ds().isActive() && !ds().isEmpty() && ds().hasField(field) ? ds().value(field) : Value();
+}
+
 QIR_REGISTER_WINDOW(TfrmPartener_Punct_Lucru_Partener)
+QIR_REGISTER_WINDOW(TfrmPartenerPunctLucru)
 QIR_REGISTER_WINDOW(TfrmPartener_punct_lucru)
 
 } // namespace qir

@@ -32,4 +32,21 @@ public:
     explicit TfrmPartener_punct_lucru(QWidget* parent = nullptr);
 };
 
+// The work points of a document's partner (`vPartener`), the delivery-address
+// picker of the invoice and the delivery note: re-read on every show for the
+// partner then set; new rows belong to that partner; "AgentVanzari" offers
+// only the commission agents.
+class TfrmPartenerPunctLucru : public TCodeListWindow, public WorkPointPickWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPartenerPunctLucru(QWidget* parent = nullptr);
+    QString vPartener;
+    // WorkPointPickWindow
+    bool pickWorkPoint(const Value& partener) override;
+    Value pickedValue(const QString& field) override;
+
+protected:
+    void reopen() override;
+};
+
 } // namespace qir

@@ -246,7 +246,7 @@ TEST_F(GrupeDetaliiTest, EanCodesNeedTheirCheckDigit) {
               "Codul EAN este deja trecut la acest articol!");
 }
 
-TEST_F(GrupeDetaliiTest, ComponentsAreNumberedByRowCountWithQuantityOne) {
+TEST_F(GrupeDetaliiTest, ComponentsAreNumberedAfterTheLargestWithQuantityOne) {
     db().execCommand("insert into articol (articol) values ('Compus'), ('Piesa A'), ('Piesa B')");
     auto& w = form<TfrmArticol_component>();
     w.openOnArticle(Value("Compus"));
@@ -263,11 +263,13 @@ TEST_F(GrupeDetaliiTest, ComponentsAreNumberedByRowCountWithQuantityOne) {
     EXPECT_EQ(db().scalar("select string_agg(scv || ':' || articol_component || ':' || cant::numeric(9,2), ',' order by scv) "
                           "from articol_component where articol = 'Compus'").asString(),
               "1:Piesa A:1.00,2:Piesa B:1.00,3:Piesa A:1.00");
-    // the number is the row count + 1, not the largest + 1
+    // 1 and 3 left: the new one is 4 (a count of rows would give a second 3)
     ASSERT_TRUE(focusRow(w, "scv", "2"));
     w.ds().remove();
-    navButton(w, grid::NavInsert)->click();
-    EXPECT_EQ(w.ds().asString("scv"), "3");
+    add("Piesa B");
+    EXPECT_EQ(db().scalar("select string_agg(scv || ':' || articol_component, ',' order by scv) "
+                          "from articol_component where articol = 'Compus'").asString(),
+              "1:Piesa A,3:Piesa A,4:Piesa B");
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
 

@@ -125,6 +125,21 @@ TEST_F(TvaGeografieTest, SplitVatViewsShowTheInvoiceOfTheirCallWithSums) {
 
 // ---------------------------------------------------------------- VATEX and treatments
 
+// A central list whose table the connected database lacks: a Romanian text,
+// the server's own under "Detalii", never the server's English alone.
+TEST_F(TvaGeografieTest, AMissingCentralTableIsReportedInRomanianWithTheServerTextAsDetails) {
+    db().execCommand("drop table vatex_eu cascade");
+    auto& vatex = form<TfrmVatexEU>();
+    runGuarded([&] { vatex.showForm(); });
+    ASSERT_EQ(dlg.errors.size(), 1);
+    const QString shown = dlg.errors.first();
+    EXPECT_TRUE(shown.startsWith("Baza de date la care sunteti conectat nu are tabela ceruta de aceasta fereastra."))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\n\nDetalii:\n")) << shown.toStdString();
+    EXPECT_TRUE(shown.section("Detalii:", 1).contains("vatex_eu")) << shown.toStdString();
+    EXPECT_FALSE(shown.section("Detalii:", 0, 0).contains("does not exist")) << shown.toStdString();
+}
+
 TEST_F(TvaGeografieTest, VatexPickCopiesOnlyOnOkAndClosesTheCentralConnection) {
     auto& t = form<TfrmTipTratareTVA>();
     t.showForm();

@@ -94,9 +94,10 @@ TEST(AnafCod, ControlDigitAndRequestBody) {
     EXPECT_EQ(cerereAnaf("14399840", QDate(2026, 12, 14)), R"([{"cui":14399840, "data":"2026-12-14" }])");
     EXPECT_EQ(cerereLista({"11", "22"}, QDate(2026, 12, 14)),
               R"([{"cui":11,"data":"2026-12-14"},{"cui":22,"data":"2026-12-14"}])");
-    // the folding, in order: byte pairs first, the comma-below letters, but not U+021A / U+0163
+    // the folding, in order: byte pairs first, then every Romanian letter,
+    // comma-below and cedilla alike, in both cases
     EXPECT_EQ(fncEliminaDiacritice(QStringLiteral("ŞTIINŢĂ Împăraţi şi ţară ȘȚșț")),
-              QStringLiteral("STIINTA Imparaţi si ţara SȚst"));
+              QStringLiteral("STIINTA Imparati si tara STst"));
 }
 
 TEST_F(AnafTest, ACodeFailingItsCheckIsRefusedBeforeAnyRequest) {
@@ -117,6 +118,51 @@ TEST_F(AnafTest, ACodeFailingItsCheckIsRefusedBeforeAnyRequest) {
     }
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(partners(), before);
+}
+
+// The database's folding of names and addresses matches the client's, and a
+// name with a capital T comma-below (U+021A) or a small t cedilla (U+0163)
+// reaches the partner folded.
+TEST_F(AnafTest, EveryRomanianLetterIsFoldedInTheDatabaseToo) {
+    const QString text = QStringLiteral("ȚESĂTORIA ţărănească ȘȚșțŞŢşţĂÂÎăâî");
+    EXPECT_EQ(db().scalar("select o_elimina_diacritice(:t)", {{"t", Value(text)}}).asString(),
+              QStringLiteral("TESATORIA taraneasca STstSTstAAIaai"));
+    EXPECT_EQ(fncEliminaDiacritice(text), QStringLiteral("TESATORIA taraneasca STstSTstAAIaai"));
+    answerWith(raspuns(firma("12345674", "ȚESĂTORIA ŢARA ţesut SRL", true, false, false, false)));
+    anafOnNew("RO12345674");
+    EXPECT_EQ(db().scalar("select count(*) from partener where partener = 'TESATORIA TARA tesut SRL'").asInt(), 1)
+        << dlg.messages.join("|").toStdString();
+}
+
+// The split-VAT look-up speaks in its own name: its refusals say
+// "(proc_VerificareANAF)" and an answer that is not JSON is "Eroare=" + the answer.
+TEST_F(AnafTest, TheSplitVatLookUpNamesItselfAndReportsANonJsonAnswerAsEroare) {
+    struct Case {
+        const char* cod;
+        QByteArray type, body;
+        QString message;
+        int requests;
+    };
+    const QList<Case> cases = {
+        {"RO", "application/json", "", "(proc_VerificareANAF) - Nu exista CIF pentru verificare.", 0},
+        {"123456789012", "application/json", "", "(proc_VerificareANAF) - CIF-ul are mai mult de 10 cifre.", 0},
+        {"RO12345675", "application/json", "", "(proc_VerificareANAF) - CIF-ul 12345675 nu este valid (cifra de control).", 0},
+        {"RO12345674", "text/html", "<html>Service Unavailable</html>", "Eroare=<html>Service Unavailable</html>", 1},
+        {"RO12345674", "application/json", R"({"found":[{"cui":1)", R"(Eroare={"found":[{"cui":1)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cod);
+        server.requests.clear();
+        answerWith(c.body, c.type);
+        QString outcome;
+        try {
+            splitTvaAplicat(client, QString::fromLatin1(c.cod));
+        } catch (const WebServiceError& e) {
+            outcome = e.text();
+        }
+        EXPECT_EQ(outcome, c.message);
+        EXPECT_EQ(server.requests.size(), c.requests);
+    }
 }
 
 TEST_F(AnafTest, AnswersFillTheNewPartner) {

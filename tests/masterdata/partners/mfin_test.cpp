@@ -32,6 +32,21 @@ QByteArray pagina(const QStringList& values) {
            "<TABLE class=\"raspuns\"><tbody>" + rows + "</tbody></TABLE>"
            "<table><tr><td>subsol</td></tr></table></body></html>";
 }
+// The look-up page: its form (a hidden field, the code box, the button),
+// sent by POST to the page itself.
+const QByteArray kFormular =
+    "<html><body><table><tr><td><FORM name=\"codfiscalForm\" action=\"infocodfiscal.html\" method=\"post\">"
+    "<input type=\"hidden\" name=\"pagina\" value=\"domenii\">"
+    "<input type=\"text\" name=\"cod\" value=\"\"><input type=\"checkbox\" name=\"neales\" value=\"1\">"
+    "<INPUT type=\"submit\" name=\"B1\" value=\"VIZUALIZARE\"></FORM></td></tr></table></body></html>";
+// A site: the form on "GET /infocodfiscal.html", `answer` for what it submits.
+std::function<FakeHttpsServer::Reply(const FakeHttpsServer::Request&)> site(const QByteArray& answer, int status = 200,
+                                                                             const QByteArray& form = kFormular) {
+    return [=](const FakeHttpsServer::Request& r) {
+        if (r.method == "GET" && r.path == "/infocodfiscal.html") return FakeHttpsServer::Reply{200, "text/html", form};
+        return FakeHttpsServer::Reply{status, "text/html; charset=utf-8", answer};
+    };
+}
 QStringList firma(const QString& tva = "01.07.2012") {
     QStringList v = {"ALFA &amp; OMEGA SRL", "BRASOV, STR. LUNGA 10", "BRASOV", "J08/1234/2010", "", "500035",
                      "0268123456", "", "INREGISTRAT", "", "NU", "NU", "01.01.2011", "NU", "NU", tva};
@@ -101,15 +116,18 @@ protected:
 
 TEST_F(MfinDialog, TickedValuesGoIntoTheCardLeftInEdit) {
     db().exec("insert into partener (partener, cod_cci, telefon) values ('De completat', '12345674', '000')");
-    server.answer = [](const FakeHttpsServer::Request&) {
-        return FakeHttpsServer::Reply{200, "text/html; charset=utf-8", pagina(firma())};
-    };
+    server.answer = site(pagina(firma()));
     auto& card = form<TfrmPartenerForma>();
     card.openOn(Value("De completat"));
     card.showForm();
     auto& d = form<TfrmCuiMinisterulFinantelorPublice>();
     ASSERT_TRUE(d.cauta(card, client));
-    EXPECT_EQ(server.requests.value(0).path, "/infocodfiscal.html?captcha=null&cod=12345674");
+    // the page's form, filled and submitted as the page says
+    ASSERT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.requests[0].method + " " + server.requests[0].path.toUtf8(), "GET /infocodfiscal.html");
+    EXPECT_EQ(server.requests[1].method + " " + server.requests[1].path.toUtf8(), "POST /infocodfiscal.html");
+    EXPECT_EQ(server.requests[1].contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(server.requests[1].body, "pagina=domenii&cod=12345674&B1=VIZUALIZARE");
     EXPECT_EQ(d.cxTextEdit6_1J->text(), "J08");
     EXPECT_EQ(d.cxTextEdit6_2Nr->text(), "1234");
     EXPECT_TRUE(d.cxCheckBox9DaNuPlatitoareTVA->isChecked());
@@ -135,15 +153,21 @@ TEST_F(MfinDialog, FailuresLeaveTheCardUnchanged) {
         std::function<void()> setUp;
         QString message;
     };
+    const QString failed = "Conectarea la site-ul Ministerului de Finante a esuat!";
     const QList<Case> cases = {
-        {"unknown", [&] { server.answer = [](const auto&) { return FakeHttpsServer::Reply{200, "text/html", pagina({"x"})}; }; },
-         "CUI 12345674 negasit!"},
-        {"garbage", [&] { server.answer = [](const auto&) { return FakeHttpsServer::Reply{200, "text/html", "{}"}; }; },
+        {"unknown", [&] { server.answer = site(pagina({"x"})); }, "CUI 12345674 negasit!"},
+        {"garbage", [&] { server.answer = site("{}"); },
          "Pagina Ministerului de Finante nu are forma asteptata (lipseste tabelul raspunsului)."},
-        {"down", [&] { server.answer = [](const auto&) { return FakeHttpsServer::Reply{502, "text/html", ""}; }; },
+        {"the answer refused", [&] { server.answer = site("", 502); },
          "Serviciul Ministerului de Finante a raspuns cu eroarea HTTP 502."},
-        {"slow", [&] { server.silent = true; client.http().setTimeoutMs(200); },
-         "Serviciul Ministerului de Finante nu a raspuns in 1 secunde."},
+        {"a page without the code box", [&] { server.answer = site(pagina(firma()), 200, "<html><body>x</body></html>"); },
+         failed},
+        {"a page without the button", [&] {
+             QByteArray form = kFormular;
+             server.answer = site(pagina(firma()), 200, form.replace("type=\"submit\"", "type=\"button\""));
+         }, failed},
+        {"down", [&] { server.answer = [](const auto&) { return FakeHttpsServer::Reply{502, "text/html", ""}; }; }, failed},
+        {"slow", [&] { server.silent = true; client.http().setTimeoutMs(200); }, failed},
     };
     auto& d = form<TfrmCuiMinisterulFinantelorPublice>();
     for (const Case& c : cases) {

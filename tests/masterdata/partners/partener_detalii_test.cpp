@@ -12,6 +12,7 @@
 #include "masterdata/partners/FrmListePartener.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
+#include "support/ScopedEnv.h"
 #include <QPushButton>
 
 using namespace qir;
@@ -68,7 +69,7 @@ TEST_F(PartenerDetalii, TheCardOpensEachDetailOnItsPartner) {
         {"Delegati", "qir::TfrmPartener_delegat_Partener", "nume", {"Marin Vasile"}},
         {"Adrese FTP", "qir::TfrmPartenerFtpUser", "user_name", {"alfa"}},
     };
-    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', 'x'), ('BETA METAL SA', 'beta', 'y')");
+    db().exec("insert into partener_ftp_user values ('ALFA CONSTRUCT SRL', 'alfa', null), ('BETA METAL SA', 'beta', null)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         QStringList rows;
@@ -121,26 +122,62 @@ TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     EXPECT_TRUE(b.value("cont_banca").isNull());
 }
 
-TEST_F(PartenerDetalii, ContactsAreNumberedByTheRowsLoaded) {
+TEST_F(PartenerDetalii, ALegalIbanOfUpTo34CharactersIsKeptWhereverAnIbanIsStored) {
+    auto& b = form<TfrmPartener_Banca>();
+    b.vPartener = "BETA METAL SA";
+    b.showForm();
+    // Malta (31) and Saint Lucia (32): valid, silent, saved
+    for (const char* iban : {"MT84MALT011000012345MTLCAST001S", "LC55HEMM000100010012001200023015"}) {
+        SCOPED_TRACE(iban);
+        b.ds().append();
+        b.ds().setValue("banca", "BCR");
+        b.ds().setValue("cont_banca", iban);
+        b.ds().post();
+        EXPECT_EQ(db().scalar("select count(*) from partener_banca where partener = 'BETA METAL SA' and cont_banca = :c",
+                              {{"c", QString(iban)}}).asInt(), 1);
+    }
+    EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join("|").toStdString();
+    // every bank-account column of the schema takes the longest IBAN
+    EXPECT_EQ(db().scalar("select coalesce(string_agg(table_name || '.' || column_name, ',' order by 1), '') "
+                          "from information_schema.columns where table_schema = current_schema() "
+                          "and (column_name like 'cont_banca%' or column_name like '%iban%' or column_name = 'trezoreria_cont') "
+                          "and character_maximum_length < 34").asString(), "");
+}
+
+TEST_F(PartenerDetalii, ContactsAreNumberedAfterTheLargestNumberSoADeletionLeavesNoClash) {
     auto& c = form<TfrmPartenerContact>();
     c.ds().setParam("partener", Value("ALFA CONSTRUCT SRL"));
     c.showForm();
+    ASSERT_EQ(db().scalar("select string_agg(scv::text, ',' order by scv) from partener_contact "
+                          "where partener = 'ALFA CONSTRUCT SRL'").asString(), "1,2");
     db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL' and scv = 1");
     c.ds().refresh();
     c.ds().append();
-    // one row left, so the new one is 2 again: the key refuses it
-    EXPECT_EQ(c.ds().value("scv").asInt(), 2);
+    // one row left (number 2): the new one is 3, never a second 2
+    EXPECT_EQ(c.ds().value("scv").asInt(), 3);
     EXPECT_EQ(c.ds().asString("partener"), "ALFA CONSTRUCT SRL");
     EXPECT_EQ(c.ds().value("data_ins").asDate(), QDate::currentDate());
     c.ds().setValue("persoana_contact", "Ion Noul");
-    EXPECT_ANY_THROW(c.ds().post());
-    c.ds().cancel();
-    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL'");
-    c.ds().refresh();
-    c.ds().append();
-    c.ds().setValue("persoana_contact", "Ion Noul");
     c.ds().post();
-    EXPECT_EQ(db().scalar("select scv from partener_contact where persoana_contact = 'Ion Noul'").asInt(), 1);
+    // an inactive contact hidden by the grid's filter still counts
+    db().exec("update partener_contact set discontinued = true where partener = 'ALFA CONSTRUCT SRL' and scv = 3");
+    c.close();
+    c.showForm();
+    c.ds().append();
+    EXPECT_EQ(c.ds().value("scv").asInt(), 4);
+    c.ds().setValue("persoana_contact", "Ana Noua");
+    c.ds().post();
+    EXPECT_EQ(db().scalar("select string_agg(scv || ':' || persoana_contact, ',' order by scv) from partener_contact "
+                          "where partener = 'ALFA CONSTRUCT SRL'").asString().section(',', 1),
+              "3:Ion Noul,4:Ana Noua");
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
+    c.close();
+    db().exec("delete from partener_contact where partener = 'ALFA CONSTRUCT SRL'");
+    c.showForm();
+    c.ds().append();
+    c.ds().setValue("persoana_contact", "Ion Primul");
+    c.ds().post();
+    EXPECT_EQ(db().scalar("select scv from partener_contact where persoana_contact = 'Ion Primul'").asInt(), 1);
 }
 
 TEST_F(PartenerDetalii, ADelegatePasswordIsKeptOnlyAsAHashAndChecked) {
@@ -242,6 +279,57 @@ TEST_F(PartenerDetalii, NewRowsOfTheOwnAccountsAndFtpBelongToTheCardsPartner) {
     f.ds().post();
     EXPECT_EQ(db().scalar("select partener from partener_ftp_user where user_name = 'beta-ftp'").asString(),
               "BETA METAL SA");
+}
+
+// An FTP password is stored only encrypted with the deployment's key, never
+// shown (the grid says whether one is set) and replaced by typing a new one.
+TEST_F(PartenerDetalii, FtpPasswordsAreKeptEncryptedAndNeverShown) {
+    qir::test::ScopedEnv env;
+    env.set("QIR_SECRET_KEY", "cheia-implementarii");
+    // a password in clear never reaches the table
+    EXPECT_ANY_THROW(db().exec("insert into partener_ftp_user values ('BETA METAL SA', 'clar', 'Secret#1')"));
+    auto& f = form<TfrmPartenerFtpUser>();
+    f.ds().setParam("partener", Value("BETA METAL SA"));
+    f.showForm();
+    f.ds().append();
+    f.ds().setValue("user_name", "beta-ftp");
+    f.ds().post();
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp")));
+    dlg.textAnswers.clear();
+    for (const char* a : {"Ftp#2026", "Ftp#2026"}) dlg.textAnswers.enqueue(QString(a));
+    QPushButton* parola = f.findChild<QPushButton*>("btnParola");
+    ASSERT_TRUE(parola);
+    parola->click();
+    EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("|").toStdString();
+    const QString stored = db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp'").asString();
+    EXPECT_TRUE(stored.startsWith("-----BEGIN PGP MESSAGE-----")) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Ftp#2026"));
+    EXPECT_EQ(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'cheia-implementarii')").asString(),
+              "Ftp#2026");
+    EXPECT_ANY_THROW(db().scalar("select o_partener_ftp_parola('BETA METAL SA', 'beta-ftp', 'alta-cheie')"));
+    // the grid and the dataset hold no password, only the mask
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp")));
+    EXPECT_FALSE(f.ds().hasField("user_pass"));
+    EXPECT_EQ(shown(f, "parola"), QStringList({"********"}));
+    // renaming the account keeps the password
+    f.ds().edit();
+    f.ds().setValue("user_name", "beta-ftp2");
+    f.ds().post();
+    EXPECT_EQ(db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp2'").asString(), stored);
+    // two different texts: nothing changes
+    ASSERT_TRUE(f.ds().locate("user_name", Value("beta-ftp2")));
+    for (const char* a : {"Alta#1", "Alta#2"}) dlg.textAnswers.enqueue(QString(a));
+    parola->click();
+    EXPECT_EQ(dlg.messages.last(), "Parolele nu coincid! Parola nu a fost schimbata.");
+    EXPECT_EQ(db().scalar("select user_pass from partener_ftp_user where user_name = 'beta-ftp2'").asString(), stored);
+    // no key: refused before anything is asked
+    env.set("QIR_SECRET_KEY", "");
+    env.set("QIR_SECRET_KEY_FILE", "/nonexistent/rivizuvoz-secret.key");
+    parola->click();
+    ASSERT_EQ(dlg.errors.size(), 1);
+    EXPECT_TRUE(dlg.errors.first().startsWith("Cheia de criptare a parolelor nu este configurata"))
+        << dlg.errors.first().toStdString();
+    EXPECT_TRUE(dlg.textAnswers.isEmpty());
 }
 
 TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
