@@ -12,7 +12,9 @@
 //                                copies without triggers
 //   BM_NirSpread/1000            one cost spread to the ban over 1,000 lines
 //                                (o_nir_repartizare)
-// Each in a transaction rolled back. Run through scripts/bench.sh.
+// Each in a transaction rolled back, the touched tables vacuumed (untimed)
+// before each; the same number of runs on both sides, on the wall clock (the
+// work is the server's). Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include <benchmark/benchmark.h>
@@ -80,6 +82,7 @@ template <class F> void rolledBack(benchmark::State& st, F f) {
     Connection& c = conn();
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c, "doc, doc_poz, doc_poz_stoc, bench_doc, bench_doc_poz, bench_doc_poz_stoc");
         c.begin();
         st.ResumeTiming();
         f(c);
@@ -137,10 +140,10 @@ void BM_NirSpread(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_NirStockEntry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirStockEntry_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirVoucher_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirVoucher_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirSpread)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirStockEntry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirStockEntry_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirVoucher_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirVoucher_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirSpread)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
