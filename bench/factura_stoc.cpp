@@ -70,9 +70,12 @@ select d.data_doc, 'FactCI', d.nr_doc, l, 'BART' || lpad((l * 7 % 1000 + 1)::tex
        1 + (d.doc_id + l) % 3, 10.005 + (d.doc_id % 11) * 0.01, case when l = 2 then 9 else 19 end
   from doc d cross join generate_series(1, 2) l
  where d.tip_doc = 'FactCI' and d.nr_doc like 'FS%' and d.data_doc between date '2025-06-01' and date '2025-06-30';
--- planned collections of a tenth of a cent on some: ties of half a cent in the rest
+-- planned collections of half a cent on some: ties of half a cent in the
+-- rest (set past the kept totals' triggers, which keep cents)
+alter table doc disable trigger user;
 update doc set val_mon_inc_previz = (doc_id % 4) * 0.005
  where tip_doc = 'FactCI' and nr_doc like 'FS%' and data_doc between date '2025-06-01' and date '2025-06-30';
+alter table doc enable trigger user;
 )");
         s->conQIR.execCommand("vacuum analyze");
         Form::setSessionForNewWindows(s);
