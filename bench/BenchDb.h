@@ -32,4 +32,12 @@ inline ConnectionSettings freshDatabase(const QString& db) {
     return s;
 }
 
+// Between two timed writes that were rolled back (or undone): the dead rows
+// they left under the keys the next write reads cleared, and the statistics
+// taken again, outside any transaction. Call it with the timer paused; both
+// sides of a pair call it, so each timed write starts from the same tables.
+inline void vacuumTouched(Connection& c, const char* tables = "doc, doc_poz, doc_poz_stoc") {
+    c.execCommand(QStringLiteral("vacuum analyze ") + QLatin1String(tables));
+}
+
 } // namespace qir::bench

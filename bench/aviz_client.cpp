@@ -6,9 +6,13 @@
 //   BM_AvizScad_Base/N   o_stoc_scad alone on the same note (FIFO for all)
 //   BM_AvizLista_Ours    the notes search's list of one day of 10,000 notes
 //                        (the lock state and the first invoice of each)
-//   BM_AvizLista_Base    the bare query of that day's notes
+//   BM_AvizLista_Base    the same rows written set-based by hand (the day's
+//                        lock actions and invoice links each read once)
 // Each discharge runs in a transaction that is rolled back, so every
-// iteration sees the same stock. Read the wall time (real_time).
+// iteration sees the same stock, and the touched tables are vacuumed
+// (untimed) before each, so that no discharge reads the dead rows of the
+// last. Everything is timed on the wall clock (the work is the server's),
+// with the same iterations on both sides.
 // Run through scripts/bench.sh aviz_client.
 #include "BenchDb.h"
 #include "core/Connection.h"
@@ -79,6 +83,7 @@ void discharge(benchmark::State& st, const char* call) {
     Connection& c = conn();
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
         c.begin();
         newNote(c, int(st.range(0)));
         st.ResumeTiming();
@@ -96,12 +101,58 @@ void BM_AvizScad_Ours(benchmark::State& st) {
 }
 void BM_AvizScad_Base(benchmark::State& st) { discharge(st, "select o_stoc_scad('2026-12-10', 'AVZ_C', 'BX1')"); }
 
+const Params kDay{{"pDataInceput", QDate(2026, 12, 9)}, {"pDataSfarsit", QDate(2026, 12, 9)}, {"pEuPunctLucru", "%"}};
+
+// The same rows as the search's list, as one would write them set-based
+// without our code: the day's notes, the last lock action of each and the
+// first invoice made from each, each read once for the whole day and joined.
+const char* kListBase = R"(
+select doc.*, l.ce_cine, f.data_fact, f.tip_fact, f.nr_fact, f.data_fact - doc.data_doc as termen_aviz
+  from doc
+  left join (select distinct on (a.data_doc, a.nr_doc) a.data_doc, a.nr_doc, a.ce || ' ' || coalesce(a.cine, '') as ce_cine
+               from actiuni_doc a
+              where a.tip_doc = 'AVZ_C' and a.data_doc between :pDataInceput and :pDataSfarsit
+                and a.ce in ('blocatG', 'deblocatG')
+              order by a.data_doc, a.nr_doc, a.cand desc, a.actiuni_doc_id desc) l
+         on l.data_doc = doc.data_doc and l.nr_doc = doc.nr_doc
+  left join (select distinct on (c.data_doc_sursa, c.nr_doc_sursa) c.data_doc_sursa, c.nr_doc_sursa,
+                    c.data_doc as data_fact, c.tip_doc as tip_fact, c.nr_doc as nr_fact
+               from doc_creare c
+              where c.tip_doc_sursa = 'AVZ_C' and c.data_doc_sursa between :pDataInceput and :pDataSfarsit
+                and c.tip_doc = 'FactCI'
+              order by c.data_doc_sursa, c.nr_doc_sursa, c.data_doc, c.nr_doc) f
+         on f.data_doc_sursa = doc.data_doc and f.nr_doc_sursa = doc.nr_doc
+ where doc.tip_doc = 'AVZ_C' and doc.data_doc between :pDataInceput and :pDataSfarsit
+   and coalesce(doc.eu_punct_lucru, '') ilike :pEuPunctLucru
+ order by doc.data_doc, doc.tip_doc, doc.nr_doc)";
+
+// Checked once, before timing: both statements give the same notes in the
+// same order with the same lock state and first invoice.
+bool sameList(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        Connection& c = conn();
+        Result o = c.exec(TAvzCauta::listStatement(false), kDay), b = c.exec(kListBase, kDay);
+        bool same = o.rowCount() == 10000 && b.rowCount() == o.rowCount() && o.columnNames() == b.columnNames();
+        int locked = 0, invoiced = 0;
+        for (int i = 0; same && i < o.rowCount(); ++i) {
+            for (const char* f : {"nr_doc", "ce_cine", "nr_fact", "termen_aviz"})
+                same = same && o.value(i, QString::fromLatin1(f)) == b.value(i, QString::fromLatin1(f));
+            locked += !o.isNull(i, o.columnIndex("ce_cine"));
+            invoiced += !o.isNull(i, o.columnIndex("nr_fact"));
+        }
+        verdict = same && locked == 2000 && invoiced == 1000;
+    }
+    if (!verdict) st.SkipWithError("the list and its baseline differ");
+    return verdict;
+}
+
 void list(benchmark::State& st, const QString& sql) {
+    if (!sameList(st)) return;
     Connection& c = conn();
     long long rows = 0;
-    const Params p{{"pDataInceput", QDate(2026, 12, 9)}, {"pDataSfarsit", QDate(2026, 12, 9)}, {"pEuPunctLucru", "%"}};
     for (auto _ : st) {
-        Result r = c.exec(sql, p);
+        Result r = c.exec(sql, kDay);
         rows = r.rowCount();
     }
     if (rows != 10000) st.SkipWithError("not the day's notes");
@@ -109,16 +160,12 @@ void list(benchmark::State& st, const QString& sql) {
 }
 
 void BM_AvizLista_Ours(benchmark::State& st) { list(st, TAvzCauta::listStatement(false)); }
-void BM_AvizLista_Base(benchmark::State& st) {
-    list(st, "select doc.* from doc where doc.tip_doc = 'AVZ_C' and doc.data_doc between :pDataInceput and "
-             ":pDataSfarsit and coalesce(doc.eu_punct_lucru, '') ilike :pEuPunctLucru "
-             "order by doc.data_doc, doc.tip_doc, doc.nr_doc");
-}
+void BM_AvizLista_Base(benchmark::State& st) { list(st, QString::fromLatin1(kListBase)); }
 
-BENCHMARK(BM_AvizScad_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AvizScad_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AvizLista_Ours)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AvizLista_Base)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AvizScad_Ours)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AvizScad_Base)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AvizLista_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AvizLista_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

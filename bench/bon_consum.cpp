@@ -10,7 +10,11 @@
 //   BM_Discharge_Ours/_Base     "Operare Stoc" on the 1,000-line voucher
 //                               (discharge, header re-read, listing stamp)
 //                               against o_stoc_scad alone; each in a
-//                               transaction rolled back
+//                               transaction rolled back, the touched
+//                               tables vacuumed (untimed) before each, the
+//                               same number of discharges on both sides,
+//                               timed on the wall clock (the work is the
+//                               server's)
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
 #include "WindowBench.h"
@@ -153,26 +157,62 @@ void BM_SaveLine_Ours(benchmark::State& st) {
     }
 }
 
+// The takes a discharge of the big voucher made (read before it is rolled back).
+QString takes(Connection& c) {
+    return c.scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
+                    "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'BC' and nr_doc_e = 'BBIG'")
+        .asString();
+}
+
+// Checked once, before timing: the editor's discharge and the bare function
+// take the same lots in the same quantities.
+bool sameDischarge(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        TfrmBonConsum& w = editor();
+        Connection& c = session().conQIR;
+        c.begin();
+        c.exec("select o_stoc_scad('2026-11-30', 'BC', 'BBIG')");
+        const QString base = takes(c);
+        c.rollback();
+        w.openFrom(kBig);
+        w.openDocument({kBig, "BC", "BBIG"});
+        c.begin();
+        w.dischargeDirect();
+        const QString ours = takes(c);
+        c.rollback();
+        verdict = !base.isEmpty() && base == ours;
+    }
+    if (!verdict) st.SkipWithError("the discharge and its baseline take other lots");
+    return verdict;
+}
+
 void BM_Discharge_Base(benchmark::State& st) {
+    if (!sameDischarge(st)) return;
     Connection& c = session().conQIR;
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
         c.begin();
         st.ResumeTiming();
         c.exec("select o_stoc_scad('2026-11-30', 'BC', 'BBIG')");
         st.PauseTiming();
+        if (c.scalar("select data_stoc from doc where tip_doc = 'BC' and nr_doc = 'BBIG'").isNull())
+            st.SkipWithError("not discharged");
         c.rollback();
         st.ResumeTiming();
     }
 }
 
 void BM_Discharge_Ours(benchmark::State& st) {
+    if (!sameDischarge(st)) return;
     TfrmBonConsum& w = editor();
     Connection& c = session().conQIR;
     for (auto _ : st) {
         st.PauseTiming();
         w.openFrom(kBig);   // the voucher's day: the list re-read after the discharge is the voucher's
         w.openDocument({kBig, "BC", "BBIG"});
+        bench::vacuumTouched(c);
         c.begin();
         st.ResumeTiming();
         w.dischargeDirect();
@@ -189,8 +229,9 @@ BENCHMARK(BM_OpenVoucher_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenVoucher_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLine_Base)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLine_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Discharge_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Discharge_Ours)->Unit(benchmark::kMillisecond);
+// equal discharges on both sides, on the wall clock (the client waits on the server)
+BENCHMARK(BM_Discharge_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_Discharge_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char** argv) {
     return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });

@@ -4,15 +4,21 @@
 //                                   1,000-line invoice (its company-list steps,
 //                                   the discharge, the header re-read, the
 //                                   price check) against o_stoc_scad alone;
-//                                   each undone by o_stoc_scad_anul, untimed
+//                                   each undone by o_stoc_scad_anul and the
+//                                   touched tables vacuumed, untimed; the
+//                                   same number of discharges on both sides,
+//                                   on the wall clock
 //   BM_InvoiceSearch_Ours/_Base     the invoice search for one month (its
 //                                   statement, the dataset, the grid) against
-//                                   the month's invoices with their rest to
-//                                   collect read through bare libpq
+//                                   the month's invoices (two lines each,
+//                                   rests with ties of half a cent) with
+//                                   their rest to collect read through bare
+//                                   libpq; both answers compared first
 // Run through scripts/bench.sh (it starts a database).
 #include "BenchDb.h"
 #include "WindowBench.h"
 #include "core/Connection.h"
+#include "core/Decimal.h"
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Window.h"
@@ -57,6 +63,19 @@ insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip
 select date '2023-01-01' + (g / 900), 'FactCI', 'FS' || lpad(g::text, 7, '0'), 'QIR', 'BClient', 'Lei', 1,
        'Intern', 119, 100
   from generate_series(1, 1000000) g;
+-- the searched month's invoices get lines (their totals kept from them):
+-- prices of half a cent, so that rounding decides the rests
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva)
+select d.data_doc, 'FactCI', d.nr_doc, l, 'BART' || lpad((l * 7 % 1000 + 1)::text, 4, '0'), 'BUC',
+       1 + (d.doc_id + l) % 3, 10.005 + (d.doc_id % 11) * 0.01, case when l = 2 then 9 else 19 end
+  from doc d cross join generate_series(1, 2) l
+ where d.tip_doc = 'FactCI' and d.nr_doc like 'FS%' and d.data_doc between date '2025-06-01' and date '2025-06-30';
+-- planned collections of half a cent on some: ties of half a cent in the
+-- rest (set past the kept totals' triggers, which keep cents)
+alter table doc disable trigger user;
+update doc set val_mon_inc_previz = (doc_id % 4) * 0.005
+ where tip_doc = 'FactCI' and nr_doc like 'FS%' and data_doc between date '2025-06-01' and date '2025-06-30';
+alter table doc enable trigger user;
 )");
         s->conQIR.execCommand("vacuum analyze");
         Form::setSessionForNewWindows(s);
@@ -67,24 +86,65 @@ select date '2023-01-01' + (g / 900), 'FactCI', 'FS' || lpad(g::text, 7, '0'), '
 
 void undo(Connection& c) { c.exec("select o_stoc_scad_anul('QIR'::text, date '2026-11-30', 'FactCI', 'FBIG')"); }
 
+// The takes the discharge of the big invoice made.
+QString takes(Connection& c) {
+    return c.scalar("select string_agg(scv_e || ':' || nr_doc_i || ':' || cant, ',' order by scv_e, nr_doc_i) "
+                    "from doc_poz_stoc where data_doc_e = '2026-11-30' and tip_doc_e = 'FactCI' and nr_doc_e = 'FBIG'")
+        .asString();
+}
+
+TfrmClientFacturiInterne_pg& invoiceEditor() {
+    session();
+    auto& w = form<TfrmClientFacturiInterne_pg>();
+    w.SyncDataDoc = kInvoice;
+    w.SyncNrDoc = QStringLiteral("FBIG");
+    w.Sync();
+    return w;
+}
+
+// Checked once, before timing: the editor's "Scad Stoc" and the bare
+// function take the same lots in the same quantities.
+bool sameDischarge(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        Connection& c = session().conQIR;
+        c.exec("select o_stoc_scad(date '2026-11-30', 'FactCI', 'FBIG')");
+        const QString base = takes(c);
+        undo(c);
+        auto& w = invoiceEditor();
+        w.runCommand(QStringLiteral("Scad Stoc"));
+        const QString ours = takes(c);
+        undo(c);
+        verdict = !base.isEmpty() && base == ours;
+    }
+    if (!verdict) st.SkipWithError("the discharge and its baseline take other lots");
+    return verdict;
+}
+
 void BM_InvoiceDischarge_Base(benchmark::State& st) {
+    if (!sameDischarge(st)) return;
     Connection& c = session().conQIR;
     for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(c);
+        st.ResumeTiming();
         c.exec("select o_stoc_scad(date '2026-11-30', 'FactCI', 'FBIG')");
         st.PauseTiming();
+        if (c.scalar("select data_stoc from doc where tip_doc = 'FactCI' and nr_doc = 'FBIG'").isNull())
+            st.SkipWithError("not discharged");
         undo(c);
         st.ResumeTiming();
     }
 }
 
 void BM_InvoiceDischarge_Ours(benchmark::State& st) {
-    session();
-    auto& w = form<TfrmClientFacturiInterne_pg>();
-    w.SyncDataDoc = kInvoice;
-    w.SyncNrDoc = QStringLiteral("FBIG");
-    w.Sync();
+    if (!sameDischarge(st)) return;
+    auto& w = invoiceEditor();
     if (w.lines().recordCount() != 1000) st.SkipWithError("not opened");
     for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(session().conQIR);
+        st.ResumeTiming();
         w.runCommand(QStringLiteral("Scad Stoc"));
         st.PauseTiming();
         if (w.header().isNull(QStringLiteral("data_stoc"))) st.SkipWithError("not discharged");
@@ -95,7 +155,8 @@ void BM_InvoiceDischarge_Ours(benchmark::State& st) {
 
 // The month's invoices with what is left to collect, as a competent engineer
 // would read them without the program: one parameterised statement over the
-// columns the search list shows.
+// columns the search list shows, the rest computed once per row and rounded
+// to the cent half to even (as the invoices' values are).
 const char* kMonth = R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.gr_doc, d.partener, p.cod_cci, p.cod_partener, d.eu_punct_lucru,
        d.data_anulare, d.val_mon, d.val_mon_marfa, d.val_mon_inc, d.val_mon_pl, d.val_mon_inc_previz,
@@ -104,14 +165,56 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.gr_doc, d.partener, p.cod_cci, p.cod_p
        d.delegat_nume, d.comisionar, d.data_export, d.data_import, d.data_doc_baza, d.tip_doc_baza, d.nr_doc_baza,
        d.nr_aprobare_scutire, d.tip_doc_fel, d.titular_contract, d.emitent, d.operator, d.nr_doc_scanat,
        d.da_nu_validat_contabil, d.data_emitere,
-       round(case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_marfa else d.val_mon end
-             - d.val_mon_inc + d.val_mon_pl - d.val_mon_inc_previz + d.val_mon_pl_previz
-             - d.val_mon_dimin_negru + d.val_mon_dimin_rosu, 2) as rest_de_incasat
+       case when abs(x.r - trunc(x.r, 2)) = 0.005 and mod(trunc(x.r, 2) * 100, 2) = 0 then trunc(x.r, 2)
+            else round(x.r, 2) end as rest_de_incasat
   from doc d left join partener p on p.partener = d.partener
+ cross join lateral (
+   select case when d.tip_doc_fel = 'Taxare Inversa' then coalesce(d.val_mon_marfa, 0) else coalesce(d.val_mon, 0) end
+          - coalesce(d.val_mon_inc - d.val_mon_pl + d.val_mon_inc_previz - d.val_mon_pl_previz, 0)
+          - coalesce(d.val_mon_dimin_negru - d.val_mon_dimin_rosu, 0) as r
+   offset 0) x
  where d.tip_doc = 'FactCI' and d.data_doc between $1 and $2
  order by d.data_doc, d.nr_doc)";
 
+// Checked once, before timing: both sides give the same invoices with the
+// same rests, and the month has rests that are not nil and ties (x.xx5).
+bool sameSearch(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict >= 0) {
+        if (!verdict) st.SkipWithError("the search and its baseline differ");
+        return verdict;
+    }
+    PGconn* pg = session().pgConn.handle();
+    const char* v[2] = {"2025-06-01", "2025-06-30"};
+    PGresult* r = PQexecParams(pg, kMonth, 2, nullptr, v, nullptr, nullptr, 0);
+    auto& w = form<TfrmClientFacturiInterne_Cauta>();
+    w.setRange(kMonthFrom, kMonthTo);
+    w.cauta();
+    const int col = PQfnumber(r, "rest_de_incasat"), nr = PQfnumber(r, "nr_doc");
+    const int ours = w.ds().fieldIndex(QStringLiteral("rest_de_incasat"));
+    const int oursNr = w.ds().fieldIndex(QStringLiteral("nr_doc"));
+    bool same = PQntuples(r) == w.ds().recordCount() && PQntuples(r) > 20000;
+    int nonzero = 0, ties = 0;
+    for (int i = 0; same && i < PQntuples(r); ++i) {
+        const Decimal base = Decimal::parse(QString::fromLatin1(PQgetvalue(r, i, col)));
+        same = base == w.ds().valueAt(i, ours).asDecimal() &&
+               QString::fromUtf8(PQgetvalue(r, i, nr)) == w.ds().valueAt(i, oursNr).asString();
+        if (!(base == Decimal())) ++nonzero;
+    }
+    PGresult* t = PQexec(pg, "select count(*) from doc where tip_doc = 'FactCI' and data_doc between "
+                             "'2025-06-01' and '2025-06-30' and (val_mon - val_mon_inc_previz) * 1000 % 10 = 5");
+    ties = std::atoi(PQgetvalue(t, 0, 0));
+    PQclear(t);
+    PQclear(r);
+    w.ds().close();
+    verdict = same && nonzero > 0 && ties > 0;
+    if (!verdict)
+        st.SkipWithError(same ? "the month has no rest or no tie to round" : "the search and its baseline differ");
+    return verdict;
+}
+
 void BM_InvoiceSearch_Base(benchmark::State& st) {
+    if (!sameSearch(st)) return;
     PGconn* pg = session().pgConn.handle();
     const char* v[2] = {"2025-06-01", "2025-06-30"};
     for (auto _ : st) {
@@ -124,7 +227,7 @@ void BM_InvoiceSearch_Base(benchmark::State& st) {
 }
 
 void BM_InvoiceSearch_Ours(benchmark::State& st) {
-    session();
+    if (!sameSearch(st)) return;
     auto& w = form<TfrmClientFacturiInterne_Cauta>();
     for (auto _ : st) {
         w.setRange(kMonthFrom, kMonthTo);
@@ -138,10 +241,10 @@ void BM_InvoiceSearch_Ours(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_InvoiceDischarge_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvoiceDischarge_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvoiceSearch_Base)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InvoiceSearch_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceDischarge_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_InvoiceDischarge_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_InvoiceSearch_Base)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_InvoiceSearch_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char** argv) {
     return qir::bench::runWindowBenchmarks(argc, argv, [] { session(); });

@@ -1,13 +1,17 @@
 // The rest to collect of 100,000 client invoices: through the database's
 // function over the invoices' kept totals (o_incas_rest, what the collection
-// windows and lists read) against a hand-written aggregate of the same rows
-// (each invoice's value less the sum of its settlements). Each invoice has
-// two settlements. Goal: Ours within 1.5x Base.
+// windows and lists read) against the same rest written inline over the same
+// kept totals (rounded to the cent half to even, as the invoices' values
+// are). Each invoice has two settlements; a value of x.xx5 in each, so the
+// rounding of halves shows in the total. Both totals are compared before
+// timing. Goal: Ours within 1.5x Base.
 //
 // Run through scripts/bench.sh (it starts a throwaway database cluster). The
 // benchmark works in its own database, cloned from the template.
 #include "BenchDb.h"
 #include "core/Connection.h"
+#include "core/Decimal.h"
+#include <cstdio>
 #include <benchmark/benchmark.h>
 
 using namespace qir;
@@ -57,28 +61,49 @@ Connection& conn(int invoices) {
     return *c;
 }
 
+const char* kOurs =
+    "select sum(o_incas_rest(tip_doc_fel, val_mon, val_mon_tva, val_mon_inc, val_mon_inc_previz, val_mon_pl, "
+    "val_mon_dimin_negru, val_mon_dimin_rosu)) from doc where tip_doc = 'FactCI' and nr_doc like 'B%'";
+// the rest before rounding computed once per invoice, rounded half to even,
+// the VAT left out under reverse charge
+const char* kBase = R"(
+select sum(case when d.tip_doc_fel = 'Taxare Inversa' then h.v - d.val_mon_tva else h.v end)
+  from doc d
+ cross join lateral (select d.val_mon - d.val_mon_inc - d.val_mon_inc_previz + d.val_mon_pl
+                            - d.val_mon_dimin_negru + d.val_mon_dimin_rosu as r offset 0) x
+ cross join lateral (select case when abs(x.r - trunc(x.r, 2)) = 0.005 and mod(trunc(x.r, 2) * 100, 2) = 0
+                                 then trunc(x.r, 2) else round(x.r, 2) end as v) h
+ where d.tip_doc = 'FactCI' and d.nr_doc like 'B%')";
+
+// Checked once, before timing: both give the same total.
+bool sameTotal(benchmark::State& st, Connection& c) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        const Value o = c.scalar(kOurs), b = c.scalar(kBase);
+        verdict = !o.isNull() && o.asDecimal() == b.asDecimal();
+        if (!verdict)
+            std::fprintf(stderr, "rest: ours %s, baseline %s\n", qPrintable(o.asString()), qPrintable(b.asString()));
+    }
+    if (!verdict) st.SkipWithError("the rest and its baseline differ");
+    return verdict;
+}
+
 void BM_RestDeIncasat_Ours(benchmark::State& st) {
     Connection& c = conn(int(st.range(0)));
-    for (auto _ : st)
-        benchmark::DoNotOptimize(c.scalar(
-            "select sum(o_incas_rest(tip_doc_fel, val_mon, val_mon_tva, val_mon_inc, val_mon_inc_previz, val_mon_pl, "
-            "val_mon_dimin_negru, val_mon_dimin_rosu)) from doc where tip_doc = 'FactCI' and nr_doc like 'B%'"));
+    if (!sameTotal(st, c)) return;
+    for (auto _ : st) benchmark::DoNotOptimize(c.scalar(kOurs));
     st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
 void BM_RestDeIncasat_Base(benchmark::State& st) {
     Connection& c = conn(int(st.range(0)));
-    for (auto _ : st)
-        benchmark::DoNotOptimize(c.scalar(
-            "select sum(round(d.val_mon - coalesce(f.s, 0) - case when d.tip_doc_fel = 'Taxare Inversa' then d.val_mon_tva "
-            "else 0 end, 2)) from doc d left join (select data_doc_com, tip_doc_com, nr_doc_com, sum(val_com) s "
-            "from doc_fin group by 1, 2, 3) f on f.data_doc_com = d.data_doc and f.tip_doc_com = d.tip_doc "
-            "and f.nr_doc_com = d.nr_doc where d.tip_doc = 'FactCI' and d.nr_doc like 'B%'"));
+    if (!sameTotal(st, c)) return;
+    for (auto _ : st) benchmark::DoNotOptimize(c.scalar(kBase));
     st.SetItemsProcessed(st.iterations() * st.range(0));
 }
 
 } // namespace
 
-BENCHMARK(BM_RestDeIncasat_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RestDeIncasat_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestDeIncasat_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_RestDeIncasat_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK_MAIN();

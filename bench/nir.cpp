@@ -12,10 +12,13 @@
 //                                copies without triggers
 //   BM_NirSpread/1000            one cost spread to the ban over 1,000 lines
 //                                (o_nir_repartizare)
-// Each in a transaction rolled back. Run through scripts/bench.sh.
+// Each in a transaction rolled back, the touched tables vacuumed (untimed)
+// before each; the same number of runs on both sides, on the wall clock (the
+// work is the server's). Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace qir;
 
@@ -77,9 +80,11 @@ select date '2026-11-30', 'NIR', 'BNBIG', g, 'NART' || lpad(g::text, 4, '0'), 'B
   from generate_series(1, 1000) g)";
 
 template <class F> void rolledBack(benchmark::State& st, F f) {
+    if (st.error_occurred()) return;
     Connection& c = conn();
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c, "doc, doc_poz, doc_poz_stoc, bench_doc, bench_doc_poz, bench_doc_poz_stoc");
         c.begin();
         st.ResumeTiming();
         f(c);
@@ -89,30 +94,55 @@ template <class F> void rolledBack(benchmark::State& st, F f) {
     }
 }
 
-void BM_NirStockEntry_Ours(benchmark::State& st) {
-    rolledBack(st, [](Connection& c) {
-        c.execCommand(QString::fromLatin1(kLines).arg("doc_poz"));
-        c.exec("select o_stoc_scad('2026-11-30', 'NIR', 'BNBIG')");
-    });
+// What one side wrote, read inside its transaction: the lines of the
+// document, its stock stamp and the takes under it, in tables named with
+// `prefix` ("" ours, "bench_" the baseline's copies).
+QString written(Connection& c, const QString& prefix, const char* nr) {
+    return c.scalar(QStringLiteral(
+                        "select (select count(*) || '/' || sum(cant) || '/' || sum(pret) from %1doc_poz where nr_doc = :nr) "
+                        "|| ' ' || (select count(*) filter (where data_stoc is not null) from %1doc where nr_doc = :nr) "
+                        "|| ' ' || (select count(*) || '/' || coalesce(sum(cant), 0) from %1doc_poz_stoc where nr_doc_e = :nr)")
+                        .arg(prefix),
+                    {{"nr", QString::fromLatin1(nr)}})
+        .asString();
 }
 
-void BM_NirStockEntry_Base(benchmark::State& st) {
-    rolledBack(st, [](Connection& c) {
-        c.execCommand(QString::fromLatin1(kLines).arg("bench_doc_poz"));
-        c.execCommand("update bench_doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
-                      "where nr_doc = 'BNBIG'");
-    });
+// Checked once, before timing: both sides write the same lines, stamp and
+// takes (each in a transaction rolled back).
+template <class F, class G> bool sameWork(benchmark::State& st, const char* nr, F ours, G base) {
+    Connection& c = conn();
+    c.begin();
+    ours(c);
+    const QString o = written(c, QString(), nr);
+    c.rollback();
+    c.begin();
+    base(c);
+    const QString b = written(c, QStringLiteral("bench_"), nr);
+    c.rollback();
+    if (o != b) {
+        std::fprintf(stderr, "%s: ours %s, baseline %s\n", nr, qPrintable(o), qPrintable(b));
+        return false;
+    }
+    return true;
 }
 
-void BM_NirVoucher_Ours(benchmark::State& st) {
-    rolledBack(st, [](Connection& c) {
-        c.exec("select o_gen_generare_bc('2026-11-30', 'BC', 'BNBC', 'BMN', 'QIR', 'QIR', null, null, null, "
-               "'2026-11-29', 'NIR', 'BNOP', true)");
-    });
+void entryOurs(Connection& c) {
+    c.execCommand(QString::fromLatin1(kLines).arg("doc_poz"));
+    c.exec("select o_stoc_scad('2026-11-30', 'NIR', 'BNBIG')");
 }
 
-void BM_NirVoucher_Base(benchmark::State& st) {
-    rolledBack(st, [](Connection& c) {
+void entryBase(Connection& c) {
+    c.execCommand(QString::fromLatin1(kLines).arg("bench_doc_poz"));
+    c.execCommand("update bench_doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
+                  "where nr_doc = 'BNBIG'");
+}
+
+void voucherOurs(Connection& c) {
+    c.exec("select o_gen_generare_bc('2026-11-30', 'BC', 'BNBC', 'BMN', 'QIR', 'QIR', null, null, null, "
+           "'2026-11-29', 'NIR', 'BNOP', true)");
+}
+
+void voucherBase(Connection& c) {
         c.execScript(R"(
 insert into bench_doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, operator, moneda, curs, data_stoc,
                        da_nu_scazut_total_stoc, data_doc_baza, tip_doc_baza, nr_doc_baza)
@@ -125,7 +155,30 @@ insert into bench_doc_poz_stoc (data_doc_e, tip_doc_e, nr_doc_e, scv_e, data_doc
 select '2026-11-30', 'BC', 'BNBC', p.scv, p.data_doc, p.tip_doc, p.nr_doc, p.scv, p.cant
   from doc_poz p where p.data_doc = '2026-11-29' and p.tip_doc = 'NIR' and p.nr_doc = 'BNOP';
 )");
-    });
+}
+
+void BM_NirStockEntry_Ours(benchmark::State& st) {
+    static const bool same = sameWork(st, "BNBIG", entryOurs, entryBase);
+    if (!same) st.SkipWithError("the two sides write other rows");
+    rolledBack(st, entryOurs);
+}
+
+void BM_NirStockEntry_Base(benchmark::State& st) {
+    static const bool same = sameWork(st, "BNBIG", entryOurs, entryBase);
+    if (!same) st.SkipWithError("the two sides write other rows");
+    rolledBack(st, entryBase);
+}
+
+void BM_NirVoucher_Ours(benchmark::State& st) {
+    static const bool same = sameWork(st, "BNBC", voucherOurs, voucherBase);
+    if (!same) st.SkipWithError("the two sides write other rows");
+    rolledBack(st, voucherOurs);
+}
+
+void BM_NirVoucher_Base(benchmark::State& st) {
+    static const bool same = sameWork(st, "BNBC", voucherOurs, voucherBase);
+    if (!same) st.SkipWithError("the two sides write other rows");
+    rolledBack(st, voucherBase);
 }
 
 void BM_NirSpread(benchmark::State& st) {
@@ -137,10 +190,10 @@ void BM_NirSpread(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_NirStockEntry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirStockEntry_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirVoucher_Ours)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirVoucher_Base)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NirSpread)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NirStockEntry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirStockEntry_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirVoucher_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirVoucher_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_NirSpread)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -7,7 +7,11 @@
 //   BM_UpZile_Base/1000    what one would write without our code: the same
 //                          schedule row by row in scv order (the plan is
 //                          numbered so that predecessors come first), each
-//                          working day found by stepping one day at a time
+//                          working day found by stepping one day at a time,
+//                          each operation's end kept in an array by its
+//                          number, one update per operation
+// Both on the wall clock (the work is the server's), the same iterations,
+// the proposed dates of both compared before timing.
 //   BM_GanttPaint/1000     the Gantt chart of 1,000 bars drawn on a
 //                          1600 x 1000 image (a printed page's scale); goal
 //                          under 100 ms
@@ -50,7 +54,8 @@ declare
   r record;
   d date;
   k integer;
-  ends jsonb := '{}';
+  ends date[] := '{}';
+  incep date;
 begin
   for r in select * from up_plan where nr_doc = 'B1' order by scv_operatie loop
     if r.scv_operatie_precedenta is null then
@@ -59,7 +64,7 @@ begin
         d := d + 1;
       end loop;
     else
-      d := (ends ->> (r.scv_operatie_precedenta::integer)::text)::date;
+      d := ends[r.scv_operatie_precedenta::integer];
       k := 0;
       while k < 1 + r.zile_decalaj_operatie_precedenta loop
         d := d + 1;
@@ -68,7 +73,7 @@ begin
         end if;
       end loop;
     end if;
-    update up_plan set data_incep_propus = d where nr_doc = 'B1' and scv_operatie = r.scv_operatie;
+    incep := d;
     k := 1;
     while k < greatest(r.durata_zile_operatie, 1) loop
       d := d + 1;
@@ -76,8 +81,10 @@ begin
         k := k + 1;
       end if;
     end loop;
-    update up_plan set data_sf_propus = d where nr_doc = 'B1' and scv_operatie = r.scv_operatie;
-    ends := ends || jsonb_build_object(r.scv_operatie::text, d);
+    update up_plan set data_incep_propus = incep, data_sf_propus = d
+     where nr_doc = 'B1' and scv_operatie = r.scv_operatie;
+    -- each operation's end kept by its number (an array changed in place)
+    ends[r.scv_operatie::integer] := d;
   end loop;
 end $$;
 )");
@@ -86,21 +93,44 @@ end $$;
     return *c;
 }
 
-void BM_UpZile_Ours(benchmark::State& st) {
+const char* kOurs = "select o_productie_up_zile('2026-01-05', 'Contr_C', 'B1', 1)";
+const char* kBase = "select pg_temp.base_up_zile()";
+
+// The proposed dates one side writes (read inside its rolled-back transaction).
+QString proposed(const char* call) {
+    Transaction t(conn());
+    conn().exec(call);
+    return conn().scalar("select string_agg(scv_operatie || ':' || data_incep_propus || '-' || data_sf_propus, ',' "
+                         "order by scv_operatie) from up_plan where nr_doc = 'B1'").asString();
+}
+
+// Checked once, before timing: both sides propose the same dates.
+bool sameDates(benchmark::State& st) {
+    static int verdict = -1;
+    if (verdict < 0) {
+        const QString o = proposed(kOurs), b = proposed(kBase);
+        verdict = !o.isEmpty() && o == b;
+    }
+    if (!verdict) st.SkipWithError("the plan and its baseline propose other dates");
+    return verdict;
+}
+
+// One plan recomputed per iteration, rolled back; the dead rows of the last
+// one vacuumed away untimed.
+void upZile(benchmark::State& st, const char* call) {
+    if (!sameDates(st)) return;
     for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(conn(), "up_plan");
+        st.ResumeTiming();
         Transaction t(conn());
-        conn().exec("select o_productie_up_zile('2026-01-05', 'Contr_C', 'B1', 1)");
+        conn().exec(call);
     }
     st.counters["rows"] = 1000;
 }
 
-void BM_UpZile_Base(benchmark::State& st) {
-    for (auto _ : st) {
-        Transaction t(conn());
-        conn().exec("select pg_temp.base_up_zile()");
-    }
-    st.counters["rows"] = 1000;
-}
+void BM_UpZile_Ours(benchmark::State& st) { upZile(st, kOurs); }
+void BM_UpZile_Base(benchmark::State& st) { upZile(st, kBase); }
 
 GanttChart& chart1000() {
     static GanttChart c = [] {
@@ -139,8 +169,8 @@ void BM_GanttPaintScreen(benchmark::State& st) {
     st.counters["bars"] = c.bars().size();
 }
 
-BENCHMARK(BM_UpZile_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_UpZile_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpZile_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_UpZile_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_GanttPaint)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GanttPaintScreen)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 

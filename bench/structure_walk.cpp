@@ -4,17 +4,21 @@
 //   BM_WalkStructure_Ours/N  the project's walk: one recursive query for the
 //                        component lists, the walk in memory
 //   BM_WalkIntoTree_Ours/N   the same, then the window's tree view filled
+//                        (no baseline: the operator's wait until the tree
+//                        is shown)
 //   BM_WalkStructure_Base/N
 //                        what one would write without our code: one
 //                        recursive query that returns the whole tree in walk
 //                        order, with the path as an array for the loop check
-// Run through scripts/bench.sh.
+// All on the wall clock, 5 iterations each; the two walks compared before
+// timing. Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
 #include "core/Result.h"
 #include "production/FrmStructuri.h"
 #include "production/StructureWalk.h"
 #include <QApplication>
+#include <QHash>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -64,7 +68,10 @@ select p.cod, row_number() over (partition by p.cod order by a.i), a.cod, 1, 'BU
     return *c;
 }
 
+bool sameWalk(benchmark::State& st);
+
 void BM_WalkStructure_Ours(benchmark::State& st) {
+    if (!sameWalk(st)) return;
     const QString root = rootOf(int(st.range(0)));
     qsizetype nodes = 0;
     for (auto _ : st) {
@@ -85,13 +92,7 @@ void BM_WalkIntoTree_Ours(benchmark::State& st) {
     st.counters["items"] = double(tree.topLevelItemCount());
 }
 
-void BM_WalkStructure_Base(benchmark::State& st) {
-    const QString root = rootOf(int(st.range(0)));
-    Params p;
-    p.set("p", Value(root));
-    int rows = 0;
-    for (auto _ : st) {
-        const Result r = conn().exec(R"(
+const char* kBase = R"(
 with recursive t(art, depth, path, sort, loop) as (
   select cast(:p as varchar), 0, array[cast(:p as varchar)], array[0::bigint], false
   union all
@@ -100,8 +101,38 @@ with recursive t(art, depth, path, sort, loop) as (
          s.articol_component = any(t.path)
     from t join structura s on s.produs = t.art
    where not t.loop and t.depth < 99)
-select art, depth, loop from t order by sort)",
-                                     p);
+select art, depth, loop from t order by sort)";
+
+Result baseWalk(const QString& root) {
+    Params p;
+    p.set("p", Value(root));
+    return conn().exec(kBase, p);
+}
+
+// Checked once per size, before timing: both walks give the same articles
+// at the same depths in the same order.
+bool sameWalk(benchmark::State& st) {
+    static QHash<int, bool> verdicts;
+    const int n = int(st.range(0));
+    if (!verdicts.contains(n)) {
+        const QString root = rootOf(n);
+        const production::WalkResult o = production::walkStructure(root, production::loadStructure(conn(), root));
+        const Result b = baseWalk(root);
+        bool same = o.isClean() && o.nodes.size() == b.rowCount();
+        for (int i = 0; same && i < b.rowCount(); ++i)
+            same = o.nodes[i].article == b.value(i, 0).asString() && o.nodes[i].depth == b.value(i, 1).asInt();
+        verdicts[n] = same;
+    }
+    if (!verdicts[n]) st.SkipWithError("the walk and its baseline differ");
+    return verdicts[n];
+}
+
+void BM_WalkStructure_Base(benchmark::State& st) {
+    if (!sameWalk(st)) return;
+    const QString root = rootOf(int(st.range(0)));
+    int rows = 0;
+    for (auto _ : st) {
+        const Result r = baseWalk(root);
         rows = r.rowCount();
     }
     st.counters["nodes"] = rows;
@@ -109,7 +140,9 @@ select art, depth, loop from t order by sort)",
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
-    b->Unit(benchmark::kMillisecond)->Iterations(5);
+    // on the wall clock: most of the work is the server's, which the
+    // client's CPU time does not see
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 }
 
 BENCHMARK(BM_WalkStructure_Ours)->Apply(sizes);

@@ -40,8 +40,11 @@ for n in "${names[@]}"; do
   echo "== $n" >&2
   r=$reps
   [ "$n" = dataset_memory ] && r=1
+  # a program that fails is named and the others still run: the table shows
+  # what it wrote before it failed
   "${pin[@]}" "$build/bench/$n" --benchmark_repetitions="$r" --benchmark_report_aggregates_only=true \
-    --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null
+    --benchmark_filter="$filter" --benchmark_out="$out/$n.json" --benchmark_out_format=json >/dev/null ||
+    echo "!! $n: exited with status $?" >&2
   # a program whose benchmarks all fall outside the filter leaves an empty file
   if [ ! -s "$out/$n.json" ]; then
     rm -f "$out/$n.json"

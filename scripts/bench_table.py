@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """One table from Google Benchmark JSON files: benchmarks named
-BM_<Operation>_Ours/<rows> and BM_<Operation>_Base/<rows> pair up (medians of
-the repetitions, CPU time of the measuring thread: on a shared machine wall time mostly measures the other programs); BM_Mem<What>/<rows> are memory rows (counter
+BM_<Operation>_Ours[/<rows>] and BM_<Operation>_Base[/<rows>] pair up
+(medians of the repetitions) on the time they are measured on: CPU time of
+the measuring thread (on a shared machine wall time mostly measures the
+other programs), or wall time for a benchmark declared with UseRealTime
+(its name ends in /real_time: work done by the server, which the client's
+CPU time does not see); the other measure is shown beside it. The run's own
+suffixes (iterations:N, real_time, min_time:...) are not rows. A pair whose
+sides are timed on different clocks is flagged. BM_Mem<What>/<rows> are memory rows (counter
 `bytes`), each against BM_MemLibpq of the same size. Every other benchmark
 gets a row of its own under "other benchmarks", with its whole name (its
 arguments included). A program whose benchmarks all fall outside the filter
@@ -30,8 +36,12 @@ for path in sys.argv[1:]:
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
         parts = b["run_name"].split("/")
+        wall = "real_time" in parts
+        # the run's settings are no arguments
+        args = [p for p in parts[1:] if p != "real_time" and
+                not re.match(r"(iterations|min_time|min_warmup_time|repeats|threads):", p)]
         # the row count is the first argument (plain or named, `rows:N`)
-        arg = parts[1].split(":")[-1] if len(parts) > 1 else ""
+        arg = args[0].split(":")[-1] if args else ""
         name = parts[0]
         m = re.match(r"BM_Mem(\w+)$", name)
         if m and arg.isdigit():
@@ -40,8 +50,9 @@ for path in sys.argv[1:]:
             peak[(m.group(1), int(arg))] = b["peak"]
             continue
         m = re.match(r"BM_(\w+)_(Ours|Base)$", name)
-        if m and arg.isdigit():
-            times[(m.group(1), int(arg), m.group(2))] = (b["cpu_time"] * scale, b["real_time"] * scale)
+        if m and (arg.isdigit() or not args) and len(args) <= 1:
+            times[(m.group(1), int(arg) if args else 0, m.group(2))] = (
+                b["cpu_time"] * scale, b["real_time"] * scale, wall)
             continue
         other[b["run_name"]] = (b["cpu_time"] * scale, b["real_time"] * scale)
 
@@ -51,19 +62,27 @@ for (op, _, _) in times:
         ops.append(op)
 sizes = sorted({s for (_, s, _) in times} | {s for (_, s) in mem})
 
-print(f"{'operation':<20}{'rows':>8}{'ours':>11}{'baseline':>11}{'ratio':>7}   | wall: {'ours':>9}{'baseline':>11}{'ratio':>7}")
+print(f"{'operation':<20}{'rows':>8} on  {'ours':>11}{'baseline':>11}{'ratio':>7}   | other: {'ours':>9}{'baseline':>11}{'ratio':>7}")
 def ms(x):
     return f"{x:.2f} ms" if x is not None else "-"
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else "-"
+# an operation that has only our side: no baseline (docs/ARCHITECTURE.md, "Benchmarks", names them)
 for op in ops:
     for s in sizes:
         o, b = times.get((op, s, "Ours")), times.get((op, s, "Base"))
         if o is None and b is None:
             continue
-        oc, ow = o if o else (None, None)
-        bc, bw = b if b else (None, None)
-        rc = f"{oc / bc:.2f}" if oc is not None and bc else "-"
-        rw = f"{ow / bw:.2f}" if ow is not None and bw else "-"
-        print(f"{op:<20}{s:>8}{ms(oc):>11}{ms(bc):>11}{rc:>7}   | {ms(ow):>15}{ms(bw):>11}{rw:>7}")
+        oc, ow, owall = o if o else (None, None, None)
+        bc, bw, bwall = b if b else (None, None, None)
+        wall = owall if o else bwall
+        # the measure the pair is timed on first, the other beside it
+        (mo, mb), (xo, xb) = ((ow, bw), (oc, bc)) if wall else ((oc, bc), (ow, bw))
+        flag = "   !! the two sides are timed on different clocks" if o and b and owall != bwall else ""
+        if not b:
+            flag = "   (no baseline)"
+        print(f"{op:<20}{(s if s else '-'):>8} {'wall' if wall else 'cpu ':<4}{ms(mo):>11}{ms(mb):>11}{ratio(mo, mb):>7}"
+              f"   | {'cpu ' if wall else 'wall'}{ms(xo):>12}{ms(xb):>11}{ratio(xo, xb):>7}{flag}")
 if mem:
     # what stays as the program holds it (and after malloc_trim), the peak;
     # ratios against what the libpq result alone keeps
@@ -83,8 +102,10 @@ if other:
     print(f"{'other benchmarks':<{width}}{'cpu':>11}{'wall':>11}")
     for n, (c, w) in other.items():
         print(f"{n:<{width}}{c:>8.2f} ms{w:>8.2f} ms")
-growth = [(op, times[(op, 1000000, "Ours")][0] / times[(op, 100000, "Ours")][0])
+def measured(t):
+    return t[1] if t[2] else t[0]
+growth = [(op, measured(times[(op, 1000000, "Ours")]) / measured(times[(op, 100000, "Ours")]))
           for op in ops if (op, 1000000, "Ours") in times and (op, 100000, "Ours") in times]
 if growth:
     print()
-    print("CPU time at 1,000,000 rows / at 100,000 rows (ours): " + ", ".join(f"{op} {g:.1f}x" for op, g in growth))
+    print("Time at 1,000,000 rows / at 100,000 rows (ours, on the clock of its row): " + ", ".join(f"{op} {g:.1f}x" for op, g in growth))

@@ -558,6 +558,9 @@ void TfrmDoc_email::setDocument(const QDate& dataDoc, const QString& tipDoc, con
 
 // ---------------------------------------------------------------- the invoice search
 
+// The rest to collect is o_fact_rest_de_incasat's, its unrounded value
+// computed once per row in the lateral (offset 0 keeps it a row of its own:
+// the rounding half to even, inlined, reads its argument five times).
 static QueryWindowSpec cautaSpec() {
     QueryWindowSpec s("frmClientFacturiInterne_Cauta", "Cautare Facturi Client", "DocCauta");
     s.sql = QStringLiteral(R"(
@@ -568,10 +571,14 @@ select doc.data_doc, doc.tip_doc, doc.nr_doc, doc.gr_doc, doc.partener, partener
        partener.gr_partener, doc.data_stoc, doc.delegat_nume, doc.comisionar, doc.data_export, doc.data_import,
        doc.data_doc_baza, doc.tip_doc_baza, doc.nr_doc_baza, doc.nr_aprobare_scutire, doc.tip_doc_fel,
        doc.titular_contract, doc.emitent, doc.operator, doc.nr_doc_scanat, doc.da_nu_validat_contabil, doc.data_emitere,
-       o_fact_rest_de_incasat(doc.tip_doc_fel, doc.val_mon, doc.val_mon_marfa,
-                              doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz,
-                              doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu) as rest_de_incasat
+       o_round_half_even(r.rest, 2) as rest_de_incasat
   from doc left join partener on doc.partener = partener.partener
+ cross join lateral (
+   select case when doc.tip_doc_fel = 'Taxare Inversa' then coalesce(doc.val_mon_marfa, 0)
+               else coalesce(doc.val_mon, 0) end
+          - coalesce(doc.val_mon_inc - doc.val_mon_pl + doc.val_mon_inc_previz - doc.val_mon_pl_previz, 0)
+          - coalesce(doc.val_mon_dimin_negru - doc.val_mon_dimin_rosu, 0) as rest
+   offset 0) r
  where doc.tip_doc = 'FactCI' and doc.data_doc between :pDataIncep and :pDataSf %1
  order by doc.data_doc, doc.nr_doc)");
     s.params = {"pDataIncep", "pDataSf"};

@@ -23,6 +23,10 @@ with tempfile.TemporaryDirectory() as d:
         "dataset_memory.json": json.dumps({"benchmarks": [
             dict(run("BM_MemLibpq/10000", 1, agg=False), bytes=2**20, peak=2**21),
             dict(run("BM_MemDbRead/10000", 1, agg=False), bytes=2**19, peak=2**20)]}),
+        # timed on the wall clock with fixed iterations: the run's settings are no rows
+        "bon_consum.json": json.dumps({"benchmarks": [
+            run("BM_Discharge_Ours/iterations:10/real_time", 30.0), run("BM_Discharge_Base/iterations:10/real_time", 20.0),
+            run("BM_AvizScad_Ours/100/iterations:5/real_time", 8.0), run("BM_AvizScad_Base/100/iterations:5", 4.0)]}),
         "articol_search.json": json.dumps({"benchmarks": [
             run("BM_ListSearch/0/2", 3.0), run("BM_ViewStocCurentMap", 1500, unit="us")]}),
     }
@@ -42,12 +46,19 @@ with tempfile.TemporaryDirectory() as d:
         ("-- stock_scad: no benchmark matches the filter" in out, "the empty result is named"),
         (len(row("WalkStructure")) == 1 and "0.50" in row("WalkStructure")[0], "the walk pairs with its baseline"),
         (len(row("WalkIntoTree")) == 1 and "40.00 ms" in row("WalkIntoTree")[0], "our side alone has its row"),
+        (row("WalkIntoTree") and "no baseline" in row("WalkIntoTree")[0], "our side alone is said to have no baseline"),
         (len(row("DbRead")) == 1 and "0.50" in row("DbRead")[0], "memory row against libpq"),
         (row("DbRead") and row("DbRead")[0].split()[-1] == "1.00", "the peak against what libpq keeps"),
         (len(row("BM_ListSearch/0/2")) == 1, "a benchmark outside the pattern has its row, arguments included"),
         (len(row("BM_ViewStocCurentMap")) == 1 and "1.50 ms" in row("BM_ViewStocCurentMap")[0],
          "a benchmark without arguments has its row, in ms"),
         ("99.00" not in out, "only the median of the repetitions"),
+        (len(row("Discharge ")) == 1 and row("Discharge ")[0].split()[1:6] == ["-", "wall", "60.00", "ms", "40.00"]
+         and "1.50" in row("Discharge ")[0], "a pair on the wall clock without rows: paired on its wall time"),
+        (not any("iterations" in l for l in lines), "the run's settings are not rows"),
+        (len(row("AvizScad")) == 1 and "100" in row("AvizScad")[0] and "different clocks" in row("AvizScad")[0],
+         "a pair timed on two clocks is flagged"),
+        (not row("WalkStructure") or " cpu " in row("WalkStructure")[0], "a CPU-timed pair stays on CPU time"),
     ]
     failed = [what for ok, what in checks if not ok]
     for what in failed:

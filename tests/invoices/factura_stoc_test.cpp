@@ -622,6 +622,29 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     q.setRange(today.addMonths(-3), today);
     q.cauta();
     EXPECT_EQ(nrs(q).size(), 4);
+    // the rest rounded to the cent half to even (a planned collection of
+    // 0.015 leaves 118.985: 118.98; set past the kept totals' triggers, which
+    // keep cents), and every row's rest the database's own for its invoice
+    db().execScript("alter table doc disable trigger user; "
+                    "update doc set val_mon_inc_previz = 0.015 where tip_doc = 'FactCI' and nr_doc = '900'; "
+                    "alter table doc enable trigger user");
+    q.cauta();
+    ASSERT_TRUE(q.ds().locate("nr_doc", Value("900")));
+    EXPECT_EQ(q.ds().value("rest_de_incasat").asDecimal(), D("118.98"));
+    const Result own = db().exec(
+        "select nr_doc, o_fact_rest_de_incasat(tip_doc_fel, val_mon, val_mon_marfa, "
+        "val_mon_inc - val_mon_pl + val_mon_inc_previz - val_mon_pl_previz, val_mon_dimin_negru - val_mon_dimin_rosu) "
+        "from doc where tip_doc = 'FactCI' and data_doc between :a and :b order by data_doc, nr_doc",
+        {{"a", today.addMonths(-3)}, {"b", today}});
+    ASSERT_EQ(own.rowCount(), q.ds().recordCount());
+    for (int r = 0; r < own.rowCount(); ++r) {
+        EXPECT_EQ(q.ds().valueAt(r, "nr_doc").asString(), own.value(r, 0).asString());
+        EXPECT_EQ(q.ds().valueAt(r, "rest_de_incasat"), own.value(r, 1)) << own.value(r, 0).asString().toStdString();
+    }
+    // (the kept total put back as its sources have it, for the ledger check)
+    db().execScript("alter table doc disable trigger user; "
+                    "update doc set val_mon_inc_previz = 0 where tip_doc = 'FactCI' and nr_doc = '900'; "
+                    "alter table doc enable trigger user");
     // "Editeaza" opens the invoice in the editor
     ASSERT_TRUE(q.ds().locate("nr_doc", Value("900")));
     q.editeaza();
