@@ -118,6 +118,7 @@ const std::map<QString, std::function<bool(Form&)>>& contracts() {
         {"CurrentStockWindow", offers<CurrentStockWindow>()},
         {"InvoiceCollectionWindow", offers<InvoiceCollectionWindow>()},
         {"WorkPointPickWindow", offers<WorkPointPickWindow>()},
+        {"CommissionAgentPickWindow", offers<CommissionAgentPickWindow>()},
         {"PartnerListPickWindow", offers<PartnerListPickWindow>()},
         {"StockPickWindow", offers<StockPickWindow>()},
         {"AccountPickWindow", offers<AccountPickWindow>()},

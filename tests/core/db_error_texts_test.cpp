@@ -139,9 +139,13 @@ TEST_F(DbErrorTextsTest, ConstraintTextWinsOverTheGenericOneAndUnknownErrorsKeep
     EXPECT_EQ(DbErrorTexts::instance().textFor(failure("insert into t_cod values ('A', 'x', 1)")),
               "Unitatea exista deja!");
     DbErrorTexts::instance().registerConstraint("t_cod_pkey", "");
-    const DbError other = failure("select * from tabela_care_nu_exista");
+    const DbError other = failure("select 1 / 0");
     EXPECT_TRUE(DbErrorTexts::instance().operatorText(other).isEmpty());
     EXPECT_EQ(DbErrorTexts::instance().textFor(other), other.message());
+    // a table the connected database lacks is told in Romanian (the server's text goes under "Detalii")
+    const DbError missing = failure("select * from tabela_care_nu_exista");
+    EXPECT_TRUE(DbErrorTexts::instance().textFor(missing).startsWith("Baza de date la care sunteti conectat nu are"))
+        << DbErrorTexts::instance().textFor(missing).toStdString();
 }
 
 TEST_F(DbErrorTextsTest, DefaultErrorDialogShowsOperatorTextAndServerTextUnderDetalii) {
