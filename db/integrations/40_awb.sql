@@ -7,13 +7,7 @@
 create or replace function o_firma_servicii_web_seteaza_parola(pid bigint, pparola text, pcheie text)
 returns void language plpgsql as $$
 begin
-  if coalesce(pcheie, '') = '' then
-    raise exception using errcode = 'QR001', message = 'Cheia de criptare a parolelor nu este configurata!';
-  end if;
-  update firma_servicii_web
-     set user_pass = case when coalesce(pparola, '') = '' then null
-                          else armor(pgp_sym_encrypt(pparola, pcheie, 'cipher-algo=aes256')) end
-   where id = pid;
+  update firma_servicii_web set user_pass = o_secret_cripteaza(pparola, pcheie) where id = pid;
   if not found then
     raise exception using errcode = 'QR001', message = format('Cont serviciu web inexistent: %s', pid);
   end if;
@@ -21,20 +15,10 @@ end $$;
 
 -- The password of an account in clear, for the courier clients only.
 create or replace function o_firma_servicii_web_parola(pid bigint, pcheie text)
-returns text language plpgsql stable as $$
-declare
-  v text;
-begin
-  select user_pass into v from firma_servicii_web where id = pid;
-  if coalesce(v, '') = '' then
-    return null;
-  end if;
-  begin
-    return pgp_sym_decrypt(dearmor(v), coalesce(pcheie, ''));
-  exception when others then
-    raise exception using errcode = 'QR001', message = 'Parola contului de curier nu poate fi citita cu cheia configurata!';
-  end;
-end $$;
+returns text language sql stable as $$
+  select o_secret_decripteaza((select user_pass from firma_servicii_web where id = pid),
+                              pcheie, 'Parola contului de curier nu poate fi citita cu cheia configurata!')
+$$;
 
 -- One row per consignment note of a document. `stare` says where the note
 -- stands: "emis", or the courier's refusal of a delete ("stergere refuzata
