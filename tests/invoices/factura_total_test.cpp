@@ -23,13 +23,12 @@
 #include "support/FakeHttpsServer.h"
 #include "support/FakeReportServer.h"
 #include "support/FakeShell.h"
+#include "support/PdfText.h"
 #include "support/TestSession.h"
 #include <QComboBox>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-page.h>
 
 using namespace qir;
 using namespace qir::test;
@@ -41,18 +40,6 @@ namespace {
 const QDate kData(2026, 12, 10);
 
 Decimal D(const char* s) { return Decimal::parse(QString::fromLatin1(s)); }
-
-QString pdfText(const QByteArray& bytes) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(bytes.constData(), bytes.size()));
-    if (!doc) return {};
-    QString out;
-    for (int i = 0; i < doc->pages(); ++i) {
-        std::unique_ptr<poppler::page> p(doc->create_page(i));
-        const auto utf8 = p->text().to_utf8();
-        out += QString::fromUtf8(utf8.data(), int(utf8.size()));
-    }
-    return out;
-}
 
 struct Line {
     const char *articol, *cant, *pret;   // the article gives the unit and the VAT rate
@@ -193,7 +180,7 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
         const int before = int(shell.calls.size());
         ASSERT_TRUE(w.runCommand("Preview"));
         ASSERT_EQ(int(shell.calls.size()), before + 1);
-        const QString text = pdfText(shell.calls.last().content);
+        const QString text = qir::test::pdfTextOfBytes(shell.calls.last().content);
         const QString printed = report::formatValue(Value(total), ",0.00");
         EXPECT_TRUE(text.contains(QRegularExpression("Total de plata\\s+" + QRegularExpression::escape(printed) + "\\s")))
             << printed.toStdString() << "\n" << text.toStdString();

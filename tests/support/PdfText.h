@@ -1,6 +1,7 @@
 #pragma once
 // The text of a PDF a test wrote, page after page (poppler; a test program
 // that includes this links PkgConfig::POPPLER_CPP).
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <poppler/cpp/poppler-document.h>
@@ -8,8 +9,8 @@
 
 namespace qir::test {
 
-inline QString pdfText(const QString& path) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path.toStdString()));
+// The text of a loaded document (empty when it could not be read).
+inline QString pdfText(std::unique_ptr<poppler::document> doc) {
     if (!doc) return {};
     QString out;
     for (int i = 0; i < doc->pages(); ++i) {
@@ -18,6 +19,16 @@ inline QString pdfText(const QString& path) {
         out += QString::fromUtf8(utf8.data(), int(utf8.size()));
     }
     return out;
+}
+
+inline QString pdfText(const QString& path) {
+    return pdfText(std::unique_ptr<poppler::document>(poppler::document::load_from_file(path.toStdString())));
+}
+
+// The same for a PDF held in memory (what a print handed to the shell).
+inline QString pdfTextOfBytes(const QByteArray& bytes) {
+    return pdfText(std::unique_ptr<poppler::document>(
+        poppler::document::load_from_raw_data(bytes.constData(), int(bytes.size()))));
 }
 
 } // namespace qir::test
