@@ -108,6 +108,11 @@ begin
     raise exception using errcode = 'QR007', message = 'Documentul financiar nu exista!',
       detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
   end if;
+  -- a cancelled receipt collects nothing: a settlement on it would count nothing
+  if f.data_anulare is not null then
+    raise exception using errcode = 'QR001', message = 'Documentul financiar este anulat!',
+      detail = format('%s %s %s', pdata_doc_fin, ptip_doc_fin, pnr_doc_fin);
+  end if;
   if coalesce(pval_com, 0) <= 0 or coalesce(pval_fin, 0) <= 0 then
     raise exception using errcode = 'QR002', message = 'Valoarea incasarii trebuie sa fie mai mare decat zero!',
       detail = format('val_fin %s val_com %s', pval_fin, pval_com);

@@ -270,6 +270,22 @@ TEST_F(CollectionDbTest, CancelledReceiptNoLongerCountsAsCollected) {
     }
     // nothing is left to collect: the cancelled receipt does not make room twice
     EXPECT_THROW(collect(db(), "F1", "Ch_INC", "0.01"), DbError);
+
+    // a receipt already cancelled takes no settlement
+    invoice("F2", "100");
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, data_anulare) "
+                     "values (:d, 'Ch_INC', 'CXA', 'QIR', 'Client Firma', 'Lei', 1, localtimestamp)",
+                     {{"d", Value(kData)}});
+    try {
+        db().scalar("select o_incas_repartizeaza(:d, 'Ch_INC', 'CXA', :d, 'FactCI', 'F2', 10, 10, :d)",
+                    {{"d", Value(kData)}});
+        ADD_FAILURE() << "a cancelled receipt took a settlement";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState(), "QR001");
+        EXPECT_EQ(e.message(), "Documentul financiar este anulat!");
+    }
+    EXPECT_EQ(inv("F2", "val_mon_inc"), "0.0000");
+    EXPECT_EQ(rest("F2"), D("100.00"));
 }
 
 // Two operators collect the same invoice at once: the second waits for the
