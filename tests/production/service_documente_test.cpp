@@ -63,25 +63,8 @@ QString dbRefusal(const std::function<void()>& f) {
     return {};
 }
 
-class ServiceDocTest : public ServiceWindowTest {
+class ServiceDocTest : public ServiceSheetTest {
 protected:
-    QDate today = QDate::currentDate();
-
-    void SetUp() override {
-        ServiceWindowTest::SetUp();
-        // stock of the materials in MP
-        db().execScript("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, emitent, moneda, curs) values "
-                        "(current_date, 'NIR', 'TSRV1', 'MP', 'QIR', 'Lei', 1);"
-                        "insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, magazie) "
-                        "values (current_date, 'NIR', 'TSRV1', 1, 'Termostat frigider', 'BUC', 10, 61.25, 21, 'MP'),"
-                        "(current_date, 'NIR', 'TSRV1', 2, 'Freon R600a 420 g', 'BUC', 10, 40, 21, 'MP');"
-                        "select o_stoc_scad(current_date, 'NIR', 'TSRV1');");
-    }
-    TfrmProdReparatiiInService& sheet() {
-        auto& w = form<TfrmProdReparatiiInService>();
-        if (!w.isVisible()) w.showForm();
-        return w;
-    }
     // A sheet of two lines (a fridge each) with labour and materials:
     //  line 1: "Inlocuire termostat" 45 min (sold by the hour) and 1 "Termostat frigider", both invoiced;
     //  line 2: 2 "Termostat frigider" and 1 "Freon R600a 420 g" not invoiced, "Incarcare freon" 60 min invoiced.
