@@ -11,6 +11,7 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/EInvoiceCheck.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeEInvoiceUpload.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
@@ -448,24 +449,8 @@ TEST_F(InvoicePrintTest, ClearingTheListingDateNeedsTheRightAndIsLogged) {
 }
 
 TEST_F(InvoicePrintTest, TheEInvoiceIsUploadedAndItsIndexKept) {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    FakeHttpsServer spv;
-    spv.answer = [](const FakeHttpsServer::Request&) {
-        return FakeHttpsServer::Reply{200, "application/xml",
-                                      "<header xmlns=\"mfp:anaf:dgti:spv:respUploadFisier:v1\" ExecutionStatus=\"0\" "
-                                      "index_incarcare=\"5001\"/>"};
-    };
-    QFile token(dir.filePath("token"));
-    ASSERT_TRUE(token.open(QIODevice::WriteOnly));
-    token.write("tok");
-    token.close();
-    struct Env {
-        QList<QByteArray> names;
-        ~Env() { for (const QByteArray& n : names) qunsetenv(n.constData()); }
-    } env{{"QIR_EFACTURA_URL", "QIR_EFACTURA_TOKEN_FILE", "QIR_WEB_CA_FILE"}};
-    qputenv("QIR_EFACTURA_URL", spv.address().toUtf8());
-    qputenv("QIR_EFACTURA_TOKEN_FILE", token.fileName().toUtf8());
-    qputenv("QIR_WEB_CA_FILE", FakeReportServer::fixturePath("fake_report_server.crt").toUtf8());
+    FakeEInvoiceUpload upload(dir.path());
+    FakeHttpsServer& spv = upload.spv;
     auto& w = open(QDate(2026, 12, 2), "EF000004");
     EXPECT_TRUE(w.runMenuItem("Transmitere e-Factura la ANAF"));
     ASSERT_EQ(spv.requests.size(), 1);

@@ -20,6 +20,7 @@
 #include "invoices/InvoiceRules.h"
 #include "support/EInvoiceCheck.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeEInvoiceUpload.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeReportServer.h"
 #include "support/FakeShell.h"
@@ -258,24 +259,8 @@ TEST_F(InvoiceTotalTest, PaperRestTotalsCheckAndEInvoiceStateOneAmountAndPassThe
 }
 
 TEST_F(InvoiceTotalTest, AnInvoiceWithoutADueDateIsNeitherSavedNorUploaded) {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    FakeHttpsServer spv;
-    spv.answer = [](const FakeHttpsServer::Request&) {
-        return FakeHttpsServer::Reply{200, "application/xml",
-                                      "<header xmlns=\"mfp:anaf:dgti:spv:respUploadFisier:v1\" ExecutionStatus=\"0\" "
-                                      "index_incarcare=\"5001\"/>"};
-    };
-    QFile token(temp.filePath("token"));
-    ASSERT_TRUE(token.open(QIODevice::WriteOnly));
-    token.write("tok");
-    token.close();
-    struct Env {
-        QList<QByteArray> names;
-        ~Env() { for (const QByteArray& n : names) qunsetenv(n.constData()); }
-    } env{{"QIR_EFACTURA_URL", "QIR_EFACTURA_TOKEN_FILE", "QIR_WEB_CA_FILE"}};
-    qputenv("QIR_EFACTURA_URL", spv.address().toUtf8());
-    qputenv("QIR_EFACTURA_TOKEN_FILE", token.fileName().toUtf8());
-    qputenv("QIR_WEB_CA_FILE", FakeReportServer::fixturePath("fake_report_server.crt").toUtf8());
+    FakeEInvoiceUpload upload(temp.path());
+    FakeHttpsServer& spv = upload.spv;
     invoice(cases()[2], false);
     auto& w = open("TU3");
     w.runMenuItem("Transmitere e-Factura la ANAF");
