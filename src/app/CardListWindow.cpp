@@ -44,6 +44,7 @@ void TCardListWindow::pressOk() {
         done(QDialog::Rejected);
         return;
     }
+    m_picked = card.cardRow();
     done(QDialog::Accepted);
 }
 
@@ -190,17 +191,21 @@ bool TCardListWindow::eventFilter(QObject* o, QEvent* e) {
     return Form::eventFilter(o, e);
 }
 
-bool TCardListWindow::pickRow() {
+std::optional<PickedRow> TCardListWindow::pickRow(const PickParams& params) {
+    m_picked.reset();
     startSearchFromTheTop();
-    return showModal() == QDialog::Accepted;
+    applyPickParams(params);
+    struct End {
+        TCardListWindow* w;
+        ~End() { w->endPick(); }
+    } end{this};
+    if (showModal() != QDialog::Accepted || !m_picked || m_picked->value(m_key).isNull()) return std::nullopt;
+    return m_picked;
 }
 
 void TCardListWindow::startSearchFromTheTop() {
     if (m_box.match) m_box.match->setCurrentIndex(int(ServerSearch::Potrivire::Inceput));
 }
 
-Value TCardListWindow::pickedValue(const QString& field) {
-    return m_card().cardValue(field);
-}
 
 } // namespace qir

@@ -19,6 +19,7 @@
 //   statement the list prepares, dropping the grid's local filter;
 // - the local filter (applyContainsFilter): the rows whose column contains
 //   the typed text, ignoring case.
+#include "app/Pick.h"
 #include "app/ServerSearch.h"
 #include "app/WindowContracts.h"
 #include "core/Dataset.h"
@@ -56,9 +57,11 @@ public:
     virtual void setCardEditable(bool mayEdit) = 0;
     // A field of the card's row; null when it has no such field.
     virtual Value cardValue(const QString& field) const = 0;
+    // The card's whole row (every field), as a pick answers it.
+    virtual PickedRow cardRow() const = 0;
 };
 
-class TCardListWindow : public Form, public CardPickWindow {
+class TCardListWindow : public Form, public PickList {
     Q_OBJECT
 public:
     // How the list reaches its card (created on first use, kept).
@@ -74,9 +77,9 @@ public:
     // The local filter of the " Filtru " box (as typed).
     virtual void setFiltru(const QString& text) = 0;
 
-    // The choice through the list, read from the card.
-    bool pickRow() override;
-    Value pickedValue(const QString& field) override;
+    // The choice through the list: the card's row as "Ok" opened it on the
+    // chosen key. The list's own parameters go through applyPickParams().
+    std::optional<PickedRow> pickRow(const PickParams& params) override;
 
 protected:
     TCardListWindow(const QString& name, QWidget* parent);
@@ -88,6 +91,12 @@ protected:
     // Opens the card modally on the current row (read-only unless `mayEdit`),
     // then reads the list again. A failure to open it is shown.
     void openCardModally(bool mayEdit);
+    // Narrows the list for one pick (the article list: finished products or
+    // operations only); the default ignores the parameters.
+    virtual void applyPickParams(const PickParams&) {}
+    // Puts back what applyPickParams() narrowed (after the pick, whatever
+    // the answer).
+    virtual void endPick() {}
     // How the card is shown (the article list lets the card walk its rows).
     virtual void showCard(Form& card) { card.showModal(); }
     // Enter in `edit` runs cauta().
@@ -139,6 +148,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    std::optional<PickedRow> m_picked;
     Dataset* m_list = nullptr;
     QString m_key;
     Card m_card;

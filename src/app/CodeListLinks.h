@@ -11,11 +11,10 @@ namespace qir {
 // (its errors shown to the operator) on a left click.
 QLabel* codeListLinkLabel(const QString& text, std::function<void()> onClick, QWidget* parent);
 
-// The "..." button of `column` that opens the registered list `className`
-// and copies its fields into this row's as `copy` says.
-inline CodeListPicker listPicker(const QString& column, const QString& className,
-                                 QList<QPair<QString, QString>> copy) {
-    return {column, [className]() -> TCodeListWindow& { return registeredList(className); }, std::move(copy)};
+// The "..." button of `column` that opens the list `list` and copies its
+// fields into this row's as `copy` says.
+inline CodeListPicker listPicker(const QString& column, KeyOf<PickList> list, QList<PickCopy> copy) {
+    return listPicker<TCodeListWindow>(DocPart::None, column, list, std::move(copy));
 }
 
 } // namespace qir

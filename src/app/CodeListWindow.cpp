@@ -2,7 +2,6 @@
 #include "app/CodeListLinks.h"
 
 #include "core/Session.h"
-#include "app/CodeListPick.h"
 #include "app/FrmExportGrid.h"
 #include "app/HelpSite.h"
 #include "app/WindowRegistry.h"
@@ -212,10 +211,10 @@ void TCodeListWindow::buildWidgets() {
     }
     if (grid::GridColumn* inact = g.column(QStringLiteral("discontinued"))) inact->caption = m_spec.inactivCaption;
     for (const CodeListPicker& p : m_spec.pickers) {
-        grid::GridColumn* col = g.column(p.column);
+        grid::GridColumn* col = g.column(p.field);
         if (!col) continue;
         col->kind = grid::ColumnKind::Button;
-        const QString name = p.column;
+        const QString name = p.field;
         col->onButton = [this, name](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
             runPicker(name);
@@ -286,7 +285,22 @@ void TCodeListWindow::focusOnShow() {
 
 // ---------------------------------------------------------------- pick list
 
-bool TCodeListWindow::pick() { return showModal() == QDialog::Accepted; }
+std::optional<PickedRow> TCodeListWindow::pickRow(const PickParams& params) {
+    m_picked.reset();
+    applyPickParams(params);
+    struct End {
+        TCodeListWindow* w;
+        ~End() { w->endPick(); }
+    } end{this};
+    if (showModal() != QDialog::Accepted || !m_picked || m_picked->fields().isEmpty()) return std::nullopt;
+    return m_picked;
+}
+
+void TCodeListWindow::done(int r) {
+    // the row as the operator chose it, before anything closes or re-reads
+    if (r == QDialog::Accepted) m_picked = PickedRow::of(*m_ds);
+    Form::done(r);
+}
 
 void TCodeListWindow::pressOk() { m_ok->click(); }
 
@@ -335,41 +349,25 @@ void TCodeListWindow::replaceSearchCondition(const QString& field, const QString
 bool TCodeListWindow::runPicker(const QString& column) {
     const CodeListPicker* p = nullptr;
     for (const CodeListPicker& c : m_spec.pickers)
-        if (c.column.compare(column, Qt::CaseInsensitive) == 0) p = &c;
-    if (!p || (!p->list && !p->choose)) return false;
-    QList<Value> chosen;
-    if (p->choose) {
-        const std::optional<QList<Value>> row = p->choose();
-        if (!row) return false;
-        chosen = *row;
-    } else {
-        TCodeListWindow& other = p->list();
-        if (!other.pick()) return false;
-        for (const auto& pair : p->copy) chosen << other.value(pair.first);
+        if (c.field.compare(column, Qt::CaseInsensitive) == 0) p = &c;
+    if (!p || !p->request) return false;
+    if (p->refuse) {
+        const QString why = p->refuse(*this);
+        if (!why.isEmpty()) {
+            dialogs().message(why);
+            return false;
+        }
+    }
+    const std::optional<PickedRow> row = pick(p->request(*this));
+    if (!row) {
+        if (p->afterCancel) p->afterCancel(*this);
+        return false;
     }
     if (p->allowed && !p->allowed(profile())) return false;
-    if (!m_ds->isEditing()) m_ds->edit();
-    for (qsizetype i = 0; i < p->copy.size() && i < chosen.size(); ++i) m_ds->setValue(p->copy[i].second, chosen[i]);
+    copyPicked(*row, p->copy, *m_ds);
+    if (p->after) p->after(*this, *row);
     return true;
 }
-
-TCodeListWindow& registeredList(const QString& className) {
-    auto* w = qobject_cast<TCodeListWindow*>(WindowRegistry::instance(className));
-    if (!w) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
-    return *w;
-}
-
-namespace {
-// The code lists as the application's pick lists (app/CodeListPick.h).
-[[maybe_unused]] const bool codeListPickerInstalled = [] {
-    setCodeListPickAdapter([](const QString& className) {
-        TCodeListWindow* l = &registeredList(className);
-        return CodeListPick{[l] { return l->pick(); },
-                            [l](const QString& f) { return l->ds().hasField(f) ? l->value(f) : Value(); }};
-    });
-    return true;
-}();
-} // namespace
 
 // ---------------------------------------------------------------- export and open
 

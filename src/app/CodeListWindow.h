@@ -28,14 +28,17 @@
 //   filter; or the key-only variant without drop-down;
 // - the refusal to close, or to answer "Ok", over a pending edit with the
 //   window's text; windows may have no closing check;
-// - the pick-list contract: pick() shows the window modally and is true only
-//   when the operator pressed "Ok" (default button; F2 where asked); the
-//   caller then reads the current row (value()). Any other close returns
-//   false and the caller changes nothing;
-// - the "..." buttons of code columns, which open another list and copy the
-//   chosen fields into the current row, left in edit state;
+// - the pick-list contract (app/Pick.h): pickRow() shows the window modally
+//   and answers the row current when the operator pressed "Ok" (default
+//   button; F2 where asked), captured before the list closes. Any other close
+//   answers nothing and the caller changes nothing. A list with parameters
+//   (a partner's rows...) applies them in applyPickParams() for that pick;
+// - the "..." buttons of code columns (Picker, app/Pick.h), which open
+//   another list and copy the chosen fields into the current row, left in
+//   edit state;
 // - "ExportGrid" / "Deschide" and the help label.
 #include "app/HelpSite.h"
+#include "app/Pick.h"
 #include "core/Connection.h"
 #include "core/Dataset.h"
 #include "core/ConnectionRole.h"
@@ -76,26 +79,8 @@ struct CodeListColumn {
 };
 
 // A "..." button on a code column: opens another list modally and, on "Ok",
-// copies fields of its current row into this window's current row.
-struct CodeListPicker {
-    QString column;                               // grid column carrying the button
-    std::function<TCodeListWindow&()> list;       // the other list (its single instance)
-    QList<QPair<QString, QString>> copy;          // (field of the chosen row, field of this row)
-    // Checked after the other list answered "Ok", before anything is copied;
-    // false leaves the row as it was (the check shows its own message). It
-    // reads the operator's rights from the window's profile.
-    std::function<bool(const OperatorProfile&)> allowed = nullptr;
-    // Instead of `list`, for a list that is not a code list (the partner
-    // list, whose "Ok" hands the row through the partner card): shows it and
-    // gives the chosen row's value of each `copy` source field, in order, or
-    // nothing when no row was chosen.
-    std::function<std::optional<QList<Value>>()> choose = nullptr;
-};
-
-// A list of another area reached by its registered class name, so that a
-// "..." button does not depend on that window's header. Raises a readable
-// error when no such window is registered.
-TCodeListWindow& registeredList(const QString& className);
+// copies fields of the chosen row into this window's current row.
+using CodeListPicker = Picker<TCodeListWindow>;
 
 // The closing texts of the window base (core/Window.h): ApasatiCommit,
 // TastatiCommit3, Shared ("Tastati Commit sau RollBack..") or None.
@@ -144,7 +129,7 @@ struct CodeListSpec {
     QString okCaption = QStringLiteral("Ok");
 };
 
-class TCodeListWindow : public Form {
+class TCodeListWindow : public Form, public PickList {
     Q_OBJECT
 public:
     explicit TCodeListWindow(CodeListSpec spec, QWidget* parent = nullptr);
@@ -159,8 +144,9 @@ public:
     grid::GridView& grid();
 
     // --- pick list ----------------------------------------------------------
-    // Shows the window modally; true when the operator answered "Ok".
-    bool pick();
+    // Shown modally for one choice under `params`; the row current when the
+    // operator pressed "Ok", or nothing.
+    std::optional<PickedRow> pickRow(const PickParams& params = {}) override;
     // A field of the current row.
     Value value(const QString& field) const { return m_ds->value(field); }
     // The "Ok" button, as the operator presses it (refused over a pending edit).
@@ -217,6 +203,14 @@ protected:
     // Re-reads the dataset (or opens it). Windows with parameters set them first.
     virtual void reopen();
     void FormShow() override;
+    // Narrows the list for one pick (a partner's rows, a document kind's
+    // sub-kinds...) and re-reads it; the default ignores the parameters.
+    virtual void applyPickParams(const PickParams&) {}
+    // After the pick, whatever the answer: puts back what applyPickParams()
+    // narrowed, for the window's next use.
+    virtual void endPick() {}
+    // "Ok" captures the current row before the list closes.
+    void done(int r) override;
 
 private:
     void buildDataset();
@@ -238,6 +232,7 @@ private:
     QHBoxLayout* m_topBar = nullptr;
     QPointer<QWidget> m_focusTarget;
     int m_inactivId = 0;
+    std::optional<PickedRow> m_picked;
 };
 
 // Width in pixels of a grid column of `chars` characters.

@@ -435,6 +435,16 @@ bool TDocEditorWindow::openDocument(const DocumentKey& k) {
     return m_header->locate(kKey, values, true);
 }
 
+void TDocEditorWindow::show(const DocumentKey& key, OpenMode mode) {
+    if (mode == OpenMode::Modeless) showForm();
+    openOnKey(key);
+    if (mode == OpenMode::Modal) showModal();
+}
+
+void TDocEditorWindow::openOnKey(const DocumentKey& key) {
+    if (openDocument(key)) refreshLock();
+}
+
 bool TDocEditorWindow::showInList(const DocumentKey& k, const QDate& from, bool tell) {
     if (!k.dataDoc.isValid()) return false;
     if (hasDocument()) {
@@ -659,7 +669,7 @@ const DocPicker* TDocEditorWindow::picker(DocPart part, const QString& field) co
 
 bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
     const DocPicker* p = picker(part, field);
-    if (!p || !p->source) return false;
+    if (!p || !p->request) return false;
     if (p->refuse) {
         const QString why = p->refuse(*this);
         if (!why.isEmpty()) {
@@ -673,20 +683,15 @@ bool TDocEditorWindow::runPicker(DocPart part, const QString& field) {
 }
 
 bool TDocEditorWindow::applyPicker(const DocPicker& p) {
-    const DocPickSource src = p.source(*this);
-    if (!src.pick || !src.pick()) {
+    const std::optional<PickedRow> row = pick(p.request(*this));
+    if (!row) {
         if (p.afterCancel) p.afterCancel(*this);
         return false;
     }
+    if (p.allowed && !p.allowed(profile())) return false;
     Dataset& ds = p.part == DocPart::Header ? *m_header : *m_lines;
-    if (!ds.isEditing()) ds.edit();
-    for (const DocCopy& c : p.copy) {
-        const Value v = src.value(c.from);
-        if (c.when == CopyWhen::SourceNotEmpty && emptyValue(v)) continue;
-        if (c.when == CopyWhen::TargetEmpty && !emptyValue(ds.value(c.to))) continue;
-        ds.setValue(c.to, v);
-    }
-    if (p.after) p.after(*this, src);
+    copyPicked(*row, p.copy, ds);
+    if (p.after) p.after(*this, *row);
     return true;
 }
 

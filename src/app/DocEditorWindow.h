@@ -31,6 +31,8 @@
 //   header re-read afterwards and the busy cursor restored on every path;
 // - the command column and the " Menu" popup, each command guarded unless
 //   the kind says otherwise.
+#include "app/Pick.h"
+#include "app/WindowContracts.h"
 #include "app/DocumentLock.h"
 #include "core/Dataset.h"
 #include "core/ConnectionRole.h"
@@ -64,39 +66,14 @@ class GridWidget;
 
 class TDocEditorWindow;
 
-enum class DocPart { None, Header, Lines };
 enum class DocHeaderMode { OneDocument, ListFromDate };
 enum class DocWatch { LinesAndHeader, HeaderOnly };
-enum class CopyWhen { Always, SourceNotEmpty, TargetEmpty };
 
-// How a picker reaches its list: shows it modally (true on "Ok") and reads
-// a field of the chosen row.
-struct DocPickSource {
-    std::function<bool()> pick;
-    std::function<Value(const QString&)> value;
-};
-
-struct DocCopy {
-    DocCopy(QString from, QString to, CopyWhen when = CopyWhen::Always)
-        : from(std::move(from)), to(std::move(to)), when(when) {}
-    DocCopy(const char* from, const char* to, CopyWhen when = CopyWhen::Always)
-        : DocCopy(QString::fromLatin1(from), QString::fromLatin1(to), when) {}
-    QString from, to;
-    CopyWhen when = CopyWhen::Always;
-};
-
-struct DocPicker {
-    DocPart part = DocPart::Header;
-    QString field;                                             // editor / grid column with the "..."
-    std::function<DocPickSource(TDocEditorWindow&)> source;    // also sets the list's parameters
-    QList<DocCopy> copy;
-    std::function<QString(const TDocEditorWindow&)> refuse;    // non-empty: shown, nothing opens
-    // After the copy (the row in edit): what the pick does beyond copying
-    // (partner defaults, the exchange rate, the line's price).
-    std::function<void(TDocEditorWindow&, const DocPickSource&)> after;
-    // When the list is closed without a choice (the row as it was).
-    std::function<void(TDocEditorWindow&)> afterCancel;
-};
+// The editors' "..." pickers (app/Pick.h): on the header's boxes and the
+// lines' cells. `after` runs with the row in edit, after the copy (partner
+// defaults, the exchange rate, the line's price).
+using DocCopy = PickCopy;
+using DocPicker = Picker<TDocEditorWindow>;
 
 // A refusal of a command: when `when` holds, `text` is shown and the command stops.
 struct DocRefusal {
@@ -223,13 +200,21 @@ struct DocListQuery {
     Params params;
 };
 
-class TDocEditorWindow : public Form {
+class TDocEditorWindow : public Form, public DocumentEditorWindow {
     Q_OBJECT
 public:
     explicit TDocEditorWindow(DocEditorSpec spec, QWidget* parent = nullptr);
     ~TDocEditorWindow() override;
 
     const DocEditorSpec& docSpec() const { return m_spec; }
+
+    // --- opening a document (DocumentEditorWindow) -------------------------
+    // The one way in: shown without waiting (and then moved to the document)
+    // or moved to it and shown modally; openOnKey() says how this editor
+    // moves there.
+    void show(const DocumentKey& key, OpenMode mode) override;
+    using Form::show;
+
     Dataset& header() { return *m_header; }
     const Dataset& header() const { return *m_header; }
     Dataset& lines() { return *m_lines; }
@@ -315,6 +300,10 @@ public:
     bool pickDate(const QString& field, const QDate& date);
 
 protected:
+    // How show() moves to a document: by default the document found (a list
+    // kind reads its list from the document's date) and its lock state read.
+    virtual void openOnKey(const DocumentKey& key);
+
     DocHooks& hooks() { return m_spec.hooks; }
     QVBoxLayout* commandColumn() const { return m_commands; }
     // The column of the header panel and the lines: a kind adds its detail

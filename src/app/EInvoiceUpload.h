@@ -1,7 +1,7 @@
 #pragma once
 // The typed contract of the e-invoice upload to the tax authority (the
 // integrations area's hidden window TfrmEFacturaAnaf), reached by the invoice
-// editor through contractOf<EInvoiceUpload>("TfrmEFacturaAnaf")
+// editor through contractOf<EInvoiceUpload>(win::TfrmEFacturaAnaf)
 // (app/WindowContracts.h).
 #include <QByteArray>
 #include <QString>

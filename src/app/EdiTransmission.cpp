@@ -13,7 +13,7 @@ DocCommand EdiTransmission::docProcessCommand(const QString& caption) {
                 if (!w.hasDocument()) return;
                 QString name;
                 try {
-                    name = contractOf<EdiTransmission>(QStringLiteral("TfrmProcEdi")).docProcess(w.conn(), w.key());
+                    name = contractOf<EdiTransmission>(win::TfrmProcEdi).docProcess(w.conn(), w.key());
                 } catch (const UserError& e) {
                     dialogs().message(QStringLiteral("err=") + e.text(), MessageKind::Error);
                     return;
@@ -32,9 +32,9 @@ DocCommand EdiTransmission::docProcessPreviewCommand(const QString& caption) {
     return {caption, false, [](TDocEditorWindow& w) {
                 if (!w.hasDocument()) return;
                 const DocumentKey k = w.key();
-                const QString cls = QStringLiteral("TfrmVizualizareFisierXMLDocProcess");
+                const auto cls = win::TfrmVizualizareFisierXMLDocProcess;
                 contractOf<DocumentSideWindow>(cls).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
-                registeredWindow(cls).showForm();
+                windowOf(cls).showForm();
             }};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The typed contract of the EDI sending of documents (the integrations area's
 // hidden window TfrmProcEdi), reached by the document editors through
-// contractOf<EdiTransmission>("TfrmProcEdi") (app/WindowContracts.h). Every
+// contractOf<EdiTransmission>(win::TfrmProcEdi) (app/WindowContracts.h). Every
 // operation reads and writes through the caller's connection and raises a
 // UserError with the operator's text on any failure: then nothing was sent.
 //

@@ -40,7 +40,7 @@ QTreeWidgetItem* findFirst(QTreeWidget* tree, const QString& label) {
     return nullptr;
 }
 
-Form* windowOf(const QString& className) {
+Form* menuWindow(const QString& className) {
     Form* f = WindowRegistry::instance(className);
     if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
     return f;
@@ -239,11 +239,11 @@ void TfrmMenuProductie::runEntry(const MenuEntry& e) {
         lower();
         [[fallthrough]];
     case MenuEntry::Kind::Show:
-        for (const QString& w : e.show) windowOf(w)->showForm();
+        for (const QString& w : e.show) menuWindow(w)->showForm();
         break;
     case MenuEntry::Kind::CreateAllFirst: {
-        for (const QString& w : e.create) windowOf(w);
-        for (const QString& w : e.show) windowOf(w)->showForm();
+        for (const QString& w : e.create) menuWindow(w);
+        for (const QString& w : e.show) menuWindow(w)->showForm();
         break;
     }
     case MenuEntry::Kind::UpProiectare:
@@ -259,16 +259,16 @@ void TfrmMenuProductie::runEntry(const MenuEntry& e) {
 }
 
 void TfrmMenuProductie::runUp(bool proiectare) {
-    WorkPlanWindow& up = contractOf<WorkPlanWindow>(QStringLiteral("TfrmUP"));
-    Form* cauta = windowOf(QStringLiteral("TfrmUP_Cauta"));
+    WorkPlanWindow& up = contractOf<WorkPlanWindow>(win::TfrmUP);
+    Form& cauta = windowOf(win::TfrmUP_Cauta);
     up.setFollowUpMode(proiectare ? FollowUpMode::Proiectare : FollowUpMode::Executie);
-    registeredWindow(QStringLiteral("TfrmUP")).showForm();
-    cauta->showForm();
+    windowOf(win::TfrmUP).showForm();
+    cauta.showForm();
 }
 
 void TfrmMenuProductie::runGantt() {
-    GanttPeriodDialog& perioada = contractOf<GanttPeriodDialog>(QStringLiteral("TfrmPerioada"));
-    GanttChartWindow& gantt = contractOf<GanttChartWindow>(QStringLiteral("TfrmGanttPer"));
+    GanttPeriodDialog& perioada = contractOf<GanttPeriodDialog>(win::TfrmPerioada);
+    GanttChartWindow& gantt = contractOf<GanttChartWindow>(win::TfrmGanttPer);
     GanttChartWindow::runAnalysis(session(), perioada, gantt);
 }
 

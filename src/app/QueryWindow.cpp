@@ -335,36 +335,21 @@ void TQueryWindow::FormClose() {
     for (Detail& d : m_details) d.ds->close();
 }
 
-bool TQueryWindow::pick() {
+std::optional<PickedRow> TQueryWindow::pickRow(const PickParams& params) {
+    if (!m_spec.picker) throw UserError(QStringLiteral("Fereastra %1 nu ofera legatura ceruta.").arg(m_spec.name));
     m_chosen.reset();
+    applyPickParams(params);
     if (!isVisible()) load();
-    return showModal() == QDialog::Accepted;
+    const bool ok = showModal() == QDialog::Accepted;
+    endPick();
+    if (!ok || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
+    return m_chosen;
 }
 
 void TQueryWindow::done(int r) {
-    if (r == QDialog::Accepted) {
-        QHash<QString, Value> row;
-        if (m_ds->isActive() && !m_ds->isEmpty())
-            for (const QString& f : m_ds->fieldNames()) row.insert(f.toLower(), m_ds->value(f));
-        m_chosen = row;
-    }
-    // (a refused close leaves the list open: its data, still open, is read)
+    // the row as the operator chose it, before the list closes its data
+    if (r == QDialog::Accepted) m_chosen = PickedRow::of(*m_ds);
     Form::done(r);
-}
-
-bool TQueryWindow::hasChosenRow() const {
-    if (m_ds->isActive()) return !m_ds->isEmpty();
-    return m_chosen && !m_chosen->isEmpty();
-}
-
-Value TQueryWindow::value(const QString& field) const {
-    if (m_ds->isActive() || !m_chosen) return m_ds->value(field);
-    return m_chosen->value(field.toLower());
-}
-
-std::optional<Value> TQueryWindow::pickValue(const QString& field) {
-    if (!pick() || !hasChosenRow()) return std::nullopt;
-    return value(field);
 }
 
 void TQueryWindow::setSearchColumn(const QString& field) {

@@ -4,6 +4,7 @@
 // " Filtru " box, export and open, print; optional "Ok" for pickers. A member
 // fills a QueryWindowSpec in its constructor; the few that need code override
 // statement(), beforeLoad() or afterLoad(). See docs/ARCHITECTURE.md.
+#include "app/Pick.h"
 #include "core/Dataset.h"
 #include "core/Value.h"
 #include "core/Window.h"
@@ -129,7 +130,7 @@ struct QueryWindowSpec {
     std::function<void(TQueryWindow&)> reload;
 };
 
-class TQueryWindow : public Form {
+class TQueryWindow : public Form, public PickList {
     Q_OBJECT
 public:
     explicit TQueryWindow(QueryWindowSpec spec, QWidget* parent = nullptr);
@@ -159,15 +160,13 @@ public:
     // Refreshes the query when open, else opens it (busy cursor). Refused when
     // the opener did not set a parameter.
     void load();
-    bool pick();                           // picker: modal; true on "Ok"
-    // Picker: modal; on "Ok" over a row, that row's `field`, else nothing.
-    std::optional<Value> pickValue(const QString& field);
-    // The current row's field; once the list has closed with "Ok", the row
-    // it was on then (closing closes the list's data, so "Ok" keeps the row:
-    // the caller reads it after the list is gone).
-    Value value(const QString& field) const;
-    // Whether "Ok" was pressed over a row (or the open list has a current row).
-    bool hasChosenRow() const;
+    // A picker (QueryWindowSpec::picker): shown modally, the row current
+    // when the operator pressed "Ok" (captured before the list closes and
+    // closes its data), or nothing. A window that is not a picker refuses.
+    // Parameters go through applyPickParams().
+    std::optional<PickedRow> pickRow(const PickParams& params = {}) override;
+    // The current row's field.
+    Value value(const QString& field) const { return m_ds->value(field); }
 
     void setSearchColumn(const QString& field); // clears the text
     void setSearchText(const QString& text);
@@ -190,6 +189,10 @@ protected:
     void FormClose() override;
     // "Ok" keeps the current row before the window closes its data.
     void done(int r) override;
+    // Narrows the list for one pick (a warehouse's lots...); the default
+    // ignores the parameters. endPick() runs after the pick, whatever the answer.
+    virtual void applyPickParams(const PickParams&) {}
+    virtual void endPick() {}
     QHBoxLayout* bottomBar() const { return m_bottom; }
 
 private:
@@ -221,7 +224,7 @@ private:
     bool m_columnsBuilt = false;
     bool m_sizedToContent = false;
     // the row "Ok" was pressed over (field name lower-cased -> value)
-    std::optional<QHash<QString, Value>> m_chosen;
+    std::optional<PickedRow> m_chosen;
 };
 
 } // namespace qir

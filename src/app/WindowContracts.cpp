@@ -7,21 +7,6 @@
 
 namespace qir {
 
-Form& registeredWindow(const QString& className) {
-    Form* f = WindowRegistry::instance(className);
-    if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
-    return *f;
-}
-
-// ---------------------------------------------------------------- a code list's chosen row
-
-bool listIsOpen(const TCodeListWindow& l) { return l.ds().isActive(); }
-bool hasChosenRow(const TCodeListWindow& l) { return listIsOpen(l) && !l.ds().isEmpty(); }
-bool offersField(const TCodeListWindow& l, const QString& field) { return l.ds().hasField(field); }
-Value pickedValue(const TCodeListWindow& l, const QString& field) {
-    return offersField(l, field) ? l.ds().value(field) : Value();
-}
-
 // ---------------------------------------------------------------- work plans
 
 const QStringList& WorkPlanWindow::plannedFields() {
@@ -44,12 +29,12 @@ void GanttChartWindow::runAnalysis(Session& s, GanttPeriodDialog& perioada, Gant
     chart.showModalChart();
 }
 
-DocCommand DocumentSideWindow::command(const QString& caption, const QString& className) {
-    return {caption, false, [className](TDocEditorWindow& w) {
+DocCommand DocumentSideWindow::command(const QString& caption, KeyOf<DocumentSideWindow> window) {
+    return {caption, false, [window](TDocEditorWindow& w) {
                 if (!w.hasDocument()) return;
                 const DocumentKey k = w.key();
-                contractOf<DocumentSideWindow>(className).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
-                registeredWindow(className).showModal();
+                contractOf<DocumentSideWindow>(window).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                windowOf(window).showModal();
             }};
 }
 

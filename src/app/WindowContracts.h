@@ -2,17 +2,22 @@
 // Typed contracts between windows.
 //
 // A window that another window opens with parameters says so in C++: it
-// derives from its contract next to `Form` and the caller asks the registry
-// for the contract (`contractOf<T>("TfrmX")`), never for a widget or dataset
-// of the window by object name. The contracts live here, in the application
-// framework, because the menu (framework) opens windows of the areas; a
-// contract between two windows of the same area lives in that area.
+// derives from its contract next to `Form`, its key in app/WindowKeys.inc
+// carries the contract, and the caller asks the door for the contract
+// (`contractOf<T>(win::TfrmX)`, app/WindowKey.h), never for a widget or
+// dataset of the window by object name. The contracts live here, in the
+// application framework, because windows of one area open windows of
+// another. Choosing a row from a list is one contract for every list:
+// PickList (app/Pick.h).
 //
 //   class TfrmUP : public Form, public WorkPlanWindow {
 //       WorkPlanDatasets workPlanDatasets() override { return {dsUP, dsup_plan, dsup_plan_angajat}; }
 //   };
-//   contractOf<WorkPlanWindow>("TfrmUP").setFollowUpMode(FollowUpMode::Executie);
+//   contractOf<WorkPlanWindow>(win::TfrmUP).setFollowUpMode(FollowUpMode::Executie);
+#include "app/Pick.h"
+#include "app/WindowKeys.h"
 #include "core/Dialogs.h"
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include "core/Window.h"
 #include <QDate>
@@ -30,47 +35,6 @@ struct DocCommand;
 class Session;
 class TCodeListWindow;
 
-// The window registered under `className`, as its contract; raises with the
-// operator's text when the window is missing or does not offer it.
-Form& registeredWindow(const QString& className);
-template <class Contract> Contract& contractOf(const QString& className) {
-    Form& f = registeredWindow(className);
-    if (auto* c = dynamic_cast<Contract*>(&f)) return *c;
-    throw UserError(QStringLiteral("Fereastra %1 nu ofera legatura ceruta.").arg(className));
-}
-
-// --- choosing a row from a list ---------------------------------------------
-
-// Lists that hand a row over through their card: TfrmArticol, TfrmPartener.
-// Shown modally for a choice; the chosen row's fields are then read from the
-// list's card (the hand-over dataset), a field the card lacks as null.
-class CardPickWindow {
-public:
-    virtual ~CardPickWindow() = default;
-    // true when the operator chose a row with "Ok"
-    virtual bool pickRow() = 0;
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// Any other list shown modally for a choice (a window offers it by deriving
-// from it next to `Form`): the fields are those of the chosen row itself.
-class PickListWindow {
-public:
-    virtual ~PickListWindow() = default;
-    // true when the operator chose a row with "Ok"
-    virtual bool pickRow() = 0;
-    // a field of the chosen row; null when the list lacks it
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// The chosen row of a code list (TCodeListWindow) after pick(), as the caller
-// copies it: whether the list is open, whether it has a row, whether it has a
-// field, a field's value (null when the list lacks it).
-bool listIsOpen(const TCodeListWindow& l);
-bool hasChosenRow(const TCodeListWindow& l);
-bool offersField(const TCodeListWindow& l, const QString& field);
-Value pickedValue(const TCodeListWindow& l, const QString& field);
-
 // --- windows opened on one partner or one article ---------------------------
 // The partner card's detail windows, the further functions of the partner and
 // article lists: the caller hands the key over, the window reopens its rows
@@ -86,29 +50,6 @@ class ArticleWindow {
 public:
     virtual ~ArticleWindow() = default;
     virtual void openOnArticle(const Value& articol) = 0;
-};
-
-// --- the article list: TfrmArticol ---------------------------------------
-
-// The chosen article, as the other areas copy it.
-struct ArticleRow {
-    Value articol; // the key
-    Value codArt;  // cod_art
-    Value um;
-};
-
-enum class ArticleChoice {
-    Any,
-    FinishedProducts, // da_nu_produs_finit
-    Operations,       // da_nu_operatie (labour and other operations)
-};
-
-// The article picker: the list shown modally (restricted when asked).
-class ArticlePickWindow {
-public:
-    virtual ~ArticlePickWindow() = default;
-    // The article the operator chose with "Ok", or nothing.
-    virtual std::optional<ArticleRow> pickArticleRow(ArticleChoice choice = ArticleChoice::Any) = 0;
 };
 
 // --- work plans: TfrmUP ---------------------------------------------------
@@ -184,20 +125,27 @@ public:
     virtual void openOn(const DocumentLineRef& ref) = 0;
     // A document editor's command that opens the registered side window on
     // its document, modally (nothing without a document).
-    static DocCommand command(const QString& caption, const QString& className);
+    static DocCommand command(const QString& caption, KeyOf<DocumentSideWindow> window);
 };
 
 // --- a document editor opened on one document ------------------------------
-// The client invoice (TfrmClientFacturiInterne_pg), the delivery note
-// (TfrmAVZ_C_): a window that made the document (a client order) shows it in
-// its own editor.
+// The one way to open a document in its editor (every editor of the
+// document-editor family offers it: app/DocEditorWindow.h): a window that
+// made the document (a client order), a list or a search shows it in its
+// own editor.
+
+enum class OpenMode {
+    Modeless, // shown, the caller goes on
+    Modal,    // returns when the operator closes the editor
+};
 
 class DocumentEditorWindow {
 public:
     virtual ~DocumentEditorWindow() = default;
-    // The editor on the document (data_doc, tip_doc, nr_doc), shown modally
-    // when asked (returns when the operator closes it), else without waiting.
-    virtual void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) = 0;
+    // The editor on the document (data_doc, tip_doc, nr_doc), shown. Pending
+    // edits are the editor's to keep or drop as it always does; a document
+    // that is not there leaves what the editor shows for a missing one.
+    virtual void show(const DocumentKey& key, OpenMode mode) = 0;
 };
 
 // --- a document generated from a base document: TfrmGenereazaDoc ----------
@@ -214,31 +162,6 @@ public:
 };
 
 // --- a partner's delegate on a document: TfrmDelegat ------------------------
-
-// The delegate picker of the documents: the own drivers, the partner's
-// delegates and its default delegate.
-class DelegatePickWindow {
-public:
-    virtual ~DelegatePickWindow() = default;
-    // The delegates of `partener` (null: only the own drivers) shown
-    // modally; true when the operator chose one with "Ok".
-    virtual bool pickDelegate(const Value& partener) = 0;
-    // a field of the chosen row (nume, ci_serie, ci_nr, ci_elib,
-    // transport_mijloc, transport_nr); null when the list lacks it
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// --- the commission agents among the persons: TfrmEmitenti ------------------
-
-// The "Comisionar" pickers of the documents: the person list narrowed to the
-// commission agents (emitent.este_comisionar) for one pick; the list keeps
-// its own query afterwards, whatever the answer.
-class CommissionAgentPickWindow {
-public:
-    virtual ~CommissionAgentPickWindow() = default;
-    // The chosen agent's `fields` (in order) when the operator answered "Ok".
-    virtual std::optional<QList<Value>> pickComisionar(const QStringList& fields) = 0;
-};
 
 class DelegatePasswordCheck {
 public:
@@ -315,50 +238,6 @@ public:
     virtual void collectInvoice(const DocumentLineRef& invoice, const std::function<void()>& written) = 0;
 };
 
-// --- pickers opened with parameters -----------------------------------------
-
-// A partner's work points: TfrmPartener_Punct_Lucru_Partener.
-class WorkPointPickWindow {
-public:
-    virtual ~WorkPointPickWindow() = default;
-    // The list of `partener`'s work points shown modally; true on "Ok".
-    virtual bool pickWorkPoint(const Value& partener) = 0;
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// A list of one partner's rows shown for a choice: TfrmPartenerCodEu (the
-// codes under which the partner knows the own company).
-class PartnerListPickWindow {
-public:
-    virtual ~PartnerListPickWindow() = default;
-    // The rows of `partener` shown modally (new rows belong to it); true on "Ok".
-    virtual bool pickForPartner(const Value& partener) = 0;
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// The current stock of a warehouse, lot by lot: TfrmStoc_curent_map.
-class StockPickWindow {
-public:
-    virtual ~StockPickWindow() = default;
-    // The lots of `magazie` (and its sub-warehouses) shown modally; the rows
-    // already read are kept while the warehouse is the same. True on "Ok".
-    virtual bool pickFromStock(const QString& lang, const QString& magazie) = 0;
-    virtual Value pickedValue(const QString& field) = 0;
-};
-
-// An account and its analytic: TfrmConta.
-struct AccountPair {
-    QString conts;
-    QString conta;
-};
-
-class AccountPickWindow {
-public:
-    virtual ~AccountPickWindow() = default;
-    // The accounts like `conts` (empty: all), in `moneda` when given.
-    virtual std::optional<AccountPair> pickAccountPair(const QString& conts, const QString& moneda = {}) = 0;
-};
-
 // --- consignment notes (AWB) of a document: TfrmAWB_Vizualizare_Gen --------
 // The courier entries of the client invoice, delivery-note and repair-sheet
 // menus: the editor lists `entries(kind)` in its menu and hands the chosen
@@ -375,7 +254,7 @@ public:
     // while the document has pending edits); each hands the editor's
     // document over to the registered window.
     static void addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc);
-    static ConsignmentNotes& window() { return contractOf<ConsignmentNotes>(QStringLiteral("TfrmAWB_Vizualizare_Gen")); }
+    static ConsignmentNotes& window() { return contractOf<ConsignmentNotes>(win::TfrmAWB_Vizualizare_Gen); }
 };
 
 // --- the courier transport cost of a document's products: TfrmCalculatorTransport

@@ -12,7 +12,7 @@ QHash<QString, WindowRegistry::Factory>& table() {
 }
 } // namespace
 
-bool registerNamedWindow(const QString& className, std::function<Form*()> make, bool weak) {
+bool detail::registerNamedWindow(const QString& className, std::function<Form*()> make, bool weak) {
     if (weak && table().contains(className)) return true;
     auto slot = std::make_shared<QPointer<Form>>();
     WindowRegistry::add(className, [slot, make] {

@@ -1,5 +1,4 @@
 #include "collections/FrmFactIncas.h"
-#include "app/CodeListPick.h"
 #include "app/WindowRegistry.h"
 #include "collections/FrmDocFinShow.h"
 #include "core/Connection.h"
@@ -181,7 +180,7 @@ void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, 
 }
 
 bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
-    const auto p = contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
+    const auto p = contractOf<AccountPickWindow>(win::TfrmConta).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
     if (!p) return false;
     conts->setText(p->conts);
     conta->setText(p->conta);
@@ -189,7 +188,7 @@ bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
 }
 
 bool TFactIncasWindow::pickJournalInto(QLineEdit* jurnal) {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmJurnal"));
+    const CodeListPick p = codeListPick(win::TfrmJurnal);
     if (!p.pick()) return false;
     jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
     return true;
@@ -333,7 +332,7 @@ void TfrmFactIncasCh_INC_pg::setCasa(const QString& c, const QString& m, const Q
 }
 
 void TfrmFactIncasCh_INC_pg::pickCasa() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmCasa"));
+    const CodeListPick p = codeListPick(win::TfrmCasa);
     if (!p.pick()) return;
     setCasa(p.value(QStringLiteral("casa")).asString(), p.value(QStringLiteral("moneda")).asString(),
             p.value(QStringLiteral("conts")).asString(), p.value(QStringLiteral("conta")).asString());
@@ -459,7 +458,7 @@ void TfrmFactIncasDecont_pg::prepare() {
 
 void TfrmFactIncasDecont_pg::pickDebitor() {
     // the register of debtors and creditors: the chosen debtor with its settlement account
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmDeb_Cred"));
+    const CodeListPick p = codeListPick(win::TfrmDeb_Cred);
     if (!p.pick()) return;
     debitor->setText(p.value(QStringLiteral("partener")).asString());
     conts->setText(p.value(QStringLiteral("conts")).asString());
@@ -650,7 +649,7 @@ void TfrmFactIncasCard_pg::prepare() {
 }
 
 void TfrmFactIncasCard_pg::pickCont() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmEu_Banca"));
+    const CodeListPick p = codeListPick(win::TfrmEu_Banca);
     if (!p.pick()) return;
     setCont(p.value(QStringLiteral("banca")).asString(), p.value(QStringLiteral("cont_banca")).asString(),
             p.value(QStringLiteral("moneda")).asString());

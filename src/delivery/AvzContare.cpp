@@ -174,10 +174,10 @@ void TAvzContare::contareImplicita() {
 bool TAvzContare::pickAccount(const QString& field) {
     bool picked = false;
     if (field == QLatin1String("jurnal")) {
-        picked = pickInto(*m_head, "TfrmJurnal", {{"jurnal", "jurnal"}});
+        picked = pickInto(*m_head, win::TfrmJurnal, {{"jurnal", "jurnal"}});
     } else {
         const QString s = field == QLatin1String("conta_doc") ? QStringLiteral("conts_doc") : QStringLiteral("conts_doc_tva");
-        picked = pickInto(*m_head, "TfrmConta", {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
+        picked = pickInto(*m_head, win::TfrmConta, {{QStringLiteral("conts"), s}, {QStringLiteral("conta"), field}});
     }
     // the older dialog has no Post: its choice is saved at once
     if (picked && m_older) m_head->post();
@@ -294,8 +294,8 @@ TAvzPostcalcul::TAvzPostcalcul(bool older)
 
 bool TAvzPostcalcul::pickHeader(const QString& field) {
     const bool picked = field == QLatin1String("com_int")
-                            ? pickInto(*m_head, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}})
-                            : pickInto(*m_head, "TfrmLoc", {{"loc", "loc"}});
+                            ? pickInto(*m_head, win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}})
+                            : pickInto(*m_head, win::TfrmLoc, {{"loc", "loc"}});
     // the header's choice is saved at once
     if (picked) m_head->post();
     return picked;
@@ -304,9 +304,9 @@ bool TAvzPostcalcul::pickHeader(const QString& field) {
 bool TAvzPostcalcul::pickLine(const QString& field) {
     bool picked = false;
     if (field == QLatin1String("com_int"))
-        picked = pickInto(*m_lines, "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}});
+        picked = pickInto(*m_lines, win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}});
     else if (field == QLatin1String("gr_chelt_ven_postc"))
-        picked = pickInto(*m_lines, "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
+        picked = pickInto(*m_lines, win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}});
     else
         picked = pickLocation();
     // the older dialog has no navigator: the line's choice is saved at once
@@ -316,7 +316,7 @@ bool TAvzPostcalcul::pickLine(const QString& field) {
 
 bool TAvzPostcalcul::pickLocation() {
     if (!hasRow(*m_lines)) return false;
-    const DocPickSource src = listSource(QStringLiteral("TfrmLoc"));
+    const DocPickSource src = listSource(win::TfrmLoc);
     if (!src.pick()) return false;
     if (!m_lines->isEditing()) m_lines->edit();
     m_lines->setValue(QStringLiteral("loc"), src.value(QStringLiteral("loc")));
@@ -371,12 +371,12 @@ CodeListSpec docContareSpec() {
         return [n = QString::fromLatin1(name)]() -> TCodeListWindow& { return registeredList(n); };
     };
     s.pickers = {
-        {"conts_db", list("TfrmConta"), {{"conta", "conta_db"}, {"conts", "conts_db"}, {"moneda", "moneda_db"}}},
-        {"conts_cr", list("TfrmConta"), {{"conta", "conta_cr"}, {"conts", "conts_cr"}, {"moneda", "moneda_cr"}}},
-        {"jurnal", list("TfrmJurnal"), {{"jurnal", "jurnal"}}},
-        {"com_int", list("TfrmCom_int"), {{"com_int", "com_int"}, {"loc", "loc"}}},
-        {"gr_chelt_ven_postc", list("TfrmGr_Chelt_Ven_Postc"), {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"loc", list("TfrmLoc"), {{"loc", "loc"}}},
+        {"conts_db", list(win::TfrmConta), {{"conta", "conta_db"}, {"conts", "conts_db"}, {"moneda", "moneda_db"}}},
+        {"conts_cr", list(win::TfrmConta), {{"conta", "conta_cr"}, {"conts", "conts_cr"}, {"moneda", "moneda_cr"}}},
+        {"jurnal", list(win::TfrmJurnal), {{"jurnal", "jurnal"}}},
+        {"com_int", list(win::TfrmCom_int), {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {"gr_chelt_ven_postc", list(win::TfrmGr_Chelt_Ven_Postc), {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+        {"loc", list(win::TfrmLoc), {{"loc", "loc"}}},
     };
     return s;
 }

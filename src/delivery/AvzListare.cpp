@@ -316,7 +316,7 @@ bool TfrmAVZ_C_::deliveryDetails() {
     Dataset& h = header();
     QHash<QString, Value> values;
     for (const auto& [field, column] : deliveryColumns()) values.insert(field, h.value(column));
-    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
     if (!d.editDeliveryDetails(values, h.asString(QStringLiteral("partener")), QString())) return false;
     if (!h.isEditing()) h.edit();
     for (const auto& [field, column] : deliveryColumns()) h.setValue(column, values.value(field));

@@ -167,8 +167,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // --- header pickers
     using C = CopyWhen;
     const ListPickers lists;
-    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener"}});
-    partner.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
+    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
+    partner.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         auto copyIf = [&](const char* from, const char* to) {
             const Value v = src.value(QString::fromLatin1(from));
@@ -202,18 +202,18 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             h.setValue(QStringLiteral("cont_banca"), p.value(QStringLiteral("cont_banca")));
         }
     };
-    DocPicker workPoint = workPointPicker("TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}});
+    DocPicker workPoint = workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}});
     if (older) {
         // the work point's warehouse makes a custody note
         workPoint.copy += QList<DocCopy>{{"comisionar", "comisionar", C::SourceNotEmpty}, {"magazie_pl", "magazie_dest"}};
-        workPoint.after = [](TDocEditorWindow& w, const DocPickSource&) {
+        workPoint.after = [](TDocEditorWindow& w, const PickedRow&) {
             Dataset& h = w.header();
             h.setValue(QStringLiteral("tip_doc_fel"),
                        emptyValue(h.value(QStringLiteral("magazie_dest"))) ? QStringLiteral("Urmeaza factura") : kCustodie);
         };
     }
-    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {});
-    moneda.after = [older](TDocEditorWindow& w, const DocPickSource& src) {
+    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {});
+    moneda.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         const QString m = src.value(QStringLiteral("moneda")).asString();
         if (older || m == kLei) {
@@ -231,59 +231,59 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         h.setValue(QStringLiteral("curs"), Decimal(1));
         dialogs().message(kFaraCurs);
     };
-    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
         workPoint,
         moneda,
-        lists.header("delegat_nume", "TfrmDelegat",
+        lists.header("delegat_nume", win::TfrmDelegat,
                      {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         subKindPicker(),   // the sub-kinds of the note's kind
-        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
-        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        lists.header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
+        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
+        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        lists.header("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
-    if (!older) s.pickers += QList<DocPicker>{pl, lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}})};
+    if (!older) s.pickers += QList<DocPicker>{pl, lists.header("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
 
     // --- line pickers (Articol and Scv are the kind's own buttons)
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"}};
-    DocPicker loc = lists.line("loc", "TfrmLoc", {{"loc", "loc"}});
+    DocPicker loc = lists.line("loc", win::TfrmLoc, {{"loc", "loc"}});
     if (!older) loc.copy += DocCopy{"com_int", "com_int", C::TargetEmpty};
-    DocPicker obiect = lists.line("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}});
+    DocPicker obiect = lists.line("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}});
     if (older) obiect.copy += QList<DocCopy>{{"loc", "loc", C::TargetEmpty}, {"com_int", "com_int", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.line("conts", "TfrmConta", cont),
-        lists.line("conta", "TfrmConta", cont),
-        lists.line("conts_venit", "TfrmConta", contVenit),
-        lists.line("conta_venit", "TfrmConta", contVenit),
-        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.line("conts", win::TfrmConta, cont),
+        lists.line("conta", win::TfrmConta, cont),
+        lists.line("conts_venit", win::TfrmConta, contVenit),
+        lists.line("conta_venit", win::TfrmConta, contVenit),
+        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         loc,
-        lists.line("tip_doc_initial", "TfrmContract",
+        lists.line("tip_doc_initial", win::TfrmContract,
                    {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
-        lists.line("nr_doc_initial", "TfrmContract",
+        lists.line("nr_doc_initial", win::TfrmContract,
                    {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
         obiect,
-        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
     };
     if (!older)
-        s.pickers += QList<DocPicker>{lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-                                      lists.line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}})};
+        s.pickers += QList<DocPicker>{lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+                                      lists.line("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}})};
 
     // --- stock
     s.stock.directCaption = older ? QStringLiteral(" Operare Stoc") : QStringLiteral("Operare Stoc");
@@ -302,7 +302,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.menu.append({QStringLiteral("Import Pozitii din ClipBoard"), true, [](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
-                           contractOf<ClipboardLinesWindow>(QStringLiteral("TfrmImportDocPozFromClipBoard"))
+                           contractOf<ClipboardLinesWindow>(win::TfrmImportDocPozFromClipBoard)
                                .openOnDocument({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, QStringLiteral("frmAvz_C_"),
                                                [&w] {
                                                    w.refreshHeader();
@@ -318,7 +318,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false, [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
     if (!older) s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
     ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
-    s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
+    s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
                        [](TDocEditorWindow& w) { avz(w).contare(); }});
@@ -399,14 +399,11 @@ void TfrmAVZ_C_::Sync() {
     fillTemplates();
 }
 
-void TfrmAVZ_C_::showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) {
-    if (!modal) showForm();
-    const bool shown = openDocument({dataDoc, tipDoc.isEmpty() ? QStringLiteral("AVZ_C") : tipDoc, nrDoc});
-    if (shown) {
+void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
+    if (openDocument({key.dataDoc, key.tipDoc.isEmpty() ? QStringLiteral("AVZ_C") : key.tipDoc, key.nrDoc})) {
         refreshLock();
         fillTemplates();
     }
-    if (modal) showModal();
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
@@ -543,7 +540,7 @@ void TfrmAVZ_C_::pickArticle() {
             dialogs().message(kFaraPreturi);
             return;
         }
-        const QString list = QStringLiteral("TfrmArticolPartener_articol");
+        const auto list = win::TfrmArticolPartener_articol;
         contractOf<PartnerWindow>(list).openOnPartner(partener);
         CardPickWindow& pick = contractOf<CardPickWindow>(list);
         if (!pick.pickRow()) return;
@@ -575,7 +572,7 @@ void TfrmAVZ_C_::pickArticle() {
         return;
     }
     // the general list, priced by the engine
-    CardPickWindow& pick = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    CardPickWindow& pick = contractOf<CardPickWindow>(win::TfrmArticol);
     if (!pick.pickRow()) return;
     auto v = [&](const QString& f) { return pick.pickedValue(f); };
     if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
@@ -655,7 +652,7 @@ void TfrmAVZ_C_::pickFromStock() {
     const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
     const bool withLot = !older();   // the older editor copies no lot and no expiry date
     // the stock of the note's warehouse (and those under it), lot by lot
-    StockPickWindow& stock = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    StockPickWindow& stock = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
     const bool chosen = stock.pickFromStock(profile().gLang, h.asString(QStringLiteral("magazie_sursa")));
     if (chosen) {
         auto v = [&](const QString& f) { return stock.pickedValue(f); };
@@ -725,8 +722,8 @@ void TfrmAVZ_C_::dischargeByDatabase() {
     if (lines().isActive()) lines().refresh();
     dialogs().message(m_dischargeText);
     // the lines sold under the stock price of their lots
-    if (WindowRegistry::has(QStringLiteral("TfrmVerifScadStoc")))
-        contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
+    if (isAvailable(win::TfrmVerifScadStoc))
+        contractOf<BelowStockPriceCheck>(win::TfrmVerifScadStoc)
             .checkBelowStockPrice(DocumentLineRef{k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
 }
 
@@ -747,7 +744,7 @@ void TfrmAVZ_C_::dischargeByOffer() {
         return;
     }
     rebateLines();
-    const QString offer = older() ? QStringLiteral("TfrmOfertaStocFIFO") : QStringLiteral("TfrmOfertaStocFIFO_Pg");
+    const QString offer = older() ? win::TfrmOfertaStocFIFO : win::TfrmOfertaStocFIFO_Pg;
     contractOf<StockOfferWindow>(offer).offerDocument(
         {key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
         ownCompanyIn(AvzCompanyLists::get().sameDay), docSpec().name, [w = QPointer<TfrmAVZ_C_>(this)] {

@@ -57,14 +57,14 @@ struct AvzCompanyLists {
     static AvzCompanyLists& get();
 };
 
-class TfrmAVZ_C_ : public TDocEditorWindow, public DocumentEditorWindow {
+class TfrmAVZ_C_ : public TDocEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmAVZ_C_(QWidget* parent = nullptr);
 
-    // DocumentEditorWindow: the note shown in the editor (the list moved to
-    // it; refused with the guard's text while edits are pending).
-    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+    // Opening a note (show()): the list moved to it, its lock state and
+    // print templates read.
+    void openOnKey(const DocumentKey& key) override;
 
     AvzGeneration generation() const { return m_gen; }
     bool older() const { return m_gen != AvzGeneration::Newer; }

@@ -101,9 +101,10 @@ bool TfrmFactLeiCoresp::areCorespondenta(const DocumentKey& e) {
 
 void TfrmFactLeiCoresp::vizualizare() {
     if (!m_lookup->isActive() || m_lookup->isEmpty()) return;
-    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
-        .showDocument(m_lookup->asDate(QStringLiteral("data_doc")), m_lookup->asString(QStringLiteral("tip_doc")),
-                      m_lookup->asString(QStringLiteral("nr_doc")), false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne)
+        .show({m_lookup->asDate(QStringLiteral("data_doc")), m_lookup->asString(QStringLiteral("tip_doc")),
+               m_lookup->asString(QStringLiteral("nr_doc"))},
+              OpenMode::Modeless);
 }
 
 namespace exportlei {

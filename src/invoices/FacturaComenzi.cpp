@@ -67,9 +67,9 @@ void TfrmClientFacturiInterne_pg::scadStocCuOferta() {
     BusyCursor busy;
     rebateLines();
     const Dataset& h = header();
-    contractOf<StockOfferWindow>(QStringLiteral("TfrmOfertaStocFIFO_Pg"))
+    contractOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg)
         .offerDocument({key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
-                       false, QStringLiteral("TfrmClientFacturiInterne_pg"),
+                       false, win::TfrmClientFacturiInterne_pg,
                        [w = QPointer<TfrmClientFacturiInterne_pg>(this)] {
                            if (w) w->refreshHeader();
                        });
@@ -104,7 +104,7 @@ void TfrmClientFacturiInterne_pg::afterScadStoc(bool succeeded) {
 bool TfrmClientFacturiInterne_pg::verificarePretStoc() {
     if (!hasDocument()) return false;
     const DocumentKey k = key();
-    return contractOf<BelowStockPriceCheck>(QStringLiteral("TfrmVerifScadStoc"))
+    return contractOf<BelowStockPriceCheck>(win::TfrmVerifScadStoc)
         .checkBelowStockPrice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
 }
 
@@ -116,15 +116,15 @@ QStringList TfrmClientFacturiInterne_pg::qzCaptions() {
 
 void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
-    const QString cls = item == QLatin1String("Fisa Titlu") ? QStringLiteral("TfrmQZFisa_mag")
-                                                            : QStringLiteral("Tfrm_QZImportDocPozCodExcel");
+    const QString cls = item == QLatin1String("Fisa Titlu") ? win::TfrmQZFisa_mag
+                                                            : win::Tfrm_QZImportDocPozCodExcel;
     if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
 }
 
 void TfrmClientFacturiInterne_pg::stocCurent() {
     if (!hasDocument() || lines().isEmpty()) return;
     const QString dest = header().asString(QStringLiteral("magazie_dest")).trimmed();
-    contractOf<CurrentStockWindow>(QStringLiteral("TfrmQZ_Stoc_Curent"))
+    contractOf<CurrentStockWindow>(win::TfrmQZ_Stoc_Curent)
         .showCurrentStock(lines().value(QStringLiteral("articol")),
                           dest.isEmpty() ? header().asString(QStringLiteral("magazie_sursa")) : dest);
 }
@@ -132,7 +132,7 @@ void TfrmClientFacturiInterne_pg::stocCurent() {
 void TfrmClientFacturiInterne_pg::ofertaStoc() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    contractOf<StockAvailabilityWindow>(QStringLiteral("TfrmOfertaStoc"))
+    contractOf<StockAvailabilityWindow>(win::TfrmOfertaStoc)
         .showAvailability({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, header().asString(QStringLiteral("magazie_sursa")));
 }
 
@@ -423,7 +423,7 @@ void TfrmClientFacturiInterne_pg::addSideCommands(DocEditorSpec& s) {
              if (!w.header().isEditing()) w.header().edit();
              w.header().setValue(QStringLiteral("data_incepe_scanare"), QDate::currentDate());
          }},
-        DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"), QStringLiteral("TfrmVerifStocTerminaleMobile")),
+        DocumentSideWindow::command(QStringLiteral("Verif cu Terminale Mobile"), win::TfrmVerifStocTerminaleMobile),
     };
     s.menu += QList<DocCommand>{
         {QStringLiteral("Emitere Documente pentru TVA"), true, [fci](TDocEditorWindow& w) { fci(w).documenteTva(true); }},

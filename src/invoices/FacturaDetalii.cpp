@@ -1,6 +1,5 @@
 #include "invoices/FacturaDetalii.h"
 #include "core/Session.h"
-#include "app/CodeListPick.h"
 #include "app/HelpSite.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
@@ -130,7 +129,7 @@ void TfrmGarantie::FormShow() {
 }
 
 bool TfrmGarantie::pickProcTva() {
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmTVA"));
+    const CodeListPick p = codeListPick(win::TfrmTVA);
     if (!p.pick()) return false;
     if (!m_rate->isEditing()) {
         if (m_rate->isEmpty()) m_rate->append();
@@ -250,7 +249,7 @@ QString TfrmDoc_Subcontractor::totalText(const QString& label) const {
 }
 
 bool TfrmDoc_Subcontractor::pickSubcontractor() {
-    auto& list = contractOf<CardPickWindow>(QStringLiteral("TfrmPartener"));
+    auto& list = contractOf<CardPickWindow>(win::TfrmPartener);
     if (!list.pickRow()) return false;
     const Value p = list.pickedValue(QStringLiteral("partener"));
     if (p.isNull() || p.asString().isEmpty()) return false;

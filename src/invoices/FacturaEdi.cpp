@@ -13,7 +13,7 @@ namespace {
 const QString kTastati = QStringLiteral("Tastati Commit sau RollBack");
 const QString kExpSupTrimisa = QStringLiteral("Factura trimisa prin edi expert supplier!");
 
-EdiTransmission& edi() { return contractOf<EdiTransmission>(QStringLiteral("TfrmProcEdi")); }
+EdiTransmission& edi() { return contractOf<EdiTransmission>(win::TfrmProcEdi); }
 
 // The lines first, then the header: pending edits refuse the command, the
 // focus where the edit is.

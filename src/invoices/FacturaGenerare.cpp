@@ -405,7 +405,7 @@ namespace {
 // The sheet staged by the import window into `table`; false when the
 // operator cancelled it (nothing is called then).
 bool stageSheet(const QString& table) {
-    return contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel")).stageSheetInto(table);
+    return contractOf<SheetImportWindow>(win::TfrmImportDocPoz_NP_BC_din_excel).stageSheetInto(table);
 }
 
 // One call of a customer's import function over the invoice; the database's
@@ -653,7 +653,7 @@ void TfrmClientFacturiInterne_pg::anulareFacturaDeIntocmit() {
 void TfrmClientFacturiInterne_pg::importClipboard() {
     if (!hasDocument()) return;
     const DocumentKey k = key();
-    contractOf<ClipboardLinesWindow>(QStringLiteral("TfrmImportDocPozFromClipBoard"))
+    contractOf<ClipboardLinesWindow>(win::TfrmImportDocPozFromClipBoard)
         .openOnDocument({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, kOpenerFactura, [this] { rereadAll(); });
 }
 

@@ -244,7 +244,7 @@ bool transmiteEFactura(TDocEditorWindow& w) {
     const std::optional<efactura::Factura> f = eInvoiceOf(w);
     if (!f) return false;
     BusyCursor busy;
-    const QString index = contractOf<EInvoiceUpload>(QStringLiteral("TfrmEFacturaAnaf"))
+    const QString index = contractOf<EInvoiceUpload>(win::TfrmEFacturaAnaf)
                               .uploadEInvoice(efactura::xml(*f), f->vanzator.codFiscal);
     const DocumentKey k = w.key();
     InvoicePrintService(w.conn()).logEInvoiceUpload(k, index);

@@ -124,7 +124,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
             return computerIssued(w) && headerSet(w, "data_listare") ? kMonedaPicker : QString();
         };
     if (DocPicker* ppl = pickerOf(s, DocPart::Header, QStringLiteral("partener_punct_lucru")))
-        ppl->after = [](TDocEditorWindow& w, const DocPickSource& src) {
+        ppl->after = [](TDocEditorWindow& w, const PickedRow& src) {
             // the partner's work point brings its agent and its consignment warehouse
             Dataset& h = w.header();
             const Value comisionar = src.value(QStringLiteral("comisionar"));
@@ -134,7 +134,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
             h.setValue(QStringLiteral("tip_doc_fel"), mag.asString().trimmed().isEmpty() ? QStringLiteral("Intern")
                                                                                         : QStringLiteral("Custodie"));
         };
-    s.pickers.append(lists.header("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}));
+    s.pickers.append(lists.header("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}));
 
     // line pickers: the VAT included in the price; no excise list
     s.pickers.erase(std::remove_if(s.pickers.begin(), s.pickers.end(),
@@ -142,7 +142,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                                        return p.part == DocPart::Lines && p.field == QLatin1String("acciza_id");
                                    }),
                     s.pickers.end());
-    s.pickers.append(lists.line("proc_tva_inclus", "TfrmTVA", {{"proc_tva", "proc_tva_inclus"}}));
+    s.pickers.append(lists.line("proc_tva_inclus", win::TfrmTVA, {{"proc_tva", "proc_tva_inclus"}}));
 }
 
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne)
@@ -242,13 +242,11 @@ void TfrmClientFacturiInterne::FormClose() {
     }
 }
 
-void TfrmClientFacturiInterne::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
-    // closing first lets the close rule keep an invoice being edited
-    if (isVisible() && !close()) return;
-    pDataDoc = dataDoc;
-    pNrDoc = nrDoc;
-    if (modal) showModal();
-    else showForm();
+void TfrmClientFacturiInterne::openOnKey(const DocumentKey& key) {
+    // a pending edit keeps the invoice being edited (the guard says so)
+    pDataDoc = key.dataDoc;
+    pNrDoc = key.nrDoc;
+    if (openDocument({pDataDoc, QStringLiteral("FactCI"), pNrDoc})) refreshLock();
 }
 
 void TfrmClientFacturiInterne::returnMarkup(Dataset& l) {
@@ -297,7 +295,7 @@ bool TfrmClientFacturiInterne::delegateAccepted() {
     const QString who = partener.asString() + QLatin1Char('\n') + nume.asString();
     if (nume.isNull() || partener.isNull() || who == m_acceptedDelegate) return true;
     try {
-        contractOf<DelegatePasswordCheck>(QStringLiteral("TfrmDelegat")).delegateAccepted(conn(), partener, nume);
+        contractOf<DelegatePasswordCheck>(win::TfrmDelegat).delegateAccepted(conn(), partener, nume);
     } catch (const UserError& e) {
         m_delegateRefused = true;
         dialogs().message(e.text());

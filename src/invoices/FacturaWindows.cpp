@@ -468,7 +468,7 @@ void TfrmDoc_poz_component::FormShow() {
 }
 
 bool TfrmDoc_poz_component::pickArticol() {
-    const DocPickSource src = cardPickSource(QStringLiteral("TfrmArticol"));
+    const DocPickSource src = cardPickSource(win::TfrmArticol);
     if (!src.pick || !src.pick()) return false;
     if (m_ds->isEmpty()) m_ds->append();
     else if (!m_ds->isEditing()) m_ds->edit();
@@ -478,7 +478,7 @@ bool TfrmDoc_poz_component::pickArticol() {
 }
 
 bool TfrmDoc_poz_component::pickUm() {
-    const DocPickSource src = listSource(QStringLiteral("TfrmUm"));
+    const DocPickSource src = listSource(win::TfrmUm);
     if (!src.pick || !src.pick()) return false;
     if (m_ds->isEmpty()) m_ds->append();
     else if (!m_ds->isEditing()) m_ds->edit();

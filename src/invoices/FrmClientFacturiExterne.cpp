@@ -106,31 +106,31 @@ DocEditorSpec fceSpec() {
 
     using C = CopyWhen;
     const ListPickers lists;
-    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
-    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { fce(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
-    moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).afterCurrencyPick(); };
+    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
+    partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fce(w).afterPartnerPick(src); };
+    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
+    moneda.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).afterCurrencyPick(); };
     // a cancelled list still takes the rate of the invoice's currency
     moneda.afterCancel = [](TDocEditorWindow& w) {
         if (!w.hasDocument() && !w.header().isEditing()) return;
         if (!w.header().isEditing()) w.header().edit();
         fce(w).afterCurrencyPick();
     };
-    DocPicker comInt = lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
+    DocPicker comInt = lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
     s.pickers = {
         partner, moneda, comInt,
-        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
-        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        lists.header("destinatar", "TfrmPartener", {{"partener", "destinatar"}}),
-        lists.header("nr_doc_baza", "TfrmComanda_Contract",
+        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        lists.header("destinatar", win::TfrmPartener, {{"partener", "destinatar"}}),
+        lists.header("nr_doc_baza", win::TfrmComanda_Contract,
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
-        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
+        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
     };
     // the line's article: the article's own values in currency, then the partner's price
-    DocPicker art = lists.line("articol", "TfrmArticol",
+    DocPicker art = lists.line("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty}, {"detaliu_articol", "detaliu_articol", C::SourceNotEmpty},
                                 {"greutate_bruta", "greutate_bruta", C::SourceNotEmpty},
                                 {"greutate_neta", "greutate_neta", C::SourceNotEmpty},
@@ -140,20 +140,20 @@ DocEditorSpec fceSpec() {
                                 {"conts_venit", "conts_venit", C::SourceNotEmpty},
                                 {"conta_venit", "conta_venit", C::SourceNotEmpty},
                                 {"conts_chelt", "conts", C::SourceNotEmpty}, {"conta_chelt", "conta", C::SourceNotEmpty}});
-    art.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).partnerPrice(); };
+    art.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).partnerPrice(); };
     // the stock of the invoice's warehouse
     DocPicker stock;
     stock.part = DocPart::Lines;
     stock.field = QStringLiteral("scv");
     stock.source = [](TDocEditorWindow& w) {
-        const QString cls = QStringLiteral("TfrmStoc_curent_map");
+        const auto cls = win::TfrmStoc_curent_map;
         const QString lang = w.profile().gLangParam, mag = w.header().asString(QStringLiteral("magazie_sursa"));
         return DocPickSource{[cls, lang, mag] { return contractOf<StockPickWindow>(cls).pickFromStock(lang, mag); },
                              [cls](const QString& f) { return contractOf<StockPickWindow>(cls).pickedValue(f); }};
     };
     stock.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                   {"conts_venit", "conts_venit"}, {"conta_venit", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
-    stock.after = [](TDocEditorWindow& w, const DocPickSource&) { fce(w).partnerPrice(); };
+    stock.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).partnerPrice(); };
     // the line's origin: an advance or guarantee line of another of the partner's invoices
     auto advanceLine = [](const char* field) {
         DocPicker p;
@@ -172,18 +172,18 @@ DocEditorSpec fceSpec() {
     };
     s.pickers += QList<DocPicker>{
         stock, art,
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
-        lists.line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conta", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conts_venit", "TfrmConta",
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        lists.line("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("conta", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("conts_venit", win::TfrmConta,
                    {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conta_venit", "TfrmConta",
+        lists.line("conta_venit", win::TfrmConta,
                    {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        lists.line("tip_tratare_tva", "TfrmTip_tratare_tva", {{"tip_tratare_tva", "tip_tratare_tva"}}),
-        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        lists.line("tip_tratare_tva", win::TfrmTip_tratare_tva, {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         advanceLine("data_doc_initial"), advanceLine("tip_doc_initial"), advanceLine("nr_doc_initial"),
     };
 
@@ -191,10 +191,10 @@ DocEditorSpec fceSpec() {
         {QStringLiteral("Duplicare pozitie"), false, [](TDocEditorWindow& w) { fce(w).duplicateLine(); }},
         {QStringLiteral(" Cautare"), true,
          [](TDocEditorWindow&) {
-             if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmClientFacturiExterne_Cauta"), QStringLiteral("Cautare")))
+             if (Form* f = windowOrNotAvailable(win::TfrmClientFacturiExterne_Cauta, QStringLiteral("Cautare")))
                  f->showForm();
          }},
-        DocumentSideWindow::command(QStringLiteral(" Incasari"), QStringLiteral("TfrmDoc_fin_show")),
+        DocumentSideWindow::command(QStringLiteral(" Incasari"), win::TfrmDoc_fin_show),
         {QStringLiteral(" Generare Lei"), true, [](TDocEditorWindow& w) { exportlei::generate(w); }},
         {QStringLiteral(" FactLeiCoresp"), true, [](TDocEditorWindow& w) { exportlei::show(w); }},
         // the regularisation of the rest, by the collections' window; the totals re-read after it
@@ -202,7 +202,7 @@ DocEditorSpec fceSpec() {
          [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              const DocumentKey k = w.key();
-             contractOf<InvoiceCollectionWindow>(QStringLiteral("TfrmFactIncasare_Reg_Ext"))
+             contractOf<InvoiceCollectionWindow>(win::TfrmFactIncasare_Reg_Ext)
                  .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
          }},
     };
@@ -248,14 +248,12 @@ void TfrmClientFacturiExterne::FormShow() {
     showValues();
 }
 
-void TfrmClientFacturiExterne::showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) {
+void TfrmClientFacturiExterne::openOnKey(const DocumentKey& key) {
     BusyCursor busy;
-    showForm();
     // the list from the invoice's date, positioned on it
-    if (!hasPendingEdits()) openFrom(dataDoc);
-    openDocument({dataDoc, tipDoc, nrDoc});
+    if (!hasPendingEdits()) openFrom(key.dataDoc);
+    openDocument(key);
     showValues();
-    if (modal) showModal();
 }
 
 ExportInvoiceValues TfrmClientFacturiExterne::values() const {
@@ -316,7 +314,7 @@ void TfrmClientFacturiExterne::beforeSave(Dataset& h) {
                                QStringLiteral("conts_gar_coresp")});
 }
 
-void TfrmClientFacturiExterne::afterPartnerPick(const DocPickSource& src) {
+void TfrmClientFacturiExterne::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     for (const auto& [from, to] : QList<QPair<const char*, const char*>>{{"transport_nr_default", "transport_nr"},
                                                                         {"comisionar_default", "comisionar"}}) {

@@ -41,13 +41,13 @@ struct ExportInvoiceTotals {
 };
 ExportInvoiceValues calculValoriFactCE(const ExportInvoiceTotals& t);
 
-class TfrmClientFacturiExterne : public TDocEditorWindow, public DocumentEditorWindow {
+class TfrmClientFacturiExterne : public TDocEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmClientFacturiExterne(QWidget* parent = nullptr);
 
-    // DocumentEditorWindow: the list from the invoice's date, positioned on it, shown.
-    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+    // Opening an invoice (show()): the list from the invoice's date, positioned on it.
+    void openOnKey(const DocumentKey& key) override;
 
     // The current invoice's values (zero without one).
     ExportInvoiceValues values() const;
@@ -58,7 +58,7 @@ public:
     void dueDateLeft();
 
     // --- pick steps (the pickers call them, the row in edit) ----------------------
-    void afterPartnerPick(const DocPickSource& src);
+    void afterPartnerPick(const PickedRow& src);
     void afterCurrencyPick();
     // The partner's price of the line's article in the invoice's currency, when it has one.
     void partnerPrice();

@@ -248,41 +248,41 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // --- header pickers
     using C = CopyWhen;
     const ListPickers lists;
-    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener"}});
-    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {});
-    moneda.after = [](TDocEditorWindow& w, const DocPickSource& src) { fci(w).afterCurrencyPick(src); };
-    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
+    partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterPartnerPick(src); };
+    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {});
+    moneda.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterCurrencyPick(src); };
+    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
-        workPointPicker("TfrmPartenerPunctLucru", {{"partener_punct_lucru", "partener_punct_lucru"}}),
+        workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}}),
         moneda,
-        lists.header("nr_doc_baza", "TfrmComanda_Contract",
+        lists.header("nr_doc_baza", win::TfrmComanda_Contract,
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
         delegatePicker("delegat_nume",
                        {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         pl,
-        lists.header("cont_banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("cont_banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.header("nr_obiect", "TfrmObiect_urm_chelt", {{"nr_obiect", "nr_obiect"}}),
-        lists.header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
-        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        lists.header("gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
+        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.header("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
+        lists.header("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
+        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        lists.header("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
         subKindPicker(),
-        lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
-        lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
-        lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
+        lists.header("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
+        lists.header("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
+        lists.header("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
 
@@ -294,7 +294,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
             form<TfrmArticolPartener_articol>().setPartener(w.header().asString(QStringLiteral("partener")));
         return list(w);
     };
-    art.after = [](TDocEditorWindow& w, const DocPickSource& src) {
+    art.after = [](TDocEditorWindow& w, const PickedRow& src) {
         if (docrules::negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
         else fci(w).afterArticlePick(src);
     };
@@ -307,25 +307,25 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
         art,
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
-        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        lists.line("conts", "TfrmConta", cont),
-        lists.line("conta", "TfrmConta", cont),
-        lists.line("conts_venit", "TfrmConta", contVenit),
-        lists.line("conta_venit", "TfrmConta", contVenit),
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        lists.line("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
-        lists.line("nr_obiect", "TfrmObiect_urm_chelt", obiect),
-        lists.line("lot", "TfrmBilete", {{"ticket", "lot"}}),
-        lists.line("acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}),
-        lists.line("canal_vanzare", "TfrmCanal_vanzare", {{"canal_vanzare", "canal_vanzare"}}),
-        lists.line("cod_caen", "TfrmEu_caen", {{"cod_caen", "cod_caen"}}),
-        lists.line("tara_vanzare", "TfrmTara", {{"tara", "tara_vanzare"}}),
-        lists.line("tip_tratare_tva", "TfrmTipTratareTVA", {{"tip_tratare_tva", "tip_tratare_tva"}}),
-        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        lists.line("conts", win::TfrmConta, cont),
+        lists.line("conta", win::TfrmConta, cont),
+        lists.line("conts_venit", win::TfrmConta, contVenit),
+        lists.line("conta_venit", win::TfrmConta, contVenit),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        lists.line("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
+        lists.line("nr_obiect", win::TfrmObiect_urm_chelt, obiect),
+        lists.line("lot", win::TfrmBilete, {{"ticket", "lot"}}),
+        lists.line("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
+        lists.line("canal_vanzare", win::TfrmCanal_vanzare, {{"canal_vanzare", "canal_vanzare"}}),
+        lists.line("cod_caen", win::TfrmEu_caen, {{"cod_caen", "cod_caen"}}),
+        lists.line("tara_vanzare", win::TfrmTara, {{"tara", "tara_vanzare"}}),
+        lists.line("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
     };
     for (const char* f : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial", "scv_initial"})
         s.pickers.append(sourceLinePicker(f, g));
@@ -346,7 +346,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.commands += QList<DocCommand>{
         {QStringLiteral("Oferta Stoc"), true, [](TDocEditorWindow& w) { fci(w).ofertaStoc(); }},
         {QStringLiteral("Of.StocCumulatPeLot"), true, [](TDocEditorWindow& w) { fci(w).ofertaStocCumulatPeLot(); }},
-        DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")),
+        DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
         {QStringLiteral("QZ"), true, [](TDocEditorWindow&) {}},   // its menu (below)
     };
     s.menuCaption = QStringLiteral("Menu Factura");
@@ -380,10 +380,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         {QStringLiteral("Serii produse"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument() || w.lines().isEmpty()) return;
              const DocumentKey k = w.key();
-             contractOf<DocumentSideWindow>(QStringLiteral("TfrmSeriiProduse"))
+             contractOf<DocumentSideWindow>(win::TfrmSeriiProduse)
                  .openOn({k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
                           w.lines().asString(QStringLiteral("articol"))});
-             registeredWindow(QStringLiteral("TfrmSeriiProduse")).showModal();
+             windowOf(win::TfrmSeriiProduse).showModal();
          }},
     };
     // printing, the e-invoice and the listing dates
@@ -394,15 +394,15 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the older editor has its own set
     const bool older = g == FciGeneration::Older;
     for (const auto& [caption, window, olderWindow] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-             {"Chitante", "TfrmFactIncasCh_INC_pg", "TfrmFactIncasare"},
-             {"Deconturi", "TfrmFactIncasDecont_pg", "TfrmFactIncasDecont"},
-             {"Bilete la Ordin", "TfrmFactIncasBO_INC_pg", "TfrmFactIncasareBO_INC"},
-             {"CEC-uri", "TfrmFactIncasCEC_INC_pg", "TfrmFactIncasareCEC_INC"},
-             {"Carduri", "TfrmFactIncasCard_pg", "TfrmFactIncasareCard"},
-             {"B_Cadou", "TfrmFactIncasB_Cadou_pg", "TfrmFactIncasareB_Cadou"},
-             {"B_Masa", "TfrmFactIncasB_Masa_pg", "TfrmFactIncasareB_Masa"},
-             {"VOU_INC", "TfrmFactIncasVOU_INC_pg", "TfrmFactIncasareVOU_INC"},
-             {older ? "DiverseIncasari" : "Diverse Incasari", "TfrmFactIncasReg_INC_pg", "TfrmFactIncasare_Reg"}}) {
+             {"Chitante", win::TfrmFactIncasCh_INC_pg, win::TfrmFactIncasare},
+             {"Deconturi", win::TfrmFactIncasDecont_pg, win::TfrmFactIncasDecont},
+             {"Bilete la Ordin", win::TfrmFactIncasBO_INC_pg, win::TfrmFactIncasareBO_INC},
+             {"CEC-uri", win::TfrmFactIncasCEC_INC_pg, win::TfrmFactIncasareCEC_INC},
+             {"Carduri", win::TfrmFactIncasCard_pg, win::TfrmFactIncasareCard},
+             {"B_Cadou", win::TfrmFactIncasB_Cadou_pg, win::TfrmFactIncasareB_Cadou},
+             {"B_Masa", win::TfrmFactIncasB_Masa_pg, win::TfrmFactIncasareB_Masa},
+             {"VOU_INC", win::TfrmFactIncasVOU_INC_pg, win::TfrmFactIncasareVOU_INC},
+             {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg, win::TfrmFactIncasare_Reg}}) {
         const QString cls = QString::fromLatin1(older ? olderWindow : window);
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
@@ -419,12 +419,12 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;
                        const DocumentKey k = w.key();
-                       contractOf<DocumentSideWindow>(QStringLiteral("TfrmDoc_fin_show")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+                       contractOf<DocumentSideWindow>(win::TfrmDoc_fin_show).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
                    }});
     s.menu.append({QStringLiteral("Rest Incasari Split TVA"), false,
-                   [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmSplitTVA")); }});
+                   [](TDocEditorWindow& w) { fci(w).splitTva(win::TfrmSplitTVA); }});
     s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
-                   [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmPlatiDetaliat_SplitTVA")); }});
+                   [](TDocEditorWindow& w) { fci(w).splitTva(win::TfrmPlatiDetaliat_SplitTVA); }});
     invoices::addDialogCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
@@ -496,7 +496,7 @@ void TfrmClientFacturiInterne_pg::splitTva(const QString& viewWindow) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     const QString codEu = invoices::InvoiceService(conn()).ownFiscalCode();
-    const QDate start = contractOf<SplitVatRegister>(QStringLiteral("TfrmAnafTva")).splitVatStart(codEu);
+    const QDate start = contractOf<SplitVatRegister>(win::TfrmAnafTva).splitVatStart(codEu);
     const DocumentKey k = key();
     try {
         contractOf<SplitVatWindow>(viewWindow)
@@ -633,12 +633,10 @@ void TfrmClientFacturiInterne_pg::refillTemplates(bool always) {
     m_templatesFilled = true;
 }
 
-void TfrmClientFacturiInterne_pg::showDocument(const QDate& dataDoc, const QString&, const QString& nrDoc, bool modal) {
-    SyncDataDoc = dataDoc;
-    SyncNrDoc = nrDoc;
+void TfrmClientFacturiInterne_pg::openOnKey(const DocumentKey& key) {
+    SyncDataDoc = key.dataDoc;
+    SyncNrDoc = key.nrDoc;
     Sync();
-    if (modal) showModal();
-    else showForm();
 }
 
 void TfrmClientFacturiInterne_pg::RefreshDoc() {
@@ -709,7 +707,7 @@ void TfrmClientFacturiInterne_pg::applyDefaultAccounts(Dataset& h) {
 
 // ----------------------------------------------------------------- header pick steps
 
-void TfrmClientFacturiInterne_pg::afterPartnerPick(const DocPickSource& src) {
+void TfrmClientFacturiInterne_pg::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     h.setValue(QStringLiteral("partener_punct_lucru"), Value());
     const QList<QPair<const char*, const char*>> defaults = {
@@ -755,7 +753,7 @@ void TfrmClientFacturiInterne_pg::afterPartnerPick(const DocPickSource& src) {
     m_partener->open();
 }
 
-void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
+void TfrmClientFacturiInterne_pg::afterCurrencyPick(const PickedRow& src) {
     Dataset& h = header();
     const QString moneda = src.value(QStringLiteral("moneda")).asString();
     if (moneda == kLei) {
@@ -776,7 +774,7 @@ void TfrmClientFacturiInterne_pg::afterCurrencyPick(const DocPickSource& src) {
 
 // ----------------------------------------------------------------- lines
 
-void TfrmClientFacturiInterne_pg::afterArticlePick(const DocPickSource& src) {
+void TfrmClientFacturiInterne_pg::afterArticlePick(const PickedRow& src) {
     Dataset& l = lines();
     const Dataset& h = header();
     l.setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
@@ -804,7 +802,7 @@ void TfrmClientFacturiInterne_pg::afterArticlePick(const DocPickSource& src) {
     packageStep();
 }
 
-void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const DocPickSource& src) {
+void TfrmClientFacturiInterne_pg::afterPartnerArticlePick(const PickedRow& src) {
     Dataset& l = lines();
     const bool lei = header().asString(QStringLiteral("moneda")) == kLei || header().isNull(QStringLiteral("moneda"));
     l.setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
@@ -876,8 +874,8 @@ void TfrmClientFacturiInterne_pg::pickFromStock() {
     // the current stock of the invoice's warehouse: by lot for the companies
     // of the lot list (the lot's discount with it), else by warehouse
     const bool byLot = lineListHas(kListaStocLot);
-    const QString byWarehouse = QStringLiteral("TfrmStoc_curent_ma");
-    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? QStringLiteral("TfrmStoc_curent_map") : byWarehouse;
+    const auto byWarehouse = win::TfrmStoc_curent_ma;
+    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? win::TfrmStoc_curent_map : byWarehouse;
     StockPickWindow& stock = contractOf<StockPickWindow>(cls);
     // the newer editor lists the articles under their own names
     if (!stock.pickFromStock(older() ? profile().gLang : QString(), h.asString(QStringLiteral("magazie_sursa")))) return;
@@ -1064,7 +1062,7 @@ namespace {
 // row and saved with it; nothing when cancelled.
 std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
     Dataset& h = w.header();
-    const QString window = w.older() ? QStringLiteral("TfrmClientDiscount") : QStringLiteral("TfrmClientDiscount_pg");
+    const QString window = w.older() ? win::TfrmClientDiscount : win::TfrmClientDiscount_pg;
     const std::optional<Decimal> proc = contractOf<DiscountDialog>(window).editDiscount(
         h.value(QStringLiteral("proc_discount_initial")), h.value(QStringLiteral("proc_discount_aplicat")));
     if (!proc) return std::nullopt;

@@ -42,7 +42,7 @@ namespace qir {
 // and the older one (TfrmClientFacturiInterne), the same window configured.
 enum class FciGeneration { Newer, Older };
 
-class TfrmClientFacturiInterne_pg : public TDocEditorWindow, public DocumentEditorWindow {
+class TfrmClientFacturiInterne_pg : public TDocEditorWindow {
     Q_OBJECT
 public:
     explicit TfrmClientFacturiInterne_pg(QWidget* parent = nullptr);
@@ -57,8 +57,8 @@ public:
     void Sync();
     // The header re-read under the busy cursor; an error shown with its text.
     void RefreshDoc();
-    // DocumentEditorWindow: SyncDataDoc / SyncNrDoc, Sync, shown.
-    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+    // Opening an invoice (show()): Sync() on its date and number.
+    void openOnKey(const DocumentKey& key) override;
 
     // --- scratch row and partner --------------------------------------------------
     Dataset& dsCalcule() { return *m_calcule; }
@@ -192,10 +192,10 @@ public:
     std::function<void(TfrmClientFacturiInterne_pg&)> invoiceChanged;
 
     // --- pick steps (the editor's pickers call them, the row in edit) ----------------
-    void afterPartnerPick(const DocPickSource& src);    // defaults and the default bank account
-    void afterCurrencyPick(const DocPickSource& src);   // "Lei" -> 1, else the rate at the invoice's date
-    void afterArticlePick(const DocPickSource& src);    // the article list: its prices, then CalcPret
-    void afterPartnerArticlePick(const DocPickSource& src);   // the negotiated list ("client", "clfurn")
+    void afterPartnerPick(const PickedRow& src);    // defaults and the default bank account
+    void afterCurrencyPick(const PickedRow& src);   // "Lei" -> 1, else the rate at the invoice's date
+    void afterArticlePick(const PickedRow& src);    // the article list: its prices, then CalcPret
+    void afterPartnerArticlePick(const PickedRow& src);   // the negotiated list ("client", "clfurn")
 
 protected:
     TfrmClientFacturiInterne_pg(FciGeneration generation, QWidget* parent);
@@ -265,8 +265,8 @@ public:
     // --- opening ------------------------------------------------------------------
     QDate pDataDoc;
     QString pNrDoc;
-    // DocumentEditorWindow: closed (refused while editing), pDataDoc / pNrDoc, shown.
-    void showDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc, bool modal) override;
+    // Opening an invoice (show()): the invoice of that date and number.
+    void openOnKey(const DocumentKey& key) override;
 
     // --- what other windows call --------------------------------------------------------
     // The price check after a stock discharge: true when a line is sold below its lots' price.

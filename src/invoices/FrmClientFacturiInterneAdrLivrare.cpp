@@ -1,5 +1,4 @@
 #include "invoices/FrmClientFacturiInterneAdrLivrare.h"
-#include "app/CodeListPick.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -20,16 +19,16 @@ struct Control {
     const char *caption, *column, *list;
 };
 const Control kControls[] = {
-    {"Cod ISO Tara", "adr_livrare_cod_iso_tara", "TfrmTara"},
-    {"Cod ISO Judet", "adr_livrare_cod_iso_judet", "TfrmJudet"},
-    {"Localitate", "adr_livrare_localitate", "Tfrmlocalitate_judet_tara"},
+    {"Cod ISO Tara", "adr_livrare_cod_iso_tara", win::TfrmTara},
+    {"Cod ISO Judet", "adr_livrare_cod_iso_judet", win::TfrmJudet},
+    {"Localitate", "adr_livrare_localitate", win::Tfrmlocalitate_judet_tara},
     {"Strada", "adr_livrare_strada", ""},
     {"Nr.Strada", "adr_livrare_nr_strada", ""},
     {"CodPostal", "adr_livrare_cod_postal", ""},
     {"PersoanaContact", "adr_livrare_persoana_contact", ""},
     {"TelefonPersoanaContact", "adr_livrare_persoana_contact_telefon", ""},
     {"NrNirClient", "nr_nir_client", ""},
-    {"CodLaPartenerEu", "cod_la_partener_eu", "TfrmPartenerCodEu"},
+    {"CodLaPartenerEu", "cod_la_partener_eu", win::TfrmPartenerCodEu},
     {"TemperaturaTransport", "scr_gar", ""},
     {"Note", "nr_doc_scanat", ""},
     {"SSCC(Serial Shipping Container Codes)", "sscc", ""},

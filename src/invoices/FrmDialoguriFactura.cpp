@@ -169,12 +169,12 @@ void addDialogCommands(DocEditorSpec& s, FciGeneration g) {
     // the older editor picks the sub-kind from its own twin of the list
     if (g == FciGeneration::Older)
         for (DocPicker& p : s.pickers)
-            if (p.part == DocPart::Header && p.field == QLatin1String("tip_doc_fel")) p = subKindPicker("TfrmTip_doc_fel");
+            if (p.part == DocPart::Header && p.field == QLatin1String("tip_doc_fel")) p = subKindPicker(win::TfrmTip_doc_fel);
     s.commands.append({S("Intermediar Vanzare"), false, [](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            form<TfrmClientFactCIIntermediarVanzare>().openOn(w.header());
                        }});
-    DocCommand provenienta = DocumentSideWindow::command(S("Provenienta"), S("TfrmDoc_creare"));
+    DocCommand provenienta = DocumentSideWindow::command(S("Provenienta"), S(win::TfrmDoc_creare));
     provenienta.guarded = true;
     s.menu.append(provenienta);
 }

@@ -166,52 +166,52 @@ DocEditorSpec cmdSpec() {
 
     using C = CopyWhen;
     const ListPickers lists;
-    DocPicker partner = lists.header("partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}});
-    partner.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", "TfrmMoneda", {{"moneda", "moneda"}});
-    moneda.after = [](TDocEditorWindow& w, const DocPickSource&) { cmd(w).afterCurrencyPick(); };
+    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
+    partner.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterPartnerPick(src); };
+    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
+    moneda.after = [](TDocEditorWindow& w, const PickedRow&) { cmd(w).afterCurrencyPick(); };
     // a cancelled list still takes the rate of a foreign currency the order has
     moneda.afterCancel = [](TDocEditorWindow& w) {
         if (w.header().asString(QStringLiteral("moneda")) == kLei) return;
         if (!w.header().isEditing()) w.header().edit();
         cmd(w).afterCurrencyPick();
     };
-    DocPicker pl = workPointPicker("TfrmPartener_Punct_Lucru_Partener",
+    DocPicker pl = workPointPicker(win::TfrmPartener_Punct_Lucru_Partener,
                                    {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
         partner, pl, moneda,
-        lists.header("ruta", "TfrmRuta", {{"ruta", "ruta"}}),
-        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        lists.header("transport", "TfrmDiscountAlteTransport", {{"transport", "transport"}}),
-        lists.header("mod_livrare_marfa", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        lists.header("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
+        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
-        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        lists.header("emitent", "TfrmEmitenti", {{"emitent", "emitent"}}),
-        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
-        lists.header("banca", "TfrmPartener_Banca", {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("banca_eu", "TfrmEu_Banca", {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        lists.header("conditii_plata", "TfrmModPlata", {{"mod_plata", "conditii_plata"}}),
+        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.header("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
+        lists.header("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
+        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        lists.header("banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        lists.header("banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        lists.header("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
     };
     // the article by the partner's policy
     DocPicker art = partnerArticlePicker(kFaraPreturi);
-    art.after = [](TDocEditorWindow& w, const DocPickSource& src) { cmd(w).afterArticlePick(src); };
+    art.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterArticlePick(src); };
     s.pickers += QList<DocPicker>{
         art,
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("nr_um_ambalare", "TfrmDiscount_alte_ambalare", {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
     };
 
     s.commands = {
         {QStringLiteral("Cautare"), true,
          [](TDocEditorWindow&) {
-             if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmCmd_Cauta"), QStringLiteral("Cautare"))) f->showForm();
+             if (Form* f = windowOrNotAvailable(win::TfrmCmd_Cauta, QStringLiteral("Cautare"))) f->showForm();
          }},
         {QStringLiteral("&D"), false, [](TDocEditorWindow& w) { cmd(w).duplicateLine(); }},
         {QStringLiteral("Import Pozitii Excel"), false, [](TDocEditorWindow& w) { cmd(w).importExcel(); }},
@@ -231,7 +231,7 @@ DocEditorSpec cmdSpec() {
              e.ExpGrid = &w.linesGrid().grid();
              e.showForm();
          }},
-        DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")),
+        DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz),
     };
     return s;
 }
@@ -364,7 +364,7 @@ void TfrmCmd_C::newHeaderDefaults(Dataset& d) {
     }
 }
 
-void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
+void TfrmCmd_C::afterPartnerPick(const PickedRow& src) {
     Dataset& h = header();
     const Value moneda = src.value(QStringLiteral("moneda_default"));
     if (!moneda.isNull()) h.setValue(QStringLiteral("moneda"), moneda);
@@ -381,7 +381,7 @@ void TfrmCmd_C::afterPartnerPick(const DocPickSource& src) {
 
 void TfrmCmd_C::afterCurrencyPick() { docrules::headerRate(conn(), header()); }
 
-void TfrmCmd_C::afterArticlePick(const DocPickSource& src) {
+void TfrmCmd_C::afterArticlePick(const PickedRow& src) {
     const QString articol = src.value(QStringLiteral("articol")).asString();
     if (!docrules::negotiatedPolicy(policyOf(*this))) {
         ProceseazaPretPozitie(articol);
@@ -479,10 +479,10 @@ ContLinie contDinLot(const QString& tipDocFel, const QString& contsCump, const Q
 void TfrmCmd_C::stockPick() {
     if (!hasDocument()) return;
     if (!ClientOrderService(conn()).stockPickByLot()) {
-        windowOrNotAvailable(QStringLiteral("TfrmStoc_curent_ma"), QStringLiteral("Stoc curent pe magazie"));
+        windowOrNotAvailable(win::TfrmStoc_curent_ma, QStringLiteral("Stoc curent pe magazie"));
         return;
     }
-    auto& m = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    auto& m = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
     if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return;
     ProceseazaPretPozitie(m.pickedValue(QStringLiteral("articol")).asString());
     Dataset& l = lines();
@@ -508,7 +508,7 @@ void TfrmCmd_C::stockPick() {
 
 void TfrmCmd_C::importExcel() {
     if (!hasDocument()) return;
-    if (!contractOf<SheetImportWindow>(QStringLiteral("TfrmImportDocPoz_NP_BC_din_excel"))
+    if (!contractOf<SheetImportWindow>(win::TfrmImportDocPoz_NP_BC_din_excel)
              .stageSheetInto(QStringLiteral("temp_importdocpozexcel_cmdc")))
         return;
     const DocumentKey k = key();
@@ -673,7 +673,7 @@ void TfrmCmd_C::genComLiv() {
     const QString nr = ClientOrderService(conn()).proposeDeliveryOrderNumber(
         h.value(QStringLiteral("emitent")), h.value(QStringLiteral("magazie_sursa")), h.value(QStringLiteral("data_doc")));
     const DocumentKey k = key();
-    contractOf<DocumentFromBaseWindow>(QStringLiteral("TfrmGenereazaDoc"))
+    contractOf<DocumentFromBaseWindow>(win::TfrmGenereazaDoc)
         .proposeFromBase(k.dataDoc, k.tipDoc, k.nrDoc, QDate::currentDate(), QStringLiteral("ComLiv"), nr);
 }
 
@@ -697,14 +697,14 @@ void TfrmCmd_C::emitereAvz() {
 // ----------------------------------------------------------------- viewing them
 
 void TfrmCmd_C::openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal) {
-    const QString cls = tip == QLatin1String("AVZ_C")    ? QStringLiteral("TfrmAVZ_C_")
-                        : tip == QLatin1String("FactCE") ? QStringLiteral("TfrmClientFacturiExterne")
-                                                         : QStringLiteral("TfrmClientFacturiInterne_pg");
+    const QString cls = tip == QLatin1String("AVZ_C")    ? win::TfrmAVZ_C_
+                        : tip == QLatin1String("FactCE") ? win::TfrmClientFacturiExterne
+                                                         : win::TfrmClientFacturiInterne_pg;
     if (!WindowRegistry::has(cls)) {
         windowOrNotAvailable(cls, tip);
         return;
     }
-    contractOf<DocumentEditorWindow>(cls).showDocument(data, tip, nr, modal);
+    contractOf<DocumentEditorWindow>(cls).show({data, tip, nr}, modal ? OpenMode::Modal : OpenMode::Modeless);
 }
 
 void TfrmCmd_C::vizAvz() {
@@ -769,7 +769,7 @@ void TfrmCmd_C::adrLivrare() {
     v.insert(QStringLiteral("cod_la_partener_eu"), h.value(QStringLiteral("cod_eu_la_partener")));
     const QDate nir = h.asDate(QStringLiteral("data_nir_client"));
     v.insert(QStringLiteral("data_nir_client"), nir.isValid() && nir != QDate(1899, 12, 30) ? Value(nir) : Value());
-    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
     if (!d.editDeliveryDetails(v, h.asString(QStringLiteral("partener")), h.asString(QStringLiteral("nr_doc")))) return;
     // the header in edit, for the operator to save
     if (!h.isEditing()) h.edit();
@@ -812,13 +812,13 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     auto* bottom = new QHBoxLayout;
     // the intake windows of the order platforms, when this build has them
     for (const auto& [caption, cls] : QList<QPair<const char*, const char*>>{
-             {"Comenzi DocXchange", "TfrmComenziDocXchange"},
-             {"NirClient DocXchange", "TfrmNirClientDocXchange"},
-             {"Comenzi Tecnet(Api)", "TfrmComenziEdiTecNet"},
-             {"Comenzi ExpSup (Api)", "TfrmComenziEdiExpertSupp"},
-             {"Vizualizare NIR Client preluate", "TfrmEDI_NIR_Client"},
-             {"Preluare Comenzi B2B", "TfrmCmdB2Bpreluare"},
-             {"Comenzi B2B (QIR)", "TfrmCmdB2B_QIR"}}) {
+             {"Comenzi DocXchange", win::TfrmComenziDocXchange},
+             {"NirClient DocXchange", win::TfrmNirClientDocXchange},
+             {"Comenzi Tecnet(Api)", win::TfrmComenziEdiTecNet},
+             {"Comenzi ExpSup (Api)", win::TfrmComenziEdiExpertSupp},
+             {"Vizualizare NIR Client preluate", win::TfrmEDI_NIR_Client},
+             {"Preluare Comenzi B2B", win::TfrmCmdB2Bpreluare},
+             {"Comenzi B2B (QIR)", win::TfrmCmdB2B_QIR}}) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setAutoDefault(false);
         const QString c = QString::fromLatin1(cls), cap = QString::fromLatin1(caption);

@@ -226,7 +226,7 @@ QueryWindowSpec analizaConsumuriProduse() {
     s.details << bc;
     s.exportOpen = s.help = true;
     s.commands << QueryCommand{"Abateri", [](TQueryWindow& w) {
-        Form* f = WindowRegistry::instance("TfrmAnalizaConsumuriProduse_Abateri");
+        Form* f = findWindow(win::TfrmAnalizaConsumuriProduse_Abateri);
         auto* abateri = qobject_cast<TQueryWindow*>(f);
         if (!abateri) return;
         abateri->setPeriod(w.period());
@@ -305,7 +305,7 @@ QueryWindowSpec consumuriLansarePerioada() {
     s.commands << QueryCommand{"Analiza structura (implozie)", [](TQueryWindow& w) {
         // the tree is the one the period consumption leaves on this connection
         if (!w.ds().isActive()) w.search();
-        if (Form* f = WindowRegistry::instance("TfrmImplozie")) f->showForm();
+        if (Form* f = findWindow(win::TfrmImplozie)) f->showForm();
     }};
     return s;
 }
@@ -520,28 +520,28 @@ QueryWindowSpec stocCurentService() {
 
 const QList<AnalysisWindow>& analysisWindows() {
     static const QList<AnalysisWindow> list = {
-        {"TfrmVerificareNIRBC", verificareNirBc},
-        {"TfrmProductie_AnalizaCantitativa_ReteteProduse", reteteProduse},
-        {"TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat", reteteProduseCumulat},
-        {"TfrmProductie_Analiza_Adaos", analizaAdaos},
-        {"TfrmComponenteInStructuri", componenteInStructuri},
-        {"TfrmProductie_analiza_pret_cost", analizaPretCost},
-        {"TfrmProductie_Analiza_Profitabilitate", analizaProfitabilitate},
-        {"TfrmReteteLipsa", reteteLipsa},
-        {"TfrmDifNPPlan", difNpPlan},
-        {"TfrmAnalizaConsumuriProduse", analizaConsumuriProduse},
-        {"TfrmAnalizaConsumuriProduse_Abateri", analizaConsumuriAbateri},
-        {"TfrmProductie_Consumuri_Lansare_Perioada", consumuriLansarePerioada},
-        {"TfrmAnaliza_Consumuri_Plan_Lansare", consumuriPlanLansare},
-        {"TfrmImplozie", implozie},
-        {"TfrmAnaliza_Necesar_de_Comandat", necesarDeComandat},
-        {"TfrmAnalizaService", analizaService},
-        {"TfrmAnalizaReparatiiService", analizaReparatiiService},
-        {"TfrmAnalizaMaterialeManopera", analizaMaterialeManopera},
-        {"TfrmAnalizaRaportService", analizaRaportService},
-        {"TfrmAnaliza_Dezasamblare", analizaDezasamblare},
-        {"TfrmAnalizaPlanuriMunca", analizaPlanuriMunca},
-        {"TfrmStoc_curent", stocCurentService},
+        {win::TfrmVerificareNIRBC, verificareNirBc},
+        {win::TfrmProductie_AnalizaCantitativa_ReteteProduse, reteteProduse},
+        {win::TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat, reteteProduseCumulat},
+        {win::TfrmProductie_Analiza_Adaos, analizaAdaos},
+        {win::TfrmComponenteInStructuri, componenteInStructuri},
+        {win::TfrmProductie_analiza_pret_cost, analizaPretCost},
+        {win::TfrmProductie_Analiza_Profitabilitate, analizaProfitabilitate},
+        {win::TfrmReteteLipsa, reteteLipsa},
+        {win::TfrmDifNPPlan, difNpPlan},
+        {win::TfrmAnalizaConsumuriProduse, analizaConsumuriProduse},
+        {win::TfrmAnalizaConsumuriProduse_Abateri, analizaConsumuriAbateri},
+        {win::TfrmProductie_Consumuri_Lansare_Perioada, consumuriLansarePerioada},
+        {win::TfrmAnaliza_Consumuri_Plan_Lansare, consumuriPlanLansare},
+        {win::TfrmImplozie, implozie},
+        {win::TfrmAnaliza_Necesar_de_Comandat, necesarDeComandat},
+        {win::TfrmAnalizaService, analizaService},
+        {win::TfrmAnalizaReparatiiService, analizaReparatiiService},
+        {win::TfrmAnalizaMaterialeManopera, analizaMaterialeManopera},
+        {win::TfrmAnalizaRaportService, analizaRaportService},
+        {win::TfrmAnaliza_Dezasamblare, analizaDezasamblare},
+        {win::TfrmAnalizaPlanuriMunca, analizaPlanuriMunca},
+        {win::TfrmStoc_curent, stocCurentService},
     };
     return list;
 }
@@ -550,7 +550,7 @@ namespace {
 [[maybe_unused]] const bool analysesRegistered = [] {
     for (const AnalysisWindow& a : analysisWindows()) {
         auto make = a.spec;
-        registerNamedWindow(a.className, [make] { return static_cast<Form*>(new TQueryWindow(make())); },
+        registerNamedWindow<TQueryWindow>(a.key, std::function<TQueryWindow*()>([make] { return new TQueryWindow(make()); }),
                             a.waiting);
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The production and service analyses: each window is a TQueryWindow made
 // from its spec, registered under its class name for the menu.
+#include "app/WindowKeys.h"
 #include "app/QueryWindow.h"
 #include <QList>
 #include <QString>
@@ -9,7 +10,7 @@
 namespace qir {
 
 struct AnalysisWindow {
-    QString className;
+    WindowKey<> key;
     std::function<QueryWindowSpec()> spec;
     bool waiting = false;   // waits for another part; gives way to its window
 };

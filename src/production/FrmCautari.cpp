@@ -34,7 +34,7 @@ QueryWindowSpec lansareCautaComIntSpec() {
 
 bool pickProductInto(Dataset& ds, const QString& field) {
     if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QStringLiteral("TfrmProdusCauta")));
+    auto* w = qobject_cast<TQueryWindow*>(findWindow(win::TfrmProdusCauta));
     const std::optional<Value> chosen = w ? w->pickValue(QStringLiteral("produs")) : std::nullopt;
     if (!chosen) return false;
     if (!ds.isEditing()) ds.edit();
@@ -52,10 +52,11 @@ void warnInvoicesWithoutReceipt(Connection& c) {
 
 namespace {
 [[maybe_unused]] const bool searchesRegistered = [] {
-    registerNamedWindow(QStringLiteral("TfrmProdusCauta"),
-                        [] { return static_cast<Form*>(new TQueryWindow(produsCautaSpec())); });
-    registerNamedWindow(QStringLiteral("TfrmLansare_Cauta_ComInt"),
-                        [] { return static_cast<Form*>(new TQueryWindow(lansareCautaComIntSpec())); });
+    registerNamedWindow<TQueryWindow>(win::TfrmProdusCauta,
+                                      std::function<TQueryWindow*()>([] { return new TQueryWindow(produsCautaSpec()); }));
+    registerNamedWindow<TQueryWindow>(win::TfrmLansare_Cauta_ComInt, std::function<TQueryWindow*()>([] {
+                                          return new TQueryWindow(lansareCautaComIntSpec());
+                                      }));
     return true;
 }();
 } // namespace

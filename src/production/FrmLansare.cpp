@@ -169,7 +169,7 @@ TfrmLansare::TfrmLansare() : Form(QStringLiteral("frmLansare")) {
     connect(bCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmLansare_Cauta>().showForm(); }); });
     connect(bCautaComInt, &QPushButton::clicked, this, [] {
         runGuarded([] {
-            if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmLansare_Cauta_ComInt"))) w->showForm();
+            if (Form* w = findWindow(win::TfrmLansare_Cauta_ComInt)) w->showForm();
         });
     });
     connect(bGen, &QPushButton::clicked, this, [this] {
@@ -195,19 +195,19 @@ TfrmLansare::~TfrmLansare() { ChangeNotice::unsubscribe(m_notice); }
 
 void TfrmLansare::analizaConsumuri() {
     if (!m_lans->isActive() || m_lans->isEmpty()) return;
-    auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QStringLiteral("TfrmAnaliza_Consumuri_Plan_Lansare")));
+    auto* w = qobject_cast<TQueryWindow*>(findWindow(win::TfrmAnaliza_Consumuri_Plan_Lansare));
     if (!w) return;
     w->setParam(QStringLiteral("pdata_lansare"), Value(currentLaunch()));
     w->showModal();
 }
 
 void TfrmLansare::consumuriInPerioada() {
-    if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmProductie_Consumuri_Lansare_Perioada"))) w->showForm();
+    if (Form* w = findWindow(win::TfrmProductie_Consumuri_Lansare_Perioada)) w->showForm();
 }
 
 bool TfrmLansare::pickComInt() {
     if (!m_prod->isActive() || (m_prod->isEmpty() && !m_prod->isEditing())) return false;
-    TCodeListWindow& l = registeredList(QStringLiteral("TfrmCom_int"));
+    TCodeListWindow& l = registeredList(win::TfrmCom_int);
     if (!l.pick()) return false;
     if (!m_prod->isEditing()) m_prod->edit();
     m_prod->setValue(QStringLiteral("com_int"), pickedValue(l, QStringLiteral("com_int")));
@@ -268,7 +268,7 @@ void TfrmLansare::lanseazaBC() {
 
 void TfrmLansare::listareBorderouBC() {
     if (currentLaunch().isNull()) return;
-    contractOf<LaunchVoucherPrint>(QStringLiteral("TfrmBonConsum")).printLaunchVouchers(m_lans->connection(), currentLaunch(), this);
+    contractOf<LaunchVoucherPrint>(win::TfrmBonConsum).printLaunchVouchers(m_lans->connection(), currentLaunch(), this);
 }
 
 void TfrmLansare::lanseazaNP() {

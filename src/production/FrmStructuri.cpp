@@ -108,9 +108,9 @@ TfrmStructuri::TfrmStructuri(QWidget* parent)
     connect(m_ui->Button3, &QPushButton::clicked, this, [this] { runGuarded([this] { copiazaStructura(); }); });
     connect(m_ui->Button4, &QPushButton::clicked, this, [this] { runGuarded([this] { antecalculatie(); }); });
     connect(m_ui->Button5, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmProductie_AntecalculatieProdus")); }); });
+            [this] { runGuarded([this] { openOther(win::TfrmProductie_AntecalculatieProdus); }); });
     connect(m_ui->Button6, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { openOther(QStringLiteral("TfrmImport_StructuraProdus")); }); });
+            [this] { runGuarded([this] { openOther(win::TfrmImport_StructuraProdus); }); });
     // the price sheet of the current product, computed before it shows
     connect(m_ui->cxButton1, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
@@ -260,7 +260,7 @@ void TfrmStructuri::antecalculatie() {
         dialogs().message(QStringLiteral("Alegeti mai intai o magazie!"));
         return;
     }
-    const QString cls = QStringLiteral("TfrmAntecalculatieProdus");
+    const auto cls = win::TfrmAntecalculatieProdus;
     if (!WindowRegistry::has(cls)) {
         dialogs().message(notAvailableText(QStringLiteral("Antecalculatie")));
         return;
@@ -275,9 +275,9 @@ void TfrmStructuri::antecalculatie() {
 void TfrmStructuri::openOther(const QString& className) {
     if (!WindowRegistry::has(className)) {
         QString caption = className;
-        if (className == QLatin1String("TfrmProductie_AntecalculatieProdus")) caption = m_ui->Button5->text();
-        else if (className == QLatin1String("TfrmImport_StructuraProdus")) caption = m_ui->Button6->text();
-        else if (className == QLatin1String("TfrmCalculatiePret")) caption = m_ui->cxButton1->text();
+        if (className == QLatin1String(win::TfrmProductie_AntecalculatieProdus)) caption = m_ui->Button5->text();
+        else if (className == QLatin1String(win::TfrmImport_StructuraProdus)) caption = m_ui->Button6->text();
+        else if (className == QLatin1String(win::TfrmCalculatiePret)) caption = m_ui->cxButton1->text();
         dialogs().message(notAvailableText(caption));
         return;
     }
@@ -288,7 +288,7 @@ void TfrmStructuri::openOther(const QString& className) {
 
 // The article picker of master data (ArticlePickWindow).
 static std::optional<ArticleRow> pickArticle(ArticleChoice choice) {
-    return contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow(choice);
+    return contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow(choice);
 }
 
 bool TfrmStructuri::pickProdus() {
@@ -301,7 +301,7 @@ bool TfrmStructuri::pickProdus() {
 }
 
 bool TfrmStructuri::pickProdusUm() {
-    TCodeListWindow& um = registeredList(QStringLiteral("TfrmUm"));
+    TCodeListWindow& um = registeredList(win::TfrmUm);
     if (!um.pick()) return false;
     if (!dsProdus->isEditing()) dsProdus->edit();
     dsProdus->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));
@@ -309,7 +309,7 @@ bool TfrmStructuri::pickProdusUm() {
 }
 
 bool TfrmStructuri::pickProdusLoc() {
-    TCodeListWindow& loc = registeredList(QStringLiteral("TfrmLoc"));
+    TCodeListWindow& loc = registeredList(win::TfrmLoc);
     if (!loc.pick()) return false;
     if (!dsProdus->isEditing()) dsProdus->edit();
     dsProdus->setValue(QStringLiteral("loc"), loc.value(QStringLiteral("loc")));
@@ -326,7 +326,7 @@ bool TfrmStructuri::pickComponent() {
 }
 
 bool TfrmStructuri::pickComponentUm() {
-    TCodeListWindow& um = registeredList(QStringLiteral("TfrmUm"));
+    TCodeListWindow& um = registeredList(win::TfrmUm);
     if (!um.pick()) return false;
     if (!dsStructura->isEditing()) dsStructura->edit();
     dsStructura->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));

@@ -48,7 +48,7 @@ void columnButton(grid::GridWidget* g, const QString& field, std::function<void(
 
 bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy) {
     if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
     if (!a.pickRow()) return false;
     if (!ds.isEditing()) ds.edit();
     for (const auto& [from, to] : copy) ds.setValue(to, a.pickedValue(from));

@@ -62,7 +62,7 @@ const QString kStergere = QStringLiteral("Anulati operarea Bonului si apoi lansa
 // A side window of the document (or of its current line), shown modally.
 void openSideWindow(const QString& className, const DocumentLineRef& ref) {
     contractOf<DocumentSideWindow>(className).openOn(ref);
-    registeredWindow(className).showModal();
+    windowOf(className).showModal();
 }
 
 TfrmBonConsum& bc(TDocEditorWindow& w) { return static_cast<TfrmBonConsum&>(w); }
@@ -134,8 +134,8 @@ DocEditorSpec bcSpec() {
     s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
 
     using C = CopyWhen;
-    const ListPickers lists{codeListSource};
-    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    const ListPickers lists;
+    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
@@ -145,7 +145,7 @@ DocEditorSpec bcSpec() {
     benef.part = DocPart::Header;
     benef.field = QStringLiteral("partener");
     benef.source = [](TDocEditorWindow&) {
-        return cardPickSource(QStringLiteral("TfrmPartener"));
+        return cardPickSource(win::TfrmPartener);
     };
     benef.copy = {{"partener", "partener"}};
     DocPicker bsi;
@@ -174,34 +174,34 @@ DocEditorSpec bcSpec() {
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
     art.source = [](TDocEditorWindow&) {
-        return cardPickSource(QStringLiteral("TfrmArticol"));
+        return cardPickSource(win::TfrmArticol);
     };
     art.copy = {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
                 {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
                 {"conta_chelt", "conta", C::SourceNotEmpty},
                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
     s.pickers = {
-        lists.header("magazie_sursa", "TfrmMagazie",
+        lists.header("magazie_sursa", win::TfrmMagazie,
                      {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),
         bsi,
-        lists.header("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.header("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.header("nr_obiect", "TfrmObiect_urm_chelt",
+        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.header("nr_obiect", win::TfrmObiect_urm_chelt,
                      {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
-        lists.header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
-        lists.header("activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        lists.header("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
+        lists.header("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
         benef,
         pl,
-        lists.header("cine_preda", "TfrmEmitent", {{"emitent", "cine_preda"}}),
-        lists.header("cine_primeste", "TfrmEmitent", {{"emitent", "cine_primeste"}}),
+        lists.header("cine_preda", win::TfrmEmitent, {{"emitent", "cine_preda"}}),
+        lists.header("cine_primeste", win::TfrmEmitent, {{"emitent", "cine_primeste"}}),
         lot,
         art,
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
-        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.line("loc", "TfrmLoc", {{"loc", "loc"}}),
-        lists.line("nr_obiect", "TfrmObiect_urm_chelt",
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        lists.line("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        lists.line("nr_obiect", win::TfrmObiect_urm_chelt,
                    {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
     };
 
@@ -259,7 +259,7 @@ DocEditorSpec bcSpec() {
         {QStringLiteral("Scanari"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument()) return;
              const DocumentKey k = w.key();
-             openSideWindow(QStringLiteral("TfrmVerifStocTerminaleMobile"), {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
+             openSideWindow(win::TfrmVerifStocTerminaleMobile, {k.dataDoc, k.tipDoc, k.nrDoc, 0, QString()});
          }},
         {QStringLiteral("Propunere Contare"), false, [](TDocEditorWindow& w) {
              showOnVoucher(w, form<TfrmPropunere_ContareBC>());
@@ -286,7 +286,7 @@ DocEditorSpec bcSpec() {
         {QStringLiteral("SeriiProduse"), false, [](TDocEditorWindow& w) {
              if (!w.hasDocument() || w.lines().isEmpty()) return;
              const DocumentKey k = w.key();
-             openSideWindow(QStringLiteral("TfrmSeriiProduse"),
+             openSideWindow(win::TfrmSeriiProduse,
                             {k.dataDoc, k.tipDoc, k.nrDoc, w.lines().asInt(QStringLiteral("scv")),
                              w.lines().asString(QStringLiteral("articol"))});
          }},

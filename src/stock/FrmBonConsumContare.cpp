@@ -85,11 +85,11 @@ struct PostcalcPick {
 
 const QList<PostcalcPick>& postcalcPicks() {
     static const QList<PostcalcPick> picks = {
-        {DocPart::Header, "com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}},
-        {DocPart::Header, "loc", "TfrmLoc", {{"loc", "loc"}}},
-        {DocPart::Lines, "com_int", "TfrmCom_int", {{"com_int", "com_int"}, {"loc", "loc"}}},
-        {DocPart::Lines, "loc", "TfrmLoc", {{"loc", "loc"}}},
-        {DocPart::Lines, "gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+        {DocPart::Header, "com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {DocPart::Header, "loc", win::TfrmLoc, {{"loc", "loc"}}},
+        {DocPart::Lines, "com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}},
+        {DocPart::Lines, "loc", win::TfrmLoc, {{"loc", "loc"}}},
+        {DocPart::Lines, "gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
     };
     return picks;
 }
@@ -155,7 +155,7 @@ bool TfrmPropunere_ContareBC::pickAccount() {
     if (!lines.isActive() || (lines.isEmpty() && !lines.isEditing())) return false;
     // the filter is taken off again whatever the answer
     const std::optional<AccountPair> c =
-        contractOf<AccountPickWindow>(QStringLiteral("TfrmConta")).pickAccountPair(QStringLiteral("60%"));
+        contractOf<AccountPickWindow>(win::TfrmConta).pickAccountPair(QStringLiteral("60%"));
     if (!c) return false;
     if (!lines.isEditing()) lines.edit();
     lines.setValue(QStringLiteral("conts"), Value(c->conts));

@@ -134,8 +134,8 @@ TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
 TEST_F(MenuDispatch, TranslatedLabelsDispatchOnTheItemText) {
     db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
     Stand stand;
-    stand.in<1>("TfrmProdReparatiiInService");
-    stand.in<2>("TfrmProdRepServCauta");
+    stand.in<1>(win::TfrmProdReparatiiInService);
+    stand.in<2>(win::TfrmProdRepServCauta);
     TfrmMenuProductie& menu = openMenu();
     EXPECT_EQ(profile().gLang, "engleza");
     EXPECT_EQ(topLabels(menu.TreeView1),
@@ -182,15 +182,15 @@ TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
 
 TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
     Stand stand;
-    stand.in<1>("TfrmStructuri");
+    stand.in<1>(win::TfrmStructuri);
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
-    Form* first = WindowRegistry::instance("TfrmStructuri");
+    Form* first = findWindow(win::TfrmStructuri);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     first->close();
     click(menu, "Structuri Constructive");
-    EXPECT_EQ(WindowRegistry::instance("TfrmStructuri"), first);
+    EXPECT_EQ(findWindow(win::TfrmStructuri), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(events, (QStringList{"create:TfrmStructuri", "show:TfrmStructuri", "show:TfrmStructuri"}));
     EXPECT_TRUE(dlg.messages.isEmpty());
@@ -200,7 +200,7 @@ TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
 // clicked before is not run again.
 TEST_F(MenuDispatch, AClickOnTheEmptyAreaRunsNothing) {
     Stand stand;
-    stand.in<1>("TfrmStructuri");
+    stand.in<1>(win::TfrmStructuri);
     TfrmMenuProductie& menu = openMenu();
     menu.resize(360, 900);
     menu.TreeView1->collapseAll();
@@ -248,8 +248,8 @@ TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
 
 TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     Stand stand;
-    stand.in<1>("TfrmPVD");
-    stand.missing("TfrmPVD_Cauta");
+    stand.in<1>(win::TfrmPVD);
+    stand.missing(win::TfrmPVD_Cauta);
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Proces Verbal de Dezasamblare");
     ASSERT_EQ(dlg.messages.size(), 1);
@@ -264,7 +264,7 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
 TEST_F(MenuDispatch, EntryWithoutWindowIsNamedByItsShownLabel) {
     db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
     Stand stand;
-    stand.missing("TfrmProdReparatiiInService");
+    stand.missing(win::TfrmProdReparatiiInService);
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Reparatii in service");
     ASSERT_EQ(dlg.messages.size(), 1);
@@ -280,8 +280,8 @@ public:
 
 TEST_F(MenuDispatch, ErrorsReachTheErrorDialogAndAbandonTheClick) {
     Stand stand;
-    stand.window<TfrmCuEroare>("TfrmStructuri");
-    stand.in<1>("TfrmAntecalculatie");
+    stand.window<TfrmCuEroare>(win::TfrmStructuri);
+    stand.in<1>(win::TfrmAntecalculatie);
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
     ASSERT_EQ(dlg.errors.size(), 1);
@@ -320,29 +320,29 @@ TEST_P(MenuOrder, WindowsAreCreatedAndShownInTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, MenuOrder,
     ::testing::Values(
-        OrderCase{"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"},
+        OrderCase{"Proces Verbal de Dezasamblare", {win::TfrmPVD, win::TfrmPVD_Cauta},
                   {"create:TfrmPVD", "create:TfrmPVD_Cauta", "show:TfrmPVD_Cauta", "show:TfrmPVD"}},
-        OrderCase{"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"},
+        OrderCase{"Aparate cu contorizare", {win::TfrmAparateContor, win::TfrmAparateContorCauta},
                   {"create:TfrmAparateContor", "create:TfrmAparateContorCauta",
                    "show:TfrmAparateContor", "show:TfrmAparateContorCauta"}},
-        OrderCase{"Certificate de garantie", {"TfrmProdCertificateGarantie", "TfrmProdCertGarCauta"},
+        OrderCase{"Certificate de garantie", {win::TfrmProdCertificateGarantie, win::TfrmProdCertGarCauta},
                   {"create:TfrmProdCertificateGarantie", "show:TfrmProdCertificateGarantie",
                    "create:TfrmProdCertGarCauta", "show:TfrmProdCertGarCauta"}},
-        OrderCase{"Plan Lansare", {"TfrmLansare", "TfrmLansare_Cauta"},
+        OrderCase{"Plan Lansare", {win::TfrmLansare, win::TfrmLansare_Cauta},
                   {"create:TfrmLansare", "show:TfrmLansare", "create:TfrmLansare_Cauta",
                    "show:TfrmLansare_Cauta"}},
-        OrderCase{"Comenzi interne", {"TfrmCom_int"}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
+        OrderCase{"Comenzi interne", {win::TfrmCom_int}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
     [](const ::testing::TestParamInfo<OrderCase>& i) { return "Entry" + std::to_string(i.index); });
 
 TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
     Stand stand;
-    stand.in<1>("TfrmGrupa_Articol_Defecte");
+    stand.in<1>(win::TfrmGrupa_Articol_Defecte);
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Nomenclatoare Service");
-    Form* f = WindowRegistry::instance("TfrmGrupa_Articol_Defecte");
+    Form* f = findWindow(win::TfrmGrupa_Articol_Defecte);
     f->close();
     click(menu, "Manopera pe Grupe de produs");
-    EXPECT_EQ(WindowRegistry::instance("TfrmGrupa_Articol_Defecte"), f);
+    EXPECT_EQ(findWindow(win::TfrmGrupa_Articol_Defecte), f);
     EXPECT_EQ(events.count("create:TfrmGrupa_Articol_Defecte"), 1);
     EXPECT_EQ(events.count("show:TfrmGrupa_Articol_Defecte"), 2);
 }
@@ -372,8 +372,8 @@ class MenuUp : public MenuDispatch, public ::testing::WithParamInterface<UpCase>
 TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
     const UpCase& c = GetParam();
     Stand stand;
-    stand.window<TfrmUPFals>("TfrmUP");
-    stand.in<2>("TfrmUP_Cauta");
+    stand.window<TfrmUPFals>(win::TfrmUP);
+    stand.in<2>(win::TfrmUP_Cauta);
     form<TfrmUPFals>();
     TfrmMenuProductie& menu = openMenu();
     click(menu, c.id);
@@ -449,8 +449,8 @@ public:
 
 TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
     Stand stand;
-    stand.window<TfrmPerioadaFals>("TfrmPerioada");
-    stand.window<TfrmGanttPerFals>("TfrmGanttPer");
+    stand.window<TfrmPerioadaFals>(win::TfrmPerioada);
+    stand.window<TfrmGanttPerFals>(win::TfrmGanttPer);
     QStringList modal;
     QStringList numbered;
     Form::setModalHandler([&](Form& f) {

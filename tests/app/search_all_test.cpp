@@ -239,7 +239,7 @@ TEST_F(SearchAllTest, OneInstanceShownTheWayItsCallerShowsIt) {
     ASSERT_EQ(existingForm<TfrmSalSearchAll>(), nullptr);
     TfrmSalSearchAll* w = frmSalSearchAll();
     EXPECT_EQ(w, &form<TfrmSalSearchAll>());
-    EXPECT_EQ(WindowRegistry::instance("TfrmSalSearchAll"), w);
+    EXPECT_EQ(findWindow(win::TfrmSalSearchAll), w);
     EXPECT_EQ(w->dataset("dsSearch"), &w->dsSearch);
     EXPECT_TRUE(w->isTranslated());
     EXPECT_FALSE(w->FShowOpen);

@@ -1,7 +1,7 @@
 // Every window another window reaches by its class name for a contract
-// (`contractOf<Contract>("TfrmX")`) is registered and offers that contract:
+// (`contractOf<Contract>(win::TfrmX)`) is registered and offers that contract:
 // the sources are scanned for the calls, with the name written in the call or
-// in the variable the call is given (`cls = tip == "AVZ_C" ? "TfrmAVZ_C_" :
+// in the variable the call is given (`cls = tip == "AVZ_C" ? win::TfrmAVZ_C_ :
 // ...`: each name it may hold), and each window is made through the registry
 // and asked for the contract. A contract the table below does not know fails
 // the test, so that a new contract is checked too.
@@ -160,9 +160,9 @@ TEST_F(WindowContracts, EveryWindowLookedUpForAContractIsRegisteredAndOffersIt) 
         return std::any_of(lookups.begin(), lookups.end(),
                            [&](const Lookup& l) { return l.contract == contract && l.window == window; });
     };
-    ASSERT_TRUE(found("StockPickWindow", "TfrmStoc_curent_map"));
-    ASSERT_TRUE(found("DocumentEditorWindow", "TfrmAVZ_C_"));   // cls = tip == "AVZ_C" ? ...
-    ASSERT_TRUE(found("StockOfferWindow", "TfrmOfertaStocFIFO_Pg"));
+    ASSERT_TRUE(found("StockPickWindow", win::TfrmStoc_curent_map));
+    ASSERT_TRUE(found("DocumentEditorWindow", win::TfrmAVZ_C_));   // cls = tip == "AVZ_C" ? ...
+    ASSERT_TRUE(found("StockOfferWindow", win::TfrmOfertaStocFIFO_Pg));
 
     QStringList wrong;
     QSet<QString> seen;

@@ -975,17 +975,17 @@ TEST_F(CollectionWindowTest, EachEditorOpensItsOwnSet) {
     auto& newer = form<TfrmClientFacturiInterne_pg>();
     newer.showDocument(kData, "FactCI", "F1", false);
     for (const QString& c : captions + QStringList{"Diverse Incasari"}) EXPECT_TRUE(newer.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{"TfrmFactIncasCh_INC_pg", "TfrmFactIncasDecont_pg", "TfrmFactIncasBO_INC_pg",
-                                  "TfrmFactIncasCEC_INC_pg", "TfrmFactIncasCard_pg", "TfrmFactIncasB_Cadou_pg",
-                                  "TfrmFactIncasB_Masa_pg", "TfrmFactIncasVOU_INC_pg", "TfrmFactIncasReg_INC_pg"}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasCh_INC_pg, win::TfrmFactIncasDecont_pg, win::TfrmFactIncasBO_INC_pg,
+                                  win::TfrmFactIncasCEC_INC_pg, win::TfrmFactIncasCard_pg, win::TfrmFactIncasB_Cadou_pg,
+                                  win::TfrmFactIncasB_Masa_pg, win::TfrmFactIncasVOU_INC_pg, win::TfrmFactIncasReg_INC_pg}));
     newer.close();
     shown.clear();
     auto& older = form<TfrmClientFacturiInterne>();
     older.showDocument(kData, "FactCI", "F1", false);
     for (const QString& c : captions + QStringList{"DiverseIncasari"}) EXPECT_TRUE(older.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{"TfrmFactIncasare", "TfrmFactIncasDecont", "TfrmFactIncasareBO_INC",
-                                  "TfrmFactIncasareCEC_INC", "TfrmFactIncasareCard", "TfrmFactIncasareB_Cadou",
-                                  "TfrmFactIncasareB_Masa", "TfrmFactIncasareVOU_INC", "TfrmFactIncasare_Reg"}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasare, win::TfrmFactIncasDecont, win::TfrmFactIncasareBO_INC,
+                                  win::TfrmFactIncasareCEC_INC, win::TfrmFactIncasareCard, win::TfrmFactIncasareB_Cadou,
+                                  win::TfrmFactIncasareB_Masa, win::TfrmFactIncasareVOU_INC, win::TfrmFactIncasare_Reg}));
 }
 
 // The older meal-ticket window's "..." buttons: the account from the chart
@@ -1023,7 +1023,7 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     ASSERT_TRUE(cont && jurnal);
     cont->click();
     jurnal->click();
-    EXPECT_EQ(shown, (QStringList{"TfrmConta", "TfrmJurnal"}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmConta, win::TfrmJurnal}));
     EXPECT_EQ(m.conts->text() + "/" + m.conta->text() + " " + m.jurnal->text(), "5328/5328.M VECHI");
     pickField = "conta";
     pickValue = "5328.X";
@@ -1098,7 +1098,7 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     auto& editor = form<TfrmClientFacturiExterne>();
     editor.showDocument(kData, "FactCE", "E1", false);
     EXPECT_TRUE(editor.runCommand(" ReglariIncasari"));
-    EXPECT_EQ(shown, QStringList{"TfrmFactIncasare_Reg_Ext"});
+    EXPECT_EQ(shown, QStringList{win::TfrmFactIncasare_Reg_Ext});
     editor.close();
 
     auto& w = form<TfrmFactIncasare_Reg_Ext>();

@@ -307,7 +307,7 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
 
 TEST_F(AvzTest, StockChoiceRoadsAsATable) {
     receipt("R1", "S1", "A", "10", "12", "L1");
-    lists["TfrmStoc_curent_map"] = [](Form& f) {
+    lists[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
@@ -349,7 +349,7 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1'").arg(nr)), 1);
     }
     // the stock window closed without "Ok": the line untouched
-    lists["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmStoc_curent_map] = [](Form&) { return int(QDialog::Rejected); };
     note("S9", "Client Avz", {"B:1"});
     TfrmAVZ_C_& w = open("S9");
     w.pickFromStock();
@@ -367,12 +367,12 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.pickArticle();
     EXPECT_EQ(dialogs.messages.last(),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
-    EXPECT_FALSE(modalsShown.contains("TfrmArticolPartener_articol"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
     w.lines().cancel();
     // the negotiated price in lei, the client's code and bar code after the detail
     note("N1", "Client Negociat", {});
     open("N1");
-    lists["TfrmArticolPartener_articol"] = [](Form& f) {
+    lists[win::TfrmArticolPartener_articol] = [](Form& f) {
         auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
         return l.dsArticolPartener().locate("articol", Value("A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
@@ -386,7 +386,7 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     // the general list, priced by the engine
     note("N2", "Client Avz", {});
     open("N2");
-    lists["TfrmArticol"] = [](Form& f) {
+    lists[win::TfrmArticol] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("A", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
         list.cauta();
@@ -464,7 +464,7 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
                      "where nr_doc = 'D1'");
     TfrmAVZ_C_& w = open("D1");
     QString shownSscc;
-    lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
         shownSscc = d.edit("sscc")->text();
         EXPECT_EQ(d.edit("adr_livrare_localitate")->text(), "Cluj");
@@ -482,7 +482,7 @@ TEST_F(AvzTest, DeliveryDetailsGoToTheHeaderOnOk) {
                   headAvz("D1", "autorizatie_perfectionare") + "|" + headAvz("D1", "adr_livrare_localitate"),
               "Libertatii|4 C||Cluj");
     // cancelled: nothing changes
-    lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(w.runCommand("DetaliiLivrare"));
     EXPECT_EQ(w.header().state(), DsState::Browse);
 }
@@ -493,7 +493,7 @@ TEST_F(AvzTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     note("CA1", "Client Avz", {});
     TfrmAVZ_C_& w = open("CA1");
     QStringList offered;
-    lists["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    lists[win::TfrmEmitenti] = chooseCommissionAgent(offered);
     ASSERT_TRUE(w.runPicker(DocPart::Header, "comisionar"));
     EXPECT_EQ(offered, commissionAgents(db()));
     EXPECT_FALSE(offered.contains(kOperatorSimplu));
@@ -510,7 +510,7 @@ insert into partener_punct_lucru (partener, partener_punct_lucru) values
     note("WP1", "Client Avz", {});
     TfrmAVZ_C_& w = open("WP1");
     QStringList listed;
-    lists["TfrmPartenerPunctLucru"] = [&listed](Form& f) {
+    lists[win::TfrmPartenerPunctLucru] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
         return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)

@@ -130,11 +130,11 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     w.header().setValue("obs_txt", "x");
     w.runCommand("Contare");
     EXPECT_EQ(dialogs.messages.last(), "Tastati Commit sau RollBack..");
-    EXPECT_FALSE(modalsShown.contains("TfrmContare_AVZ_C"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C));
     w.header().cancel();
     QStringList rows;
     QString period;
-    lists["TfrmContare_AVZ_C"] = [&](Form& f) {
+    lists[win::TfrmContare_AVZ_C] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmContare_AVZ_C&>(f);
         Dataset& n = d.ds();
         for (int i = 0; i < n.recordCount(); ++i)
@@ -177,9 +177,9 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
             return l.ds().locate(field, QString(value)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
     };
-    lists["TfrmCom_int"] = choose("com_int", "CMD-1");
-    lists["TfrmLoc"] = choose("loc", "L-PROD");
-    lists["TfrmPostcalculDoc"] = [&](Form& f) {
+    lists[win::TfrmCom_int] = choose("com_int", "CMD-1");
+    lists[win::TfrmLoc] = choose("loc", "L-PROD");
+    lists[win::TfrmPostcalculDoc] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmPostcalculDoc&>(f);
         // the header's order with its location, saved at once
         EXPECT_TRUE(d.pickHeader("com_int"));
@@ -206,7 +206,7 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
         const char *cursDb, *cursCr;
     };
     QStringList refusals, rates;
-    lists["TfrmDocContareA"] = [&](Form& f) {
+    lists[win::TfrmDocContareA] = [&](Form& f) {
         auto& e = dynamic_cast<TfrmDocContareA&>(f);
         for (const Entry& x : std::vector<Entry>{
                  {"Lei", "Lei", "100", "100", "100", "", "1.00", "1.00"},
@@ -300,7 +300,7 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
 insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict do nothing;
 )");
     bool answer = false;
-    lists["TfrmLoc"] = [&answer](Form& f) {
+    lists[win::TfrmLoc] = [&answer](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive() || l.ds().isEmpty()) {
             l.ds().close();

@@ -151,7 +151,7 @@ protected:
     // The operator's answers: the lines as offered, then the courier
     // window's send, waited for, then "Vizualizeaza AWB" when it succeeded.
     void shipWith(const QString& cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
-        lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
+        lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
         lists[cls] = [this, fill](Form& f) {
             auto& w = dynamic_cast<TAwbSendWindow&>(f);
             if (fill) fill(w);
@@ -197,10 +197,10 @@ protected:
 };
 
 TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAndDeleted) {
-    shipWith("TfrmAWB_FanCourier_Trimite");
+    shipWith(win::TfrmAWB_FanCourier_Trimite);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
 
-    EXPECT_EQ(modalsShown, (QStringList{"TfrmAWB_Select_PozDoc", "TfrmAWB_FanCourier_Trimite"}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc, win::TfrmAWB_FanCourier_Trimite}));
     EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
     const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
@@ -260,7 +260,7 @@ TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAn
 
 TEST_F(AwbTest, FanCourierLegacyProtocolUploadsTheCsvAndDeletesByTheForm) {
     setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid"); // the account's address is the self-service one
-    shipWith("TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) {
+    shipWith(win::TfrmAWB_FanCourier_Trimite, [](TAwbSendWindow& w) {
         w.setText("Judet", "bucuresti");
         w.setText("Localitate", "Sector 3");
         w.setText("Nume", "Client \"Curier\", SRL");
@@ -303,34 +303,34 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         bool reachesCourier;
     };
     const std::vector<Case> cases = {
-        {"zero weight", "TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) { w.setText("Greutate totala", "0"); }, {},
+        {"zero weight", win::TfrmAWB_FanCourier_Trimite, [](TAwbSendWindow& w) { w.setText("Greutate totala", "0"); }, {},
          "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
-        {"weight not a number", "TfrmAWB_FanCourier_Trimite",
+        {"weight not a number", win::TfrmAWB_FanCourier_Trimite,
          [](TAwbSendWindow& w) { w.setText("Greutate totala", "doua"); }, {},
          "Greutatea nu poate fi egala cu 0, trebuie minim 0.1 ", false},
-        {"collector without cash on delivery", "TfrmAWB_FanCourier_Trimite",
+        {"collector without cash on delivery", win::TfrmAWB_FanCourier_Trimite,
          [](TAwbSendWindow& w) { w.setText("Ramburs", ""); }, {}, "Trebuie sa completati valoare ramburs", false},
-        {"no county", "TfrmAWB_FanCourier_Trimite", [](TAwbSendWindow& w) { w.setText("Judet", ""); }, {},
+        {"no county", win::TfrmAWB_FanCourier_Trimite, [](TAwbSendWindow& w) { w.setText("Judet", ""); }, {},
          "Trebuie completat judetul destinatarului", false},
-        {"Fan Courier malformed answer", "TfrmAWB_FanCourier_Trimite", {},
+        {"Fan Courier malformed answer", win::TfrmAWB_FanCourier_Trimite, {},
          [this] { fanCreate = {200, "text/html", "<html>eroare</html>"}; }, "Eroare=<html>eroare</html>", true},
-        {"Fan Courier without a number", "TfrmAWB_FanCourier_Trimite", {},
+        {"Fan Courier without a number", win::TfrmAWB_FanCourier_Trimite, {},
          [this] { fanCreate = {200, "application/json", R"({"response":[{"errors":["Localitate invalida"]}]})"}; },
          R"(Eroare={"errors":["Localitate invalida"]})", true},
-        {"Fan Courier HTTP error", "TfrmAWB_FanCourier_Trimite", {},
+        {"Fan Courier HTTP error", win::TfrmAWB_FanCourier_Trimite, {},
          [this] { fanCreate = {500, "text/plain", "x"}; }, "Serviciul Fan Courier a raspuns cu eroarea HTTP 500.", true},
-        {"no postal code", "TfrmAWB_DPD_Trimite",
+        {"no postal code", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) {
              w.setText("CodPostal", "");
              static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2);
          },
          {}, "Mesaj de la DPD:Parametrul cod postal trebuie completat", false},
-        {"LOCO undecided", "TfrmAWB_DPD_Trimite", {}, {}, "Selectati Trimitere LOCO!", false},
-        {"DPD refuses", "TfrmAWB_DPD_Trimite",
+        {"LOCO undecided", win::TfrmAWB_DPD_Trimite, {}, {}, "Selectati Trimitere LOCO!", false},
+        {"DPD refuses", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
          [this] { dpdCreate = {200, "application/json", R"({"error":{"code":"E12","message":"Cod postal invalid"}})"}; },
          "Mesaj de la DPD:Cod postal invalid\r", true},
-        {"DPD malformed answer", "TfrmAWB_DPD_Trimite",
+        {"DPD malformed answer", win::TfrmAWB_DPD_Trimite,
          [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); },
          [this] { dpdCreate = {200, "application/json", R"({"shipment":"?"})"}; },
          "Mesaj de la DPD:Raspuns json de la DPD trebuie sa fie error sau id. Acualmente este=shipment", true},
@@ -362,8 +362,8 @@ TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStays
     setEnv("QIR_COURIER_TIMEOUT", "1");
     server.silent = true;
     bool usableMeanwhile = false;
-    lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
-    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
+    lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
+    lists[win::TfrmAWB_DPD_Trimite] = [&](Form& f) {
         auto& w = static_cast<TfrmAWB_DPD_Trimite&>(f);
         w.cbLoco->setCurrentIndex(1);
         QSignalSpy spy(&w.courier(), &CourierClient::finished);
@@ -388,7 +388,7 @@ TEST_F(AwbTest, ACourierThatDoesNotAnswerGivesUpAfterTheTimeOutAndTheWindowStays
 }
 
 TEST_F(AwbTest, DpdShipmentParcelsLabelsCancelAndTransferConfirmation) {
-    shipWith("TfrmAWB_DPD_Trimite", [](TAwbSendWindow& w) {
+    shipWith(win::TfrmAWB_DPD_Trimite, [](TAwbSendWindow& w) {
         auto& d = static_cast<TfrmAWB_DPD_Trimite&>(w);
         EXPECT_EQ(d.text("TipColete"), "");          // the Service profile of an invoice
         EXPECT_EQ(d.text("Ramburs"), "254.10");
@@ -495,7 +495,7 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
     EXPECT_EQ(dialogs.messages.last(), "Nu se admite emitere AWB! Factura este generata din RepServ (tip_doc_baza)");
     EXPECT_TRUE(modalsShown.isEmpty());
     // a selection confirmed with nothing ticked opens no courier window
-    lists["TfrmAWB_Select_PozDoc"] = [](Form& f) {
+    lists[win::TfrmAWB_Select_PozDoc] = [](Form& f) {
         auto& s = static_cast<TfrmAWB_Select_PozDoc&>(f);
         s.dsSelectie.first();
         while (!s.dsSelectie.eof()) {
@@ -507,7 +507,7 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
         return int(QDialog::Accepted);
     };
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
-    EXPECT_EQ(modalsShown, QStringList{"TfrmAWB_Select_PozDoc"});
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc});
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
@@ -534,7 +534,7 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     };
     QStringList refusals;
     int offeredSelected = -1;
-    lists["TfrmAWB_Select_PozDoc"] = [&](Form& f) {
+    lists[win::TfrmAWB_Select_PozDoc] = [&](Form& f) {
         auto& s = static_cast<TfrmAWB_Select_PozDoc&>(f);
         offeredSelected = s.selectedCount();
         refusals << tick(s, 1);
@@ -543,7 +543,7 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
     EXPECT_EQ(offeredSelected, 0);
     EXPECT_EQ(refusals, QStringList{"Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."});
-    EXPECT_EQ(modalsShown, QStringList{"TfrmAWB_Select_PozDoc"}); // nothing chosen: no courier window
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc}); // nothing chosen: no courier window
 
     // the invoice of line 1: it may go now, with cash on delivery = the invoice
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
@@ -553,7 +553,7 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
                      "('2026-12-04', 'FactCI', 'FRS1', 'Filtru F1', 'BUC', 1, 50, 21)");
     refusals.clear();
     FanCourierShipment proposed;
-    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
+    lists[win::TfrmAWB_FanCourier_Trimite] = [&](Form& f) {
         auto& w = static_cast<TfrmAWB_FanCourier_Trimite&>(f);
         proposed = w.shipment();
         EXPECT_EQ(w.cbProfil->currentText(), "Service");
@@ -572,13 +572,13 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                      "('2026-12-04', 'NIR', 'FRS1', 'Filtru F1', 'BUC', 3, 7, 21)");
     QString dpdCod;
-    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
+    lists[win::TfrmAWB_DPD_Trimite] = [&](Form& f) {
         dpdCod = static_cast<TfrmAWB_DPD_Trimite&>(f).text("Ramburs");
         return int(QDialog::Rejected);
     };
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", sheet);
     EXPECT_EQ(dpdCod, "60.50");
-    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
+    lists[win::TfrmAWB_FanCourier_Trimite] = [&](Form& f) {
         proposed = static_cast<TfrmAWB_FanCourier_Trimite&>(f).shipment();
         return int(QDialog::Rejected);
     };
@@ -599,7 +599,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
         std::function<void(TAwbSendWindow&)> fill;
         QString message;
     };
-    const QString fan = "TfrmAWB_FanCourier_Trimite", dpd = "TfrmAWB_DPD_Trimite";
+    const auto fan = win::TfrmAWB_FanCourier_Trimite, dpd = win::TfrmAWB_DPD_Trimite;
     const std::vector<Case> cases = {
         {"negative weight", fan, false, [](TAwbSendWindow& w) { w.setText("Greutate totala", "-2"); },
          "Greutatea nu poate fi negativa, trebuie minim 0.1 "},
@@ -709,7 +709,7 @@ select o_stoc_scad('2026-12-03', 'FactCI', 'AWB1');
         w.setText("Nr.de colete", "2");
         w.setText("Nr.de plicuri", "3");
     };
-    shipWith("TfrmAWB_FanCourier_Trimite", counts);
+    shipWith(win::TfrmAWB_FanCourier_Trimite, counts);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
     EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(declared, "125.25");
@@ -730,7 +730,7 @@ select o_stoc_scad('2026-12-03', 'FactCI', 'AWB1');
     server.requests.clear();
     sendMessages.clear();
     setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid");
-    shipWith("TfrmAWB_FanCourier_Trimite", [&](TAwbSendWindow& w) {
+    shipWith(win::TfrmAWB_FanCourier_Trimite, [&](TAwbSendWindow& w) {
         counts(w);
         w.setText("Ramburs", "254.1");
     });

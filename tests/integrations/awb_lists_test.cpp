@@ -69,7 +69,7 @@ TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
             R"({"zip":"400001","county":"Cluj","location":"Apahida","description":"Strada Fabricii"},)"
             R"({"zip":"400600","county":"Cluj","location":"Cluj-Napoca","description":"Strada Fabricii 1-5"}])"};
     };
-    lists["TfrmCautaCodPostalOPENAPI"] = [](Form& f) {
+    lists[win::TfrmCautaCodPostalOPENAPI] = [](Form& f) {
         auto& c = dynamic_cast<TfrmCautaCodPostalOPENAPI&>(f);
         c.dxMemDataCodPostal.moveTo(2);
         return int(QDialog::Accepted);
@@ -92,7 +92,7 @@ TEST_F(AwbListsTest, PostalCodeSearchEscapesSortsAndHandsTheChosenCodeOver)
         return FakeHttpsServer::Reply{200, "application/json",
                                       R"([{"zip":"500001","county":"Brasov","location":"Brasov","description":"Str. X"}])"};
     };
-    lists["TfrmCautaCodPostalOPENAPI"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmCautaCodPostalOPENAPI] = [](Form&) { return int(QDialog::Rejected); };
     searchPostalCode("Brasov", "");
     EXPECT_EQ(listed(), QStringList({"500001 Brasov Str. X"}));
     EXPECT_EQ(w.text("CodPostal"), "400620");
@@ -119,7 +119,7 @@ TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty)
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
         EXPECT_TRUE(dialogs.messages[0].contains(QString::fromLatin1(c.message))) << c.name << ": "
                                                                                    << dialogs.messages[0].toStdString();
-        EXPECT_FALSE(modalsShown.contains("TfrmCautaCodPostalOPENAPI")) << c.name;
+        EXPECT_FALSE(modalsShown.contains(win::TfrmCautaCodPostalOPENAPI)) << c.name;
         EXPECT_TRUE(listed().isEmpty()) << c.name;
         EXPECT_EQ(w.text("CodPostal"), "999999") << c.name;
     }
@@ -140,23 +140,23 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
             return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
     };
-    lists["Tfrmfc_tip_serviciu"] = choose("tip_serviciu", "Cont Colector");
+    lists[win::Tfrmfc_tip_serviciu] = choose("tip_serviciu", "Cont Colector");
     ASSERT_TRUE(fan.runPicker("Tip serviciu"));
     EXPECT_EQ(fan.text("Tip serviciu"), "Cont Colector");
     EXPECT_EQ(fan.text("Banca"), "Banca Transilvania");
     EXPECT_EQ(fan.text("IBAN"), "RO89BTRL01301202A12345XX");
     fan.setText("Tip serviciu", "Standard");
-    lists["Tfrmfc_tip_serviciu"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::Tfrmfc_tip_serviciu] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(fan.runPicker("Tip serviciu"));
     EXPECT_EQ(fan.text("Banca"), "");
     EXPECT_EQ(fan.text("IBAN"), "");
 
-    lists["Tfrmfc_tip_plata"] = choose("tip_plata", "Destinatar");
+    lists[win::Tfrmfc_tip_plata] = choose("tip_plata", "Destinatar");
     ASSERT_TRUE(fan.runPicker("Plata transport ramburs"));
     EXPECT_EQ(fan.text("Plata transport ramburs"), "Destinatar");
 
     fan.setText("Observatii", "FactCI nr.7");
-    lists["Tfrmfc_observatii"] = [](Form& f) {
+    lists[win::Tfrmfc_observatii] = [](Form& f) {
         auto& l = dynamic_cast<Tfrmfc_observatii&>(f);
         QList<int> rows;
         for (int i = 0; i < l.ds().recordCount(); ++i)
@@ -167,7 +167,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
     ASSERT_TRUE(fan.runPicker("Observatii"));
     EXPECT_EQ(fan.text("Observatii"), "FactCI nr.7;Fragil;Livrare sambata");
 
-    lists["Tfrmlocalitate_judet_tara"] = choose("localitate", "Timisoara");
+    lists[win::Tfrmlocalitate_judet_tara] = choose("localitate", "Timisoara");
     ASSERT_TRUE(fan.runPicker("Judet"));
     EXPECT_EQ(fan.text("Localitate"), "Timisoara");
     EXPECT_EQ(fan.text("Judet"), "Timis");
@@ -177,7 +177,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
     db().execCommand("insert into tip_awb (firma_curier, tip_awb, den_tip_awb) values ('Fan Courier', 'FX', 'doar "
                      "Fan') on conflict do nothing");
     QStringList offered;
-    lists["TfrmTip_AWB"] = [&offered](Form& f) {
+    lists[win::TfrmTip_AWB] = [&offered](Form& f) {
         auto& l = dynamic_cast<TfrmTip_AWB&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, "tip_awb").asString();
         l.ds().append();   // a new type typed in place belongs to DPD
@@ -207,13 +207,13 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         "('2026-12-04', 'FactCI', 'G1', 3, 'Fara G', 'BUC', 2, 5, 21);"
         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
         "('2026-12-04', 'FactCI', 'G2', qir_emitent(), 'IONESCU MARIA', 'Lei', 1, 'Intern');");
-    for (const char* editor : {"TfrmAVZ_C", "TfrmCmd_C", "TfrmClientFacturiInterne_pg"})
-        EXPECT_TRUE(dynamic_cast<TDocEditorWindow&>(registeredWindow(editor)).commandCaptions().contains("GreutatiArticole"))
+    for (const char* editor : {win::TfrmAVZ_C, win::TfrmCmd_C, win::TfrmClientFacturiInterne_pg})
+        EXPECT_TRUE(dynamic_cast<TDocEditorWindow&>(windowOf(editor)).commandCaptions().contains("GreutatiArticole"))
             << editor;
 
     QStringList rows;
     Value footer;
-    lists["TfrmGreutatePoz"] = [&](Form& f) {
+    lists[win::TfrmGreutatePoz] = [&](Form& f) {
         auto& g = dynamic_cast<TfrmGreutatePoz&>(f);
         rows.clear();
         for (int i = 0; i < g.dsGreutate.recordCount(); ++i)
@@ -224,14 +224,14 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         footer = g.gridWidget().grid().footerValue(0);
         return int(QDialog::Accepted);
     };
-    contractOf<DocumentEditorWindow>("TfrmClientFacturiInterne_pg").showDocument(QDate(2026, 12, 4), "FactCI", "G1", false);
-    auto& fci = dynamic_cast<TDocEditorWindow&>(registeredWindow("TfrmClientFacturiInterne_pg"));
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).showDocument(QDate(2026, 12, 4), "FactCI", "G1", false);
+    auto& fci = dynamic_cast<TDocEditorWindow&>(windowOf(win::TfrmClientFacturiInterne_pg));
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
     EXPECT_EQ(rows, QStringList({"Cutie C1 3.75", "Fara G -"}));   // the service line is not listed
     EXPECT_EQ(footer.asDecimal(), Decimal::parse("3.75"));
 
     // a document without stockable lines: nothing listed, a zero total
-    contractOf<DocumentEditorWindow>("TfrmClientFacturiInterne_pg").showDocument(QDate(2026, 12, 4), "FactCI", "G2", false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).showDocument(QDate(2026, 12, 4), "FactCI", "G2", false);
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(footer.isNull() || footer.asDecimal().isZero());

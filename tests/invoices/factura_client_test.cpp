@@ -580,7 +580,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
                     "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
                     "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
-    lists["TfrmPartener"] = [](Form& f) {
+    lists[win::TfrmPartener] = [](Form& f) {
         auto& list = dynamic_cast<TCardListWindow&>(f);
         static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
         list.cauta();
@@ -593,7 +593,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
-    lists["TfrmMoneda"] = [](Form& f) {
+    lists[win::TfrmMoneda] = [](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive()) l.ds().open();
         return l.ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -609,7 +609,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 30);
 
     // a line by the article list, priced by the engine in the invoice's currency
-    lists["TfrmArticol"] = [](Form& f) {
+    lists[win::TfrmArticol] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("Fac", "articol", TfrmArticol::Potrivire::Mijloc, TfrmArticol::Stare::Active);
         list.cauta();
@@ -676,12 +676,12 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     EXPECT_FALSE(w.runPicker(DocPart::Lines, "articol"));
     EXPECT_EQ(dialogs.messages.value(0),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
-    EXPECT_FALSE(modalsShown.contains("TfrmArticolPartener_articol"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
     w.lines().cancel();
 
     invoice("N2", "Client Negociat");
     open("N2");
-    lists["TfrmArticolPartener_articol"] = [](Form& f) {
+    lists[win::TfrmArticolPartener_articol] = [](Form& f) {
         auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
         EXPECT_TRUE(l.dsArticolPartener().locate(QStringList{"articol", "moneda"}, {Value("Fac A"), Value("Lei")}));
         return int(QDialog::Accepted);
@@ -713,7 +713,7 @@ values ('Client General', 'Ion Pop', 'BV', '123456', 'SPCLEP Brasov', 'Auto', 'B
     invoice("DL1", "Client General");
     open("DL1");
     QStringList listed;
-    lists["TfrmDelegat"] = [&listed](Form& f) {
+    lists[win::TfrmDelegat] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i)
             listed << l.ds().valueAt(i, "cine").asString() + ":" + l.ds().valueAt(i, "nume").asString();
@@ -738,7 +738,7 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     addCommissionAgentAndOperator(db());
     invoice("CA1", "Client General");
     QStringList offered;
-    lists["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    lists[win::TfrmEmitenti] = chooseCommissionAgent(offered);
     open("CA1");
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(offered, commissionAgents(db()));
@@ -760,7 +760,7 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     older.header().cancel();
 
     // the issuer's picker still offers every person
-    lists["TfrmEmitenti"] = [&offered](Form& f) {
+    lists[win::TfrmEmitenti] = [&offered](Form& f) {
         chooseCommissionAgent(offered)(f);
         return int(QDialog::Rejected);
     };
@@ -778,7 +778,7 @@ insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_
     invoice("WP1", "Client General");
     open("WP1");
     QStringList listed;
-    lists["TfrmPartenerPunctLucru"] = [&listed](Form& f) {
+    lists[win::TfrmPartenerPunctLucru] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
         return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
@@ -900,7 +900,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     // the percentage is typed in the client discount window, on the invoice's header
     QString shownInitial;
     const auto typePercent = [&](const QString& percent, int answer) {
-        lists["TfrmClientDiscount_pg"] = [&shownInitial, percent, answer](Form& f) {
+        lists[win::TfrmClientDiscount_pg] = [&shownInitial, percent, answer](Form& f) {
             auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
             auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
             if (!initial || !applied) return int(QDialog::Rejected);
@@ -913,7 +913,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     w.RefreshDoc();
     typePercent("10", QDialog::Rejected);   // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
-    EXPECT_EQ(modalsShown, QStringList({"TfrmClientDiscount_pg"}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg}));
     EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);
@@ -973,7 +973,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     line("S1", "Fac A", "1", "100");
     TfrmClientFacturiInterne_pg& w = editor();
     QStringList offered;
-    lists["TfrmDoc_poz_din_initial"] = [&offered](Form& f) {
+    lists[win::TfrmDoc_poz_din_initial] = [&offered](Form& f) {
         Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)

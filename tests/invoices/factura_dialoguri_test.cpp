@@ -109,13 +109,13 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
     const auto O = FciGeneration::Older;
     const auto N = FciGeneration::Newer;
     int n = 0;
-    for (const Case& c : std::vector<Case>{{N, "tip_doc_fel", "TfrmTipDocFel", "Custodie", true, "Custodie"},
-                                           {N, "tip_doc_fel", "TfrmTipDocFel", "Custodie", false, "Intern"},
-                                           {O, "tip_doc_fel", "TfrmTip_doc_fel", "Marfa din aviz", true, "Marfa din aviz"},
-                                           {O, "tip_doc_fel", "TfrmTip_doc_fel", "Marfa din aviz", false, "Intern"},
-                                           {N, "conditii_plata", "TfrmModPlata", "Plata test", true, "Plata test"},
-                                           {N, "conditii_plata", "TfrmModPlata", "Plata test", false, ""},
-                                           {O, "conditii_plata", "TfrmModPlata", "Plata test", true, "Plata test"}}) {
+    for (const Case& c : std::vector<Case>{{N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", true, "Custodie"},
+                                           {N, "tip_doc_fel", win::TfrmTipDocFel, "Custodie", false, "Intern"},
+                                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", true, "Marfa din aviz"},
+                                           {O, "tip_doc_fel", win::TfrmTip_doc_fel, "Marfa din aviz", false, "Intern"},
+                                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"},
+                                           {N, "conditii_plata", win::TfrmModPlata, "Plata test", false, ""},
+                                           {O, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"}}) {
         const QString nr = QStringLiteral("H%1").arg(++n);
         SCOPED_TRACE(nr.toStdString() + " " + c.window + (c.ok ? " Ok" : " Cancel"));
         invoice(nr);
@@ -214,10 +214,10 @@ TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDi
         const char* percent;
     };
     int n = 0;
-    for (const Case& c : std::vector<Case>{{FciGeneration::Newer, "TfrmClientDiscount_pg", QDialog::Rejected, "10"},
-                                           {FciGeneration::Newer, "TfrmClientDiscount_pg", QDialog::Accepted, "10"},
-                                           {FciGeneration::Older, "TfrmClientDiscount", QDialog::Rejected, "10"},
-                                           {FciGeneration::Older, "TfrmClientDiscount", QDialog::Accepted, "10"}}) {
+    for (const Case& c : std::vector<Case>{{FciGeneration::Newer, win::TfrmClientDiscount_pg, QDialog::Rejected, "10"},
+                                           {FciGeneration::Newer, win::TfrmClientDiscount_pg, QDialog::Accepted, "10"},
+                                           {FciGeneration::Older, win::TfrmClientDiscount, QDialog::Rejected, "10"},
+                                           {FciGeneration::Older, win::TfrmClientDiscount, QDialog::Accepted, "10"}}) {
         const QString nr = QStringLiteral("D%1").arg(++n);
         SCOPED_TRACE(nr.toStdString() + " " + c.window);
         invoice(nr, {"100", "50"});
@@ -272,7 +272,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
         for (const QString nr : {"P1", "P2"}) {
             TfrmClientFacturiInterne_pg& w = open(g, nr);
             QStringList shown;
-            lists["TfrmDoc_creare"] = [&shown](Form& f) {
+            lists[win::TfrmDoc_creare] = [&shown](Form& f) {
                 Dataset& d = static_cast<TfrmDoc_creare&>(f).ds();
                 for (int r = 0; r < d.recordCount(); ++r)
                     shown << d.valueAt(r, "tip_doc_sursa").asString() + " " + d.valueAt(r, "nr_doc_sursa").asString();
@@ -280,7 +280,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
             };
             modalsShown.clear();
             ASSERT_TRUE(w.runMenuItem("Provenienta"));
-            EXPECT_EQ(modalsShown, QStringList({"TfrmDoc_creare"}));
+            EXPECT_EQ(modalsShown, QStringList({win::TfrmDoc_creare}));
             EXPECT_EQ(shown, nr == "P1" ? QStringList({"Cmd_C C1", "AVZ_C A1"}) : QStringList({"AVZ_C A2"})) << nr.toStdString();
             // refused while the header is being edited
             w.header().edit();
@@ -483,7 +483,7 @@ TEST_F(OfferReceiptTest, TheListedCompaniesReceiveTheOfferedGoodsInTheDestinatio
         TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, c.nr);
         dialogs.messages.clear();
         ASSERT_TRUE(w.runCommand("Scad Stoc cu Oferta"));
-        auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*WindowRegistry::instance("TfrmOfertaStocFIFO_Pg"));
+        auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*findWindow(win::TfrmOfertaStocFIFO_Pg));
         ASSERT_TRUE(offer.isVisible());
         offer.cxButton1Click();
         const QStringList made = receipts(c.nr);
@@ -524,7 +524,7 @@ insert into firma_lista (lista, cod_cci) values ('OfertaStoc_NIR_mag_dest', 'RO1
                          {{"n", QString::fromLatin1(c.nr)}});
         TfrmClientFacturiInterne_pg& w = open(FciGeneration::Newer, c.nr);
         ASSERT_TRUE(w.runCommand("Scad Stoc cu Oferta"));
-        auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*WindowRegistry::instance("TfrmOfertaStocFIFO_Pg"));
+        auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*findWindow(win::TfrmOfertaStocFIFO_Pg));
         offer.cxButton1Click();
         const QStringList made = receipts(c.nr);
         ASSERT_EQ(made.size(), 1) << made.join(",").toStdString();

@@ -152,7 +152,7 @@ TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
                           {"Lei", "1", {}}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
-        lists["TfrmMoneda"] = [&](Form& f) {
+        lists[win::TfrmMoneda] = [&](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
             if (!l.ds().isActive()) l.ds().open();
             return l.ds().locate("moneda", Value(c.moneda)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -198,7 +198,7 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
                          "values (:d, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
                          {{"d", Value(d)}, {"n", Value(nr)}});
-    contractOf<DocumentEditorWindow>("TfrmClientFacturiExterne").showDocument(old, "FactCE", "E-OLD", false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiExterne).showDocument(old, "FactCE", "E-OLD", false);
     auto& w = form<TfrmClientFacturiExterne>();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(modalsShown.isEmpty());
@@ -316,7 +316,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     w.saveLine();
     QStringList offered;
     int answer = QDialog::Accepted;
-    lists["TfrmDoc_poz_din_avans"] = [&](Form& f) {
+    lists[win::TfrmDoc_poz_din_avans] = [&](Form& f) {
         Dataset& d = dynamic_cast<TfrmDoc_poz_din_avans&>(f).dsDoc_poz_din_avans();
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)

@@ -52,7 +52,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     ts.profile().gDataCOContabilitate = day;
     QString proposed, typed;
     int answer = QDialog::Rejected;
-    lists["TfrmEmitFactLei"] = [&](Form& f) {
+    lists[win::TfrmEmitFactLei] = [&](Form& f) {
         auto& d = static_cast<TfrmEmitFactLei&>(f);
         proposed = d.nr->text();
         d.nr->setText(typed);
@@ -96,7 +96,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
 
     // the lookup lists it; its button opens it in the internal invoice editor
     int rows = -1;
-    lists["TfrmFactLeiCoresp"] = [&](Form& f) {
+    lists[win::TfrmFactLeiCoresp] = [&](Form& f) {
         auto& c = static_cast<TfrmFactLeiCoresp&>(f);
         rows = c.dsDoc_LookUp().recordCount();
         c.vizualizare();

@@ -212,7 +212,7 @@ TEST_F(FacturaStocTest, ScadStocWithRebateReceiptAndPriceCheckThenCancelled) {
     EXPECT_EQ(nir.value(0, 2).asString(), "D1");
     // 5 is below the price of every lot: the check's message, and only it
     EXPECT_EQ(dialogs.messages, QStringList({"Aveti articole cu preturi sub/la pretul de stoc (diferenta_pret<0)! "}));
-    EXPECT_TRUE(WindowRegistry::instance("TfrmVerifScadStoc")->isVisible());
+    EXPECT_TRUE(findWindow(win::TfrmVerifScadStoc)->isVisible());
 
     // a second discharge: the database's refusal
     dialogs.messages.clear();
@@ -362,7 +362,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     invoice("Z0", {});                           // 0
     auto& w = open("B2");
     // the copy's number emptied: refused
-    lists["TfrmClientFactCop"] = [](Form& f) {
+    lists[win::TfrmClientFactCop] = [](Form& f) {
         static_cast<TfrmClientFactCop&>(f).dsCop().setValue("nr_doc", QString());
         return int(QDialog::Accepted);
     };
@@ -370,7 +370,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     w.runMenuItem("Rosu");
     EXPECT_EQ(dialogs.messages, QStringList({"Data/Numar Factura necompletat"}));
     // the red copy of B2 becomes the current invoice
-    lists["TfrmClientFactCop"] = [](Form& f) {
+    lists[win::TfrmClientFactCop] = [](Form& f) {
         auto& c = static_cast<TfrmClientFactCop&>(f);
         EXPECT_EQ(c.dsCop().asString("nr_doc"), "0");
         EXPECT_EQ(c.dsCop().asDate("data_doc"), QDate::currentDate());
@@ -393,7 +393,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
         w.runMenuItem("Diminueaza");
         EXPECT_EQ(dialogs.messages, QStringList({r.text})) << r.nr;
     }
-    EXPECT_FALSE(modalsShown.contains("TfrmDoc_Dimin_pg"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_Dimin_pg));
 
     // R1 reduces B1: the smaller rest, allocated not before the accounting close
     struct Link { const char *black, *typed, *refusal, *blackRest, *redRest; };
@@ -403,14 +403,14 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     };
     open("R1");
     for (const Link& l : links) {
-        lists["TfrmDoc_LookUp_pg"] = [&](Form& f) {
+        lists[win::TfrmDoc_LookUp_pg] = [&](Form& f) {
             auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
             // the red invoice itself and the documents without a rest are not offered
             EXPECT_FALSE(q.ds().locate("nr_doc", Value("R1")));
             EXPECT_FALSE(q.ds().locate("nr_doc", Value("Z0")));
             return q.ds().locate("nr_doc", Value(l.black)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
-        lists["TfrmDoc_Dimin_pg"] = [&](Form& f) {
+        lists[win::TfrmDoc_Dimin_pg] = [&](Form& f) {
             auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
             d.dsDimin().append();
             EXPECT_TRUE(d.pickBlackDocument());
@@ -440,7 +440,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
 
     // a red invoice larger than its black one: the amount typed over the black rest is refused
     open("B1");
-    lists["TfrmClientFactCop"] = [](Form& f) {
+    lists[win::TfrmClientFactCop] = [](Form& f) {
         auto& c = static_cast<TfrmClientFactCop&>(f);
         c.dsCop().setValue("data_doc", kData);
         c.dsCop().setValue("nr_doc", "R2");
@@ -448,11 +448,11 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     };
     w.runMenuItem("Rosu");
     ASSERT_EQ(w.key().nrDoc, "R2");
-    lists["TfrmDoc_LookUp_pg"] = [](Form& f) {
+    lists[win::TfrmDoc_LookUp_pg] = [](Form& f) {
         auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
         return q.ds().locate("nr_doc", Value("B2")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    lists["TfrmDoc_Dimin_pg"] = [](Form& f) {
+    lists[win::TfrmDoc_Dimin_pg] = [](Form& f) {
         auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
         d.dsDimin().append();
         EXPECT_TRUE(d.pickBlackDocument());
@@ -561,7 +561,7 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     const auto entry =
         std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Factura Client"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_TRUE(entry->show.contains("TfrmClientFacturiInterne_Cauta"));
+    EXPECT_TRUE(entry->show.contains(win::TfrmClientFacturiInterne_Cauta));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL1'), ('PL2') on conflict do nothing;");
@@ -665,7 +665,7 @@ select set_config('qir.stoc_operare', 'da', true);
 update doc_poz set proc_discont_emitent = 5 where tip_doc = 'NIR' and nr_doc = 'R1';
 commit;
 )");
-    lists["TfrmStoc_curent_map"] = [](Form& f) {
+    lists[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
@@ -730,7 +730,7 @@ commit;
     EXPECT_EQ(w.lines().asString("detaliu_articol"), "44/2026");
     w.lines().cancel();
     // the stock window closed without "Ok": nothing on the line
-    lists["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmStoc_curent_map] = [](Form&) { return int(QDialog::Rejected); };
     w.newLine();
     w.pickFromStock();
     EXPECT_TRUE(w.lines().isNull("articol"));
@@ -768,7 +768,7 @@ TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges
         EXPECT_EQ(dialogs.messages, QStringList({c.text})) << c.nr;
         EXPECT_EQ(count(QString("select count(*) from doc_poz where nr_doc = '%1' and articol = 'RABAT'").arg(c.nr)), 0) << c.nr;
         EXPECT_EQ(count("select count(*) from doc_poz_stoc"), takes) << c.nr;
-        EXPECT_FALSE(WindowRegistry::instance("TfrmOfertaStocFIFO_Pg")->isVisible()) << c.nr;
+        EXPECT_FALSE(findWindow(win::TfrmOfertaStocFIFO_Pg)->isVisible()) << c.nr;
     }
 
     // dated on the accounting-closed day: accepted; the rebate line first, then the offer shown
@@ -779,7 +779,7 @@ TEST_F(FacturaStocTest, OfferDischargeRefusalsWriteNothingThenTheOfferDischarges
     w.runCommand("Scad Stoc cu Oferta");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(count("select count(*) from doc_poz where nr_doc = 'O6' and articol = 'RABAT'"), 1);
-    auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*WindowRegistry::instance("TfrmOfertaStocFIFO_Pg"));
+    auto& offer = static_cast<TfrmOfertaStocFIFO_Pg&>(*findWindow(win::TfrmOfertaStocFIFO_Pg));
     ASSERT_TRUE(offer.isVisible());
     EXPECT_TRUE(w.header().isNull("data_stoc"));   // nothing taken before the operator's Ok
     // the operator takes both from L3 and L1 instead of the proposal
@@ -827,7 +827,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'RD');
     invoice("Q1", {{"Marfa", "1", "20"}});
     auto& w = open("Q1");
     w.qzMenu("Stoc Curent");
-    auto& q = static_cast<TfrmQZ_Stoc_Curent&>(*WindowRegistry::instance("TfrmQZ_Stoc_Curent"));
+    auto& q = static_cast<TfrmQZ_Stoc_Curent&>(*findWindow(win::TfrmQZ_Stoc_Curent));
     ASSERT_TRUE(q.isVisible());
     EXPECT_EQ(q.magazie(), "S1");
     QStringList s1 = rows(q);
@@ -990,7 +990,7 @@ TEST_F(FacturaStocTest, SubcontractorTotalsFollowEveryPostedRow) {
     EXPECT_EQ(s.totalText("Proiectare"), "890.00 / -120.00 / 1010.00");
     // the partner list hands over a subcontractor
     sub.append();
-    lists["TfrmPartener"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmPartener] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(s.pickSubcontractor());
     sub.cancel();
     s.close();
@@ -1034,7 +1034,7 @@ TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
     auto& k = form<TfrmToDoListTipOpRezervare>();
     for (bool right : {false, true}) {
         ts.profile().gDaNuSchimbarePL = right;
-        lists["TfrmToDoListTipOpRezervare"] = [](Form& f) {
+        lists[win::TfrmToDoListTipOpRezervare] = [](Form& f) {
             static_cast<TfrmToDoListTipOpRezervare&>(f).pressOk();
             return f.result();
         };
@@ -1044,7 +1044,7 @@ TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
         EXPECT_EQ(k.gridWidget().grid().column(QStringLiteral("to_do_list_mod_transport"))->items,
                   QStringList({"Autocar", "Avion", "Tren"}));
     }
-    lists["TfrmToDoListTipOpRezervare"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmToDoListTipOpRezervare] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(k.pickRow());
 }
 
@@ -1167,7 +1167,7 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
                      {{"d", kData}});
     QString seen;
     int shown = 0;
-    lists["TfrmVerifStocTerminaleMobile"] = [&](Form& f) {
+    lists[win::TfrmVerifStocTerminaleMobile] = [&](Form& f) {
         auto& m = static_cast<TfrmVerifStocTerminaleMobile&>(f);
         ++shown;
         seen = m.pDataDoc.toString(Qt::ISODate) + " " + m.pTipDoc + " " + m.pNrDoc + ":";
@@ -1184,7 +1184,7 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
     w.header().edit();
     EXPECT_TRUE(w.runCommand("Verif cu Terminale Mobile"));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(modalsShown, QStringList({"TfrmVerifStocTerminaleMobile"}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmVerifStocTerminaleMobile}));
     EXPECT_EQ(seen, "2026-11-02 FactCI TM1: Marfa 3/2 scans 1");
     w.cancelHeader();
     // the next invoice: the window re-opened on it

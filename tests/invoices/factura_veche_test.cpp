@@ -317,7 +317,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
   ('2026-10-02', 'FactCI', 'G1', 1, 'B', 'BUC', 1, 15, 19, true);
 )");
              QStringList offered;
-             lists["TfrmDoc_poz_din_initial"] = [&offered](Form& f) {
+             lists[win::TfrmDoc_poz_din_initial] = [&offered](Form& f) {
                  Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
                  offered.clear();
                  for (int r = 0; r < d.recordCount(); ++r) offered << d.valueAt(r, "nr_doc").asString();

@@ -90,11 +90,11 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
     const QList<Case> cases = {
         // 1765 to pay (1210 at 21 %, 555 at 11 %): each payment shared by what is left per rate
         {"split since the invoice: both payments count", "application/json", registerAnswer("SUCCESS", true, "2030-05-01"),
-         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"263.4500", "131.7300"}, {}},
+         "Rest Incasari Split TVA", win::TfrmSplitTVA, "rest_plata_baza", {"263.4500", "131.7300"}, {}},
         {"split since 05-15: only the second payment", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Rest Incasari Split TVA", "TfrmSplitTVA", "rest_plata_baza", {"433.4300", "216.7100"}, {}},
+         "Rest Incasari Split TVA", win::TfrmSplitTVA, "rest_plata_baza", {"433.4300", "216.7100"}, {}},
         {"the detailed payments from 05-15", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
-         "Incasari Detaliat pe Split TVA", "TfrmPlatiDetaliat_SplitTVA", "val_baza", {"566.57", "283.29"}, {}},
+         "Incasari Detaliat pe Split TVA", win::TfrmPlatiDetaliat_SplitTVA, "val_baza", {"566.57", "283.29"}, {}},
         {"no split VAT", "application/json", registerAnswer("SUCCESS", false, ""), "Rest Incasari Split TVA", nullptr, {},
          {}, "Nu sunteti firma aplicanta de SplitTVA!"},
         {"the register did not answer the request", "application/json",
@@ -125,7 +125,7 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
             view.close();
         } else {
             EXPECT_EQ(dialogs.messages, QStringList{c.message});
-            for (const char* v : {"TfrmSplitTVA", "TfrmPlatiDetaliat_SplitTVA"})
+            for (const char* v : {win::TfrmSplitTVA, win::TfrmPlatiDetaliat_SplitTVA})
                 EXPECT_FALSE(registeredList(QString::fromLatin1(v)).isVisible());
         }
     }

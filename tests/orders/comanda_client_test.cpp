@@ -618,7 +618,7 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     w.header().edit();
     w.header().setValue("tip_doc_fel", "Custodie");
     w.saveHeader();
-    modals["TfrmStoc_curent_map"] = [](Form& f) {
+    modals[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         m.load();
         return m.ds().locate("articol", Value("Cmd A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -636,7 +636,7 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     w.saveLine();
     EXPECT_EQ(docLines("Cmd_C", "K1"), (QStringList{"Cmd A 2"}));
     // a cancelled pick leaves the line as it was
-    modals["TfrmStoc_curent_map"] = [](Form&) { return int(QDialog::Rejected); };
+    modals[win::TfrmStoc_curent_map] = [](Form&) { return int(QDialog::Rejected); };
     w.stockPick();
     EXPECT_FALSE(l.isEditing());
 }
@@ -659,7 +659,7 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
         SCOPED_TRACE(c.lot);
         const QString nr = QString("RB%1").arg(++n);
         TfrmCmd_C& w = newOrder(nr);
-        modals["TfrmStoc_curent_map"] = [lot = QString(c.lot)](Form& f) {
+        modals[win::TfrmStoc_curent_map] = [lot = QString(c.lot)](Form& f) {
             auto& m = dynamic_cast<TQueryWindow&>(f);
             m.load();
             for (m.ds().first(); !m.ds().eof(); m.ds().next())
@@ -688,7 +688,7 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     priceLine(w, "Cmd A", "8");
     w.lines().first();
     // "GenDoc": a delivery note for the line's location (the dialog's first kind)
-    modals["TfrmGenerareParametrii"] = [](Form& f) {
+    modals[win::TfrmGenerareParametrii] = [](Form& f) {
         auto& p = static_cast<TfrmGenerareParametrii&>(f);
         EXPECT_EQ(p.tipDocument.value(), "AVZ_C");
         p.setDataDoc(QDate(2026, 11, 5));
@@ -703,7 +703,7 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     EXPECT_THROW(w.genDoc(), UserError);
     // the note discharged, then "GenFact" with the whole of the order's notes
     db().scalar("select o_stoc_scad('2026-11-05', 'AVZ_C', :n)", {{"n", Value(avz)}});
-    modals["TfrmGenerareParametriiFactCI"] = [](Form& f) {
+    modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
         auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
         p.setDataDoc(QDate(2026, 11, 6));
         p.careAviz.setValue("Toate avizele");
@@ -736,7 +736,7 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCI")));
     modalsShown.clear();
     w.vizDocument();
-    EXPECT_EQ(modalsShown, (QStringList{"TfrmClientFacturiInterne_pg"}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg}));
 }
 
 // "GenFact" with "Toate avizele": every note of the order not invoiced yet goes
@@ -755,7 +755,7 @@ TEST_F(OrderEditorTest, GenFactWithAllNotesInvoicesEveryNoteOfTheOrder) {
     w.openFrom(QDate(2026, 1, 1));
     ASSERT_TRUE(w.openDocument({kCmd, "Cmd_C", nr}));
     w.lines().first();
-    modals["TfrmGenerareParametriiFactCI"] = [](Form& f) {
+    modals[win::TfrmGenerareParametriiFactCI] = [](Form& f) {
         auto& p = static_cast<TfrmGenerareParametriiFactCI&>(f);
         p.setDataDoc(QDate(2026, 11, 6));
         p.careAviz.setValue("Toate avizele");
@@ -788,7 +788,7 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     TfrmCmd_C& w = newOrder("E1");
     priceLine(w, "Cmd A", "2");
     w.lines().first();
-    modals["TfrmGenerareParametrii"] = [](Form& f) {
+    modals[win::TfrmGenerareParametrii] = [](Form& f) {
         auto& p = static_cast<TfrmGenerareParametrii&>(f);
         p.tipDocument.setValue("FactCE");
         p.setDataDoc(QDate(2026, 11, 7));
@@ -824,7 +824,7 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     w.refreshHeader();
     EXPECT_EQ(w.header().value("data_crono_b2b").asDateTime(), placed);
     QStringList seen;
-    modals["TfrmCmdB2B"] = [&](Form& f) {
+    modals[win::TfrmCmdB2B] = [&](Form& f) {
         auto& v = static_cast<TfrmCmdB2B&>(f);
         if (v.header().isEmpty()) return int(QDialog::Rejected);
         seen << v.header().asString("partener") + "/" + v.header().asString("user_ext");
@@ -840,13 +840,13 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     EXPECT_TRUE(w.header().isNull("data_crono_b2b"));
     EXPECT_TRUE(w.runCommand("Vezi cmd B2B"));
     EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
-    EXPECT_EQ(modalsShown.count("TfrmCmdB2B"), 2);
+    EXPECT_EQ(modalsShown.count(win::TfrmCmdB2B), 2);
     // "Adr": the address written back, the street only shown, a null goods-receipt date left null
     w.header().edit();
     w.header().setValue("adr_livrare_localitate", "Cluj");
     w.header().setValue("adr_livrare_strada", "Lunga");
     w.saveHeader();
-    modals["TfrmClientFacturiInterneAdrLivrare"] = [](Form& f) {
+    modals[win::TfrmClientFacturiInterneAdrLivrare] = [](Form& f) {
         auto& d = static_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
         EXPECT_EQ(d.edit("adr_livrare_localitate")->text(), "Cluj");
         EXPECT_EQ(d.edit("adr_livrare_strada")->text(), "Lunga");
@@ -879,7 +879,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     // a cancelled dialog generates nothing and still refreshes
     w.genDoc();
     EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
-    EXPECT_EQ(modalsShown.value(0), "TfrmGenerareParametrii");
+    EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii);
     // unreserved products: an order closed today refuses, one closing tomorrow is accepted
     struct Case { int closeInDays; bool cancelled; QString want; };
     const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
@@ -915,7 +915,7 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
         w.saveHeader();
         modalsShown.clear();
         EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
-        EXPECT_EQ(modalsShown.value(0), "TfrmMoneda");
+        EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda);
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.want)) << c.moneda;
         EXPECT_EQ(w.header().isEditing(), c.editing) << c.moneda;
         if (w.header().isEditing()) w.saveHeader();
@@ -927,7 +927,7 @@ TEST_F(OrderEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     addCommissionAgentAndOperator(db());
     TfrmCmd_C& w = newOrder("CA1");
     QStringList offered;
-    modals["TfrmEmitenti"] = chooseCommissionAgent(offered);
+    modals[win::TfrmEmitenti] = chooseCommissionAgent(offered);
     ASSERT_TRUE(w.runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(offered, commissionAgents(db()));
     EXPECT_FALSE(offered.contains(kOperatorSimplu));
@@ -947,7 +947,7 @@ TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopi
     db().execCommand("insert into partener_punct_lucru (partener, partener_punct_lucru) "
                      "select partener, 'Alt Depozit' from partener where partener <> :p limit 1", {{"p", partener}});
     QStringList listed;
-    modals["TfrmPartener_Punct_Lucru_Partener"] = [&listed](Form& f) {
+    modals[win::TfrmPartener_Punct_Lucru_Partener] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
         return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
@@ -1023,7 +1023,7 @@ TEST_F(OrderEditorTest, LinesImportedFromASheetAllOrNone) {
     TfrmCmd_C& w = newOrder("I1");
     priceLine(w, "Cmd A", "1");
     QString sheet;
-    modals["TfrmImportDocPoz_NP_BC_din_excel"] = [&sheet](Form& f) {
+    modals[win::TfrmImportDocPoz_NP_BC_din_excel] = [&sheet](Form& f) {
         static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
         return f.result();
     };
@@ -1156,7 +1156,7 @@ update partener set politica_pret = 'client' where partener = 'Client Cmd';
 insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la_client_lei) values
   ('Client Cmd', 'Cmd A', 'Lei', null, 77), ('Client Alt', 'Cmd B', 'Lei', null, 5), ('Client Alt', 'Cmd A', 'Lei', null, 3);
 )");
-    const QString list = "TfrmArticolPartener_articol";
+    const auto list = win::TfrmArticolPartener_articol;
     QStringList shown;
     QString choose;
     modals[list] = [&](Form& f) {
@@ -1197,7 +1197,7 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
 // its "Ok" pressed, which closes the list, fills the line.
 TEST_F(OrderEditorTest, StockRowChosenWithOkFillsTheLine) {
     TfrmCmd_C& w = newOrder("SK1");
-    modals["TfrmStoc_curent_map"] = [](Form& f) {
+    modals[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         EXPECT_TRUE(clickRow(m.gridWidget(), "articol", "Cmd B"));
         EXPECT_TRUE(clickButton(f, "Ok"));

@@ -45,26 +45,26 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
         const char* waitsFor; // a word of what the window waits for; null: it reads
     };
     const Case cases[] = {
-        {"Verificare Emitere NIR / BC", "TfrmVerificareNIRBC", nullptr},
-        {"Analiza Cantitativa Retete Produse", "TfrmProductie_AnalizaCantitativa_ReteteProduse", nullptr},
-        {"Analiza Cantitativa Retete Produse - Cumulat", "TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat",
+        {"Verificare Emitere NIR / BC", win::TfrmVerificareNIRBC, nullptr},
+        {"Analiza Cantitativa Retete Produse", win::TfrmProductie_AnalizaCantitativa_ReteteProduse, nullptr},
+        {"Analiza Cantitativa Retete Produse - Cumulat", win::TfrmProductie_AnalizaCantitativa_ReteteProduse_Cumulat,
          nullptr},
-        {"Analiza Adaos pe Produse", "TfrmProductie_Analiza_Adaos", nullptr},
-        {"Componente in Structuri Superioare", "TfrmComponenteInStructuri", nullptr},
-        {"Analiza Pret de Cost pe Produse", "TfrmProductie_analiza_pret_cost", nullptr},
-        {"Analiza Profitabilitate", "TfrmProductie_Analiza_Profitabilitate", nullptr},
-        {"Retete Lipsa in perioada", "TfrmReteteLipsa", nullptr},
-        {"Diferente NP - Plan Lansare in perioada", "TfrmDifNPPlan", nullptr},
-        {"Analiza Consumuri-Produse", "TfrmAnalizaConsumuriProduse", nullptr},
-        {"Necesar de aprovizionat in perioada", "TfrmProductie_Consumuri_Lansare_Perioada", nullptr},
-        {"Analiza Necesar de Comandat", "TfrmAnaliza_Necesar_de_Comandat", nullptr},
-        {"Analiza Reparatii in service", "TfrmAnalizaService", nullptr},
-        {"Stoc curent magazia Service", "TfrmStoc_curent", nullptr},
-        {"Analiza Dezasamblare Produse", "TfrmAnaliza_Dezasamblare", nullptr},
-        {"Analiza activitate de service", "TfrmAnalizaReparatiiService", nullptr},
-        {"Analiza Raport productie Service", "TfrmAnalizaRaportService", nullptr},
-        {"Analiza planuri de munca", "TfrmAnalizaPlanuriMunca", nullptr},
-        {"Analiza Materiale si Manopera", "TfrmAnalizaMaterialeManopera", nullptr},
+        {"Analiza Adaos pe Produse", win::TfrmProductie_Analiza_Adaos, nullptr},
+        {"Componente in Structuri Superioare", win::TfrmComponenteInStructuri, nullptr},
+        {"Analiza Pret de Cost pe Produse", win::TfrmProductie_analiza_pret_cost, nullptr},
+        {"Analiza Profitabilitate", win::TfrmProductie_Analiza_Profitabilitate, nullptr},
+        {"Retete Lipsa in perioada", win::TfrmReteteLipsa, nullptr},
+        {"Diferente NP - Plan Lansare in perioada", win::TfrmDifNPPlan, nullptr},
+        {"Analiza Consumuri-Produse", win::TfrmAnalizaConsumuriProduse, nullptr},
+        {"Necesar de aprovizionat in perioada", win::TfrmProductie_Consumuri_Lansare_Perioada, nullptr},
+        {"Analiza Necesar de Comandat", win::TfrmAnaliza_Necesar_de_Comandat, nullptr},
+        {"Analiza Reparatii in service", win::TfrmAnalizaService, nullptr},
+        {"Stoc curent magazia Service", win::TfrmStoc_curent, nullptr},
+        {"Analiza Dezasamblare Produse", win::TfrmAnaliza_Dezasamblare, nullptr},
+        {"Analiza activitate de service", win::TfrmAnalizaReparatiiService, nullptr},
+        {"Analiza Raport productie Service", win::TfrmAnalizaRaportService, nullptr},
+        {"Analiza planuri de munca", win::TfrmAnalizaPlanuriMunca, nullptr},
+        {"Analiza Materiale si Manopera", win::TfrmAnalizaMaterialeManopera, nullptr},
     };
     TfrmMenuProductie& menu = openMenu();
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
         runGuarded([&] { w.search(); });
         EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
         EXPECT_TRUE(w.ds().isActive());
-        if (QString(c.window) == "TfrmAnaliza_Necesar_de_Comandat") {
+        if (QString(c.window) == win::TfrmAnaliza_Necesar_de_Comandat) {
             // the demo's supplier invoice without a goods receipt: warned, the analysis goes on
             EXPECT_EQ(dlg.messages.mid(dlg.messages.size() - 2),
                       QStringList({"Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
@@ -99,13 +99,13 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
 
 TEST_F(AnalizeWindows, PeriodRules) {
     // the report period is written on the window's own connection right before the read
-    TQueryWindow& dif = window("TfrmDifNPPlan");
+    TQueryWindow& dif = window(win::TfrmDifNPPlan);
     dif.showForm();
     dif.setPeriod({QDate(2025, 3, 1), QDate(2025, 3, 31)});
     runGuarded([&] { dif.search(); });
     EXPECT_EQ(dif.connection()->scalar("select data_incep from data_list").asDate(), QDate(2025, 3, 1));
     // another window writes its own period; a new search of the first writes the first one's again
-    TQueryWindow& rep = window("TfrmAnalizaReparatiiService");
+    TQueryWindow& rep = window(win::TfrmAnalizaReparatiiService);
     rep.showForm();
     rep.setPeriod({QDate(2024, 1, 1), QDate(2024, 1, 31)});
     runGuarded([&] { rep.search(); });
@@ -117,7 +117,7 @@ TEST_F(AnalizeWindows, PeriodRules) {
     rep.close();
     rep.showForm();
     EXPECT_EQ(rep.period().from, QDate(2024, 1, 1));
-    TQueryWindow& mat = window("TfrmAnalizaMaterialeManopera");
+    TQueryWindow& mat = window(win::TfrmAnalizaMaterialeManopera);
     mat.showForm();
     mat.setPeriod({QDate(2024, 1, 1), QDate(2024, 1, 31)});
     mat.close();
@@ -126,7 +126,7 @@ TEST_F(AnalizeWindows, PeriodRules) {
     EXPECT_EQ(mat.period().to, QDate::currentDate());
 
     // an end before the start is refused with a message and reads nothing
-    TQueryWindow& prof = window("TfrmProductie_Analiza_Profitabilitate");
+    TQueryWindow& prof = window(win::TfrmProductie_Analiza_Profitabilitate);
     prof.showForm();
     prof.setPeriod({QDate(2025, 3, 31), QDate(2025, 3, 1)});
     dlg.messages.clear();
@@ -162,14 +162,14 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant) values
   ('2025-03-06', 'BC', 'B1', 1, 'M1', 'BUC', 4), ('2025-03-06', 'BC', 'B1', 2, 'M2', 'BUC', 3);
 select o_stoc_scad('2025-03-06', 'BC', 'B1');
 )");
-    TQueryWindow& cons = window("TfrmAnalizaConsumuriProduse");
+    TQueryWindow& cons = window(win::TfrmAnalizaConsumuriProduse);
     cons.showForm();
     cons.setPeriod({QDate(2025, 3, 1), QDate(2025, 3, 31)});
     runGuarded([&] { cons.search(); });
     EXPECT_EQ(cons.ds().recordCount(), 2);
     EXPECT_EQ(cons.detail(0).recordCount(), 2);
     // "Abateri" takes this window's period: M1 4 against 4 is hidden, M2 2 against 3 shown
-    TQueryWindow& ab = window("TfrmAnalizaConsumuriProduse_Abateri");
+    TQueryWindow& ab = window(win::TfrmAnalizaConsumuriProduse_Abateri);
     ab.setPeriod({QDate(2020, 1, 1), QDate(2020, 1, 1)});
     bool pressed = false;
     for (QPushButton* b : cons.findChildren<QPushButton*>())
@@ -194,7 +194,7 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
 }
 
 TEST_F(AnalizeWindows, ServicePrintsOnA4LandscapeAtOneAndAHalf) {
-    for (const char* name : {"TfrmAnalizaMaterialeManopera", "TfrmAnaliza_Dezasamblare", "TfrmAnalizaRaportService"}) {
+    for (const char* name : {win::TfrmAnalizaMaterialeManopera, win::TfrmAnaliza_Dezasamblare, win::TfrmAnalizaRaportService}) {
         SCOPED_TRACE(name);
         TQueryWindow& w = window(name);
         EXPECT_EQ(w.querySpec().printScale, 150);
@@ -207,7 +207,7 @@ TEST_F(AnalizeWindows, ServicePrintsOnA4LandscapeAtOneAndAHalf) {
     // the others keep the printer's page
     QPrinter printer;
     printer.setPageOrientation(QPageLayout::Portrait);
-    window("TfrmComponenteInStructuri").configurePrinter(printer);
+    window(win::TfrmComponenteInStructuri).configurePrinter(printer);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
@@ -270,7 +270,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, data_do
 insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) values ('2025-03-04', 'NIR', 'I9', 1, 'FRIG', 'BUC', 3, 100);
 select o_stoc_scad('2025-03-04', 'NIR', 'I9');
 )");
-    TQueryWindow& stoc = window("TfrmStoc_curent");
+    TQueryWindow& stoc = window(win::TfrmStoc_curent);
     stoc.showForm();
     ASSERT_TRUE(stoc.ds().isActive());
     ASSERT_TRUE(stoc.ds().locate(QStringList{"magazie_sursa", "articol"}, {Value("SV"), Value("FRIG")}));
@@ -282,7 +282,7 @@ select o_stoc_scad('2025-03-04', 'NIR', 'I9');
     };
     ASSERT_TRUE(press("Dezasamblare Produs"));
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
-    auto* parts = qobject_cast<TfrmStoc_Piese_recuperate*>(WindowRegistry::instance("TfrmStoc_Piese_recuperate"));
+    auto* parts = qobject_cast<TfrmStoc_Piese_recuperate*>(findWindow(win::TfrmStoc_Piese_recuperate));
     ASSERT_NE(parts, nullptr);
     EXPECT_TRUE(parts->isVisible());
     // the recipe proposed, every part's quantity the whole balance

@@ -70,12 +70,12 @@ select o_stoc_scad('2026-12-01', 'NIR', 'WI1');
 TEST_F(EmitereWindows, EveryEntryOpensItsWindow) {
     TfrmMenuProductie& menu = openMenu();
     const QList<QPair<QString, QStringList>> entries{
-        {"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"}},
-        {"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"}},
-        {"Import structuri format matriceal", {"TfrmImportStructuriFormatMatriceal"}},
-        {"Emitere BC colectiv", {"TfrmEmitBCLans"}},
-        {"Emitere Bon Consum din Note de Predare", {"TfrmEmitBCdinNP"}},
-        {"Emitere Bon de Transfer din Plan", {"TfrmEmitBTLans"}}};
+        {"Proces Verbal de Dezasamblare", {win::TfrmPVD, win::TfrmPVD_Cauta}},
+        {"Aparate cu contorizare", {win::TfrmAparateContor, win::TfrmAparateContorCauta}},
+        {"Import structuri format matriceal", {win::TfrmImportStructuriFormatMatriceal}},
+        {"Emitere BC colectiv", {win::TfrmEmitBCLans}},
+        {"Emitere Bon Consum din Note de Predare", {win::TfrmEmitBCdinNP}},
+        {"Emitere Bon de Transfer din Plan", {win::TfrmEmitBTLans}}};
     for (const auto& e : entries) {
         EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(e.first)) << e.first.toStdString();
         clickMenu(menu, e.first);
@@ -392,7 +392,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
         const QString cls = QString(f.metaObject()->className()).section("::", -1);
         return lists.contains(cls) ? lists[cls](f) : int(QDialog::Rejected);
     });
-    lists["TfrmStoc_curent_map"] = [](Form& f) {
+    lists[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         m.load();
         return m.ds().locate("articol", Value(QString("WPROD"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -407,7 +407,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     // with the recipe's value shares; associated, each part good and defective
     // at the line's quantity
     QStringList offered;
-    lists["TfrmReteteDezasamblare"] = [&](Form& f) {
+    lists[win::TfrmReteteDezasamblare] = [&](Form& f) {
         auto& r = dynamic_cast<TfrmReteteDezasamblare&>(f);
         offered << r.dsRetetaM.asString("articol");
         for (int i = 0; i < r.dsReteta.recordCount(); ++i)
@@ -429,12 +429,12 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     w.stergerePozitii();
     w.dezasamblareProdus();
     EXPECT_EQ(parts(), "WPA>WPA=6@50 WPB>WPB=2@20");
-    lists["TfrmReteteDezasamblare"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmReteteDezasamblare] = [](Form&) { return int(QDialog::Rejected); };
     w.cautareDezasamblariAnterioare();
     EXPECT_EQ(parts(), "WPA>WPA=2@50 WPB>WPB=2@20");
 
     // the part's real article and its warehouses from their lists
-    lists["TfrmArticol"] = [](Form& f) {
+    lists[win::TfrmArticol] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("WRB", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
         list.cauta();
@@ -442,7 +442,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
         list.pressOk();
         return f.result();
     };
-    lists["TfrmMagazie"] = [](Form& f) {
+    lists[win::TfrmMagazie] = [](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive()) l.ds().open();
         return l.ds().locate("magazie", Value(QString("P"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -744,13 +744,13 @@ insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Go'), (
         const char* shown;
     };
     const Case cases[] = {
-        {"TfrmEmitBCLans", "BitBtn2", "Go"},
-        {"TfrmEmitBTLans", "BitBtn2", "Go"},
-        {"TfrmEmitBCdinNP", "BitBtn2", "Go"},
-        {"TfrmPVD", "lblCautare", "Cautare"},
-        {"TfrmAparateContor", "btnCautare", "Cautare"},
-        {"TfrmReteteDezasamblare", "btnAsociereReteta", "Asociere Reteta"},
-        {"TfrmImportStructuriFormatMatriceal", "cxButton2", "Importa Structura"},
+        {win::TfrmEmitBCLans, "BitBtn2", "Go"},
+        {win::TfrmEmitBTLans, "BitBtn2", "Go"},
+        {win::TfrmEmitBCdinNP, "BitBtn2", "Go"},
+        {win::TfrmPVD, "lblCautare", "Cautare"},
+        {win::TfrmAparateContor, "btnCautare", "Cautare"},
+        {win::TfrmReteteDezasamblare, "btnAsociereReteta", "Asociere Reteta"},
+        {win::TfrmImportStructuriFormatMatriceal, "cxButton2", "Importa Structura"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);

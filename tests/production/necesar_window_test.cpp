@@ -358,7 +358,7 @@ QStringList shownColumn(TQueryWindow& w, const QString& field) {
 // The product list holds the products that have a structure; the box filters
 // by the start of the name whatever the case, and each show starts unfiltered.
 TEST_F(NecesarWindows, ProductListFiltersByTheStartOfTheName) {
-    TQueryWindow& w = registeredQuery("TfrmProdusCauta");
+    TQueryWindow& w = registeredQuery(win::TfrmProdusCauta);
     w.showForm();
     const QStringList all = {"Agregat frigorific AF-1", "Circuit racire CR-1", "Frigider FR-200",
                              "Kit service SK-1",        "Modul control MC-1",  "Placa electronica PE-1"};
@@ -463,7 +463,7 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans, com_int) values
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->text(), "Cautare dupa ComInt");
     b->click();
-    TQueryWindow& w = registeredQuery("TfrmLansare_Cauta_ComInt");
+    TQueryWindow& w = registeredQuery(win::TfrmLansare_Cauta_ComInt);
     ASSERT_TRUE(w.isVisible());
     Dataset& ds = w.ds();
     ASSERT_GE(ds.recordCount(), 3);
@@ -600,10 +600,10 @@ TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
         const char *window, *grid, *exportButton, *openButton, *layoutButton, *label, *layoutKey;
     };
     const Case cases[] = {
-        {"TfrmAntecalculatie", "gridAntecalculatie", "Button1", "Button3", "Button4", "lblExportString", "antec"},
-        {"TfrmAntecalculatie", "gridCost", "Button1", "Button3", "", "lblExportStringCost", ""},
-        {"TfrmPostcalculatie", "gridProduse", "Button2", "Button3", "Button4", "lblExportString", "postcalculatie_p"},
-        {"TfrmPostcalculatie", "gridMateriale", "Button5", "Button6", "Button7", "lblExportString2",
+        {win::TfrmAntecalculatie, "gridAntecalculatie", "Button1", "Button3", "Button4", "lblExportString", "antec"},
+        {win::TfrmAntecalculatie, "gridCost", "Button1", "Button3", "", "lblExportStringCost", ""},
+        {win::TfrmPostcalculatie, "gridProduse", "Button2", "Button3", "Button4", "lblExportString", "postcalculatie_p"},
+        {win::TfrmPostcalculatie, "gridMateriale", "Button5", "Button6", "Button7", "lblExportString2",
          "postcalculatie_a"},
     };
     test::FakeShell shell;
@@ -646,7 +646,7 @@ TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
         frmGridStyle()->hide();
     }
     // the semi-finished costs also print
-    auto& ante = *WindowRegistry::instance("TfrmAntecalculatie");
+    auto& ante = *findWindow(win::TfrmAntecalculatie);
     auto* print = ante.findChild<QPushButton*>("Button2");
     ASSERT_NE(print, nullptr);
     const grid::GridWidget* printed = nullptr;

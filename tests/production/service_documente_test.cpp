@@ -94,7 +94,7 @@ protected:
     }
     // The issue dialog answered with `nr` (empty: the proposal kept), or cancelled.
     void answerIssue(const QString& nr, bool ok = true) {
-        lists["TfrmEmitereDoc"] = [this, nr, ok](Form& f) {
+        lists[win::TfrmEmitereDoc] = [this, nr, ok](Form& f) {
             auto& d = dynamic_cast<TfrmEmitereDoc&>(f);
             proposed << d.nrDoc();
             EXPECT_EQ(d.dataDoc(), today);
@@ -138,7 +138,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     modalsShown.clear();
     ASSERT_TRUE(w.runCommand("Emitere BC"));
     EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
-    EXPECT_FALSE(modalsShown.contains("TfrmEmitereDoc"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmEmitereDoc));
     const QString e = dbRefusal([&] {
         db().scalar("select o_productie_generare_doc_service(current_date, 'BC', '', 'MP', 'QIR', 'QIR', null, null, "
                     "null, current_date, 'RepServ', :n, true)",
@@ -182,7 +182,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     EXPECT_EQ(dialogs.messages, QStringList{"Acest tip de document nu se poate vizualiza deocamdata!"});
     ASSERT_TRUE(w.dsDocBaza().locate("tip_doc", "FactCI"));
     ASSERT_TRUE(w.vizualizareDoc());
-    auto& inv = dynamic_cast<TDocEditorWindow&>(registeredWindow("TfrmClientFacturiInterne"));
+    auto& inv = dynamic_cast<TDocEditorWindow&>(windowOf(win::TfrmClientFacturiInterne));
     EXPECT_TRUE(inv.isVisible());
     EXPECT_EQ(inv.header().asString("nr_doc"), fact);
     EXPECT_EQ(inv.lines().recordCount(), 2);
@@ -248,7 +248,7 @@ TEST_F(ServiceDocTest, LinkingAVoucherIssuedElsewhere)
     const QString nr = sheetWithWork();
     auto& w = sheet();
     QStringList offered;
-    lists["TfrmProdRepAlegeBC"] = [&offered](Form& f) {
+    lists[win::TfrmProdRepAlegeBC] = [&offered](Form& f) {
         auto& l = dynamic_cast<TfrmProdRepAlegeBC&>(f);
         offered.clear();
         for (int r = 0; r < l.ds.recordCount(); ++r) offered << l.ds.valueAt(r, "nr_doc").asString();
@@ -294,7 +294,7 @@ TEST_F(ServiceDocTest, LinesFromTheWarrantyCertificate)
 
     QStringList offered;
     bool tickAll = false;
-    lists["TfrmProdCertGarAlege"] = [&](Form& f) {
+    lists[win::TfrmProdCertGarAlege] = [&](Form& f) {
         auto& l = dynamic_cast<TfrmProdCertGarAlege&>(f);
         if (tickAll && !l.cbToate->isChecked()) l.cbToate->click();
         offered.clear();
@@ -426,7 +426,7 @@ TEST_F(ServiceDocTest, RecipeFromAnEarlierDisassemblyOnARepairLine)
                              "where nr_doc = :n and scv = 1";
     const QString proposed = scalar(partsSql, line);
     ASSERT_FALSE(proposed.isEmpty());
-    lists["TfrmReteteDezasamblare"] = [](Form& f) {
+    lists[win::TfrmReteteDezasamblare] = [](Form& f) {
         auto& r = dynamic_cast<TfrmReteteDezasamblare&>(f);
         EXPECT_EQ(r.dsRetetaM.asString("articol"), "Frigider Arctic 300 L");
         r.asociereReteta();
@@ -460,7 +460,7 @@ TEST_F(ServiceDocTest, SheetPrintedByTheReportService)
     EXPECT_TRUE(reports.requests.isEmpty());
     // a local template only: the chooser shows it, nothing goes to the service
     db().execCommand("insert into raport_tipizate (tipizat, raport, den_raport) values ('RepServ', 'Local', 'Local')");
-    lists["TfrmAlegeTipizat"] = [](Form&) { return int(QDialog::Accepted); };
+    lists[win::TfrmAlegeTipizat] = [](Form&) { return int(QDialog::Accepted); };
     EXPECT_TRUE(w.runCommand("PrintFisaService"));
     EXPECT_TRUE(reports.requests.isEmpty());
     db().execScript("delete from raport_tipizate where tipizat = 'RepServ'; insert into raport_tipizate (tipizat, "
@@ -588,7 +588,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
     auto& w = sheet();
     w.header().refresh();
     QStringList sscc;
-    lists["Tfrmlocalitate_judet_tara"] = [](Form& f) {
+    lists[win::Tfrmlocalitate_judet_tara] = [](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive()) l.ds().open();
         return l.ds().locate("localitate", "Cluj-Napoca") ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -596,13 +596,13 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
     db().execCommand("insert into partener_cod_eu (partener, cod_la_partener_eu) values ('IONESCU MARIA', 'FZ-7'), "
                      "('IONESCU MARIA', 'FZ-9')");
     QString codesShownFor;
-    lists["TfrmPartenerCodEu"] = [&](Form& f) {
+    lists[win::TfrmPartenerCodEu] = [&](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive()) l.ds().open();
         codesShownFor = l.ds().asString("partener") + ":" + QString::number(l.ds().recordCount());
         return l.ds().locate("cod_la_partener_eu", "FZ-9") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form& f) {
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
         EXPECT_EQ(d.paramPartener, "IONESCU MARIA");
         EXPECT_EQ(d.edit("adr_livrare_cod_postal")->text(), "400001");
@@ -634,7 +634,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
                      "coalesce(adr_livrare_persoana_contact, '-') from doc where tip_doc = 'RepServ' and nr_doc = :n",
                      {{"n", nr}}),
               "Cluj-Napoca 400001 -");
-    lists["TfrmClientFacturiInterneAdrLivrare"] = [](Form& f) {
+    lists[win::TfrmClientFacturiInterneAdrLivrare] = [](Form& f) {
         dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f).edit("adr_livrare_strada")->setText("Alta");
         return int(QDialog::Rejected);
     };
@@ -671,7 +671,7 @@ insert into edi_rec_adv (data_nir_client, nr_nir_client, client, data_cmd_c, nr_
     auto& d = form<TfrmClientFacturiInterneAdrLivrare>();
     for (const Case& c : cases) {
         QString shown;
-        lists["TfrmClientFacturiInterneAdrLivrare"] = [&](Form&) {
+        lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form&) {
             QStringList t;
             for (const auto& [f, i] : {std::pair{"data_nir_client", 0}, std::pair{"nr_nir_client", 0},
                                        std::pair{"firma_edi", 0}, std::pair{"firma_edi", 1}}) {
@@ -914,7 +914,7 @@ TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard)
     ASSERT_EQ(w.dsMateriale().state(), DsState::Insert);
     g.view()->setFocus();
     QStringList messagesWhenShown;
-    lists["TfrmArticol"] = [&](Form& f) {
+    lists[win::TfrmArticol] = [&](Form& f) {
         // the list comes up over the sheet and takes the focus
         QApplication::setActiveWindow(&f);
         auto* text = f.findChild<QLineEdit*>("cxTextEdit1");
@@ -932,7 +932,7 @@ TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard)
     };
     ASSERT_TRUE(test::clickCellButton(g, g.grid().focusedRow(), "articol"));
     EXPECT_TRUE(messagesWhenShown.isEmpty()) << messagesWhenShown.join('\n').toStdString();
-    EXPECT_TRUE(modalsShown.contains("TfrmArticol"));
+    EXPECT_TRUE(modalsShown.contains(win::TfrmArticol));
     ASSERT_TRUE(w.dsMateriale().isEditing());
     EXPECT_EQ(w.dsMateriale().asString("articol"), "Freon R600a 420 g");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();

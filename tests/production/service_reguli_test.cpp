@@ -102,7 +102,7 @@ TEST_F(ServiceRulesTest, LabourInMinutesIsBilledInItsArticlesUnit)
                      {{"n", nr}});
     auto& w = sheet();
     ASSERT_TRUE(w.openDocument({today, "RepServ", nr}));
-    lists["Tfrmgr_articol_manopera_service"] = [](Form& f) {
+    lists[win::Tfrmgr_articol_manopera_service] = [](Form& f) {
         auto& l = dynamic_cast<TServiceCheckList&>(f);
         l.tick("operatie", {"Inlocuire termostat"});
         l.pressOk();
@@ -225,7 +225,7 @@ TEST_F(ServiceRulesTest, ACancelledSheetIssuesNothing)
     // and through the sheet's label
     auto& w = sheet();
     ASSERT_TRUE(w.openDocument({today, "RepServ", nr}));
-    lists["TfrmEmitereDoc"] = [](Form&) { return int(QDialog::Accepted); };
+    lists[win::TfrmEmitereDoc] = [](Form&) { return int(QDialog::Accepted); };
     dialogs.errors.clear();
     EXPECT_FALSE(runGuarded([&] { w.emitereBC(); }));
     EXPECT_EQ(dialogs.errors.join("|"), text);

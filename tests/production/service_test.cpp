@@ -147,7 +147,7 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     EXPECT_EQ(dialogs.messages.value(0), "Completati informatia ModReceptie");
     EXPECT_TRUE(w.header().isEditing());
     // the reception mode from its list brings the courier addresses
-    lists["TfrmGrDoc"] = choose("gr_doc", "FAN");
+    lists[win::TfrmGrDoc] = choose("gr_doc", "FAN");
     ASSERT_TRUE(w.runPicker(DocPart::Header, "gr_doc"));
     EXPECT_EQ(w.header().asString("loc_destinatie"), "comenzi@fancourier.demo; service@rivizuvoz.demo");
     w.saveHeader();
@@ -173,17 +173,17 @@ TEST_F(ServiceTest, RepairSheetFromTheMenuReceiveRecordFindDelete)
     w.saveLine();
 
     // defects of the product's group, ticked in the list, make the diagnosis
-    lists["Tfrmgr_articol_defecte"] = tick("service_defect", {"Nu raceste", "Scurgere freon"});
+    lists[win::Tfrmgr_articol_defecte] = tick("service_defect", {"Nu raceste", "Scurgere freon"});
     ASSERT_TRUE(w.alegeDefecte());
     EXPECT_EQ(scalar("select detaliu_articol from doc_poz where nr_doc = :n and tip_doc = 'RepServ'", {{"n", nr}}),
               "Nu raceste;Scurgere freon");
     EXPECT_EQ(w.dsDefecte().recordCount(), 2);
     // the parcel contents
-    lists["Tfrmgr_articol_continut_colet"] = tick("continut_colet", {"Manual", "Rafturi"});
+    lists[win::Tfrmgr_articol_continut_colet] = tick("continut_colet", {"Manual", "Rafturi"});
     ASSERT_TRUE(w.alegeContinutColet());
     EXPECT_EQ(w.lines().asString("detaliu_text"), "Manual;Rafturi");
     // labour from the group's list: minutes from the list, the operator as repairer
-    lists["Tfrmgr_articol_manopera_service"] = tick("operatie", {"Incarcare freon", "Inlocuire termostat"});
+    lists[win::Tfrmgr_articol_manopera_service] = tick("operatie", {"Incarcare freon", "Inlocuire termostat"});
     w.dsManopera().append();   // the empty row opened to reach the button goes
     ASSERT_TRUE(w.alegeManopera());
     EXPECT_EQ(scalar("select string_agg(scv_component || ' ' || articol || ' ' || cant::numeric(10,0) || ' ' || um "
@@ -334,10 +334,10 @@ TEST_F(ServiceTest, LineStatusFromTheActivitiesList)
     const QString nr = newSheet();
     newProductLine();
     auto& w = sheet();
-    lists["TfrmActivitate"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmActivitate] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(w.runPicker(DocPart::Lines, "activitate"));
     EXPECT_EQ(w.lines().asString("activitate"), "G");
-    lists["TfrmActivitate"] = choose("activitate", "In reparatie");
+    lists[win::TfrmActivitate] = choose("activitate", "In reparatie");
     ASSERT_TRUE(w.runPicker(DocPart::Lines, "activitate"));
     w.saveLine();
     EXPECT_EQ(scalar("select activitate from doc_poz where tip_doc = 'RepServ' and nr_doc = :n", {{"n", nr}}),
@@ -357,10 +357,10 @@ TEST_F(ServiceTest, DefectsOfALine)
     w.lines().edit();
     w.lines().setValue("detaliu_articol", "Zgomot");
     w.saveLine();
-    lists["Tfrmgr_articol_defecte"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::Tfrmgr_articol_defecte] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(w.alegeDefecte());
     EXPECT_EQ(w.lines().asString("detaliu_articol"), "Zgomot");
-    lists["Tfrmgr_articol_defecte"] = tick("service_defect", {"Nu raceste", "Nu porneste"});
+    lists[win::Tfrmgr_articol_defecte] = tick("service_defect", {"Nu raceste", "Nu porneste"});
     ASSERT_TRUE(w.alegeDefecte());
     EXPECT_EQ(w.lines().asString("detaliu_articol"), "Zgomot;Nu porneste;Nu raceste");
     // the same defects again: the first is refused by name, the line stays in edit
@@ -390,7 +390,7 @@ TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows)
     newSheet();
     newProductLine();
     auto& w = sheet();
-    lists["Tfrmgr_articol_manopera_service"] = tick("operatie", {"Incarcare freon"});
+    lists[win::Tfrmgr_articol_manopera_service] = tick("operatie", {"Incarcare freon"});
     ASSERT_TRUE(w.alegeManopera());
     Dataset& m = w.dsManopera();
     ASSERT_EQ(m.recordCount(), 1);
@@ -432,7 +432,7 @@ TEST_F(ServiceTest, SupervisorRulesOfTheLabourRows)
             EXPECT_EQ(m.asString("emitent"), *c.message ? before : QString("ION"));
             m.cancel();
         } else if (q(c.action) == "pick") {
-            lists["TfrmEmitenti"] = choose("emitent", "ION");
+            lists[win::TfrmEmitenti] = choose("emitent", "ION");
             EXPECT_FALSE(w.alegeDepanator());
         } else {
             runGuarded([&] { m.remove(); });
@@ -468,7 +468,7 @@ TEST_F(ServiceTest, NomenclaturesPerGroup)
     EXPECT_EQ(n.dsContinutColet().recordCount(), 4);
     EXPECT_EQ(n.tabs()->tabText(1), "Manopera");
     // a new row belongs to the current group; the defect from the names list
-    lists["TfrmService_defect"] = choose("service_defect", "Usa nu inchide");
+    lists[win::TfrmService_defect] = choose("service_defect", "Usa nu inchide");
     n.dsDefecte().append();
     ASSERT_TRUE(n.pickDefect());
     n.dsDefecte().post();
@@ -480,10 +480,10 @@ TEST_F(ServiceTest, NomenclaturesPerGroup)
     // the check list of the group shows no tick left from an earlier showing
     auto& l = form<Tfrmgr_articol_defecte>();
     l.setGroup("Electrocasnice");
-    lists["Tfrmgr_articol_defecte"] = tick("service_defect", {"Nu raceste"});
+    lists[win::Tfrmgr_articol_defecte] = tick("service_defect", {"Nu raceste"});
     ASSERT_TRUE(l.pick());
     EXPECT_EQ(l.ticked("service_defect").size(), 1);
-    lists["Tfrmgr_articol_defecte"] = [](Form& f) { static_cast<TServiceCheckList&>(f).pressOk(); return f.result(); };
+    lists[win::Tfrmgr_articol_defecte] = [](Form& f) { static_cast<TServiceCheckList&>(f).pressOk(); return f.result(); };
     ASSERT_TRUE(l.pick());
     EXPECT_TRUE(l.ticked("service_defect").isEmpty());
     EXPECT_EQ(l.ds().recordCount(), 5);
@@ -509,7 +509,7 @@ TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods)
     c.newLine();
     c.lines().setValue("articol", "Frigider Arctic 300 L");
     // a serial with a client warranty: 24 months of 30 days
-    lists["TfrmSerial_no"] = choose("serial_no", "FA300-0001");
+    lists[win::TfrmSerial_no] = choose("serial_no", "FA300-0001");
     ASSERT_TRUE(c.alegeSerie());
     EXPECT_EQ(c.lines().asString("lot"), "FA300-0001");
     EXPECT_EQ(c.lines().asDate("data_incep"), QDate(2026, 1, 31));
@@ -522,7 +522,7 @@ TEST_F(ServiceTest, WarrantyCertificateWithSerialsAndPeriods)
     EXPECT_EQ(c.lines().asDecimal("cant").toString(), "1");
     c.lines().setValue("articol", "Frigider Arctic 300 L");
     c.lines().setValue("data_incep", QDate(2026, 2, 1));
-    lists["TfrmSerial_no"] = choose("serial_no", "FA300-0002");
+    lists[win::TfrmSerial_no] = choose("serial_no", "FA300-0002");
     ASSERT_TRUE(c.alegeSerie());
     EXPECT_EQ(c.lines().asString("lot"), "FA300-0002");
     EXPECT_EQ(c.lines().asDate("data_incep"), QDate(2026, 2, 1));

@@ -103,7 +103,7 @@ protected:
     }
     // The calculator as the operator leaves it: what it showed, then "Ok".
     void acceptCalculator(std::function<void(TfrmCalculatorTransport&)> look = {}) {
-        lists["TfrmCalculatorTransport"] = [look](Form& f) {
+        lists[win::TfrmCalculatorTransport] = [look](Form& f) {
             auto& c = dynamic_cast<TfrmCalculatorTransport&>(f);
             if (look) look(c);
             c.findChild<QPushButton*>("Ok")->click();
@@ -119,7 +119,7 @@ TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
     r.partener = "CLIENT CAPITALA";
     r.localitate = "Bucuresti";
     r.articole = {"Boxa B1", "Fara greutate", "Boxa B2"};
-    lists["TfrmCalculatorTransport"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(c.calculateTransport(r).has_value());   // closed without "Ok": nothing handed back
 
     // the articles in their order, the one without a weight adding nothing
@@ -155,7 +155,7 @@ TEST_F(TransportTest, CalculatorShowsTheWeightsAndFollowsTheOperatorsEdits)
     EXPECT_EQ(cost->articole, QStringList{"Cuptor C1"});
     EXPECT_EQ(cost->valTransport, dec("16.05"));
     // shown again: the proposal again, the collector account ticked
-    lists["TfrmCalculatorTransport"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };
     c.calculateTransport(r);
     EXPECT_TRUE(c.cbContColector->isChecked());
     EXPECT_EQ(c.edKmSuplimentari->text(), "0");
@@ -197,9 +197,9 @@ TEST_F(TransportTest, CancelledCalculatorWritesNothing)
 {
     const QString nr = newSheet("IONESCU MARIA", {"Boxa B1", "Cuptor C1"});
     auto& w = sheet();
-    lists["TfrmCalculatorTransport"] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(w.runMenuItem("Calculator Transport"));
-    EXPECT_TRUE(modalsShown.contains("TfrmCalculatorTransport"));
+    EXPECT_TRUE(modalsShown.contains(win::TfrmCalculatorTransport));
     EXPECT_EQ(costs(nr), QStringList({"1:1.00", "2:1.00"}));
 }
 

@@ -85,7 +85,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({"TfrmBonConsum", "TfrmBonConsum_Cauta"}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum, win::TfrmBonConsum_Cauta}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     TfrmBonConsum& w = editor();
@@ -97,7 +97,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     EXPECT_TRUE(h.asBool("da_nu_contare"));
     EXPECT_FALSE(h.asBool("da_nu_nevoi_firma"));
     h.setValue("data_doc", d3);
-    lists["TfrmMagazie"] = choose("magazie", "S1");
+    lists[win::TfrmMagazie] = choose("magazie", "S1");
     ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
     EXPECT_EQ(h.asString("cine_preda"), "QIR");   // the warehouse keeper
     EXPECT_EQ(h.asString("jurnal"), "Casa");
@@ -108,7 +108,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
 
     // a line from the stock picker: the lot's article, price and accounts
     w.newLine();
-    lists["TfrmStoc_curent_map"] = [](Form& f) {
+    lists[win::TfrmStoc_curent_map] = [](Form& f) {
         auto& m = dynamic_cast<TQueryWindow&>(f);
         m.load();
         return m.ds().locate("articol", "A") ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -335,7 +335,7 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
                          "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
                          "where p.nr_doc = 'BCR'"),
                   before);
-        EXPECT_FALSE(modalsShown.contains("TfrmOfertaStocFIFO"));
+        EXPECT_FALSE(modalsShown.contains(win::TfrmOfertaStocFIFO));
         ts.profile().gDataPragDoc = QDate();
         destroyAllForms();
         db().execScript("select o_stoc_scad_anul(data_doc, tip_doc, nr_doc) from doc "
@@ -428,20 +428,20 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         bool profileMayChangePL = true;
     };
     const std::vector<Case> cases = {
-        {DocPart::Header, "magazie_sursa", "TfrmMagazie", true, "magazie_sursa=S2;jurnal=;cine_preda="},
-        {DocPart::Header, "magazie_sursa", "TfrmMagazie", false, "magazie_sursa=S1"},
-        {DocPart::Header, "com_int", "TfrmCom_int", true, "com_int=CI1;loc=ATELIER"},
-        {DocPart::Header, "bsi", "TfrmBSI", true, "bsi=P1"},
-        {DocPart::Header, "eu_punct_lucru", "TfrmEu_punct_lucru", true, "eu_punct_lucru=",
+        {DocPart::Header, "magazie_sursa", win::TfrmMagazie, true, "magazie_sursa=S2;jurnal=;cine_preda="},
+        {DocPart::Header, "magazie_sursa", win::TfrmMagazie, false, "magazie_sursa=S1"},
+        {DocPart::Header, "com_int", win::TfrmCom_int, true, "com_int=CI1;loc=ATELIER"},
+        {DocPart::Header, "bsi", win::TfrmBSI, true, "bsi=P1"},
+        {DocPart::Header, "eu_punct_lucru", win::TfrmEu_punct_lucru, true, "eu_punct_lucru=",
          "Nu sunteti un emitent cu drept de schimbare punct de lucru pe document", false},
-        {DocPart::Header, "activitate", "TfrmActivitate", true, "activitate=Productie"},
-        {DocPart::Lines, "com_int", "TfrmCom_int", true, "com_int=CI1;loc=ATELIER"},
-        {DocPart::Lines, "um", "TfrmUm", false, "um="},
+        {DocPart::Header, "activitate", win::TfrmActivitate, true, "activitate=Productie"},
+        {DocPart::Lines, "com_int", win::TfrmCom_int, true, "com_int=CI1;loc=ATELIER"},
+        {DocPart::Lines, "um", win::TfrmUm, false, "um="},
     };
     const QHash<QString, std::pair<QString, QString>> rowOf = {
-        {"TfrmMagazie", {"magazie", "S2"}}, {"TfrmCom_int", {"com_int", "CI1"}},
-        {"TfrmBSI", {"bsi", "P1"}},         {"TfrmEu_punct_lucru", {"eu_punct_lucru", "x"}},
-        {"TfrmUm", {"um", "BUC"}},         {"TfrmActivitate", {"activitate", "Productie"}}};
+        {win::TfrmMagazie, {"magazie", "S2"}}, {win::TfrmCom_int, {"com_int", "CI1"}},
+        {win::TfrmBSI, {"bsi", "P1"}},         {win::TfrmEu_punct_lucru, {"eu_punct_lucru", "x"}},
+        {win::TfrmUm, {"um", "BUC"}},         {win::TfrmActivitate, {"activitate", "Productie"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
         TfrmBonConsum& w = editor();
@@ -514,14 +514,14 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     ASSERT_TRUE(w.lines().locate("scv", 2));
     QStringList offered;
     bool accept = false;
-    lists["TfrmConta"] = [&](Form& f) {
+    lists[win::TfrmConta] = [&](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         offered.clear();
         const int n = l.grid().rowCount();
         for (int r = 0; r < n; ++r) offered << l.ds().valueAt(l.grid().datasetRow(r), "conts").asString();
         return accept && l.ds().locate("conta", "602.01") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
-    lists["TfrmPropunere_ContareBC"] = [&](Form& f) {
+    lists[win::TfrmPropunere_ContareBC] = [&](Form& f) {
         auto& p = static_cast<TfrmPropunere_ContareBC&>(f);
         Dataset& lines = p.dsDoc_Poz();
         EXPECT_FALSE(p.pickAccount());                     // cancelled: nothing changes
@@ -537,16 +537,16 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     };
     modalsShown.clear();
     EXPECT_TRUE(w.runCommand("Propunere Contare"));
-    EXPECT_EQ(modalsShown, QStringList({"TfrmPropunere_ContareBC", "TfrmConta", "TfrmConta"}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC, win::TfrmConta, win::TfrmConta}));
     EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
                      "where nr_doc = 'BCX' order by scv desc limit 1"),
               "2:602/602.01");
     EXPECT_EQ(w.lines().asInt("scv"), 2);
     EXPECT_EQ(w.lines().asString("conts") + "/" + w.lines().asString("conta"), "602/602.01");   // re-read
 
-    lists["TfrmCom_int"] = choose("com_int", "CI1");
-    lists["TfrmGr_Chelt_Ven_Postc"] = choose("gr_chelt_ven_postc", "MATERIALE");
-    lists["TfrmPostcalcul_BC"] = [&](Form& f) {
+    lists[win::TfrmCom_int] = choose("com_int", "CI1");
+    lists[win::TfrmGr_Chelt_Ven_Postc] = choose("gr_chelt_ven_postc", "MATERIALE");
+    lists[win::TfrmPostcalcul_BC] = [&](Form& f) {
         auto& pc = static_cast<TfrmPostcalcul_BC&>(f);
         EXPECT_TRUE(pc.pickHeader("com_int"));
         EXPECT_EQ(pc.dsDoc().asString("com_int") + "/" + pc.dsDoc().asString("loc"), "CI1/ATELIER");
@@ -581,17 +581,17 @@ TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
         const char* written;                             // header com_int | line 1 conts | line 1 com_int
     };
     const std::vector<Case> cases = {
-        {"Propunere Contare", "TfrmPropunere_ContareBC",
+        {"Propunere Contare", win::TfrmPropunere_ContareBC,
          [](TBonConsumSatellite& s) { return static_cast<TfrmPropunere_ContareBC&>(s).pickAccount(); }, "|602|"},
-        {"Postcalcul", "TfrmPostcalcul_BC",
+        {"Postcalcul", win::TfrmPostcalcul_BC,
          [](TBonConsumSatellite& s) {
              auto& p = static_cast<TfrmPostcalcul_BC&>(s);
              return p.pickHeader("com_int") && p.pickLine("com_int");
          },
          "CI1||CI1"},
     };
-    lists["TfrmConta"] = choose("conta", "602.01");
-    lists["TfrmCom_int"] = choose("com_int", "CI1");
+    lists[win::TfrmConta] = choose("conta", "602.01");
+    lists[win::TfrmCom_int] = choose("com_int", "CI1");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -689,7 +689,7 @@ TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
     const struct { const char* cls; bool menu; int scv; const char* articol; } cases[] = {
-        {"TfrmVerifStocTerminaleMobile", false, 0, ""}, {"TfrmSeriiProduse", true, 2, "B"}};
+        {win::TfrmVerifStocTerminaleMobile, false, 0, ""}, {win::TfrmSeriiProduse, true, 2, "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         test::WindowStandIns standIns;
@@ -851,7 +851,7 @@ TEST_F(BonConsumTest, SearchWindowPositionsTheEditorAndCopyMakesAnUnoperatedVouc
     ASSERT_FALSE(proposed.isEmpty());
     QString shownNr;
     QDate shownDate;
-    lists["TfrmCopiereDoc"] = [&](Form& f) {
+    lists[win::TfrmCopiereDoc] = [&](Form& f) {
         auto& c = static_cast<TfrmCopiereDoc&>(f);
         shownNr = c.nrDoc->text();
         shownDate = c.dataDoc->date();
@@ -878,7 +878,7 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
     voucher("BCM2", {});
     voucher("BCM1", {});
     auto& c = form<TfrmComisieReceptieBC>();
-    lists["TfrmComisieReceptieBC"] = [](Form& f) {
+    lists[win::TfrmComisieReceptieBC] = [](Form& f) {
         Dataset& d = static_cast<TfrmComisieReceptieBC&>(f).dsComisiaReceptie();
         for (const char* who : {"Ion", "Maria", "Ana"}) {
             d.append();
@@ -898,7 +898,7 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
               "1 Ion,3 Ana,4 Dan");
     ASSERT_TRUE(editor().openDocument({d3, "BC", "BCM2"}));
     bool empty = false;
-    lists["TfrmComisieReceptieBC"] = [&empty](Form& f) {
+    lists[win::TfrmComisieReceptieBC] = [&empty](Form& f) {
         empty = static_cast<TfrmComisieReceptieBC&>(f).dsComisiaReceptie().isEmpty();
         return int(QDialog::Accepted);
     };
@@ -912,7 +912,7 @@ TEST_F(BonConsumTest, CommissionFollowsTheVoucherAndAssociatedProductsListTheOrd
                     "update doc set com_int = 'CI1' where nr_doc = 'BCM2';");
     editor().refreshHeader();
     QStringList shown;
-    lists["TfrmProduseAsociate"] = [&shown](Form& f) {
+    lists[win::TfrmProduseAsociate] = [&shown](Form& f) {
         Dataset& d = static_cast<TfrmProduseAsociate&>(f).dsComInt();
         for (int r = 0; r < d.recordCount(); ++r) shown << d.valueAt(r, "articol").asString();
         return int(QDialog::Accepted);
@@ -941,7 +941,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     TfrmBonConsum& w = editor();
     auto& imp = form<TfrmImportDocPoz_NP_BC_din_excel>();
     QString sheet;
-    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form&) {
+    lists[win::TfrmImportDocPoz_NP_BC_din_excel] = [&](Form&) {
         imp.load(sheet);
         return imp.result();
     };
@@ -995,7 +995,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     modalsShown.clear();
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
-    EXPECT_FALSE(modalsShown.contains("TfrmImportDocPoz_NP_BC_din_excel"));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel));
     (void)k;
 }
 
@@ -1023,7 +1023,7 @@ TEST_F(BonConsumTest, ImportReadsTheChosenWorkbook)
         worksheet_write_number(ws, 2, 2, 49.699999999999996, nullptr);
         ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
     }
-    lists["TfrmImportDocPoz_NP_BC_din_excel"] = [&](Form&) {
+    lists[win::TfrmImportDocPoz_NP_BC_din_excel] = [&](Form&) {
         runGuarded([&] { imp.pressLoadFile(); });   // the button, as clicked
         return imp.result();                        // then the window closes
     };

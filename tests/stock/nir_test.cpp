@@ -108,7 +108,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "NIR"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({"TfrmNIR", "TfrmNir_Cauta"}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmNIR, win::TfrmNir_Cauta}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     source("FactFI", d1, "F1", {{"A", "3", "10"}, {"B", "7", "10"}, {"SRV", "1", "10"}});
@@ -125,7 +125,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     h.setValue("data_doc", d2);
     h.setValue("partener", "FURN");
     db().execCommand("update magazie set jurnal = 'Casa' where magazie = 'S1'");
-    lists["TfrmMagazie"] = [](Form& f) {
+    lists[win::TfrmMagazie] = [](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         return l.ds().locate("magazie", "S1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
@@ -137,7 +137,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     const DocumentKey k{d2, "NIR", nr};
 
     // the invoice associated through the association window, the lines generated
-    lists["TfrmAsociere_Doc"] = [](Form& f) {
+    lists[win::TfrmAsociere_Doc] = [](Form& f) {
         auto& a = dynamic_cast<TfrmAsociere_Doc&>(f);
         a.setKind(0);   // the receipt's supplier
         a.cauta();
@@ -485,7 +485,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     TfrmNIR& w = editor();
     ASSERT_TRUE(w.openDocument({d2, "NIR", "NG"}));
 
-    lists["TfrmEmitBCNIR"] = [](Form& f) {
+    lists[win::TfrmEmitBCNIR] = [](Form& f) {
         auto& d = dynamic_cast<TfrmEmitBCNIR&>(f);
         EXPECT_FALSE(d.nrDoc->text().isEmpty());   // the proposed number
         d.nrDoc->setText("BCN1");
@@ -503,7 +503,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
 
     // nothing left for the transfers: refused by the database with its text
     dialogs.messages.clear();
-    lists["TfrmEmitBtMag"] = [](Form& f) {
+    lists[win::TfrmEmitBtMag] = [](Form& f) {
         auto& m = dynamic_cast<TfrmEmitBtMag&>(f);
         EXPECT_EQ(m.dsNirBt().recordCount(), 2);
         m.emite();
@@ -516,7 +516,7 @@ TEST_F(NirTest, VoucherAndTransferNotesTakeTheReceiptsOwnLots)
     ASSERT_EQ(anul(bc), std::nullopt);
     db().execCommand("delete from doc where nr_doc = 'BCN1'");
     dialogs.messages.clear();
-    lists["TfrmEmitBtMag"] = [](Form& f) {
+    lists[win::TfrmEmitBtMag] = [](Form& f) {
         auto& m = dynamic_cast<TfrmEmitBtMag&>(f);
         for (const char* mag : {"S1A", "S2", "S2"}) {
             EXPECT_TRUE(m.dsNirBt().locate("magazie", QString(mag)));
@@ -664,7 +664,7 @@ TEST_F(NirTest, BlackAndRedCopies)
     TfrmNIR& w = editor();
     ASSERT_TRUE(w.openDocument({d2, "NIR", "NC"}));
     auto copyAs = [&](const QString& nr) {
-        lists["TfrmCopiereNIR"] = [nr](Form& f) {
+        lists[win::TfrmCopiereNIR] = [nr](Form& f) {
             auto& d = dynamic_cast<TfrmCopiereNIR&>(f);
             EXPECT_EQ(d.dataDoc->date(), d2);
             d.nrDoc->setText(nr);
@@ -811,7 +811,7 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
     TfrmNIR& w = editor();
     ASSERT_TRUE(w.openDocument(k));
     QStringList listed;
-    lists["TfrmAsociere_Doc"] = [&](Form& f) {
+    lists[win::TfrmAsociere_Doc] = [&](Form& f) {
         auto& a = dynamic_cast<TfrmAsociere_Doc&>(f);
         a.setKind(0);   // the receipt's supplier
         a.cauta();
@@ -829,7 +829,7 @@ TEST_F(NirTest, SideWindowsAreHandedTheReceipt)
     w.header().setValue("obs_txt", QString("de pastrat"));
     QString members = "-";
     bool add = true;
-    lists["TfrmComisiaReceptie"] = [&](Form& f) {
+    lists[win::TfrmComisiaReceptie] = [&](Form& f) {
         Dataset& d = static_cast<TfrmComisiaReceptie&>(f).dsComisiaReceptie();
         members = QString::number(d.recordCount());
         EXPECT_FALSE(w.header().isEditing());
@@ -963,7 +963,7 @@ TEST_F(NirTest, SearchKeepsItsExportAndTheExportImportStyles)
 
     // "E&xportGrid": the export window on this grid; its file named after "Ultimul fisier exportat:"
     QTemporaryDir dir;
-    lists["Tfrm_Export_Grid"] = [&](Form& form) {
+    lists[win::Tfrm_Export_Grid] = [&](Form& form) {
         auto& d = static_cast<Tfrm_Export_Grid&>(form);
         EXPECT_EQ(d.ExpGrid.data(), &g);
         d.setTipFisier(4);

@@ -176,7 +176,7 @@ TEST_F(PreturiRetailTest, ModifPretOutcomes) {
             : c.out == ModifPretOutcome::NoRight      ? QStringList{kTextFaraDrepturiPolitica}
                                                       : QStringList{};
         EXPECT_EQ(dialogs.messages, expected);
-        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{"TfrmNir_PreturiRetail"}
+        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail}
                                                                      : QStringList{});
     }
     // a look-up that fails counts as the work point's own policy
@@ -197,7 +197,7 @@ TEST_F(PreturiRetailTest, ModifPretOutcomes) {
 // a number writes nothing. The label list is refreshed after a save.
 TEST_F(PreturiRetailTest, WindowAdvisesAndWritesTheSalePrice) {
     QStringList seen;
-    lists["TfrmNir_PreturiRetail"] = [&](Form& f) {
+    lists[win::TfrmNir_PreturiRetail] = [&](Form& f) {
         auto& w = static_cast<TfrmNir_PreturiRetail&>(f);
         Dataset& in = w.dsIntrari();
         QStringList lots;
@@ -243,7 +243,7 @@ TEST_F(PreturiRetailTest, WindowAdvisesAndWritesTheSalePrice) {
     ASSERT_TRUE(l.dsCbNir().locate("articol", Value("A"))); // the list shows the current article again
 
     // B has no shelf price on its line: the list shows the new sale price once refreshed
-    lists["TfrmNir_PreturiRetail"] = [&](Form& f) {
+    lists[win::TfrmNir_PreturiRetail] = [&](Form& f) {
         auto& w = static_cast<TfrmNir_PreturiRetail&>(f);
         EXPECT_EQ(w.adaosMediuBox()->text(), ""); // no lot of B left
         EXPECT_EQ(w.recommendationLabel()->text(), "");

@@ -222,11 +222,11 @@ TEST_F(SeriiTest, ExitLineTakesOnlyFreeSerialsOfOperatedReceipts)
     ASSERT_TRUE(w.lines().locate("scv", 1));
     QStringList offered;
     std::function<void(TfrmAsociereSerialNo&)> choose;
-    lists["TfrmSeriiProduse"] = [&](Form& f) {
+    lists[win::TfrmSeriiProduse] = [&](Form& f) {
         static_cast<TfrmSeriiProduse&>(f).asociereSN();
         return int(QDialog::Accepted);
     };
-    lists["TfrmAsociereSerialNo"] = [&](Form& f) {
+    lists[win::TfrmAsociereSerialNo] = [&](Form& f) {
         auto& a = static_cast<TfrmAsociereSerialNo&>(f);
         offered.clear();
         for (int r = 0; r < a.rowCount(); ++r) offered << a.serialAt(r);
@@ -314,7 +314,7 @@ TEST_F(SeriiTest, MobileTerminalScansBecomeLinesAndCountedQuantities)
     TfrmBonConsum& w = bc(v);
     QString compared;
     QTemporaryDir dir;
-    lists["TfrmVerifStocTerminaleMobile"] = [&](Form& f) {
+    lists[win::TfrmVerifStocTerminaleMobile] = [&](Form& f) {
         auto& m = static_cast<TfrmVerifStocTerminaleMobile&>(f);
         Dataset& d = m.dsVerifStocTerminaleMobile();
         for (int r = 0; r < d.recordCount(); ++r)
@@ -448,7 +448,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
     EXPECT_FALSE(zpl.contains("2991000000035"));
 
     // shelf labels, " Nr exemplare " each, into a spool file; the grid's filter limits them
-    w.showLabels("TfrmNirListEticheteCBare", false);
+    w.showLabels(win::TfrmNirListEticheteCBare, false);
     auto& labels = form<TfrmNirListEticheteCBare>();
     QTemporaryDir dir;
     labels.printerBox()->setText(dir.filePath("zebra.prn"));
@@ -479,7 +479,7 @@ TEST_F(SeriiTest, ZebraListsPrintToARawPortAndAFile)
     TNirLabelList::setReportRunner([&](const QString& report, Dataset& d) {
         printed << report + ":" + QString::number(d.recordCount());
     });
-    lists["TfrmNIRListareCod_bare"] = [](Form& f) {
+    lists[win::TfrmNIRListareCod_bare] = [](Form& f) {
         auto& l = static_cast<TfrmNIRListareCod_bare&>(f);
         l.printBarcodesLocal();
         l.printShelfLabelsLocal();
@@ -500,7 +500,7 @@ TEST_F(SeriiTest, OlderGenerationFromOneSourceDocument)
     db().execCommand("update doc set partener = 'FURN' where nr_doc = 'RG1'");
     TfrmNIR& w = nir(r);
     int listed = -1;
-    lists["TfrmDoc_sursaS"] = [&](Form& fm) {
+    lists[win::TfrmDoc_sursaS] = [&](Form& fm) {
         auto& s = static_cast<TfrmDoc_sursaS&>(fm);
         s.listKind("DVI");
         EXPECT_FALSE(s.dsDoc().locate("nr_doc", "F77"));

@@ -212,7 +212,7 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
     };
     // the locality picker sets both the locality and its county
     const auto locality = [this] {
-        TCodeListWindow& l = registeredList(QStringLiteral("Tfrmlocalitate_judet_tara"));
+        TCodeListWindow& l = registeredList(win::Tfrmlocalitate_judet_tara);
         if (!l.pick() || !hasChosenRow(l)) return;
         setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localitate")).asString());
         setText(QStringLiteral("Judet"), pickedValue(l, QStringLiteral("judet")).asString());
@@ -222,20 +222,20 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
         {QStringLiteral("Localitate"), locality},
         {QStringLiteral("Tip serviciu"),
          [this, listValue] {
-             listValue("Tfrmfc_tip_serviciu", "tip_serviciu", QStringLiteral("Tip serviciu"));
+             listValue(win::Tfrmfc_tip_serviciu, "tip_serviciu", QStringLiteral("Tip serviciu"));
              bankForServiceType();   // whatever the answer
          }},
         {QStringLiteral("Banca"),
          [this] {
-             TCodeListWindow& l = registeredList(QStringLiteral("TfrmEu_Banca"));
+             TCodeListWindow& l = registeredList(win::TfrmEu_Banca);
              if (!l.pick() || !hasChosenRow(l)) return;
              setText(QStringLiteral("Banca"), pickedValue(l, QStringLiteral("banca")).asString());
              setText(QStringLiteral("IBAN"), pickedValue(l, QStringLiteral("cont_banca")).asString());
          }},
         {QStringLiteral("Plata expeditie"),
-         [listValue] { listValue("Tfrmfc_tip_plata", "tip_plata", QStringLiteral("Plata expeditie")); }},
+         [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata expeditie")); }},
         {QStringLiteral("Plata transport ramburs"),
-         [listValue] { listValue("Tfrmfc_tip_plata", "tip_plata", QStringLiteral("Plata transport ramburs")); }},
+         [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata transport ramburs")); }},
         {QStringLiteral("Observatii"),
          [this] {
              QString obs = edit(QStringLiteral("Observatii"))->text();
@@ -341,7 +341,7 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
     const QMap<QString, std::function<void()>> pick = {
         {QStringLiteral("Localitate"),
          [this] {
-             TCodeListWindow& l = registeredList(QStringLiteral("TfrmLocalitate"));
+             TCodeListWindow& l = registeredList(win::TfrmLocalitate);
              if (l.pick() && hasChosenRow(l))
                  setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localit")).asString());
          }},

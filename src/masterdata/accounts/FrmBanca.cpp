@@ -23,7 +23,7 @@ static CodeListSpec windowSpec() {
     s.pickers = {
         {QStringLiteral("banca_centrala"), []() -> TCodeListWindow& { return form<TfrmBanca_centrala>(); },
          {{QStringLiteral("banca_centrala"), QStringLiteral("banca_centrala")}}},
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmLocalitate")); },
+        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
          {{QStringLiteral("localit"), QStringLiteral("localit")}}}};
     return s;
 }

@@ -22,7 +22,7 @@ static CodeListSpec windowSpec() {
     const QList<QPair<QString, QString>> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
                                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
     s.pickers = {
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
          {{QStringLiteral("moneda"), QStringLiteral("moneda")}}},
         {QStringLiteral("conts"), conta, pair},
         {QStringLiteral("conta"), conta, pair},

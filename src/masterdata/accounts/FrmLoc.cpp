@@ -24,7 +24,7 @@ static CodeListSpec windowSpec() {
          {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
         {QStringLiteral("loc_sup"), []() -> TCodeListWindow& { return form<TfrmLoc_sup>(); },
          {{QStringLiteral("loc"), QStringLiteral("loc_sup")}}},
-        {QStringLiteral("com_int"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmCom_int")); },
+        {QStringLiteral("com_int"), []() -> TCodeListWindow& { return registeredList(win::TfrmCom_int); },
          {{QStringLiteral("com_int"), QStringLiteral("com_int")}}},
         {QStringLiteral("conts_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
          {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}},

@@ -32,20 +32,20 @@ struct MenuItemDef {
     bool modal;
 };
 const MenuItemDef kMenu[] = {
-    {"Stoc Curent", "TfrmQZ_Stoc_Curent", false},
-    {"SituatieTitlu", "TfrmQZ_SituatieTitlu_art", true},
-    {"FisaMagTitlu", "TfrmQZ_FisaMag_art", true},
-    {"ActualizarePreturiLaCurs", "Tfrmarticol_act_pret", true},
-    {"VizualizareIntrari", "TfrmArticolIntrari", true},
-    {"VizualizareIstoricModificarePreturiVanzare", "TfrmArticol_Istoric_Pret", true},
-    {"ExportGrid", "Tfrm_Export_Grid", true},
-    {"Articole cu grupa_articol care nu e frunza", "TfrmArticoleCuGrupa_articolNonFrunza", false},
-    {"Actualizare CANA (medicamente)", "TfrmActualizareCana", false},
-    {"Listare etichete si coduri bare pentru articole cu coduri bare", "TfrmListareArticol_etichete_cod_bare",
+    {"Stoc Curent", win::TfrmQZ_Stoc_Curent, false},
+    {"SituatieTitlu", win::TfrmQZ_SituatieTitlu_art, true},
+    {"FisaMagTitlu", win::TfrmQZ_FisaMag_art, true},
+    {"ActualizarePreturiLaCurs", win::Tfrmarticol_act_pret, true},
+    {"VizualizareIntrari", win::TfrmArticolIntrari, true},
+    {"VizualizareIstoricModificarePreturiVanzare", win::TfrmArticol_Istoric_Pret, true},
+    {"ExportGrid", win::Tfrm_Export_Grid, true},
+    {"Articole cu grupa_articol care nu e frunza", win::TfrmArticoleCuGrupa_articolNonFrunza, false},
+    {"Actualizare CANA (medicamente)", win::TfrmActualizareCana, false},
+    {"Listare etichete si coduri bare pentru articole cu coduri bare", win::TfrmListareArticol_etichete_cod_bare,
      true},
-    {"Articole Detalii Animale", "TfrmArticoleDetaliiAnimale", false},
-    {"Actualizare cod la producator", "TfrmImportExcelCodLaProducator", false},
-    {"Articole \u2013 Ultima aparitie in QIR", "TfrmExtragereArtUltimaApar", false},
+    {"Articole Detalii Animale", win::TfrmArticoleDetaliiAnimale, false},
+    {"Actualizare cod la producator", win::TfrmImportExcelCodLaProducator, false},
+    {"Articole \u2013 Ultima aparitie in QIR", win::TfrmExtragereArtUltimaApar, false},
     {"&Help", "", false},
 };
 
@@ -188,7 +188,7 @@ void TfrmArticol::buildWidgets() {
     };
     button(QStringLiteral("ActualizareDetaliata"), [](TfrmArticol* w) { w->actualizareDetaliata(); });
     button(QStringLiteral("ActualizarePersonalizata"), [](TfrmArticol*) {
-        if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmArticolUpdate"), QStringLiteral("ActualizarePersonalizata")))
+        if (Form* f = windowOrNotAvailable(win::TfrmArticolUpdate, QStringLiteral("ActualizarePersonalizata")))
             f->showModal();
     });
     button(QStringLiteral("PersonalizareCautare"), [](TfrmArticol* w) { w->personalizareCautare(); });

@@ -18,10 +18,10 @@ struct PickDef {
     const char* window;
     const char* from;
 };
-const PickDef kPicks[] = {{"categorie", "TfrmCategorie", "categorie"},
-                          {"magazie_sursa", "TfrmMagazie", "magazie"},
-                          {"magazie_curenta", "TfrmMagazie", "magazie"},
-                          {"tip_ies_mif", "TfrmTip_ies_mif", "tip_ies_mif"}};
+const PickDef kPicks[] = {{"categorie", win::TfrmCategorie, "categorie"},
+                          {"magazie_sursa", win::TfrmMagazie, "magazie"},
+                          {"magazie_curenta", win::TfrmMagazie, "magazie"},
+                          {"tip_ies_mif", win::TfrmTip_ies_mif, "tip_ies_mif"}};
 } // namespace
 
 TfrmArticolDetaliiAnimale::TfrmArticolDetaliiAnimale(QWidget* parent)

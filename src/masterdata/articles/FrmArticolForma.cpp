@@ -46,37 +46,37 @@ struct PickDef {
 
 const QList<PickDef>& pickDefs() {
     static const QList<PickDef> defs = {
-        {"um", "TfrmUm", {{"um", "um"}}},
-        {"um_coresp", "TfrmUm", {{"um", "um_coresp"}}},
-        {"um_coresp2", "TfrmUm", {{"um", "um_coresp2"}}},
-        {"proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}},
-        {"moneda", "TfrmMoneda", {{"moneda", "moneda"}}},
-        {"gr_articol_pret", "TfrmGrArticolPret", {{"gr_articol_pret", "gr_articol_pret"}}},
-        {"comis_vandabilitate_art", "TfrmComis_vandabilitate_articol",
+        {"um", win::TfrmUm, {{"um", "um"}}},
+        {"um_coresp", win::TfrmUm, {{"um", "um_coresp"}}},
+        {"um_coresp2", win::TfrmUm, {{"um", "um_coresp2"}}},
+        {"proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}},
+        {"moneda", win::TfrmMoneda, {{"moneda", "moneda"}}},
+        {"gr_articol_pret", win::TfrmGrArticolPret, {{"gr_articol_pret", "gr_articol_pret"}}},
+        {"comis_vandabilitate_art", win::TfrmComis_vandabilitate_articol,
          {{"comis_vandabilitate_art", "comis_vandabilitate_art"}}},
-        {"magazie_implicita_lansare", "TfrmMagazie", {{"magazie", "magazie_implicita_lansare"}}},
-        {"poz_tarifara", "TfrmTarif_Vamal", {{"poz_tarifara", "poz_tarifara"}}},
-        {"acciza_id", "TfrmAcciza", {{"acciza_id", "acciza_id"}}},
-        {"producator", "TfrmPartener", {}}, // the chosen partner comes from the partner card
-        {"brand", "TfrmBrand", {{"brand", "brand"}}},
-        {"grupa_articol", "TfrmGrupa_articol_LookUp", {{"grupa_articol", "grupa_articol"}}},
-        {"gr_chelt_ven_postc", "TfrmGr_Chelt_Ven_Postc", {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"cod_culoare", "TfrmCuloare", {{"cod_culoare", "cod_culoare"}}},
-        {"tip_tratare_tva", "TfrmTip_tratare_tva", {{"tip_tratare_tva", "tip_tratare_tva"}}},
-        {"tip_deductibilitate", "TfrmTip_deductibilitate", {{"tip_deductibilitate", "tip_deductibilitate"}}},
-        {"taxa_verde", "TfrmTaxa_verde", {{"taxa_verde", "taxa_verde"}}},
-        {"activitate", "TfrmActivitate", {{"activitate", "activitate"}}},
-        {"cod_gr_articol_394", "TfrmGr_articol_394", {{"cod_gr_articol_394", "cod_gr_articol_394"}}},
-        {"conts_cump", "TfrmConta",
+        {"magazie_implicita_lansare", win::TfrmMagazie, {{"magazie", "magazie_implicita_lansare"}}},
+        {"poz_tarifara", win::TfrmTarif_Vamal, {{"poz_tarifara", "poz_tarifara"}}},
+        {"acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}},
+        {"producator", win::TfrmPartener, {}}, // the chosen partner comes from the partner card
+        {"brand", win::TfrmBrand, {{"brand", "brand"}}},
+        {"grupa_articol", win::TfrmGrupa_articol_LookUp, {{"grupa_articol", "grupa_articol"}}},
+        {"gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
+        {"cod_culoare", win::TfrmCuloare, {{"cod_culoare", "cod_culoare"}}},
+        {"tip_tratare_tva", win::TfrmTip_tratare_tva, {{"tip_tratare_tva", "tip_tratare_tva"}}},
+        {"tip_deductibilitate", win::TfrmTip_deductibilitate, {{"tip_deductibilitate", "tip_deductibilitate"}}},
+        {"taxa_verde", win::TfrmTaxa_verde, {{"taxa_verde", "taxa_verde"}}},
+        {"activitate", win::TfrmActivitate, {{"activitate", "activitate"}}},
+        {"cod_gr_articol_394", win::TfrmGr_articol_394, {{"cod_gr_articol_394", "cod_gr_articol_394"}}},
+        {"conts_cump", win::TfrmConta,
          {{"conts", "conts_cump"}, {"conta", "conta_cump"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"conts_chelt", "TfrmConta",
+        {"conts_chelt", win::TfrmConta,
          {{"conts", "conts_chelt"}, {"conta", "conta_chelt"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"conts_venit", "TfrmConta",
+        {"conts_venit", win::TfrmConta,
          {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"gr_art_contare", "TfrmGr_art_contare", {{"gr_art_contare", "gr_art_contare"}}},
-        {"cod_cpv", "TfrmCodCPV", {{"cod_cpv", "cod_cpv"}}},
-        {"cod_caen", "TfrmEu_caen", {{"cod_caen", "cod_caen"}}},
-        {"cod_nc", "TfrmCodNC", {{"cod_nc", "cod_nc"}}},
+        {"gr_art_contare", win::TfrmGr_art_contare, {{"gr_art_contare", "gr_art_contare"}}},
+        {"cod_cpv", win::TfrmCodCPV, {{"cod_cpv", "cod_cpv"}}},
+        {"cod_caen", win::TfrmEu_caen, {{"cod_caen", "cod_caen"}}},
+        {"cod_nc", win::TfrmCodNC, {{"cod_nc", "cod_nc"}}},
     };
     return defs;
 }
@@ -89,16 +89,16 @@ struct DetailDef {
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
-        {"Cheltuieli", "TfrmArticol_chelt_pr", false},
-        {"Tip_Dealer", "TfrmArticol_Tip_Dealer", false},
-        {"Limba", "TfrmArticol_lang", false},
-        {"Baxare", "TfrmArticol_baxare", false},
-        {"Componenta", "TfrmArticol_component", false},
-        {"GrLaPartener", "TfrmArticolGrupaLaPartener", true},
-        {"Alte informatii", "TfrmArticolAlteInformatii", false},
-        {"PretLaFurnizor", "TfrmArticolPretLaFurn", true},
-        {"Detalii Animale", "TfrmArticolDetaliiAnimale", false},
-        {"Articole Cod EAN", "TfrmArticolCodEAN", false},
+        {"Cheltuieli", win::TfrmArticol_chelt_pr, false},
+        {"Tip_Dealer", win::TfrmArticol_Tip_Dealer, false},
+        {"Limba", win::TfrmArticol_lang, false},
+        {"Baxare", win::TfrmArticol_baxare, false},
+        {"Componenta", win::TfrmArticol_component, false},
+        {"GrLaPartener", win::TfrmArticolGrupaLaPartener, true},
+        {"Alte informatii", win::TfrmArticolAlteInformatii, false},
+        {"PretLaFurnizor", win::TfrmArticolPretLaFurn, true},
+        {"Detalii Animale", win::TfrmArticolDetaliiAnimale, false},
+        {"Articole Cod EAN", win::TfrmArticolCodEAN, false},
     };
     return defs;
 }
@@ -597,7 +597,7 @@ void TfrmArticolForma::calcul() {
 // --- catalogue -----------------------------------------------------------------
 
 void TfrmArticolForma::preluareDinCatalog() {
-    Form* f = windowOrNotAvailable(QStringLiteral("TfrmCatalog_pret_furn"), QStringLiteral("Preluare din catalog"));
+    Form* f = windowOrNotAvailable(win::TfrmCatalog_pret_furn, QStringLiteral("Preluare din catalog"));
     if (!f) return;
     // only an article the operator confirmed is taken over
     auto* catalog = dynamic_cast<PickListWindow*>(f);

@@ -79,6 +79,7 @@ public:
     Value cardValue(const QString& field) const override {
         return dsArticol.isActive() && dsArticol.hasField(field) ? dsArticol.value(field) : Value();
     }
+    PickedRow cardRow() const override { return PickedRow::of(dsArticol); }
 
     // The values of a new article (card, copy and the list's grid).
     static void setDefaults(Dataset& d, const OperatorProfile& profile);

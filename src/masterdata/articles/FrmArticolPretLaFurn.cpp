@@ -38,8 +38,8 @@ static CodeListSpec pretLaFurnSpec() {
         return row;
     };
     s.pickers = {furnizor,
-                 listPicker(S("um_la_furnizor"), S("TfrmUm"), {{S("um"), S("um_la_furnizor")}}),
-                 listPicker(S("moneda"), S("TfrmMoneda"), {{S("moneda"), S("moneda")}})};
+                 listPicker(S("um_la_furnizor"), S(win::TfrmUm), {{S("um"), S("um_la_furnizor")}}),
+                 listPicker(S("moneda"), S(win::TfrmMoneda), {{S("moneda"), S("moneda")}})};
     return s;
 }
 

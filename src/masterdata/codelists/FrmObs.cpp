@@ -27,7 +27,7 @@ TfrmObs::TfrmObs(QWidget* parent) : TCodeListWindow(obsSpec(), parent) {
         col->kind = grid::ColumnKind::Button;
         col->onButton = [this](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
-            Form* f = windowOrNotAvailable(QStringLiteral("TfrmTip_Doc"), QStringLiteral("TipDoc"));
+            Form* f = windowOrNotAvailable(win::TfrmTip_Doc, QStringLiteral("TipDoc"));
             auto* list = qobject_cast<TCodeListWindow*>(f);
             if (!list || !list->pick()) return;
             if (!ds().isEditing()) ds().edit();

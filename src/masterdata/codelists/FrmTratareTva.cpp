@@ -39,7 +39,7 @@ static CodeListSpec tipTratareSpec() {
         if (!l.pick()) return std::nullopt;
         return QList<Value>{Value(l.vVatexCode)};
     };
-    s.pickers = {vatex, listPicker(S("tip_tratare_tva_sup"), S("TfrmTipTratareTVAsup"),
+    s.pickers = {vatex, listPicker(S("tip_tratare_tva_sup"), S(win::TfrmTipTratareTVAsup),
                                    {{S("tip_tratare_tva"), S("tip_tratare_tva_sup")}})};
     return s;
 }

@@ -17,7 +17,7 @@ inline CodeListPicker partnerPicker(const QString& column, const QString& target
     copy += more;
     CodeListPicker p{column, nullptr, copy};
     p.choose = [role, copy]() -> std::optional<QList<Value>> {
-        Form& f = registeredWindow(QStringLiteral("TfrmPartener"));
+        Form& f = windowOf(win::TfrmPartener);
         if (auto* l = f.findChild<QLabel*>(QStringLiteral("lblSourceForm")); l && !role.isEmpty()) l->setText(role);
         auto* list = dynamic_cast<CardPickWindow*>(&f);
         if (!list || !list->pickRow()) return std::nullopt;

@@ -33,7 +33,7 @@ const QList<CardPicker>& cardPickers() {
     static const QList<CardPicker> p = {
         {"eu_punct_lucru", [] () -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
          {{"eu_punct_lucru", "eu_punct_lucru"}}},
-        {"moneda", [] () -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+        {"moneda", [] () -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
          {{"moneda", "moneda"}}},
         {"banca_eu_default", [] () -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
          {{"banca", "banca_eu_default"}, {"cont_banca", "cont_banca_eu_default"}}},

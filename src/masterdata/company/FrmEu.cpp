@@ -46,16 +46,16 @@ const QStringList& windowButtons() {
 
 // The window a button shows, by the button's caption.
 QString windowOfButton(const QString& caption) {
-    if (caption == QLatin1String("PuncteLucru")) return QStringLiteral("TfrmEu_punct_lucru");
-    if (caption == QLatin1String("CifraAfaceri")) return QStringLiteral("TfrmEuCifraAfaceri");
-    if (caption == QLatin1String("FunctiiInFirma")) return QStringLiteral("TfrmFunctie_tipizat");
-    if (caption == QLatin1String("PRORATA")) return QStringLiteral("TfrmEuPRORATA");
-    if (caption == QLatin1String("CodCAEN")) return QStringLiteral("TfrmEu_caen");
-    if (caption == QLatin1String("ConfigurareQIR")) return QStringLiteral("TfrmConfigQirText");
+    if (caption == QLatin1String("PuncteLucru")) return win::TfrmEu_punct_lucru;
+    if (caption == QLatin1String("CifraAfaceri")) return win::TfrmEuCifraAfaceri;
+    if (caption == QLatin1String("FunctiiInFirma")) return win::TfrmFunctie_tipizat;
+    if (caption == QLatin1String("PRORATA")) return win::TfrmEuPRORATA;
+    if (caption == QLatin1String("CodCAEN")) return win::TfrmEu_caen;
+    if (caption == QLatin1String("ConfigurareQIR")) return win::TfrmConfigQirText;
     return {};
 }
 
-Form& registeredWindow(const QString& className) {
+Form& windowOf(const QString& className) {
     Form* f = WindowRegistry::instance(className);
     if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
     return *f;
@@ -65,30 +65,30 @@ Form& registeredWindow(const QString& className) {
 
 const QList<TfrmEu::Picker>& TfrmEu::pickers() {
     static const QList<Picker> p = {
-        {QStringLiteral("tip_contabilitate"), QStringLiteral("TfrmTip_Contabilitate"),
+        {QStringLiteral("tip_contabilitate"), win::TfrmTip_Contabilitate,
          {{QStringLiteral("tip_contabilitate"), QStringLiteral("tip_contabilitate")}}, false},
-        {QStringLiteral("localit"), QStringLiteral("TfrmLocalitate"),
+        {QStringLiteral("localit"), win::TfrmLocalitate,
          {{QStringLiteral("localit"), QStringLiteral("localit")}}, true},
-        {QStringLiteral("cod_siruta"), QStringLiteral("TfrmSIRUTA"),
+        {QStringLiteral("cod_siruta"), win::TfrmSIRUTA,
          {{QStringLiteral("cod_siruta"), QStringLiteral("cod_siruta")}}, false},
-        {QStringLiteral("trezoreria"), QStringLiteral("TfrmEu_Banca"),
+        {QStringLiteral("trezoreria"), win::TfrmEu_Banca,
          {{QStringLiteral("banca"), QStringLiteral("trezoreria")},
           {QStringLiteral("cont_banca"), QStringLiteral("trezoreria_cont")}}, true},
-        {QStringLiteral("metoda_stoc"), QStringLiteral("TfrmMetoda_Stoc"),
+        {QStringLiteral("metoda_stoc"), win::TfrmMetoda_Stoc,
          {{QStringLiteral("metoda_stoc"), QStringLiteral("metoda_stoc")}}, true},
-        {QStringLiteral("reges_cod_forma_organizare"), QStringLiteral("TfrmRegesFormaOrganizare"),
+        {QStringLiteral("reges_cod_forma_organizare"), win::TfrmRegesFormaOrganizare,
          {{QStringLiteral("reges_cod_forma_organizare"), QStringLiteral("reges_cod_forma_organizare")}}, false},
-        {QStringLiteral("reges_cod_tip_societate"), QStringLiteral("TfrmRegesTipSocietate"),
+        {QStringLiteral("reges_cod_tip_societate"), win::TfrmRegesTipSocietate,
          {{QStringLiteral("reges_cod_tip_societate"), QStringLiteral("reges_cod_tip_societate")}}, false},
-        {QStringLiteral("reges_cod_forma_proprietate"), QStringLiteral("TfrmRegesFormaProprietate"),
+        {QStringLiteral("reges_cod_forma_proprietate"), win::TfrmRegesFormaProprietate,
          {{QStringLiteral("reges_cod_forma_proprietate"), QStringLiteral("reges_cod_forma_proprietate")}}, false},
-        {QStringLiteral("formula_calcul_co"), QStringLiteral("TfrmFormulaCalcul_CO"),
+        {QStringLiteral("formula_calcul_co"), win::TfrmFormulaCalcul_CO,
          {{QStringLiteral("formula_calcul_co"), QStringLiteral("formula_calcul_co")}}, false},
-        {QStringLiteral("formula_calcul_avans_q"), QStringLiteral("TfrmFormulaCalcul_Avans"),
+        {QStringLiteral("formula_calcul_avans_q"), win::TfrmFormulaCalcul_Avans,
          {{QStringLiteral("formula_calcul_avans_q"), QStringLiteral("formula_calcul_avans_q")}}, false},
-        {QStringLiteral("casa_asig_sanatate"), QStringLiteral("TfrmCasa_asig_sanatate"),
+        {QStringLiteral("casa_asig_sanatate"), win::TfrmCasa_asig_sanatate,
          {{QStringLiteral("casa_asig_sanatate"), QStringLiteral("casa_asig_sanatate")}}, false},
-        {QStringLiteral("cod_caen"), QStringLiteral("Tfrmcaen"), {{QStringLiteral("cod_caen"), QStringLiteral("cod_caen")}},
+        {QStringLiteral("cod_caen"), win::Tfrmcaen, {{QStringLiteral("cod_caen"), QStringLiteral("cod_caen")}},
          false},
     };
     return p;
@@ -356,7 +356,7 @@ bool TfrmEu::pickField(const QString& field) {
         if (c.field == field) p = &c;
     if (!p) return false;
     if (!m_dsEu->isActive() || m_dsEu->isEmpty()) return false;
-    Form& f = registeredWindow(p->window);
+    Form& f = windowOf(p->window);
     auto* list = qobject_cast<TCodeListWindow*>(&f);
     if (!list) throw UserError(QStringLiteral("Fereastra %1 nu este o lista de alegere.").arg(p->window));
     if (p->reread && list->ds().isActive() && !list->ds().isEditing()) list->ds().refresh();
@@ -425,7 +425,7 @@ void TfrmEu::pressButton(const QString& caption) {
     }
     const QString cls = windowOfButton(caption);
     if (cls.isEmpty()) return;
-    Form& f = registeredWindow(cls);
+    Form& f = windowOf(cls);
     if (caption == QLatin1String("ConfigurareQIR")) f.showModal();
     else f.showForm();
 }

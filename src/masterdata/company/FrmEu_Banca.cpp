@@ -51,7 +51,7 @@ static CodeListSpec windowSpec() {
     s.pickers = {
         {QStringLiteral("banca"), []() -> TCodeListWindow& { return form<TfrmBanca>(); },
          {{QStringLiteral("banca"), QStringLiteral("banca")}}},
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
          {{QStringLiteral("moneda"), QStringLiteral("moneda")}}},
         {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
          {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}, dreptSchimbarePunctLucru},

@@ -42,7 +42,7 @@ static CodeListSpec windowSpec() {
     const QList<QPair<QString, QString>> decontari = {{QStringLiteral("conts"), QStringLiteral("conts_decontari")},
                                                       {QStringLiteral("conta"), QStringLiteral("conta_decontari")}};
     s.pickers = {
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmLocalitate")); },
+        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
          {{QStringLiteral("localit"), QStringLiteral("localit")}}},
         {QStringLiteral("tip_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmTip_punct_lucru>(); },
          {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}},

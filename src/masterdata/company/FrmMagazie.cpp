@@ -36,7 +36,7 @@ static CodeListSpec windowSpec() {
          {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
         {QStringLiteral("gestionar"), []() -> TCodeListWindow& { return form<TfrmEmitenti>(); },
          {{QStringLiteral("emitent"), QStringLiteral("gestionar")}}},
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmLocalitate")); },
+        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
          {{QStringLiteral("localit"), QStringLiteral("localit")}}},
         {QStringLiteral("tip_mag"), []() -> TCodeListWindow& { return form<TfrmTip_mag>(); },
          {{QStringLiteral("tip_mag"), QStringLiteral("tip_mag")}}},

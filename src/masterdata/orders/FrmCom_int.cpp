@@ -304,7 +304,7 @@ void TfrmCom_int::modPrezentareGrid() {
 }
 
 void TfrmCom_int::importCurseAvioane() {
-    if (Form* w = WindowRegistry::instance(QStringLiteral("TfrmImportCurseAvioane"))) {
+    if (Form* w = findWindow(win::TfrmImportCurseAvioane)) {
         w->showForm();
         return;
     }

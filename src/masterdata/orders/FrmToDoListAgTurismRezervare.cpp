@@ -99,7 +99,7 @@ void TfrmToDoListAgTurismRezervare::showFor(const Value& comInt) {
 }
 
 bool TfrmToDoListAgTurismRezervare::pickOperatie() {
-    Form* w = WindowRegistry::instance(QStringLiteral("TfrmToDoListTipOpRezervare"));
+    Form* w = findWindow(win::TfrmToDoListTipOpRezervare);
     if (!w) {
         dialogs().message(QStringLiteral("Catalogul operatiilor de rezervare nu este disponibil inca."));
         return false;

@@ -21,10 +21,10 @@ CodeListSpec debCredSpec() {
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.pickers = {partnerPicker(QStringLiteral("partener"), QStringLiteral("partener"), QStringLiteral("deb_cred")),
-                 listPicker(QStringLiteral("conts"), QStringLiteral("TfrmConta"),
+                 listPicker(QStringLiteral("conts"), win::TfrmConta,
                             {{QStringLiteral("conts"), QStringLiteral("conts")}, {QStringLiteral("conta"), QStringLiteral("conta")}}),
-                 listPicker(QStringLiteral("jurnal"), QStringLiteral("TfrmJurnal"), {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
-                 listPicker(QStringLiteral("eu_punct_lucru"), QStringLiteral("TfrmEu_punct_lucru"),
+                 listPicker(QStringLiteral("jurnal"), win::TfrmJurnal, {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+                 listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
                             {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}})};
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {QStringLiteral("partener"), QStringLiteral("conts"), QStringLiteral("conta"), QStringLiteral("eu_punct_lucru")};

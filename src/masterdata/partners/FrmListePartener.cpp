@@ -25,7 +25,7 @@ TfrmRuta::TfrmRuta(QWidget* parent)
               s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
               s.closing = ClosingCheck::ApasatiCommit;
               s.pickers = {{QStringLiteral("eu_punct_lucru"),
-                            []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmEu_punct_lucru")); },
+                            []() -> TCodeListWindow& { return registeredList(win::TfrmEu_punct_lucru); },
                             {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}},
                             dreptPunctLucruRuta}};
               return s;

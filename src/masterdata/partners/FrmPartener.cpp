@@ -37,11 +37,11 @@ struct MenuItemDef {
     const char* window;
 };
 const MenuItemDef kMenu[] = {
-    {"RestDeIncasatCurent", "TfrmRestIncPlCrt"},
-    {"FisaClient", "TfrmFisaClientS"},
-    {"ProduseVandute", "TfrmProduseVandute"},
-    {"Corectare da_nu_persoana_juridica", "TfrmCorectareDaNuPersoanaJuridica"},
-    {"ComisioanePeZileIntarziere", "TfrmComisNrZileInt"},
+    {"RestDeIncasatCurent", win::TfrmRestIncPlCrt},
+    {"FisaClient", win::TfrmFisaClientS},
+    {"ProduseVandute", win::TfrmProduseVandute},
+    {"Corectare da_nu_persoana_juridica", win::TfrmCorectareDaNuPersoanaJuridica},
+    {"ComisioanePeZileIntarziere", win::TfrmComisNrZileInt},
 };
 
 } // namespace
@@ -101,7 +101,7 @@ void TfrmPartener::buildWidgets() {
     bExportDate->setAutoDefault(false);
     connect(bExportDate, &QPushButton::clicked, this, [] {
         runGuarded([] {
-            if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmPartenerExportDate"), QStringLiteral("Export Date")))
+            if (Form* f = windowOrNotAvailable(win::TfrmPartenerExportDate, QStringLiteral("Export Date")))
                 f->showForm();
         });
     });

@@ -37,7 +37,7 @@ static CodeListSpec contactSpec() {
     s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
     s.inactiv = InactivFilter::OnEachShow;
     s.closing = ClosingCheck::ApasatiCommit;
-    s.pickers = {listPicker(QStringLiteral("partener_punct_lucru"), QStringLiteral("TfrmPartener_punct_lucru"),
+    s.pickers = {listPicker(QStringLiteral("partener_punct_lucru"), win::TfrmPartener_punct_lucru,
                             {{QStringLiteral("partener_punct_lucru"), QStringLiteral("partener_punct_lucru")}})};
     return s;
 }

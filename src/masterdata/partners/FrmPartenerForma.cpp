@@ -35,24 +35,24 @@ struct PickDef {
 
 const QList<PickDef>& pickDefs() {
     static const QList<PickDef> defs = {
-        {"tara", "TfrmTara", {{"tara", "tara"}}},
-        {"adr_localitate", "Tfrmlocalitate_judet_tara",
+        {"tara", win::TfrmTara, {{"tara", "tara"}}},
+        {"adr_localitate", win::Tfrmlocalitate_judet_tara,
          {{"localitate", "adr_localitate"}, {"cod_iso_tara", "adr_cod_iso_tara"},
           {"cod_judet", "adr_cod_iso_judet"}, {"judet", "adr_judet"}}},
-        {"adr_cod_iso_tara", "TfrmIsoTara", {{"cod_tara", "adr_cod_iso_tara"}}},
-        {"localit", "TfrmLocalitate", {{"localit", "localit"}}},
-        {"comisionar_default", "TfrmEmitenti", {{"emitent", "comisionar_default"}}},
-        {"comis_volum_vinz_client", "TfrmComis_volum_vinz_client",
+        {"adr_cod_iso_tara", win::TfrmIsoTara, {{"cod_tara", "adr_cod_iso_tara"}}},
+        {"localit", win::TfrmLocalitate, {{"localit", "localit"}}},
+        {"comisionar_default", win::TfrmEmitenti, {{"emitent", "comisionar_default"}}},
+        {"comis_volum_vinz_client", win::TfrmComis_volum_vinz_client,
          {{"comis_volum_vinz_client", "comis_volum_vinz_client"}}},
-        {"tip_dealer", "TfrmTip_Dealer", {{"tip_dealer", "tip_dealer"}}},
-        {"politica_pret", "TfrmPolitica_Pret", {{"politica_pret", "politica_pret"}}},
-        {"moneda_default", "TfrmMoneda", {{"moneda", "moneda_default"}}},
-        {"gr_partener", "TfrmGr_Partener", {{"gr_partener", "gr_partener"}}},
-        {"tip_transfer_marfa", "TfrmTip_transfer_marfa", {{"tip_transfer_marfa", "tip_transfer_marfa"}}},
-        {"mod_livrare_marfa_default", "TfrmModLivrareMarfa", {{"mod_livrare_marfa", "mod_livrare_marfa_default"}}},
-        {"tip_benef_taxe", "TfrmTip_Benef_taxe", {{"tip_benef_taxe", "tip_benef_taxe"}}},
-        {"gr_art_contare_client_default", "TfrmGr_art_contare", {{"gr_art_contare", "gr_art_contare_client_default"}}},
-        {"gr_art_contare_furnizor_default", "TfrmGr_art_contare",
+        {"tip_dealer", win::TfrmTip_Dealer, {{"tip_dealer", "tip_dealer"}}},
+        {"politica_pret", win::TfrmPolitica_Pret, {{"politica_pret", "politica_pret"}}},
+        {"moneda_default", win::TfrmMoneda, {{"moneda", "moneda_default"}}},
+        {"gr_partener", win::TfrmGr_Partener, {{"gr_partener", "gr_partener"}}},
+        {"tip_transfer_marfa", win::TfrmTip_transfer_marfa, {{"tip_transfer_marfa", "tip_transfer_marfa"}}},
+        {"mod_livrare_marfa_default", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa_default"}}},
+        {"tip_benef_taxe", win::TfrmTip_Benef_taxe, {{"tip_benef_taxe", "tip_benef_taxe"}}},
+        {"gr_art_contare_client_default", win::TfrmGr_art_contare, {{"gr_art_contare", "gr_art_contare_client_default"}}},
+        {"gr_art_contare_furnizor_default", win::TfrmGr_art_contare,
          {{"gr_art_contare", "gr_art_contare_furnizor_default"}}},
     };
     return defs;
@@ -66,21 +66,21 @@ struct DetailDef {
 
 const QList<DetailDef>& detailDefs() {
     static const QList<DetailDef> defs = {
-        {"Puncte de Lucru", "TfrmPartener_Punct_Lucru_Partener", true},
-        {"Limita de Creditare", "TfrmPartener_LimitaCreditare", true},
-        {"Bonitate", "TfrmClienti_Nesolvabili", true},
-        {"Delegati", "TfrmPartener_delegat_Partener", true},
-        {"Banca mea la Partener", "TfrmPartener_Eu_Banca", true},
-        {"Conturi Bancare", "TfrmPartener_Banca", true},
-        {"Persoane de Contact", "TfrmPartenerContact", true},
-        {"Conturi Contabile", "TfrmPartenerConta", true},
-        {"Alte Informatii", "Tfrmpartener_AlteInformatii", false},
-        {"Partener Raportare", "TfrmPartenerRaportare", false},
-        {"Cifra de Afaceri", "TfrmPartenerCifraAfaceri", false},
-        {"Adrese FTP", "TfrmPartenerFtpUser", true},
-        {"Entitati Publice", "TfrmEntitatiPublice", true},
-        {"OpenApi", "TfrmCuiOpenApi", true},
-        {"M. FinanteVechi", "TfrmCuiMinisterulFinantelorPublice", true},
+        {"Puncte de Lucru", win::TfrmPartener_Punct_Lucru_Partener, true},
+        {"Limita de Creditare", win::TfrmPartener_LimitaCreditare, true},
+        {"Bonitate", win::TfrmClienti_Nesolvabili, true},
+        {"Delegati", win::TfrmPartener_delegat_Partener, true},
+        {"Banca mea la Partener", win::TfrmPartener_Eu_Banca, true},
+        {"Conturi Bancare", win::TfrmPartener_Banca, true},
+        {"Persoane de Contact", win::TfrmPartenerContact, true},
+        {"Conturi Contabile", win::TfrmPartenerConta, true},
+        {"Alte Informatii", win::Tfrmpartener_AlteInformatii, false},
+        {"Partener Raportare", win::TfrmPartenerRaportare, false},
+        {"Cifra de Afaceri", win::TfrmPartenerCifraAfaceri, false},
+        {"Adrese FTP", win::TfrmPartenerFtpUser, true},
+        {"Entitati Publice", win::TfrmEntitatiPublice, true},
+        {"OpenApi", win::TfrmCuiOpenApi, true},
+        {"M. FinanteVechi", win::TfrmCuiMinisterulFinantelorPublice, true},
     };
     return defs;
 }
@@ -398,7 +398,7 @@ void TfrmPartenerForma::verificaTvaIncasareQIR() {
     }
     ++m_aplicCalls;
     svc.applyCashVat(dsPartener.value(QStringLiteral("cod_cci")));
-    if (Form* f = windowOrNotAvailable(QStringLiteral("TfrmPartenerCifraAfaceri"), QStringLiteral("Cifra de Afaceri"))) {
+    if (Form* f = windowOrNotAvailable(win::TfrmPartenerCifraAfaceri, QStringLiteral("Cifra de Afaceri"))) {
         f->setProperty("frm", QStringLiteral("frmPartenerForma"));
         f->showForm();
     }

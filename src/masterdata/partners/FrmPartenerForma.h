@@ -71,6 +71,7 @@ public:
     Value cardValue(const QString& field) const override {
         return dsPartener.isActive() && dsPartener.hasField(field) ? dsPartener.value(field) : Value();
     }
+    PickedRow cardRow() const override { return PickedRow::of(dsPartener); }
 
     // --- the row as the windows beside the card edit it (PartnerCardRow) ------
     bool cardRowReadOnly() const override { return cardReadOnly(); }

@@ -32,9 +32,9 @@ static CodeListSpec bancaSpec() {
     s.filterRow = true;
     s.closing = ClosingCheck::Shared;
     s.pickers = {
-        {QStringLiteral("banca"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmBanca")); },
+        {QStringLiteral("banca"), []() -> TCodeListWindow& { return registeredList(win::TfrmBanca); },
          {{QStringLiteral("banca"), QStringLiteral("banca")}}},
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmMoneda")); },
+        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
          {{QStringLiteral("moneda"), QStringLiteral("moneda")}}}};
     return s;
 }
@@ -62,7 +62,7 @@ static CodeListSpec euBancaSpec() {
                  {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
-    auto euBanca = []() -> TCodeListWindow& { return registeredList(QStringLiteral("TfrmEu_Banca")); };
+    auto euBanca = []() -> TCodeListWindow& { return registeredList(win::TfrmEu_Banca); };
     const QList<QPair<QString, QString>> both = {{QStringLiteral("banca"), QStringLiteral("banca")},
                                                  {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}};
     s.pickers = {{QStringLiteral("banca"), euBanca, both}, {QStringLiteral("cont_banca"), euBanca, both}};

@@ -58,15 +58,15 @@ struct WorkPointPick {
 // partner list (its card hands the chosen partner over).
 void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
     static const QList<WorkPointPick> picks = {
-        {"adr_pl_localitate", "Tfrmlocalitate_judet_tara", "Localitate",
+        {"adr_pl_localitate", win::Tfrmlocalitate_judet_tara, "Localitate",
          {{"localitate", "adr_pl_localitate"}, {"cod_iso_tara", "adr_pl_cod_iso_tara"},
           {"cod_judet", "adr_pl_cod_iso_judet"}, {"judet", "adr_pl_judet"}}},
-        {"localit_punct_lucru", "TfrmLocalitate", "Localitate", {{"localit", "localit_punct_lucru"}}},
-        {"comisionar", "TfrmEmitenti", "AgentVanzari", {{"emitent", "comisionar"}}},
-        {"gr_partener_pl", "TfrmGr_Partener", "GrupaPartener", {{"gr_partener", "gr_partener_pl"}}},
-        {"magazie_pl", "TfrmMagazie", "Magazie", {{"magazie", "magazie_pl"}}},
-        {"adr_pl_cod_iso_tara", "TfrmIsoTara", "CodIsoTara", {{"cod_tara", "adr_pl_cod_iso_tara"}}},
-        {"partener", "TfrmPartener", "Partener", {{"partener", "partener"}}}};
+        {"localit_punct_lucru", win::TfrmLocalitate, "Localitate", {{"localit", "localit_punct_lucru"}}},
+        {"comisionar", win::TfrmEmitenti, "AgentVanzari", {{"emitent", "comisionar"}}},
+        {"gr_partener_pl", win::TfrmGr_Partener, "GrupaPartener", {{"gr_partener", "gr_partener_pl"}}},
+        {"magazie_pl", win::TfrmMagazie, "Magazie", {{"magazie", "magazie_pl"}}},
+        {"adr_pl_cod_iso_tara", win::TfrmIsoTara, "CodIsoTara", {{"cod_tara", "adr_pl_cod_iso_tara"}}},
+        {"partener", win::TfrmPartener, "Partener", {{"partener", "partener"}}}};
     grid::GridView& g = w.grid();
     for (const WorkPointPick& p : picks) {
         const QString column = QString::fromLatin1(p.column);
@@ -179,7 +179,7 @@ TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent) : TCodeListWindo
     if (grid::GridColumn* col = grid().column(QStringLiteral("comisionar"))) {
         col->onButton = [this](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
-            auto* persons = qobject_cast<TfrmEmitenti*>(windowOrNotAvailable(QStringLiteral("TfrmEmitenti"),
+            auto* persons = qobject_cast<TfrmEmitenti*>(windowOrNotAvailable(win::TfrmEmitenti,
                                                                               QStringLiteral("AgentVanzari")));
             if (!persons) return;
             const std::optional<QList<Value>> chosen = persons->pickComisionar({QStringLiteral("emitent")});

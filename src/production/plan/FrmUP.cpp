@@ -339,7 +339,7 @@ bool TfrmUP::pickOperatie() {
 
 bool TfrmUP::pickLocm() {
     if (isFieldReadOnly(*dsup_plan, QStringLiteral("cod_locm"))) return false;
-    TCodeListWindow& l = registeredList(QStringLiteral("TfrmLocm"));
+    TCodeListWindow& l = registeredList(win::TfrmLocm);
     if (!l.pick() || !hasChosenRow(l)) return false;
     copyPicked(*dsup_plan, l, {{QStringLiteral("cod_locm"), QStringLiteral("cod_locm")}});
     return true;

@@ -56,11 +56,11 @@ CodeListSpec planModelSpec() {
                  {QStringLiteral("operatie_critica"), QStringLiteral("operatie_critica"), 40}};
     s.newRow = {{QStringLiteral("durata_zile_operatie"), Value(1)},
                 {QStringLiteral("zile_decalaj_operatie_precedenta"), Value(0)}};
-    s.pickers = {pickerOf(QStringLiteral("grupa_articol"), QStringLiteral("TfrmGrupa_articol"),
+    s.pickers = {pickerOf(QStringLiteral("grupa_articol"), win::TfrmGrupa_articol,
                           QStringLiteral("grupa_articol")),
-                 pickerOf(QStringLiteral("activitate"), QStringLiteral("TfrmUp_Activitati"), QStringLiteral("activitate")),
-                 pickerOf(QStringLiteral("operatie"), QStringLiteral("TfrmUp_operatii"), QStringLiteral("operatie")),
-                 pickerOf(QStringLiteral("cod_locm_default"), QStringLiteral("TfrmLocm"), QStringLiteral("cod_locm"))};
+                 pickerOf(QStringLiteral("activitate"), win::TfrmUp_Activitati, QStringLiteral("activitate")),
+                 pickerOf(QStringLiteral("operatie"), win::TfrmUp_operatii, QStringLiteral("operatie")),
+                 pickerOf(QStringLiteral("cod_locm_default"), win::TfrmLocm, QStringLiteral("cod_locm"))};
     s.inactiv = InactivFilter::None;
     s.helpLabel = false;
     return s;

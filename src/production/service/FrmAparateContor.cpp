@@ -3,7 +3,6 @@
 #include "production/DocumentLookups.h"
 #include "production/service/MeteredDeviceService.h"
 #include "app/AppService.h"
-#include "app/CodeListPick.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -126,7 +125,7 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     for (const auto& [b, control] : lookups)
         connect(b, &QPushButton::clicked, this, [this, control] { runGuarded([this, control] { alege(control); }); });
     production::columnButton(gCitiri, QStringLiteral("cine_citeste_contor"), [this] {
-        pick(QStringLiteral("TfrmEmitent"), QStringLiteral("cine_citeste_contor"), QStringLiteral("emitent"), m_citiri);
+        pick(win::TfrmEmitent, QStringLiteral("cine_citeste_contor"), QStringLiteral("emitent"), m_citiri);
     });
     production::columnButton(gDet, QStringLiteral("articol"), [this] { alegeArticol(); });
     connect(bBC, &QPushButton::clicked, this, [this] { runGuarded([this] { generareBonConsum(); }); });
@@ -149,17 +148,17 @@ bool TfrmAparateContor::alege(const QString& control) {
         const char *control, *list, *field, *pickField;
     };
     static const Lookup kLookups[] = {
-        {"Gestiune", "TfrmMagazie", "magazie", "magazie"},
-        {"Locatie", "TfrmLoc", "loc", "loc"},
-        {"Grupa", "TfrmTip_obiect_urm_chelt_grupa", "tip_obiect_urm_chelt_grupa", "tip_obiect_urm_chelt_grupa"},
-        {"Subgrupa", "TfrmTip_obiect_urm_chelt_subgrupa", "tip_obiect_urm_chelt_subgrupa",
+        {"Gestiune", win::TfrmMagazie, "magazie", "magazie"},
+        {"Locatie", win::TfrmLoc, "loc", "loc"},
+        {"Grupa", win::TfrmTip_obiect_urm_chelt_grupa, "tip_obiect_urm_chelt_grupa", "tip_obiect_urm_chelt_grupa"},
+        {"Subgrupa", win::TfrmTip_obiect_urm_chelt_subgrupa, "tip_obiect_urm_chelt_subgrupa",
          "tip_obiect_urm_chelt_subgrupa"},
-        {"Nr_inv", "TfrmMifix", "nr_inv", "nr_inv"},
+        {"Nr_inv", win::TfrmMifix, "nr_inv", "nr_inv"},
     };
     if (control == QLatin1String("Client")) {
         // the partner list hands its row over through its card
         if (!m_obiect->isActive() || (m_obiect->isEmpty() && !m_obiect->isEditing())) return false;
-        auto& p = contractOf<CardPickWindow>(QStringLiteral("TfrmPartener"));
+        auto& p = contractOf<CardPickWindow>(win::TfrmPartener);
         if (!p.pickRow()) return false;
         if (!m_obiect->isEditing()) m_obiect->edit();
         m_obiect->setValue(QStringLiteral("partener"), p.pickedValue(QStringLiteral("partener")));

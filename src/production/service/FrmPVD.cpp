@@ -4,7 +4,6 @@
 #include "production/service/DisassemblyService.h"
 #include "production/service/FrmReteteDezasamblare.h"
 #include "app/WindowContracts.h"
-#include "app/CodeListPick.h"
 #include "app/FrmProcedures.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
@@ -191,7 +190,7 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     connect(lCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmPVD_Cauta>().showForm(); }); });
     connect(bMag, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            const CodeListPick p = codeListPick(QStringLiteral("TfrmMagazie"));
+            const CodeListPick p = codeListPick(win::TfrmMagazie);
             if (!p.pick()) return;
             if (!m_doc->isEditing()) m_doc->edit();
             m_doc->setValue(QStringLiteral("magazie_sursa"), p.value(QStringLiteral("magazie")));
@@ -332,7 +331,7 @@ void TfrmPVD::cautareDezasamblariAnterioare() {
 
 bool TfrmPVD::alegeLot() {
     if (!m_poz->isActive() || m_doc->isEmpty()) return false;
-    auto& stoc = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    auto& stoc = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
     if (!stoc.pickFromStock(profile().gLangParam, m_doc->asString(QStringLiteral("magazie_sursa")))) return false;
     if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
     m_poz->setValue(QStringLiteral("articol"), stoc.pickedValue(QStringLiteral("articol")));
@@ -347,7 +346,7 @@ bool TfrmPVD::alegePiesa() {
 
 bool TfrmPVD::alegeMagaziePiesa(const QString& field) {
     if (!m_piese->isActive() || (m_piese->isEmpty() && !m_piese->isEditing())) return false;
-    const CodeListPick p = codeListPick(QStringLiteral("TfrmMagazie"));
+    const CodeListPick p = codeListPick(win::TfrmMagazie);
     if (!p.pick()) return false;
     if (!m_piese->isEditing()) m_piese->edit();
     m_piese->setValue(field, p.value(QStringLiteral("magazie")));

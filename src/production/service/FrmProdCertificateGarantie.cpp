@@ -46,12 +46,12 @@ DocEditorSpec certSpec() {
     DocPicker emis;
     emis.part = DocPart::Header;
     emis.field = QStringLiteral("partener");
-    emis.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmPartener")); };
+    emis.source = [](TDocEditorWindow&) { return cardPick(win::TfrmPartener); };
     emis.copy = {{"partener", "partener", CopyWhen::SourceNotEmpty}};
     DocPicker art;
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) { return cardPick(QStringLiteral("TfrmArticol")); };
+    art.source = [](TDocEditorWindow&) { return cardPick(win::TfrmArticol); };
     art.copy = {{"articol", "articol"}, {"um", "um"}};
     s.pickers = {emis, art};
     s.commands = {{QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdCertGarCauta>().showForm(); }}};

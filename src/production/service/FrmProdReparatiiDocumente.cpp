@@ -234,9 +234,10 @@ bool TfrmProdReparatiiInService::vizualizareDoc() {
         return false;
     }
     // the older invoice editor, on the invoice's key
-    contractOf<DocumentEditorWindow>(QStringLiteral("TfrmClientFacturiInterne"))
-        .showDocument(m_docBaza->asDate(QStringLiteral("data_doc")), m_docBaza->asString(QStringLiteral("tip_doc")),
-                      m_docBaza->asString(QStringLiteral("nr_doc")), false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne)
+        .show({m_docBaza->asDate(QStringLiteral("data_doc")), m_docBaza->asString(QStringLiteral("tip_doc")),
+               m_docBaza->asString(QStringLiteral("nr_doc"))},
+              OpenMode::Modeless);
     return true;
 }
 
@@ -256,8 +257,8 @@ bool TfrmProdReparatiiInService::printDoc() {
     const QString nr = m_docBaza->valueAt(rows.first(), QStringLiteral("nr_doc")).asString();
     // a voucher or a receipt, by its own editor's report
     QString editor;
-    if (tip == QLatin1String("BC")) editor = QStringLiteral("TfrmBonConsum");
-    else if (tip == QLatin1String("NIR")) editor = QStringLiteral("TfrmNIR");
+    if (tip == QLatin1String("BC")) editor = win::TfrmBonConsum;
+    else if (tip == QLatin1String("NIR")) editor = win::TfrmNIR;
     else return false;
     BusyCursor busy;
     return contractOf<DocumentLocalPrint>(editor).printDocumentLocal(data, tip, nr);
@@ -265,7 +266,7 @@ bool TfrmProdReparatiiInService::printDoc() {
 
 bool TfrmProdReparatiiInService::documentAsociat() {
     if (!hasDocument()) return false;
-    contractOf<DocumentSideWindow>(QStringLiteral("TfrmContinut_Doc"))
+    contractOf<DocumentSideWindow>(win::TfrmContinut_Doc)
         .openOn({header().asDate(QStringLiteral("data_doc")), header().asString(QStringLiteral("tip_doc")),
                  header().asString(QStringLiteral("nr_doc")), 0, {}});
     return true;
@@ -280,7 +281,7 @@ bool TfrmProdReparatiiInService::adrLivrare() {
         "adr_livrare_nr_strada"};
     QHash<QString, Value> values;
     for (const char* c : kColumns) values.insert(QString::fromLatin1(c), header().value(QString::fromLatin1(c)));
-    auto& d = contractOf<DeliveryDetailsDialog>(QStringLiteral("TfrmClientFacturiInterneAdrLivrare"));
+    auto& d = contractOf<DeliveryDetailsDialog>(win::TfrmClientFacturiInterneAdrLivrare);
     if (!d.editDeliveryDetails(values, header().asString(QStringLiteral("partener")), QString())) return false;
     if (!header().isEditing()) header().edit();
     for (const char* c : kColumns) header().setValue(QString::fromLatin1(c), values.value(QString::fromLatin1(c)));

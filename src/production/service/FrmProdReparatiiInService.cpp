@@ -113,27 +113,27 @@ DocEditorSpec repSpec() {
     s.keepOnClose = true;   // closing hides the window; the sheet stays in it
     using C = CopyWhen;
     s.pickers = {
-        picker(DocPart::Header, "partener", "TfrmPartener", {{"partener", "partener", C::SourceNotEmpty}}, true),
-        picker(DocPart::Header, "titular_contract", "TfrmPartener",
+        picker(DocPart::Header, "partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "titular_contract", win::TfrmPartener,
                {{"partener", "titular_contract", C::SourceNotEmpty}}, true),
-        picker(DocPart::Header, "destinatar", "TfrmPartener", {{"partener", "destinatar", C::SourceNotEmpty}}, true),
-        picker(DocPart::Header, "cine_primeste", "TfrmEmitenti", {{"emitent", "cine_primeste"}}),
-        picker(DocPart::Header, "cine_preda", "TfrmEmitenti", {{"emitent", "cine_preda"}}),
-        picker(DocPart::Header, "magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}}),
-        picker(DocPart::Header, "magazie_dest", "TfrmMagazie", {{"magazie", "magazie_dest"}}),
-        picker(DocPart::Header, "com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        picker(DocPart::Header, "gr_doc", "TfrmGrDoc", {{"gr_doc", "gr_doc"}}),
-        picker(DocPart::Lines, "articol", "TfrmArticol",
+        picker(DocPart::Header, "destinatar", win::TfrmPartener, {{"partener", "destinatar", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "cine_primeste", win::TfrmEmitenti, {{"emitent", "cine_primeste"}}),
+        picker(DocPart::Header, "cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
+        picker(DocPart::Header, "magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        picker(DocPart::Header, "magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        picker(DocPart::Header, "com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        picker(DocPart::Header, "gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        picker(DocPart::Lines, "articol", win::TfrmArticol,
                {{"articol", "articol"}, {"um", "um"}, {"greutate_bruta", "greutate_bruta"}}, true),
-        picker(DocPart::Lines, "cine_confirma", "TfrmEmitenti", {{"emitent", "cine_confirma"}}),
-        picker(DocPart::Lines, "activitate", "TfrmActivitate", {{"activitate", "activitate"}}),
+        picker(DocPart::Lines, "cine_confirma", win::TfrmEmitenti, {{"emitent", "cine_confirma"}}),
+        picker(DocPart::Lines, "activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
     };
     // the customer's work points
     DocPicker pl;
     pl.part = DocPart::Header;
     pl.field = QStringLiteral("partener_punct_lucru");
     pl.source = [](TDocEditorWindow& w) {
-        auto& l = contractOf<WorkPointPickWindow>(QStringLiteral("TfrmPartener_Punct_Lucru_Partener"));
+        auto& l = contractOf<WorkPointPickWindow>(win::TfrmPartener_Punct_Lucru_Partener);
         const Value partener = w.header().value(QStringLiteral("partener"));
         return DocPickSource{[&l, partener] { return l.pickWorkPoint(partener); },
                              [&l](const QString& f) { return l.pickedValue(f); }};
@@ -553,7 +553,7 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
         dialogs().message(T(text::kSupervizorDepanator));
         return false;
     }
-    TCodeListWindow& l = registeredList(QStringLiteral("TfrmEmitenti"));
+    TCodeListWindow& l = registeredList(win::TfrmEmitenti);
     if (!l.pick()) return false;
     if (!m_manopera->isEditing()) m_manopera->edit();
     m_manopera->setValue(QStringLiteral("emitent"), l.value(QStringLiteral("emitent")));
@@ -563,7 +563,7 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
 
 bool TfrmProdReparatiiInService::alegeMaterial() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
     if (!a.pickRow()) return false;
     if (!m_materiale->isEditing()) {
         if (m_materiale->isEmpty()) m_materiale->append();
@@ -576,7 +576,7 @@ bool TfrmProdReparatiiInService::alegeMaterial() {
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    auto& m = contractOf<StockPickWindow>(QStringLiteral("TfrmStoc_curent_map"));
+    auto& m = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
     if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return false;
     if (!m_materiale->isEditing()) {
         if (m_materiale->isEmpty()) m_materiale->append();

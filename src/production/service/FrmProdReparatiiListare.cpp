@@ -296,7 +296,7 @@ bool TfrmProdReparatiiInService::calculatorTransport() {
         r.localitate = client->second;
     }
     const std::optional<TransportCost> cost =
-        contractOf<TransportCalculator>(QStringLiteral("TfrmCalculatorTransport")).calculateTransport(r);
+        contractOf<TransportCalculator>(win::TfrmCalculatorTransport).calculateTransport(r);
     if (!cost) return false;
     // the whole cost on the first line of each article
     for (const QString& articol : cost->articole) {

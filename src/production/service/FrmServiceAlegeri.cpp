@@ -283,7 +283,7 @@ void Tfrmdoc_poz_piese_recuperate::FormShow() { refreshParts(); }
 bool Tfrmdoc_poz_piese_recuperate::alegePiesa() {
     auto& d = dsdoc_poz_piese_recuperate;
     if (!d.isActive() || (d.isEmpty() && !d.isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(QStringLiteral("TfrmArticol"));
+    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
     if (!a.pickRow()) return false;
     if (!d.isEditing()) d.edit();
     d.setValue(QStringLiteral("piesa_recuperata"), a.pickedValue(QStringLiteral("articol")));

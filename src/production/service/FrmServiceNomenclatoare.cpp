@@ -168,7 +168,7 @@ bool TfrmGrupa_Articol_Defecte::pickDefect() {
 bool TfrmGrupa_Articol_Defecte::pickOperatie() {
     // only the articles that are operations; the list is whole again afterwards
     const std::optional<ArticleRow> a =
-        contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow(ArticleChoice::Operations);
+        contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow(ArticleChoice::Operations);
     if (!a) return false;
     putInEdit(*m_manopera);
     m_manopera->setValue(QStringLiteral("operatie"), a->articol);
@@ -176,7 +176,7 @@ bool TfrmGrupa_Articol_Defecte::pickOperatie() {
 }
 
 bool TfrmGrupa_Articol_Defecte::pickPiesa() {
-    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow();
+    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow();
     if (!a) return false;
     putInEdit(*m_dezasamblare);
     m_dezasamblare->setValue(QStringLiteral("articol"), a->articol);

@@ -49,12 +49,12 @@ const QStringList kRequired = {
 
 // the pick list of each coded field
 const QList<QPair<QString, QString>> kPickLists = {
-    {QStringLiteral("format_carte"), QStringLiteral("TfrmFormatCarte")},
-    {QStringLiteral("tip_hartie"), QStringLiteral("TfrmTipHartie")},
-    {QStringLiteral("tip_coperta"), QStringLiteral("TfrmTipCoperta")},
-    {QStringLiteral("semnare_coperta"), QStringLiteral("TfrmSemnareCoperta")},
-    {QStringLiteral("tip_finisare"), QStringLiteral("TfrmTipFinisare")},
-    {QStringLiteral("tehnoredactor"), QStringLiteral("TfrmTehnoredactor")}};
+    {QStringLiteral("format_carte"), win::TfrmFormatCarte},
+    {QStringLiteral("tip_hartie"), win::TfrmTipHartie},
+    {QStringLiteral("tip_coperta"), win::TfrmTipCoperta},
+    {QStringLiteral("semnare_coperta"), win::TfrmSemnareCoperta},
+    {QStringLiteral("tip_finisare"), win::TfrmTipFinisare},
+    {QStringLiteral("tehnoredactor"), win::TfrmTehnoredactor}};
 
 QString listOf(const QString& field) {
     for (const auto& [f, l] : kPickLists)
@@ -461,7 +461,7 @@ void TfrmComintTipografie::vizualizareComenziTipar() {
 
 bool TfrmComintTipografie::alegeTitlu() {
     if (!m_btnTitlu->isEnabled() || currentOrder().isEmpty()) return false;
-    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(QStringLiteral("TfrmArticol")).pickArticleRow();
+    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow();
     if (!a) return false;
     Dataset& d = *dsComIntTipografie;
     const Result r = TipografieComenzi(*d.connection()).titleDetails(a->articol);

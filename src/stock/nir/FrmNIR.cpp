@@ -148,12 +148,12 @@ DocEditorSpec nirSpec() {
     s.guardText = kGuard;
 
     using C = CopyWhen;
-    const ListPickers lists{codeListSource};
+    const ListPickers lists;
     DocPicker furn;
     furn.field = QStringLiteral("partener");
-    furn.source = [](TDocEditorWindow&) { return cardPickSource(QStringLiteral("TfrmPartener")); };
+    furn.source = [](TDocEditorWindow&) { return cardPickSource(win::TfrmPartener); };
     furn.copy = {{"partener", "partener"}};
-    DocPicker pl = lists.header("eu_punct_lucru", "TfrmEu_punct_lucru", {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
@@ -162,31 +162,31 @@ DocEditorSpec nirSpec() {
     DocPicker art;
     art.part = DocPart::Lines;
     art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) { return cardPickSource(QStringLiteral("TfrmArticol")); };
+    art.source = [](TDocEditorWindow&) { return cardPickSource(win::TfrmArticol); };
     art.copy = {{"articol", "articol", C::SourceNotEmpty},         {"pret_intrare_lei", "pret", C::SourceNotEmpty},
                 {"proc_tva", "proc_tva", C::SourceNotEmpty},       {"um", "um", C::SourceNotEmpty},
                 {"conts_cump", "conts", C::SourceNotEmpty},        {"conta_cump", "conta", C::SourceNotEmpty}};
-    DocPicker locatie = lists.line("locatie_magazie", "TfrmLocatie_magazie", {{"locatie_magazie", "locatie_magazie"}});
+    DocPicker locatie = lists.line("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
     locatie.source = [](TDocEditorWindow&) {
         return DocPickSource{[] { return form<TfrmLocatie_magazie>().pick(); },
                              [](const QString& f) { return pickedValue(form<TfrmLocatie_magazie>(), f); }};
     };
     s.pickers = {
         furn,
-        lists.header("magazie_sursa", "TfrmMagazie", {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
-        lists.header("jurnal", "TfrmJurnal", {{"jurnal", "jurnal"}}),
-        lists.header("conts_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("conta_doc", "TfrmConta", {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cod_obs", "TfrmObs", {{"cod_obs", "cod_obs"}}),
+        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
+        lists.header("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
+        lists.header("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
         pl,
         art,
-        lists.line("um", "TfrmUm", {{"um", "um"}}),
-        lists.line("conts", "TfrmConta", {{"conts", "conts"}, {"conta", "conta"}}),
-        lists.line("proc_tva", "TfrmTVA", {{"proc_tva", "proc_tva"}}),
-        lists.line("detaliu_articol", "TfrmDetaliu_articol", {{"detaliu_articol", "detaliu_articol"}}),
+        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}}),
+        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
         locatie,
-        lists.line("com_int", "TfrmCom_int", {{"com_int", "com_int"}}),
-        lists.line("magazie", "TfrmMagazie", {{"magazie", "magazie"}}),
+        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        lists.line("magazie", win::TfrmMagazie, {{"magazie", "magazie"}}),
     };
 
     // stock: the database refuses what it must (consumed lots, closed periods,
@@ -251,7 +251,7 @@ DocEditorSpec nirSpec() {
     };
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
-        guarded("Retail", [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNIRListareCod_bare"), true); }),
+        guarded("Retail", [](TfrmNIR& w) { w.showLabels(win::TfrmNIRListareCod_bare, true); }),
         unguarded("Verificare retur posibil", [](TfrmNIR& w) {
             if (!w.hasDocument()) return;
             auto& r = form<TfrmVerificariReturNir>();
@@ -267,9 +267,9 @@ DocEditorSpec nirSpec() {
         unguarded("Asociere Serial No – Import Excel", [](TfrmNIR& w) { w.serialImport(); }),
         unguarded("Asociere Serial No - Generare", [](TfrmNIR& w) { w.serialNumbers(); }),
         unguarded("Listare etichete ZEBRA ",
-                  [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNirListEticheteCBare"), false); }),
+                  [](TfrmNIR& w) { w.showLabels(win::TfrmNirListEticheteCBare, false); }),
         unguarded("Listare coduri bare ZEBRA",
-                  [](TfrmNIR& w) { w.showLabels(QStringLiteral("TfrmNirListCoduriBare"), false); }),
+                  [](TfrmNIR& w) { w.showLabels(win::TfrmNirListCoduriBare, false); }),
         guarded("Generare NIR dintr-un document sursa", [](TfrmNIR& w) { w.generateFromOneSource(); }),
         unguarded("Anulare generare NIR", [](TfrmNIR& w) { w.cancelGeneration(); }),
     };
@@ -659,7 +659,7 @@ void TfrmNIR::serialImport() {
 
 void TfrmNIR::showLabels(const QString& className, bool modal) {
     if (!hasDocument()) return;
-    auto* w = dynamic_cast<TNirLabelList*>(&registeredWindow(className));
+    auto* w = dynamic_cast<TNirLabelList*>(&windowOf(className));
     if (!w) return;
     w->setReceipt(key(), header().asString(QStringLiteral("eu_punct_lucru")));
     if (modal) w->showModal();
@@ -1105,7 +1105,7 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     g->addWidget(bLoc, 2, 2);
     connect(bCom, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            TCodeListWindow& l = registeredList(QStringLiteral("TfrmCom_int"));
+            TCodeListWindow& l = registeredList(win::TfrmCom_int);
             if (!l.pick()) return;
             comInt->setText(pickedValue(l, QStringLiteral("com_int")).asString());
             loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
@@ -1113,7 +1113,7 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     });
     connect(bLoc, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            TCodeListWindow& l = registeredList(QStringLiteral("TfrmLoc"));
+            TCodeListWindow& l = registeredList(win::TfrmLoc);
             if (l.pick()) loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
         });
     });

@@ -168,41 +168,41 @@ TEST_P(EveryMasterWindow, OpensAsEditorAndAsPickList) {
 INSTANTIATE_TEST_SUITE_P(
     Masterdata, EveryMasterWindow,
     ::testing::Values(
-        WindowCase{"TfrmMagazie", w<TfrmMagazie>(), "magazie", {"MAG", "MAG1", "MP", "PF", "REZ", "SRV"}, {"VECHE"}},
-        WindowCase{"TfrmTip_mag", w<TfrmTip_mag>(), "tip_mag", {"Depozit", "Magazin", "Productie"}, {"Consignatie"}},
-        WindowCase{"TfrmEmitent", w<TfrmEmitent>(), "emitent", {"ANA AGENT", "ION POPA", "MARIA", "QIR"},
+        WindowCase{win::TfrmMagazie, w<TfrmMagazie>(), "magazie", {"MAG", "MAG1", "MP", "PF", "REZ", "SRV"}, {"VECHE"}},
+        WindowCase{win::TfrmTip_mag, w<TfrmTip_mag>(), "tip_mag", {"Depozit", "Magazin", "Productie"}, {"Consignatie"}},
+        WindowCase{win::TfrmEmitent, w<TfrmEmitent>(), "emitent", {"ANA AGENT", "ION POPA", "MARIA", "QIR"},
                    {"FOST ANGAJAT", "ELENA RUSU", "DAN SOFER"}},
-        WindowCase{"TfrmEmitenti", w<TfrmEmitenti>(), "emitent",
+        WindowCase{win::TfrmEmitenti, w<TfrmEmitenti>(), "emitent",
                    {"ANA AGENT", "DAN SOFER", "ELENA RUSU", "ION POPA", "MARIA", "QIR"}, {"FOST ANGAJAT"}},
-        WindowCase{"TfrmConta", w<TfrmConta>(), "conta", {"301", "302.01", "345", "371", "371.MAG"}, {"6588.V"}},
-        WindowCase{"TfrmJurnal", w<TfrmJurnal>(), "jurnal", {"Banca", "Casa", "Clienti", "Diverse"}, {"Vechi"}},
-        WindowCase{"TfrmTip_Jurnal_C", w<TfrmTip_Jurnal_C>(), "tip_jurnal_c",
+        WindowCase{win::TfrmConta, w<TfrmConta>(), "conta", {"301", "302.01", "345", "371", "371.MAG"}, {"6588.V"}},
+        WindowCase{win::TfrmJurnal, w<TfrmJurnal>(), "jurnal", {"Banca", "Casa", "Clienti", "Diverse"}, {"Vechi"}},
+        WindowCase{win::TfrmTip_Jurnal_C, w<TfrmTip_Jurnal_C>(), "tip_jurnal_c",
                    {"Jurnal de banca", "Jurnal de cumparari", "Jurnal de vanzari"}, {"Jurnal vechi"}},
-        WindowCase{"TfrmCont_fix_spec", w<TfrmCont_fix_spec>(), "functionalitate_conts",
+        WindowCase{win::TfrmCont_fix_spec, w<TfrmCont_fix_spec>(), "functionalitate_conts",
                    {"Decontari in curs de clarificare", "Diferente de curs favorabile"}, {}},
-        WindowCase{"TfrmGr_Chelt_Ven_Postc", w<TfrmGr_Chelt_Ven_Postc>(), "gr_chelt_ven_postc",
+        WindowCase{win::TfrmGr_Chelt_Ven_Postc, w<TfrmGr_Chelt_Ven_Postc>(), "gr_chelt_ven_postc",
                    {"CHELTUIELI", "MANOPERA", "MATERIALE"}, {"RECLAMA VECHE"}},
-        WindowCase{"TfrmGr_Chelt_Ven_Postc_Sup", w<TfrmGr_Chelt_Ven_Postc_Sup>(), "gr_chelt_ven_postc",
+        WindowCase{win::TfrmGr_Chelt_Ven_Postc_Sup, w<TfrmGr_Chelt_Ven_Postc_Sup>(), "gr_chelt_ven_postc",
                    {"CHELTUIELI", "MANOPERA"}, {"RECLAMA VECHE"}},
-        WindowCase{"TfrmLoc", w<TfrmLoc>(), "loc", {"ADMINISTRATIV", "ATELIER", "ATELIER REPARATII"}, {"DEPOZIT VECHI"}},
-        WindowCase{"TfrmLoc_sup", w<TfrmLoc_sup>(), "loc", {"ADMINISTRATIV", "ATELIER"}, {"DEPOZIT VECHI"}},
-        WindowCase{"TfrmLocm", w<TfrmLocm>(), "cod_locm", {"LM01", "LM02", "LM03"}, {"LM99"}},
-        WindowCase{"TfrmEu_punct_lucru", w<TfrmEu_punct_lucru>(), "eu_punct_lucru",
+        WindowCase{win::TfrmLoc, w<TfrmLoc>(), "loc", {"ADMINISTRATIV", "ATELIER", "ATELIER REPARATII"}, {"DEPOZIT VECHI"}},
+        WindowCase{win::TfrmLoc_sup, w<TfrmLoc_sup>(), "loc", {"ADMINISTRATIV", "ATELIER"}, {"DEPOZIT VECHI"}},
+        WindowCase{win::TfrmLocm, w<TfrmLocm>(), "cod_locm", {"LM01", "LM02", "LM03"}, {"LM99"}},
+        WindowCase{win::TfrmEu_punct_lucru, w<TfrmEu_punct_lucru>(), "eu_punct_lucru",
                    {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"}, {}},
-        WindowCase{"TfrmEu_punct_lucru_lookup", w<TfrmEu_punct_lucru_lookup>(), "eu_punct_lucru",
+        WindowCase{win::TfrmEu_punct_lucru_lookup, w<TfrmEu_punct_lucru_lookup>(), "eu_punct_lucru",
                    {"ATELIER SERVICE", "MAGAZIN CENTRU", "SEDIUL CENTRAL"}, {}},
-        WindowCase{"TfrmTip_punct_lucru", w<TfrmTip_punct_lucru>(), "tip_punct_lucru",
+        WindowCase{win::TfrmTip_punct_lucru, w<TfrmTip_punct_lucru>(), "tip_punct_lucru",
                    {"Atelier", "Depozit", "Magazin", "Sediu Social"}, {"Chiosc"}},
-        WindowCase{"TfrmEu_Banca", w<TfrmEu_Banca>(), "banca",
+        WindowCase{win::TfrmEu_Banca, w<TfrmEu_Banca>(), "banca",
                    {"BCR", "BRD", "Banca Transilvania", "ING Bank", "Trezoreria Brasov"}, {}},
-        WindowCase{"TfrmTip_cont_banca", w<TfrmTip_cont_banca>(), "tip_cont_banca", {"Credit", "Curent", "Depozit"},
+        WindowCase{win::TfrmTip_cont_banca, w<TfrmTip_cont_banca>(), "tip_cont_banca", {"Credit", "Curent", "Depozit"},
                    {"Garantii"}},
-        WindowCase{"TfrmBanca", w<TfrmBanca>(), "banca", {"BCR", "BRD", "Banca Transilvania", "CEC Bank"},
+        WindowCase{win::TfrmBanca, w<TfrmBanca>(), "banca", {"BCR", "BRD", "Banca Transilvania", "CEC Bank"},
                    {"Banca Romaneasca"}},
-        WindowCase{"TfrmBanca_centrala", w<TfrmBanca_centrala>(), "banca_centrala",
+        WindowCase{win::TfrmBanca_centrala, w<TfrmBanca_centrala>(), "banca_centrala",
                    {"Banca Nationala a Romaniei", "Trezoreria Statului"}, {}},
-        WindowCase{"TfrmCasa", w<TfrmCasa>(), "casa", {"Casa Atelier", "Casa Lei", "Casa Valuta"}, {"Casa Veche"}},
-        WindowCase{"TfrmSursaFinantare", w<TfrmSursaFinantare>(), "sursa_finantare", {"BUGET", "PROPRII"}, {"PNRR"}}),
+        WindowCase{win::TfrmCasa, w<TfrmCasa>(), "casa", {"Casa Atelier", "Casa Lei", "Casa Valuta"}, {"Casa Veche"}},
+        WindowCase{win::TfrmSursaFinantare, w<TfrmSursaFinantare>(), "sursa_finantare", {"BUGET", "PROPRII"}, {"PNRR"}}),
     [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- accounts
@@ -447,7 +447,7 @@ TEST_F(MasterWindows, BankListSearchesItsKeyOnlyAndPicksTheCentralBank) {
     EXPECT_EQ(b.ds().asString("banca_centrala"), "Trezoreria Statului");
     b.ds().cancel();
     // a list of another area that is not (yet) there says so
-    if (!WindowRegistry::has("TfrmLocalitate")) {
+    if (!isAvailable(win::TfrmLocalitate)) {
         EXPECT_FALSE(runGuarded([&] { b.runPicker("localit"); }));
         ASSERT_FALSE(dlg.errors.isEmpty());
         EXPECT_EQ(dlg.errors.last(), "Fereastra TfrmLocalitate nu este disponibila.");

@@ -172,7 +172,7 @@ class EveryWindow : public CodeListTest, public ::testing::WithParamInterface<Wi
 
 TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
     const WindowCase& c = GetParam();
-    if (QString(c.name) == "TfrmContract") makeContracts();
+    if (QString(c.name) == win::TfrmContract) makeContracts();
     ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
 
     TCodeListWindow& w = c.open();
@@ -204,7 +204,7 @@ TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
 // the window already spans the screen.
 TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
     const WindowCase& c = GetParam();
-    if (QString(c.name) == "TfrmContract") makeContracts();
+    if (QString(c.name) == win::TfrmContract) makeContracts();
     ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
     TCodeListWindow& w = c.open();
     w.showForm();
@@ -234,22 +234,22 @@ INSTANTIATE_TEST_SUITE_P(
     CodeLists, EveryWindow,
     ::testing::Values(
         // only active rows at the first opening: 9 % and 19 % are retired
-        WindowCase{"TfrmTVA", [] () -> TCodeListWindow& { return form<TfrmTVA>(); }, "proc_tva",
+        WindowCase{win::TfrmTVA, [] () -> TCodeListWindow& { return form<TfrmTVA>(); }, "proc_tva",
                    {"0.0000", "5.0000", "11.0000", "21.0000"}},
-        WindowCase{"TfrmUm", [] () -> TCodeListWindow& { return form<TfrmUm>(); }, "um", {"-", "BUC", "G", "KG", "L", "M", "MC"}},
-        WindowCase{"TfrmTip_Garantie", [] () -> TCodeListWindow& { return form<TfrmTip_Garantie>(); }, "tip_garantie",
+        WindowCase{win::TfrmUm, [] () -> TCodeListWindow& { return form<TfrmUm>(); }, "um", {"-", "BUC", "G", "KG", "L", "M", "MC"}},
+        WindowCase{win::TfrmTip_Garantie, [] () -> TCodeListWindow& { return form<TfrmTip_Garantie>(); }, "tip_garantie",
                    {"Buna executie", "Comerciala", "Participare", "Retinere 5%"}},
-        WindowCase{"TfrmTip_Benef_taxe", [] () -> TCodeListWindow& { return form<TfrmTip_Benef_taxe>(); }, "tip_benef_taxe",
+        WindowCase{win::TfrmTip_Benef_taxe, [] () -> TCodeListWindow& { return form<TfrmTip_Benef_taxe>(); }, "tip_benef_taxe",
                    {"Institutie publica", "Persoana fizica", "Persoana juridica", "Scutit"}},
-        WindowCase{"TfrmCor", [] () -> TCodeListWindow& { return form<TfrmCor>(); }, "cod_cor", {"112019", "121101", "122101"}},
-        WindowCase{"TfrmFunctie", [] () -> TCodeListWindow& { return form<TfrmFunctie>(); }, "functie",
+        WindowCase{win::TfrmCor, [] () -> TCodeListWindow& { return form<TfrmCor>(); }, "cod_cor", {"112019", "121101", "122101"}},
+        WindowCase{win::TfrmFunctie, [] () -> TCodeListWindow& { return form<TfrmFunctie>(); }, "functie",
                    {"Agent vanzari", "Contabil", "Director", "Director financiar", "Magaziner", "Receptie",
                     "Sef service", "Tehnician service"}},
-        WindowCase{"TfrmFunctie_sup", [] () -> TCodeListWindow& { return form<TfrmFunctie_sup>(); }, "functie",
+        WindowCase{win::TfrmFunctie_sup, [] () -> TCodeListWindow& { return form<TfrmFunctie_sup>(); }, "functie",
                    {"Agent vanzari", "Contabil", "Director"}},
-        WindowCase{"TfrmContract", [] () -> TCodeListWindow& { return form<TfrmContract>(); }, "nr_doc", {"C1", "C2"}},
+        WindowCase{win::TfrmContract, [] () -> TCodeListWindow& { return form<TfrmContract>(); }, "nr_doc", {"C1", "C2"}},
         // tickets issued since the accounting closing date
-        WindowCase{"TfrmBilete", [] () -> TCodeListWindow& { return form<TfrmBilete>(); }, "ticket",
+        WindowCase{win::TfrmBilete, [] () -> TCodeListWindow& { return form<TfrmBilete>(); }, "ticket",
                    {"0812345670011", "0812345670012", "2812345670101"}}),
     [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 

@@ -258,8 +258,8 @@ TEST_F(EuTest, PickListsFillTheFieldAndLeaveTheRowInEdit) {
         insert into test_siruta values ('040198', 'Brasov'), ('054975', 'Cluj-Napoca');
         create table test_eu_banca (banca varchar(100), cont_banca varchar(28) primary key);
         insert into test_eu_banca values ('Trezoreria Cluj', 'RO56TREZ2165069XXX000123');)");
-    standIns.put<TfrmTestSiruta>("TfrmSIRUTA");
-    standIns.put<TfrmTestEuBanca>("TfrmEu_Banca");
+    standIns.put<TfrmTestSiruta>(win::TfrmSIRUTA);
+    standIns.put<TfrmTestEuBanca>(win::TfrmEu_Banca);
 
     TfrmEu& w = form<TfrmEu>();
     w.showForm();
@@ -379,7 +379,7 @@ TEST_F(EuTest, ButtonsShowTheRelatedWindows) {
     w.button("ConfigurareQIR")->click();
     EXPECT_TRUE(modal);
     // windows of other areas not built yet are told, not crashed into
-    if (!WindowRegistry::has("TfrmEu_punct_lucru")) {
+    if (!isAvailable(win::TfrmEu_punct_lucru)) {
         w.button("PuncteLucru")->click();
         EXPECT_EQ(dlg.errors.value(0), "Fereastra TfrmEu_punct_lucru nu este disponibila.");
     }
@@ -452,20 +452,20 @@ TEST_P(CompanyList, OpensAndPicks) {
 INSTANTIATE_TEST_SUITE_P(
     Eu, CompanyList,
     ::testing::Values(
-        ListCase{"TfrmTip_Contabilitate", [] () -> TCodeListWindow& { return form<TfrmTip_Contabilitate>(); },
+        ListCase{win::TfrmTip_Contabilitate, [] () -> TCodeListWindow& { return form<TfrmTip_Contabilitate>(); },
                  "tip_contabilitate", "PARTIDA_DUBLA", true},
-        ListCase{"TfrmMetoda_Stoc", [] () -> TCodeListWindow& { return form<TfrmMetoda_Stoc>(); }, "metoda_stoc", "CMP", true},
-        ListCase{"TfrmFormulaCalcul_CO", [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_CO>(); },
+        ListCase{win::TfrmMetoda_Stoc, [] () -> TCodeListWindow& { return form<TfrmMetoda_Stoc>(); }, "metoda_stoc", "CMP", true},
+        ListCase{win::TfrmFormulaCalcul_CO, [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_CO>(); },
                  "formula_calcul_co", "MEDIE_3_LUNI", false},
-        ListCase{"TfrmFormulaCalcul_Avans", [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_Avans>(); },
+        ListCase{win::TfrmFormulaCalcul_Avans, [] () -> TCodeListWindow& { return form<TfrmFormulaCalcul_Avans>(); },
                  "formula_calcul_avans_q", "SUMA_FIXA", false},
-        ListCase{"TfrmCasa_asig_sanatate", [] () -> TCodeListWindow& { return form<TfrmCasa_asig_sanatate>(); },
+        ListCase{win::TfrmCasa_asig_sanatate, [] () -> TCodeListWindow& { return form<TfrmCasa_asig_sanatate>(); },
                  "casa_asig_sanatate", "BV", true},
-        ListCase{"TfrmRegesFormaOrganizare", [] () -> TCodeListWindow& { return form<TfrmRegesFormaOrganizare>(); },
+        ListCase{win::TfrmRegesFormaOrganizare, [] () -> TCodeListWindow& { return form<TfrmRegesFormaOrganizare>(); },
                  "reges_cod_forma_organizare", "PersoanaJuridica", false},
-        ListCase{"TfrmRegesTipSocietate", [] () -> TCodeListWindow& { return form<TfrmRegesTipSocietate>(); },
+        ListCase{win::TfrmRegesTipSocietate, [] () -> TCodeListWindow& { return form<TfrmRegesTipSocietate>(); },
                  "reges_cod_tip_societate", "SRL", false},
-        ListCase{"TfrmRegesFormaProprietate", [] () -> TCodeListWindow& { return form<TfrmRegesFormaProprietate>(); },
+        ListCase{win::TfrmRegesFormaProprietate, [] () -> TCodeListWindow& { return form<TfrmRegesFormaProprietate>(); },
                  "reges_cod_forma_proprietate", "Privata", false}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 

@@ -176,7 +176,7 @@ struct DocumentLine {
     Value com_int{QStringLiteral("NESCHIMBAT")};
     Value loc{QStringLiteral("NESCHIMBAT")};
     bool pickOrder() {
-        TCodeListWindow& list = registeredList(QStringLiteral("TfrmCom_int"));
+        TCodeListWindow& list = registeredList(win::TfrmCom_int);
         if (!list.pick()) return false;
         com_int = list.value("com_int");
         loc = list.value("loc");
@@ -290,7 +290,7 @@ TEST_F(ComIntTest, NewAndEditedOrders) {
     // the flight import is not there yet and says so
     w.importCurseAvioane();
     EXPECT_TRUE(dlg.messages.contains("Importul curselor de avion nu este disponibil inca."));
-    EXPECT_TRUE(WindowRegistry::has("TfrmCom_int"));
+    EXPECT_TRUE(isAvailable(win::TfrmCom_int));
 }
 
 TEST_F(ComIntTest, PartnerButtonAsksForAClient) {

@@ -143,7 +143,7 @@ TEST_F(PartenerTest, LocalFilterNarrowsLoadedRowsAndANewSearchDropsIt) {
 
 TEST_F(PartenerTest, PickerOkReopensTheCardOnTheChosenRow) {
     TfrmPartener& w = form<TfrmPartener>();
-    EXPECT_EQ(WindowRegistry::instance("TfrmPartener"), &w) << "dispatchers open the same list by name";
+    EXPECT_EQ(findWindow(win::TfrmPartener), &w) << "dispatchers open the same list by name";
     w.lblSourceForm->setText("client");
     operate([&](Form&) {
         w.setSearch("beta", "partener", P::Inceput);

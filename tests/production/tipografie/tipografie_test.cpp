@@ -324,9 +324,9 @@ protected:
 
 TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     as("MARIA", "Redactor");
-    const WindowRegistry::Factory articole = WindowRegistry::factory("TfrmArticol");
-    WindowRegistry::add("TfrmArticol", [] { return static_cast<Form*>(&form<TitluAles>()); });
-    lists["TfrmFormatCarte"] = [](Form&) { return int(QDialog::Accepted); };
+    const WindowRegistry::Factory articole = WindowRegistry::factory(win::TfrmArticol);
+    WindowRegistry::add(win::TfrmArticol, [] { return static_cast<Form*>(&form<TitluAles>()); });
+    lists[win::TfrmFormatCarte] = [](Form&) { return int(QDialog::Accepted); };
     auto& w = form<TfrmComintTipografie>();
     w.showForm();
     w.comandaNoua();
@@ -341,7 +341,7 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     ASSERT_EQ(w.currentOrder(), "CT 100");
     Dataset& d = *w.dsComIntTipografie;
     EXPECT_TRUE(w.alegeTitlu());
-    WindowRegistry::add("TfrmArticol", articole);
+    WindowRegistry::add(win::TfrmArticol, articole);
     EXPECT_EQ(d.asString("articol"), "Poezii alese");
     EXPECT_EQ(d.asString("autori"), "Arghezi, Eminescu");
     EXPECT_EQ(d.asString("isbn_carte"), " ");  // none on the card: a single blank

@@ -1,0 +1,65 @@
+#pragma once
+// The catalogue of window keys: every window that other code reaches, with
+// the contracts it offers (app/WindowKey.h). The list itself is
+// app/WindowKeys.inc, one line per window:
+//
+//   QIR_WINDOW(TfrmMoneda, PickList)        a window of this version
+//   QIR_PENDING(TfrmPolitica_Pret)          a window this version does not have
+//                                           yet: callers are written against its
+//                                           key, the door answers that it is not
+//                                           available
+//
+// A window's registration (QIR_REGISTER_WINDOW in app/WindowRegistry.h) takes
+// its key from here: a window without a key, or whose class does not offer
+// its key's contracts, does not compile.
+#include "app/WindowKey.h"
+#include <vector>
+
+namespace qir {
+
+// The contracts keys carry (declared in app/WindowContracts.h,
+// app/DocumentContracts.h, app/Pick.h and the other contract headers).
+class ArticleWindow;
+class BelowStockPriceCheck;
+class ClipboardLinesWindow;
+class ConsignmentNotes;
+class CurrentStockWindow;
+class DelegatePasswordCheck;
+class DeliveryDetailsDialog;
+class DiscountDialog;
+class DocumentEditorWindow;
+class DocumentFromBaseWindow;
+class DocumentLocalPrint;
+class DocumentSideWindow;
+class EInvoiceUpload;
+class EdiTransmission;
+class GanttChartWindow;
+class GanttPeriodDialog;
+class InvoiceCollectionWindow;
+class LaunchVoucherPrint;
+class PartnerWindow;
+class PickList;
+class SheetImportWindow;
+class SplitVatRegister;
+class SplitVatWindow;
+class StockAvailabilityWindow;
+class StockOfferWindow;
+class TransportCalculator;
+class WorkPlanWindow;
+
+namespace win {
+#define QIR_WINDOW(Name, ...) inline constexpr WindowKey<__VA_ARGS__> Name{#Name};
+#define QIR_PENDING(Name, ...) inline constexpr WindowKey<__VA_ARGS__> Name{#Name};
+#include "app/WindowKeys.inc"
+#undef QIR_WINDOW
+#undef QIR_PENDING
+} // namespace win
+
+struct WindowKeyInfo {
+    const char* name;
+    bool pending; // not in this version yet
+};
+// Every key of the catalogue, in its order.
+const std::vector<WindowKeyInfo>& allWindowKeys();
+
+} // namespace qir
