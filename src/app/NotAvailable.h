@@ -1,6 +1,7 @@
 #pragma once
 // Windows that this build does not have yet: the operator is told so
 // instead of an error.
+#include "app/WindowKey.h"
 #include <QString>
 
 namespace qir {
@@ -14,5 +15,8 @@ QString notAvailableText(const QString& caption);
 // tells the operator that it is not available yet (an information message)
 // and returns nullptr.
 Form* windowOrNotAvailable(const QString& className, const QString& caption);
+inline Form* windowOrNotAvailable(AnyWindowKey key, const QString& caption) {
+    return windowOrNotAvailable(key.className(), caption);
+}
 
 } // namespace qir
