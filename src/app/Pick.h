@@ -41,6 +41,7 @@ enum class ArticleChoice {
 struct PickParams {
     Value partener = {};       // a partner's rows (work points, delegates, own codes, negotiated articles)
     QString magazie = {};      // a warehouse's lots
+    QString magazieDest = {};  // and the lots of this warehouse too (a voucher's destination)
     QString lang = {};         // the language of the stock list's names
     QString tipDoc = {};       // the sub-kinds of a document kind
     QString conts = {};        // accounts like this (empty: all)
