@@ -48,6 +48,7 @@ struct PickParams {
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
+    QString curier = {};       // a courier's own rows (its consignment-note types)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:
