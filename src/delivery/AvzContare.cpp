@@ -201,7 +201,7 @@ TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false) {}
 void TfrmContare_AVZ_C::FormShow() {
     // pending choices of an earlier showing are dropped
     m_head->close();
-    setKeyParams(*m_head, {vDataDoc.date(), vTipDoc, vNrDoc});
+    setKeyParams(*m_head, m_key);
     m_head->open();
     readNote();
     TQueryWindow::FormShow();
@@ -336,7 +336,7 @@ void TAvzPostcalcul::openOnKey(const DocumentKey& k) {
 
 TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false) {}
 
-void TfrmPostcalculDoc::FormShow() { openOnKey({vDataDoc.date(), vTipDoc, vNrDoc}); }
+void TfrmPostcalculDoc::FormShow() { openOnKey(m_key); }
 
 TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(QWidget* parent) : TAvzPostcalcul(true) {
     setParent(parent, windowFlags());

@@ -390,20 +390,14 @@ void TfrmAVZ_C_::FormShow() {
 
 // ----------------------------------------------------------------- opening
 
-void TfrmAVZ_C_::Sync() {
+void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
     // every pending edit is dropped: the named note is shown
     if (lines().isEditing()) lines().cancel();
     if (header().isEditing()) header().cancel();
-    if (!openDocument({vDataDoc.date(), vTipDoc, vNrDoc}) && !hasPendingEdits()) header().append();
+    const DocumentKey k{key.dataDoc, key.tipDoc.isEmpty() ? docSpec().tipDoc : key.tipDoc, key.nrDoc};
+    if (!openDocument(k) && !hasPendingEdits()) header().append();
     refreshLock();
     fillTemplates();
-}
-
-void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
-    if (openDocument({key.dataDoc, key.tipDoc.isEmpty() ? QStringLiteral("AVZ_C") : key.tipDoc, key.nrDoc})) {
-        refreshLock();
-        fillTemplates();
-    }
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
