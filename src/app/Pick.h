@@ -44,11 +44,11 @@ struct PickParams {
     QString magazieDest = {};  // and the lots of this warehouse too (a voucher's destination)
     QString lang = {};         // the language of the stock list's names
     QString tipDoc = {};       // the sub-kinds of a document kind
+    QString curier = {};       // a courier's own rows (its consignment-note types)
     QString conts = {};        // accounts like this (empty: all)
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
-    QString curier = {};       // a courier's own rows (its consignment-note types)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:
