@@ -42,8 +42,10 @@ enum class ArticleChoice {
 struct PickParams {
     Value partener = {};       // a partner's rows (work points, delegates, own codes, negotiated articles)
     QString magazie = {};      // a warehouse's lots
+    QString magazieDest = {};  // and the lots of this warehouse too (a voucher's destination)
     QString lang = {};         // the language of the stock list's names
     QString tipDoc = {};       // the sub-kinds of a document kind
+    QString curier = {};       // a courier's own rows (its consignment-note types)
     QString conts = {};        // accounts like this (empty: all)
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
