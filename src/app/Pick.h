@@ -47,6 +47,8 @@ struct PickParams {
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
+    QString role = {};         // what the partner is chosen as ("client", "furnizor"...), shown by the partner list
+    Value articol = {};        // an article's rows (its serial numbers)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:
