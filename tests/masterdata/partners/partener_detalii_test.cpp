@@ -10,6 +10,7 @@
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartener_delegat.h"
 #include "masterdata/partners/FrmListePartener.h"
+#include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
 #include "support/ScopedEnv.h"
@@ -346,13 +347,7 @@ TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
         SCOPED_TRACE(c.drept);
         ts.profile().gDaNuSchimbarePL = c.drept;
         dlg.messages.clear();
-        Form::setModalHandler([](Form& f) {
-            auto& w = static_cast<TCodeListWindow&>(f);
-            w.ds().locate("eu_punct_lucru", Value("ATELIER SERVICE"));
-            w.grid().setFocusedRow(w.ds().recNo());
-            w.pressOk();
-            return f.result();
-        });
+        Form::setModalHandler(test::chooseRow("eu_punct_lucru", "ATELIER SERVICE"));
         EXPECT_EQ(r.runPicker("eu_punct_lucru"), c.picked);
         EXPECT_EQ(dlg.messages, c.messages);
         EXPECT_EQ(r.ds().asString("eu_punct_lucru"), c.picked ? "ATELIER SERVICE" : "SEDIUL CENTRAL");
@@ -381,10 +376,7 @@ TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
         Form::setModalHandler([&](Form& f) {
             auto& w = static_cast<TCodeListWindow&>(f);
             listed = shown(w, c.keyField);
-            w.ds().locate(c.keyField, Value(c.value));
-            w.grid().setFocusedRow(w.ds().recNo());
-            w.pressOk();
-            return f.result();
+            return test::chooseRow(c.keyField, c.value)(f);
         });
         card.pick(c.field);
         EXPECT_EQ(listed, c.listed) << "inactive rows hidden";
