@@ -4,6 +4,7 @@
 // the modal windows answered from a table by their class (`lists`; a window
 // the table does not name is rejected). Every modal shown is recorded by its
 // class. The windows are destroyed before the database fixture ends.
+#include "app/WindowKey.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
@@ -21,7 +22,12 @@ protected:
     FakeDialogs dialogs;
     QStringList modalsShown;
     // answers of the modal windows: class of the window -> what the operator does
-    QHash<QString, std::function<int(Form&)>> lists;
+    struct ModalAnswers : QHash<QString, std::function<int(Form&)>> {
+        using QHash::operator[];
+        // by the window's key
+        std::function<int(Form&)>& operator[](AnyWindowKey key) { return QHash::operator[](key.className()); }
+    };
+    ModalAnswers lists;
 
     void SetUp() override {
         DbFixture::SetUp();
