@@ -1,4 +1,5 @@
 #include "integrations/EdiSend.h"
+#include "app/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
 #include <cstring>
@@ -34,6 +37,14 @@ const QString kSqlWsDocProcess =
 const QString kSqlExpSupAccount = QStringLiteral(
     "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
 
+const QString kSqlPartnerFtp = QStringLiteral(
+    "select coalesce(trim(p.ftp_adr), '') as ftp_adr, u.user_name from partener p "
+    "left join lateral (select user_name from partener_ftp_user where partener = p.partener "
+    "order by user_name limit 1) u on true where p.partener = :partener");
+const QString kSqlPartnerFtpPassword = QStringLiteral("select o_partener_ftp_parola(:partener, :user, :k)");
+
+QIR_SQL_STATEMENT("integrations", "dsPartener_ftp_user", kSqlPartnerFtp)
+QIR_SQL_STATEMENT("integrations", "o_partener_ftp_parola", kSqlPartnerFtpPassword, "o_partener_ftp_parola")
 QIR_SQL_STATEMENT("integrations", "dsConfigEdi", kSqlEdinetFolder)
 QIR_SQL_STATEMENT("integrations", "dsConfigEdiExpSup", kSqlExpSupFolder)
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_edinet_fact", kSqlEdinetXml, "o_gen_xml_edinet_fact")
@@ -171,6 +182,19 @@ Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
     return t;
 }
 
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName) {
+    const QString h = host.trimmed();
+    if (h.isEmpty() || h.contains(QLatin1Char('/')) || h.contains(QLatin1Char('@')))
+        throw UserError(QStringLiteral("Adresa ftp a partenerului nu este valida: %1").arg(h));
+    bool okTimeout = false;
+    const int seconds = qEnvironmentVariable("QIR_PARTNER_FTP_TIMEOUT").toInt(&okTimeout);
+    Transfer t;
+    t.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    // no folder in the path: the account's start folder
+    t.url = QStringLiteral("ftp://%1/").arg(h) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    return t;
+}
+
 void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content) {
     static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!init) throw UserError(QStringLiteral("Transferul de fisiere nu poate fi pornit."));
@@ -290,6 +314,23 @@ QString EdiSend::docProcess(const DocumentKey& k) {
     const Transfer t = docProcessTransfer(acc.value(0, QStringLiteral("wsdl_loc")).asString(), f.name);
     upload(t, acc.value(0, QStringLiteral("user_n")).asString(), acc.value(0, QStringLiteral("psw")).asString(), f.content);
     return f.name;
+}
+
+void EdiSend::retailerInvoiceFtp(const QString& partener, const QString& localPath) {
+    const Result acc = m_c.exec(kSqlPartnerFtp, {{QStringLiteral("partener"), Value(partener)}});
+    const QString host = acc.rowCount() ? acc.value(0, QStringLiteral("ftp_adr")).asString() : QString();
+    if (host.isEmpty()) throw UserError(QStringLiteral("Nu aveti adresa ftp completata"));
+    if (acc.value(0, QStringLiteral("user_name")).isNull()) throw UserError(QStringLiteral("Nu aveti nume si parola completate"));
+    const QString user = acc.value(0, QStringLiteral("user_name")).asString();
+    const QString password = m_c.scalar(kSqlPartnerFtpPassword, {{QStringLiteral("partener"), Value(partener)},
+                                                                 {QStringLiteral("user"), Value(user)},
+                                                                 {QStringLiteral("k"), Value(deploymentSecretKey())}})
+                                 .asString();
+    QFile f(localPath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(localPath, f.errorString()));
+    const QByteArray content = f.readAll();
+    upload(partnerFtpTransfer(host, QFileInfo(localPath).fileName()), user, password, content);
 }
 
 } // namespace qir::edi

@@ -19,6 +19,13 @@
 // and a trailing separator is optional. A folder that does not exist is an
 // error (nothing is created).
 //
+//   retailer     the retailer invoice file put on the partner's FTP server
+//                (partener.ftp_adr, host or host:port, port 21 by default) with
+//                its first partener_ftp_user account (the password kept
+//                encrypted, read with the deployment's key), under the file's
+//                own name in the account's start folder; passive mode, TLS when
+//                the server offers it. QIR_PARTNER_FTP_TIMEOUT: seconds (default 30).
+//
 // DocProcess settings (environment): QIR_DOCPROCESS_FTP_HOST and
 // QIR_DOCPROCESS_SFTP_HOST, the exchange's two hosts (host or host:port) that
 // ws_docprocess.wsdl_loc names exactly; QIR_DOCPROCESS_KNOWN_HOSTS, the
@@ -63,6 +70,9 @@ struct Transfer {
 // The transfer of `fileName` to the exchange host `wsdlLoc` (the settings
 // decide FTP or SFTP; any other host is refused).
 Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName);
+// The upload of `fileName` into the start folder of an account on the FTP
+// server `host` (host or host:port).
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName);
 // Uploads `content`; raises UserError with the transfer's error.
 void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content);
 
@@ -84,6 +94,8 @@ public:
     DocProcessFile docProcessFile(const DocumentKey& k);
     // TransmitereDocPrinDocProcess: the name of the file sent.
     QString docProcess(const DocumentKey& k);
+    // The retailer invoice file `localPath` put on the partner's FTP server.
+    void retailerInvoiceFtp(const QString& partener, const QString& localPath);
 
 private:
     QString xmlOf(const QString& sql, const DocumentKey& k);

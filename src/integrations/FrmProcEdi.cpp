@@ -23,6 +23,9 @@ QString TfrmProcEdi::expertSupplierInvoice(Connection& c, const DocumentKey& k) 
 }
 void TfrmProcEdi::expertSupplierUpload(Connection& c, const DocumentKey& k) { edi::EdiSend(c).expertSupplierUpload(k); }
 QString TfrmProcEdi::docProcess(Connection& c, const DocumentKey& k) { return edi::EdiSend(c).docProcess(k); }
+void TfrmProcEdi::retailerInvoiceFtp(Connection& c, const QString& partener, const QString& localPath) {
+    edi::EdiSend(c).retailerInvoiceFtp(partener, localPath);
+}
 
 QIR_REGISTER_WINDOW(TfrmProcEdi)
 
