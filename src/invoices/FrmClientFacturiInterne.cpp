@@ -7,6 +7,7 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaEdi.h"
+#include "invoices/FacturaBonFiscal.h"
 #include "invoices/FacturaExporturi.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
@@ -391,6 +392,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     invoices::addPrintCommands(s);
     if (g != FciGeneration::Older) invoices::addEdiCommands(s);   // EDI sending ("Alte Functiuni")
     invoices::addExportCommands(s, g == FciGeneration::Older);     // exports ("Alte Functiuni")
+    if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s);   // "Bon Casa DUDE" ("Incasari Directe")
     TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
