@@ -27,6 +27,10 @@ void TfrmProcEdi::retailerInvoiceFtp(Connection& c, const QString& partener, con
     edi::EdiSend(c).retailerInvoiceFtp(partener, localPath);
 }
 
+bool TfrmProcEdi::tecnetInvoice(Connection& c, const DocumentKey& k, const QString& clientId) {
+    return edi::EdiSend(c).tecnetInvoice(k, clientId);
+}
+
 QIR_REGISTER_WINDOW(TfrmProcEdi)
 
 // ----------------------------------------------------------------- the preview

@@ -391,6 +391,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
     if (g != FciGeneration::Older) invoices::addEdiCommands(s);   // EDI sending ("Alte Functiuni")
+    else invoices::addOlderEdiCommands(s);
     invoices::addExportCommands(s, g == FciGeneration::Older);     // exports ("Alte Functiuni")
     if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s);   // "Bon Casa DUDE" ("Incasari Directe")
     TfrmClientFacturiInterne_pg::addSideCommands(s);
