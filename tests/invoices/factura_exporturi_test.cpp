@@ -4,6 +4,8 @@
 // silent), the invoice lines and the logistics provider's delivery lines
 // exported. The amounts exported are the invoice's own totals.
 #include "core/XlsxReader.h"
+#include "core/grid/GridExport.h"
+#include "core/grid/GridView.h"
 #include "documents/DocFixture.h"
 #include "invoices/FacturaExporturi.h"
 #include "invoices/FrmClientFacturiInterne.h"
@@ -189,9 +191,18 @@ TEST_F(InvoiceExportTest, ExportExcelShowsTheLinesWhoseValuesMakeTheTotals) {
             valoare += ds.value("valoare").asDecimal();
             tva += ds.value("tva").asDecimal();
         }
+        // the workbook the grid's export writes holds the same values
+        grid::GridExporter(x.grid(), grid::ExportFormat::Xlsx, true).write(temp.filePath("linii.xlsx"));
         return int(QDialog::Rejected);
     };
     EXPECT_TRUE(w.runMenuItem("ExportExcel"));
+    const xlsx::Sheet sheet = xlsx::readActiveSheet(temp.filePath("linii.xlsx"));
+    ASSERT_EQ(int(sheet.rows.size()), 5);
+    const int col = int(sheet.rows[0].indexOf("valoare"));
+    ASSERT_GE(col, 0) << sheet.rows[0].join(",").toStdString();
+    Decimal inFile;
+    for (int r = 1; r < 5; ++r) inFile += Decimal::parse(sheet.rows[r].value(col));
+    EXPECT_EQ(inFile, header("val_mon_marfa"));
     EXPECT_EQ(rows, 4);
     EXPECT_TRUE(caption.endsWith("frmFactCI_ExportExcel")) << caption.toStdString();
     EXPECT_EQ(valoare, header("val_mon_marfa"));
