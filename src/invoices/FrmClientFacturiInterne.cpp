@@ -7,6 +7,9 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaEdi.h"
+#include "invoices/FacturaBonFiscal.h"
+#include "invoices/FacturaExporturi.h"
+#include "invoices/FacturaTransportComision.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmDialoguriFactura.h"
@@ -389,6 +392,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
     if (g != FciGeneration::Older) invoices::addEdiCommands(s);   // EDI sending ("Alte Functiuni")
+    else invoices::addOlderEdiCommands(s);
+    invoices::addExportCommands(s, g == FciGeneration::Older);     // exports ("Alte Functiuni")
+    if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s);   // "Bon Casa DUDE" ("Incasari Directe")
+    invoices::addCommissionCommands(s, g == FciGeneration::Older);   // "Comision in %", NIVARO IATA
     TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
