@@ -11,6 +11,7 @@
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmDialoguriFactura.h"
 #include "invoices/FrmClientiContare.h"
+#include "invoices/FrmContareListe.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -428,6 +429,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                    [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmPlatiDetaliat_SplitTVA")); }});
     invoices::addDialogCommands(s, g);
     invoices::addPostingCommands(s, g);
+    invoices::addPostingListCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }
