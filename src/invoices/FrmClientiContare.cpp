@@ -53,8 +53,13 @@ QIR_DB_ERROR_TEXT(doc_cont_gar_tva_fk, "Contul de TVA al garantiei nu exista in 
 QIR_DB_ERROR_TEXT(doc_jurnal_fk, "Jurnalul nu exista!")
 QIR_DB_ERROR_TEXT(doc_moneda_ref_fk, "Moneda de referinta nu exista!")
 
-QueryWindowSpec contareSpec(bool older) {
-    const char* name = older ? "frmClienti_Contare" : "frmClienti_Contare_pg";
+using Variant = TClientiContare::Variant;
+
+QueryWindowSpec contareSpec(Variant v) {
+    const bool older = v != Variant::Newer;
+    const char* name = v == Variant::Export ? "frmClientiExterni_Contare"
+                       : older             ? "frmClienti_Contare"
+                                           : "frmClienti_Contare_pg";
     QueryWindowSpec s(name, name, "NotaC");
     s.role = older ? ConnectionRole::ConQIR : ConnectionRole::PgConn;
     s.sql = kNotaC;
@@ -124,10 +129,26 @@ void addPostingCommands(DocEditorSpec& s, FciGeneration g) {
                            else d.showModal();
                        }});
 }
+
+void addExportPostingCommand(DocEditorSpec& s) {
+    s.commands.append({QStringLiteral(" Contare"), true, [](TDocEditorWindow& w) {
+                           if (!w.hasDocument()) return;
+                           QPointer<TDocEditorWindow> editor(&w);
+                           auto& d = form<TfrmClientiExterni_Contare>();
+                           d.editorClean = [editor] { return !editor || editor->guard(); };
+                           d.reread = [editor] {
+                               if (editor && !editor->header().isEditing()) editor->refreshHeader();
+                           };
+                           d.openOnInvoice(w.key());
+                           d.showForm();
+                       }});
+}
 } // namespace invoices
 
-TClientiContare::TClientiContare(bool older) : TQueryWindow(contareSpec(older)), m_older(older) {
-    setWindowTitle(contareSpec(older).caption);
+TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_variant(v) {
+    const bool older = v != Variant::Newer;
+    const bool exportInvoice = v == Variant::Export;
+    setWindowTitle(contareSpec(v).caption);
     m_head = new Dataset(connection(), kInvoiceHeader, this);
     m_head->setObjectName(QStringLiteral("dsDoc"));
     m_head->setUpdateTable(QStringLiteral("doc"), {QStringLiteral("data_doc"), QStringLiteral("tip_doc"), QStringLiteral("nr_doc")});
@@ -165,6 +186,14 @@ TClientiContare::TClientiContare(bool older) : TQueryWindow(contareSpec(older)),
     }
     edit(row, 0, QStringLiteral("Jurnal"), QStringLiteral("jurnal"));
     withDots(row++, 4, QStringLiteral("jurnal"));
+    auto* flags = new QHBoxLayout;
+    if (exportInvoice) {
+        auto* c = new QCheckBox(QStringLiteral("DaNuValidatContabil"), panel);
+        c->setObjectName(QStringLiteral("chk_da_nu_validat_contabil"));
+        m_binder->bind(c, QStringLiteral("da_nu_validat_contabil"));
+        flags->addWidget(c);
+    }
+    if (!exportInvoice) {
     edit(row, 0, QStringLiteral("Coloana"), QStringLiteral("col_jurnal_v"));
     withDots(row++, 4, QStringLiteral("col_jurnal_v"));
     edit(row, 0, older ? QStringLiteral("*MonedaReferinta") : QStringLiteral("MonRef"), QStringLiteral("moneda_ref"));
@@ -175,7 +204,6 @@ TClientiContare::TClientiContare(bool older) : TQueryWindow(contareSpec(older)),
     edit(row, 0, older ? QStringLiteral("DataCrono") : QStringLiteral("Data Crono"), QStringLiteral("data_crono"), true);
     if (!older) edit(row, 2, QStringLiteral("Data Exigibilitate TVA"), QStringLiteral("data_exigibilitate_tva"));
     ++row;
-    auto* flags = new QHBoxLayout;
     for (const auto& [newer, old, field] :
          {std::tuple{"DaNuContare", "DaNuContare", "da_nu_contare"},
           std::tuple{"Inclus in Jurnal", "Inclus in Jurnal", "da_nu_jurnal_tva"},
@@ -186,6 +214,7 @@ TClientiContare::TClientiContare(bool older) : TQueryWindow(contareSpec(older)),
         m_binder->bind(c, QString::fromLatin1(field));
         flags->addWidget(c);
     }
+    }
     g->addLayout(flags, row++, 0, 1, 5);
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& caption, const QString& name, std::function<void()> run) {
@@ -194,8 +223,9 @@ TClientiContare::TClientiContare(bool older) : TQueryWindow(contareSpec(older)),
         connect(b, &QPushButton::clicked, this, [run = std::move(run)] { runGuarded(run); });
         bar->addWidget(b);
     };
-    button(older ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
-                 : QStringLiteral("Contare implicita (PartMonConta, RegulaContare)"),
+    button(exportInvoice ? QStringLiteral("Contare implicita (Part_mon_conta, Regula_contare)")
+           : older       ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
+                         : QStringLiteral("Contare implicita (PartMonConta, RegulaContare)"),
            QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); });
     if (!older) {
         button(QStringLiteral("Post"), QStringLiteral("btnPost"), [this] { post(); });
@@ -223,7 +253,8 @@ void TClientiContare::openOnInvoice(const DocumentKey& k) {
 void TClientiContare::contareImplicita() {
     if (!hasRow(*m_head)) return;
     if (!m_head->isEditing()) m_head->edit();
-    invoices::proposeAccounts(*connection(), *m_head, QStringLiteral("FactCI"));
+    invoices::proposeAccounts(*connection(), *m_head,
+                              m_variant == Variant::Export ? QStringLiteral("FactCE") : QStringLiteral("FactCI"));
 }
 
 bool TClientiContare::pickInto(const QString& field) {
@@ -234,8 +265,8 @@ bool TClientiContare::pickInto(const QString& field) {
         if (!src.pick()) return false;
         if (!m_head->isEditing()) m_head->edit();
         for (const auto& [from, to] : p.copy) m_head->setValue(to, src.value(from));
-        // the older dialog has no Post: its choice is saved at once
-        if (m_older) m_head->post();
+        // the modeless dialogs have no Post: their choice is saved at once
+        if (older()) m_head->post();
         return true;
     }
     return false;
@@ -253,16 +284,24 @@ void TClientiContare::refreshHeader() {
     if (m_head->isActive() && !m_head->isEditing()) m_head->refresh();
 }
 
-TfrmClienti_Contare_pg::TfrmClienti_Contare_pg() : TClientiContare(false) {}
+TfrmClienti_Contare_pg::TfrmClienti_Contare_pg() : TClientiContare(Variant::Newer) {}
 
-TfrmClienti_Contare::TfrmClienti_Contare() : TClientiContare(true) {}
+TfrmClienti_Contare::TfrmClienti_Contare() : TClientiContare(Variant::Older) {}
 
 void TfrmClienti_Contare::FormClose() {
     if (header().isEditing()) header().post();
     TClientiContare::FormClose();
 }
 
+TfrmClientiExterni_Contare::TfrmClientiExterni_Contare() : TClientiContare(Variant::Export) {}
+
+void TfrmClientiExterni_Contare::FormClose() {
+    if (header().isEditing()) header().post();
+    TClientiContare::FormClose();
+}
+
 QIR_REGISTER_WINDOW(TfrmClienti_Contare_pg)
 QIR_REGISTER_WINDOW(TfrmClienti_Contare)
+QIR_REGISTER_WINDOW(TfrmClientiExterni_Contare)
 
 } // namespace qir

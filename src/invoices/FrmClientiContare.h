@@ -13,6 +13,10 @@
 // older one saves its picks at once and what is left in edit when it
 // closes). Each save is refused while the editor holds edits of its own,
 // and the editor re-reads the invoice after it.
+//
+// TfrmClientiExterni_Contare (export invoice editor, label " Contare",
+// modeless): the older dialog's way on the export invoice, with the "FactCE"
+// rule; the account pairs, the journal and "DaNuValidatContabil".
 #include "app/QueryWindow.h"
 #include "core/DocumentKey.h"
 #include <functional>
@@ -30,12 +34,17 @@ QString accountingNoteSql();
 // the newer editor, "ContareFactura" (modeless) in the older one; refused
 // while the editor holds edits.
 void addPostingCommands(DocEditorSpec& s, FciGeneration g);
+// The export invoice editor's " Contare" (modeless), refused while the
+// editor holds edits.
+void addExportPostingCommand(DocEditorSpec& s);
 } // namespace invoices
 
 class TClientiContare : public TQueryWindow {
     Q_OBJECT
 public:
-    bool older() const { return m_older; }
+    enum class Variant { Newer, Older, Export };
+    // Modeless, each pick saved at once and what is left in edit on closing.
+    bool older() const { return m_variant != Variant::Newer; }
     Dataset& header() { return *m_head; }
     // The invoice read by its key, the report period set to its month and
     // the note read (the dialog's pending edits dropped).
@@ -58,10 +67,10 @@ public:
     std::function<void()> reread;
 
 protected:
-    explicit TClientiContare(bool older);
+    explicit TClientiContare(Variant v);
 
 private:
-    bool m_older;
+    Variant m_variant;
     Dataset* m_head = nullptr;
     FieldBinder* m_binder = nullptr;
 };
@@ -79,6 +88,15 @@ public:
 
 protected:
     // Typed accounts still in edit are saved when the dialog closes.
+    void FormClose() override;
+};
+
+class TfrmClientiExterni_Contare : public TClientiContare {
+    Q_OBJECT
+public:
+    TfrmClientiExterni_Contare();
+
+protected:
     void FormClose() override;
 };
 

@@ -5,6 +5,7 @@
 // period of the invoice's month and the editor's re-reading.
 #include "app/CodeListWindow.h"
 #include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmClientiContare.h"
 #include "support/WindowFixture.h"
@@ -305,6 +306,33 @@ TEST_F(InvoicePostingDialogTest, TheOlderDialogIsModelessAndSavesItsPicks) {
     d.header().setValue("da_nu_decl394", true);
     d.close();
     EXPECT_EQ(head("P3", "da_nu_decl394"), "true");
+}
+
+TEST_F(InvoicePostingDialogTest, TheExportInvoiceDialogUsesItsOwnRule) {
+    db().execScript(R"(
+insert into regula_contare (tip_doc, moneda, conts_doc, conta_doc, conts_doc_tva, conta_doc_tva)
+values ('FactCE', 'EUR', '4111', '4111.E', '4428', '4428') on conflict do nothing;
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, jurnal)
+values ('2026-03-15', 'FactCE', 'E1', qir_emitent(), 'Client Fara Cont', 'EUR', 5, 'JV');
+insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, proc_tva, conts_venit, conta_venit)
+values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
+)");
+    auto& w = form<TfrmClientFacturiExterne>();
+    w.showDocument(kData, "FactCE", "E1", false);
+    ASSERT_EQ(w.header().asString("nr_doc"), "E1");
+    ASSERT_TRUE(w.runCommand(" Contare")) << dialogs.messages.join("|").toStdString();
+    auto& d = form<TfrmClientiExterni_Contare>();
+    EXPECT_TRUE(d.isVisible());   // modeless
+    EXPECT_FALSE(modalsShown.contains("TfrmClientiExterni_Contare"));
+    // 20 EUR at 5: 100 lei of revenue, the client account not set yet
+    EXPECT_EQ(rowsOf(d.ds()), QStringList{"/707.01 Venit A 100.00"});
+    // the export invoice's rule, whatever the accounts were; saved when the dialog closes
+    d.contareImplicita();
+    EXPECT_EQ(d.header().asString("conta_doc") + " " + d.header().asString("conta_doc_tva"), "4111.E 4428");
+    d.close();
+    EXPECT_EQ(head("E1", "conta_doc").isEmpty(), true);   // FactCI's reader: no such invoice
+    EXPECT_EQ(db().scalar("select conta_doc || ' ' || conta_doc_tva from doc where nr_doc = 'E1'").asString(), "4111.E 4428");
+    EXPECT_EQ(w.header().asString("conta_doc"), "4111.E");   // the editor re-read the invoice
 }
 
 } // namespace
