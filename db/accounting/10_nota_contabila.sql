@@ -35,7 +35,7 @@
 -- A storno (negative quantities or prices) gives the same entries with a
 -- minus sign. An entry whose value is zero is not given.
 create view view_contab_client as
-with d as (
+with d as not materialized (
   select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.eu_punct_lucru, d.data_stoc, d.tip_tratare_tva,
          d.conts_doc, d.conta_doc, d.conts_doc_tva, d.conta_doc_tva, d.conts_gar, d.conta_gar,
          d.conts_gar_tva, d.conta_gar_tva, d.val_mon_gar, d.val_mon_gar_tva,
@@ -52,7 +52,7 @@ with d as (
     from doc d
     left join regula_contare r on r.tip_doc = d.tip_doc and r.moneda = coalesce(nullif(d.moneda, ''), 'Lei')
    where d.data_anulare is null
-), poz as (
+), poz as not materialized (
   select d.*, p.scv, p.articol, p.conts, p.conta, p.conts_venit, p.conta_venit, p.da_nu_avans,
          o_round_half_even(o_doc_poz_val(p.cant, p.pret) * d.curs_lei, 2) as val_lei,
          case when coalesce(v.vatex_categ_code, '') = 'AE' then 0::numeric
