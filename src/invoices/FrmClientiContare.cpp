@@ -6,6 +6,8 @@
 #include "core/Dialogs.h"
 #include "core/FieldBinder.h"
 #include "core/SqlCatalog.h"
+#include "core/report/ReportLayout.h"
+#include "core/report/ReportPreview.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/InvoiceAccounts.h"
 #include <QPointer>
@@ -39,11 +41,18 @@ select v.data_doc, v.nr_doc::varchar(15) as nr_doc, v.conts_doc::varchar(7) as c
           v.eu_punct_lucru, c1.den_conta, c2.den_conta
 having abs(sum(coalesce(v.val_poz_lei, 0))) > 0.001
  order by conts_db, conts_cr)");
+const QString kOwnCompany = QStringLiteral("select * from eu");
 const QString kInvoiceHeader = QStringLiteral(
     "select * from doc where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = :nr_doc");
 
 QIR_SQL_STATEMENT("invoices", "posting/dsNotaC", kNotaC)
 QIR_SQL_STATEMENT("invoices", "posting/dsDoc", kInvoiceHeader)
+QIR_SQL_STATEMENT("invoices", "posting/dsEuPg", kOwnCompany)
+
+TClientiContare::ReportRunner& reportRunner() {
+    static TClientiContare::ReportRunner r;
+    return r;
+}
 
 // A typed or proposed account that is not in the chart of accounts.
 QIR_DB_ERROR_TEXT(doc_cont_doc_fk, "Contul documentului nu exista in planul de conturi!")
@@ -227,6 +236,7 @@ TClientiContare::TClientiContare(Variant v) : TQueryWindow(contareSpec(v)), m_va
            : older       ? QStringLiteral("Contare implicita (Part_mon_conta,Regula_contare)")
                          : QStringLiteral("Contare implicita (PartMonConta, RegulaContare)"),
            QStringLiteral("btnContareImplicita"), [this] { contareImplicita(); });
+    if (older) button(QStringLiteral("Listare"), QStringLiteral("btnListare"), [this] { listare(); });
     if (!older) {
         button(QStringLiteral("Post"), QStringLiteral("btnPost"), [this] { post(); });
         button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), [this] { cancel(); });
@@ -282,6 +292,20 @@ void TClientiContare::cancel() {
 
 void TClientiContare::refreshHeader() {
     if (m_head->isActive() && !m_head->isEditing()) m_head->refresh();
+}
+
+void TClientiContare::setReportRunner(ReportRunner r) { reportRunner() = std::move(r); }
+
+void TClientiContare::listare() {
+    if (!ds().isActive()) load();
+    Dataset eu(connection(), kOwnCompany);
+    eu.open();
+    report::ReportData data;
+    data.bind(QStringLiteral("RvDSCEupg"), &eu).bind(QStringLiteral("RvDSCNotaC"), &ds());
+    const report::ReportProject project = report::loadProject(QStringLiteral("RvClienti_Contare"));
+    const report::Report& r = project.report(QStringLiteral("Report1"));
+    if (reportRunner()) reportRunner()(r, data);
+    else report::ReportPreview::show(r, data, this);
 }
 
 TfrmClienti_Contare_pg::TfrmClienti_Contare_pg() : TClientiContare(Variant::Newer) {}

@@ -23,6 +23,10 @@
 
 namespace qir {
 class FieldBinder;
+namespace report {
+struct Report;
+struct ReportData;
+} // namespace report
 struct DocEditorSpec;
 enum class FciGeneration;
 
@@ -60,6 +64,12 @@ public:
     void post();
     void cancel();
     void refreshHeader();
+    // "Listare" (the modeless dialogs): the note printed locally, report
+    // "Report1" of RvClienti_Contare over the note and the own company.
+    void listare();
+    // Who shows the printed note (the preview by default; tests).
+    using ReportRunner = std::function<void(const report::Report&, const report::ReportData&)>;
+    static void setReportRunner(ReportRunner r);
     // Set by the editor that opens the dialog: its check that it holds no
     // edits of its own (false after showing its text), and its re-reading
     // of the invoice after the dialog saved.

@@ -9,7 +9,10 @@
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmClientiContare.h"
 #include "support/WindowFixture.h"
+#include "core/report/ReportEngine.h"
+#include "core/report/ReportLayout.h"
 #include <QDialog>
+#include <QTemporaryDir>
 
 using namespace qir;
 using namespace qir::test;
@@ -301,6 +304,21 @@ TEST_F(InvoicePostingDialogTest, TheOlderDialogIsModelessAndSavesItsPicks) {
     EXPECT_EQ(w.header().asString("conta_doc_tva"), "4428");
     EXPECT_EQ(head("P3", "obs_txt"), "din editor");
     EXPECT_EQ(rowsOf(d.ds()), QStringList({"4111.01/4428 TVA A 19.00", "4111.01/707.01 Venit A 100.00"}));
+    // "Listare": the note printed with the own company
+    QTemporaryDir dir;
+    QString printed;
+    TClientiContare::setReportRunner([&](const report::Report& r, const report::ReportData& data) {
+        const QString file = dir.filePath("nota.txt");
+        report::writeReport(r, data, report::OutputFormat::Text, file);
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) printed = QString::fromUtf8(f.readAll());
+    });
+    d.listare();
+    TClientiContare::setReportRunner(nullptr);
+    EXPECT_TRUE(printed.contains("NOTA CONTABILA")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Factura P3 din 15.03.2026")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("4428") && printed.contains("707.01") && printed.contains("Total") &&
+                (printed.contains("119,00") || printed.contains("119.00"))) << printed.toStdString();
     // what is left in edit is saved when the dialog closes
     d.header().edit();
     d.header().setValue("da_nu_decl394", true);
