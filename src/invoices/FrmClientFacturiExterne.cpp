@@ -12,6 +12,7 @@
 #include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientiContare.h"
+#include "invoices/FrmGarInCont.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -217,6 +218,7 @@ DocEditorSpec fceSpec() {
         {QStringLiteral("&Help"), true,
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
     };
+    invoices::addGuaranteeInAccountEntry(s);
     return s;
 }
 

@@ -6,7 +6,9 @@
 #include "app/CodeListWindow.h"
 #include "core/grid/GridView.h"
 #include "documents/DocFixture.h"
+#include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "invoices/FrmGarInCont.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
 #include "support/WindowFixture.h"
@@ -187,6 +189,40 @@ insert into obiect_urm_chelt (nr_obiect, loc, com_int, gr_chelt_ven_postc, disco
     p.ds().setValue("val_mon", Decimal::parse("0"));
     p.ds().post();
     EXPECT_EQ(db().scalar("select max(scv_det) from doc_poz_det_postc where nr_doc = 'L1' and scv = 1").asInt(), 3);
+}
+
+TEST_F(PostingListsTest, TheGuaranteesInAccountOfAnExportInvoice) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-03-20', 'FactCE', 'G1', qir_emitent(), 'Client Liste', 'EUR', 5),
+  ('2026-03-21', 'Ch_INC', 'I1', qir_emitent(), 'Client Liste', 'Lei', 1);
+insert into gar_in_cont (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, tip_doc_com, nr_doc_com, val_mon_gar,
+                         data_scadenta_gar) values
+  ('2026-03-21', 'Ch_INC', 'I1', '2026-03-20', 'FactCE', 'G1', 50, '2026-09-30'),
+  (null, null, null, '2026-03-20', 'FactCE', 'G1', 25, '2026-12-31');
+)");
+    auto& w = form<TfrmClientFacturiExterne>();
+    w.showDocument(kData, "FactCE", "G1", false);
+    w.runMenuItem("Garantii in Cont");
+    auto& g = form<TfrmGar_in_cont>();
+    ASSERT_TRUE(g.isVisible());   // modeless
+    EXPECT_EQ(g.ds().recordCount(), 2);
+    EXPECT_EQ(g.positionText(), "Inreg. 1 din 2");
+    g.ds().next();
+    EXPECT_EQ(g.positionText(), "Inreg. 2 din 2");
+    // edited in place; closing over an edit is refused
+    g.ds().edit();
+    g.ds().setValue("val_mon_gar", Decimal::parse("30"));
+    dialogs.messages.clear();
+    g.close();
+    EXPECT_EQ(dialogs.messages, QStringList{"Apasati Commit sau RollBack.."});
+    g.ds().post();
+    EXPECT_EQ(db().scalar("select sum(val_mon_gar)::numeric(12,2)::text from gar_in_cont where nr_doc_com = 'G1'").asString(),
+              "80.00");
+    // "Query" reads what others wrote
+    db().execCommand("delete from gar_in_cont where nr_doc_com = 'G1' and data_doc_fin is null");
+    g.query();
+    EXPECT_EQ(g.ds().recordCount(), 1);
 }
 
 } // namespace
