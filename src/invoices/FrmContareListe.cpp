@@ -239,7 +239,8 @@ void TfrmDoc_poz_det_postc::reopen() {
 }
 
 void TfrmDoc_poz_det_postc::importLines(const QString& text) {
-    if (ds().isEditing()) ds().cancel();
+    // a row being typed is the operator's to save or drop first
+    if (ds().isEditing()) throw UserError(closeText());
     QStringList objects, values;
     const QLocale locale;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
