@@ -13,6 +13,8 @@
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmDialoguriFactura.h"
+#include "invoices/FrmClientiContare.h"
+#include "invoices/FrmContareListe.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -433,6 +435,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
                    [](TDocEditorWindow& w) { fci(w).splitTva(QStringLiteral("TfrmPlatiDetaliat_SplitTVA")); }});
     invoices::addDialogCommands(s, g);
+    invoices::addPostingCommands(s, g);
+    invoices::addPostingListCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }
