@@ -123,7 +123,7 @@ QByteArray FakeSftpServer::read(const QString& path) const {
 }
 
 QString FakeSftpServer::knownHosts(bool otherKey) const {
-    const QString path = m_root + (otherKey ? QStringLiteral("/../known_hosts_other") : QStringLiteral("/../known_hosts"));
+    const QString path = m_hostsDir.filePath(otherKey ? QStringLiteral("known_hosts_other") : QStringLiteral("known_hosts"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("known_hosts cannot be written");
     f.write(QStringLiteral("[127.0.0.1]:%1 %2\n").arg(m_port).arg(publicLine(otherKey ? m_keys->other : m_keys->host)).toUtf8());
