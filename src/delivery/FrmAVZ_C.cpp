@@ -58,6 +58,15 @@ QString madeFromNote(const TDocEditorWindow& w) {
                        QStringLiteral(", eliminati documentul emis si reluati anularea!");
 }
 
+// What goes to the logistics provider must have left the stock, when the
+// settings ask for it.
+bool dsvStockGuard(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (delivery::stockCheckBeforePrint(w.conn()) && !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
+        throw UserError(QStringLiteral("Avizul nu este operat in stoc ! Nu se poate transmite."));
+    return true;
+}
+
 // Cancelling the discharge: a discharged note dated on or after the
 // accounting close date (and the stock threshold, when there is one).
 QString periodRefusal(const TDocEditorWindow& w) {
@@ -330,12 +339,11 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         s.commands.append({QStringLiteral("Ext Stoc EKOL"), true, &avizext::extStocEkol});
         s.commands.append({QStringLiteral("Ext Stoc Cargo Part"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w); }});
         s.commands.append({QStringLiteral("Ext Stoc DSV"), true, [](TDocEditorWindow& w) {
-                               if (!w.hasDocument()) return;
-                               if (delivery::stockCheckBeforePrint(w.conn()) &&
-                                   !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
-                                   throw UserError(QStringLiteral("Avizul nu este operat in stoc ! Nu se poate transmite."));
-                               avizext::extStocDsv(w);
+                               if (dsvStockGuard(w)) avizext::extStocDsv(w);
                            }});
+        s.menu.append({QStringLiteral("ExportExcelDSV"), true, [](TDocEditorWindow& w) {
+                           if (dsvStockGuard(w)) avizext::exportExcelDsv(w);
+                       }});
     } else {
         s.commands.append({QStringLiteral(" ExternalizareStoc"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
     }

@@ -5,6 +5,7 @@
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
+#include "integrations/FrmFactCI_ExportExcelDSV.h"
 #include "integrations/Logistics.h"
 #include "integrations/WebService.h"
 #include <QDateTime>
@@ -177,6 +178,14 @@ void extStocDsv(TDocEditorWindow& w) {
         dialogs().message(errorText(e), MessageKind::Error);
         dialogs().message(QStringLiteral("Fisierul nu a fost pus pe FTP!"), MessageKind::Error);
     }
+}
+
+void exportExcelDsv(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return;
+    auto& x = form<TfrmFactCI_ExportExcelDSV>();
+    x.setDocument(w.key());
+    x.setWindowTitle(QStringLiteral("frmAVZ_C_ExportExcelDSV"));
+    x.showModal();
 }
 
 } // namespace qir::avizext

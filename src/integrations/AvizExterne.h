@@ -28,6 +28,9 @@ void extStocEkol(TDocEditorWindow& w);
 void extStocCargoPart(TDocEditorWindow& w, bool older = false);
 // "Ext Stoc DSV", after the editor's stock guard.
 void extStocDsv(TDocEditorWindow& w);
+// "ExportExcelDSV", after the editor's stock guard: the note's delivery list
+// in the DSV layout, shown modally.
+void exportExcelDsv(TDocEditorWindow& w);
 
 } // namespace avizext
 } // namespace qir

@@ -5,6 +5,7 @@
 // 127.0.0.1.
 #include "AvzFixture.h"
 #include "integrations/EdiSend.h"
+#include "integrations/FrmFactCI_ExportExcelDSV.h"
 #include "integrations/Logistics.h"
 #include "integrations/RemoteFiles.h"
 #include "integrations/Sql2Xml.h"
@@ -315,6 +316,41 @@ TEST_F(AvizDsvTest, ConfirmationsAreStoredArchivedAndApplied) {
               "2026-11-03 10:15:00");
     // nothing new: nothing taken
     EXPECT_EQ(logistics::preluareMesajeDsv(db()), 0);
+}
+
+TEST_F(AvizExterneTest, TheDsvDeliveryListShowsEachLineAndIsExportedUnderTheProvidersId) {
+    // the settings ask for a discharged note: refused before anything opens
+    db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true");
+    auto& w = open("AVX1");
+    w.runMenuItem("ExportExcelDSV");
+    EXPECT_EQ(dialogs.errors, QStringList{"Avizul nu este operat in stoc ! Nu se poate transmite."});
+    EXPECT_TRUE(modalsShown.isEmpty());
+
+    db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
+    db().execCommand("insert into awb (awb, firma_curier, data_doc, tip_doc, nr_doc) values ('AWB7', 'DPD', :d, 'AVZ_C', 'AVX1')",
+                     {{"d", Value(kData)}});
+    db().execCommand("update doc_poz set awb = 'AWB7' where nr_doc = 'AVX1' and scv = 2");
+    const QString id = db().scalar("select doc_id from doc where nr_doc = 'AVX1'").asString();
+    const QString csv = temp.filePath("lista");
+    QStringList seen;
+    lists["TfrmFactCI_ExportExcelDSV"] = [&](Form& f) {
+        auto& x = static_cast<TfrmFactCI_ExportExcelDSV&>(f);
+        seen << x.windowTitle();
+        for (x.ds().first(); !x.ds().eof(); x.ds().next())
+            seen << x.ds().value("doc_id_dsv").asString() + "|" + x.ds().value("codinterna").asString() + "|" +
+                        x.ds().value("cant").asString() + "|" + x.ds().value("firma_curier").asString() + "|" +
+                        x.ds().value("adresa").asString();
+        dialogs.fileAnswers.enqueue(csv);
+        x.exportGrid(true);
+        return int(QDialog::Accepted);
+    };
+    dialogs.errors.clear();
+    ASSERT_TRUE(w.runMenuItem("ExportExcelDSV"));
+    EXPECT_EQ(seen, (QStringList{"frmAVZ_C_ExportExcelDSV", "C" + id + "|CAA|2.000000||Str. Ștefan 1",
+                                 "C" + id + "|CAB|3.000000|DPD|Str. Ștefan 1"}));
+    EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv + ".csv");
+    EXPECT_EQ(form<TfrmFactCI_ExportExcelDSV>().sFileName, csv + ".csv");
+    EXPECT_TRUE(readAll(csv + ".csv").contains("CAB")) << readAll(csv + ".csv").toStdString();
 }
 
 // ----------------------------------------------------------------- the query export to XML
