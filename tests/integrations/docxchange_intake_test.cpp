@@ -5,7 +5,11 @@
 // order file taken twice (again, or by two operators at once) makes one order.
 #include "documents/DocFixture.h"
 #include "integrations/DocXchange.h"
+#include "integrations/FrmCmdB2BPreluare.h"
 #include "integrations/FrmDocXchange.h"
+#include "integrations/FrmEdiComenzi.h"
+#include "orders/FrmCmd_C.h"
+#include <QPushButton>
 #include "support/FakeDialogs.h"
 #include "support/FakeFtpServer.h"
 #include "support/FakeSftpServer.h"
@@ -380,6 +384,30 @@ TEST_F(DocXchangeTest, TwoOperatorsTakingTheSameOrderMakeOneOrderAndOneRefusal) 
     EXPECT_EQ(other.state(), "QR001");
     EXPECT_EQ(orders("PO-1"), 1);
     EXPECT_EQ(db().scalar("select count(*) from doc_poz where purchase_order_no_poz = 'PO-1'").asInt(), 1);
+}
+
+// The order search opens each intake window without waiting.
+TEST_F(DocXchangeTest, TheOrderSearchOpensEveryIntakeWindow) {
+    auto& search = form<TfrmCmd_Cauta>();
+    const QList<QPair<QString, std::function<Form*()>>> buttons{
+        {"Comenzi DocXchange", [] { return existingForm<TfrmComenziDocXchange>(); }},
+        {"NirClient DocXchange", [] { return existingForm<TfrmNirClientDocXchange>(); }},
+        {"Comenzi Tecnet(Api)", [] { return existingForm<TfrmComenziEdiTecNet>(); }},
+        {"Comenzi ExpSup (Api)", [] { return existingForm<TfrmComenziEdiExpertSupp>(); }},
+        {"Vizualizare NIR Client preluate", [] { return existingForm<TfrmEDI_NIR_Client>(); }},
+        {"Preluare Comenzi B2B", [] { return existingForm<TfrmCmdB2Bpreluare>(); }},
+        {"Comenzi B2B (QIR)", [] { return existingForm<TfrmCmdB2B_QIR>(); }}};
+    for (const auto& [caption, window] : buttons) {
+        SCOPED_TRACE(caption.toStdString());
+        QPushButton* b = nullptr;
+        for (QPushButton* p : search.findChildren<QPushButton*>())
+            if (p->text() == caption) b = p;
+        ASSERT_TRUE(b);
+        b->click();
+        ASSERT_TRUE(window());
+        EXPECT_TRUE(window()->isVisible());
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
 }
 
 TEST(DocXchangeNames, TheMessageTypeAndExtensionAreCaseSensitive) {
