@@ -160,7 +160,7 @@ QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, co
     return QStringLiteral("out");
 }
 
-UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8) {
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type) {
     const QByteArray boundary = "----qir" + QUuid::createUuid().toRfc4122().toHex();
     const QByteArray md5 = QCryptographicHash::hash(xmlUtf8, QCryptographicHash::Md5).toHex().toUpper();
     auto field = [&](const QByteArray& name, const QByteArray& value) {
@@ -168,7 +168,7 @@ UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8) 
     };
     UploadForm f;
     f.contentType = "multipart/form-data; boundary=" + boundary;
-    f.body = field("key", key) + field("type", "INVOIC") + field("md5", md5) + "--" + boundary +
+    f.body = field("key", key) + field("type", type) + field("md5", md5) + "--" + boundary +
              "\r\nContent-Disposition: form-data; name=\"file\"\r\nContent-Type: text/plain\r\n\r\n" + xmlUtf8 +
              "\r\n--" + boundary + "--\r\n";
     return f;

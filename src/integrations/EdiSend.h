@@ -64,12 +64,13 @@ QString fileInFolder(const QString& director, const QString& sub, const QString&
 // list H wins over list P, everything else goes to "out".
 QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, const QString& listH);
 
-// The multipart form of the ExpertSupp upload (key, type, md5, file).
+// The multipart form of the ExpertSupp upload (key, type, md5, file); type
+// INVOIC for an invoice, DESADV for a delivery note.
 struct UploadForm {
     QByteArray contentType; // with the boundary
     QByteArray body;
 };
-UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8);
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type = "INVOIC");
 
 // A DocProcess upload as libcurl performs it.
 struct Transfer {
