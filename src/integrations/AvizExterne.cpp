@@ -2,10 +2,10 @@
 #include "app/DocEditorWindow.h"
 #include "core/Connection.h"
 #include "core/DbErrorTexts.h"
+#include "app/WindowContracts.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
 #include "integrations/EdiSend.h"
-#include "integrations/FrmFactCI_ExportExcelDSV.h"
 #include "integrations/Logistics.h"
 #include "integrations/WebService.h"
 #include <QDateTime>
@@ -182,10 +182,9 @@ void extStocDsv(TDocEditorWindow& w) {
 
 void exportExcelDsv(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
-    auto& x = form<TfrmFactCI_ExportExcelDSV>();
-    x.setDocument(w.key());
-    x.setWindowTitle(QStringLiteral("frmAVZ_C_ExportExcelDSV"));
-    x.showModal();
+    const DocumentKey k = w.key();
+    contractOf<DocumentSideWindow>(QStringLiteral("TfrmFactCI_ExportExcelDSV")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+    registeredWindow(QStringLiteral("TfrmFactCI_ExportExcelDSV")).showModal();
 }
 
 } // namespace qir::avizext

@@ -60,6 +60,12 @@ void TfrmFactCI_ExportExcelDSV::setDocument(const DocumentKey& k) {
     setParam(QStringLiteral("pnr_doc"), Value(k.nrDoc));
 }
 
+void TfrmFactCI_ExportExcelDSV::openOn(const DocumentLineRef& ref) {
+    setDocument({ref.dataDoc, ref.tipDoc, ref.nrDoc});
+    setWindowTitle(ref.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("frmAVZ_C_ExportExcelDSV")
+                                                         : QStringLiteral("frmFactCI_ExportExcelDSV"));
+}
+
 void TfrmFactCI_ExportExcelDSV::exportGrid(bool csv) {
     sFileName.clear();
     const QString ext = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");

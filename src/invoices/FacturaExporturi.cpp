@@ -17,7 +17,6 @@
 namespace qir {
 
 QIR_REGISTER_WINDOW(TfrmFactCI_ExportExcel)
-QIR_REGISTER_WINDOW(TfrmFactCI_ExportExcelDSV)
 
 namespace {
 
@@ -34,22 +33,6 @@ QueryWindowSpec exportExcelSpec() {
     return s;
 }
 
-QueryWindowSpec exportDsvSpec() {
-    QueryWindowSpec s("frmFactCI_ExportExcelDSV", "frmFactCI_ExportExcelDSV", "AvzC_ExportExcel");
-    s.sql = QStringLiteral("select * from o_fact_export_excel_dsv(:pdata_doc, :ptip_doc, :pnr_doc)");
-    s.params = {"pdata_doc", "ptip_doc", "pnr_doc"};
-    s.print = true;
-    s.closeOnHide = true;
-    s.commands = {
-        {QStringLiteral("E&xportGridCSV"), [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportCsv(); }},
-        {QStringLiteral("E&xportGridExcel"), [](TQueryWindow& w) { static_cast<TfrmFactCI_ExportExcelDSV&>(w).exportExcel(); }},
-        {QStringLiteral("&Deschide"), [](TQueryWindow& w) {
-             const QString f = static_cast<TfrmFactCI_ExportExcelDSV&>(w).sFileName;
-             if (!f.isEmpty()) shell().execute(QStringLiteral("open"), f);
-         }},
-    };
-    return s;
-}
 
 // The folder of the last retailer XML chosen in this run (empty at start).
 QString& lastRetailerFolder() {
@@ -71,35 +54,6 @@ void showOn(TQueryWindow& q, TDocEditorWindow& w, const QString& caption) {
 } // namespace
 
 TfrmFactCI_ExportExcel::TfrmFactCI_ExportExcel() : TQueryWindow(exportExcelSpec()) {}
-
-TfrmFactCI_ExportExcelDSV::TfrmFactCI_ExportExcelDSV() : TQueryWindow(exportDsvSpec()) {
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Ultimul fisier exportat:"), this));
-    lblExportString = new QLabel(this);
-    lblExportString->setObjectName(QStringLiteral("lblExportString"));
-    bar->addWidget(lblExportString, 1);
-    if (bottomBar()) bottomBar()->addLayout(bar);
-}
-
-bool TfrmFactCI_ExportExcelDSV::exportCsv() { return exportTo(true); }
-bool TfrmFactCI_ExportExcelDSV::exportExcel() { return exportTo(false); }
-
-bool TfrmFactCI_ExportExcelDSV::exportTo(bool csv) {
-    const grid::ExportFormat format = csv ? grid::ExportFormat::Csv : grid::ExportFormat::Xlsx;
-    const QString ext = grid::exportExtension(format);
-    QString path = dialogs().saveFileName(QStringLiteral("Export"), QDir(QDir::tempPath()).filePath(QStringLiteral("ExportDSV.") + ext),
-                                          grid::exportFormatTitle(format) + QStringLiteral(" (*.") + ext + QLatin1Char(')'));
-    if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0) path += QLatin1Char('.') + ext;
-    try {
-        grid::GridExporter(grid(), format, true).write(path);
-    } catch (const grid::ExportError& e) {
-        throw UserError(QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, e.message()));
-    }
-    sFileName = path;
-    lblExportString->setText(path);
-    return true;
-}
 
 namespace invoices {
 
@@ -123,7 +77,10 @@ void exportExcel(TDocEditorWindow& w) {
 void exportExcelDsv(TDocEditorWindow& w) {
     if (!w.hasDocument()) return;
     if (InvoiceExportService(w.conn()).notOperatedInStock(w.key())) throw UserError(kNuEsteOperata);
-    showOn(form<TfrmFactCI_ExportExcelDSV>(), w, QStringLiteral("frmFactCI_ExportExcelDSV"));
+    // the logistics provider's delivery list, shared with the delivery note
+    const DocumentKey k = w.key();
+    contractOf<DocumentSideWindow>(QStringLiteral("TfrmFactCI_ExportExcelDSV")).openOn({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}});
+    registeredWindow(QStringLiteral("TfrmFactCI_ExportExcelDSV")).showModal();
 }
 
 bool transmitereFacturaFtp(TDocEditorWindow& w) {

@@ -30,23 +30,6 @@ public:
     Dataset& dsFactCI_ExportExcel() { return ds(); }
 };
 
-class TfrmFactCI_ExportExcelDSV : public TQueryWindow {
-    Q_OBJECT
-public:
-    TfrmFactCI_ExportExcelDSV();
-    Dataset& dsAvzC_ExportExcel() { return ds(); }
-    // "E&xportGridCSV" / "E&xportGridExcel": the rows written to the file the
-    // operator chooses; false when cancelled.
-    bool exportCsv();
-    bool exportExcel();
-    // The file of the last export ("Ultimul fisier exportat:").
-    QString sFileName;
-    QLabel* lblExportString = nullptr;
-
-private:
-    bool exportTo(bool csv);
-};
-
 namespace invoices {
 
 // "ExportExcel" / "ExportExcelDSV": the window on the editor's invoice, shown modally.

@@ -7,6 +7,7 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/GridView.h"
 #include "documents/DocFixture.h"
+#include "integrations/FrmFactCI_ExportExcelDSV.h"
 #include "invoices/FacturaExporturi.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "qir_paths.h"
@@ -224,15 +225,16 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
     Decimal cant;
     lists["TfrmFactCI_ExportExcelDSV"] = [&](Form& f) {
         auto& x = static_cast<TfrmFactCI_ExportExcelDSV&>(f);
-        Dataset& ds = x.dsAvzC_ExportExcel();
+        EXPECT_EQ(x.windowTitle(), "frmFactCI_ExportExcelDSV");
+        Dataset& ds = x.ds();
         rows = ds.recordCount();
         for (ds.first(); !ds.eof(); ds.next()) cant += ds.value("cant").asDecimal();
         dialogs.fileAnswers.enqueue(csv);
-        EXPECT_TRUE(x.exportCsv());
+        x.exportGrid(true);
         EXPECT_EQ(x.sFileName, csv);
-        EXPECT_EQ(x.lblExportString->text(), csv);
+        EXPECT_EQ(dialogs.messages.last(), " Export reusit in " + csv);
         dialogs.fileAnswers.enqueue(temp.filePath("dsv"));   // the extension added
-        EXPECT_TRUE(x.exportExcel());
+        x.exportGrid(false);
         EXPECT_EQ(x.sFileName, xlsx);
         return int(QDialog::Rejected);
     };
@@ -240,7 +242,7 @@ TEST_F(InvoiceExportTest, ExportExcelDsvChecksTheStockThenExportsCsvAndExcel) {
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(cant, Decimal(25));   // 20 - 1 + 5 + 1
     const QByteArray text = readFile(csv);
-    EXPECT_TRUE(text.contains("doc_id_dsv")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"doc_id\"\t\"Categorie\"")) << text.toStdString();   // the provider's captions
     EXPECT_TRUE(text.contains("Suport metalic SM-40"));
     const xlsx::Sheet sheet = xlsx::readActiveSheet(xlsx);
     EXPECT_EQ(int(sheet.rows.size()), 5);   // the captions and the four lines
