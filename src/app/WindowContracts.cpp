@@ -54,11 +54,20 @@ DocCommand DocumentSideWindow::command(const QString& caption, const QString& cl
 }
 
 QStringList ConsignmentNotes::entries(const QString& tipDoc) {
-    QStringList e = {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
-                     QStringLiteral("AWB DPD - Aducere Colet"),
-                     QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
-    Q_UNUSED(tipDoc);
-    return e;
+    if (tipDoc == QLatin1String("AVZ_C"))
+        return {QStringLiteral("AWB Fan Courier-Trimite"), QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB URGENT - Trimite"),    QStringLiteral("AWB NEMO - Trimite"),
+                QStringLiteral("AWB MEMEX - Trimite"),
+                QStringLiteral("AWB - Vizualizeaza (DPD,URGENT,NEMO,FanCourier,Memex)")};
+    if (tipDoc == QLatin1String("RepServ"))
+        return {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB URGENT - Trimite"),
+                QStringLiteral("AWB NEMO - Trimite"),       QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB DPD - Aducere Colet"),
+                QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
+    return {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
+            QStringLiteral("AWB DPD - Aducere Colet"),  QStringLiteral("AWB URGENT - Trimite"),
+            QStringLiteral("AWB NEMO - Trimite"),       QStringLiteral("AWB Memex - Trimite"),
+            QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier,Memex)")};
 }
 
 void ConsignmentNotes::addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc) {
