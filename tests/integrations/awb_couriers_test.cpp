@@ -10,6 +10,7 @@
 #include "app/WindowContracts.h"
 #include "core/Result.h"
 #include "integrations/courier/AwbCourierWindows.h"
+#include "integrations/courier/AwbOlderWindows.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeShell.h"
 #include "support/LedgerCheck.h"
@@ -223,6 +224,8 @@ protected:
             if (action.contains("http://tempuri.org/CreateShipment")) return memexCreate;
             if (action.contains("http://tempuri.org/GetLabel")) return memexLabel;
         }
+        if (r.path == "/import_awb_integrat.php") return {200, "text/plain", "1,1,2100777,12.5"};
+        if (r.path == "/view_awb_integrat_pdf.php") return {200, "application/pdf", kPdf};
         if (r.path.startsWith("/newawb.php")) return nemoNew;
         if (r.path.startsWith("/deleteawb.php")) return nemoDelete;
         return {404, "text/html", "404"};
@@ -863,6 +866,103 @@ TEST(AwbCourierClients, AnswersAreReadAsTheyMean) {
     EXPECT_EQ(MemexClient::masked("<token><UserName>a</UserName><Password>p&amp;q</Password></token>"),
               "<token><UserName>a</UserName><Password>***</Password></token>");
     EXPECT_THROW(UrgentCurierClient::result("nu e xml", "NewAwb"), WebServiceError);
+}
+
+// ------------------------------------------------ the older Fan Courier windows
+
+TEST_F(CourierTest, OlderFanCourierWindowsSendTheTickedLinesByTheLegacyProtocolListPrintAndForget) {
+    setEnv("QIR_FANCOURIER_API_HOST", "api.fancourier.invalid"); // the accounts use the legacy protocol
+    for (const char* profil : {"Vanzari", "Service"}) account("Fan Courier", profil, host, kPass, "");
+    // a delivery county code, locality and address on the invoice
+    const Result j = db().exec("select cod_judet, judet from judet where coalesce(cod_judet, '') <> '' order by "
+                               "cod_judet, judet limit 1");
+    ASSERT_EQ(j.rowCount(), 1);
+    db().execCommand("update doc set adr_livrare_cod_iso_judet = :c, adr_livrare_localitate = 'Otopeni', "
+                     "adr_livrare_adresa = 'Str. Aeroport 1' where nr_doc = 'AWB1'",
+                     {{"c", j.value(0, 0)}});
+    const QString valMon = db().scalar("select val_mon from doc where nr_doc = 'AWB1'").asString();
+
+    ConsignmentNotes::window().runEntry("AWB Fan Courier-Transmitere AWB", doc());
+    auto& sel = form<TfrmAWB_doc_select>();
+    ASSERT_TRUE(sel.isVisible());
+    ASSERT_EQ(sel.dsTempAwb.recordCount(), 2);
+    // nothing ticked: refused
+    sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
+    EXPECT_EQ(dialogs.messages.last(), "Selectati pozitiile ce vor fi transportate");
+    for (sel.dsTempAwb.first(); !sel.dsTempAwb.eof(); sel.dsTempAwb.next()) {
+        sel.dsTempAwb.edit();
+        sel.dsTempAwb.setValue("selectat", true);
+        sel.dsTempAwb.post();
+    }
+    sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
+    auto& w = form<TfrmAWB>();
+    ASSERT_TRUE(w.isVisible());
+    QStringList shown;
+    for (const char* c : {"Nume", "Telefon", "Email", "Judet", "Localitate", "Adresa", "Tip serviciu", "Nr.de colete",
+                          "Greutate totala", "Ramburs", "Continut", "Plata expeditie"})
+        shown << w.text(c);
+    EXPECT_EQ(shown, (QStringList{"Client Curier", "0722 000 111", "client@exemplu.ro", j.value(0, 1).asString(),
+                                  "Otopeni", "Str. Aeroport 1", "Cont Colector", "1", "3", valMon,
+                                  "Pompa P1 Filtru F1", "Expeditor"}));
+    EXPECT_FALSE(w.btnListeaza->isEnabled());
+
+    FinishedWait fin(&w.courier());
+    w.btnScrie->click();
+    ASSERT_TRUE(fin.wait());
+    EXPECT_EQ(dialogs.messages.last(), "S-a scris nrAWB=2100777 ,tarif=12.5");
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].path, "/import_awb_integrat.php");
+    EXPECT_TRUE(server.requests[0].body.contains(R"("Client Curier")"));
+    EXPECT_EQ(note(), "Fan Courier|trimitere|Cont Colector|Vanzari");
+    EXPECT_EQ(lineNotes(), (QStringList{"2100777/Fan Courier", "2100777/Fan Courier"}));
+    EXPECT_FALSE(w.btnScrie->isEnabled());
+    w.btnListeaza->click();
+    ASSERT_TRUE(fin.wait());
+    EXPECT_EQ(server.requests.last().path, "/view_awb_integrat_pdf.php");
+    ASSERT_EQ(shellFake.calls.size(), 1);
+    EXPECT_EQ(shellFake.calls[0].content, kPdf);
+
+    // the list of the invoice's notes prints the stored label
+    ConsignmentNotes::window().runEntry("AWB Fan Courier-Vizualizare AWB transmis ", doc());
+    auto& viz = form<TfrmAWBVizualizare>();
+    ASSERT_EQ(viz.dsawb.recordCount(), 1);
+    viz.button->click();
+    EXPECT_EQ(shellFake.calls.size(), 2);
+    EXPECT_EQ(server.requests.size(), 2);
+    // a document without notes: the print window says so
+    invoice("AWB2");
+    ConsignmentNotes::window().runEntry("AWB FanCurier -Print", doc("AWB2"));
+    form<TfrmAWB_FC>().button->click();
+    EXPECT_EQ(dialogs.messages.last(), "Nu aveti nici un awb aferent documentului curent(factura/FisaService");
+
+    // forgotten here only, once confirmed; the courier hears nothing
+    ConsignmentNotes::window().runEntry("AWB Fan Courier-Stergere AWB transmis ", doc());
+    auto& del = form<TfrmAWBStergere>();
+    dialogs.answers.enqueue(false);
+    del.button->click();
+    EXPECT_EQ(notes(), 1);
+    dialogs.answers.enqueue(true);
+    del.button->click();
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(lineNotes(), (QStringList{"/", "/"}));
+    EXPECT_TRUE(del.dsawb.isEmpty());
+    EXPECT_EQ(server.requests.size(), 2);
+
+    // an account that works through the API is not used by the older form
+    setEnv("QIR_FANCOURIER_API_HOST", host.toUtf8());
+    ConsignmentNotes::window().runEntry("AWB Fan Courier-Transmitere AWB", doc());
+    for (sel.dsTempAwb.first(); !sel.dsTempAwb.eof(); sel.dsTempAwb.next()) {
+        sel.dsTempAwb.edit();
+        sel.dsTempAwb.setValue("selectat", true);
+        sel.dsTempAwb.post();
+    }
+    sel.findChild<QPushButton*>("Proceseaza AWB Pentru Pozitiile Selectate")->click();
+    w.btnScrie->click();
+    EXPECT_TRUE(dialogs.messages.last().startsWith("Contul Fan Courier (Vanzari) lucreaza prin API"));
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(notes(), 0);
+    noSecretShown();
+    EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
 // ------------------------------------------------------ the documents' menus

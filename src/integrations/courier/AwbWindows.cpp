@@ -1,5 +1,6 @@
 #include "integrations/courier/AwbWindows.h"
 #include "integrations/courier/AwbCourierWindows.h"
+#include "integrations/courier/AwbOlderWindows.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowRegistry.h"
 #include "integrations/courier/AwbLists.h"
@@ -558,6 +559,25 @@ QString TfrmAWB_Vizualizare_Gen::courierOfEntry(const QString& caption) {
 void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLineRef& doc) {
     if (const QString firma = courierOfEntry(caption); !firma.isEmpty()) return send(firma, doc);
     if (caption == QLatin1String("AWB DPD - Aducere Colet")) return collectFromClient(doc);
+    // the older Fan Courier windows (legacy protocol)
+    if (caption == QLatin1String("AWB Fan Courier-Transmitere AWB") ||
+        caption == QLatin1String("AWB FanCurier -Trimite (Vechi)")) {
+        if (const QString r = AwbFlow(conn(*this), doc).refusal(true); !r.isEmpty()) {
+            dialogs().message(r);
+            return;
+        }
+        auto& sel = form<TfrmAWB_doc_select>();
+        const bool sheet = doc.tipDoc == QLatin1String("RepServ");
+        sel.params.clientDen = clientDenOf(*this);
+        sel.profileIndex = sheet ? 1 : 0;
+        sel.tipServiciu = doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        sel.openOn(doc, sheet);
+        return;
+    }
+    if (caption == QLatin1String("AWB Fan Courier-Vizualizare AWB transmis "))
+        return form<TfrmAWBVizualizare>().openOn(doc);
+    if (caption == QLatin1String("AWB Fan Courier-Stergere AWB transmis ")) return form<TfrmAWBStergere>().openOn(doc);
+    if (caption == QLatin1String("AWB FanCurier -Print")) return form<TfrmAWB_FC>().openOn(doc);
     params.doc = doc;
     params.clientDen = clientDenOf(*this);
     showForm();
