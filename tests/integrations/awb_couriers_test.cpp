@@ -1038,8 +1038,64 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             }
         }
         editor.close();
+        // the older editor's entries (the same window runs them)
+        for (const QString& caption : ConsignmentNotes::entries(e.tipDoc, true)) {
+            SCOPED_TRACE("older: " + caption.toStdString());
+            modalsShown.clear();
+            dialogs.messages.clear();
+            destroyAllForms();
+            runGuarded([&] { ConsignmentNotes::window().runEntry(caption, {key.dataDoc, key.tipDoc, key.nrDoc, 0, {}}); });
+            for (const QString& m : dialogs.messages) EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
+            const bool listShown = form<TfrmAWB_Vizualizare_Gen>().isVisible() || form<TfrmAWB_doc_select>().isVisible() ||
+                                   form<TfrmAWBVizualizare>().isVisible() || form<TfrmAWBStergere>().isVisible();
+            EXPECT_TRUE(listShown || !modalsShown.isEmpty() || caption.contains("Aducere"))
+                << dialogs.messages.join('|').toStdString();
+        }
     }
     EXPECT_EQ(notes(), 0);
+}
+
+// A delivery note: cancelled, it goes neither with Fan Courier nor with Memex
+// (the other couriers take it); Fan Courier proposes a standard parcel, DPD
+// ships from the sales account.
+TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
+    db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values "
+                     "('2026-12-03', 'AVZ_C', 'AV1', qir_emitent(), 'Client Curier', 'Lei', 1)");
+    db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
+                     "('2026-12-03', 'AVZ_C', 'AV1', 'Pompa P1', 'BUC', 2, 100, 21)");
+    const DocumentLineRef note{QDate(2026, 12, 3), "AVZ_C", "AV1", 0, {}};
+    lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
+    QString tip, profil, ramburs;
+    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
+        tip = static_cast<TAwbSendWindow&>(f).text("Tip serviciu");
+        return int(QDialog::Rejected);
+    };
+    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
+        profil = static_cast<TAwbSendWindow&>(f).cbProfil->currentText();
+        return int(QDialog::Rejected);
+    };
+    lists["TfrmAWB_URGENT_Trimite"] = [&](Form& f) {
+        ramburs = static_cast<TAwbSendWindow&>(f).text("Ramburs");
+        return int(QDialog::Rejected);
+    };
+    ConsignmentNotes::window().runEntry("AWB Fan Courier-Trimite", note);
+    EXPECT_EQ(tip, "Standard");
+    ConsignmentNotes::window().runEntry("AWB DPD - Trimite", note);
+    EXPECT_EQ(profil, "Vanzari"); // the operator's profile is "Service"
+    ConsignmentNotes::window().runEntry("AWB URGENT - Trimite", note);
+    EXPECT_EQ(ramburs, "0");      // a delivery note asks no cash on delivery
+
+    db().execCommand("update doc set data_anulare = localtimestamp where nr_doc = 'AV1'");
+    for (const char* caption : {"AWB Fan Courier-Trimite", "AWB MEMEX - Trimite"}) {
+        SCOPED_TRACE(caption);
+        modalsShown.clear();
+        ConsignmentNotes::window().runEntry(caption, note);
+        EXPECT_EQ(dialogs.messages.last(), "Document anulat, nu se trimite AWB!");
+        EXPECT_TRUE(modalsShown.isEmpty());
+    }
+    modalsShown.clear();
+    ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", note);
+    EXPECT_EQ(modalsShown.value(0), "TfrmAWB_Select_PozDoc");
 }
 
 } // namespace

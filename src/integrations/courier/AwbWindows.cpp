@@ -601,7 +601,11 @@ void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& 
         auto& fan = form<TfrmAWB_FanCourier_Trimite>();
         const bool sheet = doc.tipDoc == QLatin1String("RepServ");
         fan.cbProfil->setCurrentIndex(sheet ? 1 : 0);
-        fan.tipServiciu = !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        // an invoice ships into the collector account, a delivery note as a standard parcel,
+        // a repair sheet into the collector account when a billable line goes
+        fan.tipServiciu = doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("Standard")
+                          : !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector")
+                                                                 : QStringLiteral("Standard");
         w = &fan;
     } else if (firma == kUrgentCurier) {
         w = &form<TfrmAWB_URGENT_Trimite>();
