@@ -332,7 +332,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     }
     s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false, [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
     if (!older) s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
-    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), QStringLiteral("TfrmGreutatePoz")));
     // the delivery order to the provider that keeps the stock
     if (!older) {

@@ -424,7 +424,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                });
                        }});
     }
-    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"));
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"), older);
     s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;
                        const DocumentKey k = w.key();
