@@ -43,7 +43,7 @@ trap 'rm -f "$script"' EXIT
   echo "set role \"$role\";"
   echo "set client_min_messages = warning;"
   # an area's files, with those of its subject folders, in the order of their numbered names
-  for area in core app masterdata documents stock production invoices integrations collections delivery orders; do
+  for area in core app masterdata documents stock production invoices integrations collections delivery orders accounting; do
     [ -d "$here/$area" ] || continue
     find "$here/$area" -name '*.sql' -type f | awk -F/ '{print $NF "\t" $0}' | sort | cut -f2 |
       while IFS= read -r f; do echo "\\ir '$f'"; done

@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   libpq-dev postgresql-15
   libxlsxwriter-dev libminizip-dev libfreexl-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
+  libssh-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core openssl
   libzint-dev libpoppler-cpp-dev libzbar-dev

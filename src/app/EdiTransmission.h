@@ -30,6 +30,15 @@ public:
     // The invoice (FactCI) or delivery note (AVZ_C) sent to the DocProcess
     // exchange of its partner; the name of the file sent.
     virtual QString docProcess(Connection& c, const DocumentKey& k) = 0;
+    // The retailer invoice file `localPath` put on the FTP server of the
+    // partner (partener.ftp_adr, its first partener_ftp_user account), under
+    // its own name in the account's start folder.
+    virtual void retailerInvoiceFtp(Connection& c, const QString& partener, const QString& localPath) = 0;
+    // The invoice sent to the TECNET portal with the firma_servicii_web
+    // account 'TECNET' of `clientId` (upload, then the confirmation); its
+    // data_edi set. False, with "Factura a fost deja transmisa! Nu este
+    // permisa retransmiterea!" shown, when it was sent before (nothing sent).
+    virtual bool tecnetInvoice(Connection& c, const DocumentKey& k, const QString& clientId) = 0;
 
     // A document editor's command that sends its document to DocProcess: on
     // success the header's data_edi is set to now and saved, and "Am scris

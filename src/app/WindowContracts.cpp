@@ -38,16 +38,35 @@ DocCommand DocumentSideWindow::command(const QString& caption, KeyOf<DocumentSid
             }};
 }
 
-QStringList ConsignmentNotes::entries(const QString& tipDoc) {
-    QStringList e = {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
-                     QStringLiteral("AWB DPD - Aducere Colet"),
-                     QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
-    Q_UNUSED(tipDoc);
-    return e;
+QStringList ConsignmentNotes::entries(const QString& tipDoc, bool olderEditor) {
+    if (tipDoc == QLatin1String("AVZ_C") && olderEditor)
+        return {QStringLiteral("AWB Fan Courier-Transmitere AWB"), QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB URGENT - Trimite"),             QStringLiteral("AWB NEMO - Trimite"),
+                QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)"),
+                QStringLiteral("AWB Fan Courier-Vizualizare AWB transmis "),
+                QStringLiteral("AWB Fan Courier-Stergere AWB transmis ")};
+    if (tipDoc == QLatin1String("FactCI") && olderEditor)
+        return {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB DPD - Aducere Colet"),  QStringLiteral("AWB URGENT - Trimite"),
+                QStringLiteral("AWB NEMO - Trimite"),       QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
+    if (tipDoc == QLatin1String("AVZ_C"))
+        return {QStringLiteral("AWB Fan Courier-Trimite"), QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB URGENT - Trimite"),    QStringLiteral("AWB NEMO - Trimite"),
+                QStringLiteral("AWB MEMEX - Trimite"),
+                QStringLiteral("AWB - Vizualizeaza (DPD,URGENT,NEMO,FanCourier,Memex)")};
+    if (tipDoc == QLatin1String("RepServ"))
+        return {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB URGENT - Trimite"),
+                QStringLiteral("AWB NEMO - Trimite"),       QStringLiteral("AWB DPD - Trimite"),
+                QStringLiteral("AWB DPD - Aducere Colet"),
+                QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier)")};
+    return {QStringLiteral("AWB FanCourier - Trimite"), QStringLiteral("AWB DPD - Trimite"),
+            QStringLiteral("AWB DPD - Aducere Colet"),  QStringLiteral("AWB URGENT - Trimite"),
+            QStringLiteral("AWB NEMO - Trimite"),       QStringLiteral("AWB Memex - Trimite"),
+            QStringLiteral("AWB-Vizualizeaza(DPD,URGENT,NEMO,FanCourier,Memex)")};
 }
 
-void ConsignmentNotes::addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc) {
-    for (const QString& caption : entries(tipDoc))
+void ConsignmentNotes::addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc, bool olderEditor) {
+    for (const QString& caption : entries(tipDoc, olderEditor))
         menu.append({caption, true, [caption](TDocEditorWindow& w) {
                          if (!w.hasDocument()) return;
                          const DocumentKey k = w.key();

@@ -248,12 +248,14 @@ class ConsignmentNotes {
 public:
     virtual ~ConsignmentNotes() = default;
     virtual void runEntry(const QString& caption, const DocumentLineRef& doc) = 0;
-    // The entries of a document kind (FactCI, AVZ_C, RepServ), in menu order.
-    static QStringList entries(const QString& tipDoc);
+    // The entries of a document kind (FactCI, AVZ_C, RepServ), in menu
+    // order; `olderEditor`: those of the kind's older editor (no Memex; the
+    // older delivery note also lists and forgets its Fan Courier notes).
+    static QStringList entries(const QString& tipDoc, bool olderEditor = false);
     // The entries appended to a document editor's menu (guarded: refused
     // while the document has pending edits); each hands the editor's
     // document over to the registered window.
-    static void addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc);
+    static void addMenuEntries(QList<DocCommand>& menu, const QString& tipDoc, bool olderEditor = false);
     static ConsignmentNotes& window() { return contractOf<ConsignmentNotes>(win::TfrmAWB_Vizualizare_Gen); }
 };
 

@@ -15,6 +15,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
 #include "core/report/ReportPreview.h"
+#include "integrations/AvizExterne.h"
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -55,6 +56,15 @@ QString madeFromNote(const TDocEditorWindow& w) {
                        QStringLiteral(",eliminati documentul emis si reluati anularea")
                  : QStringLiteral("Acest Aviz este sursa pentru ") + doc +
                        QStringLiteral(", eliminati documentul emis si reluati anularea!");
+}
+
+// What goes to the logistics provider must have left the stock, when the
+// settings ask for it.
+bool dsvStockGuard(TDocEditorWindow& w) {
+    if (!w.hasDocument()) return false;
+    if (delivery::stockCheckBeforePrint(w.conn()) && !w.header().asBool(QStringLiteral("da_nu_scazut_total_stoc")))
+        throw UserError(QStringLiteral("Avizul nu este operat in stoc ! Nu se poate transmite."));
+    return true;
 }
 
 // Cancelling the discharge: a discharged note dated on or after the
@@ -312,13 +322,31 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                                    }
                                                });
                        }});
-    if (!older)   // the despatch advice to DocProcess
+    if (!older) {   // the despatch advice by EDI
+        s.menu.append({QStringLiteral("Trimite Aviz prin EDI Net"), true, &avizext::trimiteEdinet});
+        s.menu.append({QStringLiteral("Trimite Aviz prin EDI Expert Supplier(Conector)"), true,
+                       &avizext::trimiteExpertSupplierConector});
+        s.menu.append({QStringLiteral("Trimite Aviz prin EDI Expert Supplier (Api)"), true, &avizext::trimiteExpertSupplierApi});
         s.menu << EdiTransmission::docProcessCommand(QStringLiteral("Trimite Aviz prin DocProcess"))
                << EdiTransmission::docProcessPreviewCommand(QStringLiteral("VizualizareFisierXMLDocProcess"));
+    }
     s.menu.append({QStringLiteral("&Stergere data listare Aviz (pentru utilizatori autorizati)"), false, [](TDocEditorWindow& w) { avz(w).clearListingDate(); }});
     if (!older) s.menu.append({QStringLiteral("Alte Contari"), false, [](TDocEditorWindow& w) { avz(w).alteContari(); }});
-    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"));
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("AVZ_C"), older);
     s.commands.append(DocumentSideWindow::command(QStringLiteral("GreutatiArticole"), win::TfrmGreutatePoz));
+    // the delivery order to the provider that keeps the stock
+    if (!older) {
+        s.commands.append({QStringLiteral("Ext Stoc EKOL"), true, &avizext::extStocEkol});
+        s.commands.append({QStringLiteral("Ext Stoc Cargo Part"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w); }});
+        s.commands.append({QStringLiteral("Ext Stoc DSV"), true, [](TDocEditorWindow& w) {
+                               if (dsvStockGuard(w)) avizext::extStocDsv(w);
+                           }});
+        s.menu.append({QStringLiteral("ExportExcelDSV"), true, [](TDocEditorWindow& w) {
+                           if (dsvStockGuard(w)) avizext::exportExcelDsv(w);
+                       }});
+    } else {
+        s.commands.append({QStringLiteral(" ExternalizareStoc"), true, [](TDocEditorWindow& w) { avizext::extStocCargoPart(w, true); }});
+    }
     // the posting dialogs, after the guard (lines, then header)
     s.commands.append({older ? QStringLiteral(" ContareAviz") : QStringLiteral("Contare"), true,
                        [](TDocEditorWindow& w) { avz(w).contare(); }});

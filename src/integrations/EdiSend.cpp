@@ -1,4 +1,5 @@
 #include "integrations/EdiSend.h"
+#include "app/SecretKey.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"
 #include "core/SqlCatalog.h"
@@ -7,8 +8,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QDateTime>
+#include <QLocale>
+#include <QXmlStreamReader>
 #include <cstring>
 #include <curl/curl.h>
 #include <thread>
@@ -34,6 +40,31 @@ const QString kSqlWsDocProcess =
 const QString kSqlExpSupAccount = QStringLiteral(
     "select protocol_transmisie, adresa_ip, user_pass from firma_servicii_web where firma = 'ExpertSupp'");
 
+const QString kSqlPartnerFtp = QStringLiteral(
+    "select coalesce(trim(p.ftp_adr), '') as ftp_adr, u.user_name from partener p "
+    "left join lateral (select user_name from partener_ftp_user where partener = p.partener "
+    "order by user_name limit 1) u on true where p.partener = :partener");
+const QString kSqlPartnerFtpPassword = QStringLiteral("select o_partener_ftp_parola(:partener, :user, :k)");
+
+const QString kSqlTecnetDoc = QStringLiteral(
+    "select data_edi from doc where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc for update");
+const QString kSqlTecnetXml = QStringLiteral(
+    "select string_agg(o_gen_xml_tecnet_fact, '') as string_xml from o_gen_xml_tecnet_fact(:pdatadoc, :ptipdoc, :pnrdoc)");
+const QString kSqlTecnetAccount = QStringLiteral(
+    "select id, user_name, user_pass is not null as are_parola, coalesce(trim(adresa_ip), '') as adresa_ip, "
+    "coalesce(trim(protocol_transmisie), '') as protocol_transmisie from firma_servicii_web "
+    "where firma = 'TECNET' and client_id = :client_id order by id limit 1");
+const QString kSqlServicePassword = QStringLiteral("select o_firma_servicii_web_parola(:id, :k)");
+const QString kSqlTecnetSent = QStringLiteral(
+    "update doc set data_edi = localtimestamp(0) where data_doc = :pdatadoc and tip_doc = :ptipdoc and nr_doc = :pnrdoc");
+
+QIR_SQL_STATEMENT("integrations", "dsDocTecnet", kSqlTecnetDoc)
+QIR_SQL_STATEMENT("integrations", "dsXML", kSqlTecnetXml, "o_gen_xml_tecnet_fact")
+QIR_SQL_STATEMENT("integrations", "dsFirmaServiciiWeb", kSqlTecnetAccount)
+QIR_SQL_STATEMENT("integrations", "o_firma_servicii_web_parola", kSqlServicePassword, "o_firma_servicii_web_parola")
+QIR_SQL_STATEMENT("integrations", "tecnetSent", kSqlTecnetSent)
+QIR_SQL_STATEMENT("integrations", "dsPartener_ftp_user", kSqlPartnerFtp)
+QIR_SQL_STATEMENT("integrations", "o_partener_ftp_parola", kSqlPartnerFtpPassword, "o_partener_ftp_parola")
 QIR_SQL_STATEMENT("integrations", "dsConfigEdi", kSqlEdinetFolder)
 QIR_SQL_STATEMENT("integrations", "dsConfigEdiExpSup", kSqlExpSupFolder)
 QIR_SQL_STATEMENT("integrations", "o_gen_xml_edinet_fact", kSqlEdinetXml, "o_gen_xml_edinet_fact")
@@ -129,7 +160,7 @@ QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, co
     return QStringLiteral("out");
 }
 
-UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8) {
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type) {
     const QByteArray boundary = "----qir" + QUuid::createUuid().toRfc4122().toHex();
     const QByteArray md5 = QCryptographicHash::hash(xmlUtf8, QCryptographicHash::Md5).toHex().toUpper();
     auto field = [&](const QByteArray& name, const QByteArray& value) {
@@ -137,7 +168,7 @@ UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8) 
     };
     UploadForm f;
     f.contentType = "multipart/form-data; boundary=" + boundary;
-    f.body = field("key", key) + field("type", "INVOIC") + field("md5", md5) + "--" + boundary +
+    f.body = field("key", key) + field("type", type) + field("md5", md5) + "--" + boundary +
              "\r\nContent-Disposition: form-data; name=\"file\"\r\nContent-Type: text/plain\r\n\r\n" + xmlUtf8 +
              "\r\n--" + boundary + "--\r\n";
     return f;
@@ -169,6 +200,96 @@ Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName) {
                             .arg(host));
     }
     return t;
+}
+
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName) {
+    const QString h = host.trimmed();
+    if (h.isEmpty() || h.contains(QLatin1Char('/')) || h.contains(QLatin1Char('@')))
+        throw UserError(QStringLiteral("Adresa ftp a partenerului nu este valida: %1").arg(h));
+    bool okTimeout = false;
+    const int seconds = qEnvironmentVariable("QIR_PARTNER_FTP_TIMEOUT").toInt(&okTimeout);
+    Transfer t;
+    t.timeoutMs = okTimeout && seconds > 0 ? seconds * 1000 : 30000;
+    // no folder in the path: the account's start folder
+    t.url = QStringLiteral("ftp://%1/").arg(h) + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    return t;
+}
+
+QString tecnetEncode(const QString& text) {
+    static const QByteArray special = "*<>#%\"{}|\\^[]`";
+    QString out;
+    for (const char ch : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b <= 32 || b >= 128 || special.contains(ch))
+            out += QStringLiteral("%%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QLatin1Char(ch);
+    }
+    return out;
+}
+
+QString tecnetPhase1Query(const QString& xml, const QString& uploadId) {
+    auto amp = [](QString v) { return v.replace(QLatin1Char('&'), QStringLiteral("%26")); };
+    return QStringLiteral("&http_message_type=") + amp(QStringLiteral("GeneralHttpMsg")) + QStringLiteral("&retailerId=") +
+           amp(QStringLiteral("1")) + QStringLiteral("&nonEdiTecnet=true&uploaded_file=") + amp(xml) +
+           QStringLiteral("&uploadUniqueId=") + uploadId;
+}
+
+QString tecnetPhase2Query(const QString& idMessage) {
+    return QStringLiteral("&http_message_type=HttpMsgMessageUploadedOk&nonEdiTecnet=true&idMessage=") + idMessage;
+}
+
+namespace {
+// A reply read as a tree of nodes (whitespace between elements dropped).
+struct XNode {
+    bool text = false;
+    QString value;
+    QList<XNode> kids;
+};
+bool readChildren(QXmlStreamReader& r, XNode& parent) {
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            XNode e;
+            e.value = r.name().toString();
+            if (!readChildren(r, e)) return false;
+            parent.kids.append(e);
+        } else if (t == QXmlStreamReader::EndElement) {
+            return true;
+        } else if (t == QXmlStreamReader::Characters && !r.isWhitespace()) {
+            XNode x;
+            x.text = true;
+            x.value = r.text().toString();
+            parent.kids.append(x);
+        }
+    }
+    return !r.hasError();
+}
+// A text node's text, or the text of an element holding only text.
+QString nodeText(const XNode& n) {
+    if (n.text) return n.value;
+    QString out;
+    for (const XNode& k : n.kids)
+        if (!k.text) return {};
+        else out += k.value;
+    return out;
+}
+} // namespace
+
+std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase) {
+    QXmlStreamReader r(reply);
+    while (!r.atEnd() && r.readNext() != QXmlStreamReader::StartElement) {}
+    if (r.hasError() || !r.isStartElement()) return std::nullopt;
+    XNode root;
+    root.value = r.name().toString();
+    if (!readChildren(r, root)) return std::nullopt;
+    while (!r.atEnd()) r.readNext();
+    if (r.hasError()) return std::nullopt;
+    if (root.kids.isEmpty()) return QString();
+    const XNode& first = root.kids.first();
+    if (phase == 2) return nodeText(first);
+    if (first.text || first.kids.isEmpty()) return QString();
+    return nodeText(first.kids.first());
 }
 
 void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content) {
@@ -290,6 +411,75 @@ QString EdiSend::docProcess(const DocumentKey& k) {
     const Transfer t = docProcessTransfer(acc.value(0, QStringLiteral("wsdl_loc")).asString(), f.name);
     upload(t, acc.value(0, QStringLiteral("user_n")).asString(), acc.value(0, QStringLiteral("psw")).asString(), f.content);
     return f.name;
+}
+
+bool EdiSend::tecnetInvoice(const DocumentKey& k, const QString& clientId) {
+    Transaction tx(m_c);   // the invoice stays locked until it is marked sent
+    const Result d = m_c.exec(kSqlTecnetDoc, keyParams(k));
+    if (d.rowCount() != 1 || !d.value(0, QStringLiteral("data_edi")).isNull()) {
+        dialogs().message(QStringLiteral("Factura a fost deja transmisa! Nu este permisa retransmiterea!"));
+        return false;
+    }
+    const QString xml = m_c.scalar(kSqlTecnetXml, keyParams(k)).asString();
+    const Result acc = m_c.exec(kSqlTecnetAccount, {{QStringLiteral("client_id"), Value(clientId)}});
+    if (acc.rowCount() == 0)
+        throw UserError(QStringLiteral("Contul TECNET (client_id %1) nu este configurat in tabela firma_servicii_web.").arg(clientId));
+    const QString user = acc.value(0, QStringLiteral("user_name")).asString().trimmed();
+    const QString password =
+        acc.value(0, QStringLiteral("are_parola")).asBool()
+            ? m_c.scalar(kSqlServicePassword, {{QStringLiteral("id"), acc.value(0, QStringLiteral("id"))},
+                                               {QStringLiteral("k"), Value(deploymentSecretKey())}})
+                  .asString()
+            : QString();
+    WebServiceClient http(QStringLiteral("TECNET"),
+                          acc.value(0, QStringLiteral("protocol_transmisie")).asString() + QStringLiteral("://") +
+                              acc.value(0, QStringLiteral("adresa_ip")).asString(),
+                          "", "QIR_TECNET_TIMEOUT");
+    if (qEnvironmentVariableIsEmpty("QIR_TECNET_TIMEOUT")) http.setTimeoutMs(60000);
+    http.setRawHeader("Authorization", "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64());
+    const QString base = QStringLiteral("/xml_servlet_upload/data?username=") + user + QStringLiteral("&password=") + password;
+    const QString prefix = QStringLiteral("TECNET proc=EdiTectnetDocTrimite, Error=fisierul nu a fost transmis faza ");
+    // the upload's time stamp: days since 30 December 1899 with the day's fraction
+    const QDateTime now = QDateTime::currentDateTime();
+    const double days = double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    const QString uploadId = QString::number(days, 'f', 10).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    QByteArray reply;
+    try {
+        reply = http.post({}, {}, tecnetEncode(base + tecnetPhase1Query(xml, uploadId))).body;
+    } catch (const WebServiceError& e) {
+        throw UserError(QStringLiteral("eroare de apel server TECNET=") + e.text());
+    }
+    const auto id = tecnetReplyText(reply, 1);
+    if (!id) throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
+    if (id->trimmed().isEmpty()) throw UserError(prefix + QLatin1Char('1'));
+    try {
+        reply = http.post({}, {}, tecnetEncode(base + tecnetPhase2Query(id->trimmed()))).body;
+    } catch (const WebServiceError& e) {
+        throw UserError(e.text());
+    }
+    const auto ok = tecnetReplyText(reply, 2);
+    if (!ok) throw UserError(QStringLiteral("eroare incarcare raspuns XML de la server TECNET=") + QString::fromUtf8(reply));
+    if (*ok != QLatin1String("ok")) throw UserError(prefix + QLatin1Char('2'));
+    m_c.exec(kSqlTecnetSent, keyParams(k));
+    tx.commit();
+    return true;
+}
+
+void EdiSend::retailerInvoiceFtp(const QString& partener, const QString& localPath) {
+    const Result acc = m_c.exec(kSqlPartnerFtp, {{QStringLiteral("partener"), Value(partener)}});
+    const QString host = acc.rowCount() ? acc.value(0, QStringLiteral("ftp_adr")).asString() : QString();
+    if (host.isEmpty()) throw UserError(QStringLiteral("Nu aveti adresa ftp completata"));
+    if (acc.value(0, QStringLiteral("user_name")).isNull()) throw UserError(QStringLiteral("Nu aveti nume si parola completate"));
+    const QString user = acc.value(0, QStringLiteral("user_name")).asString();
+    const QString password = m_c.scalar(kSqlPartnerFtpPassword, {{QStringLiteral("partener"), Value(partener)},
+                                                                 {QStringLiteral("user"), Value(user)},
+                                                                 {QStringLiteral("k"), Value(deploymentSecretKey())}})
+                                 .asString();
+    QFile f(localPath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw UserError(QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(localPath, f.errorString()));
+    const QByteArray content = f.readAll();
+    upload(partnerFtpTransfer(host, QFileInfo(localPath).fileName()), user, password, content);
 }
 
 } // namespace qir::edi

@@ -19,6 +19,23 @@
 // and a trailing separator is optional. A folder that does not exist is an
 // error (nothing is created).
 //
+//   retailer     the retailer invoice file put on the partner's FTP server
+//                (partener.ftp_adr, host or host:port, port 21 by default) with
+//                its first partener_ftp_user account (the password kept
+//                encrypted, read with the deployment's key), under the file's
+//                own name in the account's start folder; passive mode, TLS when
+//                the server offers it. QIR_PARTNER_FTP_TIMEOUT: seconds (default 30).
+//
+//   TECNET       the UTF-8 XML (o_gen_xml_tecnet_fact) in the query of a POST
+//                to <protocol>://<adresa_ip>/xml_servlet_upload/data with the
+//                firma_servicii_web account 'TECNET' of the caller's client_id
+//                (user name and password in the query and as basic
+//                authentication; the password kept encrypted), then the
+//                confirmation of the message the portal named; HTTPS only,
+//                the certificate verified; QIR_TECNET_TIMEOUT seconds (default
+//                60) per request. The invoice is locked while it is sent and
+//                its data_edi set after the confirmation: it is sent once.
+//
 // DocProcess settings (environment): QIR_DOCPROCESS_FTP_HOST and
 // QIR_DOCPROCESS_SFTP_HOST, the exchange's two hosts (host or host:port) that
 // ws_docprocess.wsdl_loc names exactly; QIR_DOCPROCESS_KNOWN_HOSTS, the
@@ -28,6 +45,7 @@
 #include "core/DocumentKey.h"
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace qir {
 
@@ -46,12 +64,13 @@ QString fileInFolder(const QString& director, const QString& sub, const QString&
 // list H wins over list P, everything else goes to "out".
 QString expertSupplierSubfolder(const QString& ownCode, const QString& listP, const QString& listH);
 
-// The multipart form of the ExpertSupp upload (key, type, md5, file).
+// The multipart form of the ExpertSupp upload (key, type, md5, file); type
+// INVOIC for an invoice, DESADV for a delivery note.
 struct UploadForm {
     QByteArray contentType; // with the boundary
     QByteArray body;
 };
-UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8);
+UploadForm expertSupplierForm(const QByteArray& key, const QByteArray& xmlUtf8, const QByteArray& type = "INVOIC");
 
 // A DocProcess upload as libcurl performs it.
 struct Transfer {
@@ -63,8 +82,23 @@ struct Transfer {
 // The transfer of `fileName` to the exchange host `wsdlLoc` (the settings
 // decide FTP or SFTP; any other host is refused).
 Transfer docProcessTransfer(const QString& wsdlLoc, const QString& fileName);
+// The upload of `fileName` into the start folder of an account on the FTP
+// server `host` (host or host:port).
+Transfer partnerFtpTransfer(const QString& host, const QString& fileName);
 // Uploads `content`; raises UserError with the transfer's error.
 void upload(const Transfer& t, const QString& user, const QString& password, const QByteArray& content);
+
+// The TECNET query text: every byte of the UTF-8 text up to 32 or from 128
+// up, and each of * < > # % " { } | \ ^ [ ] `, as %XX; the rest as it is.
+QString tecnetEncode(const QString& text);
+// The two TECNET queries (after the account's base), the XML's "&" as "%26"
+// before the encoding; `uploadId` the upload's time stamp as a day count.
+QString tecnetPhase1Query(const QString& xml, const QString& uploadId);
+QString tecnetPhase2Query(const QString& idMessage);
+// The text the portal answered: in phase 1 the first node inside the first
+// child of the root, in phase 2 the root's first child (a text node, or an
+// element holding only text). Nothing when the reply is not XML.
+std::optional<QString> tecnetReplyText(const QByteArray& reply, int phase);
 
 // A DocProcess file: its name and bytes, and the document's partner.
 struct DocProcessFile {
@@ -84,6 +118,10 @@ public:
     DocProcessFile docProcessFile(const DocumentKey& k);
     // TransmitereDocPrinDocProcess: the name of the file sent.
     QString docProcess(const DocumentKey& k);
+    // EdiTectnetDocTrimite: false when the invoice was sent before (refusal shown).
+    bool tecnetInvoice(const DocumentKey& k, const QString& clientId);
+    // The retailer invoice file `localPath` put on the partner's FTP server.
+    void retailerInvoiceFtp(const QString& partener, const QString& localPath);
 
 private:
     QString xmlOf(const QString& sql, const DocumentKey& k);

@@ -23,6 +23,13 @@ QString TfrmProcEdi::expertSupplierInvoice(Connection& c, const DocumentKey& k) 
 }
 void TfrmProcEdi::expertSupplierUpload(Connection& c, const DocumentKey& k) { edi::EdiSend(c).expertSupplierUpload(k); }
 QString TfrmProcEdi::docProcess(Connection& c, const DocumentKey& k) { return edi::EdiSend(c).docProcess(k); }
+void TfrmProcEdi::retailerInvoiceFtp(Connection& c, const QString& partener, const QString& localPath) {
+    edi::EdiSend(c).retailerInvoiceFtp(partener, localPath);
+}
+
+bool TfrmProcEdi::tecnetInvoice(Connection& c, const DocumentKey& k, const QString& clientId) {
+    return edi::EdiSend(c).tecnetInvoice(k, clientId);
+}
 
 QIR_REGISTER_WINDOW(TfrmProcEdi)
 

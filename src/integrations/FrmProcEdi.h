@@ -23,6 +23,8 @@ public:
     QString expertSupplierInvoice(Connection& c, const DocumentKey& k) override;
     void expertSupplierUpload(Connection& c, const DocumentKey& k) override;
     QString docProcess(Connection& c, const DocumentKey& k) override;
+    void retailerInvoiceFtp(Connection& c, const QString& partener, const QString& localPath) override;
+    bool tecnetInvoice(Connection& c, const DocumentKey& k, const QString& clientId) override;
 };
 
 class TfrmVizualizareFisierXMLDocProcess : public Form, public DocumentSideWindow {

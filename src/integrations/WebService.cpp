@@ -99,10 +99,13 @@ WebServiceReply WebServiceClient::conclude(QNetworkReply* reply, ReplyWait waite
                               QStringLiteral("Raspunsul serviciului %1 este prea mare.").arg(m_service));
     WebServiceReply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (out.status >= 400)
-        throw WebServiceError(WebServiceError::Kind::Http,
-                              QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(out.status),
-                              out.status);
+    if (out.status >= 400) {
+        WebServiceError e(WebServiceError::Kind::Http,
+                          QStringLiteral("Serviciul %1 a raspuns cu eroarea HTTP %2.").arg(m_service).arg(out.status),
+                          out.status);
+        e.setBody(reply->read(kMaxAnswerBytes));
+        throw e;
+    }
     if (reply->error() != QNetworkReply::NoError)
         throw WebServiceError(WebServiceError::Kind::Network,
                               QStringLiteral("Nu se poate contacta serviciul %1 (%2): %3")

@@ -34,11 +34,15 @@ public:
     Kind kind() const { return m_kind; }
     int status() const { return m_status; } // the HTTP status of an Http error
     const QString& text() const { return m_text; }
+    // The body of an Http error's answer (a SOAP fault travels so), else empty.
+    const QByteArray& body() const { return m_body; }
+    void setBody(const QByteArray& b) { m_body = b; }
 
 private:
     Kind m_kind;
     QString m_text;
     int m_status = 0;
+    QByteArray m_body;
 };
 
 struct WebServiceReply {

@@ -2,7 +2,9 @@
 #include "app/DocEditorWindow.h"
 #include "app/EdiTransmission.h"
 #include "app/WindowContracts.h"
+#include "core/DbErrorTexts.h"
 #include "core/Dialogs.h"
+#include <QDateTime>
 #include "core/grid/GridWidget.h"
 #include "core/Window.h"
 
@@ -48,6 +50,46 @@ DocCommand sending(const QString& caption, bool refusePending, const QString& do
 
 } // namespace
 
+DocCommand tecnetCommand() {
+    return {QStringLiteral("Transmitere factura prin TECNET"), true, [](TDocEditorWindow& w) {
+                if (!w.hasDocument()) return;
+                bool ok = false;
+                {
+                    BusyCursor busy;
+                    ok = edi().tecnetInvoice(w.conn(), w.key(), QStringLiteral("1"));
+                }
+                w.refreshHeader();
+                if (ok) dialogs().message(QStringLiteral("Factura transmisa!"));
+            }};
+}
+
+void addOlderEdiCommands(DocEditorSpec& s) {
+    s.menu << tecnetCommand()
+           << DocCommand{QStringLiteral("Transmitere factura prin EDINET"), true, [](TDocEditorWindow& w) {
+                  if (!w.hasDocument()) return;
+                  {
+                      BusyCursor busy;
+                      edi().edinetInvoice(w.conn(), w.key());
+                      w.header().edit();
+                      w.header().setValue(QStringLiteral("data_edi"), Value(QDateTime::currentDateTime()));
+                      w.saveHeader();
+                  }
+                  dialogs().message(QStringLiteral("Factura trimisa prin edinet"));
+              }}
+           << DocCommand{QStringLiteral("Transmitere factura prin DocProcess"), true, [](TDocEditorWindow& w) {
+                  if (!w.hasDocument()) return;
+                  try {
+                      BusyCursor busy;
+                      const QString name = edi().docProcess(w.conn(), w.key());
+                      dialogs().message(QStringLiteral("Am scris fisierul ") + name);
+                  } catch (const UserError& e) {
+                      dialogs().message(QStringLiteral("err=") + e.text(), MessageKind::Error);
+                  } catch (const DbError& e) {
+                      dialogs().message(QStringLiteral("err=") + DbErrorTexts::instance().textFor(e), MessageKind::Error);
+                  }
+              }};
+}
+
 void addEdiCommands(DocEditorSpec& s) {
     s.menu << sending(QStringLiteral("Transmitere factura prin EDINET"), false, QStringLiteral("Factura trimisa prin edinet"),
                       [](EdiTransmission& e, TDocEditorWindow& w) { e.edinetInvoice(w.conn(), w.key()); })
@@ -56,6 +98,7 @@ void addEdiCommands(DocEditorSpec& s) {
            << sending(QStringLiteral("Transmitere factura prin Expert Supplier (Api)"), true, kExpSupTrimisa,
                       [](EdiTransmission& e, TDocEditorWindow& w) { e.expertSupplierUpload(w.conn(), w.key()); })
            << EdiTransmission::docProcessCommand(QStringLiteral("Transmitere factura prin DocProcess"))
+           << tecnetCommand()
            << EdiTransmission::docProcessPreviewCommand(QStringLiteral("Vizualizare fisier XML DocProcess"));
 }
 

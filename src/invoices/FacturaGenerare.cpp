@@ -42,6 +42,7 @@ const QString kComenzi = QStringLiteral("din Comenzi Client");
 const QString kComenziNou = QStringLiteral("din Comenzi Client (nou)");
 const QString kFactFurn = QStringLiteral("din Facturi Furnizori");
 const QString kRepServ = QStringLiteral("din Reparatii Service");
+const QString kComenziTransport = QStringLiteral("din ComenziTransport");
 const QString kIstoric = QStringLiteral("din Istoric Vanzari");
 const QString kAutomat = QStringLiteral("din Avize selectate automat");
 const QString kCodLaProducator = QStringLiteral("din Excel CodLaProducator");
@@ -444,7 +445,7 @@ void callImport(Connection& c, const QString& function, const DocumentKey& k) {
 
 QStringList TfrmClientFacturiInterne_pg::generareCaptions() {
     return {kAvzCumulat, kAvzNecumulat, kAviz,    kFactInt, kContracte, kContrServicii, kContrProiectare,
-            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat, kCodLaProducator};
+            kComenzi,    kComenziNou,   kFactFurn, kRepServ, kIstoric,   kAutomat, kCodLaProducator, kComenziTransport};
 }
 
 int TfrmClientFacturiInterne_pg::invoiceLineCount() {
@@ -483,6 +484,7 @@ void TfrmClientFacturiInterne_pg::generareFactura(const QString& caption) {
         return generareDinDocBaza(p.selected().first(), QStringLiteral("o_gen_generare_factura_din_repserv"));
     }
     if (caption == kCodLaProducator) return importCodLaProducator();
+    if (caption == kComenziTransport) return generareDinComandaTransport();
     if (caption == kIstoric) {
         dialogs().message(QStringLiteral("Procedura in curs de rezolvare ! "));
         return;

@@ -11,6 +11,8 @@
 #include "core/grid/GridWidget.h"
 #include "invoices/ExportInvoiceLei.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/FrmClientiContare.h"
+#include "invoices/FrmGarInCont.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -203,6 +205,7 @@ DocEditorSpec fceSpec() {
                  .collectInvoice({k.dataDoc, k.tipDoc, k.nrDoc, 0, {}}, [&w] { w.refreshHeader(); });
          }},
     };
+    invoices::addExportPostingCommand(s);
     s.menuCaption = QStringLiteral(" Menu");
     s.menu = {
         {QStringLiteral("Operare in Stoc"), true,
@@ -212,6 +215,7 @@ DocEditorSpec fceSpec() {
         {QStringLiteral("&Help"), true,
          [](TDocEditorWindow&) { dialogs().message(QStringLiteral("Functie in curs de elaborare...")); }},
     };
+    invoices::addGuaranteeInAccountEntry(s);
     return s;
 }
 

@@ -7,9 +7,14 @@
 #include "core/FieldBinder.h"
 #include "core/grid/GridWidget.h"
 #include "invoices/FacturaEdi.h"
+#include "invoices/FacturaBonFiscal.h"
+#include "invoices/FacturaExporturi.h"
+#include "invoices/FacturaTransportComision.h"
 #include "invoices/FacturaListare.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmDialoguriFactura.h"
+#include "invoices/FrmClientiContare.h"
+#include "invoices/FrmContareListe.h"
 #include "invoices/InvoiceAccounts.h"
 #include "invoices/InvoiceRules.h"
 #include "invoices/InvoiceService.h"
@@ -383,6 +388,10 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // printing, the e-invoice and the listing dates
     invoices::addPrintCommands(s);
     if (g != FciGeneration::Older) invoices::addEdiCommands(s);   // EDI sending ("Alte Functiuni")
+    else invoices::addOlderEdiCommands(s);
+    invoices::addExportCommands(s, g == FciGeneration::Older);     // exports ("Alte Functiuni")
+    if (g != FciGeneration::Older) invoices::addFiscalReceiptCommand(s);   // "Bon Casa DUDE" ("Incasari Directe")
+    invoices::addCommissionCommands(s, g == FciGeneration::Older);   // "Comision in %", NIVARO IATA
     TfrmClientFacturiInterne_pg::addSideCommands(s);
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
@@ -410,7 +419,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                });
                        }});
     }
-    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"));
+    ConsignmentNotes::addMenuEntries(s.menu, QStringLiteral("FactCI"), older);
     s.menu.append({QStringLiteral("Documente financiare"), false, [](TDocEditorWindow& w) {
                        if (!w.hasDocument()) return;
                        const DocumentKey k = w.key();
@@ -421,6 +430,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     s.menu.append({QStringLiteral("Incasari Detaliat pe Split TVA"), false,
                    [](TDocEditorWindow& w) { fci(w).splitTva(win::TfrmPlatiDetaliat_SplitTVA); }});
     invoices::addDialogCommands(s, g);
+    invoices::addPostingCommands(s, g);
+    invoices::addPostingListCommands(s, g);
     if (g == FciGeneration::Older) TfrmClientFacturiInterne::configure(s);
     return s;
 }

@@ -106,6 +106,13 @@ public:
     void valutaInLei();
     // The totals check into dsCalcule (dif_doc_calc, dif_marfa_calc, dif_tva_calc).
     void CalcValFact();
+    // "Comision in %": the commission of the article Comision proposed, the
+    // discount dialog, then the invoice's prices lowered by the percentage
+    // (o_fact_comision_tap_aplicat); a cancel puts the percentage back to 0.
+    void comisionInProcente();
+    // "Generare factura NIVARO IATA": the supplier invoice of the air tickets
+    // (o_import_nivaro_iata), its number and date shown.
+    void generareFacturaNivaroIata();
     // "Rest Incasari Split TVA" (TfrmSplitTVA) and "Incasari Detaliat pe Split
     // TVA" (TfrmPlatiDetaliat_SplitTVA): the VAT register says since when the
     // own company applies split VAT (its refusals raise), then the view
@@ -213,6 +220,9 @@ private:
     void generareDinDocBaza(const DocumentKey& baza, const QString& function);
     void generareDinContractBaza(const QString& tipDocFel);
     void generareDinContract();
+    // "din ComenziTransport": a transport order addressed to the invoice's
+    // partner, picked in TfrmSursa_doc_baza, written into the invoice.
+    void generareDinComandaTransport();
     int invoiceLineCount();
     void rereadAll();
     void singleDiscountLine();

@@ -30,6 +30,11 @@ void defaultAccounts(Connection& c, Dataset& h, const QString& tipDoc, const QSt
                                            {QStringLiteral("a"), h.value(QStringLiteral("conta_doc"))}});
         if (!monedaCont.isNull() && monedaCont.asString() == moneda.asString()) return;   // the account is of the invoice's currency
     }
+    proposeAccounts(c, h, tipDoc);
+}
+
+void proposeAccounts(Connection& c, Dataset& h, const QString& tipDoc) {
+    const Value moneda = h.value(QStringLiteral("moneda"));
     const Result rule = c.exec(kAccountingRule,
                                {{QStringLiteral("tip"), tipDoc}, {QStringLiteral("moneda"), moneda}});
     if (rule.rowCount() > 0) {

@@ -18,4 +18,10 @@ namespace qir::invoices {
 // has one. Otherwise the header keeps its accounts.
 void defaultAccounts(Connection& c, Dataset& header, const QString& tipDoc, const QStringList& noneSet);
 
+// The proposal itself, whatever the header holds: the rule's four account
+// pairs and the kind's journal (no rule: unchanged), then the partner's
+// client account for the currency (a partner account missing from the
+// chart is ignored). The header must be in edit.
+void proposeAccounts(Connection& c, Dataset& header, const QString& tipDoc);
+
 } // namespace qir::invoices

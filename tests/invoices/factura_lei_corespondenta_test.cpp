@@ -8,6 +8,7 @@
 #include "invoices/ExportInvoiceLei.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "support/SessionWait.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 #include <QLineEdit>
@@ -107,6 +108,25 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     auto& internal = form<TfrmClientFacturiInterne>();
     ASSERT_TRUE(internal.hasDocument());
     EXPECT_EQ(internal.key().tipDoc + " " + internal.key().nrDoc, "FactCI L-1");
+}
+
+// Two operators issuing the counterpart of one export invoice: the export
+// invoice is locked first, the second waits and is refused; one counterpart.
+TEST_F(ExportLeiTest, TwoOperatorsIssuingTheCounterpartGetOneAndOneRefusal) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const QString sql = "select o_cl_gen_factci_din_factce(:d, 'FactCI', :n, 'QIR', 'QIR', :d, 'FactCE', 'E1', 'Extern', "
+                        "'Client Extern')";
+    holder->execCommand("begin");
+    holder->exec(sql, {{"d", Value(day)}, {"n", Value("L-1")}});
+    SessionThread second([&] { other->exec(sql, {{"d", Value(day)}, {"n", Value("L-2")}}); });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Aceasta Factura are deja Corespondenta in Lei !");
+    EXPECT_EQ(counterparts(), 1);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // the test's event loop (the client must transfer from another thread, as
 // the program's libcurl transfers do). It offers no TLS (AUTH is refused, as
 // a plain server does), accepts one account, keeps the folders of `folders`
-// (others are missing: "550"), passive mode (EPSV and PASV) and STOR; every
-// stored file is recorded by its full path. It can refuse the login or the
-// upload.
+// (others are missing: "550"), passive mode (EPSV and PASV), STOR, and for
+// the intake of files NLST, RETR, DELE and RNFR/RNTO on `files`; every
+// stored file is recorded by its full path. It can refuse the login, the
+// upload or the deletion, or stay silent after the connection (a server that
+// does not answer).
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -34,9 +36,12 @@ public:
     QString user = QStringLiteral("edi"), password = QStringLiteral("parola");
     QSet<QString> folders{QStringLiteral("/"), QStringLiteral("/in")};
     bool refuseStore = false;            // "553" to every STOR
+    bool refuseDelete = false;           // "550" to every DELE
+    bool silent = false;                 // no greeting: the client waits for it
     QHash<QString, QByteArray> files;    // full path -> content
     QStringList commands;                // every command received (PASS masked)
     QStringList loggedIn;                // user names that logged in
+    QStringList deleted;                 // paths deleted by DELE
 
 protected:
     void incomingConnection(qintptr fd) override {
@@ -54,7 +59,7 @@ protected:
             delete it->data;
             m_sessions.erase(it);
         });
-        s->write("220 fake FTP ready\r\n");
+        if (!silent) s->write("220 fake FTP ready\r\n");
     }
 
 private:
@@ -68,7 +73,30 @@ private:
         QByteArray received;
         bool dataClosed = false;
         QString storing;                   // the path of a STOR under way
+        QByteArray sending;                // what NLST or RETR sends once the client connects
+        bool pendingSend = false;
+        QString renameFrom;
     };
+
+    // The names of the files in `folder`, sorted.
+    QStringList namesIn(const QString& folder) const {
+        QStringList names;
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            const qsizetype slash = it.key().lastIndexOf(QLatin1Char('/'));
+            const QString parent = slash <= 0 ? QStringLiteral("/") : it.key().left(slash);
+            if (parent == folder) names << it.key().mid(slash + 1);
+        }
+        names.sort();
+        return names;
+    }
+
+    void sendData(QTcpSocket* s, Session& st) {
+        if (!st.pendingSend || !st.dataSocket) return;
+        st.pendingSend = false;
+        st.dataSocket->write(st.sending);
+        st.dataSocket->disconnectFromHost();
+        reply(s, "226 Transfer complete");
+    }
 
     static void reply(QTcpSocket* s, const QByteArray& line) { s->write(line + "\r\n"); }
 
@@ -103,6 +131,7 @@ private:
             Session& x = m_sessions[s];
             x.dataSocket = x.data->nextPendingConnection();
             QTcpSocket* d = x.dataSocket;
+            sendData(s, x);
             connect(d, &QTcpSocket::readyRead, this, [this, s, d] {
                 if (m_sessions.contains(s)) m_sessions[s].received += d->readAll();
             });
@@ -172,6 +201,52 @@ private:
             st.storing = resolve(st, arg);
             reply(s, "150 Ok to send data");
             finishStore(s, st);
+        } else if (verb == "NLST" || verb == "RETR") {
+            const QString path = resolve(st, arg.isEmpty() ? st.cwd : arg);
+            if (!st.data) {
+                reply(s, "425 Use PASV first");
+                return;
+            }
+            if (verb == "NLST") {
+                if (!folders.contains(path)) {
+                    reply(s, "550 " + arg.toUtf8() + ": No such directory");
+                    return;
+                }
+                const QStringList names = namesIn(path);
+                st.sending = names.isEmpty() ? QByteArray() : names.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+            } else {
+                if (!files.contains(path)) {
+                    reply(s, "550 " + arg.toUtf8() + ": No such file");
+                    return;
+                }
+                st.sending = files.value(path);
+            }
+            st.pendingSend = true;
+            reply(s, "150 Opening data connection");
+            sendData(s, st);
+        } else if (verb == "SIZE") {
+            const QString path = resolve(st, arg);
+            if (files.contains(path)) reply(s, "213 " + QByteArray::number(files.value(path).size()));
+            else reply(s, "550 " + arg.toUtf8() + ": No such file");
+        } else if (verb == "DELE") {
+            const QString path = resolve(st, arg);
+            if (refuseDelete || !files.contains(path)) {
+                reply(s, "550 " + arg.toUtf8() + ": Permission denied");
+                return;
+            }
+            files.remove(path);
+            deleted << path;
+            reply(s, "250 Deleted");
+        } else if (verb == "RNFR") {
+            st.renameFrom = resolve(st, arg);
+            reply(s, files.contains(st.renameFrom) ? "350 Ready for RNTO" : "550 No such file");
+        } else if (verb == "RNTO") {
+            if (!files.contains(st.renameFrom)) {
+                reply(s, "503 RNFR first");
+                return;
+            }
+            files.insert(resolve(st, arg), files.take(st.renameFrom));
+            reply(s, "250 Renamed");
         } else {
             reply(s, "502 Command not implemented");
         }

@@ -101,6 +101,16 @@ QString AwbFlow::refusal(bool fanCourier) const {
     return {};
 }
 
+QString AwbFlow::refusalFor(const QString& firma) const {
+    const bool checksCancel = firma == kFanCourier || firma == kMemex;
+    if (m_doc.tipDoc == QLatin1String("FactCI") && firma != kMemex) return refusal(firma == kFanCourier);
+    if (checksCancel && (m_doc.tipDoc == QLatin1String("FactCI") || m_doc.tipDoc == QLatin1String("AVZ_C"))) {
+        const Result h = m_c.exec(kInvoiceBase, key());
+        if (h.rowCount() && h.value(0, 1).asBool()) return QStringLiteral("Document anulat, nu se trimite AWB!");
+    }
+    return {};
+}
+
 int AwbFlow::fillSelection() {
     return m_c.scalar(kFillSelection, key()).asInt();
 }
@@ -116,6 +126,13 @@ AwbSelectionValues AwbFlow::values() const {
     return v;
 }
 
+QString AwbFlow::cashOnDelivery() const {
+    if (m_doc.tipDoc == QLatin1String("AVZ_C")) return QStringLiteral("0");
+    if (m_doc.tipDoc == QLatin1String("RepServ"))
+        return m_c.scalar(kRepairInvoicesValue).asDecimal().rounded(2).withScale(2).toString();
+    return values().ramburs;
+}
+
 AwbRecipient AwbFlow::recipient() const {
     const Result r = m_c.exec(kRecipient, key());
     AwbRecipient a;
@@ -125,6 +142,7 @@ AwbRecipient AwbFlow::recipient() const {
     a.nume = (s("partener") + QLatin1Char(' ') + s("partener_punct_lucru")).trimmed();
     a.valMon = s("val_mon");
     a.modLivrareDefault = s("mod_livrare_marfa_default");
+    a.partenerEmail = s("partener_email_adr");
     const QString dedusa = s("adresa_dedusa");
     if (dedusa == QLatin1String("livrare")) {
         a.judet = s("livrare_judet");

@@ -18,6 +18,9 @@ class Connection;
 
 inline const QString kFanCourier = QStringLiteral("Fan Courier");
 inline const QString kDpd = QStringLiteral("DPD");
+inline const QString kUrgentCurier = QStringLiteral("UrgentCurier");
+inline const QString kNemoExpres = QStringLiteral("NemoExpres");
+inline const QString kMemex = QStringLiteral("Memex");
 
 struct AwbSelectionValues {
     QString greutate;   // whole kilograms, rounded up
@@ -35,6 +38,7 @@ struct AwbBankAccount {
 struct AwbRecipient {
     QString nume, persoanaContact, telefon, email, judet, localitate, strada, nrStrada, adresa, codPostal;
     QString valMon, modLivrareDefault;
+    QString partenerEmail; // the partner's own e-mail, whatever the address source
     bool found = false;
 };
 
@@ -45,9 +49,17 @@ public:
 
     // The refusal of an invoice's send entry (Fan Courier or DPD), or empty.
     QString refusal(bool fanCourier) const;
+    // The refusal of a send entry of courier `firma` for the document, or
+    // empty: the invoice entries' refusals above (Memex: only a cancelled
+    // invoice), and a cancelled delivery note for Fan Courier and Memex.
+    QString refusalFor(const QString& firma) const;
     // The lines offered (the selection table recreated); their count.
     int fillSelection();
     AwbSelectionValues values() const;
+    // The cash on delivery of the chosen lines: none for a delivery note, what
+    // the lines' invoices ask for a repair sheet, else the lines with VAT
+    // (2 decimals).
+    QString cashOnDelivery() const;
     AwbRecipient recipient() const;
     // The proposals of the courier windows.
     FanCourierShipment fanCourierProposal(const QString& tipServiciu) const;

@@ -1,4 +1,6 @@
 #include "integrations/courier/AwbWindows.h"
+#include "integrations/courier/AwbCourierWindows.h"
+#include "integrations/courier/AwbOlderWindows.h"
 #include "app/CodeListWindow.h"
 #include "app/WindowRegistry.h"
 #include "integrations/courier/AwbLists.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +202,10 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
     btnVizualizeaza->setEnabled(true);
     if (firma == kFanCourier)
         dialogs().message(QStringLiteral("S-a scris nrAWB=") + o.awb + QStringLiteral(" ,tarif=") + o.tariff);
+    else if (firma == kMemex)
+        dialogs().message(QStringLiteral("AWB: ") + o.awb);
+    else if (firma == kUrgentCurier || firma == kNemoExpres)
+        dialogs().message(QStringLiteral("S-a generat awb ") + o.awb);
     else
         dialogs().message(QStringLiteral("S-a scris AWB ") + o.awb);
 }
@@ -442,6 +449,13 @@ void TfrmAWB_DPD_Trimite::send() {
 TfrmAWB_Vizualizare_Gen::TfrmAWB_Vizualizare_Gen(QWidget* parent)
     : Form(QStringLiteral("frmAWB_Vizualizare_Gen"), parent) {
     setWindowTitle(QStringLiteral("AWB"));
+    m_memex.logger = [this](const QString& actiune, const QByteArray& xml) {
+        try {
+            logMemexMessage(conn(*this), actiune, xml);
+        } catch (const DbError& e) {
+            dialogs().message(e.message(), MessageKind::Error);
+        }
+    };
     dsAwb.setParent(this);
     dsAwb.setObjectName(QStringLiteral("dsAwb"));
     dsAwb.setSql(QStringLiteral("select * from awb where data_doc = :data_doc and tip_doc = :tip_doc and nr_doc = "
@@ -526,10 +540,40 @@ void TfrmAWB_Vizualizare_Gen::reload() {
     button(QStringLiteral("Print Colet A6"))->setEnabled(fanApi);
 }
 
+QString TfrmAWB_Vizualizare_Gen::courierOfEntry(const QString& caption) {
+    static const QHash<QString, QString> couriers = {
+        {QStringLiteral("AWB FanCourier - Trimite"), kFanCourier},
+        {QStringLiteral("AWB Fan Courier-Trimite"), kFanCourier},
+        {QStringLiteral("AWB DPD - Trimite"), kDpd},
+        {QStringLiteral("AWB URGENT - Trimite"), kUrgentCurier},
+        {QStringLiteral("AWB NEMO - Trimite"), kNemoExpres},
+        {QStringLiteral("AWB Memex - Trimite"), kMemex},
+        {QStringLiteral("AWB MEMEX - Trimite"), kMemex}};
+    return couriers.value(caption);
+}
+
 void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLineRef& doc) {
-    if (caption == QLatin1String("AWB FanCourier - Trimite")) return send(kFanCourier, doc);
-    if (caption == QLatin1String("AWB DPD - Trimite")) return send(kDpd, doc);
+    if (const QString firma = courierOfEntry(caption); !firma.isEmpty()) return send(firma, doc);
     if (caption == QLatin1String("AWB DPD - Aducere Colet")) return collectFromClient(doc);
+    // the older Fan Courier windows (legacy protocol)
+    if (caption == QLatin1String("AWB Fan Courier-Transmitere AWB") ||
+        caption == QLatin1String("AWB FanCurier -Trimite (Vechi)")) {
+        if (const QString r = AwbFlow(conn(*this), doc).refusal(true); !r.isEmpty()) {
+            dialogs().message(r);
+            return;
+        }
+        auto& sel = form<TfrmAWB_doc_select>();
+        const bool sheet = doc.tipDoc == QLatin1String("RepServ");
+        sel.params.clientDen = clientDenOf(*this);
+        sel.profileIndex = sheet ? 1 : 0;
+        sel.tipServiciu = doc.tipDoc == QLatin1String("FactCI") ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        sel.openOn(doc, sheet);
+        return;
+    }
+    if (caption == QLatin1String("AWB Fan Courier-Vizualizare AWB transmis "))
+        return form<TfrmAWBVizualizare>().openOn(doc);
+    if (caption == QLatin1String("AWB Fan Courier-Stergere AWB transmis ")) return form<TfrmAWBStergere>().openOn(doc);
+    if (caption == QLatin1String("AWB FanCurier -Print")) return form<TfrmAWB_FC>().openOn(doc);
     params.doc = doc;
     params.clientDen = clientDenOf(*this);
     showForm();
@@ -538,20 +582,33 @@ void TfrmAWB_Vizualizare_Gen::runEntry(const QString& caption, const DocumentLin
 
 void TfrmAWB_Vizualizare_Gen::send(const QString& firma, const DocumentLineRef& doc) {
     AwbFlow flow(conn(*this), doc);
-    if (const QString r = flow.refusal(firma == kFanCourier); !r.isEmpty()) {
+    if (const QString r = flow.refusalFor(firma); !r.isEmpty()) {
         dialogs().message(r);
         return;
     }
+    // a delivery note ships with DPD from the sales account
+    const QString profil =
+        firma == kDpd && doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("Vanzari") : clientDenOf(*this);
     auto& sel = form<TfrmAWB_Select_PozDoc>();
-    sel.params = {doc, clientDenOf(*this)};
+    sel.params = {doc, profil};
     if (sel.showModal() != QDialog::Accepted || sel.selectedCount() == 0) return;
     TAwbSendWindow* w = nullptr;
     if (firma == kFanCourier) {
         auto& fan = form<TfrmAWB_FanCourier_Trimite>();
         const bool sheet = doc.tipDoc == QLatin1String("RepServ");
         fan.cbProfil->setCurrentIndex(sheet ? 1 : 0);
-        fan.tipServiciu = !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector") : QStringLiteral("Standard");
+        // an invoice ships into the collector account, a delivery note as a standard parcel,
+        // a repair sheet into the collector account when a billable line goes
+        fan.tipServiciu = doc.tipDoc == QLatin1String("AVZ_C") ? QStringLiteral("Standard")
+                          : !sheet || sel.billableSelected() > 0 ? QStringLiteral("Cont Colector")
+                                                                 : QStringLiteral("Standard");
         w = &fan;
+    } else if (firma == kUrgentCurier) {
+        w = &form<TfrmAWB_URGENT_Trimite>();
+    } else if (firma == kNemoExpres) {
+        w = &form<TfrmAWB_NEMO_Trimite>();
+    } else if (firma == kMemex) {
+        w = &form<TfrmAWB_Memex_Trimite>();
     } else {
         w = &form<TfrmAWB_DPD_Trimite>();
     }
@@ -598,11 +655,39 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
     const QString awb = dsAwb.value(QStringLiteral("awb")).asString();
     const QString firma = dsAwb.value(QStringLiteral("firma_curier")).asString();
     const QString profil = dsAwb.value(QStringLiteral("loc_emitere_awb")).asString();
+    if (firma == kNemoExpres) {
+        // the courier's label page, opened in the browser (the address carries no key)
+        const QString url =
+            NemoExpresClient::labelUrl(readCourierAccount(conn(*this), firma, profil), awb).toString(QUrl::FullyEncoded);
+        const int answer = shell().execute(QStringLiteral("open"), url);
+        if (const QString t = shellAnswerText(answer); !t.isEmpty()) dialogs().message(t, MessageKind::Error);
+        return;
+    }
+    if (firma == kMemex) {
+        if (m_memex.busy()) return;
+        m_memex.label(readCourierAccount(conn(*this), firma, profil), awb, [this, awb, firma](const CourierOutcome& o) {
+            if (!o.ok) {
+                dialogs().message(o.message, MessageKind::Warning);
+                return;
+            }
+            try {
+                for (int i = 0; i < o.labels.size(); ++i) {
+                    AwbFlow::storeLabel(conn(*this), awb, firma, QString::number(i), QStringLiteral("A4"), o.labels[i]);
+                    openPdf(awb + QLatin1Char('_') + QString::number(i), o.labels[i]);
+                }
+            } catch (const DbError& e) {
+                dialogs().message(e.message(), MessageKind::Error);
+            } catch (const UserError& e) {
+                dialogs().message(e.text(), MessageKind::Error);
+            }
+        });
+        return;
+    }
     QStringList parcels{QString()};
     if (firma == kDpd) {
         parcels.clear();
         parcels << AwbFlow::dpdParcels(conn(*this), awb);
-    } else if (firma != kFanCourier) {
+    } else if (firma != kFanCourier && firma != kUrgentCurier) {
         return;
     }
     const CourierAccount a = readCourierAccount(conn(*this), firma, profil);
@@ -632,6 +717,10 @@ void TfrmAWB_Vizualizare_Gen::printLabel(const QString& format) {
             m_dpd.label(a, colet, done);
             return; // one request at a time; the next print takes the next parcel not yet stored
         }
+        if (firma == kUrgentCurier) {
+            if (!m_urgent.busy()) m_urgent.label(a, awb, done);
+            return;
+        }
         if (m_fan.busy()) return;
         m_fan.label(a, awb, fmt, done);
     }
@@ -641,7 +730,11 @@ void TfrmAWB_Vizualizare_Gen::deleteNote() {
     if (!dsAwb.isActive() || dsAwb.isEmpty()) return;
     const QString awb = dsAwb.value(QStringLiteral("awb")).asString();
     const QString firma = dsAwb.value(QStringLiteral("firma_curier")).asString();
-    if (firma != kDpd && firma != kFanCourier) return;
+    if (firma == kMemex) {
+        dialogs().message(QStringLiteral("Curierul Memex nu permite stergerea AWB"));
+        return;
+    }
+    if (firma != kDpd && firma != kFanCourier && firma != kUrgentCurier && firma != kNemoExpres) return;
     const CourierAccount a =
         readCourierAccount(conn(*this), firma, dsAwb.value(QStringLiteral("loc_emitere_awb")).asString());
     const auto done = [this, awb, firma](const CourierOutcome& o) {
@@ -660,6 +753,19 @@ void TfrmAWB_Vizualizare_Gen::deleteNote() {
     };
     if (firma == kDpd) {
         if (!m_dpd.busy()) m_dpd.cancel(a, awb, done);
+    } else if (firma == kUrgentCurier) {
+        if (!m_urgent.busy()) m_urgent.remove(a, awb, done);
+    } else if (firma == kNemoExpres) {
+        // only the status "AWB sters" is a cancellation; any other is shown and the note stays
+        if (!m_nemo.busy())
+            m_nemo.remove(a, awb, [done](const CourierOutcome& o) {
+                CourierOutcome out = o;
+                if (o.ok && o.detail != NemoExpresClient::deletedStatus()) {
+                    out.ok = false;
+                    out.message = o.detail;
+                }
+                done(out);
+            });
     } else if (!m_fan.busy()) {
         m_fan.remove(a, awb, done);
     }

@@ -10,6 +10,9 @@
 #include "core/Dataset.h"
 #include "core/Window.h"
 #include "integrations/courier/AwbFlow.h"
+#include "integrations/courier/Memex.h"
+#include "integrations/courier/NemoExpres.h"
+#include "integrations/courier/UrgentCurier.h"
 #include <QMap>
 
 class QComboBox;
@@ -140,6 +143,11 @@ public:
     void collectFromClient(const DocumentLineRef& doc);
     FanCourierClient& fanCourier() { return m_fan; }
     DpdClient& dpd() { return m_dpd; }
+    UrgentCurierClient& urgentCurier() { return m_urgent; }
+    NemoExpresClient& nemoExpres() { return m_nemo; }
+    MemexClient& memex() { return m_memex; }
+    // The courier whose send window a menu caption opens (empty: none).
+    static QString courierOfEntry(const QString& caption);
     QPushButton* button(const QString& caption) const;
 
 protected:
@@ -151,6 +159,9 @@ private:
     void openPdf(const QString& awb, const QByteArray& pdf);
     FanCourierClient m_fan;
     DpdClient m_dpd;
+    UrgentCurierClient m_urgent;
+    NemoExpresClient m_nemo;
+    MemexClient m_memex;
     QLabel* m_caption = nullptr;
     QList<QPushButton*> m_buttons;
 };

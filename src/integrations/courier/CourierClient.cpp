@@ -8,6 +8,10 @@
 
 namespace qir {
 
+namespace {
+CourierAccount accountOf(Connection& c, const Result& r);
+} // namespace
+
 CourierAccount readCourierAccount(Connection& c, const QString& firma, const QString& clientDen) {
     const Result r = c.exec(QStringLiteral("select id, firma, client_den, client_id, user_name, adresa_ip, "
                                            "protocol_transmisie, coalesce(user_pass, '') <> '' as are_parola "
@@ -16,6 +20,20 @@ CourierAccount readCourierAccount(Connection& c, const QString& firma, const QSt
                             {{QStringLiteral("firma"), Value(firma)}, {QStringLiteral("client_den"), Value(clientDen)}});
     if (r.rowCount() == 0)
         throw UserError(QStringLiteral("Contul %1 (%2) nu este configurat in firma_servicii_web").arg(firma, clientDen));
+    return accountOf(c, r);
+}
+
+CourierAccount readCourierAccount(Connection& c, qint64 id) {
+    const Result r = c.exec(QStringLiteral("select id, firma, client_den, client_id, user_name, adresa_ip, "
+                                           "protocol_transmisie, coalesce(user_pass, '') <> '' as are_parola "
+                                           "from firma_servicii_web where id = :id"),
+                            {{QStringLiteral("id"), Value(id)}});
+    if (r.rowCount() == 0) throw UserError(QStringLiteral("Contul %1 nu exista in firma_servicii_web").arg(id));
+    return accountOf(c, r);
+}
+
+namespace {
+CourierAccount accountOf(Connection& c, const Result& r) {
     CourierAccount a;
     a.id = r.value(0, 0).asInt64();
     a.firma = r.value(0, 1).asString();
@@ -30,6 +48,7 @@ CourierAccount readCourierAccount(Connection& c, const QString& firma, const QSt
                          .asString();
     return a;
 }
+} // namespace
 
 void storeCourierPassword(Connection& c, qint64 accountId, const QString& password) {
     c.exec(QStringLiteral("select o_firma_servicii_web_seteaza_parola(:id, :p, :k)"),
@@ -95,7 +114,7 @@ void CourierClient::step(const QString& base, const QByteArray& verb, const QStr
     ++m_requests;
     m_http->start(verb, pathAndQuery, body, contentType,
                   [this, next, done](const WebServiceReply* reply, const WebServiceError* error) {
-                      if (error) return refuse(error->text(), done);
+                      if (error) return refuse(failureText(*error), done);
                       try {
                           next(*reply);
                       } catch (const WebServiceError& e) {

@@ -30,6 +30,8 @@ struct CourierAccount {
 // The account row of `firma` for the profile `clientDen` ("Vanzari",
 // "Service"); UserError when there is none.
 CourierAccount readCourierAccount(Connection& c, const QString& firma, const QString& clientDen);
+// The account row `id` (a courier with several accounts of one profile); UserError when there is none.
+CourierAccount readCourierAccount(Connection& c, qint64 id);
 // Stores an account's password encrypted with the deployment's key.
 void storeCourierPassword(Connection& c, qint64 accountId, const QString& password);
 
@@ -42,6 +44,7 @@ struct CourierOutcome {
     QString tariff;
     QStringList parcels;    // DPD
     QByteArray pdf;         // a label
+    QList<QByteArray> labels; // the labels of a note of several parcels, in order (Memex)
     QString detail;         // a confirmation's text
 };
 
@@ -97,6 +100,9 @@ protected:
               Done done);
     // Ends the call as refused with `message` (told from the event loop).
     void refuse(const QString& message, Done done);
+    // The operator's text of a failed exchange (a client that reads its
+    // courier's fault from the answer of an HTTP error says so here).
+    virtual QString failureText(const WebServiceError& e) { return e.text(); }
     // Ends the call: `done`, then `finished`.
     void finish(const CourierOutcome& o, const Done& done);
     const QString& service() const { return m_service; }

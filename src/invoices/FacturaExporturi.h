@@ -1,0 +1,53 @@
+#pragma once
+// The client invoice handed to outside parties, from the editor's "Alte
+// Functiuni" menu:
+//   "ExportExcel"        the invoice lines in TfrmFactCI_ExportExcel, from
+//                        which the operator exports them (the grid's export)
+//   "ExportExcelDSV"     the delivery lines, one row per lot, in the logistics
+//                        provider's layout (TfrmFactCI_ExportExcelDSV), exported
+//                        to CSV or Excel; refused for an invoice not operated in
+//                        stock when the settings ask for the check
+//   "Transmitere factura prin FTP"
+//                        the retailer's invoice XML (o_gen_fact_carrefour_xml)
+//                        saved where the operator chooses (UTF-8 with a byte-order
+//                        mark, CR LF) and put on the client's FTP server
+//                        (partener.ftp_adr, its partener_ftp_user account) by the
+//                        integrations (app/EdiTransmission.h)
+// Every amount exported is the invoice's own (the values its totals are made of).
+#include "app/QueryWindow.h"
+#include <QString>
+
+class QLabel;
+
+namespace qir {
+struct DocEditorSpec;
+class TDocEditorWindow;
+
+class TfrmFactCI_ExportExcel : public TQueryWindow {
+    Q_OBJECT
+public:
+    TfrmFactCI_ExportExcel();
+    Dataset& dsFactCI_ExportExcel() { return ds(); }
+};
+
+namespace invoices {
+
+// "ExportExcel" / "ExportExcelDSV": the window on the editor's invoice, shown modally.
+void exportExcel(TDocEditorWindow& w);
+void exportExcelDsv(TDocEditorWindow& w);
+// "Transmitere factura prin FTP": false when refused or cancelled (nothing
+// written); true when the file was written (an FTP failure is shown, the
+// file stays).
+bool transmitereFacturaFtp(TDocEditorWindow& w);
+// The name proposed for the retailer's XML of invoice `nrDoc`: in the folder
+// chosen last in this run, else in the temporary folder.
+QString proposedRetailerXmlPath(const QString& nrDoc);
+// The retailer's XML lines as the file holds them: UTF-8 with a byte-order
+// mark, each line ended with CR LF.
+QByteArray retailerXmlFile(const QStringList& lines);
+
+// The older editor has only the FTP sending.
+void addExportCommands(DocEditorSpec& s, bool older);
+
+} // namespace invoices
+} // namespace qir

@@ -1,0 +1,206 @@
+// "Bon Casa DUDE": the invoice's fiscal receipt through the printer driver's
+// exchange folder (a fake driver on a thread answering the request files):
+// the receipt printed, its B_CasaF collection and the printed mark written;
+// a refused connection, a refused script (cancelled on the printer) and a
+// silent driver write nothing; the refusals before the printer is asked;
+// two operators on one invoice get one receipt and one refusal.
+#include "documents/DocFixture.h"
+#include "invoices/FacturaBonFiscal.h"
+#include "invoices/FrmClientFacturiInterne.h"
+#include "support/FakeFiscalDevice.h"
+#include "support/ScopedEnv.h"
+#include "support/SessionWait.h"
+#include "support/WindowFixture.h"
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qir;
+using namespace qir::test;
+
+namespace {
+
+const QDate kData(2026, 12, 1);
+const QString kNr = QStringLiteral("EF000002");   // 2051.10 lei, nothing collected
+
+class FiscalReceiptTest : public WindowTest<DocDbTest> {
+protected:
+    QTemporaryDir folder;
+    ScopedEnv env;
+    QString typed = QStringLiteral("1000");
+    int answer = QDialog::Accepted;
+
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        env.set("QIR_CASA_FISCALA_TIMEOUT", "1");
+        db().execCommand("insert into pos_anaf (pos, rs232_nr_com, rs232_baods, director_schimb) "
+                         "values ('CASA1', 3, 115200, :f)", {{"f", Value(folder.path())}});
+        db().execCommand("update emitent set cod_casier_pos = 'CASA1' where emitent = 'QIR'");
+        lists[win::TfrmIncasareBCasaF_DUDE_pg] = [this](Form& f) {
+            static_cast<TfrmIncasareBCasaF_DUDE_pg&>(f).edValoare->setText(typed);
+            return answer;
+        };
+    }
+    TfrmClientFacturiInterne_pg& editor(const QString& nr = kNr) {
+        auto& w = form<TfrmClientFacturiInterne_pg>();
+        if (!w.isVisible()) w.showForm();
+        w.SyncDataDoc = kData;
+        w.SyncNrDoc = nr;
+        w.Sync();
+        return w;
+    }
+    QString state(const QString& nr = kNr) {
+        return db().scalar("select coalesce(d.data_inchidere::text, '-') || ' ' || "
+                           "coalesce((select string_agg(f.nr_doc_fin || '=' || f.val_com::numeric(20,2), ',') "
+                           "from doc_fin f where f.data_doc_com = d.data_doc and f.tip_doc_com = d.tip_doc "
+                           "and f.nr_doc_com = d.nr_doc and f.tip_doc_fin = 'B_CasaF'), '-') "
+                           "from doc d where d.data_doc = '2026-12-01' and d.tip_doc = 'FactCI' and d.nr_doc = :n",
+                           {{"n", Value(nr)}})
+            .asString();
+    }
+    QString today() const { return QDate::currentDate().toString(Qt::ISODate); }
+};
+
+TEST_F(FiscalReceiptTest, ThePrintedReceiptIsRecordedAsTheInvoicesCollection) {
+    FakeFiscalDevice device(folder.path());
+    device.setMode(FakeFiscalDevice::Mode::Answer, "0,000123 ,2051.10");
+    auto& w = editor();
+    ASSERT_TRUE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"S-a listat bonul."});
+    EXPECT_EQ(state(), today() + " 000123=1000.00");
+    const Result b = db().exec("select partener, moneda, val_mon, emitent, jurnal, procedura_import, data_doc from doc "
+                               "where tip_doc = 'B_CasaF' and nr_doc = '000123'");
+    ASSERT_EQ(b.rowCount(), 1);
+    EXPECT_EQ(b.value(0, "partener").asString(), "GAMA LOGISTIC SRL");
+    EXPECT_EQ(b.value(0, "val_mon").asDecimal(), Decimal(1000));
+    EXPECT_EQ(b.value(0, "procedura_import").asString(), "BCasaDudeFactura");
+    EXPECT_EQ(b.value(0, "data_doc").asDate(), QDate::currentDate());
+    // the rest to collect follows the collection
+    EXPECT_EQ(db().scalar("select o_boncasa_dude_rest(d) from doc d where tip_doc = 'FactCI' and nr_doc = 'EF000002'")
+                  .asDecimal(),
+              Decimal::parse("1051.10"));
+    // the request: the serial transport, the script with the four lines and the cash
+    ASSERT_EQ(device.requests().size(), 1);
+    const QString req = device.requests().first();
+    EXPECT_TRUE(req.startsWith("TRANSPORT=1;COM=3;BAUD=115200\r\nSCRIPT\r\n048_receipt_Fiscal_Open")) << req.toStdString();
+    EXPECT_EQ(req.count("049_receipt_Sale"), 4);
+    EXPECT_TRUE(req.contains("049_receipt_Sale\tSuport metalic SM-40\t")) << req.toStdString();
+    EXPECT_TRUE(req.contains("053_receipt_Payment\t0\t1000.00\r\n"));
+    EXPECT_TRUE(req.contains("051_receipt_Subtotal\t2051.10\r\n"));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    // a second receipt is refused before the printer is asked
+    dialogs.messages.clear();
+    EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Bonul a mai fost listat! Nu se mai poate lista!"});
+    EXPECT_EQ(device.requests().size(), 1);
+}
+
+TEST_F(FiscalReceiptTest, AZeroAmountPrintsAndMarksWithoutACollection) {
+    FakeFiscalDevice device(folder.path());
+    device.setMode(FakeFiscalDevice::Mode::Answer, "0,77");
+    typed = "0";
+    auto& w = editor();
+    ASSERT_TRUE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_EQ(state(), today() + " -");
+    EXPECT_EQ(db().scalar("select count(*) from doc where tip_doc = 'B_CasaF'").asInt64(), 0);
+    EXPECT_FALSE(device.requests().first().contains("053_receipt_Payment\t0\t"));
+}
+
+TEST_F(FiscalReceiptTest, APrinterThatRefusesOrStaysSilentWritesNothing) {
+    FakeFiscalDevice device(folder.path());
+    auto& w = editor();
+    using M = FakeFiscalDevice::Mode;
+    struct Case {
+        M mode;
+        QString text, message;
+        int cancellations;
+    };
+    for (const Case& c : {Case{M::RefuseConnection, "Port COM3 ocupat", "Eroare conectare casa: Port COM3 ocupat", 0},
+                          Case{M::RefuseScript, "Lipsa hartie", "Eroare casa: Lipsa hartie", 1},
+                          Case{M::LeaveUntaken, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 0},
+                          Case{M::TakeAndStaySilent, {}, "Casa de marcat nu a raspuns in 1 secunde. Bonul nu a fost inregistrat.", 1}}) {
+        SCOPED_TRACE(c.message.toStdString());
+        device.setMode(c.mode, c.text);
+        device.clear();
+        dialogs.messages.clear();
+        EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(device.cancellations(), c.cancellations);
+        EXPECT_EQ(state(), "- -");
+        // a request not taken was withdrawn: the folder is empty
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.cmd", "*.tmp"}, QDir::Files).isEmpty());
+    }
+    EXPECT_EQ(db().scalar("select count(*) from doc where tip_doc = 'B_CasaF'").asInt64(), 0);
+}
+
+TEST_F(FiscalReceiptTest, RefusalsComeBeforeThePrinterIsAsked) {
+    FakeFiscalDevice device(folder.path());
+    auto& w = editor();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"amount above the rest", [&] { typed = "2051.11"; }, "Valoarea pentru BCasa_F este mai mare decat restul de incasat! "},
+        {"negative amount", [&] { typed = "-1"; }, "Valoarea pentru BCasa_F este mai mare decat restul de incasat! "},
+        {"not a number", [&] { typed = "o mie"; }, "Valoarea pentru BCasa_F nu este un numar: o mie"},
+        {"no printer", [&] { db().execCommand("update emitent set cod_casier_pos = null where emitent = 'QIR'"); },
+         "Acest emitent nu are casa de marcat asociata."},
+        {"no transport", [&] { db().execCommand("update pos_anaf set rs232_nr_com = 0, rs232_baods = 0"); },
+         "Nu exista protocol de comunicatie\rsetat pentru casa de marcat."},
+        {"no exchange folder", [&] { db().execCommand("update pos_anaf set director_schimb = '/nu/exista/casa'"); },
+         "Folderul de schimb al casei de marcat /nu/exista/casa nu exista."},
+        {"not listed", [&] { db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = true"); },
+         "Factura nu a fost listata!"},
+        {"not discharged", [&] { db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = true"); },
+         "Factura nu a fost scazuta din stoc!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        typed = "100";
+        db().execCommand("update emitent set cod_casier_pos = 'CASA1' where emitent = 'QIR'");
+        db().execCommand("update pos_anaf set rs232_nr_com = 3, rs232_baods = 115200, director_schimb = :f",
+                         {{"f", Value(folder.path())}});
+        db().execCommand("update config_qir set da_nu_verif_pret_la_listare_factura = false, "
+                         "da_nu_verif_stoc_la_listare_factura = false");
+        c.prepare();
+        dialogs.messages.clear();
+        EXPECT_FALSE(w.runMenuItem("Bon Casa DUDE"));
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(state(), "- -");
+    }
+    // a cancelled dialog: nothing asked, nothing shown
+    db().execCommand("update config_qir set da_nu_verif_stoc_la_listare_factura = false");
+    answer = QDialog::Rejected;
+    dialogs.messages.clear();
+    EXPECT_TRUE(w.runMenuItem("Bon Casa DUDE"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(device.requests().isEmpty());
+}
+
+TEST_F(FiscalReceiptTest, TwoOperatorsOnOneInvoiceGetOneReceiptAndOneRefusal) {
+    auto holder = newConnection();
+    auto other = newConnection();
+    const int otherPid = backendPid(*other);
+    const char* lock = "select o_boncasa_dude_blocare('2026-12-01', 'FactCI', 'EF000002', 500)";
+    holder->execCommand("begin");
+    holder->exec(lock);
+    holder->exec("select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', 500, '41', 'QIR', null)");
+    SessionThread second([&] {
+        other->execCommand("begin");
+        other->exec(lock);
+        other->exec("select o_boncasa_dude_inregistrare('2026-12-01', 'FactCI', 'EF000002', 500, '42', 'QIR', null)");
+        other->execCommand("commit");
+    });
+    EXPECT_TRUE(waitsForLock(db(), otherPid, second.finished()));
+    holder->execCommand("commit");
+    const std::optional<QString> err = second.join();
+    other->execCommand("rollback");
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "Bonul a mai fost listat! Nu se mai poate lista!");
+    EXPECT_EQ(state(), today() + " 41=500.00");
+}
+
+} // namespace
