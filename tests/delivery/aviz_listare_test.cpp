@@ -174,7 +174,7 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
                 l.ds().setSql("select * from " + l.codeListSpec().table);
                 l.ds().open();
             }
-            return l.ds().locate(field, QString(value)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return chooseRow(field, value)(f);   // the row clicked, the list's own "Ok"
         };
     };
     lists[win::TfrmCom_int] = choose("com_int", "CMD-1");

@@ -19,6 +19,7 @@
 #include "support/CommissionAgentPick.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -618,11 +619,7 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     w.header().edit();
     w.header().setValue("tip_doc_fel", "Custodie");
     w.saveHeader();
-    modals[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        m.load();
-        return m.ds().locate("articol", Value("Cmd A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    modals[win::TfrmStoc_curent_map] = chooseRow("articol", "Cmd A");
     w.newLine();
     w.stockPick();
     Dataset& l = w.lines();
@@ -660,10 +657,22 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
         const QString nr = QString("RB%1").arg(++n);
         TfrmCmd_C& w = newOrder(nr);
         modals[win::TfrmStoc_curent_map] = [lot = QString(c.lot)](Form& f) {
-            auto& m = dynamic_cast<TQueryWindow&>(f);
-            m.load();
-            for (m.ds().first(); !m.ds().eof(); m.ds().next())
-                if (m.ds().asString("articol") == "Cmd A" && m.ds().asString("lot") == lot) return int(QDialog::Accepted);
+            // the lot's row of Cmd A clicked in the list's grid, then its "Ok"
+            grid::GridWidget* g = pickGridOf(f, "lot");
+            EXPECT_NE(g, nullptr);
+            if (!g) return int(QDialog::Rejected);
+            const int ca = g->grid().columnIndex("articol"), cl = g->grid().columnIndex("lot");
+            for (int r = 0; r < g->grid().rowCount(); ++r) {
+                if (g->grid().cell(r, ca).asString() != "Cmd A" || g->grid().cell(r, cl).asString() != lot) continue;
+                QTreeView* v = g->view();
+                const QModelIndex idx = cellIndex(*g, r, "articol");
+                v->scrollTo(idx);
+                const QRect rect = v->visualRect(idx);
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 4, rect.center().y()));
+                EXPECT_TRUE(pressListOk(f));
+                return f.result();
+            }
+            ADD_FAILURE() << "no lot " << lot.toStdString() << " of Cmd A shown";
             return int(QDialog::Rejected);
         };
         w.newLine();
@@ -950,8 +959,7 @@ TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopi
     modals[win::TfrmPartener_Punct_Lucru_Partener] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
-        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+        return chooseRow("partener_punct_lucru", "Magazin Centru")(f);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
@@ -1172,10 +1180,10 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
         return f.result();
     };
     // an invoice of 'Client Alt' used the list last
-    contractOf<PartnerWindow>(list).openOnPartner(Value("Client Alt"));
     choose = "Cmd B";
-    ASSERT_TRUE(contractOf<CardPickWindow>(list).pickRow());
-    EXPECT_EQ(contractOf<CardPickWindow>(list).pickedValue("pret_la_client_lei").asDecimal(), D("5"));
+    const auto other = pick({list, {.partener = Value("Client Alt")}});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->value("pret_la_client_lei").asDecimal(), D("5"));
 
     TfrmCmd_C& w = newOrder("PA1");
     QTest::mouseClick(w.linesGrid().findChild<QToolButton*>("navInsert"), Qt::LeftButton);
@@ -1189,7 +1197,7 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
 
     // no client handed over: no client's articles
     choose.clear();
-    EXPECT_FALSE(contractOf<CardPickWindow>(list).pickRow());
+    EXPECT_FALSE(pick({list}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(';').toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include "stock/StockWindows.h"
 #include "support/WindowStandIns.h"
 #include "support/WindowFixture.h"
+#include "support/PickRoad.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,7 +52,8 @@ protected:
         if (!w.isVisible()) w.showForm();
         return w;
     }
-    // A code list answering "Ok" on the row whose field has the value.
+    // A code list where the operator clicks the row whose field has the
+    // value and presses the list's own "Ok".
     std::function<int(Form&)> choose(const QString& field, const QString& value) {
         return [field, value](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
@@ -60,7 +62,7 @@ protected:
                 l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.codeListSpec().table)));
                 l.ds().open();
             }
-            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return chooseRow(field, value)(f);
         };
     }
     // A saved voucher on S1 with the given lines, the editor on it.
@@ -108,12 +110,10 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
 
     // a line from the stock picker: the lot's article, price and accounts
     w.newLine();
-    lists[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        m.load();
-        return m.ds().locate("articol", "A") ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
-    ASSERT_TRUE(w.runPicker(DocPart::Lines, "scv"));
+    lists[win::TfrmStoc_curent_map] = chooseRow("articol", "A");
+    // the "..." of the pending line's Scv cell, clicked with its editor open
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
+    EXPECT_EQ(w.lines().asString("articol"), "A");
     w.lines().setValue("cant", Decimal::parse("3"));
     w.saveLine();
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,2) || ' ' || "
@@ -519,7 +519,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
         offered.clear();
         const int n = l.grid().rowCount();
         for (int r = 0; r < n; ++r) offered << l.ds().valueAt(l.grid().datasetRow(r), "conts").asString();
-        return accept && l.ds().locate("conta", "602.01") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return accept ? chooseRow("conta", "602.01")(f) : int(QDialog::Rejected);
     };
     lists[win::TfrmPropunere_ContareBC] = [&](Form& f) {
         auto& p = static_cast<TfrmPropunere_ContareBC&>(f);

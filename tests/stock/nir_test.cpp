@@ -15,6 +15,7 @@
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
+#include "support/PickRoad.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
 #include <QApplication>
@@ -125,10 +126,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     h.setValue("data_doc", d2);
     h.setValue("partener", "FURN");
     db().execCommand("update magazie set jurnal = 'Casa' where magazie = 'S1'");
-    lists[win::TfrmMagazie] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        return l.ds().locate("magazie", "S1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmMagazie] = chooseRow("magazie", "S1");
     ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
     EXPECT_EQ(h.asString("jurnal"), "Casa");
     w.saveHeader();
