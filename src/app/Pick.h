@@ -17,6 +17,7 @@
 // families (code lists, card lists, query windows) offer it for all their
 // windows. A Picker (below) binds a "..." to a request and a copy.
 #include "app/WindowKey.h"
+#include "core/DocumentKey.h"
 #include "core/Value.h"
 #include <QHash>
 #include <QList>
@@ -49,6 +50,8 @@ struct PickParams {
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
+    DocumentKey document = {};  // the document picked for (a list of document lines leaves its lines out)
+    QString lineKinds = {};     // which document lines a list of them offers (its own names; empty: its last)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:
