@@ -20,6 +20,7 @@
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
 #include "support/PickRoad.h"
+#include "support/WindowFixture.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -490,7 +491,7 @@ class OrderEditorTest : public OrderDbTest {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> modals;
+    ModalAnswers modals;
     QStringList modalsShown;
 
     void SetUp() override {

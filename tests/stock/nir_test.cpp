@@ -16,6 +16,7 @@
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
+#include "support/WindowFixture.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
 #include <QApplication>
@@ -36,7 +37,7 @@ class NirTest : public StockTest {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> lists;
+    ModalAnswers lists;
 
     void SetUp() override {
         StockTest::SetUp();
