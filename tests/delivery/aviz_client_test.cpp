@@ -366,7 +366,7 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.pickArticle();
     EXPECT_EQ(dialogs.messages.last(),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
     // the negotiated price in lei, the client's code and bar code after the detail
     note("N1", "Client Negociat", {});

@@ -130,7 +130,7 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     w.header().setValue("obs_txt", "x");
     w.runCommand("Contare");
     EXPECT_EQ(dialogs.messages.last(), "Tastati Commit sau RollBack..");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C.className()));
     w.header().cancel();
     QStringList rows;
     QString period;

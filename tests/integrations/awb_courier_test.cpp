@@ -200,7 +200,7 @@ TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAn
     shipWith(win::TfrmAWB_FanCourier_Trimite);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
 
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc, win::TfrmAWB_FanCourier_Trimite}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc.className(), win::TfrmAWB_FanCourier_Trimite.className()}));
     EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
     const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
@@ -507,7 +507,7 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
         return int(QDialog::Accepted);
     };
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
-    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc});
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc.className()});
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
@@ -543,7 +543,7 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
     EXPECT_EQ(offeredSelected, 0);
     EXPECT_EQ(refusals, QStringList{"Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."});
-    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc}); // nothing chosen: no courier window
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc.className()}); // nothing chosen: no courier window
 
     // the invoice of line 1: it may go now, with cash on delivery = the invoice
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "

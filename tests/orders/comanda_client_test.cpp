@@ -746,7 +746,18 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCI")));
     modalsShown.clear();
     w.vizDocument();
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg.className()}));
+    // ... and on its delivery note: the note's editor, modally, on that note
+    ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("AVZ_C")));
+    QString opened;
+    modals[win::TfrmAVZ_C_] = [&opened](Form& f) {
+        opened = dynamic_cast<TDocEditorWindow&>(f).key().nrDoc;
+        return int(QDialog::Rejected);
+    };
+    modalsShown.clear();
+    EXPECT_NO_THROW(w.vizDocument());
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAVZ_C_.className()}));
+    EXPECT_EQ(opened, avz);
 }
 
 // "GenFact" with "Toate avizele": every note of the order not invoiced yet goes
@@ -850,7 +861,7 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     EXPECT_TRUE(w.header().isNull("data_crono_b2b"));
     EXPECT_TRUE(w.runCommand("Vezi cmd B2B"));
     EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
-    EXPECT_EQ(modalsShown.count(win::TfrmCmdB2B), 2);
+    EXPECT_EQ(modalsShown.count(win::TfrmCmdB2B.className()), 2);
     // "Adr": the address written back, the street only shown, a null goods-receipt date left null
     w.header().edit();
     w.header().setValue("adr_livrare_localitate", "Cluj");
@@ -889,7 +900,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     // a cancelled dialog generates nothing and still refreshes
     w.genDoc();
     EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
-    EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii);
+    EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii.className());
     // unreserved products: an order closed today refuses, one closing tomorrow is accepted
     struct Case { int closeInDays; bool cancelled; QString want; };
     const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
@@ -925,7 +936,7 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
         w.saveHeader();
         modalsShown.clear();
         EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
-        EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda);
+        EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda.className());
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.want)) << c.moneda;
         EXPECT_EQ(w.header().isEditing(), c.editing) << c.moneda;
         if (w.header().isEditing()) w.saveHeader();

@@ -87,7 +87,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum, win::TfrmBonConsum_Cauta}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum.className(), win::TfrmBonConsum_Cauta.className()}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     TfrmBonConsum& w = editor();
@@ -335,7 +335,7 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
                          "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
                          "where p.nr_doc = 'BCR'"),
                   before);
-        EXPECT_FALSE(modalsShown.contains(win::TfrmOfertaStocFIFO));
+        EXPECT_FALSE(modalsShown.contains(win::TfrmOfertaStocFIFO.className()));
         ts.profile().gDataPragDoc = QDate();
         destroyAllForms();
         db().execScript("select o_stoc_scad_anul(data_doc, tip_doc, nr_doc) from doc "
@@ -537,7 +537,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     };
     modalsShown.clear();
     EXPECT_TRUE(w.runCommand("Propunere Contare"));
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC, win::TfrmConta, win::TfrmConta}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC.className(), win::TfrmConta.className(), win::TfrmConta.className()}));
     EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
                      "where nr_doc = 'BCX' order by scv desc limit 1"),
               "2:602/602.01");
@@ -995,7 +995,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     modalsShown.clear();
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel.className()));
     (void)k;
 }
 

@@ -110,7 +110,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "NIR"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({win::TfrmNIR, win::TfrmNir_Cauta}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmNIR.className(), win::TfrmNir_Cauta.className()}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     source("FactFI", d1, "F1", {{"A", "3", "10"}, {"B", "7", "10"}, {"SRV", "1", "10"}});

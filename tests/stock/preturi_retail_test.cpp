@@ -176,7 +176,7 @@ TEST_F(PreturiRetailTest, ModifPretOutcomes) {
             : c.out == ModifPretOutcome::NoRight      ? QStringList{kTextFaraDrepturiPolitica}
                                                       : QStringList{};
         EXPECT_EQ(dialogs.messages, expected);
-        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail}
+        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail.className()}
                                                                      : QStringList{});
     }
     // a look-up that fails counts as the work point's own policy
