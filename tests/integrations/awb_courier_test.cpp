@@ -12,6 +12,7 @@
 #include "support/LedgerCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowFixture.h"
+#include <cstring>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,7 +151,7 @@ protected:
 
     // The operator's answers: the lines as offered, then the courier
     // window's send, waited for, then "Vizualizeaza AWB" when it succeeded.
-    void shipWith(const QString& cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
+    void shipWith(AnyWindowKey cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
         lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
         lists[cls] = [this, fill](Form& f) {
             auto& w = dynamic_cast<TAwbSendWindow&>(f);
@@ -296,7 +297,7 @@ TEST_F(AwbTest, FanCourierLegacyProtocolUploadsTheCsvAndDeletesByTheForm) {
 TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
     struct Case {
         const char* what;
-        QString cls;
+        AnyWindowKey cls;
         std::function<void(TAwbSendWindow&)> fill;
         std::function<void()> arrange;
         QString message;
@@ -341,7 +342,7 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         dialogs.messages.clear();
         if (c.arrange) c.arrange();
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(c.cls.contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
+        ConsignmentNotes::window().runEntry(c.cls.className().contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
                                             doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_TRUE(sendMessages.last().startsWith(c.message)) << sendMessages.last().toStdString();
@@ -594,7 +595,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
     const auto loco = [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); };
     struct Case {
         const char* what;
-        QString cls;
+        AnyWindowKey cls;
         bool legacy;   // Fan Courier through its self-service host
         std::function<void(TAwbSendWindow&)> fill;
         QString message;
@@ -674,7 +675,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
         sendMessages.clear();
         setEnv("QIR_FANCOURIER_API_HOST", c.legacy ? QByteArray("api.fancourier.invalid") : host.toUtf8());
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(c.cls == dpd ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
+        ConsignmentNotes::window().runEntry(std::strcmp(c.cls.name, dpd.name) == 0 ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_EQ(sendMessages.last(), c.message);
         EXPECT_TRUE(server.requests.isEmpty()) << server.requests.first().path.toStdString();

@@ -136,7 +136,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
                      "conflict do nothing");
     auto& fan = form<TfrmAWB_FanCourier_Trimite>();
     const auto choose = [](const QString& field, const QString& value) {
-        return chooseRow(field, value);   // the row clicked, the list's own "Ok"
+        return test::chooseRow(field, value);   // the row clicked, the list's own "Ok"
     };
     lists[win::Tfrmfc_tip_serviciu] = choose("tip_serviciu", "Cont Colector");
     ASSERT_TRUE(fan.runPicker("Tip serviciu"));
@@ -160,7 +160,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
         for (int i = 0; i < l.ds().recordCount(); ++i)
             if (l.ds().valueAt(i, "observatie").asString() != "A se suna inainte") rows << i;
         l.grid().setSelectedRows(rows);
-        EXPECT_TRUE(pressListOk(f));   // the list's own "Ok"
+        EXPECT_TRUE(test::pressListOk(f));   // the list's own "Ok"
         return f.result();
     };
     ASSERT_TRUE(fan.runPicker("Observatii"));
@@ -183,7 +183,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
         l.ds().setValue("tip_awb", "ZZ");
         l.ds().setValue("den_tip_awb", "Palet");
         l.ds().post();
-        EXPECT_TRUE(pressListOk(f));   // the new row chosen with the list's own "Ok"
+        EXPECT_TRUE(test::pressListOk(f));   // the new row chosen with the list's own "Ok"
         return f.result();
     };
     ASSERT_TRUE(dpd.runPicker("TipColete"));
@@ -207,9 +207,10 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         "('2026-12-04', 'FactCI', 'G1', 3, 'Fara G', 'BUC', 2, 5, 21);"
         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
         "('2026-12-04', 'FactCI', 'G2', qir_emitent(), 'IONESCU MARIA', 'Lei', 1, 'Intern');");
-    for (const char* editor : {win::TfrmAVZ_C, win::TfrmCmd_C, win::TfrmClientFacturiInterne_pg})
+    for (AnyWindowKey editor : {AnyWindowKey(win::TfrmAVZ_C), AnyWindowKey(win::TfrmCmd_C),
+                                AnyWindowKey(win::TfrmClientFacturiInterne_pg)})
         EXPECT_TRUE(dynamic_cast<TDocEditorWindow&>(windowOf(editor)).commandCaptions().contains("GreutatiArticole"))
-            << editor;
+            << editor.name;
 
     QStringList rows;
     Value footer;

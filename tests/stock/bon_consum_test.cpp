@@ -421,7 +421,7 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
     struct Case {
         DocPart part;
         const char* field;
-        const char* list;
+        KeyOf<PickList> list;
         bool ok;
         QString expect;   // "field=value;..." of the row after the pick
         QString message;
@@ -439,16 +439,16 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         {DocPart::Lines, "um", win::TfrmUm, false, "um="},
     };
     const QHash<QString, std::pair<QString, QString>> rowOf = {
-        {win::TfrmMagazie, {"magazie", "S2"}}, {win::TfrmCom_int, {"com_int", "CI1"}},
-        {win::TfrmBSI, {"bsi", "P1"}},         {win::TfrmEu_punct_lucru, {"eu_punct_lucru", "x"}},
-        {win::TfrmUm, {"um", "BUC"}},         {win::TfrmActivitate, {"activitate", "Productie"}}};
+        {win::TfrmMagazie.className(), {"magazie", "S2"}}, {win::TfrmCom_int.className(), {"com_int", "CI1"}},
+        {win::TfrmBSI.className(), {"bsi", "P1"}},         {win::TfrmEu_punct_lucru.className(), {"eu_punct_lucru", "x"}},
+        {win::TfrmUm.className(), {"um", "BUC"}},         {win::TfrmActivitate.className(), {"activitate", "Productie"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
         TfrmBonConsum& w = editor();
         ts.profile().gDaNuSchimbarePL = c.profileMayChangePL;
         modalsShown.clear();
         dialogs.messages.clear();
-        const auto row = rowOf.value(c.list);
+        const auto row = rowOf.value(c.list.className());
         lists[c.list] = c.ok ? choose(row.first, row.second) : [](Form&) { return int(QDialog::Rejected); };
         runGuarded([&] { w.runPicker(c.part, c.field); });
         Dataset& ds = c.part == DocPart::Header ? w.header() : w.lines();
@@ -576,7 +576,7 @@ TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
 {
     struct Case {
         const char* command;
-        const char* window;
+        AnyWindowKey window;
         std::function<bool(TBonConsumSatellite&)> act;   // the operator in the window
         const char* written;                             // header com_int | line 1 conts | line 1 com_int
     };
@@ -689,7 +689,7 @@ TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
     const struct { const char* cls; bool menu; int scv; const char* articol; } cases[] = {
-        {win::TfrmVerifStocTerminaleMobile, false, 0, ""}, {win::TfrmSeriiProduse, true, 2, "B"}};
+        {win::TfrmVerifStocTerminaleMobile.name, false, 0, ""}, {win::TfrmSeriiProduse.name, true, 2, "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         test::WindowStandIns standIns;

@@ -6,6 +6,7 @@
 #include "app/Traducere.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "app/WindowKeys.h"
 #include "stock/FrmListeDocumente.h"
 #include "support/FakeDialogs.h"
 #include "support/PickRoad.h"
@@ -94,15 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
     Liste, ListeDocumenteRows,
     ::testing::Values(
         // ordered by the number plate, not by the inventory number (the key)
-        ListCase{win::TfrmMifAuto, [] () -> TCodeListWindow& { return form<TfrmMifAuto>(); }, "nr_inv",
+        ListCase{win::TfrmMifAuto.name, [] () -> TCodeListWindow& { return form<TfrmMifAuto>(); }, "nr_inv",
                  {"200", "100", "300"},
                  {"nr_inv", "nr_auto", "marca", "model", "tip_motor", "tip_caroserie", "serie_caroserie",
                   "serie_motor"},
                  "frmMifAuto"},
         // only the languages with article translations
-        ListCase{win::TfrmAleg_Lang, [] () -> TCodeListWindow& { return form<TfrmAleg_Lang>(); }, "lang",
+        ListCase{win::TfrmAleg_Lang.name, [] () -> TCodeListWindow& { return form<TfrmAleg_Lang>(); }, "lang",
                  {"engleza", "franceza", "maghiara"}, {"lang"}, "frmAleg_Lang"},
-        ListCase{win::TfrmDetaliu_articol, [] () -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
+        ListCase{win::TfrmDetaliu_articol.name, [] () -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
                  "detaliu_articol", {"Ambalat", "vopsit", "zincat"}, {"detaliu_articol"}, "frmDetaliuArticol"}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/WindowKeys.h"
+
 using namespace qir;
 using namespace qir::test;
 
