@@ -307,7 +307,7 @@ insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict
             l.ds().setSql("select * from loc");
             l.ds().open();
         }
-        return answer && l.ds().locate("loc", QString("L-PROD")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return answer ? chooseRow("loc", "L-PROD")(f) : int(QDialog::Rejected);   // the list's own "Ok"
     };
     lists["TfrmPostcalcul_AvzC"] = [&](Form& f) {
         auto& p = dynamic_cast<TfrmPostcalcul_AvzC&>(f);
