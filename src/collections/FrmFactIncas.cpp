@@ -180,17 +180,17 @@ void TFactIncasWindow::addAccountRow(const QString& caption, QLineEdit*& conts, 
 }
 
 bool TFactIncasWindow::pickAccountInto(QLineEdit* conts, QLineEdit* conta) {
-    const auto p = contractOf<AccountPickWindow>(win::TfrmConta).pickAccountPair(QStringLiteral("%"), m_inv.moneda);
+    const std::optional<PickedRow> p = pick({win::TfrmConta, {.conts = QStringLiteral("%"), .moneda = m_inv.moneda}});
     if (!p) return false;
-    conts->setText(p->conts);
-    conta->setText(p->conta);
+    conts->setText(p->value(QStringLiteral("conts")).asString());
+    conta->setText(p->value(QStringLiteral("conta")).asString());
     return true;
 }
 
 bool TFactIncasWindow::pickJournalInto(QLineEdit* jurnal) {
-    const CodeListPick p = codeListPick(win::TfrmJurnal);
-    if (!p.pick()) return false;
-    jurnal->setText(p.value(QStringLiteral("jurnal")).asString());
+    const std::optional<PickedRow> p = pick({win::TfrmJurnal});
+    if (!p) return false;
+    jurnal->setText(p->value(QStringLiteral("jurnal")).asString());
     return true;
 }
 
@@ -332,10 +332,10 @@ void TfrmFactIncasCh_INC_pg::setCasa(const QString& c, const QString& m, const Q
 }
 
 void TfrmFactIncasCh_INC_pg::pickCasa() {
-    const CodeListPick p = codeListPick(win::TfrmCasa);
-    if (!p.pick()) return;
-    setCasa(p.value(QStringLiteral("casa")).asString(), p.value(QStringLiteral("moneda")).asString(),
-            p.value(QStringLiteral("conts")).asString(), p.value(QStringLiteral("conta")).asString());
+    const std::optional<PickedRow> p = pick({win::TfrmCasa});
+    if (!p) return;
+    setCasa(p->value(QStringLiteral("casa")).asString(), p->value(QStringLiteral("moneda")).asString(),
+            p->value(QStringLiteral("conts")).asString(), p->value(QStringLiteral("conta")).asString());
 }
 
 void TfrmFactIncasCh_INC_pg::amountLeft() {
@@ -458,11 +458,11 @@ void TfrmFactIncasDecont_pg::prepare() {
 
 void TfrmFactIncasDecont_pg::pickDebitor() {
     // the register of debtors and creditors: the chosen debtor with its settlement account
-    const CodeListPick p = codeListPick(win::TfrmDeb_Cred);
-    if (!p.pick()) return;
-    debitor->setText(p.value(QStringLiteral("partener")).asString());
-    conts->setText(p.value(QStringLiteral("conts")).asString());
-    conta->setText(p.value(QStringLiteral("conta")).asString());
+    const std::optional<PickedRow> p = pick({win::TfrmDeb_Cred});
+    if (!p) return;
+    debitor->setText(p->value(QStringLiteral("partener")).asString());
+    conts->setText(p->value(QStringLiteral("conts")).asString());
+    conta->setText(p->value(QStringLiteral("conta")).asString());
 }
 
 void TfrmFactIncasDecont_pg::Genereaza() {
@@ -649,10 +649,10 @@ void TfrmFactIncasCard_pg::prepare() {
 }
 
 void TfrmFactIncasCard_pg::pickCont() {
-    const CodeListPick p = codeListPick(win::TfrmEu_Banca);
-    if (!p.pick()) return;
-    setCont(p.value(QStringLiteral("banca")).asString(), p.value(QStringLiteral("cont_banca")).asString(),
-            p.value(QStringLiteral("moneda")).asString());
+    const std::optional<PickedRow> p = pick({win::TfrmEu_Banca});
+    if (!p) return;
+    setCont(p->value(QStringLiteral("banca")).asString(), p->value(QStringLiteral("cont_banca")).asString(),
+            p->value(QStringLiteral("moneda")).asString());
 }
 
 void TfrmFactIncasCard_pg::genereazaOlder() {

@@ -62,20 +62,13 @@ class TfrmAVZ_C_ : public TDocEditorWindow {
 public:
     explicit TfrmAVZ_C_(QWidget* parent = nullptr);
 
-    // Opening a note (show()): the list moved to it, its lock state and
+    // Opening a note (show()): pending edits dropped, the list moved to it
+    // (a new note with the defaults when there is none), its lock state and
     // print templates read.
     void openOnKey(const DocumentKey& key) override;
 
     AvzGeneration generation() const { return m_gen; }
     bool older() const { return m_gen != AvzGeneration::Newer; }
-
-    // --- opening ---------------------------------------------------------------
-    QDateTime vDataDoc;
-    QString vTipDoc = QStringLiteral("AVZ_C");
-    QString vNrDoc;
-    // The note vDataDoc / vTipDoc / vNrDoc, pending edits discarded; a new
-    // note with the defaults when there is none.
-    void Sync();
 
     Dataset& dsPartener() { return *m_partener; }
 

@@ -69,7 +69,7 @@ void TfrmClientFacturiInterne_pg::scadStocCuOferta() {
     const Dataset& h = header();
     contractOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg)
         .offerDocument({key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
-                       false, win::TfrmClientFacturiInterne_pg,
+                       false, win::TfrmClientFacturiInterne_pg.className(),
                        [w = QPointer<TfrmClientFacturiInterne_pg>(this)] {
                            if (w) w->refreshHeader();
                        });
@@ -116,8 +116,8 @@ QStringList TfrmClientFacturiInterne_pg::qzCaptions() {
 
 void TfrmClientFacturiInterne_pg::qzMenu(const QString& item) {
     if (item == QLatin1String("Stoc Curent")) return stocCurent();
-    const QString cls = item == QLatin1String("Fisa Titlu") ? win::TfrmQZFisa_mag
-                                                            : win::Tfrm_QZImportDocPozCodExcel;
+    const AnyWindowKey cls = item == QLatin1String("Fisa Titlu") ? AnyWindowKey(win::TfrmQZFisa_mag)
+                                                                 : AnyWindowKey(win::Tfrm_QZImportDocPozCodExcel);
     if (Form* f = windowOrNotAvailable(cls, item)) f->showForm();
 }
 

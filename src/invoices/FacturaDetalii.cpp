@@ -129,13 +129,10 @@ void TfrmGarantie::FormShow() {
 }
 
 bool TfrmGarantie::pickProcTva() {
-    const CodeListPick p = codeListPick(win::TfrmTVA);
-    if (!p.pick()) return false;
-    if (!m_rate->isEditing()) {
-        if (m_rate->isEmpty()) m_rate->append();
-        else m_rate->edit();
-    }
-    m_rate->setValue(QStringLiteral("proc_tva"), p.value(QStringLiteral("proc_tva")));
+    const std::optional<PickedRow> row = pick({win::TfrmTVA});
+    if (!row) return false;
+    if (!m_rate->isEditing() && m_rate->isEmpty()) m_rate->append();
+    copyPicked(*row, {{"proc_tva", "proc_tva"}}, *m_rate);
     return true;
 }
 
@@ -249,15 +246,10 @@ QString TfrmDoc_Subcontractor::totalText(const QString& label) const {
 }
 
 bool TfrmDoc_Subcontractor::pickSubcontractor() {
-    auto& list = contractOf<CardPickWindow>(win::TfrmPartener);
-    if (!list.pickRow()) return false;
-    const Value p = list.pickedValue(QStringLiteral("partener"));
-    if (p.isNull() || p.asString().isEmpty()) return false;
-    if (!m_sub->isEditing()) {
-        if (m_sub->isEmpty()) m_sub->append();
-        else m_sub->edit();
-    }
-    m_sub->setValue(QStringLiteral("subcontractor"), p);
+    const std::optional<PickedRow> row = pick({win::TfrmPartener});
+    if (!row || row->value(QStringLiteral("partener")).asString().isEmpty()) return false;
+    if (!m_sub->isEditing() && m_sub->isEmpty()) m_sub->append();
+    copyPicked(*row, {{"partener", "subcontractor"}}, *m_sub);
     return true;
 }
 
@@ -402,10 +394,15 @@ void TfrmToDoListTipOpRezervare::FormShow() {
     m_grid->setReadOnly(!profile().gDaNuSchimbarePL);
 }
 
-bool TfrmToDoListTipOpRezervare::pickRow() { return showModal() == QDialog::Accepted && !m_ds->isEmpty(); }
+std::optional<PickedRow> TfrmToDoListTipOpRezervare::pickRow(const PickParams&) {
+    m_chosen.reset();
+    if (showModal() != QDialog::Accepted || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
+    return m_chosen;
+}
 
-Value TfrmToDoListTipOpRezervare::pickedValue(const QString& field) {
-    return m_ds->isActive() && m_ds->hasField(field) ? m_ds->value(field) : Value();
+void TfrmToDoListTipOpRezervare::done(int r) {
+    if (r == QDialog::Accepted) m_chosen = PickedRow::of(*m_ds);
+    Form::done(r);
 }
 
 } // namespace qir

@@ -109,7 +109,7 @@ public:
 // The reservation operation kinds (to_do_list_tip_op_rezervare) with their
 // transport mode among the active ones; editable only by an operator who may
 // change the work point. A pick list of the reservation to-do list.
-class TfrmToDoListTipOpRezervare : public Form, public PickListWindow {
+class TfrmToDoListTipOpRezervare : public Form, public PickList {
     Q_OBJECT
 public:
     TfrmToDoListTipOpRezervare();
@@ -117,17 +117,18 @@ public:
     Dataset& dsModTransport() { return *m_mod; }
     grid::GridWidget& gridWidget() { return *m_grid; }
     void pressOk() { accept(); }
-    // PickListWindow
-    bool pickRow() override;
-    Value pickedValue(const QString& field) override;
+    // Shown modally; the row chosen with "Ok" (the parameters: none).
+    std::optional<PickedRow> pickRow(const PickParams& params) override;
 
 protected:
     void FormShow() override;
+    void done(int r) override;
 
 private:
     Dataset* m_ds = nullptr;
     Dataset* m_mod = nullptr;
     grid::GridWidget* m_grid = nullptr;
+    std::optional<PickedRow> m_chosen;
 };
 
 } // namespace qir

@@ -163,13 +163,13 @@ TfrmAnalizaAVZ_C::TfrmAnalizaAVZ_C() : TfrmDoc_sursa(QStringLiteral("frmAnalizaA
 TfrmComanda_Contract::TfrmComanda_Contract()
     : TfrmDoc_sursa(QStringLiteral("frmComanda_Contract"), true, QStringLiteral("Ok")) {}
 
-bool TfrmComanda_Contract::pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
+void TfrmComanda_Contract::list(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
                                 const QString& moneda) {
     setRows(roleConnection(ConnectionRole::PgConn)
                 ->exec(QStringLiteral(R"(
 select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.tip_doc_fel, d.moneda
   from doc d
- where d.partener = :pPartener and d.tip_doc = :tip and d.tip_doc in ('Contr_C', 'Cmd_C')
+ where d.partener = :pPartener and (coalesce(:tip, '') = '' or d.tip_doc = :tip) and d.tip_doc in ('Contr_C', 'Cmd_C')
    and d.data_anulare is null and d.data_inchidere is null
    and (coalesce(:fel, '') = '' or d.tip_doc_fel = :fel) and (coalesce(:moneda, '') = '' or d.moneda = :moneda)
  order by d.data_doc desc, d.tip_doc desc, d.nr_doc desc)"),
@@ -177,7 +177,33 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.tip_doc_fel, d.moneda
                         {QStringLiteral("tip"), tipDoc},
                         {QStringLiteral("fel"), tipDocFel},
                         {QStringLiteral("moneda"), moneda}}));
+}
+
+bool TfrmComanda_Contract::pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel,
+                                const QString& moneda) {
+    list(partener, tipDoc, tipDocFel, moneda);
     return showModal() == QDialog::Accepted && !selected().isEmpty();
+}
+
+std::optional<PickedRow> TfrmComanda_Contract::pickRow(const PickParams& params) {
+    m_chosen.reset();
+    list(params.partener, params.tipDoc, {}, params.moneda);
+    if (showModal() != QDialog::Accepted || !m_chosen) return std::nullopt;
+    return m_chosen;
+}
+
+void TfrmComanda_Contract::done(int r) {
+    m_chosen.reset();
+    if (r == QDialog::Accepted) {
+        const QList<DocumentKey> keys = selected();
+        if (!keys.isEmpty()) {
+            const DocumentKey& k = keys.first();
+            m_chosen = PickedRow({{QStringLiteral("data_doc"), Value(k.dataDoc)},
+                                  {QStringLiteral("tip_doc"), Value(k.tipDoc)},
+                                  {QStringLiteral("nr_doc"), Value(k.nrDoc)}});
+        }
+    }
+    TfrmDoc_sursa::done(r);
 }
 
 TfrmAlegeRepServ::TfrmAlegeRepServ() : TfrmDoc_sursa(QStringLiteral("frmAlegeRepServ"), true, QStringLiteral("Ok")) {

@@ -76,12 +76,23 @@ private:
 // TfrmComanda_Contract: a partner's client contracts and orders, neither
 // cancelled nor closed, newest first, narrowed to one kind (and subtype,
 // currency when given); the current row is the choice ("Ok").
-class TfrmComanda_Contract : public TfrmDoc_sursa {
+class TfrmComanda_Contract : public TfrmDoc_sursa, public PickList {
     Q_OBJECT
 public:
     TfrmComanda_Contract();
     // Shown modally; true when a document was chosen (selected().first()).
     bool pick(const Value& partener, const QString& tipDoc, const QString& tipDocFel = {}, const QString& moneda = {});
+    // The request's partner's contracts and orders (of its kind tipDoc and
+    // currency when given); the document chosen with "Ok": data_doc,
+    // tip_doc, nr_doc.
+    std::optional<PickedRow> pickRow(const PickParams& params) override;
+
+protected:
+    void done(int r) override;
+
+private:
+    void list(const Value& partener, const QString& tipDoc, const QString& tipDocFel, const QString& moneda);
+    std::optional<PickedRow> m_chosen;
 };
 
 // TfrmAlegeRepServ: the repair sheets dated between two dates (both today

@@ -40,7 +40,7 @@ bool lossAccepted(TDocEditorWindow& w, const QString& question) {
     auto& v = form<TfrmVerifPretScadereFacturaDinStoc>();
     v.setDocument(k.dataDoc, k.tipDoc, k.nrDoc);
     if (v.isVisible()) v.load();
-    if (!v.pick()) return false;
+    if (!v.confirmLoss()) return false;
     return dialogs().question(question);
 }
 

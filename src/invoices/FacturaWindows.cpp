@@ -250,14 +250,9 @@ select d.data_doc, d.tip_doc, d.nr_doc, d.partener, d.moneda, d.val_mon, %1 as r
 
 TfrmDoc_LookUp_pg::TfrmDoc_LookUp_pg() : TQueryWindow(lookUpSpec()) {}
 
-void TfrmDoc_LookUp_pg::setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
-    setDocumentKey(*this, dataDoc, tipDoc, nrDoc);
-}
-
-std::optional<TfrmDoc_LookUp_pg::Picked> TfrmDoc_LookUp_pg::pickDocument() {
-    if (!pick() || !hasChosenRow()) return std::nullopt;
-    return Picked{value(QStringLiteral("data_doc")), value(QStringLiteral("tip_doc")), value(QStringLiteral("nr_doc")),
-                  value(QStringLiteral("rest")).asDecimal()};
+void TfrmDoc_LookUp_pg::applyPickParams(const PickParams& params) {
+    setDocumentKey(*this, params.document.dataDoc, params.document.tipDoc, params.document.nrDoc);
+    if (isVisible()) load();
 }
 
 // ---------------------------------------------------------------- storno links of a red document
@@ -369,15 +364,15 @@ void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
-    auto& look = form<TfrmDoc_LookUp_pg>();
-    look.setCaller(pDataDocApelant, pTipDocApelant, pNrDocApelant);
-    if (look.isVisible()) look.load();
-    const auto picked = look.pickDocument();
-    if (!picked) return false;
+    const std::optional<PickedRow> row =
+        pick({win::TfrmDoc_LookUp_pg, {.document = {pDataDocApelant, pTipDocApelant, pNrDocApelant}}});
+    if (!row) return false;
+    const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
+                nrNegru = row->value(QStringLiteral("nr_doc"));
     reread();
-    const Decimal blackRest = picked->rest;
+    const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal();
     const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
-    QDate when = std::max(picked->dataDoc.asDate(), pDataDocApelant);
+    QDate when = std::max(dataNegru.asDate(), pDataDocApelant);
     const QDate co = profile().gDataCOContabilitate;
     if (co.isValid()) when = std::max(when, co);
     Dataset& l = *m_links;
@@ -385,9 +380,9 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
         if (l.isEmpty()) l.append();
         else l.edit();
     }
-    l.setValue(QStringLiteral("data_doc_negru"), picked->dataDoc);
-    l.setValue(QStringLiteral("tip_doc_negru"), picked->tipDoc);
-    l.setValue(QStringLiteral("nr_doc_negru"), picked->nrDoc);
+    l.setValue(QStringLiteral("data_doc_negru"), dataNegru);
+    l.setValue(QStringLiteral("tip_doc_negru"), tipNegru);
+    l.setValue(QStringLiteral("nr_doc_negru"), nrNegru);
     l.setValue(QStringLiteral("data_doc_rosu"), pDataDocApelant);
     l.setValue(QStringLiteral("tip_doc_rosu"), pTipDocApelant);
     l.setValue(QStringLiteral("nr_doc_rosu"), pNrDocApelant);
@@ -467,22 +462,15 @@ void TfrmDoc_poz_component::FormShow() {
     else m_ds->open();
 }
 
-bool TfrmDoc_poz_component::pickArticol() {
-    const DocPickSource src = cardPickSource(win::TfrmArticol);
-    if (!src.pick || !src.pick()) return false;
-    if (m_ds->isEmpty()) m_ds->append();
-    else if (!m_ds->isEditing()) m_ds->edit();
-    m_ds->setValue(QStringLiteral("articol"), src.value(QStringLiteral("articol")));
-    m_ds->setValue(QStringLiteral("um"), src.value(QStringLiteral("um")));
-    return true;
-}
+bool TfrmDoc_poz_component::pickArticol() { return pickInto({win::TfrmArticol}, {{"articol", "articol"}, {"um", "um"}}); }
 
-bool TfrmDoc_poz_component::pickUm() {
-    const DocPickSource src = listSource(win::TfrmUm);
-    if (!src.pick || !src.pick()) return false;
-    if (m_ds->isEmpty()) m_ds->append();
-    else if (!m_ds->isEditing()) m_ds->edit();
-    m_ds->setValue(QStringLiteral("um"), src.value(QStringLiteral("um")));
+bool TfrmDoc_poz_component::pickUm() { return pickInto({win::TfrmUm}, {{"um", "um"}}); }
+
+bool TfrmDoc_poz_component::pickInto(const PickRequest& request, const QList<PickCopy>& copy) {
+    const std::optional<PickedRow> row = pick(request);
+    if (!row) return false;
+    if (m_ds->isEmpty() && !m_ds->isEditing()) m_ds->append();
+    copyPicked(*row, copy, *m_ds);
     return true;
 }
 
@@ -778,16 +766,15 @@ TfrmDoc_poz_din_initial::TfrmDoc_poz_din_initial(const Variant& var) : Form(var.
     v->addLayout(buttons);
 }
 
-void TfrmDoc_poz_din_initial::setSource(const QString& condition, const Value& partener, const Value& moneda,
-                                        const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc) {
+void TfrmDoc_poz_din_initial::setSource(const QString& condition, const PickParams& params) {
     if (m_ds->isActive()) m_ds->close();
     if (!condition.isEmpty()) m_condition = condition;
     m_ds->setSql(QString::fromLatin1(m_sql).arg(m_condition));
-    m_ds->setParam(QStringLiteral("partener"), partener);
-    m_ds->setParam(QStringLiteral("moneda"), moneda);
-    m_ds->setParam(QStringLiteral("data_doc"), dataDoc);
-    m_ds->setParam(QStringLiteral("tip_doc"), tipDoc);
-    m_ds->setParam(QStringLiteral("nr_doc"), nrDoc);
+    m_ds->setParam(QStringLiteral("partener"), params.partener);
+    m_ds->setParam(QStringLiteral("moneda"), params.moneda);
+    m_ds->setParam(QStringLiteral("data_doc"), params.document.dataDoc);
+    m_ds->setParam(QStringLiteral("tip_doc"), params.document.tipDoc);
+    m_ds->setParam(QStringLiteral("nr_doc"), params.document.nrDoc);
 }
 
 void TfrmDoc_poz_din_initial::query() {
@@ -795,13 +782,17 @@ void TfrmDoc_poz_din_initial::query() {
     else m_ds->open();
 }
 
-bool TfrmDoc_poz_din_initial::pickRow() {
-    if (!m_ds->isActive()) m_ds->open();
-    return showModal() == QDialog::Accepted && !m_ds->isEmpty();
+std::optional<PickedRow> TfrmDoc_poz_din_initial::pickRow(const PickParams& params) {
+    m_chosen.reset();
+    setSource(invoices::sourceLinesCondition(params.lineKinds), params);
+    m_ds->open();
+    if (showModal() != QDialog::Accepted || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
+    return m_chosen;
 }
 
-Value TfrmDoc_poz_din_initial::pickedValue(const QString& field) const {
-    return m_ds->isActive() && !m_ds->isEmpty() && m_ds->hasField(field) ? m_ds->value(field) : Value();
+void TfrmDoc_poz_din_initial::done(int r) {
+    if (r == QDialog::Accepted) m_chosen = PickedRow::of(*m_ds);
+    Form::done(r);
 }
 
 // ----------------------------------------------------------------- the older editor's multi-search

@@ -94,13 +94,11 @@ class TfrmDoc_LookUp_pg : public TQueryWindow {
     Q_OBJECT
 public:
     TfrmDoc_LookUp_pg();
-    void setCaller(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
-    // The document picked (modal) and its rest; none when not picked.
-    struct Picked {
-        Value dataDoc, tipDoc, nrDoc;
-        Decimal rest;
-    };
-    std::optional<Picked> pickDocument();
+
+protected:
+    // The documents the request's document (the red one) may reduce; the
+    // picked row has data_doc, tip_doc, nr_doc and its rest.
+    void applyPickParams(const PickParams& params) override;
 };
 
 // The storno links of a red document: the black documents it reduces.
@@ -156,6 +154,9 @@ protected:
     void FormShow() override;
 
 private:
+    // The list's chosen row copied into the current component (a new one
+    // when there is none); false when nothing was chosen.
+    bool pickInto(const PickRequest& request, const QList<PickCopy>& copy);
     Dataset* m_ds = nullptr;
 };
 
@@ -181,22 +182,19 @@ private:
 // delivery-note, advance or guarantee lines of the invoice's partner and
 // currency, the invoice's own lines left out) with what is still to invoice
 // of each (view_oferta_doc_initial, more than 0.01), newest first. Modal;
-// "Query" re-reads the list.
-class TfrmDoc_poz_din_initial : public Form {
+// "Query" re-reads the list. A pick list: the request's partner, currency
+// (moneda), document (its own lines left out) and kinds of source lines
+// (invoices::sourceLinesName; none: the last kinds listed).
+class TfrmDoc_poz_din_initial : public Form, public PickList {
     Q_OBJECT
 public:
     TfrmDoc_poz_din_initial();
     Dataset& dsDoc_poz_din_initial() { return *m_ds; }
-    // The list closed, its condition (invoices::sourceLinesCondition) and
-    // parameters set; an empty condition keeps the last one.
-    void setSource(const QString& condition, const Value& partener, const Value& moneda, const QDate& dataDoc,
-                   const QString& tipDoc, const QString& nrDoc);
     QString condition() const { return m_condition; }
     // "Query": re-run when open, else opened.
     void query();
-    // Opened and shown modally; true on "Ok" with a row.
-    bool pickRow();
-    Value pickedValue(const QString& field) const;
+    // The lines of the request, shown modally; the row chosen with "Ok".
+    std::optional<PickedRow> pickRow(const PickParams& params) override;
 
 protected:
     // One list of document lines of a partner: its names, its statement
@@ -208,9 +206,14 @@ protected:
     };
     explicit TfrmDoc_poz_din_initial(const Variant& v);
     Dataset& lines() { return *m_ds; }
+    void done(int r) override;
 
 private:
+    // The list closed, its condition and parameters set; an empty condition
+    // keeps the last one.
+    void setSource(const QString& condition, const PickParams& params);
     Dataset* m_ds = nullptr;
+    std::optional<PickedRow> m_chosen;
     QString m_condition;
     const char* m_sql;
 };

@@ -145,11 +145,9 @@ DocEditorSpec fceSpec() {
     DocPicker stock;
     stock.part = DocPart::Lines;
     stock.field = QStringLiteral("scv");
-    stock.source = [](TDocEditorWindow& w) {
-        const auto cls = win::TfrmStoc_curent_map;
-        const QString lang = w.profile().gLangParam, mag = w.header().asString(QStringLiteral("magazie_sursa"));
-        return DocPickSource{[cls, lang, mag] { return contractOf<StockPickWindow>(cls).pickFromStock(lang, mag); },
-                             [cls](const QString& f) { return contractOf<StockPickWindow>(cls).pickedValue(f); }};
+    stock.request = [](TDocEditorWindow& w) {
+        return PickRequest{win::TfrmStoc_curent_map,
+                           {.magazie = w.header().asString(QStringLiteral("magazie_sursa")), .lang = w.profile().gLangParam}};
     };
     stock.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                   {"conts_venit", "conts_venit"}, {"conta_venit", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
@@ -159,12 +157,11 @@ DocEditorSpec fceSpec() {
         DocPicker p;
         p.part = DocPart::Lines;
         p.field = QString::fromLatin1(field);
-        p.source = [](TDocEditorWindow& w) {
-            auto& list = form<TfrmDoc_poz_din_avans>();
-            const DocumentKey k = w.key();
-            list.setSource({}, w.header().value(QStringLiteral("partener")), w.header().value(QStringLiteral("moneda")),
-                           k.dataDoc, k.tipDoc, k.nrDoc);
-            return DocPickSource{[&list] { return list.pickRow(); }, [&list](const QString& f) { return list.pickedValue(f); }};
+        p.request = [](TDocEditorWindow& w) {
+            return PickRequest{win::TfrmDoc_poz_din_avans,
+                               {.partener = w.header().value(QStringLiteral("partener")),
+                                .moneda = w.header().asString(QStringLiteral("moneda")),
+                                .document = w.key()}};
         };
         p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
                   {"scv", "scv_initial"}};

@@ -108,22 +108,22 @@ DocPicker sourceLinePicker(const char* field, FciGeneration g) {
     p.field = QString::fromLatin1(field);
     const bool newer = g == FciGeneration::Newer;
     const bool withInvoices = newer && p.field == QLatin1String("nr_doc_initial");
-    p.source = [newer, withInvoices](TDocEditorWindow& w) {
+    p.request = [newer, withInvoices](TDocEditorWindow& w) {
         const Dataset& l = w.lines();
         const bool current = l.isActive() && (l.isEditing() || !l.isEmpty());
         const auto a = invoices::InvoiceService(w.conn()).articleAdvanceFlags(current ? l.value(QStringLiteral("articol")) : Value());
         const bool lineAdvance = newer && current && l.asBool(QStringLiteral("da_nu_avans"));
-        QString condition;
+        QString kinds;
         if (a)
-            condition = invoices::sourceLinesCondition(invoices::sourceLines(a->avans, a->garantie, lineAdvance, withInvoices));
+            kinds = invoices::sourceLinesName(invoices::sourceLines(a->avans, a->garantie, lineAdvance, withInvoices));
         else if (newer)
-            condition = invoices::sourceLinesCondition(invoices::sourceLines(false, false, lineAdvance, withInvoices));
+            kinds = invoices::sourceLinesName(invoices::sourceLines(false, false, lineAdvance, withInvoices));
         const Dataset& h = w.header();
-        const DocumentKey k = w.key();
-        auto& list = form<TfrmDoc_poz_din_initial>();
-        list.setSource(condition, h.value(QStringLiteral("partener")), h.value(QStringLiteral("moneda")), k.dataDoc, k.tipDoc,
-                       k.nrDoc);
-        return DocPickSource{[&list] { return list.pickRow(); }, [&list](const QString& f) { return list.pickedValue(f); }};
+        return PickRequest{win::TfrmDoc_poz_din_initial,
+                           {.partener = h.value(QStringLiteral("partener")),
+                            .moneda = h.asString(QStringLiteral("moneda")),
+                            .document = w.key(),
+                            .lineKinds = kinds}};
     };
     p.copy = {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"},
               {"scv", "scv_initial"}};
@@ -288,12 +288,6 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- line pickers: the article by the partner's policy, the codes by their lists
     DocPicker art = partnerArticlePicker(kFaraPreturi);
-    art.source = [list = art.source](TDocEditorWindow& w) {
-        // the partner's own articles are listed for the invoice's partner
-        if (docrules::negotiatedPolicy(policyOf(w)))
-            form<TfrmArticolPartener_articol>().setPartener(w.header().asString(QStringLiteral("partener")));
-        return list(w);
-    };
     art.after = [](TDocEditorWindow& w, const PickedRow& src) {
         if (docrules::negotiatedPolicy(policyOf(w))) fci(w).afterPartnerArticlePick(src);
         else fci(w).afterArticlePick(src);
@@ -393,7 +387,8 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
     // the collections of the invoice, each in its window (the collections area);
     // the older editor has its own set
     const bool older = g == FciGeneration::Older;
-    for (const auto& [caption, window, olderWindow] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+    for (const auto& [caption, window, olderWindow] :
+         std::initializer_list<std::tuple<const char*, KeyOf<InvoiceCollectionWindow>, KeyOf<InvoiceCollectionWindow>>>{
              {"Chitante", win::TfrmFactIncasCh_INC_pg, win::TfrmFactIncasare},
              {"Deconturi", win::TfrmFactIncasDecont_pg, win::TfrmFactIncasDecont},
              {"Bilete la Ordin", win::TfrmFactIncasBO_INC_pg, win::TfrmFactIncasareBO_INC},
@@ -403,7 +398,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
              {"B_Masa", win::TfrmFactIncasB_Masa_pg, win::TfrmFactIncasareB_Masa},
              {"VOU_INC", win::TfrmFactIncasVOU_INC_pg, win::TfrmFactIncasareVOU_INC},
              {older ? "DiverseIncasari" : "Diverse Incasari", win::TfrmFactIncasReg_INC_pg, win::TfrmFactIncasare_Reg}}) {
-        const QString cls = QString::fromLatin1(older ? olderWindow : window);
+        const KeyOf<InvoiceCollectionWindow> cls = older ? olderWindow : window;
         s.menu.append({QString::fromLatin1(caption), true, [cls](TDocEditorWindow& w) {
                            if (!w.hasDocument()) return;
                            const DocumentKey k = w.key();
@@ -491,7 +486,7 @@ TfrmClientFacturiInterne_pg::TfrmClientFacturiInterne_pg(FciGeneration generatio
     buildPanels();
 }
 
-void TfrmClientFacturiInterne_pg::splitTva(const QString& viewWindow) {
+void TfrmClientFacturiInterne_pg::splitTva(KeyOf<SplitVatWindow> viewWindow) {
     if (!hasDocument()) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -874,12 +869,13 @@ void TfrmClientFacturiInterne_pg::pickFromStock() {
     // the current stock of the invoice's warehouse: by lot for the companies
     // of the lot list (the lot's discount with it), else by warehouse
     const bool byLot = lineListHas(kListaStocLot);
-    const auto byWarehouse = win::TfrmStoc_curent_ma;
-    const QString cls = byLot || !WindowRegistry::has(byWarehouse) ? win::TfrmStoc_curent_map : byWarehouse;
-    StockPickWindow& stock = contractOf<StockPickWindow>(cls);
+    const KeyOf<PickList> byWarehouse = win::TfrmStoc_curent_ma;
+    const KeyOf<PickList> cls = byLot || !isAvailable(byWarehouse) ? KeyOf<PickList>(win::TfrmStoc_curent_map) : byWarehouse;
     // the newer editor lists the articles under their own names
-    if (!stock.pickFromStock(older() ? profile().gLang : QString(), h.asString(QStringLiteral("magazie_sursa")))) return;
-    auto v = [&](const char* f) { return stock.pickedValue(QString::fromLatin1(f)); };
+    const std::optional<PickedRow> row =
+        pick({cls, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = older() ? profile().gLang : QString()}});
+    if (!row) return;
+    auto v = [&](const char* f) { return row->value(QString::fromLatin1(f)); };
     if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
     l.setValue(QStringLiteral("articol"), v("articol"));
     l.setValue(QStringLiteral("um"), v("um"));
@@ -1062,7 +1058,7 @@ namespace {
 // row and saved with it; nothing when cancelled.
 std::optional<Decimal> askPercent(TfrmClientFacturiInterne_pg& w) {
     Dataset& h = w.header();
-    const QString window = w.older() ? win::TfrmClientDiscount : win::TfrmClientDiscount_pg;
+    const KeyOf<DiscountDialog> window = w.older() ? KeyOf<DiscountDialog>(win::TfrmClientDiscount) : win::TfrmClientDiscount_pg;
     const std::optional<Decimal> proc = contractOf<DiscountDialog>(window).editDiscount(
         h.value(QStringLiteral("proc_discount_initial")), h.value(QStringLiteral("proc_discount_aplicat")));
     if (!proc) return std::nullopt;
@@ -1196,37 +1192,26 @@ TfrmArticolPartener_articol::TfrmArticolPartener_articol() : Form(QStringLiteral
     v->addLayout(buttons);
 }
 
-void TfrmArticolPartener_articol::setPartener(const QString& partener) {
+void TfrmArticolPartener_articol::openOnPartner(const Value& partener) {
     m_ds->close();
     m_ds->setParam(QStringLiteral("partener"), partener);
     m_ds->open();
 }
 
-bool TfrmArticolPartener_articol::pickRow() {
+std::optional<PickedRow> TfrmArticolPartener_articol::pickRow(const PickParams& params) {
     m_chosen.reset();
-    // no partner handed over: no partner's articles
-    if (!m_ds->isActive()) setPartener(QString());
+    // the request's partner only: none handed, no article
+    openOnPartner(params.partener.isNull() ? Value(QString()) : params.partener);
     const bool ok = showModal() == QDialog::Accepted;
-    if (ok && !m_chosen) keepCurrentRow();
     m_ds->close();
     m_ds->setParam(QStringLiteral("partener"), Value());
-    return ok && m_chosen && !m_chosen->isEmpty();
-}
-
-void TfrmArticolPartener_articol::keepCurrentRow() {
-    QHash<QString, Value> row;
-    if (m_ds->isActive() && !m_ds->isEmpty())
-        for (const QString& f : m_ds->fieldNames()) row.insert(f.toLower(), m_ds->value(f));
-    m_chosen = row;
+    if (!ok || !m_chosen || m_chosen->fields().isEmpty()) return std::nullopt;
+    return m_chosen;
 }
 
 void TfrmArticolPartener_articol::done(int r) {
-    if (r == QDialog::Accepted) keepCurrentRow();
+    if (r == QDialog::Accepted) m_chosen = PickedRow::of(*m_ds);
     Form::done(r);
-}
-
-Value TfrmArticolPartener_articol::pickedValue(const QString& field) {
-    return m_chosen ? m_chosen->value(field.toLower()) : Value();
 }
 
 } // namespace qir

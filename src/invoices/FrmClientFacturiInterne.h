@@ -111,7 +111,7 @@ public:
     // own company applies split VAT (its refusals raise), then the view
     // window distributes the invoice's payments from that date and shows
     // them; a failure of the distribution is shown as "Eroare" + its text.
-    void splitTva(const QString& viewWindow);
+    void splitTva(KeyOf<SplitVatWindow> viewWindow);
 
     // --- stock --------------------------------------------------------------------------
     // "Scad Stoc" is the family's whole-document discharge (runCommand), with
@@ -301,28 +301,24 @@ private:
 
 // The partner's negotiated articles (policies "client" and "clfurn"): a
 // pick list over partener_articol with the article's row, for one partner.
-class TfrmArticolPartener_articol : public Form, public CardPickWindow, public PartnerWindow {
+class TfrmArticolPartener_articol : public Form, public PickList, public PartnerWindow {
     Q_OBJECT
 public:
     TfrmArticolPartener_articol();
     Dataset& dsArticolPartener() { return *m_ds; }
-    // Reopened for the partner.
-    void setPartener(const QString& partener);
-    void openOnPartner(const Value& partener) override { setPartener(partener.asString()); }
-    // The articles of the partner handed over last, shown modally; true when
-    // a row was chosen with "Ok". The partner is forgotten when the list
-    // closes: a caller that hands none is shown no article.
-    bool pickRow() override;
-    // a field of the row chosen with "Ok"
-    Value pickedValue(const QString& field) override;
+    // Reopened on the partner's articles (browsing).
+    void openOnPartner(const Value& partener) override;
+    // The articles of the request's partner only, shown modally; the row
+    // chosen with "Ok". A request without a partner is shown no article, and
+    // the list forgets the partner when it closes.
+    std::optional<PickedRow> pickRow(const PickParams& params) override;
 
 protected:
     void done(int r) override;
 
 private:
-    void keepCurrentRow();
     Dataset* m_ds = nullptr;
-    std::optional<QHash<QString, Value>> m_chosen;
+    std::optional<PickedRow> m_chosen;
 };
 
 } // namespace qir

@@ -16,22 +16,23 @@ namespace qir {
 namespace {
 // control caption, header column, look-up list (empty: none)
 struct Control {
-    const char *caption, *column, *list;
+    const char *caption, *column;
+    KeyOf<PickList> list;
 };
 const Control kControls[] = {
     {"Cod ISO Tara", "adr_livrare_cod_iso_tara", win::TfrmTara},
     {"Cod ISO Judet", "adr_livrare_cod_iso_judet", win::TfrmJudet},
     {"Localitate", "adr_livrare_localitate", win::Tfrmlocalitate_judet_tara},
-    {"Strada", "adr_livrare_strada", ""},
-    {"Nr.Strada", "adr_livrare_nr_strada", ""},
-    {"CodPostal", "adr_livrare_cod_postal", ""},
-    {"PersoanaContact", "adr_livrare_persoana_contact", ""},
-    {"TelefonPersoanaContact", "adr_livrare_persoana_contact_telefon", ""},
-    {"NrNirClient", "nr_nir_client", ""},
+    {"Strada", "adr_livrare_strada", {}},
+    {"Nr.Strada", "adr_livrare_nr_strada", {}},
+    {"CodPostal", "adr_livrare_cod_postal", {}},
+    {"PersoanaContact", "adr_livrare_persoana_contact", {}},
+    {"TelefonPersoanaContact", "adr_livrare_persoana_contact_telefon", {}},
+    {"NrNirClient", "nr_nir_client", {}},
     {"CodLaPartenerEu", "cod_la_partener_eu", win::TfrmPartenerCodEu},
-    {"TemperaturaTransport", "scr_gar", ""},
-    {"Note", "nr_doc_scanat", ""},
-    {"SSCC(Serial Shipping Container Codes)", "sscc", ""},
+    {"TemperaturaTransport", "scr_gar", {}},
+    {"Note", "nr_doc_scanat", {}},
+    {"SSCC(Serial Shipping Container Codes)", "sscc", {}},
 };
 QString L(const char* s) { return QString::fromLatin1(s); }
 const QDate kZeroDate(1899, 12, 30);
@@ -46,7 +47,7 @@ TfrmClientFacturiInterneAdrLivrare::TfrmClientFacturiInterneAdrLivrare()
         auto* e = new QLineEdit(this);
         e->setObjectName(L(c.column));
         m_edits.insert(L(c.column), e);
-        if (*c.list) {
+        if (c.list) {
             auto* row = new QHBoxLayout;
             row->addWidget(e, 1);
             auto* b = new QPushButton(QStringLiteral("..."), this);
@@ -149,27 +150,23 @@ bool TfrmClientFacturiInterneAdrLivrare::editDeliveryDetails(QHash<QString, Valu
 
 bool TfrmClientFacturiInterneAdrLivrare::alege(const QString& control) {
     for (const Control& c : kControls) {
-        if (control != QLatin1String(c.caption) || !*c.list) continue;
+        if (control != QLatin1String(c.caption) || !c.list) continue;
         const QString column = L(c.column);
-        if (column == QLatin1String("cod_la_partener_eu")) {
-            // the codes under which this partner knows the own company
-            auto& codes = contractOf<PartnerListPickWindow>(L(c.list));
-            if (!codes.pickForPartner(paramPartener.isEmpty() ? Value() : Value(paramPartener))) return false;
-            m_edits[column]->setText(codes.pickedValue(column).asString());
-            return true;
-        }
-        const CodeListPick p = codeListPick(L(c.list));
-        if (!p.pick()) return false;
+        // the codes under which this partner knows the own company
+        const bool partnerCodes = column == QLatin1String("cod_la_partener_eu");
+        const std::optional<PickedRow> p =
+            pick({c.list, {.partener = partnerCodes && !paramPartener.isEmpty() ? Value(paramPartener) : Value()}});
+        if (!p) return false;
         if (column == QLatin1String("adr_livrare_cod_iso_tara")) {
-            m_edits[column]->setText(p.value(QStringLiteral("tara")).asString());
+            m_edits[column]->setText(p->value(QStringLiteral("tara")).asString());
         } else if (column == QLatin1String("adr_livrare_cod_iso_judet")) {
-            m_edits[column]->setText(p.value(QStringLiteral("cod_judet")).asString());
+            m_edits[column]->setText(p->value(QStringLiteral("cod_judet")).asString());
         } else if (column == QLatin1String("adr_livrare_localitate")) {
-            m_edits[column]->setText(p.value(QStringLiteral("localitate")).asString());
-            m_edits[QStringLiteral("adr_livrare_cod_iso_tara")]->setText(p.value(QStringLiteral("cod_iso_tara")).asString());
-            m_edits[QStringLiteral("adr_livrare_cod_iso_judet")]->setText(p.value(QStringLiteral("cod_judet")).asString());
+            m_edits[column]->setText(p->value(QStringLiteral("localitate")).asString());
+            m_edits[QStringLiteral("adr_livrare_cod_iso_tara")]->setText(p->value(QStringLiteral("cod_iso_tara")).asString());
+            m_edits[QStringLiteral("adr_livrare_cod_iso_judet")]->setText(p->value(QStringLiteral("cod_judet")).asString());
         } else {
-            m_edits[column]->setText(p.value(column).asString());
+            m_edits[column]->setText(p->value(column).asString());
         }
         return true;
     }

@@ -69,14 +69,16 @@ TfrmTipDocFel::TfrmTipDocFel(CodeListSpec spec, QString parameter, QWidget* pare
 
 void TfrmTipDocFel::reopen() {
     if (ds().isActive()) ds().close();
-    ds().setParam(m_parameter, vTipDoc.isEmpty() ? Value() : Value(vTipDoc));
+    ds().setParam(m_parameter, m_tipDoc.isEmpty() ? Value() : Value(m_tipDoc));
     ds().open();
 }
 
-bool TfrmTipDocFel::pickSubKind(const QString& tipDoc) {
-    vTipDoc = tipDoc;
-    return pick();
+void TfrmTipDocFel::applyPickParams(const PickParams& params) {
+    m_tipDoc = params.tipDoc;
+    if (isVisible()) reopen();
 }
+
+void TfrmTipDocFel::endPick() { m_tipDoc.clear(); }
 
 TfrmTip_doc_fel::TfrmTip_doc_fel(QWidget* parent) : TfrmTipDocFel(tipDocFelOlderSpec(), S("tip_doc"), parent) {
     // "Cancel" beside "OK": closes without a choice
@@ -174,7 +176,7 @@ void addDialogCommands(DocEditorSpec& s, FciGeneration g) {
                            if (!w.hasDocument()) return;
                            form<TfrmClientFactCIIntermediarVanzare>().openOn(w.header());
                        }});
-    DocCommand provenienta = DocumentSideWindow::command(S("Provenienta"), S(win::TfrmDoc_creare));
+    DocCommand provenienta = DocumentSideWindow::command(S("Provenienta"), win::TfrmDoc_creare);
     provenienta.guarded = true;
     s.menu.append(provenienta);
 }

@@ -32,22 +32,24 @@ public:
     explicit TfrmModPlata(QWidget* parent = nullptr);
 };
 
-class TfrmTipDocFel : public TCodeListWindow, public SubKindPickWindow {
+// The sub-kinds of one document kind: a pick list asked with {.tipDoc}.
+class TfrmTipDocFel : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmTipDocFel(QWidget* parent = nullptr);
-    // The document kind whose sub-kinds are listed at the next showing.
-    QString vTipDoc;
-    bool pickSubKind(const QString& tipDoc) override;
-    Value pickedValue(const QString& field) override { return qir::pickedValue(*this, field); }
+    // The document kind whose sub-kinds are listed (none outside a pick).
+    QString tipDoc() const { return m_tipDoc; }
 
 protected:
     TfrmTipDocFel(CodeListSpec spec, QString parameter, QWidget* parent);
-    // The list re-read for vTipDoc.
+    // The list re-read for the kind of the pick.
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
 
 private:
     QString m_parameter;
+    QString m_tipDoc;
 };
 
 class TfrmTip_doc_fel : public TfrmTipDocFel {

@@ -29,4 +29,9 @@ void TfrmVerifPretScadereFacturaDinStoc::setDocument(const QDate& dataDoc, const
     setParam(QStringLiteral("nr_doc"), nrDoc);
 }
 
+bool TfrmVerifPretScadereFacturaDinStoc::confirmLoss() {
+    if (!isVisible()) load();
+    return showModal() == QDialog::Accepted;
+}
+
 } // namespace qir

@@ -14,6 +14,9 @@ class TfrmVerifPretScadereFacturaDinStoc : public TQueryWindow {
 public:
     TfrmVerifPretScadereFacturaDinStoc();
     void setDocument(const QDate& dataDoc, const QString& tipDoc, const QString& nrDoc);
+    // Shown modally (loaded unless already showing); true when closed with
+    // "OK LISTARE CU PIERDERE".
+    bool confirmLoss();
 };
 
 } // namespace qir

@@ -75,4 +75,25 @@ QString sourceLinesCondition(SourceLines s) {
     return {};
 }
 
+namespace {
+constexpr SourceLines kAllSourceLines[] = {SourceLines::Ordinary, SourceLines::OrdinaryAndInvoices, SourceLines::Advance,
+                                           SourceLines::Guarantee};
+} // namespace
+
+QString sourceLinesName(SourceLines s) {
+    switch (s) {
+    case SourceLines::Ordinary: return QStringLiteral("ordinare");
+    case SourceLines::OrdinaryAndInvoices: return QStringLiteral("ordinare_facturi");
+    case SourceLines::Advance: return QStringLiteral("avans");
+    case SourceLines::Guarantee: return QStringLiteral("garantie");
+    }
+    return {};
+}
+
+QString sourceLinesCondition(const QString& name) {
+    for (SourceLines s : kAllSourceLines)
+        if (sourceLinesName(s) == name) return sourceLinesCondition(s);
+    return {};
+}
+
 } // namespace qir::invoices

@@ -70,5 +70,9 @@ enum class SourceLines { Ordinary, OrdinaryAndInvoices, Advance, Guarantee };
 SourceLines sourceLines(bool articleAdvance, bool articleGuarantee, bool lineAdvance, bool withInvoices);
 // The condition of the source-line list for the choice (over doc_poz and articol).
 QString sourceLinesCondition(SourceLines s);
+// The choice by name, as a pick request hands it to the source-line list,
+// and back (an unknown name: no condition).
+QString sourceLinesName(SourceLines s);
+QString sourceLinesCondition(const QString& name);
 
 } // namespace qir::invoices
