@@ -13,6 +13,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "support/PickRoad.h"
 #include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
 #include <QComboBox>
@@ -549,17 +550,13 @@ insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', '
     }
     void open(const QString& nr) {
         auto& w = editor();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
     }
 };
 
 TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCode) {
     TfrmClientFacturiInterne_pg& w = editor();
-    w.SyncDataDoc = kData;
-    w.SyncNrDoc = "NU-EXISTA";
-    w.Sync();
+    w.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
     Dataset& h = w.header();
     ASSERT_EQ(h.state(), DsState::Insert);
     EXPECT_EQ(h.asString("tip_doc"), "FactCI");
@@ -580,7 +577,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
                     "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
                     "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
-    lists[win::TfrmPartener] = [](Form& f) {
+    lists[win::TfrmPartener.className()] = [](Form& f) {
         auto& list = dynamic_cast<TCardListWindow&>(f);
         static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
         list.cauta();
@@ -593,10 +590,8 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
-    lists[win::TfrmMoneda] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    lists[win::TfrmMoneda.className()] = [](Form& f) {
+        return test::chooseRow("moneda", "EUR", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda"));
     EXPECT_EQ(h.value("curs").asDecimal(), D("4.975"));
@@ -609,13 +604,11 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 30);
 
     // a line by the article list, priced by the engine in the invoice's currency
-    lists[win::TfrmArticol] = [](Form& f) {
+    lists[win::TfrmArticol.className()] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("Fac", "articol", TfrmArticol::Potrivire::Mijloc, TfrmArticol::Stare::Active);
         list.cauta();
-        EXPECT_TRUE(list.dsArticol.locate("articol", Value("Fac B")));
-        list.pressOk();
-        return f.result();
+        return test::chooseRow("articol", "Fac B")(f);
     };
     w.newLine();
     ASSERT_TRUE(w.runPicker(DocPart::Lines, "articol"));
@@ -651,9 +644,7 @@ TEST_F(InvoiceEditorTest, TheSavedHeaderTakesTheOwnWorkPointsProcessingPoint) {
     for (const Case& c : std::vector<Case>{{"P1", "ATELIER SERVICE", "SEDIUL CENTRAL"}, {"P2", "SEDIUL CENTRAL", ""}}) {
         SCOPED_TRACE(c.workPoint);
         TfrmClientFacturiInterne_pg& w = editor();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = "NU-EXISTA";
-        w.Sync();
+        w.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
         Dataset& h = w.header();
         ASSERT_EQ(h.state(), DsState::Insert);
         h.setValue("nr_doc", c.nr);
@@ -676,15 +667,15 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     EXPECT_FALSE(w.runPicker(DocPart::Lines, "articol"));
     EXPECT_EQ(dialogs.messages.value(0),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
 
     invoice("N2", "Client Negociat");
     open("N2");
-    lists[win::TfrmArticolPartener_articol] = [](Form& f) {
-        auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
-        EXPECT_TRUE(l.dsArticolPartener().locate(QStringList{"articol", "moneda"}, {Value("Fac A"), Value("Lei")}));
-        return int(QDialog::Accepted);
+    lists[win::TfrmArticolPartener_articol.className()] = [](Form& f) {
+        // the rows: Fac A EUR, Fac A Lei, Fac B Lei (the partner's only)
+        EXPECT_EQ(dynamic_cast<TfrmArticolPartener_articol&>(f).dsArticolPartener().recordCount(), 3);
+        return test::chooseRow("moneda", "Lei")(f);
     };
     w.newLine();
     w.lines().setValue("detaliu_articol", "AB");
@@ -713,11 +704,11 @@ values ('Client General', 'Ion Pop', 'BV', '123456', 'SPCLEP Brasov', 'Auto', 'B
     invoice("DL1", "Client General");
     open("DL1");
     QStringList listed;
-    lists[win::TfrmDelegat] = [&listed](Form& f) {
+    lists[win::TfrmDelegat.className()] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i)
             listed << l.ds().valueAt(i, "cine").asString() + ":" + l.ds().valueAt(i, "nume").asString();
-        return l.ds().locate("nume", Value("Ion Pop")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return test::chooseRow("nume", "Ion Pop", l.okButton()->text())(f);
     };
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "delegat_nume")) << modalsShown.join(",").toStdString();
     // the partner's own delegates, not another partner's
@@ -738,7 +729,7 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     addCommissionAgentAndOperator(db());
     invoice("CA1", "Client General");
     QStringList offered;
-    lists[win::TfrmEmitenti] = chooseCommissionAgent(offered);
+    lists[win::TfrmEmitenti.className()] = chooseCommissionAgent(offered);
     open("CA1");
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(offered, commissionAgents(db()));
@@ -750,17 +741,14 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
               kAgentComisionar);
 
     auto& older = form<TfrmClientFacturiInterne>();
-    if (!older.isVisible()) older.showForm();
-    older.SyncDataDoc = kData;
-    older.SyncNrDoc = "CA1";
-    older.Sync();
+    older.show({kData, "FactCI", "CA1"}, OpenMode::Modeless);
     offered.clear();
     ASSERT_TRUE(older.runPicker(DocPart::Header, "comisionar"));
     EXPECT_EQ(offered, commissionAgents(db()));
     older.header().cancel();
 
     // the issuer's picker still offers every person
-    lists[win::TfrmEmitenti] = [&offered](Form& f) {
+    lists[win::TfrmEmitenti.className()] = [&offered](Form& f) {
         chooseCommissionAgent(offered)(f);
         return int(QDialog::Rejected);
     };
@@ -778,11 +766,10 @@ insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_
     invoice("WP1", "Client General");
     open("WP1");
     QStringList listed;
-    lists[win::TfrmPartenerPunctLucru] = [&listed](Form& f) {
+    lists[win::TfrmPartenerPunctLucru.className()] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
-        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+        return test::chooseRow("partener_punct_lucru", "Magazin Centru", l.okButton()->text())(f);
     };
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "partener_punct_lucru")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
@@ -900,7 +887,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     // the percentage is typed in the client discount window, on the invoice's header
     QString shownInitial;
     const auto typePercent = [&](const QString& percent, int answer) {
-        lists[win::TfrmClientDiscount_pg] = [&shownInitial, percent, answer](Form& f) {
+        lists[win::TfrmClientDiscount_pg.className()] = [&shownInitial, percent, answer](Form& f) {
             auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
             auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
             if (!initial || !applied) return int(QDialog::Rejected);
@@ -913,7 +900,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     w.RefreshDoc();
     typePercent("10", QDialog::Rejected);   // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg.className()}));
     EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);
@@ -973,15 +960,14 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     line("S1", "Fac A", "1", "100");
     TfrmClientFacturiInterne_pg& w = editor();
     QStringList offered;
-    lists[win::TfrmDoc_poz_din_initial] = [&offered](Form& f) {
+    lists[win::TfrmDoc_poz_din_initial.className()] = [&offered](Form& f) {
         Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)
             offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
                            d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "val_ramasa").asDecimal().normalized().toString();
-        if (d.isEmpty()) return int(QDialog::Rejected);
-        d.first();
-        return int(QDialog::Accepted);
+        if (d.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow("nr_doc", d.valueAt(0, "nr_doc").asString())(f);
     };
     struct Case {
         const char *articol, *column;
