@@ -6,6 +6,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/FacturaGenerare.h"
 #include "invoices/InvoiceRules.h"
 #include "app/DocRules.h"
 #include "app/CodeListWindow.h"
@@ -20,6 +21,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -693,6 +696,68 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     w.saveLine();
     EXPECT_EQ(lines("N2").value(1), "Fac MP 10.08 30");
     EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where nr_doc = 'N2' and scv = 2").asString(), "Cutii:7");
+}
+
+// The negotiated articles are listed for the partner of the request only: a
+// list used for one client right before shows nothing of it to the next, and
+// a request without a partner is shown no article.
+TEST_F(InvoiceEditorTest, TheNegotiatedArticleListShowsTheRequestsPartnerOnly) {
+    QStringList listed;
+    lists[win::TfrmArticolPartener_articol.className()] = [&listed](Form& f) {
+        Dataset& d = dynamic_cast<TfrmArticolPartener_articol&>(f).dsArticolPartener();
+        listed.clear();
+        for (int r = 0; r < d.recordCount(); ++r)
+            listed << d.valueAt(r, "partener").asString() + ":" + d.valueAt(r, "articol").asString();
+        if (d.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow("articol", "Fac B")(f);
+    };
+    const std::optional<PickedRow> row = pick({win::TfrmArticolPartener_articol, {.partener = Value("Client Negociat")}});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("articol").asString(), "Fac B");
+    EXPECT_EQ(row->value("pret_la_client_lei").asDecimal(), D("11.111"));
+    EXPECT_EQ(listed, QStringList({"Client Negociat:Fac A", "Client Negociat:Fac A", "Client Negociat:Fac B"}));
+    // the next partner has no negotiated article: none of the first one's, nothing chosen
+    EXPECT_FALSE(pick({win::TfrmArticolPartener_articol, {.partener = Value("Client General")}}));
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(",").toStdString();
+    EXPECT_FALSE(pick({win::TfrmArticolPartener_articol}));
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(",").toStdString();
+}
+
+// The base document's "..." lists the invoice partner's open contracts and
+// orders; the one clicked and accepted with "Ok" fills the three base fields.
+TEST_F(InvoiceEditorTest, TheBaseDocumentPickerTakesAContractOfTheInvoicePartner) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-01', 'Contr_C', 'BC1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-05', 'Cmd_C', 'BK1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-02', 'Contr_C', 'BC2', qir_emitent(), 'Client Negociat', 'Lei', 1);
+)");
+    invoice("BD1", "Client General");
+    open("BD1");
+    QStringList offered;
+    lists[win::TfrmComanda_Contract.className()] = [&offered](Form& f) {
+        auto& l = dynamic_cast<TfrmComanda_Contract&>(f);
+        for (int r = 0; r < l.rowCount(); ++r) offered << l.keyAt(r).nrDoc;
+        // the operator clicks the contract's row, then the list's own "Ok"
+        auto* table = f.findChild<QTableWidget*>();
+        if (!table) return int(QDialog::Rejected);
+        for (int r = 0; r < l.rowCount(); ++r) {
+            if (l.keyAt(r).nrDoc != "BC1") continue;
+            QTableWidgetItem* it = table->item(r, 0);
+            if (!it) return int(QDialog::Rejected);
+            const QRect rect = table->visualItemRect(it);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        }
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "nr_doc_baza")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(offered, QStringList({"BK1", "BC1"}));   // newest first; not another partner's
+    const Dataset& h = editor().header();
+    EXPECT_EQ(h.asString("tip_doc_baza"), "Contr_C");
+    EXPECT_EQ(h.asString("nr_doc_baza"), "BC1");
+    EXPECT_EQ(h.asDate("data_doc_baza"), QDate(2026, 10, 1));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }
 
 TEST_F(InvoiceEditorTest, TheDelegatePickerListsTheInvoicePartnersDelegates) {
