@@ -8,8 +8,8 @@ QString notAvailableText(const QString& caption) {
     return QStringLiteral("Fereastra \"%1\" nu este inca disponibila in aceasta versiune.").arg(caption);
 }
 
-Form* windowOrNotAvailable(const QString& className, const QString& caption) {
-    if (Form* f = WindowRegistry::instance(className)) return f;
+Form* windowOrNotAvailable(AnyWindowKey key, const QString& caption) {
+    if (Form* f = findWindow(key)) return f;
     dialogs().message(notAvailableText(caption), MessageKind::Information);
     return nullptr;
 }

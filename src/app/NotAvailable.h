@@ -11,12 +11,8 @@ class Form;
 // "Fereastra "<caption>" nu este inca disponibila in aceasta versiune."
 QString notAvailableText(const QString& caption);
 
-// The window registered under `className` when this build has it; otherwise
-// tells the operator that it is not available yet (an information message)
-// and returns nullptr.
-Form* windowOrNotAvailable(const QString& className, const QString& caption);
-inline Form* windowOrNotAvailable(AnyWindowKey key, const QString& caption) {
-    return windowOrNotAvailable(key.className(), caption);
-}
+// The window of `key` when this build has it; otherwise tells the operator
+// that it is not available yet (an information message) and returns nullptr.
+Form* windowOrNotAvailable(AnyWindowKey key, const QString& caption);
 
 } // namespace qir

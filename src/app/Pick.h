@@ -42,14 +42,18 @@ enum class ArticleChoice {
 struct PickParams {
     Value partener = {};       // a partner's rows (work points, delegates, own codes, negotiated articles)
     QString magazie = {};      // a warehouse's lots
+    QString magazieDest = {};  // and the lots of this warehouse too (a voucher's destination)
     QString lang = {};         // the language of the stock list's names
     QString tipDoc = {};       // the sub-kinds of a document kind
+    QString curier = {};       // a courier's own rows (its consignment-note types)
     QString conts = {};        // accounts like this (empty: all)
     QString moneda = {};       // accounts in this currency (empty: any)
     ArticleChoice articles = ArticleChoice::Any;
     bool commissionAgentsOnly = false; // the persons who are commission agents
     DocumentKey document = {};  // the document picked for (a list of document lines leaves its lines out)
     QString lineKinds = {};     // which document lines a list of them offers (its own names; empty: its last)
+    QString role = {};         // what the partner is chosen as ("client", "furnizor"...), shown by the partner list
+    Value articol = {};        // an article's rows (its serial numbers)
 };
 
 // The row the operator chose, as the list had it when "Ok" was pressed:

@@ -1,14 +1,22 @@
 #include "app/WindowKeys.h"
-#include "app/NotAvailable.h"
+#include "app/DocumentContracts.h"
+#include "app/EInvoiceUpload.h"
+#include "app/EdiTransmission.h"
+#include "app/Pick.h"
+#include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 
 namespace qir {
 
+namespace {
+template <class... Contracts> bool offersAll(Form& f) { return ((dynamic_cast<Contracts*>(&f) != nullptr) && ...); }
+} // namespace
+
 const std::vector<WindowKeyInfo>& allWindowKeys() {
     static const std::vector<WindowKeyInfo> keys = {
-#define QIR_WINDOW(Name, ...) {#Name, false},
-#define QIR_PENDING(Name, ...) {#Name, true},
+#define QIR_WINDOW(Name, ...) {#Name, false, &offersAll<__VA_ARGS__>},
+#define QIR_PENDING(Name, ...) {#Name, true, &offersAll<__VA_ARGS__>},
 #include "app/WindowKeys.inc"
 #undef QIR_WINDOW
 #undef QIR_PENDING

@@ -58,6 +58,10 @@ namespace win {
 struct WindowKeyInfo {
     const char* name;
     bool pending; // not in this version yet
+    // Whether a window offers every contract of the key (the registered
+    // window, made: what the compiler cannot see of a family's configured
+    // windows).
+    bool (*offersContracts)(Form& window);
 };
 // Every key of the catalogue, in its order.
 const std::vector<WindowKeyInfo>& allWindowKeys();

@@ -1,4 +1,5 @@
 #include "delivery/AvzContare.h"
+#include "app/CodeListLinks.h"
 #include "app/DocPickSources.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -82,14 +83,13 @@ QLineEdit* box(QWidget* parent, QGridLayout* lay, FieldBinder* binder, int row, 
     return ed;
 }
 
-// Picks from a list reached by its class name; the row put in edit first
-// when the list answers "Ok".
-bool pickInto(Dataset& d, const char* list, const QList<QPair<QString, QString>>& copy) {
+// Picks from a list; the row put in edit and copied into when the list
+// answers "Ok".
+bool pickInto(Dataset& d, KeyOf<PickList> list, const QList<PickCopy>& copy) {
     if (!hasRow(d)) return false;
-    const DocPickSource src = listSource(QString::fromLatin1(list));
-    if (!src.pick()) return false;
-    if (!d.isEditing()) d.edit();
-    for (const auto& [from, to] : copy) d.setValue(to, src.value(from));
+    const auto row = pick({list});
+    if (!row) return false;
+    copyPicked(*row, copy, d);
     return true;
 }
 
@@ -201,7 +201,7 @@ TfrmContare_AVZ_C::TfrmContare_AVZ_C() : TAvzContare(false) {}
 void TfrmContare_AVZ_C::FormShow() {
     // pending choices of an earlier showing are dropped
     m_head->close();
-    setKeyParams(*m_head, {vDataDoc.date(), vTipDoc, vNrDoc});
+    setKeyParams(*m_head, m_key);
     m_head->open();
     readNote();
     TQueryWindow::FormShow();
@@ -316,12 +316,11 @@ bool TAvzPostcalcul::pickLine(const QString& field) {
 
 bool TAvzPostcalcul::pickLocation() {
     if (!hasRow(*m_lines)) return false;
-    const DocPickSource src = listSource(win::TfrmLoc);
-    if (!src.pick()) return false;
-    if (!m_lines->isEditing()) m_lines->edit();
-    m_lines->setValue(QStringLiteral("loc"), src.value(QStringLiteral("loc")));
+    const auto row = pick({win::TfrmLoc});
+    if (!row) return false;
+    copyPicked(*row, {{"loc", "loc"}}, *m_lines);
     // a line without an internal order takes the location's (newer dialog)
-    const Value comInt = src.value(QStringLiteral("com_int"));
+    const Value comInt = row->value(QStringLiteral("com_int"));
     if (!m_older && m_lines->value(QStringLiteral("com_int")).asString().isEmpty() && !comInt.asString().isEmpty())
         m_lines->setValue(QStringLiteral("com_int"), comInt);
     return true;
@@ -337,7 +336,7 @@ void TAvzPostcalcul::openOnKey(const DocumentKey& k) {
 
 TfrmPostcalculDoc::TfrmPostcalculDoc() : TAvzPostcalcul(false) {}
 
-void TfrmPostcalculDoc::FormShow() { openOnKey({vDataDoc.date(), vTipDoc, vNrDoc}); }
+void TfrmPostcalculDoc::FormShow() { openOnKey(m_key); }
 
 TfrmPostcalcul_AvzC::TfrmPostcalcul_AvzC(QWidget* parent) : TAvzPostcalcul(true) {
     setParent(parent, windowFlags());
@@ -367,16 +366,13 @@ CodeListSpec docContareSpec() {
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::TastatiCommit;
     s.helpLabel = false;
-    auto list = [](const char* name) {
-        return [n = QString::fromLatin1(name)]() -> TCodeListWindow& { return registeredList(n); };
-    };
     s.pickers = {
-        {"conts_db", list(win::TfrmConta), {{"conta", "conta_db"}, {"conts", "conts_db"}, {"moneda", "moneda_db"}}},
-        {"conts_cr", list(win::TfrmConta), {{"conta", "conta_cr"}, {"conts", "conts_cr"}, {"moneda", "moneda_cr"}}},
-        {"jurnal", list(win::TfrmJurnal), {{"jurnal", "jurnal"}}},
-        {"com_int", list(win::TfrmCom_int), {{"com_int", "com_int"}, {"loc", "loc"}}},
-        {"gr_chelt_ven_postc", list(win::TfrmGr_Chelt_Ven_Postc), {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
-        {"loc", list(win::TfrmLoc), {{"loc", "loc"}}},
+        listPicker("conts_db", win::TfrmConta, {{"conta", "conta_db"}, {"conts", "conts_db"}, {"moneda", "moneda_db"}}),
+        listPicker("conts_cr", win::TfrmConta, {{"conta", "conta_cr"}, {"conts", "conts_cr"}, {"moneda", "moneda_cr"}}),
+        listPicker("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
+        listPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        listPicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        listPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
     };
     return s;
 }

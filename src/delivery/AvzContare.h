@@ -62,11 +62,14 @@ class TfrmContare_AVZ_C : public TAvzContare {
     Q_OBJECT
 public:
     TfrmContare_AVZ_C();
-    QDateTime vDataDoc;
-    QString vTipDoc, vNrDoc;
+    // The note the next showing reads.
+    void setNote(const DocumentKey& k) { m_key = k; }
 
 protected:
     void FormShow() override;
+
+private:
+    DocumentKey m_key;
 };
 
 // What the older editor hands its modeless posting dialog: the note, the
@@ -123,11 +126,14 @@ class TfrmPostcalculDoc : public TAvzPostcalcul {
     Q_OBJECT
 public:
     TfrmPostcalculDoc();
-    QDateTime vDataDoc;
-    QString vTipDoc, vNrDoc;
+    // The note the next showing reads.
+    void setNote(const DocumentKey& k) { m_key = k; }
 
 protected:
     void FormShow() override;
+
+private:
+    DocumentKey m_key;
 };
 
 class TfrmPostcalcul_AvzC : public TAvzPostcalcul {

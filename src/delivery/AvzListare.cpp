@@ -68,7 +68,7 @@ void TfrmAVZ_C_::setReportRunner(ReportRunner r) { reportRunner() = std::move(r)
 // ----------------------------------------------------------------- the report service
 
 void TfrmAVZ_C_::fillTemplates() {
-    if (m_templates) ensureFrmProcedures(session()).umpleComboBoxTipizate(m_templates, vTipDoc, true, false);
+    if (m_templates) ensureFrmProcedures(session()).umpleComboBoxTipizate(m_templates, docSpec().tipDoc, true, false);
 }
 
 QString TfrmAVZ_C_::printFileName() const {
@@ -337,9 +337,7 @@ void TfrmAVZ_C_::contare() {
         return;
     }
     auto& d = form<TfrmContare_AVZ_C>();
-    d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
-    d.vTipDoc = k.tipDoc;
-    d.vNrDoc = k.nrDoc;
+    d.setNote(k);
     showOnNoteAndReread(d);
 }
 
@@ -357,9 +355,7 @@ void TfrmAVZ_C_::postcalcul() {
         return;
     }
     auto& d = form<TfrmPostcalculDoc>();
-    d.vDataDoc = QDateTime(k.dataDoc, QTime(0, 0));
-    d.vTipDoc = k.tipDoc;
-    d.vNrDoc = k.nrDoc;
+    d.setNote(k);
     showOnNoteAndReread(d);
 }
 

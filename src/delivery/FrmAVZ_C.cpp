@@ -390,20 +390,14 @@ void TfrmAVZ_C_::FormShow() {
 
 // ----------------------------------------------------------------- opening
 
-void TfrmAVZ_C_::Sync() {
+void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
     // every pending edit is dropped: the named note is shown
     if (lines().isEditing()) lines().cancel();
     if (header().isEditing()) header().cancel();
-    if (!openDocument({vDataDoc.date(), vTipDoc, vNrDoc}) && !hasPendingEdits()) header().append();
+    const DocumentKey k{key.dataDoc, key.tipDoc.isEmpty() ? docSpec().tipDoc : key.tipDoc, key.nrDoc};
+    if (!openDocument(k) && !hasPendingEdits()) header().append();
     refreshLock();
     fillTemplates();
-}
-
-void TfrmAVZ_C_::openOnKey(const DocumentKey& key) {
-    if (openDocument({key.dataDoc, key.tipDoc.isEmpty() ? QStringLiteral("AVZ_C") : key.tipDoc, key.nrDoc})) {
-        refreshLock();
-        fillTemplates();
-    }
 }
 
 void TfrmAvz_C_UnDoc::setNote(const QDate& dataDoc, const QString& nrDoc) {
@@ -540,29 +534,28 @@ void TfrmAVZ_C_::pickArticle() {
             dialogs().message(kFaraPreturi);
             return;
         }
-        const auto list = win::TfrmArticolPartener_articol;
-        contractOf<PartnerWindow>(list).openOnPartner(partener);
-        CardPickWindow& pick = contractOf<CardPickWindow>(list);
-        if (!pick.pickRow()) return;
-        const Value articol = pick.pickedValue(QStringLiteral("articol"));
+        const auto chosen = pick({win::TfrmArticolPartener_articol, {.partener = partener}});
+        if (!chosen) return;
+        auto picked = [&](const QString& f) { return chosen->value(f); };
+        const Value articol = picked(QStringLiteral("articol"));
         const Result a = delivery::articleRow(conn(), articol);
         auto art = [&](const QString& f) { return a.rowCount() && a.columnIndex(f) >= 0 ? a.value(0, f) : Value(); };
         if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
         l.setValue(QStringLiteral("articol"), articol);
         if (h.asString(QStringLiteral("moneda")) == kLei || older()) {
-            const Value lei = pick.pickedValue(QStringLiteral("pret_la_client_lei"));
+            const Value lei = picked(QStringLiteral("pret_la_client_lei"));
             if (!lei.isNull()) {
                 l.setValue(QStringLiteral("pret"), lei);
                 l.setValue(QStringLiteral("pret_vanz_lei_initial"), lei);
             }
         } else {
-            l.setValue(QStringLiteral("pret"), pick.pickedValue(QStringLiteral("pret_la_client")));
+            l.setValue(QStringLiteral("pret"), picked(QStringLiteral("pret_la_client")));
         }
         fromRow(art, "detaliu_articol", "detaliu_articol");
-        const Value cod = pick.pickedValue(QStringLiteral("cod_art_la_client"));
+        const Value cod = picked(QStringLiteral("cod_art_la_client"));
         if (!cod.isNull()) {
             QString det = l.asString(QStringLiteral("detaliu_articol")) + cod.asString();
-            const Value bare = pick.pickedValue(QStringLiteral("cod_bare"));
+            const Value bare = picked(QStringLiteral("cod_bare"));
             if (!bare.isNull()) det += QStringLiteral(" (") + bare.asString() + QLatin1Char(')');
             l.setValue(QStringLiteral("detaliu_articol"), det.left(100));
         }
@@ -572,9 +565,9 @@ void TfrmAVZ_C_::pickArticle() {
         return;
     }
     // the general list, priced by the engine
-    CardPickWindow& pick = contractOf<CardPickWindow>(win::TfrmArticol);
-    if (!pick.pickRow()) return;
-    auto v = [&](const QString& f) { return pick.pickedValue(f); };
+    const auto chosen = pick({win::TfrmArticol});
+    if (!chosen) return;
+    auto v = [&](const QString& f) { return chosen->value(f); };
     if (!l.isEditing()) l.isEmpty() ? l.append() : l.edit();
     for (const char* f : {"articol", "detaliu_articol", "um", "proc_tva", "gr_chelt_ven_postc"}) fromRow(v, f, f);
     fromRow(v, "pret_vanz_lei", "pret");
@@ -652,10 +645,10 @@ void TfrmAVZ_C_::pickFromStock() {
     const bool roadB = !roadA && ownCompanyIn(older() ? lists.lotStockOlder : lists.lotStock);
     const bool withLot = !older();   // the older editor copies no lot and no expiry date
     // the stock of the note's warehouse (and those under it), lot by lot
-    StockPickWindow& stock = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
-    const bool chosen = stock.pickFromStock(profile().gLang, h.asString(QStringLiteral("magazie_sursa")));
+    const auto chosen =
+        pick({win::TfrmStoc_curent_map, {.magazie = h.asString(QStringLiteral("magazie_sursa")), .lang = profile().gLang}});
     if (chosen) {
-        auto v = [&](const QString& f) { return stock.pickedValue(f); };
+        auto v = [&](const QString& f) { return chosen->value(f); };
         auto copyIf = [&](const char* from, const char* to) {
             const Value x = v(QString::fromLatin1(from));
             if (!x.isNull()) l.setValue(QString::fromLatin1(to), x);
@@ -744,7 +737,8 @@ void TfrmAVZ_C_::dischargeByOffer() {
         return;
     }
     rebateLines();
-    const QString offer = older() ? win::TfrmOfertaStocFIFO : win::TfrmOfertaStocFIFO_Pg;
+    const KeyOf<StockOfferWindow> offer = older() ? KeyOf<StockOfferWindow>(win::TfrmOfertaStocFIFO)
+                                                  : KeyOf<StockOfferWindow>(win::TfrmOfertaStocFIFO_Pg);
     contractOf<StockOfferWindow>(offer).offerDocument(
         {key(), h.asString(QStringLiteral("magazie_sursa")), h.asString(QStringLiteral("magazie_dest"))},
         ownCompanyIn(AvzCompanyLists::get().sameDay), docSpec().name, [w = QPointer<TfrmAVZ_C_>(this)] {

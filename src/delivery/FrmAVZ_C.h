@@ -3,9 +3,8 @@
 // editor family (app/DocEditorWindow.h) in two generations of one
 // implementation.
 //
-// TfrmAVZ_C_ (the newer editor) holds one note, opened by `Sync` from
-// vDataDoc / vTipDoc / vNrDoc (a new note with the defaults when no note has
-// the key). Its own code:
+// TfrmAVZ_C_ (the newer editor) holds one note, opened by show() on its key
+// (a new note with the defaults when no note has the key). Its own code:
 // - the save rules (currency and rate, posting flags, the posting accounts of
 //   the rule of the note's currency) and the cancellation of the note;
 // - the lines: whole boxes of square-metre lines, the return markup of the
@@ -62,20 +61,13 @@ class TfrmAVZ_C_ : public TDocEditorWindow {
 public:
     explicit TfrmAVZ_C_(QWidget* parent = nullptr);
 
-    // Opening a note (show()): the list moved to it, its lock state and
+    // Opening a note (show()): pending edits dropped, the list moved to it
+    // (a new note with the defaults when there is none), its lock state and
     // print templates read.
     void openOnKey(const DocumentKey& key) override;
 
     AvzGeneration generation() const { return m_gen; }
     bool older() const { return m_gen != AvzGeneration::Newer; }
-
-    // --- opening ---------------------------------------------------------------
-    QDateTime vDataDoc;
-    QString vTipDoc = QStringLiteral("AVZ_C");
-    QString vNrDoc;
-    // The note vDataDoc / vTipDoc / vNrDoc, pending edits discarded; a new
-    // note with the defaults when there is none.
-    void Sync();
 
     Dataset& dsPartener() { return *m_partener; }
 

@@ -88,20 +88,15 @@ void TAvzCauta::followRow() {
     // once the newer editor exists, it follows the list
     TfrmAVZ_C_* e = existingForm<TfrmAVZ_C_>();
     if (!e) return;
-    e->vDataDoc = QDateTime(data, QTime(0, 0));
-    e->vTipDoc = ds().value(QStringLiteral("tip_doc")).asString();
-    e->vNrDoc = nr;
-    e->Sync();
+    e->openOnKey({data, ds().value(QStringLiteral("tip_doc")).asString(), nr});
 }
 
 void TAvzCauta::editeaza() {
     if (!ds().isActive() || ds().isEmpty()) return;
     TfrmAVZ_C_& e = form<TfrmAVZ_C_>();
-    e.vDataDoc = QDateTime(ds().value(QStringLiteral("data_doc")).asDate(), QTime(0, 0));
-    e.vTipDoc = ds().value(QStringLiteral("tip_doc")).asString();
-    e.vNrDoc = ds().value(QStringLiteral("nr_doc")).asString();
-    e.Sync();
-    e.showForm();
+    e.show({ds().value(QStringLiteral("data_doc")).asDate(), ds().value(QStringLiteral("tip_doc")).asString(),
+            ds().value(QStringLiteral("nr_doc")).asString()},
+           OpenMode::Modeless);
     e.raise();
     e.activateWindow();
 }

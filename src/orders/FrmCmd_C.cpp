@@ -482,27 +482,28 @@ void TfrmCmd_C::stockPick() {
         windowOrNotAvailable(win::TfrmStoc_curent_ma, QStringLiteral("Stoc curent pe magazie"));
         return;
     }
-    auto& m = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
-    if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return;
-    ProceseazaPretPozitie(m.pickedValue(QStringLiteral("articol")).asString());
+    const auto m = pick({win::TfrmStoc_curent_map,
+                         {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    if (!m) return;
+    ProceseazaPretPozitie(m->value(QStringLiteral("articol")).asString());
     Dataset& l = lines();
     if (!l.isEditing()) l.edit();
     auto copyIf = [&](const char* from, const char* to) {
-        const Value v = m.pickedValue(QString::fromLatin1(from));
+        const Value v = m->value(QString::fromLatin1(from));
         if (!v.isNull()) l.setValue(QString::fromLatin1(to), v);
     };
     copyIf("lot", "lot");
     copyIf("data_expirare", "data_expirare");
-    l.setValue(QStringLiteral("gr_chelt_ven_postc"), m.pickedValue(QStringLiteral("gr_chelt_ven_postc")));
+    l.setValue(QStringLiteral("gr_chelt_ven_postc"), m->value(QStringLiteral("gr_chelt_ven_postc")));
     copyIf("conts_venit", "conts_venit");
     copyIf("conta_venit", "conta_venit");
     const ContLinie c = contDinLot(header().asString(QStringLiteral("tip_doc_fel")),
-                                   m.pickedValue(QStringLiteral("conts_cump")).asString(),
-                                   m.pickedValue(QStringLiteral("conta_cump")).asString());
+                                   m->value(QStringLiteral("conts_cump")).asString(),
+                                   m->value(QStringLiteral("conta_cump")).asString());
     l.setValue(QStringLiteral("conts"), orNull(c.conts));
     l.setValue(QStringLiteral("conta"), orNull(c.conta));
     // the lot's rebate ("Rabat" of the lot list) as the line's markup
-    const Value rabat = m.pickedValue(QStringLiteral("proc_discont_emitent"));
+    const Value rabat = m->value(QStringLiteral("proc_discont_emitent"));
     l.setValue(QStringLiteral("proc_adaos"), rabat.isNull() ? Value(Decimal(0)) : rabat);
 }
 
@@ -697,10 +698,11 @@ void TfrmCmd_C::emitereAvz() {
 // ----------------------------------------------------------------- viewing them
 
 void TfrmCmd_C::openGenerated(const QDate& data, const QString& tip, const QString& nr, bool modal) {
-    const QString cls = tip == QLatin1String("AVZ_C")    ? win::TfrmAVZ_C_
-                        : tip == QLatin1String("FactCE") ? win::TfrmClientFacturiExterne
-                                                         : win::TfrmClientFacturiInterne_pg;
-    if (!WindowRegistry::has(cls)) {
+    using Editor = KeyOf<DocumentEditorWindow>;
+    const Editor cls = tip == QLatin1String("AVZ_C")    ? Editor(win::TfrmAVZ_C_)
+                       : tip == QLatin1String("FactCE") ? Editor(win::TfrmClientFacturiExterne)
+                                                        : Editor(win::TfrmClientFacturiInterne_pg);
+    if (!isAvailable(cls)) {
         windowOrNotAvailable(cls, tip);
         return;
     }
@@ -811,7 +813,7 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
     root->addWidget(m_grid, 1);
     auto* bottom = new QHBoxLayout;
     // the intake windows of the order platforms, when this build has them
-    for (const auto& [caption, cls] : QList<QPair<const char*, const char*>>{
+    for (const auto& [caption, cls] : QList<QPair<const char*, AnyWindowKey>>{
              {"Comenzi DocXchange", win::TfrmComenziDocXchange},
              {"NirClient DocXchange", win::TfrmNirClientDocXchange},
              {"Comenzi Tecnet(Api)", win::TfrmComenziEdiTecNet},
@@ -821,7 +823,8 @@ TfrmCmd_Cauta::TfrmCmd_Cauta()
              {"Comenzi B2B (QIR)", win::TfrmCmdB2B_QIR}}) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setAutoDefault(false);
-        const QString c = QString::fromLatin1(cls), cap = QString::fromLatin1(caption);
+        const AnyWindowKey c = cls;
+        const QString cap = QString::fromLatin1(caption);
         connect(b, &QPushButton::clicked, this, [this, c, cap] {
             runGuarded([c, cap] {
                 if (Form* f = windowOrNotAvailable(c, cap)) f->showForm();

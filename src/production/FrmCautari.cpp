@@ -34,11 +34,10 @@ QueryWindowSpec lansareCautaComIntSpec() {
 
 bool pickProductInto(Dataset& ds, const QString& field) {
     if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    auto* w = qobject_cast<TQueryWindow*>(findWindow(win::TfrmProdusCauta));
-    const std::optional<Value> chosen = w ? w->pickValue(QStringLiteral("produs")) : std::nullopt;
+    if (!isAvailable(win::TfrmProdusCauta)) return false;
+    const std::optional<PickedRow> chosen = qir::pick({win::TfrmProdusCauta});
     if (!chosen) return false;
-    if (!ds.isEditing()) ds.edit();
-    ds.setValue(field, *chosen);
+    copyPicked(*chosen, {{QStringLiteral("produs"), field}}, ds);
     return true;
 }
 

@@ -207,10 +207,9 @@ void TfrmLansare::consumuriInPerioada() {
 
 bool TfrmLansare::pickComInt() {
     if (!m_prod->isActive() || (m_prod->isEmpty() && !m_prod->isEditing())) return false;
-    TCodeListWindow& l = registeredList(win::TfrmCom_int);
-    if (!l.pick()) return false;
-    if (!m_prod->isEditing()) m_prod->edit();
-    m_prod->setValue(QStringLiteral("com_int"), pickedValue(l, QStringLiteral("com_int")));
+    const std::optional<PickedRow> row = qir::pick({win::TfrmCom_int});
+    if (!row) return false;
+    copyPicked(*row, {{"com_int", "com_int"}}, *m_prod);
     return true;
 }
 

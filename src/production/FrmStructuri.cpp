@@ -1,4 +1,5 @@
 #include "production/FrmStructuri.h"
+#include <cstring>
 #include "production/StructureService.h"
 #include "production/FrmCosturi.h"
 #include "app/HelpSite.h"
@@ -260,78 +261,61 @@ void TfrmStructuri::antecalculatie() {
         dialogs().message(QStringLiteral("Alegeti mai intai o magazie!"));
         return;
     }
-    const auto cls = win::TfrmAntecalculatieProdus;
-    if (!WindowRegistry::has(cls)) {
+    Form* f = findWindow(win::TfrmAntecalculatieProdus);
+    if (!f) {
         dialogs().message(notAvailableText(QStringLiteral("Antecalculatie")));
         return;
     }
-    Form* f = WindowRegistry::instance(cls);
     f->setProperty("pvs_magazie_componente", m_ui->cbmag->currentText());
     f->setProperty("pvs_produs", dsProdus->asString(QStringLiteral("produs")));
     BusyCursor busy;
     f->showModal();
 }
 
-void TfrmStructuri::openOther(const QString& className) {
-    if (!WindowRegistry::has(className)) {
-        QString caption = className;
-        if (className == QLatin1String(win::TfrmProductie_AntecalculatieProdus)) caption = m_ui->Button5->text();
-        else if (className == QLatin1String(win::TfrmImport_StructuraProdus)) caption = m_ui->Button6->text();
-        else if (className == QLatin1String(win::TfrmCalculatiePret)) caption = m_ui->cxButton1->text();
+void TfrmStructuri::openOther(AnyWindowKey window) {
+    Form* f = findWindow(window);
+    if (!f) {
+        QString caption = window.className();
+        if (std::strcmp(window.name, win::TfrmProductie_AntecalculatieProdus.name) == 0) caption = m_ui->Button5->text();
+        else if (std::strcmp(window.name, win::TfrmImport_StructuraProdus.name) == 0) caption = m_ui->Button6->text();
+        else if (std::strcmp(window.name, win::TfrmCalculatiePret.name) == 0) caption = m_ui->cxButton1->text();
         dialogs().message(notAvailableText(caption));
         return;
     }
-    WindowRegistry::instance(className)->showForm();
+    f->showForm();
 }
 
 // ---------------------------------------------------------------- pickers
 
-// The article picker of master data (ArticlePickWindow).
-static std::optional<ArticleRow> pickArticle(ArticleChoice choice) {
-    return contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow(choice);
+// The article list of master data, the product and component "..." (the
+// chosen article and its unit).
+static bool pickArticleInto(Dataset& ds, ArticleChoice choice, const QString& field) {
+    const std::optional<PickedRow> ales = qir::pick({win::TfrmArticol, {.articles = choice}});
+    if (!ales) return false;
+    copyPicked(*ales, {{QStringLiteral("articol"), field}, {"um", "um"}}, ds);
+    return true;
+}
+
+static bool pickCodeInto(Dataset& ds, KeyOf<PickList> list, const QString& field) {
+    const std::optional<PickedRow> row = qir::pick({list});
+    if (!row) return false;
+    copyPicked(*row, {{field, field}}, ds);
+    return true;
 }
 
 bool TfrmStructuri::pickProdus() {
-    const std::optional<ArticleRow> ales = pickArticle(ArticleChoice::FinishedProducts);
-    if (!ales) return false;
-    if (!dsProdus->isEditing()) dsProdus->edit();
-    dsProdus->setValue(QStringLiteral("produs"), ales->articol);
-    dsProdus->setValue(QStringLiteral("um"), ales->um);
-    return true;
+    return pickArticleInto(*dsProdus, ArticleChoice::FinishedProducts, QStringLiteral("produs"));
 }
 
-bool TfrmStructuri::pickProdusUm() {
-    TCodeListWindow& um = registeredList(win::TfrmUm);
-    if (!um.pick()) return false;
-    if (!dsProdus->isEditing()) dsProdus->edit();
-    dsProdus->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));
-    return true;
-}
+bool TfrmStructuri::pickProdusUm() { return pickCodeInto(*dsProdus, win::TfrmUm, QStringLiteral("um")); }
 
-bool TfrmStructuri::pickProdusLoc() {
-    TCodeListWindow& loc = registeredList(win::TfrmLoc);
-    if (!loc.pick()) return false;
-    if (!dsProdus->isEditing()) dsProdus->edit();
-    dsProdus->setValue(QStringLiteral("loc"), loc.value(QStringLiteral("loc")));
-    return true;
-}
+bool TfrmStructuri::pickProdusLoc() { return pickCodeInto(*dsProdus, win::TfrmLoc, QStringLiteral("loc")); }
 
 bool TfrmStructuri::pickComponent() {
-    const std::optional<ArticleRow> ales = pickArticle(ArticleChoice::Any);
-    if (!ales) return false;
-    if (!dsStructura->isEditing()) dsStructura->edit();
-    dsStructura->setValue(QStringLiteral("articol_component"), ales->articol);
-    dsStructura->setValue(QStringLiteral("um"), ales->um);
-    return true;
+    return pickArticleInto(*dsStructura, ArticleChoice::Any, QStringLiteral("articol_component"));
 }
 
-bool TfrmStructuri::pickComponentUm() {
-    TCodeListWindow& um = registeredList(win::TfrmUm);
-    if (!um.pick()) return false;
-    if (!dsStructura->isEditing()) dsStructura->edit();
-    dsStructura->setValue(QStringLiteral("um"), um.value(QStringLiteral("um")));
-    return true;
-}
+bool TfrmStructuri::pickComponentUm() { return pickCodeInto(*dsStructura, win::TfrmUm, QStringLiteral("um")); }
 
 // ---------------------------------------------------------------- filter
 

@@ -76,7 +76,7 @@ protected:
 private:
     void buildGrids();
     void updateCounter();
-    void openOther(const QString& className);
+    void openOther(AnyWindowKey window);
     void fillCombos();
 
     std::unique_ptr<Ui::FrmStructuri> m_ui;

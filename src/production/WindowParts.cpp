@@ -46,12 +46,11 @@ void columnButton(grid::GridWidget* g, const QString& field, std::function<void(
     emit g->grid().columnsChanged();
 }
 
-bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy) {
+bool pickArticleInto(Dataset& ds, const QList<PickCopy>& copy) {
     if (!ds.isActive() || (ds.isEmpty() && !ds.isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
-    if (!a.pickRow()) return false;
-    if (!ds.isEditing()) ds.edit();
-    for (const auto& [from, to] : copy) ds.setValue(to, a.pickedValue(from));
+    const std::optional<PickedRow> row = qir::pick({win::TfrmArticol});
+    if (!row) return false;
+    copyPicked(*row, copy, ds);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Small widgets the production windows build their bars and forms from.
+#include "app/Pick.h"
 #include <QList>
 #include <functional>
 #include <QPair>
@@ -43,7 +44,7 @@ void columnButton(grid::GridWidget* g, const QString& field, std::function<void(
 // The article list shown for a choice; on "Ok" the current row of `ds` goes
 // to edit and takes the chosen article's fields (article field, dataset
 // field). False when `ds` has no row to fill or nothing was chosen.
-bool pickArticleInto(Dataset& ds, const QList<QPair<QString, QString>>& copy);
+bool pickArticleInto(Dataset& ds, const QList<PickCopy>& copy);
 
 } // namespace production
 } // namespace qir

@@ -60,9 +60,9 @@ const QString kFaraMagazie = QStringLiteral("Magazie necompletata, nu se opereaz
 const QString kStergere = QStringLiteral("Anulati operarea Bonului si apoi lansati functia de stergere!");
 
 // A side window of the document (or of its current line), shown modally.
-void openSideWindow(const QString& className, const DocumentLineRef& ref) {
-    contractOf<DocumentSideWindow>(className).openOn(ref);
-    windowOf(className).showModal();
+void openSideWindow(KeyOf<DocumentSideWindow> window, const DocumentLineRef& ref) {
+    contractOf<DocumentSideWindow>(window).openOn(ref);
+    windowOf(window).showModal();
 }
 
 TfrmBonConsum& bc(TDocEditorWindow& w) { return static_cast<TfrmBonConsum&>(w); }
@@ -141,45 +141,26 @@ DocEditorSpec bcSpec() {
                    ? QString()
                    : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
     };
-    DocPicker benef;
-    benef.part = DocPart::Header;
-    benef.field = QStringLiteral("partener");
-    benef.source = [](TDocEditorWindow&) {
-        return cardPickSource(win::TfrmPartener);
-    };
-    benef.copy = {{"partener", "partener"}};
-    DocPicker bsi;
-    bsi.part = DocPart::Header;
-    bsi.field = QStringLiteral("bsi");
-    bsi.source = [](TDocEditorWindow&) {
-        return DocPickSource{[] { return form<TfrmBSI>().pick(); },
-                             [](const QString& f) { return pickedValue(form<TfrmBSI>(), f); }};
-    };
-    bsi.copy = {{"bsi", "bsi"}};
+    DocPicker benef = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
+    DocPicker bsi = lists.header("bsi", win::TfrmBSI, {{"bsi", "bsi"}});
     // the stock row picker of the line: lots of the voucher's warehouses
     DocPicker lot;
     lot.part = DocPart::Lines;
     lot.field = QStringLiteral("scv");
-    lot.source = [](TDocEditorWindow& w) {
-        auto& m = form<TfrmStoc_curent_map>();
-        const QString mag = w.header().asString(QStringLiteral("magazie_sursa"));
-        m.setWarehouses(w.profile().gLangParam, mag, mag, w.header().asString(QStringLiteral("magazie_dest")));
-        return DocPickSource{[&m] { return m.pick() && m.hasChosenRow(); },
-                             [&m](const QString& f) { return m.pickedValue(f); }};
+    lot.request = [](TDocEditorWindow& w) {
+        return PickRequest{win::TfrmStoc_curent_map,
+                           {.magazie = w.header().asString(QStringLiteral("magazie_sursa")),
+                            .magazieDest = w.header().asString(QStringLiteral("magazie_dest")),
+                            .lang = w.profile().gLangParam}};
     };
     lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                 {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},
                 {"data_expirare", "data_expirare", C::SourceNotEmpty}};
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) {
-        return cardPickSource(win::TfrmArticol);
-    };
-    art.copy = {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
-                {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
-                {"conta_chelt", "conta", C::SourceNotEmpty},
-                {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}};
+    DocPicker art = lists.line("articol", win::TfrmArticol,
+                               {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
+                                {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
+                                {"conta_chelt", "conta", C::SourceNotEmpty},
+                                {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}});
     s.pickers = {
         lists.header("magazie_sursa", win::TfrmMagazie,
                      {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),

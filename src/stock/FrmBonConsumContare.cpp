@@ -79,7 +79,7 @@ grid::GridWidget* linesGrid(QWidget* parent, Dataset* lines, const QStringList& 
 struct PostcalcPick {
     DocPart part;
     const char* field;
-    const char* list;
+    KeyOf<PickList> list;
     QList<DocCopy> copy;
 };
 
@@ -153,13 +153,10 @@ TfrmPropunere_ContareBC::TfrmPropunere_ContareBC() : TBonConsumSatellite(QString
 bool TfrmPropunere_ContareBC::pickAccount() {
     Dataset& lines = *m_lines;
     if (!lines.isActive() || (lines.isEmpty() && !lines.isEditing())) return false;
-    // the filter is taken off again whatever the answer
-    const std::optional<AccountPair> c =
-        contractOf<AccountPickWindow>(win::TfrmConta).pickAccountPair(QStringLiteral("60%"));
-    if (!c) return false;
-    if (!lines.isEditing()) lines.edit();
-    lines.setValue(QStringLiteral("conts"), Value(c->conts));
-    lines.setValue(QStringLiteral("conta"), Value(c->conta));
+    // the expense accounts only, for this pick
+    const auto row = pick({win::TfrmConta, {.conts = QStringLiteral("60%")}});
+    if (!row) return false;
+    copyPicked(*row, {{"conts", "conts"}, {"conta", "conta"}}, lines);
     return true;
 }
 
@@ -201,10 +198,9 @@ bool postcalcPick(DocPart part, const QString& field, Dataset& ds) {
     });
     if (it == picks.end()) return false;
     if (!ds.isActive() || (!ds.isEditing() && ds.isEmpty())) return false;
-    const DocPickSource src = codeListSource(QString::fromLatin1(it->list));
-    if (!src.pick()) return false;
-    if (!ds.isEditing()) ds.edit();
-    for (const DocCopy& c : it->copy) ds.setValue(c.to, src.value(c.from));
+    const auto row = pick({it->list});
+    if (!row) return false;
+    copyPicked(*row, it->copy, ds);
     return true;
 }
 } // namespace

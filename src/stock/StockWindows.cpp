@@ -172,17 +172,20 @@ void TfrmStoc_curent_map::showCustody() {
     m_edCustodie->setText(v.isNull() ? QString() : v.asDecimal().normalized().toString());
 }
 
-bool TfrmStoc_curent_map::pickFromStock(const QString& lang, const QString& magazie) {
-    // the list keeps its rows while it shows the same warehouse
-    if (!ds().isActive() || ds().isEmpty() || ds().value(QStringLiteral("magazie_sursa")).asString() != magazie)
-        setWarehouses(lang, magazie, magazie, QString());
-    return pick() && hasChosenRow();
-}
+void TfrmStoc_curent_map::applyPickParams(const PickParams& params) {
+    // the list keeps its rows while it shows the same warehouse in the same
+    // language; another warehouse or language is read again
+    const bool same = ds().isActive() && !ds().isEmpty()
+                      && ds().value(QStringLiteral("magazie_sursa")).asString() == params.magazie
+                      && ds().param("pLang").asString() == params.lang
+                      && ds().param("magazie2").asString() == params.magazieDest;
+    if (same) return;
+    setWarehouses(params.lang, params.magazie, params.magazie, params.magazieDest);
+    // the grid's condition on the warehouse asked before goes with it: the
+    // list starts again on the warehouse asked now
+    grid().filter().clear();
+    if (isVisible()) load(); // a hidden list is read when it shows
 
-Value TfrmStoc_curent_map::pickedValue(const QString& field) {
-    // the row chosen with "Ok" (the list's data is closed by then)
-    if (ds().isActive() && !ds().hasField(field)) return {};
-    return hasChosenRow() ? value(field) : Value();
 }
 
 void TfrmStoc_curent_map::setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1,

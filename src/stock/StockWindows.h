@@ -32,13 +32,13 @@ public:
     void setDocument(const DocumentKey& k, const QString& magazieSursa);
 };
 
-class TfrmStoc_curent_map : public TQueryWindow, public StockPickWindow {
+// The lot picker (a PickList through its family): asked with
+// {.magazie, .lang}, it lists that warehouse's lots with the names in that
+// language.
+class TfrmStoc_curent_map : public TQueryWindow {
     Q_OBJECT
 public:
     TfrmStoc_curent_map();
-    // StockPickWindow
-    bool pickFromStock(const QString& lang, const QString& magazie) override;
-    Value pickedValue(const QString& field) override;
     // Lot query: language, source warehouse (and the parent of its
     // sub-warehouses), destination warehouse.
     void setWarehouses(const QString& lang, const QString& magazie, const QString& magazie1, const QString& magazie2);
@@ -52,6 +52,7 @@ public:
 
 protected:
     void afterLoad() override;
+    void applyPickParams(const PickParams& params) override;
 
 private:
     void showCustody();

@@ -2,6 +2,7 @@
 // their menu entries: the collective vouchers of a target date, the voucher
 // of a day's handover notes, the matrix structure import from a workbook,
 // the disassembly report and the metered devices. Ends with the ledger check.
+#include "support/PickRoad.h"
 #include "app/MenuFixture.h"
 #include "app/WindowRegistry.h"
 #include "core/Dataset.h"
@@ -69,7 +70,7 @@ select o_stoc_scad('2026-12-01', 'NIR', 'WI1');
 
 TEST_F(EmitereWindows, EveryEntryOpensItsWindow) {
     TfrmMenuProductie& menu = openMenu();
-    const QList<QPair<QString, QStringList>> entries{
+    const QList<QPair<QString, QList<AnyWindowKey>>> entries{
         {"Proces Verbal de Dezasamblare", {win::TfrmPVD, win::TfrmPVD_Cauta}},
         {"Aparate cu contorizare", {win::TfrmAparateContor, win::TfrmAparateContorCauta}},
         {"Import structuri format matriceal", {win::TfrmImportStructuriFormatMatriceal}},
@@ -79,7 +80,8 @@ TEST_F(EmitereWindows, EveryEntryOpensItsWindow) {
     for (const auto& e : entries) {
         EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(e.first)) << e.first.toStdString();
         clickMenu(menu, e.first);
-        for (const QString& w : e.second) {
+        for (const AnyWindowKey& key : e.second) {
+            const QString w = key.className();
             Form* f = nullptr;
             for (Form* x : allForms())
                 if (QString(x->metaObject()->className()).endsWith("::" + w)) f = x;
@@ -392,11 +394,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
         const QString cls = QString(f.metaObject()->className()).section("::", -1);
         return lists.contains(cls) ? lists[cls](f) : int(QDialog::Rejected);
     });
-    lists[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        m.load();
-        return m.ds().locate("articol", Value(QString("WPROD"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmStoc_curent_map.className()] = test::chooseRow("articol", "WPROD");
     ASSERT_TRUE(w.alegeLot());
     w.dsDocPoz().post();
     EXPECT_EQ(w.dsDocPoz().asString("articol") + " " + w.dsDocPoz().value("cant").asDecimal().normalized().toString() +
@@ -407,7 +405,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     // with the recipe's value shares; associated, each part good and defective
     // at the line's quantity
     QStringList offered;
-    lists[win::TfrmReteteDezasamblare] = [&](Form& f) {
+    lists[win::TfrmReteteDezasamblare.className()] = [&](Form& f) {
         auto& r = dynamic_cast<TfrmReteteDezasamblare&>(f);
         offered << r.dsRetetaM.asString("articol");
         for (int i = 0; i < r.dsReteta.recordCount(); ++i)
@@ -429,12 +427,12 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
     w.stergerePozitii();
     w.dezasamblareProdus();
     EXPECT_EQ(parts(), "WPA>WPA=6@50 WPB>WPB=2@20");
-    lists[win::TfrmReteteDezasamblare] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmReteteDezasamblare.className()] = [](Form&) { return int(QDialog::Rejected); };
     w.cautareDezasamblariAnterioare();
     EXPECT_EQ(parts(), "WPA>WPA=2@50 WPB>WPB=2@20");
 
     // the part's real article and its warehouses from their lists
-    lists[win::TfrmArticol] = [](Form& f) {
+    lists[win::TfrmArticol.className()] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("WRB", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
         list.cauta();
@@ -442,11 +440,7 @@ insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa, moneda, curs, emitent
         list.pressOk();
         return f.result();
     };
-    lists[win::TfrmMagazie] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("magazie", Value(QString("P"))) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmMagazie.className()] = test::chooseRow("magazie", "P");
     ASSERT_TRUE(w.dsPiese().locate("piesa_standard", Value(QString("WPB"))));
     ASSERT_TRUE(w.alegePiesa());
     ASSERT_TRUE(w.alegeMagaziePiesa("magazie_defecte"));
@@ -680,8 +674,7 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
         if (!l.ds().isActive()) l.ds().open();
         offered.clear();
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, 0).asString();
-        return l.ds().locate(l.codeListSpec().key.first(), Value(want)) ? int(QDialog::Accepted)
-                                                                          : int(QDialog::Rejected);
+        return test::chooseRow(l.codeListSpec().key.first(), want)(f);
     });
     struct Case {
         const char *control, *value, *field;
@@ -739,7 +732,7 @@ insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Go'), (
 )");
     profile().gLang = "engleza";
     struct Case {
-        const char* window;
+        AnyWindowKey window;
         const char* button;   // object name
         const char* shown;
     };
@@ -753,8 +746,8 @@ insert into den_frm_lang (lang, den, den_lang) values ('engleza', 'ok', 'Go'), (
         {win::TfrmImportStructuriFormatMatriceal, "cxButton2", "Importa Structura"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.window);
-        Form* w = WindowRegistry::instance(c.window);
+        SCOPED_TRACE(c.window.name);
+        Form* w = findWindow(c.window);
         ASSERT_TRUE(w);
         Form& f = *w;
         QEvent activate(QEvent::WindowActivate);

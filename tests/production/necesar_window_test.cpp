@@ -4,6 +4,7 @@
 // dialog answered), a voucher issued and the cancellation refused while it
 // exists; then the launch of the same order checked and issued, the note
 // handed over and post-calculated. Ends with the ledger check.
+#include "support/PickRoad.h"
 #include "app/MenuFixture.h"
 #include "app/WindowRegistry.h"
 #include "app/CodeListWindow.h"
@@ -340,9 +341,9 @@ TEST_F(NecesarWindows, PriceSheetPrintedAndReadBack) {
 
 namespace {
 
-TQueryWindow& registeredQuery(const char* name) {
-    auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(QString::fromLatin1(name)));
-    if (!w) throw std::runtime_error(name);
+TQueryWindow& registeredQuery(AnyWindowKey key) {
+    auto* w = qobject_cast<TQueryWindow*>(findWindow(key));
+    if (!w) throw std::runtime_error(key.name);
     return *w;
 }
 
@@ -410,11 +411,7 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-03
     Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
     press("produs");
     EXPECT_FALSE(l.dsLans_Prod().isEditing());
-    Form::setModalHandler([](Form& f) {
-        auto& w = dynamic_cast<TQueryWindow&>(f);
-        EXPECT_TRUE(w.ds().locate("produs", Value(QStringLiteral("Kit service SK-1"))));
-        return int(QDialog::Accepted);
-    });
+    Form::setModalHandler(test::chooseRow("produs", "Kit service SK-1"));
     press("produs");
     ASSERT_TRUE(l.dsLans_Prod().isEditing());
     l.dsLans_Prod().post();
@@ -433,8 +430,7 @@ insert into lans_prod (data_lansare, scv, produs, cant_lans) values ('2026-12-03
         // "Ok" before a search lists the open orders; then one is chosen
         auto& w = dynamic_cast<TCodeListWindow&>(f);
         w.pressOk();
-        EXPECT_TRUE(w.ds().locate("com_int", Value(QStringLiteral("CI-2026-002"))));
-        return int(QDialog::Accepted);
+        return test::chooseRow("com_int", "CI-2026-002")(f);
     });
     press("com_int");
     ASSERT_TRUE(l.dsLans_Prod().isEditing());
@@ -597,7 +593,8 @@ TEST_F(NecesarWindows, NeedsAnalysisExportsAndKeepsItsLayout) {
 // keeps each grid under its own key.
 TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
     struct Case {
-        const char *window, *grid, *exportButton, *openButton, *layoutButton, *label, *layoutKey;
+        AnyWindowKey window;
+        const char *grid, *exportButton, *openButton, *layoutButton, *label, *layoutKey;
     };
     const Case cases[] = {
         {win::TfrmAntecalculatie, "gridAntecalculatie", "Button1", "Button3", "Button4", "lblExportString", "antec"},
@@ -610,7 +607,7 @@ TEST_F(NecesarWindows, CostingGridsExportAndKeepTheirLayouts) {
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grid);
-        Form* w = WindowRegistry::instance(c.window);
+        Form* w = findWindow(c.window);
         ASSERT_NE(w, nullptr);
         auto* g = w->findChild<grid::GridWidget*>(c.grid);
         ASSERT_NE(g, nullptr);

@@ -4,6 +4,7 @@
 // editor through its contract), the disassembly of a line into salvaged parts
 // and their receipts, the certificate and voucher pick lists. Every test ends
 // with the ledger check.
+#include "support/PickRoad.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "app/DocEditorWindow.h"
@@ -138,7 +139,7 @@ TEST_F(ServiceDocTest, VoucherReceiptAndLineInvoiceFromTheSheet)
     modalsShown.clear();
     ASSERT_TRUE(w.runCommand("Emitere BC"));
     EXPECT_EQ(dialogs.messages.last(), "Exista deja un BC generat din acest document");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmEmitereDoc));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmEmitereDoc.className()));
     const QString e = dbRefusal([&] {
         db().scalar("select o_productie_generare_doc_service(current_date, 'BC', '', 'MP', 'QIR', 'QIR', null, null, "
                     "null, current_date, 'RepServ', :n, true)",
@@ -588,11 +589,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
     auto& w = sheet();
     w.header().refresh();
     QStringList sscc;
-    lists[win::Tfrmlocalitate_judet_tara] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("localitate", "Cluj-Napoca") ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::Tfrmlocalitate_judet_tara] = test::chooseRow("localitate", "Cluj-Napoca");
     db().execCommand("insert into partener_cod_eu (partener, cod_la_partener_eu) values ('IONESCU MARIA', 'FZ-7'), "
                      "('IONESCU MARIA', 'FZ-9')");
     QString codesShownFor;
@@ -600,7 +597,7 @@ TEST_F(ServiceDocTest, DeliveryDetailsOfTheSheet)
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         if (!l.ds().isActive()) l.ds().open();
         codesShownFor = l.ds().asString("partener") + ":" + QString::number(l.ds().recordCount());
-        return l.ds().locate("cod_la_partener_eu", "FZ-9") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return test::chooseRow("cod_la_partener_eu", "FZ-9")(f);
     };
     lists[win::TfrmClientFacturiInterneAdrLivrare] = [&](Form& f) {
         auto& d = dynamic_cast<TfrmClientFacturiInterneAdrLivrare&>(f);
@@ -932,7 +929,7 @@ TEST_F(ServiceDocTest, MaterialPickerOpensFromAPendingRowWithoutTheGuard)
     };
     ASSERT_TRUE(test::clickCellButton(g, g.grid().focusedRow(), "articol"));
     EXPECT_TRUE(messagesWhenShown.isEmpty()) << messagesWhenShown.join('\n').toStdString();
-    EXPECT_TRUE(modalsShown.contains(win::TfrmArticol));
+    EXPECT_TRUE(modalsShown.contains(win::TfrmArticol.className()));
     ASSERT_TRUE(w.dsMateriale().isEditing());
     EXPECT_EQ(w.dsMateriale().asString("articol"), "Freon R600a 420 g");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();

@@ -3,6 +3,7 @@
 // labour and materials, the delete refusals, the search), the supervisor
 // rules of the labour rows, the nomenclatures per article group and the
 // warranty certificates. Every document test ends with the ledger check.
+#include "support/PickRoad.h"
 #include "app/FrmMenuProductie.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -79,11 +80,9 @@ protected:
         ServiceWindowTest::SetUp();
         db().execScript("insert into emitent (emitent) values ('ION') on conflict do nothing;");
     }
+    // The operator clicks the row in the list's grid and presses its "Ok".
     static std::function<int(Form&)> choose(const QString& field, const QString& value) {
-        return [field, value](Form& f) {
-            auto& l = dynamic_cast<TCodeListWindow&>(f);
-            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        };
+        return test::chooseRow(field, value);
     }
     static std::function<int(Form&)> tick(const QString& field, const QStringList& values) {
         return [field, values](Form& f) {

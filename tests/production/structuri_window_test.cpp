@@ -2,6 +2,7 @@
 // it, the check into the tree (demo products of two and three levels, the
 // loop), the master-detail edits with their pickers and the database's
 // stamps, copying a structure, the guards.
+#include "support/PickRoad.h"
 #include "app/MenuFixture.h"
 #include "app/WindowRegistry.h"
 #include "core/Result.h"
@@ -96,8 +97,7 @@ protected:
                 for (int i = 0; i < list.ds().recordCount(); ++i) *seen << list.ds().valueAt(i, field).asString();
             }
             if (value.isEmpty()) return int(QDialog::Rejected);
-            EXPECT_TRUE(list.ds().locate(field, Value(value))) << value.toStdString();
-            return int(QDialog::Accepted);
+            return test::chooseRow(field, value)(f);
         });
     }
     // Answers the next article pick as an operator would: searches every

@@ -64,6 +64,15 @@ inline bool clickCellButton(grid::GridWidget& g, int row, const QString& field) 
     return true;
 }
 
+// The "..." beside a document editor's header box `field` (btn_<field>),
+// clicked as the operator does. False when the box has none.
+inline bool clickHeaderButton(QWidget& editor, const QString& field) {
+    auto* b = editor.findChild<QToolButton*>(QStringLiteral("btn_") + field);
+    if (!b || !b->isVisible() || !b->isEnabled()) return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+}
+
 // The visible button of `w` captioned `caption` (accelerator marks ignored), clicked.
 inline bool clickButton(QWidget& w, const QString& caption) {
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {

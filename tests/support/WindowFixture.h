@@ -4,6 +4,7 @@
 // the modal windows answered from a table by their class (`lists`; a window
 // the table does not name is rejected). Every modal shown is recorded by its
 // class. The windows are destroyed before the database fixture ends.
+#include "app/WindowKey.h"
 #include "core/Window.h"
 #include "support/FakeDialogs.h"
 #include "support/TestSession.h"
@@ -14,6 +15,14 @@
 
 namespace qir::test {
 
+// What the operator does in each modal window, by the window's class name,
+// set by its key: answers[win::TfrmMoneda] = chooseRow("moneda", "EUR").
+struct ModalAnswers : QHash<QString, std::function<int(Form&)>> {
+    using Answer = std::function<int(Form&)>;
+    using QHash<QString, Answer>::operator[];
+    Answer& operator[](AnyWindowKey k) { return QHash<QString, Answer>::operator[](k.className()); }
+};
+
 template <class DbFixture>
 class WindowTest : public DbFixture {
 protected:
@@ -21,7 +30,7 @@ protected:
     FakeDialogs dialogs;
     QStringList modalsShown;
     // answers of the modal windows: class of the window -> what the operator does
-    QHash<QString, std::function<int(Form&)>> lists;
+    ModalAnswers lists;
 
     void SetUp() override {
         DbFixture::SetUp();

@@ -44,10 +44,18 @@ Tfrmfc_observatii::Tfrmfc_observatii(QWidget* parent)
 }
 
 QStringList Tfrmfc_observatii::chooseRemarks() {
-    if (!pick()) return {};
-    QStringList out;
-    for (int row : grid().selectedRows()) out << ds().valueAt(row, S("observatie")).asString();
-    return out;
+    m_chosen.clear();
+    if (!pickRow({})) return {};
+    return m_chosen;
+}
+
+void Tfrmfc_observatii::done(int r) {
+    // the selected rows as the operator left them on "Ok", before anything closes
+    if (r == QDialog::Accepted) {
+        m_chosen.clear();
+        for (int row : grid().selectedRows()) m_chosen << ds().valueAt(row, S("observatie")).asString();
+    }
+    TCodeListWindow::done(r);
 }
 
 TfrmTip_AWB::TfrmTip_AWB(QWidget* parent) : TCodeListWindow(tipAwbSpec(), parent) {
@@ -59,6 +67,12 @@ void TfrmTip_AWB::reopen() {
     ds().close();
     ds().setParam(S("paramFirmaCurier"), Value(paramFirmaCurier));
     ds().open();
+}
+
+void TfrmTip_AWB::applyPickParams(const PickParams& params) {
+    if (params.curier == paramFirmaCurier && ds().isActive()) return;
+    paramFirmaCurier = params.curier;
+    reopen();
 }
 
 QIR_REGISTER_WINDOW(Tfrmfc_tip_serviciu)

@@ -26,9 +26,16 @@ public:
     explicit Tfrmfc_observatii(QWidget* parent = nullptr);
     // Shown modally; the selected remarks in list order on "Ok", else none.
     QStringList chooseRemarks();
+
+protected:
+    void done(int r) override;
+
+private:
+    QStringList m_chosen;
 };
 
-// The types of one courier; a new row belongs to that courier.
+// The types of one courier (asked with {.curier}); a new row belongs to
+// that courier.
 class TfrmTip_AWB : public TCodeListWindow {
     Q_OBJECT
 public:
@@ -37,6 +44,7 @@ public:
 
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
 };
 
 } // namespace qir

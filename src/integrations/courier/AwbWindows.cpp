@@ -206,16 +206,15 @@ void TAwbSendWindow::concluded(const QString& firma, const CourierOutcome& o, co
 TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
     : TAwbSendWindow(QStringLiteral("frmAWB_FanCourier_Trimite"), QStringLiteral("AWB (Air Way Bill) Fan Courier"),
                      parent) {
-    const auto listValue = [this](const char* list, const char* field, const QString& edit) {
-        TCodeListWindow& l = registeredList(QString::fromLatin1(list));
-        if (l.pick() && hasChosenRow(l)) setText(edit, pickedValue(l, QString::fromLatin1(field)).asString());
+    const auto listValue = [this](KeyOf<PickList> list, const char* field, const QString& edit) {
+        if (const auto row = qir::pick({list})) setText(edit, row->value(QString::fromLatin1(field)).asString());
     };
     // the locality picker sets both the locality and its county
     const auto locality = [this] {
-        TCodeListWindow& l = registeredList(win::Tfrmlocalitate_judet_tara);
-        if (!l.pick() || !hasChosenRow(l)) return;
-        setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localitate")).asString());
-        setText(QStringLiteral("Judet"), pickedValue(l, QStringLiteral("judet")).asString());
+        const auto row = qir::pick({win::Tfrmlocalitate_judet_tara});
+        if (!row) return;
+        setText(QStringLiteral("Localitate"), row->value(QStringLiteral("localitate")).asString());
+        setText(QStringLiteral("Judet"), row->value(QStringLiteral("judet")).asString());
     };
     const QMap<QString, std::function<void()>> pick = {
         {QStringLiteral("Judet"), locality},
@@ -227,10 +226,10 @@ TfrmAWB_FanCourier_Trimite::TfrmAWB_FanCourier_Trimite(QWidget* parent)
          }},
         {QStringLiteral("Banca"),
          [this] {
-             TCodeListWindow& l = registeredList(win::TfrmEu_Banca);
-             if (!l.pick() || !hasChosenRow(l)) return;
-             setText(QStringLiteral("Banca"), pickedValue(l, QStringLiteral("banca")).asString());
-             setText(QStringLiteral("IBAN"), pickedValue(l, QStringLiteral("cont_banca")).asString());
+             const auto row = qir::pick({win::TfrmEu_Banca});
+             if (!row) return;
+             setText(QStringLiteral("Banca"), row->value(QStringLiteral("banca")).asString());
+             setText(QStringLiteral("IBAN"), row->value(QStringLiteral("cont_banca")).asString());
          }},
         {QStringLiteral("Plata expeditie"),
          [listValue] { listValue(win::Tfrmfc_tip_plata, "tip_plata", QStringLiteral("Plata expeditie")); }},
@@ -341,16 +340,13 @@ TfrmAWB_DPD_Trimite::TfrmAWB_DPD_Trimite(QWidget* parent)
     const QMap<QString, std::function<void()>> pick = {
         {QStringLiteral("Localitate"),
          [this] {
-             TCodeListWindow& l = registeredList(win::TfrmLocalitate);
-             if (l.pick() && hasChosenRow(l))
-                 setText(QStringLiteral("Localitate"), pickedValue(l, QStringLiteral("localit")).asString());
+             if (const auto row = qir::pick({win::TfrmLocalitate}))
+                 setText(QStringLiteral("Localitate"), row->value(QStringLiteral("localit")).asString());
          }},
         {QStringLiteral("CodPostal"), [this] { cautaCodPostal(); }},
         {QStringLiteral("TipColete"), [this] {
-             auto& t = form<TfrmTip_AWB>();
-             t.paramFirmaCurier = kDpd;
-             if (t.pick() && hasChosenRow(t))
-                 setText(QStringLiteral("TipColete"), pickedValue(t, QStringLiteral("tip_awb")).asString());
+             if (const auto row = qir::pick({win::TfrmTip_AWB, {.curier = kDpd}}))
+                 setText(QStringLiteral("TipColete"), row->value(QStringLiteral("tip_awb")).asString());
          }}};
     for (const char* c : {"Nume", "Persoane de Contact", "Adresa", "Localitate", "CodPostal", "Email", "Telefon",
                           "Observatii", "Greutate", "NumarColete", "TipColete", "Scop Cod", "Ramburs"})

@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmBanca.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include <QGroupBox>
 #include "masterdata/accounts/FrmBanca_centrala.h"
@@ -21,10 +22,10 @@ static CodeListSpec windowSpec() {
     s.search = SearchBoxKind::KeyOnly;
     s.focus = ShowFocus::SearchBox;
     s.pickers = {
-        {QStringLiteral("banca_centrala"), []() -> TCodeListWindow& { return form<TfrmBanca_centrala>(); },
-         {{QStringLiteral("banca_centrala"), QStringLiteral("banca_centrala")}}},
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
-         {{QStringLiteral("localit"), QStringLiteral("localit")}}}};
+        listPicker(QStringLiteral("banca_centrala"), win::TfrmBanca_centrala,
+         {{QStringLiteral("banca_centrala"), QStringLiteral("banca_centrala")}}),
+        listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+         {{QStringLiteral("localit"), QStringLiteral("localit")}})};
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/accounts/FrmCasa.h"
 #include "core/Session.h"
+#include "masterdata/codelists/ListPickers.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_Banca.h"
@@ -18,18 +19,18 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("jurnal"), QStringLiteral("Jurnal"), 10},
                  {QStringLiteral("eu_punct_lucru"), QStringLiteral("EuPunctLucru"), 25},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    auto conta = []() -> TCodeListWindow& { return form<TfrmConta>(); };
-    const QList<QPair<QString, QString>> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
                                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
     s.pickers = {
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}},
-        {QStringLiteral("conts"), conta, pair},
-        {QStringLiteral("conta"), conta, pair},
-        {QStringLiteral("jurnal"), []() -> TCodeListWindow& { return form<TfrmJurnal>(); },
-         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}},
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}, dreptSchimbarePunctLucru}};
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
+        listPicker(QStringLiteral("conts"), conta, pair),
+        listPicker(QStringLiteral("conta"), conta, pair),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal,
+         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}), dreptSchimbarePunctLucru)};
     return s;
 }
 

@@ -34,8 +34,10 @@ void TfrmCont_fix_spec::setPfunc(const QString& pattern) {
 std::optional<ContPereche> TfrmCont_fix_spec::alege(const QString& pfunc) {
     TfrmCont_fix_spec& w = form<TfrmCont_fix_spec>();
     w.setPfunc(pfunc);
-    if (!w.pick() || w.ds().isEmpty()) return std::nullopt;
-    return ContPereche{w.value(QStringLiteral("conts")).asString(), w.value(QStringLiteral("conta")).asString(), {}, {}};
+    const std::optional<PickedRow> row = w.pickRow({});
+    if (!row) return std::nullopt;
+    return ContPereche{row->value(QStringLiteral("conts")).asString(), row->value(QStringLiteral("conta")).asString(),
+                       {}, {}};
 }
 
 QIR_REGISTER_WINDOW(TfrmCont_fix_spec)

@@ -30,40 +30,45 @@ TfrmConta::TfrmConta(QWidget* parent) : TCodeListWindow(windowSpec(), parent) {
 
 void TfrmConta::FormShow() {
     TCodeListWindow::FormShow();
-    if (vConts.isEmpty()) return;
+    if (m_conts.isEmpty()) return;
     grid::GridFilter& f = grid().filter();
     if (m_vContsId) f.remove(m_vContsId);
-    m_vContsId = f.add(QStringLiteral("conts"), grid::FilterOp::Like, Value(vConts), vConts);
+    m_vContsId = f.add(QStringLiteral("conts"), grid::FilterOp::Like, Value(m_conts), m_conts);
     f.setActive(true);
     grid().applyFilter();
 }
 
-void TfrmConta::FormClose() { vConts.clear(); }
-
-std::optional<ContPereche> TfrmConta::alege(const QString& conts, const QString& moneda) {
-    TfrmConta& w = form<TfrmConta>();
-    w.vConts = conts;
-    if (!moneda.isEmpty()) {
+void TfrmConta::applyPickParams(const PickParams& params) {
+    m_conts = params.conts;
+    m_moneda = params.moneda;
+    if (!m_moneda.isEmpty()) {
+        const QString moneda = m_moneda;
         const QString lei = QStringLiteral("Lei");
-        w.ds().setFilter([moneda, lei](const Dataset& d, int row) {
+        ds().setFilter([moneda, lei](const Dataset& d, int row) {
             const QString m = d.sourceValue(row, d.fieldIndex(QStringLiteral("moneda"))).asString();
             return m.compare(moneda, Qt::CaseInsensitive) == 0 || m.compare(lei, Qt::CaseInsensitive) == 0;
         });
     }
-    const bool ok = w.pick();
-    std::optional<ContPereche> out;
-    if (ok && !w.ds().isEmpty())
-        out = ContPereche{w.value(QStringLiteral("conts")).asString(), w.value(QStringLiteral("conta")).asString(),
-                          w.value(QStringLiteral("moneda")).asString(),
-                          w.value(QStringLiteral("gr_chelt_ven_postc")).asString()};
-    if (!moneda.isEmpty()) w.ds().clearFilter();
-    if (!conts.isEmpty() && w.m_vContsId) {
-        w.grid().filter().remove(w.m_vContsId);
-        w.m_vContsId = 0;
-        w.grid().applyFilter();
+}
+
+// The next pick starts from the whole chart.
+void TfrmConta::endPick() {
+    if (!m_moneda.isEmpty()) ds().clearFilter();
+    if (m_vContsId) {
+        grid().filter().remove(m_vContsId);
+        m_vContsId = 0;
+        grid().applyFilter();
     }
-    w.vConts.clear();
-    return out;
+    m_conts.clear();
+    m_moneda.clear();
+}
+
+std::optional<ContPereche> TfrmConta::alege(const QString& conts, const QString& moneda) {
+    const std::optional<PickedRow> row = qir::pick({win::TfrmConta, {.conts = conts, .moneda = moneda}});
+    if (!row) return std::nullopt;
+    return ContPereche{row->value(QStringLiteral("conts")).asString(), row->value(QStringLiteral("conta")).asString(),
+                       row->value(QStringLiteral("moneda")).asString(),
+                       row->value(QStringLiteral("gr_chelt_ven_postc")).asString()};
 }
 
 bool TfrmConta::alegeIn(Dataset& ds, const QString& contsField, const QString& contaField, const QString& conts,
@@ -74,12 +79,6 @@ bool TfrmConta::alegeIn(Dataset& ds, const QString& contsField, const QString& c
     ds.setValue(contsField, Value(c->conts));
     ds.setValue(contaField, Value(c->conta));
     return true;
-}
-
-std::optional<AccountPair> TfrmConta::pickAccountPair(const QString& conts, const QString& moneda) {
-    const std::optional<ContPereche> c = alege(conts, moneda);
-    if (!c) return std::nullopt;
-    return AccountPair{c->conts, c->conta};
 }
 
 QIR_REGISTER_WINDOW(TfrmConta)

@@ -4,9 +4,11 @@
 // pair (`conts`, `conta`): callers always copy both, some also
 // `gr_chelt_ven_postc` and `moneda`.
 //
-// Callers set `vConts` (a LIKE pattern on the synthetic account, the caller
-// supplies "%") before showing; most go through the calling helpers:
+// A pick narrows it to the accounts like `conts` (a LIKE pattern on the
+// synthetic account, the caller supplies "%") and, with a currency, to the
+// accounts in that currency or in "Lei":
 //
+//   pick({win::TfrmConta, {.conts = "5121%", .moneda = moneda}});
 //   if (auto c = TfrmConta::alege("5121%", moneda)) ...;
 //   TfrmConta::alegeIn(ds, "conts_gest", "conta_gest", "371%");
 #include "app/CodeListWindow.h"
@@ -21,15 +23,13 @@ struct ContPereche {
     QString gr_chelt_ven_postc;
 };
 
-class TfrmConta : public TCodeListWindow, public AccountPickWindow {
+class TfrmConta : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmConta(QWidget* parent = nullptr);
 
-    // Pre-filter of the next showing; emptied when the window closes.
-    QString vConts;
-    // Id of the `vConts` condition in the grid's filter (0: none). The
-    // condition stays between showings; a new `vConts` replaces it.
+    // Id of the account-pattern condition of the current pick in the grid's
+    // filter (0: none); taken off when the pick ends.
     int vContsCondition() const { return m_vContsId; }
 
     // Shows the list modally, pre-filtered on the synthetic account (a LIKE
@@ -39,8 +39,6 @@ public:
     // afterwards; the account pattern is removed too so that the next caller
     // starts from the whole chart.
     static std::optional<ContPereche> alege(const QString& conts = {}, const QString& moneda = {});
-    // AccountPickWindow
-    std::optional<AccountPair> pickAccountPair(const QString& conts, const QString& moneda = {}) override;
     // The same, copying the pair into the current row of `ds` (put into edit
     // state, not posted). True when an account was chosen.
     static bool alegeIn(Dataset& ds, const QString& contsField, const QString& contaField,
@@ -48,9 +46,11 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
 
 private:
+    QString m_conts, m_moneda; // the current pick's account pattern and currency
     int m_vContsId = 0;
 };
 

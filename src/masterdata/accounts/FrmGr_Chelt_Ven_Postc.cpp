@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmGr_Chelt_Ven_Postc.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/accounts/FrmGr_Chelt_Ven_Postc_Sup.h"
 
@@ -21,8 +22,8 @@ static CodeListSpec windowSpec() {
     s.searchItems = {QStringLiteral("gr_chelt_ven_postc"), QStringLiteral("gr_chelt_ven_postc_sup")};
     s.focus = ShowFocus::SearchBox;
     s.pickers = {
-        {QStringLiteral("gr_chelt_ven_postc_sup"), []() -> TCodeListWindow& { return form<TfrmGr_Chelt_Ven_Postc_Sup>(); },
-         {{QStringLiteral("gr_chelt_ven_postc"), QStringLiteral("gr_chelt_ven_postc_sup")}}}};
+        listPicker(QStringLiteral("gr_chelt_ven_postc_sup"), win::TfrmGr_Chelt_Ven_Postc_Sup,
+         {{QStringLiteral("gr_chelt_ven_postc"), QStringLiteral("gr_chelt_ven_postc_sup")}})};
     return s;
 }
 

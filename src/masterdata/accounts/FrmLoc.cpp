@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmLoc.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/accounts/FrmConta.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
@@ -20,16 +21,16 @@ static CodeListSpec windowSpec() {
         {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.filterRow = true;
     s.pickers = {
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
-        {QStringLiteral("loc_sup"), []() -> TCodeListWindow& { return form<TfrmLoc_sup>(); },
-         {{QStringLiteral("loc"), QStringLiteral("loc_sup")}}},
-        {QStringLiteral("com_int"), []() -> TCodeListWindow& { return registeredList(win::TfrmCom_int); },
-         {{QStringLiteral("com_int"), QStringLiteral("com_int")}}},
-        {QStringLiteral("conts_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}},
-        {QStringLiteral("conta_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}}};
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+        listPicker(QStringLiteral("loc_sup"), win::TfrmLoc_sup,
+         {{QStringLiteral("loc"), QStringLiteral("loc_sup")}}),
+        listPicker(QStringLiteral("com_int"), win::TfrmCom_int,
+         {{QStringLiteral("com_int"), QStringLiteral("com_int")}}),
+        listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
+        listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmLoc_sup.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/accounts/FrmConta.h"
 
@@ -13,10 +14,10 @@ static CodeListSpec windowSpec() {
         {QStringLiteral("conta_gest"), QStringLiteral("ContaGest"), 25},
         {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.pickers = {
-        {QStringLiteral("conts_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}},
-        {QStringLiteral("conta_gest"), []() -> TCodeListWindow& { return form<TfrmConta>(); },
-         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}}};
+        listPicker(QStringLiteral("conts_gest"), win::TfrmConta,
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}}),
+        listPicker(QStringLiteral("conta_gest"), win::TfrmConta,
+         {{QStringLiteral("conts"), QStringLiteral("conts_gest")}, {QStringLiteral("conta"), QStringLiteral("conta_gest")}})};
     return s;
 }
 

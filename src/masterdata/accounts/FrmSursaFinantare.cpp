@@ -1,4 +1,5 @@
 #include "masterdata/accounts/FrmSursaFinantare.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/company/FrmEu_Banca.h"
 
@@ -17,8 +18,8 @@ static CodeListSpec windowSpec() {
     s.inactivCaption = QStringLiteral("inactiv");
     s.closing = ClosingCheck::None;
     s.pickers = {
-        {QStringLiteral("banca"), []() -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
-         {{QStringLiteral("banca"), QStringLiteral("banca")}, {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}}}};
+        listPicker(QStringLiteral("banca"), win::TfrmEu_Banca,
+         {{QStringLiteral("banca"), QStringLiteral("banca")}, {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}})};
     return s;
 }
 

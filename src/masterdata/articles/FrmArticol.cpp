@@ -28,7 +28,7 @@ namespace {
 
 struct MenuItemDef {
     const char* caption;
-    const char* window;
+    AnyWindowKey window;
     bool modal;
 };
 const MenuItemDef kMenu[] = {
@@ -46,7 +46,7 @@ const MenuItemDef kMenu[] = {
     {"Articole Detalii Animale", win::TfrmArticoleDetaliiAnimale, false},
     {"Actualizare cod la producator", win::TfrmImportExcelCodLaProducator, false},
     {"Articole \u2013 Ultima aparitie in QIR", win::TfrmExtragereArtUltimaApar, false},
-    {"&Help", "", false},
+    {"&Help", {}, false},
 };
 
 // The grid's columns in order, with their captions where they differ.
@@ -125,7 +125,7 @@ const QStringList& TfrmArticol::listColumns() {
         QStringList out;
         for (const auto& col : gridColumns())
             if (!joined.contains(col.first)) out << col.first;
-        // the operations-only choice (pickArticleRow)
+        // the operations-only choice (ArticleChoice::Operations)
         out << QStringLiteral("da_nu_operatie");
         // the card's new-row defaults, which rows added in the grid get too
         for (const char* f : {"da_nu_listare_catalog", "da_nu_serial_no", "apare_furn", "apare_client"})
@@ -269,32 +269,19 @@ void TfrmArticol::cauta() {
 
 void TfrmArticol::setFiltru(const QString& text) { applyContainsFilter(grid(), QStringLiteral("articol"), text); }
 
-bool TfrmArticol::pickArticle(Dataset::RowPredicate onlyRows) {
-    TfrmArticolForma& card = form<TfrmArticolForma>();
-    startSearchFromTheTop();
-    const bool restricted = bool(onlyRows);
-    if (restricted) dsArticol.setFilter(std::move(onlyRows));
-    int answer = QDialog::Rejected;
-    try {
-        answer = showModal();
-    } catch (...) {
-        if (restricted) dsArticol.clearFilter();
-        throw;
-    }
-    if (restricted) dsArticol.clearFilter();
-    return answer == QDialog::Accepted && !card.cardValue(QStringLiteral("articol")).isNull();
+void TfrmArticol::applyPickParams(const PickParams& params) {
+    form<TfrmArticolForma>(); // the card exists before "Ok" opens it
+    if (params.articles == ArticleChoice::FinishedProducts) dsArticol.setFilter(&finishedProducts);
+    else if (params.articles == ArticleChoice::Operations)
+        dsArticol.setFilter([](const Dataset& d, int sourceRow) {
+            return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
+        });
+    m_restricted = params.articles != ArticleChoice::Any;
 }
 
-std::optional<ArticleRow> TfrmArticol::pickArticleRow(ArticleChoice choice) {
-    Dataset::RowPredicate only;
-    if (choice == ArticleChoice::FinishedProducts) only = &finishedProducts;
-    else if (choice == ArticleChoice::Operations)
-        only = [](const Dataset& d, int sourceRow) {
-            return d.sourceValue(sourceRow, d.fieldIndex(QStringLiteral("da_nu_operatie"))).asBool();
-        };
-    if (!pickArticle(only)) return std::nullopt;
-    return ArticleRow{pickedValue(QStringLiteral("articol")), pickedValue(QStringLiteral("cod_art")),
-                      pickedValue(QStringLiteral("um"))};
+void TfrmArticol::endPick() {
+    if (m_restricted) dsArticol.clearFilter();
+    m_restricted = false;
 }
 
 bool TfrmArticol::finishedProducts(const Dataset& d, int sourceRow) {
@@ -343,7 +330,7 @@ QStringList TfrmArticol::alteFunctiuni() {
 void TfrmArticol::runAlteFunctiuni(const QString& caption) {
     for (const MenuItemDef& d : kMenu) {
         if (caption != QString::fromUtf8(d.caption)) continue;
-        if (!*d.window) return; // "&Help"
+        if (!d.window.name) return; // "&Help"
         if (caption == QLatin1String("ActualizarePreturiLaCurs") && !profile().gDaNuAccesLaPoliticaPret) {
             dialogs().message(QStringLiteral("Nu aveti drepturi pe politica de pret!"), MessageKind::Information);
             return;
@@ -354,7 +341,7 @@ void TfrmArticol::runAlteFunctiuni(const QString& caption) {
             dlg->showModal();
             return;
         }
-        Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
+        Form* f = windowOrNotAvailable(d.window, caption);
         if (!f) return;
         if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(currentKey());
         if (d.modal) f->showModal();

@@ -3,12 +3,11 @@
 // master-data windows, the hub that opens the article card and the article
 // tools, and (for operators who may add articles) an editable grid.
 //
-// Picker contract: a caller shows this window modally; on Accepted it reads
-// the chosen article from the card's dataset `TfrmArticolForma::dsArticol`,
-// which "Ok" has just re-opened on the list's current row (an empty list
-// gives a dataset without rows: a null `articol`). A failure to re-open the
-// card's dataset closes it, is shown, and answers Rejected, never Accepted
-// over a stale row.
+// Picker (app/Pick.h): `pick({win::TfrmArticol, {.articles = ...}})` shows
+// the list modally (finished products or operations only when asked, for
+// that pick); the chosen article is the card's row, which "Ok" has just
+// re-opened on the list's current row. A failure to re-open the card's
+// dataset closes it, is shown, and answers nothing, never a stale row.
 //
 // The search runs on the server: `<column> ilike <pattern>` on one of six
 // columns (the translated name in the operator's language for
@@ -34,7 +33,7 @@ class GridWidget;
 class GridView;
 } // namespace grid
 
-class TfrmArticol : public TCardListWindow, public ArticlePickWindow {
+class TfrmArticol : public TCardListWindow {
     Q_OBJECT
 public:
     explicit TfrmArticol(QWidget* parent = nullptr);
@@ -73,16 +72,7 @@ public:
     // "Ok" (TCardListWindow::pressOk) re-opens the card's dataset on the
     // current row; Accepted on success.
 
-    // The picker contract in one call, for the windows that choose an
-    // article: shows the list modally, listing only the rows `onlyRows`
-    // accepts during this pick (the restriction ends with the pick, whatever
-    // the answer). True when the operator answered Ok on an article: the
-    // caller then reads it from TfrmArticolForma::dsArticol.
-    bool pickArticle(Dataset::RowPredicate onlyRows = {});
-    bool pickRow() override { return pickArticle(); }
-    // The article picker of the other areas (ArticlePickWindow).
-    std::optional<ArticleRow> pickArticleRow(ArticleChoice choice = ArticleChoice::Any) override;
-    // A restriction for pickArticle: finished products only.
+    // The restriction of ArticleChoice::FinishedProducts.
     static bool finishedProducts(const Dataset& d, int sourceRow);
     // "PersonalizareCautare": the layout window on this grid ("ArticolCautare").
     void personalizareCautare();
@@ -113,8 +103,12 @@ protected:
     void FormShow() override;
     // The card walks this list's rows while it is open from here.
     void showCard(Form& card) override;
+    // A pick lists only the rows of its ArticleChoice (until the pick ends).
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
 
 private:
+    bool m_restricted = false;
     void buildWidgets();
     grid::GridWidget* m_grid = nullptr;
 };

@@ -127,7 +127,7 @@ static CodeListSpec cheltPrSpec() {
     s.sql = S("select * from articol_chelt_pr where articol = :articol order by tip_chelt_pr ;");
     s.columns = {{S("tip_chelt_pr"), S("tip_chelt_pr"), 15}, {S("proc_chelt_pr"), S("valoare"), 10}};
     s.inactiv = InactivFilter::None;
-    s.pickers = {listPicker(S("tip_chelt_pr"), S(win::TfrmTip_Chelt_Pr), {{S("tip_chelt_pr"), S("tip_chelt_pr")}})};
+    s.pickers = {listPicker(S("tip_chelt_pr"), win::TfrmTip_Chelt_Pr, {{S("tip_chelt_pr"), S("tip_chelt_pr")}})};
     return s;
 }
 TfrmArticol_chelt_pr::TfrmArticol_chelt_pr(QWidget* parent) : TArticolDetaliuWindow(cheltPrSpec(), parent) {}
@@ -138,7 +138,7 @@ static CodeListSpec tipDealerArtSpec() {
     s.sql = S("select * from articol_tip_dealer where articol = :articol");
     s.columns = {{S("tip_dealer"), S("TipDealer"), 15}, {S("proc_dealer"), S("%Dealer"), 8}};
     s.inactiv = InactivFilter::None;
-    s.pickers = {listPicker(S("tip_dealer"), S(win::TfrmTip_Dealer), {{S("tip_dealer"), S("tip_dealer")}})};
+    s.pickers = {listPicker(S("tip_dealer"), win::TfrmTip_Dealer, {{S("tip_dealer"), S("tip_dealer")}})};
     return s;
 }
 TfrmArticol_Tip_Dealer::TfrmArticol_Tip_Dealer(QWidget* parent) : TArticolDetaliuWindow(tipDealerArtSpec(), parent) {}
@@ -149,7 +149,7 @@ static CodeListSpec articolLangSpec() {
     s.columns = {{S("lang"), S("lang"), 15}, {S("articol_lang"), S("articol_lang"), 40},
                  {S("detaliu_articol_lang"), S("detaliu_articol_lang"), 40}, {S("um_lang"), S("um_lang"), 8}};
     s.inactiv = InactivFilter::None;
-    s.pickers = {listPicker(S("lang"), S(win::TfrmLang), {{S("lang"), S("lang")}})};
+    s.pickers = {listPicker(S("lang"), win::TfrmLang, {{S("lang"), S("lang")}})};
     return s;
 }
 TfrmArticol_lang::TfrmArticol_lang(QWidget* parent) : TArticolDetaliuWindow(articolLangSpec(), parent) {}
@@ -161,13 +161,12 @@ static CodeListSpec componentSpec() {
     s.columns = {{S("scv"), S("Scv"), 5}, {S("articol_component"), S("ArticolComponent"), 40}, {S("cant"), S("Cant"), 10}};
     s.inactiv = InactivFilter::None;
     // the article list, told which article a new one copies its columns from
-    s.pickers = {{S("articol_component"),
-                  []() -> TCodeListWindow& {
-                      auto& c = form<TfrmArticolC>();
-                      c.setModelArticol(form<TfrmArticol_component>().articol());
-                      return c;
-                  },
-                  {{S("articol"), S("articol_component")}}}};
+    CodeListPicker component = listPicker(S("articol_component"), win::TfrmArticolC, {{S("articol"), S("articol_component")}});
+    component.request = [](TCodeListWindow&) {
+        form<TfrmArticolC>().setModelArticol(form<TfrmArticol_component>().articol());
+        return PickRequest{win::TfrmArticolC};
+    };
+    s.pickers = {component};
     return s;
 }
 TfrmArticol_component::TfrmArticol_component(QWidget* parent) : TArticolDetaliuWindow(componentSpec(), parent) {
@@ -236,8 +235,8 @@ static CodeListSpec autoriSpec() {
     // the chosen author also writes the row's article, even on a new row
     CodeListPicker autor = partnerPicker(S("autor_carte"), S("autor_carte"));
     s.pickers = {autor,
-                 listPicker(S("regula_calcul"), S(win::TfrmDrepturiAutorRegCalcul), {{S("regula_calcul"), S("regula_calcul")}}),
-                 listPicker(S("moneda"), S(win::TfrmMoneda), {{S("moneda"), S("moneda")}})};
+                 listPicker(S("regula_calcul"), win::TfrmDrepturiAutorRegCalcul, {{S("regula_calcul"), S("regula_calcul")}}),
+                 listPicker(S("moneda"), win::TfrmMoneda, {{S("moneda"), S("moneda")}})};
     return s;
 }
 TfrmArtAutoriCarte::TfrmArtAutoriCarte(QWidget* parent) : TArticolDetaliuWindow(autoriSpec(), parent) {

@@ -15,7 +15,7 @@ using S = QString;
 namespace {
 struct PickDef {
     const char* field;
-    const char* window;
+    KeyOf<PickList> list;
     const char* from;
 };
 const PickDef kPicks[] = {{"categorie", win::TfrmCategorie, "categorie"},
@@ -86,10 +86,10 @@ void TfrmArticolDetaliiAnimale::FormShow() {
 void TfrmArticolDetaliiAnimale::pick(const QString& field) {
     for (const PickDef& p : kPicks) {
         if (field != QLatin1String(p.field)) continue;
-        TCodeListWindow& l = registeredList(S(p.window));
-        if (!l.pick() || l.ds().recordCount() == 0) return;
+        const std::optional<PickedRow> row = qir::pick({p.list});
+        if (!row) return;
         m_binder->beforeChange();
-        dsArticol_detalii_animale.setValue(field, l.value(S(p.from)));
+        dsArticol_detalii_animale.setValue(field, row->value(S(p.from)));
         m_binder->refresh();
         return;
     }

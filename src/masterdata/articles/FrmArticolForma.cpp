@@ -40,8 +40,8 @@ QString& picturesFolderSetting() {
 
 struct PickDef {
     const char* field;
-    const char* window;
-    QList<QPair<QString, QString>> copy; // (pick list field, card field)
+    KeyOf<PickList> list;
+    QList<PickCopy> copy; // (pick list field, card field)
 };
 
 const QList<PickDef>& pickDefs() {
@@ -57,7 +57,7 @@ const QList<PickDef>& pickDefs() {
         {"magazie_implicita_lansare", win::TfrmMagazie, {{"magazie", "magazie_implicita_lansare"}}},
         {"poz_tarifara", win::TfrmTarif_Vamal, {{"poz_tarifara", "poz_tarifara"}}},
         {"acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}},
-        {"producator", win::TfrmPartener, {}}, // the chosen partner comes from the partner card
+        {"producator", win::TfrmPartener, {{"partener", "producator"}}}, // the partner card's row
         {"brand", win::TfrmBrand, {{"brand", "brand"}}},
         {"grupa_articol", win::TfrmGrupa_articol_LookUp, {{"grupa_articol", "grupa_articol"}}},
         {"gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}},
@@ -83,7 +83,7 @@ const QList<PickDef>& pickDefs() {
 
 struct DetailDef {
     const char* caption;
-    const char* window;
+    AnyWindowKey window;
     bool modal;
 };
 
@@ -600,9 +600,9 @@ void TfrmArticolForma::preluareDinCatalog() {
     Form* f = windowOrNotAvailable(win::TfrmCatalog_pret_furn, QStringLiteral("Preluare din catalog"));
     if (!f) return;
     // only an article the operator confirmed is taken over
-    auto* catalog = dynamic_cast<PickListWindow*>(f);
-    if (!catalog || !catalog->pickRow()) return;
-    preiaDinCatalog(catalog->pickedValue(QStringLiteral("cod_art")).asString());
+    const std::optional<PickedRow> row = qir::pick({win::TfrmCatalog_pret_furn});
+    if (!row) return;
+    preiaDinCatalog(row->value(QStringLiteral("cod_art")).asString());
 }
 
 void TfrmArticolForma::preiaDinCatalog(const QString& codArt) {
@@ -730,28 +730,14 @@ QStringList TfrmArticolForma::pickFields() {
 void TfrmArticolForma::pick(const QString& field) {
     for (const PickDef& p : pickDefs()) {
         if (field != QLatin1String(p.field)) continue;
-        Form* f = windowOrNotAvailable(QString::fromLatin1(p.window), field);
-        if (!f) return;
-        if (field == QLatin1String("producator")) {
-            if (auto* l = f->findChild<QLabel*>(QStringLiteral("lblSourceForm"))) l->setText(QStringLiteral("producator"));
-        }
-        if (field == QLatin1String("producator")) {
-            if (f->showModal() != QDialog::Accepted) return;
-            auto* partners = dynamic_cast<CardPickWindow*>(f);
-            const Value partener = partners ? partners->pickedValue(QStringLiteral("partener")) : Value();
-            if (field != QLatin1String("cod_culoare") || !dsArticol.isEditing()) dsArticol.edit();
-            dsArticol.setValue(QStringLiteral("producator"), partener);
-            return;
-        }
-        // the other pick lists are code lists (a currency list opens its rows itself)
-        auto* list = qobject_cast<TCodeListWindow*>(f);
-        if (!list || !list->pick()) return;
-        if (!offersField(*list, p.copy.first().first) || !hasChosenRow(*list)) return;
-        if (field != QLatin1String("cod_culoare") || !dsArticol.isEditing()) {
-            if (!dsArticol.isEditing()) dsArticol.edit();
-        }
-        for (const auto& [from, to] : p.copy)
-            if (offersField(*list, from)) dsArticol.setValue(to, pickedValue(*list, from));
+        if (!windowOrNotAvailable(p.list, field)) return;
+        // the partner list says what the partner is chosen as
+        const QString role = field == QLatin1String("producator") ? QStringLiteral("producator") : QString();
+        const std::optional<PickedRow> row = qir::pick({p.list, {.role = role}});
+        if (!row) return;
+        if (!dsArticol.isEditing()) dsArticol.edit();
+        for (const PickCopy& c : p.copy)
+            if (row->has(c.from)) dsArticol.setValue(c.to, row->value(c.from));
         if (field == QLatin1String("gr_articol_pret")) leavePriceEditor(field);
         return;
     }
@@ -767,7 +753,7 @@ void TfrmArticolForma::openDetail(const QString& caption) {
     for (const DetailDef& d : detailDefs()) {
         if (caption != QLatin1String(d.caption)) continue;
         if (dsArticol.isEditing()) salveaza();
-        Form* f = windowOrNotAvailable(QString::fromLatin1(d.window), caption);
+        Form* f = windowOrNotAvailable(d.window, caption);
         if (!f) return;
         if (auto* aw = dynamic_cast<ArticleWindow*>(f)) aw->openOnArticle(dsArticol.value(QStringLiteral("articol")));
         if (d.modal) f->showModal();

@@ -31,15 +31,11 @@ static CodeListSpec pretLaFurnSpec() {
     s.translate = false;
     s.exportOpen = true;
     // the partner's default currency, when it has one, becomes the row's
-    CodeListPicker furnizor = partnerPicker(S("partener"), S("partener"), S("furnizor"), {{S("moneda_default"), S("moneda")}});
-    furnizor.choose = [choose = furnizor.choose]() -> std::optional<QList<Value>> {
-        std::optional<QList<Value>> row = choose();
-        if (row && row->size() > 1 && row->at(1).isNull()) (*row)[1] = form<TfrmArticolPretLaFurn>().value(S("moneda"));
-        return row;
-    };
+    CodeListPicker furnizor = partnerPicker(S("partener"), S("partener"), S("furnizor"),
+                                            {{S("moneda_default"), S("moneda"), CopyWhen::SourceNotEmpty}});
     s.pickers = {furnizor,
-                 listPicker(S("um_la_furnizor"), S(win::TfrmUm), {{S("um"), S("um_la_furnizor")}}),
-                 listPicker(S("moneda"), S(win::TfrmMoneda), {{S("moneda"), S("moneda")}})};
+                 listPicker(S("um_la_furnizor"), win::TfrmUm, {{S("um"), S("um_la_furnizor")}}),
+                 listPicker(S("moneda"), win::TfrmMoneda, {{S("moneda"), S("moneda")}})};
     return s;
 }
 

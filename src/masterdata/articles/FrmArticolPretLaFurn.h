@@ -23,12 +23,10 @@ protected:
     void reopen() override; // closed and opened again at every showing
 };
 
-class TfrmCatalog_pret_furn : public TCodeListWindow, public PickListWindow {
+class TfrmCatalog_pret_furn : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmCatalog_pret_furn(QWidget* parent = nullptr);
-    bool pickRow() override { return pick() && ds().recordCount() > 0; }
-    Value pickedValue(const QString& field) override { return ds().hasField(field) ? value(field) : Value(); }
 };
 
 } // namespace qir

@@ -22,7 +22,7 @@ static CodeListSpec grupaSpec() {
                  {S("den_grupa_articol"), S("DenumireGrupaArticol"), 50},
                  {S("discontinued"), S("Inactiv")}};
     s.newRow = {{S("discontinued"), Value(false)}};
-    s.pickers = {listPicker(S("grupa_articol_sup"), S(win::TfrmGrupa_articol_sup),
+    s.pickers = {listPicker(S("grupa_articol_sup"), win::TfrmGrupa_articol_sup,
                             {{S("grupa_articol"), S("grupa_articol_sup")}})};
     s.filterRow = true;
     return s;
@@ -86,7 +86,7 @@ static CodeListSpec articolGrupaLaPartenerSpec() {
     s.closing = ClosingCheck::None;
     // the partner's group fills both the partner and the group; the group
     // list is read afresh at its next showing
-    CodeListPicker p = listPicker(S("partener"), S(win::TfrmGrupaLaPartener),
+    CodeListPicker p = listPicker(S("partener"), win::TfrmGrupaLaPartener,
                                   {{S("partener"), S("partener")}, {S("gr_art"), S("gr_art")}});
     p.allowed = [](const OperatorProfile&) {
         form<TfrmGrupaLaPartener>().rereadAtNextShow();
@@ -143,7 +143,7 @@ static CodeListSpec grArtContareSpec() {
                  {S("da_nu_stocabil"), S("da_nu_stocabil")}, {S("da_nu_produs"), S("da_nu_produs")}};
     s.inactiv = InactivFilter::None;
     for (const char* kind : {"cump", "chelt", "vanz"})
-        s.pickers << listPicker(S("conts_") + kind, S(win::TfrmConta),
+        s.pickers << listPicker(S("conts_") + kind, win::TfrmConta,
                                 {{S("conts"), S("conts_") + kind}, {S("conta"), S("conta_") + kind}});
     return s;
 }

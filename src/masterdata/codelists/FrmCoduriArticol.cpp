@@ -131,7 +131,7 @@ static CodeListSpec activitateSpec() {
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::Shared;
     s.newRow = {{S("discontinued"), Value(false)}};
-    s.pickers = {listPicker(S("activitate_superioara"), S(win::TfrmActivitate_sup),
+    s.pickers = {listPicker(S("activitate_superioara"), win::TfrmActivitate_sup,
                             {{S("activitate"), S("activitate_superioara")}})};
     return s;
 }
@@ -169,7 +169,7 @@ static CodeListSpec euCaenSpec() {
                  {S("descriere"), S("descriere"), 60, true}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
-    s.pickers = {listPicker(S("cod_caen"), S(win::Tfrmcaen), {{S("cod_caen"), S("cod_caen")}})};
+    s.pickers = {listPicker(S("cod_caen"), win::Tfrmcaen, {{S("cod_caen"), S("cod_caen")}})};
     return s;
 }
 
@@ -204,10 +204,10 @@ static CodeListSpec accizaSpec() {
     s.closing = ClosingCheck::None;
     s.translate = false;
     s.newRow = {{S("discontinued"), Value(false)}};
-    s.pickers = {listPicker(S("um"), S(win::TfrmUm), {{S("um"), S("um")}}),
-                 listPicker(S("saft_acciza"), S(win::TfrmSaftTaxe), {{S("cod_imp"), S("saft_acciza")}}),
-                 listPicker(S("conts"), S(win::TfrmConta), {{S("conts"), S("conts")}, {S("conta"), S("conta")}}),
-                 listPicker(S("conta"), S(win::TfrmConta), {{S("conts"), S("conts")}, {S("conta"), S("conta")}})};
+    s.pickers = {listPicker(S("um"), win::TfrmUm, {{S("um"), S("um")}}),
+                 listPicker(S("saft_acciza"), win::TfrmSaftTaxe, {{S("cod_imp"), S("saft_acciza")}}),
+                 listPicker(S("conts"), win::TfrmConta, {{S("conts"), S("conts")}, {S("conta"), S("conta")}}),
+                 listPicker(S("conta"), win::TfrmConta, {{S("conts"), S("conts")}, {S("conta"), S("conta")}})};
     return s;
 }
 
@@ -274,7 +274,7 @@ static CodeListSpec taxaVerdeSpec() {
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::None;
     s.translate = false;
-    s.pickers = {listPicker(S("um"), S(win::TfrmUm), {{S("um"), S("um")}})};
+    s.pickers = {listPicker(S("um"), win::TfrmUm, {{S("um"), S("um")}})};
     return s;
 }
 

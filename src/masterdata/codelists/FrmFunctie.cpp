@@ -1,4 +1,5 @@
 #include "masterdata/codelists/FrmFunctie.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/codelists/FrmCor.h"
 #include "masterdata/codelists/FrmFunctie_sup.h"
@@ -14,12 +15,12 @@ static CodeListSpec functieSpec() {
                  {QStringLiteral("scv"), QStringLiteral("Ordine")},
                  {QStringLiteral("functie_sup"), QStringLiteral("Functie superioara"), 30},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    auto cor = []() -> TCodeListWindow& { return form<TfrmCor>(); };
+    const auto cor = win::TfrmCor;
     s.pickers = {
-        {QStringLiteral("den_functie_cor"), cor, {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}}},
-        {QStringLiteral("cod_cor"), cor, {{QStringLiteral("cod_cor"), QStringLiteral("cod_cor")}}},
-        {QStringLiteral("functie_sup"), []() -> TCodeListWindow& { return form<TfrmFunctie_sup>(); },
-         {{QStringLiteral("functie"), QStringLiteral("functie_sup")}}},
+        listPicker(QStringLiteral("den_functie_cor"), cor, {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}}),
+        listPicker(QStringLiteral("cod_cor"), cor, {{QStringLiteral("cod_cor"), QStringLiteral("cod_cor")}}),
+        listPicker(QStringLiteral("functie_sup"), win::TfrmFunctie_sup,
+         {{QStringLiteral("functie"), QStringLiteral("functie_sup")}}),
     };
     return s;
 }

@@ -1,4 +1,5 @@
 #include "masterdata/codelists/FrmFunctie_sup.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/codelists/FrmCor.h"
 
@@ -12,8 +13,8 @@ static CodeListSpec functieSupSpec() {
                  {QStringLiteral("cod_cor"), QStringLiteral("Cod COR"), 6},
                  {QStringLiteral("scv"), QStringLiteral("Ordine")},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
-    s.pickers = {{QStringLiteral("den_functie_cor"), []() -> TCodeListWindow& { return form<TfrmCor>(); },
-                  {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}}}};
+    s.pickers = {listPicker(QStringLiteral("den_functie_cor"), win::TfrmCor,
+                  {{QStringLiteral("den_ocupatie"), QStringLiteral("den_functie_cor")}})};
     return s;
 }
 

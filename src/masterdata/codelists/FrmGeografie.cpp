@@ -32,7 +32,7 @@ static CodeListSpec judetSpec() {
     s.search = SearchBoxKind::DropDown;
     s.searchItems = {S("judet"), S("zona")};
     s.focus = ShowFocus::SearchBox;
-    s.pickers = {listPicker(S("zona"), S(win::TfrmZona), {{S("zona"), S("zona")}})};
+    s.pickers = {listPicker(S("zona"), win::TfrmZona, {{S("zona"), S("zona")}})};
     return s;
 }
 TfrmJudet::TfrmJudet(QWidget* parent) : TCodeListWindow(judetSpec(), parent) {}
@@ -45,7 +45,7 @@ static CodeListSpec localitateSpec() {
     s.searchItems = {S("localit"), S("judet")};
     s.focus = ShowFocus::SearchBox;
     s.filterRow = true;
-    s.pickers = {listPicker(S("judet"), S(win::TfrmJudet), {{S("judet"), S("judet")}})};
+    s.pickers = {listPicker(S("judet"), win::TfrmJudet, {{S("judet"), S("judet")}})};
     return s;
 }
 TfrmLocalitate::TfrmLocalitate(QWidget* parent) : TCodeListWindow(localitateSpec(), parent) {}

@@ -27,11 +27,10 @@ TfrmObs::TfrmObs(QWidget* parent) : TCodeListWindow(obsSpec(), parent) {
         col->kind = grid::ColumnKind::Button;
         col->onButton = [this](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
-            Form* f = windowOrNotAvailable(win::TfrmTip_Doc, QStringLiteral("TipDoc"));
-            auto* list = qobject_cast<TCodeListWindow*>(f);
-            if (!list || !list->pick()) return;
-            if (!ds().isEditing()) ds().edit();
-            ds().setValue(QStringLiteral("tip_doc"), list->value(QStringLiteral("tip_doc")));
+            if (!windowOrNotAvailable(win::TfrmTip_Doc, QStringLiteral("TipDoc"))) return;
+            const std::optional<PickedRow> chosen = qir::pick({win::TfrmTip_Doc});
+            if (!chosen) return;
+            copyPicked(*chosen, {{"tip_doc", "tip_doc"}}, ds());
         };
         emit g.columnsChanged();
     }

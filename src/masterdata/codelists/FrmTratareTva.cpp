@@ -33,13 +33,7 @@ static CodeListSpec tipTratareSpec() {
     s.closing = ClosingCheck::None;
     s.translate = false;
     s.refreshAfterPost = false;
-    CodeListPicker vatex{S("vatex_code"), nullptr, {{S("vatex_code"), S("vatex_code")}}};
-    vatex.choose = []() -> std::optional<QList<Value>> {
-        auto& l = form<TfrmVatexEU>();
-        if (!l.pick()) return std::nullopt;
-        return QList<Value>{Value(l.vVatexCode)};
-    };
-    s.pickers = {vatex, listPicker(S("tip_tratare_tva_sup"), S(win::TfrmTipTratareTVAsup),
+    s.pickers = {listPicker(S("vatex_code"), win::TfrmVatexEU, {{S("vatex_code"), S("vatex_code")}}), listPicker(S("tip_tratare_tva_sup"), win::TfrmTipTratareTVAsup,
                                    {{S("tip_tratare_tva"), S("tip_tratare_tva_sup")}})};
     return s;
 }
@@ -80,21 +74,17 @@ static CodeListSpec vatexSpec() {
     return s;
 }
 
-TfrmVatexEU::TfrmVatexEU(QWidget* parent) : TCodeListWindow(vatexSpec(), parent) {
-    // "Ok" keeps the code before the window closes
-    connect(okButton(), &QPushButton::pressed, this, [this] {
-        if (ds().isActive() && ds().recordCount() > 0) vVatexCode = ds().asString(S("vatex_code"));
-    });
-}
+// "Ok" hands the chosen row over before the window closes its connection
+// (the family captures it).
+TfrmVatexEU::TfrmVatexEU(QWidget* parent) : TCodeListWindow(vatexSpec(), parent) {}
 
 void TfrmVatexEU::reopen() {
-    vVatexCode.clear();
     // the central connection is opened again by the first statement
     if (ds().isActive()) ds().refresh();
     else ds().open();
 }
 
-// The rows read stay in the window (the chosen one is still read by callers).
+// The rows read stay in the window.
 void TfrmVatexEU::FormClose() {
     if (Connection* c = ds().connection()) c->close();
 }

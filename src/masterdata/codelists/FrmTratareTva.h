@@ -31,7 +31,6 @@ class TfrmVatexEU : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmVatexEU(QWidget* parent = nullptr);
-    QString vVatexCode;
 
 protected:
     void reopen() override;

@@ -1,4 +1,5 @@
 #include "masterdata/company/FrmEmitent.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -37,15 +38,15 @@ static CodeListSpec windowSpec() {
     s.inactivCaption = QStringLiteral("inactiv");
     s.filterRow = true;
     s.pickers = {
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
-        {QStringLiteral("magazie_sursa_default"), []() -> TCodeListWindow& { return form<TfrmMagazie>(); },
-         {{QStringLiteral("magazie"), QStringLiteral("magazie_sursa_default")}}},
-        {QStringLiteral("banca_eu_default"), []() -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+        listPicker(QStringLiteral("magazie_sursa_default"), win::TfrmMagazie,
+         {{QStringLiteral("magazie"), QStringLiteral("magazie_sursa_default")}}),
+        listPicker(QStringLiteral("banca_eu_default"), win::TfrmEu_Banca,
          {{QStringLiteral("banca"), QStringLiteral("banca_eu_default")},
-          {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_eu_default")}}},
-        {QStringLiteral("casa"), []() -> TCodeListWindow& { return form<TfrmCasa>(); },
-         {{QStringLiteral("casa"), QStringLiteral("casa")}}}};
+          {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_eu_default")}}),
+        listPicker(QStringLiteral("casa"), win::TfrmCasa,
+         {{QStringLiteral("casa"), QStringLiteral("casa")}})};
     return s;
 }
 

@@ -25,24 +25,24 @@ namespace {
 // (field of the chosen row, field of the card).
 struct CardPicker {
     const char* field;
-    std::function<TCodeListWindow&()> list;
-    QList<QPair<QString, QString>> copy;
+    KeyOf<PickList> list;
+    QList<PickCopy> copy;
 };
 
 const QList<CardPicker>& cardPickers() {
     static const QList<CardPicker> p = {
-        {"eu_punct_lucru", [] () -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
+        {"eu_punct_lucru", win::TfrmEu_punct_lucru,
          {{"eu_punct_lucru", "eu_punct_lucru"}}},
-        {"moneda", [] () -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
+        {"moneda", win::TfrmMoneda,
          {{"moneda", "moneda"}}},
-        {"banca_eu_default", [] () -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
+        {"banca_eu_default", win::TfrmEu_Banca,
          {{"banca", "banca_eu_default"}, {"cont_banca", "cont_banca_eu_default"}}},
-        {"cont_banca_eu_default", [] () -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
+        {"cont_banca_eu_default", win::TfrmEu_Banca,
          {{"banca", "banca_eu_default"}, {"cont_banca", "cont_banca_eu_default"}}},
-        {"casa", [] () -> TCodeListWindow& { return form<TfrmCasa>(); }, {{"casa", "casa"}}},
-        {"magazie_sursa_default", [] () -> TCodeListWindow& { return form<TfrmMagazie>(); },
+        {"casa", win::TfrmCasa, {{"casa", "casa"}}},
+        {"magazie_sursa_default", win::TfrmMagazie,
          {{"magazie", "magazie_sursa_default"}}},
-        {"magazie_dest_default", [] () -> TCodeListWindow& { return form<TfrmMagazie>(); },
+        {"magazie_dest_default", win::TfrmMagazie,
          {{"magazie", "magazie_dest_default"}}}};
     return p;
 }
@@ -164,13 +164,13 @@ bool TfrmEmitentForma::eventFilter(QObject* o, QEvent* e) {
 bool TfrmEmitentForma::pickFor(const QString& field) {
     for (const CardPicker& p : cardPickers()) {
         if (field != QLatin1String(p.field)) continue;
-        TCodeListWindow& list = p.list();
-        if (!list.pick()) return false;
+        const std::optional<PickedRow> row = qir::pick({p.list});
+        if (!row) return false;
         if (!m_ds->isEditing()) {
             if (m_ds->isEmpty()) m_ds->append();
             else m_ds->edit();
         }
-        for (const auto& [from, to] : p.copy) m_ds->setValue(to, list.value(from));
+        for (const PickCopy& c : p.copy) m_ds->setValue(c.to, row->value(c.from));
         loadFields();
         return true;
     }

@@ -51,21 +51,18 @@ void TfrmEmitenti::setDoarComisionari(bool on) {
     if (wasOpen) ds().open();
 }
 
-std::optional<QList<Value>> TfrmEmitenti::pickComisionar(const QStringList& fields) {
-    struct OwnQuery {
-        Dataset& ds;
-        QString sql;
-        ~OwnQuery() {
-            ds.close(); // the list reads its own query again when it is next shown
-            ds.setSql(sql);
-        }
-    } own{ds(), ds().sql()};
+void TfrmEmitenti::applyPickParams(const PickParams& params) {
+    if (!params.commissionAgentsOnly) return;
+    m_ownSql = ds().sql();
     ds().close();
     ds().setSql(sqlComisionari);
-    if (!pick() || !ds().isActive()) return std::nullopt;
-    QList<Value> out;
-    for (const QString& f : fields) out << ds().value(f);
-    return out;
+}
+
+void TfrmEmitenti::endPick() {
+    if (!m_ownSql) return;
+    ds().close(); // the list reads its own query again when it is next shown
+    ds().setSql(*m_ownSql);
+    m_ownSql.reset();
 }
 
 void TfrmEmitenti::FormShow() {

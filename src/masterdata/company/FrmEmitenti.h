@@ -1,7 +1,8 @@
 #pragma once
 // The read-only pick list of persons (`emitent`). Callers read `emitent`
-// (one also `loc`). To offer only commission agents a caller sets
-// `setDoarComisionari(true)` before showing and `false` after use.
+// (one also `loc`). A pick with `commissionAgentsOnly` offers only the
+// commission agents; the list's own query is back afterwards, closed,
+// whatever the answer.
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
 #include <QList>
@@ -10,7 +11,7 @@
 
 namespace qir {
 
-class TfrmEmitenti : public TCodeListWindow, public CommissionAgentPickWindow {
+class TfrmEmitenti : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmEmitenti(QWidget* parent = nullptr);
@@ -18,16 +19,15 @@ public:
     static const QString sqlComisionari; // "select * from emitent where este_comisionar"
     // Replaces the query text (re-reading the list when it is open).
     void setDoarComisionari(bool on);
-    // The pick list narrowed to the commission agents: the chosen row's
-    // `fields` (in order) when the operator answered "Ok"; the list's own
-    // query is back afterwards, closed, whatever the answer.
-    std::optional<QList<Value>> pickComisionar(const QStringList& fields) override;
 
 protected:
     void FormShow() override;
+    void applyPickParams(const PickParams& params) override;
+    void endPick() override;
 
 private:
     void fitColumns();
+    std::optional<QString> m_ownSql; // the list's own query while a pick narrows it
 };
 
 } // namespace qir

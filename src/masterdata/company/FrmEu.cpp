@@ -45,7 +45,7 @@ const QStringList& windowButtons() {
 }
 
 // The window a button shows, by the button's caption.
-QString windowOfButton(const QString& caption) {
+AnyWindowKey windowOfButton(const QString& caption) {
     if (caption == QLatin1String("PuncteLucru")) return win::TfrmEu_punct_lucru;
     if (caption == QLatin1String("CifraAfaceri")) return win::TfrmEuCifraAfaceri;
     if (caption == QLatin1String("FunctiiInFirma")) return win::TfrmFunctie_tipizat;
@@ -55,11 +55,6 @@ QString windowOfButton(const QString& caption) {
     return {};
 }
 
-Form& windowOf(const QString& className) {
-    Form* f = WindowRegistry::instance(className);
-    if (!f) throw UserError(QStringLiteral("Fereastra %1 nu este disponibila.").arg(className));
-    return *f;
-}
 
 } // namespace
 
@@ -94,7 +89,7 @@ const QList<TfrmEu::Picker>& TfrmEu::pickers() {
     return p;
 }
 
-QString TfrmEu::pickerOf(const QString& field) {
+KeyOf<PickList> TfrmEu::pickerOf(const QString& field) {
     for (const Picker& p : pickers())
         if (p.field == field) return p.window;
     return {};
@@ -172,7 +167,7 @@ void TfrmEu::bindWidgets() {
             connect(e, &QLineEdit::editingFinished, this, [this, e] {
                 if (isNumericField(e) && e->isModified()) runGuarded([&] { writeField(e); });
             });
-            if (!pickerOf(field).isEmpty()) e->installEventFilter(this);
+            if (pickerOf(field)) e->installEventFilter(this);
         } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
             d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             d->setCalendarPopup(true);
@@ -201,9 +196,9 @@ void TfrmEu::loadWidgets() {
             QString text = v.isNull() ? QString() : v.asString();
             if (v.type() == FieldType::Decimal) text = v.asDecimal().normalized().toString();
             if (e->text() != text) e->setText(text);
-            const QString picker = pickerOf(field);
+            const KeyOf<PickList> picker = pickerOf(field);
             // a code with a pick list is chosen from it, not typed
-            e->setReadOnly(!picker.isEmpty() && WindowRegistry::has(picker));
+            e->setReadOnly(picker && isAvailable(picker));
         } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
             d->setDate(v.isNull() ? kEmptyDate : v.asDate());
         } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
@@ -339,8 +334,8 @@ void TfrmEu::FormActivate() {
 bool TfrmEu::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         const QString field = watched->property("dataField").toString();
-        const QString picker = pickerOf(field);
-        if (!picker.isEmpty() && WindowRegistry::has(picker)) {
+        const KeyOf<PickList> picker = pickerOf(field);
+        if (picker && isAvailable(picker)) {
             runGuarded([&] { pickField(field); });
             return true;
         }
@@ -356,25 +351,25 @@ bool TfrmEu::pickField(const QString& field) {
         if (c.field == field) p = &c;
     if (!p) return false;
     if (!m_dsEu->isActive() || m_dsEu->isEmpty()) return false;
-    Form& f = windowOf(p->window);
-    auto* list = qobject_cast<TCodeListWindow*>(&f);
-    if (!list) throw UserError(QStringLiteral("Fereastra %1 nu este o lista de alegere.").arg(p->window));
-    if (p->reread && list->ds().isActive() && !list->ds().isEditing()) list->ds().refresh();
+    if (p->reread)
+        if (auto* list = qobject_cast<TCodeListWindow*>(&windowOf(p->window)))
+            if (list->ds().isActive() && !list->ds().isEditing()) list->ds().refresh();
     m_picking = true;
-    bool ok = false;
+    std::optional<PickedRow> row;
     try {
-        ok = list->pick();
+        row = qir::pick({p->window});
     } catch (...) {
         m_picking = false;
         throw;
     }
     m_picking = false;
     m_sincePick.start();
-    if (!ok) return false;
+    if (!row) return false;
     writeAllFields();
     if (!m_dsEu->isEditing()) m_dsEu->edit();
-    for (const auto& [from, to] : p->copy) {
-        Value v = list->value(from);
+    for (const PickCopy& c : p->copy) {
+        const QString& to = c.to;
+        Value v = row->value(c.from);
         // SIRUTA codes are numbers
         if (to == QLatin1String("cod_siruta") && !v.isNull()) v = Value(Decimal(v.asInt64()));
         m_dsEu->setValueQuiet(to, v);
@@ -423,9 +418,9 @@ void TfrmEu::pressButton(const QString& caption) {
         toggleReges();
         return;
     }
-    const QString cls = windowOfButton(caption);
-    if (cls.isEmpty()) return;
-    Form& f = windowOf(cls);
+    const AnyWindowKey key = windowOfButton(caption);
+    if (!key.name) return;
+    Form& f = windowOf(key);
     if (caption == QLatin1String("ConfigurareQIR")) f.showModal();
     else f.showForm();
 }

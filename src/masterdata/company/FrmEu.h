@@ -12,6 +12,7 @@
 //
 // Other windows use the company row through dsEu (create the window without
 // showing it and open or re-read `dataset("dsEu")`).
+#include "app/Pick.h"
 #include "core/Window.h"
 #include <QElapsedTimer>
 #include <QHash>
@@ -47,8 +48,8 @@ public:
     // The pick list of a code field, as a click on the field opens it; false
     // when the operator did not answer "Ok" (nothing changes then).
     bool pickField(const QString& field);
-    // The pick list's class of a field (empty: none).
-    static QString pickerOf(const QString& field);
+    // The pick list of a field (none: a null key).
+    static KeyOf<PickList> pickerOf(const QString& field);
 
     // Navigator.
     void postRow();
@@ -71,8 +72,8 @@ protected:
 private:
     struct Picker {
         QString field;                        // the field clicked
-        QString window;                       // class name of the pick list
-        QList<QPair<QString, QString>> copy;  // (field of the list, field of dsEu)
+        KeyOf<PickList> window;               // the pick list
+        QList<PickCopy> copy;                 // (field of the list, field of dsEu)
         bool reread = false;                  // re-read the list before showing it
     };
     static const QList<Picker>& pickers();

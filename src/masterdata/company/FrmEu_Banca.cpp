@@ -1,5 +1,6 @@
 #include "masterdata/company/FrmEu_Banca.h"
 #include "core/Session.h"
+#include "masterdata/codelists/ListPickers.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 #include "core/grid/GridWidget.h"
@@ -45,32 +46,24 @@ static CodeListSpec windowSpec() {
     s.searchItems = {QStringLiteral("banca"), QStringLiteral("cont_banca")};
     s.focus = ShowFocus::SearchBox;
     s.exportOpen = true;
-    auto conta = []() -> TCodeListWindow& { return form<TfrmConta>(); };
-    const QList<QPair<QString, QString>> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> pair = {{QStringLiteral("conts"), QStringLiteral("conts")},
                                                  {QStringLiteral("conta"), QStringLiteral("conta")}};
     s.pickers = {
-        {QStringLiteral("banca"), []() -> TCodeListWindow& { return form<TfrmBanca>(); },
-         {{QStringLiteral("banca"), QStringLiteral("banca")}}},
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}},
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}, dreptSchimbarePunctLucru},
-        {QStringLiteral("conts"), conta, pair},
-        {QStringLiteral("conta"), conta, pair},
-        {QStringLiteral("jurnal"), []() -> TCodeListWindow& { return form<TfrmJurnal>(); },
-         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}},
-        {QStringLiteral("tip_cont_banca"), []() -> TCodeListWindow& { return form<TfrmTip_cont_banca>(); },
-         {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}},
-        {QStringLiteral("partener_dividende"), nullptr,
-         {{QStringLiteral("partener"), QStringLiteral("partener_dividende")}}, nullptr,
-         // the partner list: its "Ok" opens the partner card on the chosen row
-         []() -> std::optional<QList<Value>> {
-             TfrmPartener& lista = form<TfrmPartener>();
-             if (lista.showModal() != QDialog::Accepted) return std::nullopt;
-             const std::optional<Value> partener = form<TfrmPartenerForma>().shownPartner();
-             if (!partener) return std::nullopt;
-             return QList<Value>{*partener};
-         }}};
+        listPicker(QStringLiteral("banca"), win::TfrmBanca,
+         {{QStringLiteral("banca"), QStringLiteral("banca")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}),
+        withRight(listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}), dreptSchimbarePunctLucru),
+        listPicker(QStringLiteral("conts"), conta, pair),
+        listPicker(QStringLiteral("conta"), conta, pair),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal,
+         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        listPicker(QStringLiteral("tip_cont_banca"), win::TfrmTip_cont_banca,
+         {{QStringLiteral("tip_cont_banca"), QStringLiteral("tip_cont_banca")}}),
+        // the partner list: its "Ok" opens the partner card on the chosen row
+        partnerPicker(QStringLiteral("partener_dividende"), QStringLiteral("partener_dividende"))};
     return s;
 }
 

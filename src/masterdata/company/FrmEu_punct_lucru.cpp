@@ -1,5 +1,6 @@
 #include "masterdata/company/FrmEu_punct_lucru.h"
 #include "core/Session.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridWidget.h"
 #include "masterdata/accounts/FrmConta.h"
@@ -38,21 +39,21 @@ static CodeListSpec windowSpec() {
                  {QStringLiteral("ora_modificare_pret_punct_lucru"), QStringLiteral("OraModificarePretPunctLucru")},
                  {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.exportOpen = true;
-    auto conta = []() -> TCodeListWindow& { return form<TfrmConta>(); };
-    const QList<QPair<QString, QString>> decontari = {{QStringLiteral("conts"), QStringLiteral("conts_decontari")},
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> decontari = {{QStringLiteral("conts"), QStringLiteral("conts_decontari")},
                                                       {QStringLiteral("conta"), QStringLiteral("conta_decontari")}};
     s.pickers = {
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
-         {{QStringLiteral("localit"), QStringLiteral("localit")}}},
-        {QStringLiteral("tip_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmTip_punct_lucru>(); },
-         {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}},
-        {QStringLiteral("banca_pl"), []() -> TCodeListWindow& { return form<TfrmEu_Banca>(); },
-         {{QStringLiteral("banca"), QStringLiteral("banca_pl")}, {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_pl")}}},
-        {QStringLiteral("conts_decontari"), conta, decontari},
-        {QStringLiteral("conta_decontari"), conta, decontari},
-        {QStringLiteral("eu_punct_lucru_procesare"),
-         []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru_lookup>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru_procesare")}}}};
+        listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+         {{QStringLiteral("localit"), QStringLiteral("localit")}}),
+        listPicker(QStringLiteral("tip_punct_lucru"), win::TfrmTip_punct_lucru,
+         {{QStringLiteral("tip_punct_lucru"), QStringLiteral("tip_punct_lucru")}}),
+        listPicker(QStringLiteral("banca_pl"), win::TfrmEu_Banca,
+         {{QStringLiteral("banca"), QStringLiteral("banca_pl")}, {QStringLiteral("cont_banca"), QStringLiteral("cont_banca_pl")}}),
+        listPicker(QStringLiteral("conts_decontari"), conta, decontari),
+        listPicker(QStringLiteral("conta_decontari"), conta, decontari),
+        listPicker(QStringLiteral("eu_punct_lucru_procesare"),
+         win::TfrmEu_punct_lucru_lookup,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru_procesare")}})};
     return s;
 }
 

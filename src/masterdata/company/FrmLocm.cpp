@@ -1,4 +1,5 @@
 #include "masterdata/company/FrmLocm.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
 
@@ -15,8 +16,8 @@ static CodeListSpec windowSpec() {
         {QStringLiteral("discontinued"), QStringLiteral("inactiv")}};
     s.inactivCaption = QStringLiteral("inactiv");
     s.pickers = {
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}}};
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}})};
     return s;
 }
 

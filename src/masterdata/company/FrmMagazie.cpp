@@ -1,4 +1,5 @@
 #include "masterdata/company/FrmMagazie.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "masterdata/company/FrmEmitenti.h"
 #include "masterdata/company/FrmEu_punct_lucru.h"
@@ -32,18 +33,18 @@ static CodeListSpec windowSpec() {
         {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
     s.filterRow = true;
     s.pickers = {
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
-        {QStringLiteral("gestionar"), []() -> TCodeListWindow& { return form<TfrmEmitenti>(); },
-         {{QStringLiteral("emitent"), QStringLiteral("gestionar")}}},
-        {QStringLiteral("localit"), []() -> TCodeListWindow& { return registeredList(win::TfrmLocalitate); },
-         {{QStringLiteral("localit"), QStringLiteral("localit")}}},
-        {QStringLiteral("tip_mag"), []() -> TCodeListWindow& { return form<TfrmTip_mag>(); },
-         {{QStringLiteral("tip_mag"), QStringLiteral("tip_mag")}}},
-        {QStringLiteral("jurnal"), []() -> TCodeListWindow& { return form<TfrmJurnal>(); },
-         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}},
-        {QStringLiteral("operator_blocare"), []() -> TCodeListWindow& { return form<TfrmEmitenti>(); },
-         {{QStringLiteral("emitent"), QStringLiteral("operator_blocare")}}}};
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+        listPicker(QStringLiteral("gestionar"), win::TfrmEmitenti,
+         {{QStringLiteral("emitent"), QStringLiteral("gestionar")}}),
+        listPicker(QStringLiteral("localit"), win::TfrmLocalitate,
+         {{QStringLiteral("localit"), QStringLiteral("localit")}}),
+        listPicker(QStringLiteral("tip_mag"), win::TfrmTip_mag,
+         {{QStringLiteral("tip_mag"), QStringLiteral("tip_mag")}}),
+        listPicker(QStringLiteral("jurnal"), win::TfrmJurnal,
+         {{QStringLiteral("jurnal"), QStringLiteral("jurnal")}}),
+        listPicker(QStringLiteral("operator_blocare"), win::TfrmEmitenti,
+         {{QStringLiteral("emitent"), QStringLiteral("operator_blocare")}})};
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "masterdata/orders/FrmCom_int.h"
 
+#include "app/CodeListLinks.h"
 #include "app/FrmGridStyle.h"
 #include "core/Session.h"
 #include "app/WindowRegistry.h"
@@ -164,22 +165,22 @@ CodeListSpec windowSpec() {
     s.exportOpen = true;
     s.closing = ClosingCheck::ApasatiCommit;
     s.focus = ShowFocus::Grid;
-    const auto conta = []() -> TCodeListWindow& { return form<TfrmConta>(); };
-    const QList<QPair<QString, QString>> contCopy = {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
+    const auto conta = win::TfrmConta;
+    const QList<PickCopy> contCopy = {{QStringLiteral("conts"), QStringLiteral("conts_gest")},
                                                      {QStringLiteral("conta"), QStringLiteral("conta_gest")}};
     s.pickers = {
-        {QStringLiteral("com_int_sup"), []() -> TCodeListWindow& { return form<TfrmCom_int_sup>(); },
-         {{QStringLiteral("com_int"), QStringLiteral("com_int_sup")}}},
-        {QStringLiteral("gr_com_int"), []() -> TCodeListWindow& { return form<TfrmGr_com_int>(); },
-         {{QStringLiteral("gr_com_int"), QStringLiteral("gr_com_int")}}},
-        {QStringLiteral("conts_gest"), conta, contCopy},
-        {QStringLiteral("conta_gest"), conta, contCopy},
-        {QStringLiteral("eu_punct_lucru"), []() -> TCodeListWindow& { return form<TfrmEu_punct_lucru>(); },
-         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}},
-        {QStringLiteral("loc"), []() -> TCodeListWindow& { return form<TfrmLoc>(); },
-         {{QStringLiteral("loc"), QStringLiteral("loc")}}},
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return form<TfrmMoneda>(); },
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}}};
+        listPicker(QStringLiteral("com_int_sup"), win::TfrmCom_int_sup,
+         {{QStringLiteral("com_int"), QStringLiteral("com_int_sup")}}),
+        listPicker(QStringLiteral("gr_com_int"), win::TfrmGr_com_int,
+         {{QStringLiteral("gr_com_int"), QStringLiteral("gr_com_int")}}),
+        listPicker(QStringLiteral("conts_gest"), conta, contCopy),
+        listPicker(QStringLiteral("conta_gest"), conta, contCopy),
+        listPicker(QStringLiteral("eu_punct_lucru"), win::TfrmEu_punct_lucru,
+         {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+        listPicker(QStringLiteral("loc"), win::TfrmLoc,
+         {{QStringLiteral("loc"), QStringLiteral("loc")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
     return s;
 }
 
@@ -276,13 +277,9 @@ void TfrmCom_int::done(int r) {
 
 bool TfrmCom_int::pickPartener() {
     if (!ds().isActive() || (ds().isEmpty() && !ds().isEditing())) return false;
-    TfrmPartener& lista = form<TfrmPartener>();
-    lista.lblSourceForm->setText(QStringLiteral("client"));
-    if (lista.showModal() != QDialog::Accepted) return false;
-    const std::optional<Value> partener = form<TfrmPartenerForma>().shownPartner();
+    const std::optional<PickedRow> partener = qir::pick({win::TfrmPartener, {.role = QStringLiteral("client")}});
     if (!partener) return false;
-    if (!ds().isEditing()) ds().edit();
-    ds().setValue(QStringLiteral("partener"), *partener);
+    copyPicked(*partener, {{"partener", "partener"}}, ds());
     return true;
 }
 

@@ -3,9 +3,8 @@
 // ("Comenzi interne", non-modal) and the modal pick list of every window that
 // books on an order.
 //
-// Picker contract: a caller shows the window modally (pick()); on Accepted it
-// reads the current row of `dsCom_int` (`com_int`, often `loc`, sometimes
-// `partener`). The list is not reloaded between uses: it shows the result of
+// Picker (app/Pick.h): `pick({win::TfrmCom_int})` answers the row chosen
+// with "Ok" (`com_int`, often `loc`, sometimes `partener`). The list is not reloaded between uses: it shows the result of
 // the last search. "Ok" while no search has loaded the list runs the search
 // (open orders by default) and keeps the window open, so the operator chooses
 // from what he sees; "Ok" over an empty list answers Cancel. A caller never

@@ -99,16 +99,13 @@ void TfrmToDoListAgTurismRezervare::showFor(const Value& comInt) {
 }
 
 bool TfrmToDoListAgTurismRezervare::pickOperatie() {
-    Form* w = findWindow(win::TfrmToDoListTipOpRezervare);
-    if (!w) {
+    if (!isAvailable(win::TfrmToDoListTipOpRezervare)) {
         dialogs().message(QStringLiteral("Catalogul operatiilor de rezervare nu este disponibil inca."));
         return false;
     }
-    auto* list = dynamic_cast<PickListWindow*>(w);
-    if (!list || !list->pickRow()) return false;
-    Dataset& d = dsto_do_list_ag_turism_rezervare;
-    if (!d.isEditing()) d.edit();
-    d.setValue(QStringLiteral("operatie"), list->pickedValue(QStringLiteral("operatie")));
+    const std::optional<PickedRow> row = qir::pick({win::TfrmToDoListTipOpRezervare});
+    if (!row) return false;
+    copyPicked(*row, {{"operatie", "operatie"}}, dsto_do_list_ag_turism_rezervare);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/partners/FrmListePartener.h"
 #include "core/Session.h"
 
+#include "masterdata/codelists/ListPickers.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 
@@ -24,10 +25,10 @@ TfrmRuta::TfrmRuta(QWidget* parent)
                            {QStringLiteral("discontinued"), QStringLiteral("Inactiv")}};
               s.newRow = {{QStringLiteral("discontinued"), Value(false)}};
               s.closing = ClosingCheck::ApasatiCommit;
-              s.pickers = {{QStringLiteral("eu_punct_lucru"),
-                            []() -> TCodeListWindow& { return registeredList(win::TfrmEu_punct_lucru); },
-                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}},
-                            dreptPunctLucruRuta}};
+              s.pickers = {withRight(listPicker(QStringLiteral("eu_punct_lucru"),
+                            win::TfrmEu_punct_lucru,
+                            {{QStringLiteral("eu_punct_lucru"), QStringLiteral("eu_punct_lucru")}}),
+                            dreptPunctLucruRuta)};
               return s;
           }(),
           parent) {}

@@ -34,7 +34,7 @@ const char* const kColumns =
 
 struct MenuItemDef {
     const char* caption;
-    const char* window;
+    AnyWindowKey window;
 };
 const MenuItemDef kMenu[] = {
     {"RestDeIncasatCurent", win::TfrmRestIncPlCrt},
@@ -224,7 +224,7 @@ QStringList TfrmPartener::alteFunctiuni() {
 void TfrmPartener::runAlteFunctiuni(const QString& caption) {
     for (const MenuItemDef& d : kMenu) {
         if (caption != QLatin1String(d.caption)) continue;
-        Form* f = windowOrNotAvailable(QString::fromUtf8(d.window), caption);
+        Form* f = windowOrNotAvailable(d.window, caption);
         if (!f) return;
         const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
         if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
@@ -235,6 +235,9 @@ void TfrmPartener::runAlteFunctiuni(const QString& caption) {
         return;
     }
 }
+
+// The pick's role ("client", "furnizor"...) above the list.
+void TfrmPartener::applyPickParams(const PickParams& params) { lblSourceForm->setText(params.role); }
 
 QIR_REGISTER_WINDOW(TfrmPartener)
 

@@ -2,12 +2,12 @@
 // The partner list (`partener`): the modal partner picker of every document
 // and master-data window, and the hub that opens the partner card.
 //
-// Picker contract: a caller shows this window modally (optionally naming the
-// role it wants in `lblSourceForm`); on Accepted it reads the chosen partner
-// from the card's dataset `TfrmPartenerForma::dsPartener`, which "Ok" has
-// just re-opened on the chosen row. Any other result leaves the caller's
-// data as it was; in particular a failure to re-open the card's dataset
-// closes it and answers Rejected, never Accepted over a stale row.
+// Picker (app/Pick.h): `pick({win::TfrmPartener, {.role = "client"}})` shows
+// the list modally (the role it is asked for in `lblSourceForm`); the chosen
+// partner is the card's row, which "Ok" has just re-opened on the chosen row.
+// Any other result leaves the caller's data as it was; in particular a
+// failure to re-open the card's dataset closes it and answers nothing, never
+// a stale row.
 //
 // The search runs on the server: the typed text at the start, in the middle
 // or at the end of the column, over active, discontinued or all partners
@@ -83,6 +83,7 @@ public:
 
 protected:
     void FormShow() override;
+    void applyPickParams(const PickParams& params) override;
 
 private:
     void buildWidgets();

@@ -125,20 +125,18 @@ static CodeListSpec codEuSpec() {
 }
 
 TfrmPartenerCodEu::TfrmPartenerCodEu(QWidget* parent) : TCodeListWindow(codEuSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), paramPartener.isEmpty() ? Value() : Value(paramPartener));
-    };
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
 }
 
 void TfrmPartenerCodEu::reopen() {
     ds().close();
-    ds().setParam(QStringLiteral("ppartener"), paramPartener.isEmpty() ? Value() : Value(paramPartener));
+    ds().setParam(QStringLiteral("ppartener"), m_partener);
     ds().open();
 }
 
-bool TfrmPartenerCodEu::pickForPartner(const Value& partener) {
-    paramPartener = partener.isNull() ? QString() : partener.asString();
-    return pick();
+void TfrmPartenerCodEu::applyPickParams(const PickParams& params) {
+    if (ds().isEditing()) ds().cancel();
+    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
 }
 
 QIR_REGISTER_WINDOW(TfrmPartenerCodEu)

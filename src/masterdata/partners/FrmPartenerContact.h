@@ -37,18 +37,21 @@ public:
 
 // TfrmPartenerCodEu: the codes under which a partner knows the own company
 // (`partener_cod_eu`), the pick list of the invoice's delivery address: the
-// caller names the partner (`paramPartener`), the window lists its codes,
-// new rows belong to it, and on "Ok" the caller reads `cod_la_partener_eu`.
-class TfrmPartenerCodEu : public TCodeListWindow, public PartnerListPickWindow {
+// pick names the partner (`partener`), the window lists its codes, new rows
+// belong to it, and the caller copies `cod_la_partener_eu`.
+class TfrmPartenerCodEu : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerCodEu(QWidget* parent = nullptr);
-    QString paramPartener;
-    bool pickForPartner(const Value& partener) override;
-    Value pickedValue(const QString& field) override { return qir::pickedValue(*this, field); }
+    // The partner whose codes are shown (null: none).
+    Value partener() const { return m_partener; }
 
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
+
+private:
+    Value m_partener;
 };
 
 } // namespace qir

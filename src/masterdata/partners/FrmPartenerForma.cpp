@@ -29,8 +29,8 @@ namespace {
 
 struct PickDef {
     const char* field;      // card field with the "..." button
-    const char* window;     // pick list
-    QList<QPair<QString, QString>> copy; // (pick list field, card field)
+    KeyOf<PickList> list;   // pick list
+    QList<PickCopy> copy;   // (pick list field, card field)
 };
 
 const QList<PickDef>& pickDefs() {
@@ -60,7 +60,7 @@ const QList<PickDef>& pickDefs() {
 
 struct DetailDef {
     const char* caption;
-    const char* window;
+    AnyWindowKey window;
     bool modal;
 };
 
@@ -428,28 +428,14 @@ std::optional<QList<QPair<QString, Value>>> TfrmPartenerForma::pickCardValues(co
     for (const PickDef& p : pickDefs())
         if (field == QLatin1String(p.field)) def = &p;
     if (!def) return std::nullopt;
-    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), field);
-    if (!f) return std::nullopt;
+    if (!windowOrNotAvailable(def->list, field)) return std::nullopt;
     // "AgentVanzari" offers only the commission agents (the list's own query
     // is back afterwards, whether the operator chose a row or cancelled)
+    const bool agents = field == QLatin1String("comisionar_default");
+    const std::optional<PickedRow> row = qir::pick({def->list, {.commissionAgentsOnly = agents}});
+    if (!row) return std::nullopt;
     QList<QPair<QString, Value>> values;
-    if (field == QLatin1String("comisionar_default")) {
-        auto* persons = qobject_cast<TfrmEmitenti*>(f);
-        if (!persons) return std::nullopt;
-        QStringList from;
-        for (const auto& [src, to] : def->copy) from << src;
-        const std::optional<QList<Value>> chosen = persons->pickComisionar(from);
-        if (!chosen) return std::nullopt;
-        for (qsizetype i = 0; i < def->copy.size(); ++i) values << qMakePair(def->copy[i].second, chosen->at(i));
-    } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
-        if (!list->pick() || !listIsOpen(*list)) return std::nullopt;
-        for (const auto& [from, to] : def->copy) values << qMakePair(to, pickedValue(*list, from));
-    } else if (auto* other = dynamic_cast<PickListWindow*>(f)) {
-        if (!other->pickRow()) return std::nullopt;
-        for (const auto& [from, to] : def->copy) values << qMakePair(to, other->pickedValue(from));
-    } else {
-        return std::nullopt;
-    }
+    for (const PickCopy& c : def->copy) values << qMakePair(c.to, row->value(c.from));
     return values;
 }
 
@@ -466,13 +452,12 @@ void TfrmPartenerForma::openDetail(const QString& caption) {
     for (const DetailDef& d : detailDefs())
         if (caption == QLatin1String(d.caption)) def = &d;
     if (!def) return;
-    Form* f = windowOrNotAvailable(QString::fromUtf8(def->window), caption);
+    Form* f = windowOrNotAvailable(def->window, caption);
     if (!f) return;
     // a satellite reads and saves the partner itself: the card's edit is saved first
     if (dynamic_cast<TPartenerSatelit*>(f) && dsPartener.isEditing()) salveaza();
     const Value partener = dsPartener.isActive() && !dsPartener.isEmpty() ? dsPartener.value("partener") : Value();
     if (auto* pw = dynamic_cast<PartnerWindow*>(f)) pw->openOnPartner(partener);
-    f->setProperty("vPartener", partener.asString());
     f->setProperty("frm", QStringLiteral("frmPartenerForma"));
     if (def->modal) f->showModal();
     else f->showForm();

@@ -1,6 +1,7 @@
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/PartnerService.h"
 
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
 
@@ -32,26 +33,32 @@ static CodeListSpec bancaSpec() {
     s.filterRow = true;
     s.closing = ClosingCheck::Shared;
     s.pickers = {
-        {QStringLiteral("banca"), []() -> TCodeListWindow& { return registeredList(win::TfrmBanca); },
-         {{QStringLiteral("banca"), QStringLiteral("banca")}}},
-        {QStringLiteral("moneda"), []() -> TCodeListWindow& { return registeredList(win::TfrmMoneda); },
-         {{QStringLiteral("moneda"), QStringLiteral("moneda")}}}};
+        listPicker(QStringLiteral("banca"), win::TfrmBanca,
+         {{QStringLiteral("banca"), QStringLiteral("banca")}}),
+        listPicker(QStringLiteral("moneda"), win::TfrmMoneda,
+         {{QStringLiteral("moneda"), QStringLiteral("moneda")}})};
     return s;
 }
 
 TfrmPartener_Banca::TfrmPartener_Banca(QWidget* parent) : TCodeListWindow(bancaSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), vPartener.isEmpty() ? Value() : Value(vPartener));
-    };
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
     ibanLaSchimbare(ds());
 }
 
 void TfrmPartener_Banca::reopen() {
     if (ds().isEditing()) return; // a pending row survives a refused close
     ds().close();
-    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().setParam(QStringLiteral("ppartener"), m_partener);
     ds().open();
 }
+
+void TfrmPartener_Banca::openOnPartner(const Value& partener) {
+    if (ds().isEditing()) ds().cancel();
+    m_partener = partener.isNull() || partener.asString().isEmpty() ? Value() : partener;
+    ds().close(); // read for this partner when shown
+}
+
+void TfrmPartener_Banca::applyPickParams(const PickParams& params) { openOnPartner(params.partener); }
 
 static CodeListSpec euBancaSpec() {
     CodeListSpec s(QStringLiteral("frmPartener_Eu_Banca"), QStringLiteral("Banca mea la partener"),
@@ -62,10 +69,10 @@ static CodeListSpec euBancaSpec() {
                  {QStringLiteral("cont_banca"), QStringLiteral("ContBanca"), 34}};
     s.inactiv = InactivFilter::None;
     s.closing = ClosingCheck::ApasatiCommit;
-    auto euBanca = []() -> TCodeListWindow& { return registeredList(win::TfrmEu_Banca); };
-    const QList<QPair<QString, QString>> both = {{QStringLiteral("banca"), QStringLiteral("banca")},
+    const auto euBanca = win::TfrmEu_Banca;
+    const QList<PickCopy> both = {{QStringLiteral("banca"), QStringLiteral("banca")},
                                                  {QStringLiteral("cont_banca"), QStringLiteral("cont_banca")}};
-    s.pickers = {{QStringLiteral("banca"), euBanca, both}, {QStringLiteral("cont_banca"), euBanca, both}};
+    s.pickers = {listPicker(QStringLiteral("banca"), euBanca, both), listPicker(QStringLiteral("cont_banca"), euBanca, both)};
     return s;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A partner's own bank accounts (`partener_banca`): a detail of the partner
-// card ("Conturi Bancare") and the bank-account picker of the documents. The
-// caller names the partner in `vPartener` and shows the window modally; on
-// "Ok" it reads `banca` and `cont_banca` of the current row (nothing when
-// the partner has no account). An IBAN typed into `cont_banca` is checked by
+// card ("Conturi Bancare", opened on the partner) and the bank-account
+// picker of the documents (the pick names the partner; the caller copies
+// `banca` and `cont_banca` of the chosen row, nothing when the partner has
+// no account). An IBAN typed into `cont_banca` is checked by
 // o_verif_iban: a wrong one is reported and can still be saved.
 #include "app/CodeListWindow.h"
 #include "app/WindowContracts.h"
@@ -14,15 +14,21 @@ namespace qir {
 // warns "IBAN-ul introdus este incorect!" when it is not valid. Null: nothing.
 void verificaIban(Connection& conn, const Value& iban);
 
-class TfrmPartener_Banca : public TCodeListWindow {
+class TfrmPartener_Banca : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
-    Q_PROPERTY(QString vPartener MEMBER vPartener)
 public:
     explicit TfrmPartener_Banca(QWidget* parent = nullptr);
-    QString vPartener;
+    // a detail window of the partner card
+    void openOnPartner(const Value& partener) override;
+    // The partner whose accounts are shown (null: none).
+    Value partener() const { return m_partener; }
 
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
+
+private:
+    Value m_partener;
 };
 
 // Which of the own company's accounts are registered with a partner

@@ -4,8 +4,6 @@
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
-#include "masterdata/company/FrmEmitenti.h"
-#include "masterdata/partners/FrmPartener.h"
 
 namespace qir {
 
@@ -48,9 +46,10 @@ CodeListSpec punctLucruSpec(bool allPartners) {
 
 struct WorkPointPick {
     const char* column;
-    const char* window;
+    KeyOf<PickList> list;
     const char* caption;
-    QList<QPair<QString, QString>> copy; // (field of the chosen row, field of the work point)
+    QList<PickCopy> copy; // (field of the chosen row, field of the work point)
+    bool commissionAgentsOnly = false;
 };
 
 // The "..." buttons of both work-point lists: the lists belong to other
@@ -62,7 +61,7 @@ void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
          {{"localitate", "adr_pl_localitate"}, {"cod_iso_tara", "adr_pl_cod_iso_tara"},
           {"cod_judet", "adr_pl_cod_iso_judet"}, {"judet", "adr_pl_judet"}}},
         {"localit_punct_lucru", win::TfrmLocalitate, "Localitate", {{"localit", "localit_punct_lucru"}}},
-        {"comisionar", win::TfrmEmitenti, "AgentVanzari", {{"emitent", "comisionar"}}},
+        {"comisionar", win::TfrmEmitenti, "AgentVanzari", {{"emitent", "comisionar"}}, true},
         {"gr_partener_pl", win::TfrmGr_Partener, "GrupaPartener", {{"gr_partener", "gr_partener_pl"}}},
         {"magazie_pl", win::TfrmMagazie, "Magazie", {{"magazie", "magazie_pl"}}},
         {"adr_pl_cod_iso_tara", win::TfrmIsoTara, "CodIsoTara", {{"cod_tara", "adr_pl_cod_iso_tara"}}},
@@ -73,32 +72,15 @@ void addWorkPointPickers(TCodeListWindow& w, bool allPartners) {
         grid::GridColumn* col = g.column(column);
         if (!col || (column == QLatin1String("partener") && !allPartners)) continue;
         col->kind = grid::ColumnKind::Button;
-        const QString cls = QString::fromLatin1(p.window), cap = QString::fromLatin1(p.caption);
-        const auto copy = p.copy;
-        col->onButton = [&w, cls, cap, copy](grid::GridView& gv, int row) {
+        const QString cap = QString::fromLatin1(p.caption);
+        col->onButton = [&w, p, cap](grid::GridView& gv, int row) {
             gv.setFocusedRow(row);
-            Form* f = windowOrNotAvailable(cls, cap);
-            if (!f) return;
-            std::function<Value(const QString&)> chosen;
-            auto* agents = dynamic_cast<CommissionAgentPickWindow*>(f);
-            if (agents && cap == QLatin1String("AgentVanzari")) {
-                // the sales agent from the commission agents only
-                QStringList from;
-                for (const auto& [src, to] : copy) from << src;
-                const std::optional<QList<Value>> picked = agents->pickComisionar(from);
-                if (!picked) return;
-                chosen = [from, picked](const QString& field) { return picked->value(from.indexOf(field)); };
-            } else if (auto* card = dynamic_cast<CardPickWindow*>(f)) {
-                if (!card->pickRow()) return;
-                chosen = [card](const QString& field) { return card->pickedValue(field); };
-            } else if (auto* list = qobject_cast<TCodeListWindow*>(f)) {
-                if (!list->pick()) return;
-                chosen = [list](const QString& field) { return qir::pickedValue(*list, field); };
-            } else {
-                return;
-            }
-            if (!w.ds().isEditing()) w.ds().edit();
-            for (const auto& [from, to] : copy) w.ds().setValue(to, chosen(from));
+            if (!windowOrNotAvailable(p.list, cap)) return;
+            // "AgentVanzari": the sales agent from the commission agents only
+            const std::optional<PickedRow> chosen =
+                pick({p.list, {.commissionAgentsOnly = p.commissionAgentsOnly}});
+            if (!chosen) return;
+            copyPicked(*chosen, p.copy, w.ds());
         };
     }
     emit g.columnsChanged();
@@ -154,14 +136,7 @@ void TfrmPartener_Punct_Lucru_Partener::openOnPartner(const Value& partener) {
     ds().setParam(QStringLiteral("partener"), partener);
 }
 
-bool TfrmPartener_Punct_Lucru_Partener::pickWorkPoint(const Value& partener) {
-    openOnPartner(partener);
-    return pick();
-}
-
-Value TfrmPartener_Punct_Lucru_Partener::pickedValue(const QString& field) {
-    return ds().hasField(field) ? ds().value(field) : Value();
-}
+void TfrmPartener_Punct_Lucru_Partener::applyPickParams(const PickParams& params) { openOnPartner(params.partener); }
 
 void TfrmPartener_Punct_Lucru_Partener::reopen() {
     if (ds().isEditing()) return;
@@ -170,41 +145,22 @@ void TfrmPartener_Punct_Lucru_Partener::reopen() {
 }
 
 TfrmPartenerPunctLucru::TfrmPartenerPunctLucru(QWidget* parent) : TCodeListWindow(documentWorkPointSpec(), parent) {
-    ds().onNewRecord += [this](Dataset& d) {
-        d.setValue(QStringLiteral("partener"), vPartener.isEmpty() ? Value() : Value(vPartener));
-    };
+    ds().onNewRecord += [this](Dataset& d) { d.setValue(QStringLiteral("partener"), m_partener); };
     ds().afterPost += [](Dataset& d) { d.refresh(); };
-    addWorkPointPickers(*this, false);
     // "AgentVanzari" narrows the person list to the commission agents
-    if (grid::GridColumn* col = grid().column(QStringLiteral("comisionar"))) {
-        col->onButton = [this](grid::GridView& gv, int row) {
-            gv.setFocusedRow(row);
-            auto* persons = qobject_cast<TfrmEmitenti*>(windowOrNotAvailable(win::TfrmEmitenti,
-                                                                              QStringLiteral("AgentVanzari")));
-            if (!persons) return;
-            const std::optional<QList<Value>> chosen = persons->pickComisionar({QStringLiteral("emitent")});
-            if (!chosen) return;
-            if (!ds().isEditing()) ds().edit();
-            ds().setValue(QStringLiteral("comisionar"), chosen->at(0));
-        };
-    }
+    addWorkPointPickers(*this, false);
 }
 
 void TfrmPartenerPunctLucru::reopen() {
     if (ds().isEditing()) return;
     ds().close();
-    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().setParam(QStringLiteral("ppartener"), m_partener);
     ds().open();
 }
 
-bool TfrmPartenerPunctLucru::pickWorkPoint(const Value& partener) {
+void TfrmPartenerPunctLucru::applyPickParams(const PickParams& params) {
     if (ds().isEditing()) ds().cancel();
-    vPartener = partener.isNull() ? QString() : partener.asString();
-    return pick();
-}
-
-Value TfrmPartenerPunctLucru::pickedValue(const QString& field) {
-    return ds().isActive() && !ds().isEmpty() && ds().hasField(field) ? ds().value(field) : Value();
+    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
 }
 
 QIR_REGISTER_WINDOW(TfrmPartener_Punct_Lucru_Partener)

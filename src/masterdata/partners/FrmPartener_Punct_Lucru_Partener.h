@@ -8,19 +8,18 @@
 
 namespace qir {
 
-class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public WorkPointPickWindow, public PartnerWindow {
+class TfrmPartener_Punct_Lucru_Partener : public TCodeListWindow, public PartnerWindow {
     Q_OBJECT
 public:
     explicit TfrmPartener_Punct_Lucru_Partener(QWidget* parent = nullptr);
     // The partner whose work points are shown (read when the list opens).
     void openOnPartner(const Value& partener) override;
-    // WorkPointPickWindow
-    bool pickWorkPoint(const Value& partener) override;
-    Value pickedValue(const QString& field) override;
     Value partener() const { return ds().param(QStringLiteral("partener")); }
 
 protected:
     void reopen() override;
+    // A pick shows the work points of the request's partener.
+    void applyPickParams(const PickParams& params) override;
 };
 
 // The work points of all partners, with their goods-reception hours
@@ -32,21 +31,23 @@ public:
     explicit TfrmPartener_punct_lucru(QWidget* parent = nullptr);
 };
 
-// The work points of a document's partner (`vPartener`), the delivery-address
+// The work points of a document's partner (the pick's `partener`), the delivery-address
 // picker of the invoice and the delivery note: re-read on every show for the
 // partner then set; new rows belong to that partner; "AgentVanzari" offers
 // only the commission agents.
-class TfrmPartenerPunctLucru : public TCodeListWindow, public WorkPointPickWindow {
+class TfrmPartenerPunctLucru : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmPartenerPunctLucru(QWidget* parent = nullptr);
-    QString vPartener;
-    // WorkPointPickWindow
-    bool pickWorkPoint(const Value& partener) override;
-    Value pickedValue(const QString& field) override;
+    // The partner whose work points are shown (null: none).
+    Value partener() const { return m_partener; }
 
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
+
+private:
+    Value m_partener;
 };
 
 } // namespace qir

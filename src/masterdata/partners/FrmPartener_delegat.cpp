@@ -91,7 +91,7 @@ TfrmDelegat::TfrmDelegat(QWidget* parent) : TCodeListWindow(delegatListaSpec(), 
 
 void TfrmDelegat::reopen() {
     ds().close();
-    ds().setParam(QStringLiteral("ppartener"), vPartener.isEmpty() ? Value() : Value(vPartener));
+    ds().setParam(QStringLiteral("ppartener"), m_partener);
     ds().open();
 }
 
@@ -109,12 +109,9 @@ bool TfrmDelegat::delegateAccepted(Connection& conn, const Value& partener, cons
     return delegatParolaAcceptata(conn, partener, nume);
 }
 
-bool TfrmDelegat::pickDelegate(const Value& partener) {
-    vPartener = partener.isNull() ? QString() : partener.asString();
-    return pick();
+void TfrmDelegat::applyPickParams(const PickParams& params) {
+    m_partener = params.partener.isNull() || params.partener.asString().isEmpty() ? Value() : params.partener;
 }
-
-Value TfrmDelegat::pickedValue(const QString& field) { return qir::pickedValue(*this, field); }
 
 QIR_REGISTER_WINDOW(TfrmPartener_delegat_Partener)
 QIR_REGISTER_WINDOW(TfrmDelegat)

@@ -9,7 +9,7 @@
 //
 // TfrmDelegat: read-only union of the own drivers ('eu'), the partner's
 // delegates ('el') and the partner's default delegate ('el_default'); the
-// caller names the partner in `vPartener` and on "Ok" reads `nume`,
+// pick names the partner (`partener`) and the caller copies `nume`,
 // `ci_serie`, `ci_nr`, `ci_elib`, `transport_mijloc`, `transport_nr`.
 //
 // delegatParolaAcceptata(): the check of a document on which a delegate is
@@ -39,19 +39,20 @@ private:
     QPushButton* m_btnParola = nullptr;
 };
 
-class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck, public DelegatePickWindow {
+class TfrmDelegat : public TCodeListWindow, public DelegatePasswordCheck {
     Q_OBJECT
-    Q_PROPERTY(QString vPartener MEMBER vPartener)
 public:
     explicit TfrmDelegat(QWidget* parent = nullptr);
-    QString vPartener;
     bool delegateAccepted(Connection& conn, const Value& partener, const Value& nume) override;
-    // DelegatePickWindow: vPartener := partener, then the list modally
-    bool pickDelegate(const Value& partener) override;
-    Value pickedValue(const QString& field) override;
+    // The partner whose delegates are shown (null: only the own drivers).
+    Value partener() const { return m_partener; }
 
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
+
+private:
+    Value m_partener;
 };
 
 // True when `nume` may be used as the partner's delegate on a document: no

@@ -48,14 +48,14 @@ void requery(Dataset& ds) {
     else ds.open();
 }
 
-// Copies a field of the chosen row of a pick list into the current row of
+// Copies fields of the row chosen in a pick list into the current row of
 // `ds`, put in edit first.
-void copyPicked(Dataset& ds, const TCodeListWindow& list, const QList<QPair<QString, QString>>& fields) {
+void copyChosen(Dataset& ds, const PickedRow& row, const QList<PickCopy>& fields) {
     if (!ds.isEditing()) ds.edit();
     // the names shown beside a code are read-only to the operator, not to the look-up
-    for (const auto& [from, to] : fields) {
-        if (isFieldReadOnly(ds, to)) ds.setValueQuiet(to, pickedValue(list, from));
-        else ds.setValue(to, pickedValue(list, from));
+    for (const PickCopy& c : fields) {
+        if (isFieldReadOnly(ds, c.to)) ds.setValueQuiet(c.to, row.value(c.from));
+        else ds.setValue(c.to, row.value(c.from));
     }
 }
 
@@ -323,33 +323,33 @@ select u.*, a.cod_art, e.nume, e.prenume
 
 bool TfrmUP::pickActivitate() {
     if (isFieldReadOnly(*dsup_plan, QStringLiteral("activitate"))) return false;
-    auto& l = form<TfrmUp_Activitati>();
-    if (!l.pick() || !hasChosenRow(l)) return false;
-    copyPicked(*dsup_plan, l, {{QStringLiteral("activitate"), QStringLiteral("activitate")}});
+    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_Activitati});
+    if (!row) return false;
+    copyChosen(*dsup_plan, *row, {{QStringLiteral("activitate"), QStringLiteral("activitate")}});
     return true;
 }
 
 bool TfrmUP::pickOperatie() {
     if (isFieldReadOnly(*dsup_plan, QStringLiteral("operatie"))) return false;
-    auto& l = form<TfrmUp_operatii>();
-    if (!l.pick() || !hasChosenRow(l)) return false;
-    copyPicked(*dsup_plan, l, {{QStringLiteral("operatie"), QStringLiteral("operatie")}});
+    const std::optional<PickedRow> row = qir::pick({win::TfrmUp_operatii});
+    if (!row) return false;
+    copyChosen(*dsup_plan, *row, {{QStringLiteral("operatie"), QStringLiteral("operatie")}});
     return true;
 }
 
 bool TfrmUP::pickLocm() {
     if (isFieldReadOnly(*dsup_plan, QStringLiteral("cod_locm"))) return false;
-    TCodeListWindow& l = registeredList(win::TfrmLocm);
-    if (!l.pick() || !hasChosenRow(l)) return false;
-    copyPicked(*dsup_plan, l, {{QStringLiteral("cod_locm"), QStringLiteral("cod_locm")}});
+    const std::optional<PickedRow> row = qir::pick({win::TfrmLocm});
+    if (!row) return false;
+    copyChosen(*dsup_plan, *row, {{QStringLiteral("cod_locm"), QStringLiteral("cod_locm")}});
     return true;
 }
 
 bool TfrmUP::pickAngajat() {
     if (lockType(*dsup_plan_angajat) == LockType::ReadOnly) return false;
-    auto& l = form<TfrmAngajat>();
-    if (!l.pick() || !hasChosenRow(l)) return false;
-    copyPicked(*dsup_plan_angajat, l,
+    const std::optional<PickedRow> row = qir::pick({win::TfrmAngajat});
+    if (!row) return false;
+    copyChosen(*dsup_plan_angajat, *row,
                {{QStringLiteral("marca"), QStringLiteral("marca")},
                 {QStringLiteral("nume"), QStringLiteral("nume")},
                 {QStringLiteral("prenume"), QStringLiteral("prenume")}});

@@ -7,8 +7,8 @@ namespace qir {
 namespace {
 
 // The "..." button of a column filled from one field of another list.
-CodeListPicker pickerOf(const QString& column, const QString& listClass, const QString& field) {
-    return listPicker(column, listClass, {{field, column}});
+CodeListPicker pickerOf(const QString& column, KeyOf<PickList> list, const QString& field) {
+    return listPicker(column, list, {{field, column}});
 }
 
 CodeListSpec activitatiSpec() {

@@ -134,18 +134,19 @@ TfrmAparateContor::TfrmAparateContor() : Form(QStringLiteral("frmAparateContor")
     resize(1100, 760);
 }
 
-bool TfrmAparateContor::pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds) {
+bool TfrmAparateContor::pick(KeyOf<PickList> list, const QString& field, const QString& pickField, Dataset* ds) {
     if (!ds->isActive() || (ds->isEmpty() && !ds->isEditing())) return false;
-    const CodeListPick p = codeListPick(className);
-    if (!p.pick()) return false;
-    if (!ds->isEditing()) ds->edit();
-    ds->setValue(field, p.value(pickField));
+    const std::optional<PickedRow> row = qir::pick({list});
+    if (!row) return false;
+    copyPicked(*row, {{pickField, field}}, *ds);
     return true;
 }
 
 bool TfrmAparateContor::alege(const QString& control) {
     struct Lookup {
-        const char *control, *list, *field, *pickField;
+        const char* control;
+        KeyOf<PickList> list;
+        const char *field, *pickField;
     };
     static const Lookup kLookups[] = {
         {"Gestiune", win::TfrmMagazie, "magazie", "magazie"},
@@ -157,17 +158,11 @@ bool TfrmAparateContor::alege(const QString& control) {
     };
     if (control == QLatin1String("Client")) {
         // the partner list hands its row over through its card
-        if (!m_obiect->isActive() || (m_obiect->isEmpty() && !m_obiect->isEditing())) return false;
-        auto& p = contractOf<CardPickWindow>(win::TfrmPartener);
-        if (!p.pickRow()) return false;
-        if (!m_obiect->isEditing()) m_obiect->edit();
-        m_obiect->setValue(QStringLiteral("partener"), p.pickedValue(QStringLiteral("partener")));
-        return true;
+        return pick(win::TfrmPartener, QStringLiteral("partener"), QStringLiteral("partener"), m_obiect);
     }
     for (const Lookup& l : kLookups)
         if (control == QLatin1String(l.control))
-            return pick(QString::fromLatin1(l.list), QString::fromLatin1(l.field), QString::fromLatin1(l.pickField),
-                        m_obiect);
+            return pick(l.list, QString::fromLatin1(l.field), QString::fromLatin1(l.pickField), m_obiect);
     return false;
 }
 

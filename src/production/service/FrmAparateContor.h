@@ -8,6 +8,7 @@
 // copying the lines of the spiral's previous reading. TfrmAparateContorCauta
 // lists the devices in its own list and moves the device window with
 // showDevice; TfrmNrDoc asks the date and number of the invoice.
+#include "app/Pick.h"
 #include "core/Window.h"
 #include <QDate>
 
@@ -53,7 +54,7 @@ private:
     Dataset* m_det = nullptr;
     // Writes the period of the reading at `row` (from the spiral's previous reading) into data_list.
     void scriePerioada(int row);
-    bool pick(const QString& className, const QString& field, const QString& pickField, Dataset* ds);
+    bool pick(KeyOf<PickList> list, const QString& field, const QString& pickField, Dataset* ds);
 };
 
 class TfrmAparateContorCauta : public Form {

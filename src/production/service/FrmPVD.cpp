@@ -190,10 +190,9 @@ TfrmPVD::TfrmPVD() : Form(QStringLiteral("frmPVD")) {
     connect(lCauta, &QPushButton::clicked, this, [] { runGuarded([] { form<TfrmPVD_Cauta>().showForm(); }); });
     connect(bMag, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            const CodeListPick p = codeListPick(win::TfrmMagazie);
-            if (!p.pick()) return;
-            if (!m_doc->isEditing()) m_doc->edit();
-            m_doc->setValue(QStringLiteral("magazie_sursa"), p.value(QStringLiteral("magazie")));
+            const std::optional<PickedRow> row = qir::pick({win::TfrmMagazie});
+            if (!row) return;
+            copyPicked(*row, {{"magazie", "magazie_sursa"}}, *m_doc);
         });
     });
     connect(bPrint, &QPushButton::clicked, this, [this] { runGuarded([this] { listare(); }); });
@@ -331,12 +330,12 @@ void TfrmPVD::cautareDezasamblariAnterioare() {
 
 bool TfrmPVD::alegeLot() {
     if (!m_poz->isActive() || m_doc->isEmpty()) return false;
-    auto& stoc = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
-    if (!stoc.pickFromStock(profile().gLangParam, m_doc->asString(QStringLiteral("magazie_sursa")))) return false;
+    const std::optional<PickedRow> lot = qir::pick(
+        {win::TfrmStoc_curent_map,
+         {.magazie = m_doc->asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    if (!lot) return false;
     if (!m_poz->isEditing()) m_poz->isEmpty() ? m_poz->append() : m_poz->edit();
-    m_poz->setValue(QStringLiteral("articol"), stoc.pickedValue(QStringLiteral("articol")));
-    m_poz->setValue(QStringLiteral("cant"), stoc.pickedValue(QStringLiteral("cant_sold")));
-    m_poz->setValue(QStringLiteral("um"), stoc.pickedValue(QStringLiteral("um")));
+    copyPicked(*lot, {{"articol", "articol"}, {"cant_sold", "cant"}, {"um", "um"}}, *m_poz);
     return true;
 }
 
@@ -346,10 +345,9 @@ bool TfrmPVD::alegePiesa() {
 
 bool TfrmPVD::alegeMagaziePiesa(const QString& field) {
     if (!m_piese->isActive() || (m_piese->isEmpty() && !m_piese->isEditing())) return false;
-    const CodeListPick p = codeListPick(win::TfrmMagazie);
-    if (!p.pick()) return false;
-    if (!m_piese->isEditing()) m_piese->edit();
-    m_piese->setValue(field, p.value(QStringLiteral("magazie")));
+    const std::optional<PickedRow> row = qir::pick({win::TfrmMagazie});
+    if (!row) return false;
+    copyPicked(*row, {{QStringLiteral("magazie"), field}}, *m_piese);
     return true;
 }
 

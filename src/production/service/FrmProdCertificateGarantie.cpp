@@ -1,5 +1,6 @@
 #include "production/service/FrmProdCertificateGarantie.h"
 #include "core/Session.h"
+#include "app/DocPickSources.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -15,12 +16,6 @@
 namespace qir {
 
 namespace {
-
-
-DocPickSource cardPick(const QString& className) {
-    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
-}
 
 TfrmProdCertificateGarantie& cert(TDocEditorWindow& w) { return static_cast<TfrmProdCertificateGarantie&>(w); }
 
@@ -43,17 +38,9 @@ DocEditorSpec certSpec() {
                      {"data_incep", "data_incep_garantie", 12}, {"data_sf", "data_sfarsit_garantie", 12}};
     s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
     s.keepOnClose = true;   // the period and the current certificate stay between showings
-    DocPicker emis;
-    emis.part = DocPart::Header;
-    emis.field = QStringLiteral("partener");
-    emis.source = [](TDocEditorWindow&) { return cardPick(win::TfrmPartener); };
-    emis.copy = {{"partener", "partener", CopyWhen::SourceNotEmpty}};
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) { return cardPick(win::TfrmArticol); };
-    art.copy = {{"articol", "articol"}, {"um", "um"}};
-    s.pickers = {emis, art};
+    const ListPickers lists;
+    s.pickers = {lists.header("partener", win::TfrmPartener, {{"partener", "partener", CopyWhen::SourceNotEmpty}}),
+                 lists.line("articol", win::TfrmArticol, {{"articol", "articol"}, {"um", "um"}})};
     s.commands = {{QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdCertGarCauta>().showForm(); }}};
     s.hooks.newHeader = [](TDocEditorWindow&, Dataset& h) {
         h.setValue(QStringLiteral("data_doc"), QDate::currentDate());
@@ -104,13 +91,12 @@ void TfrmProdCertificateGarantie::FormShow() {
 
 bool TfrmProdCertificateGarantie::alegeSerie() {
     if (!hasDocument() || (lines().isEmpty() && !lines().isEditing())) return false;
-    auto& l = form<TfrmSerial_no>();
-    l.setArticol(lines().value(QStringLiteral("articol")));
-    if (!l.pick()) return false;
-    if (!lines().isEditing()) lines().edit();
-    lines().setValue(QStringLiteral("lot"), l.value(QStringLiteral("serial_no")));
-    const QDate start = l.value(QStringLiteral("data_incep_gar_client")).asDate();
-    const Value months = l.value(QStringLiteral("nr_luni_garantie"));
+    const std::optional<PickedRow> serie =
+        qir::pick({win::TfrmSerial_no, {.articol = lines().value(QStringLiteral("articol"))}});
+    if (!serie) return false;
+    copyPicked(*serie, {{"serial_no", "lot"}}, lines());
+    const QDate start = serie->value(QStringLiteral("data_incep_gar_client")).asDate();
+    const Value months = serie->value(QStringLiteral("nr_luni_garantie"));
     if (!start.isValid() || months.isNull()) return true;   // the dates stay as they were
     lines().setValue(QStringLiteral("data_incep"), start);
     lines().setValue(QStringLiteral("data_sf"), service::warrantyEnd(start, months.asInt()));
@@ -202,9 +188,9 @@ static CodeListSpec serialSpec() {
 
 TfrmSerial_no::TfrmSerial_no(QWidget* parent) : TCodeListWindow(serialSpec(), parent) {}
 
-void TfrmSerial_no::setArticol(const Value& articol) {
+void TfrmSerial_no::applyPickParams(const PickParams& params) {
     ds().close();
-    ds().setParam(QStringLiteral("articol"), articol);
+    ds().setParam(QStringLiteral("articol"), params.articol);
 }
 
 void TfrmSerial_no::reopen() {

@@ -51,14 +51,14 @@ private:
     grid::GridWidget* m_grid = nullptr;
 };
 
-// The serial numbers of one article (parameter :articol, set by the caller).
+// The serial numbers of one article (the pick's `articol`).
 class TfrmSerial_no : public TCodeListWindow {
     Q_OBJECT
 public:
     explicit TfrmSerial_no(QWidget* parent = nullptr);
-    void setArticol(const Value& articol);
 protected:
     void reopen() override;
+    void applyPickParams(const PickParams& params) override;
 };
 
 } // namespace qir

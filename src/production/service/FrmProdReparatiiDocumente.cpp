@@ -256,7 +256,7 @@ bool TfrmProdReparatiiInService::printDoc() {
     const QString tip = m_docBaza->valueAt(rows.first(), QStringLiteral("tip_doc")).asString();
     const QString nr = m_docBaza->valueAt(rows.first(), QStringLiteral("nr_doc")).asString();
     // a voucher or a receipt, by its own editor's report
-    QString editor;
+    KeyOf<DocumentLocalPrint> editor;
     if (tip == QLatin1String("BC")) editor = win::TfrmBonConsum;
     else if (tip == QLatin1String("NIR")) editor = win::TfrmNIR;
     else return false;

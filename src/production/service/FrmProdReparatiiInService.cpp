@@ -1,5 +1,6 @@
 #include "production/service/FrmProdReparatiiInService.h"
 #include "core/Session.h"
+#include "app/DocPickSources.h"
 #include "app/WindowContracts.h"
 #include "app/WindowRegistry.h"
 #include "core/Dialogs.h"
@@ -27,24 +28,8 @@ using namespace service;
 QString T(const char* s) { return QString::fromUtf8(s); }
 bool blank(const Value& v) { return v.isNull() || v.asString().trimmed().isEmpty(); }
 
-DocPickSource codeList(const QString& className) {
-    return {[className] { return registeredList(className).pick(); },
-            [className](const QString& f) { return pickedValue(registeredList(className), f); }};
-}
-
-DocPickSource cardPick(const QString& className) {
-    return {[className] { return contractOf<CardPickWindow>(className).pickRow(); },
-            [className](const QString& f) { return contractOf<CardPickWindow>(className).pickedValue(f); }};
-}
-
-DocPicker picker(DocPart part, const char* field, const char* list, QList<DocCopy> copy, bool card = false) {
-    DocPicker p;
-    p.part = part;
-    p.field = QString::fromLatin1(field);
-    const QString cls = QString::fromLatin1(list);
-    p.source = [cls, card](TDocEditorWindow&) { return card ? cardPick(cls) : codeList(cls); };
-    p.copy = std::move(copy);
-    return p;
+DocPicker picker(DocPart part, const char* field, KeyOf<PickList> list, QList<DocCopy> copy) {
+    return listPicker<TDocEditorWindow>(part, QString::fromLatin1(field), list, std::move(copy));
 }
 
 TfrmProdReparatiiInService& rep(TDocEditorWindow& w) { return static_cast<TfrmProdReparatiiInService&>(w); }
@@ -113,10 +98,10 @@ DocEditorSpec repSpec() {
     s.keepOnClose = true;   // closing hides the window; the sheet stays in it
     using C = CopyWhen;
     s.pickers = {
-        picker(DocPart::Header, "partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}}, true),
+        picker(DocPart::Header, "partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}}),
         picker(DocPart::Header, "titular_contract", win::TfrmPartener,
-               {{"partener", "titular_contract", C::SourceNotEmpty}}, true),
-        picker(DocPart::Header, "destinatar", win::TfrmPartener, {{"partener", "destinatar", C::SourceNotEmpty}}, true),
+               {{"partener", "titular_contract", C::SourceNotEmpty}}),
+        picker(DocPart::Header, "destinatar", win::TfrmPartener, {{"partener", "destinatar", C::SourceNotEmpty}}),
         picker(DocPart::Header, "cine_primeste", win::TfrmEmitenti, {{"emitent", "cine_primeste"}}),
         picker(DocPart::Header, "cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
         picker(DocPart::Header, "magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
@@ -124,22 +109,13 @@ DocEditorSpec repSpec() {
         picker(DocPart::Header, "com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
         picker(DocPart::Header, "gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
         picker(DocPart::Lines, "articol", win::TfrmArticol,
-               {{"articol", "articol"}, {"um", "um"}, {"greutate_bruta", "greutate_bruta"}}, true),
+               {{"articol", "articol"}, {"um", "um"}, {"greutate_bruta", "greutate_bruta"}}),
         picker(DocPart::Lines, "cine_confirma", win::TfrmEmitenti, {{"emitent", "cine_confirma"}}),
         picker(DocPart::Lines, "activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
     };
     // the customer's work points
-    DocPicker pl;
-    pl.part = DocPart::Header;
-    pl.field = QStringLiteral("partener_punct_lucru");
-    pl.source = [](TDocEditorWindow& w) {
-        auto& l = contractOf<WorkPointPickWindow>(win::TfrmPartener_Punct_Lucru_Partener);
-        const Value partener = w.header().value(QStringLiteral("partener"));
-        return DocPickSource{[&l, partener] { return l.pickWorkPoint(partener); },
-                             [&l](const QString& f) { return l.pickedValue(f); }};
-    };
-    pl.copy = {{"partener_punct_lucru", "partener_punct_lucru"}};
-    s.pickers << pl;
+    s.pickers << workPointPicker(win::TfrmPartener_Punct_Lucru_Partener,
+                                 {{"partener_punct_lucru", "partener_punct_lucru"}});
 
     // a sheet goes only while nothing hangs on it
     s.headerDeleteRefusals = {
@@ -553,37 +529,35 @@ bool TfrmProdReparatiiInService::alegeDepanator() {
         dialogs().message(T(text::kSupervizorDepanator));
         return false;
     }
-    TCodeListWindow& l = registeredList(win::TfrmEmitenti);
-    if (!l.pick()) return false;
-    if (!m_manopera->isEditing()) m_manopera->edit();
-    m_manopera->setValue(QStringLiteral("emitent"), l.value(QStringLiteral("emitent")));
-    m_manopera->setValue(QStringLiteral("loc"), pickedValue(l, QStringLiteral("loc")));
+    const std::optional<PickedRow> depanator = qir::pick({win::TfrmEmitenti});
+    if (!depanator) return false;
+    copyPicked(*depanator, {{"emitent", "emitent"}, {"loc", "loc"}}, *m_manopera);
     return true;
 }
 
 bool TfrmProdReparatiiInService::alegeMaterial() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
-    if (!a.pickRow()) return false;
+    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
+    if (!a) return false;
     if (!m_materiale->isEditing()) {
         if (m_materiale->isEmpty()) m_materiale->append();
         else m_materiale->edit();
     }
-    m_materiale->setValue(QStringLiteral("articol"), a.pickedValue(QStringLiteral("articol")));
-    m_materiale->setValue(QStringLiteral("um"), a.pickedValue(QStringLiteral("um")));
+    copyPicked(*a, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
     return true;
 }
 
 bool TfrmProdReparatiiInService::alegeMaterialDinStoc() {
     if (!m_materiale->isActive() || lines().isEmpty()) return false;
-    auto& m = contractOf<StockPickWindow>(win::TfrmStoc_curent_map);
-    if (!m.pickFromStock(profile().gLangParam, header().asString(QStringLiteral("magazie_sursa")))) return false;
+    const std::optional<PickedRow> lot = qir::pick(
+        {win::TfrmStoc_curent_map,
+         {.magazie = header().asString(QStringLiteral("magazie_sursa")), .lang = profile().gLangParam}});
+    if (!lot) return false;
     if (!m_materiale->isEditing()) {
         if (m_materiale->isEmpty()) m_materiale->append();
         else m_materiale->edit();
     }
-    m_materiale->setValue(QStringLiteral("articol"), m.pickedValue(QStringLiteral("articol")));
-    m_materiale->setValue(QStringLiteral("um"), m.pickedValue(QStringLiteral("um")));
+    copyPicked(*lot, {{"articol", "articol"}, {"um", "um"}}, *m_materiale);
     return true;
 }
 

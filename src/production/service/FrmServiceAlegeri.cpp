@@ -283,10 +283,9 @@ void Tfrmdoc_poz_piese_recuperate::FormShow() { refreshParts(); }
 bool Tfrmdoc_poz_piese_recuperate::alegePiesa() {
     auto& d = dsdoc_poz_piese_recuperate;
     if (!d.isActive() || (d.isEmpty() && !d.isEditing())) return false;
-    auto& a = contractOf<CardPickWindow>(win::TfrmArticol);
-    if (!a.pickRow()) return false;
-    if (!d.isEditing()) d.edit();
-    d.setValue(QStringLiteral("piesa_recuperata"), a.pickedValue(QStringLiteral("articol")));
+    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
+    if (!a) return false;
+    copyPicked(*a, {{"articol", "piesa_recuperata"}}, d);
     d.post();
     return true;
 }

@@ -158,28 +158,27 @@ static void putInEdit(Dataset& d) {
 }
 
 bool TfrmGrupa_Articol_Defecte::pickDefect() {
-    auto& l = form<TfrmService_defect>();
-    if (!l.pick()) return false;
+    const std::optional<PickedRow> defect = qir::pick({win::TfrmService_defect});
+    if (!defect) return false;
     putInEdit(*m_defecte);
-    m_defecte->setValue(QStringLiteral("service_defect"), l.value(QStringLiteral("service_defect")));
+    m_defecte->setValue(QStringLiteral("service_defect"), defect->value(QStringLiteral("service_defect")));
     return true;
 }
 
 bool TfrmGrupa_Articol_Defecte::pickOperatie() {
     // only the articles that are operations; the list is whole again afterwards
-    const std::optional<ArticleRow> a =
-        contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow(ArticleChoice::Operations);
+    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol, {.articles = ArticleChoice::Operations}});
     if (!a) return false;
     putInEdit(*m_manopera);
-    m_manopera->setValue(QStringLiteral("operatie"), a->articol);
+    m_manopera->setValue(QStringLiteral("operatie"), a->value(QStringLiteral("articol")));
     return true;
 }
 
 bool TfrmGrupa_Articol_Defecte::pickPiesa() {
-    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow();
+    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
     if (!a) return false;
     putInEdit(*m_dezasamblare);
-    m_dezasamblare->setValue(QStringLiteral("articol"), a->articol);
+    m_dezasamblare->setValue(QStringLiteral("articol"), a->value(QStringLiteral("articol")));
     return true;
 }
 

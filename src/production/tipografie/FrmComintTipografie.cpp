@@ -48,7 +48,7 @@ const QStringList kRequired = {
     QStringLiteral("obs_distributie")};
 
 // the pick list of each coded field
-const QList<QPair<QString, QString>> kPickLists = {
+const QList<QPair<QString, KeyOf<PickList>>> kPickLists = {
     {QStringLiteral("format_carte"), win::TfrmFormatCarte},
     {QStringLiteral("tip_hartie"), win::TfrmTipHartie},
     {QStringLiteral("tip_coperta"), win::TfrmTipCoperta},
@@ -56,7 +56,7 @@ const QList<QPair<QString, QString>> kPickLists = {
     {QStringLiteral("tip_finisare"), win::TfrmTipFinisare},
     {QStringLiteral("tehnoredactor"), win::TfrmTehnoredactor}};
 
-QString listOf(const QString& field) {
+KeyOf<PickList> listOf(const QString& field) {
     for (const auto& [f, l] : kPickLists)
         if (f == field) return l;
     return {};
@@ -149,8 +149,7 @@ void TfrmComintTipografie::build() {
         grid->addWidget(new QLabel(caption, this), row, 0);
         grid->addWidget(e, row, 1);
         m_bind->bind(e, field, ro);
-        const QString list = listOf(field);
-        if (!list.isEmpty()) {
+        if (listOf(field)) {
             auto* b = commandButton(this, QStringLiteral("..."), QStringLiteral("btn_") + field);
             grid->addWidget(b, row, 2);
             connect(b, &QPushButton::clicked, this, [this, field] { runGuarded([&] { alege(field); }); });
@@ -461,14 +460,15 @@ void TfrmComintTipografie::vizualizareComenziTipar() {
 
 bool TfrmComintTipografie::alegeTitlu() {
     if (!m_btnTitlu->isEnabled() || currentOrder().isEmpty()) return false;
-    const std::optional<ArticleRow> a = contractOf<ArticlePickWindow>(win::TfrmArticol).pickArticleRow();
+    const std::optional<PickedRow> a = qir::pick({win::TfrmArticol});
     if (!a) return false;
+    const Value articol = a->value(QStringLiteral("articol"));
     Dataset& d = *dsComIntTipografie;
-    const Result r = TipografieComenzi(*d.connection()).titleDetails(a->articol);
+    const Result r = TipografieComenzi(*d.connection()).titleDetails(articol);
     if (r.rowCount() == 0) return false;
     auto v = [&](const char* f) { return r.value(0, r.columnIndex(QString::fromLatin1(f))); };
     if (!d.isEditing()) d.edit();
-    d.setValueQuiet(QStringLiteral("articol"), a->articol);
+    d.setValueQuiet(QStringLiteral("articol"), articol);
     for (const char* f : {"autori", "nr_contract_drept_autor", "data_contract_drept_autor",
                           "nr_ani_valabilitate_contract", "data_valabilitate_contract_drept_autor", "grupa_articol"})
         d.setValueQuiet(QString::fromLatin1(f), v(f));
@@ -485,13 +485,11 @@ bool TfrmComintTipografie::alegeTitlu() {
 }
 
 bool TfrmComintTipografie::alege(const QString& field) {
-    const QString list = listOf(field);
-    if (list.isEmpty() || lockType(*dsComIntTipografie) == LockType::ReadOnly || currentOrder().isEmpty()) return false;
-    TCodeListWindow& l = registeredList(list);
-    if (!l.pick() || !hasChosenRow(l)) return false;
-    Dataset& d = *dsComIntTipografie;
-    if (!d.isEditing()) d.edit();
-    d.setValue(field, pickedValue(l, field));
+    const KeyOf<PickList> list = listOf(field);
+    if (!list || lockType(*dsComIntTipografie) == LockType::ReadOnly || currentOrder().isEmpty()) return false;
+    const std::optional<PickedRow> row = qir::pick({list});
+    if (!row) return false;
+    copyPicked(*row, {{field, field}}, *dsComIntTipografie);
     m_bind->refresh();
     return true;
 }

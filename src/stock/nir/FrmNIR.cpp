@@ -149,28 +149,18 @@ DocEditorSpec nirSpec() {
 
     using C = CopyWhen;
     const ListPickers lists;
-    DocPicker furn;
-    furn.field = QStringLiteral("partener");
-    furn.source = [](TDocEditorWindow&) { return cardPickSource(win::TfrmPartener); };
-    furn.copy = {{"partener", "partener"}};
+    DocPicker furn = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
     DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
                    : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
     };
-    DocPicker art;
-    art.part = DocPart::Lines;
-    art.field = QStringLiteral("articol");
-    art.source = [](TDocEditorWindow&) { return cardPickSource(win::TfrmArticol); };
-    art.copy = {{"articol", "articol", C::SourceNotEmpty},         {"pret_intrare_lei", "pret", C::SourceNotEmpty},
-                {"proc_tva", "proc_tva", C::SourceNotEmpty},       {"um", "um", C::SourceNotEmpty},
-                {"conts_cump", "conts", C::SourceNotEmpty},        {"conta_cump", "conta", C::SourceNotEmpty}};
+    DocPicker art = lists.line("articol", win::TfrmArticol,
+                               {{"articol", "articol", C::SourceNotEmpty},   {"pret_intrare_lei", "pret", C::SourceNotEmpty},
+                                {"proc_tva", "proc_tva", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
+                                {"conts_cump", "conts", C::SourceNotEmpty},  {"conta_cump", "conta", C::SourceNotEmpty}});
     DocPicker locatie = lists.line("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
-    locatie.source = [](TDocEditorWindow&) {
-        return DocPickSource{[] { return form<TfrmLocatie_magazie>().pick(); },
-                             [](const QString& f) { return pickedValue(form<TfrmLocatie_magazie>(), f); }};
-    };
     s.pickers = {
         furn,
         lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
@@ -657,9 +647,9 @@ void TfrmNIR::serialImport() {
     s.showForm();
 }
 
-void TfrmNIR::showLabels(const QString& className, bool modal) {
+void TfrmNIR::showLabels(AnyWindowKey list, bool modal) {
     if (!hasDocument()) return;
-    auto* w = dynamic_cast<TNirLabelList*>(&windowOf(className));
+    auto* w = dynamic_cast<TNirLabelList*>(&windowOf(list));
     if (!w) return;
     w->setReceipt(key(), header().asString(QStringLiteral("eu_punct_lucru")));
     if (modal) w->showModal();
@@ -1105,16 +1095,15 @@ TfrmEmitBCNIR::TfrmEmitBCNIR() : Form(QStringLiteral("frmEmitBCNIR")) {
     g->addWidget(bLoc, 2, 2);
     connect(bCom, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            TCodeListWindow& l = registeredList(win::TfrmCom_int);
-            if (!l.pick()) return;
-            comInt->setText(pickedValue(l, QStringLiteral("com_int")).asString());
-            loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
+            const auto row = pick({win::TfrmCom_int});
+            if (!row) return;
+            comInt->setText(row->value(QStringLiteral("com_int")).asString());
+            loc->setText(row->value(QStringLiteral("loc")).asString());
         });
     });
     connect(bLoc, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
-            TCodeListWindow& l = registeredList(win::TfrmLoc);
-            if (l.pick()) loc->setText(pickedValue(l, QStringLiteral("loc")).asString());
+            if (const auto row = pick({win::TfrmLoc})) loc->setText(row->value(QStringLiteral("loc")).asString());
         });
     });
     root->addLayout(g);

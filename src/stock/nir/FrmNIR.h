@@ -65,7 +65,7 @@ public:
     // Serial numbers of the current line and the label windows.
     void serialNumbers();              // "Asociere Serial No - Generare"
     void serialImport();               // "Asociere Serial No – Import Excel"
-    void showLabels(const QString& className, bool modal);   // "Retail", the Zebra lists
+    void showLabels(AnyWindowKey list, bool modal);   // "Retail", the Zebra lists
 
     // Generated documents.
     void generateConsumptionVoucher(); // "Generare Bon de Consum"

@@ -1,6 +1,7 @@
 // Windows of warehouses, operators, accounts, journals, cost centres, own
 // work points, bank accounts, banks and cash desks: each as editor and as
 // pick list over the demo rows, and the rules of their own.
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
@@ -107,13 +108,10 @@ protected:
             return f.isVisible() ? int(QDialog::Rejected) : f.result();
         });
     }
-    // The pick list answers "Ok" on the row whose field has the value.
+    // The pick list answers "Ok" on the row whose field has the value: the
+    // row clicked in the list's grid, the list's own "Ok" pressed.
     static std::function<void(Form&)> okOn(const QString& field, const QString& value) {
-        return [field, value](Form& f) {
-            auto& w = static_cast<TCodeListWindow&>(f);
-            focusRow(w, field, value);
-            w.pressOk();
-        };
+        return [field, value](Form& f) { test::chooseRow(field, value)(f); };
     }
     void answerTexts(std::initializer_list<std::optional<QString>> answers) {
         dlg.textAnswers.clear();
@@ -125,7 +123,7 @@ protected:
 // ---------------------------------------------------------------- every window
 
 struct WindowCase {
-    const char* name;
+    KeyOf<PickList> name;
     std::function<TCodeListWindow&()> open;
     const char* key;
     QStringList firstRows; // keys of the first rows shown, in order (active rows only)
@@ -140,10 +138,10 @@ class EveryMasterWindow : public MasterWindows, public ::testing::WithParamInter
 
 TEST_P(EveryMasterWindow, OpensAsEditorAndAsPickList) {
     const WindowCase& c = GetParam();
-    EXPECT_TRUE(WindowRegistry::has(c.name)) << "reachable by name";
+    EXPECT_TRUE(isAvailable(c.name)) << "reachable by its key";
     TCodeListWindow& win = c.open();
     EXPECT_EQ(&win, &c.open()) << "one instance per window class";
-    EXPECT_EQ(static_cast<Form*>(&win), WindowRegistry::instance(c.name));
+    EXPECT_EQ(static_cast<Form*>(&win), findWindow(c.name));
     win.showForm();
     ASSERT_TRUE(win.ds().isActive());
     const QStringList keys = shown(win, c.key);
@@ -153,14 +151,13 @@ TEST_P(EveryMasterWindow, OpensAsEditorAndAsPickList) {
     win.close();
     EXPECT_FALSE(win.isVisible());
 
-    operateInOrder({[&](Form&) {
-        win.grid().setFocusedRow(1);
-        win.pressOk();
-    }});
-    ASSERT_TRUE(win.pick());
-    EXPECT_EQ(win.value(c.key).asString(), keys.at(1));
-    operateInOrder({[](Form& f) { f.close(); }});
-    EXPECT_FALSE(win.pick());
+    operateInOrder({okOn(c.key, keys.at(1))});
+    const std::optional<PickedRow> row = pick({c.name});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(c.key).asString(), keys.at(1));
+    EXPECT_EQ(win.value(c.key).asString(), keys.at(1)) << "the list stays on the chosen row";
+    operateInOrder({[](Form& f) { test::closeWithoutChoosing()(f); }});
+    EXPECT_FALSE(pick({c.name})) << "closed without a choice: nothing";
     EXPECT_EQ(win.value(c.key).asString(), keys.at(1)) << "the row stays";
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
@@ -203,13 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Banca Nationala a Romaniei", "Trezoreria Statului"}, {}},
         WindowCase{win::TfrmCasa, w<TfrmCasa>(), "casa", {"Casa Atelier", "Casa Lei", "Casa Valuta"}, {"Casa Veche"}},
         WindowCase{win::TfrmSursaFinantare, w<TfrmSursaFinantare>(), "sursa_finantare", {"BUGET", "PROPRII"}, {"PNRR"}}),
-    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
 
 // ---------------------------------------------------------------- accounts
 
 TEST_F(MasterWindows, AccountListIsReadOnlyPreFilteredAndAnswersF2) {
     auto& c = form<TfrmConta>();
-    c.vConts = "512%";
     operateInOrder({[&](Form&) {
         EXPECT_EQ(shown(c, "conta"), QStringList({"5121.BCR", "5121.BT", "5121.ING", "5121.TREZ", "5124.BRD.EUR"}));
         EXPECT_NE(c.focusTarget(), nullptr);
@@ -220,11 +216,11 @@ TEST_F(MasterWindows, AccountListIsReadOnlyPreFilteredAndAnswersF2) {
         EXPECT_EQ(f2->key(), QKeySequence(Qt::Key_F2));
         emit f2->activated();
     }});
-    ASSERT_TRUE(c.pick()) << "F2 presses Ok";
-    EXPECT_EQ(c.value("conts").asString(), "5121");
-    EXPECT_EQ(c.value("conta").asString(), "5121.BT");
-    EXPECT_TRUE(c.vConts.isEmpty()) << "closing empties vConts";
-    EXPECT_NE(c.vContsCondition(), 0) << "the condition stays between showings";
+    const std::optional<PickedRow> row = pick({win::TfrmConta, {.conts = "512%"}});
+    ASSERT_TRUE(row) << "F2 presses Ok";
+    EXPECT_EQ(row->value("conts").asString(), "5121");
+    EXPECT_EQ(row->value("conta").asString(), "5121.BT");
+    EXPECT_EQ(c.vContsCondition(), 0) << "the pick's pattern ends with the pick";
     // cannot enter edit state
     EXPECT_ANY_THROW(c.ds().edit());
     EXPECT_EQ(c.ds().state(), DsState::Browse);
@@ -529,13 +525,15 @@ TEST_F(MasterWindows, PersonPickListCannotChangeRowsAndOffersAgentsOnRequest) {
     if (p.ds().isEditing()) p.ds().cancel();
     EXPECT_EQ(db().scalar("select count(*) from emitent where emitent = 'X'").asInt(), 0);
     p.close();
-    p.setDoarComisionari(true);
-    operateInOrder({okOn("emitent", "ELENA RUSU")});
-    ASSERT_TRUE(p.pick());
-    EXPECT_EQ(shown(p, "emitent"), QStringList({"ANA AGENT", "ELENA RUSU"}));
-    EXPECT_EQ(p.value("emitent").asString(), "ELENA RUSU");
-    p.setDoarComisionari(false);
-    EXPECT_EQ(shown(p, "emitent").size(), 6) << "re-read at once when open";
+    operateInOrder({[&](Form& f) {
+        EXPECT_EQ(shown(p, "emitent"), QStringList({"ANA AGENT", "ELENA RUSU"}));
+        okOn("emitent", "ELENA RUSU")(f);
+    }});
+    const std::optional<PickedRow> agent = pick({win::TfrmEmitenti, {.commissionAgentsOnly = true}});
+    ASSERT_TRUE(agent);
+    EXPECT_EQ(agent->value("emitent").asString(), "ELENA RUSU");
+    p.showForm();
+    EXPECT_EQ(shown(p, "emitent").size(), 6) << "the list's own query is back after the pick";
 }
 
 // The dividend partner of an own bank account is picked through the partner

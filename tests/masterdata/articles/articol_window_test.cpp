@@ -239,20 +239,20 @@ TEST_F(ArticolTest, EachChoiceSearchesFromTheTopAndOkWithoutARowSaysSo) {
         return f.result();
     });
     match = "Sfarsit", typed = "kwz", choose = "Final kwz";
-    std::optional<ArticleRow> row = w.pickArticleRow();
+    std::optional<PickedRow> row = pick({win::TfrmArticol});
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->articol.asString(), "Final kwz");
+    EXPECT_EQ(row->value("articol").asString(), "Final kwz");
     EXPECT_EQ(shownMatch, "Inceput");
 
     match = "", typed = "Final", choose = "Final kwz";
-    row = w.pickArticleRow();
+    row = pick({win::TfrmArticol});
     EXPECT_EQ(shownMatch, "Inceput");
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->articol.asString(), "Final kwz");
+    EXPECT_EQ(row->value("articol").asString(), "Final kwz");
     EXPECT_TRUE(dlg.messages.isEmpty()) << dlg.messages.join('\n').toStdString();
 
     match = "", typed = "nu exista nimic", choose = "";
-    EXPECT_FALSE(w.pickArticleRow());
+    EXPECT_FALSE(pick({win::TfrmArticol}));
     EXPECT_EQ(dlg.messages, QStringList{"Nu ati ales nici un rand din lista!"});
 }
 
@@ -462,10 +462,10 @@ TEST_F(ArticolTest, ListReadsItsColumnsAndTheCardTheWholeRow) {
         list.pressOk();
         return f.result();
     });
-    const std::optional<ArticleRow> row = w.pickArticleRow(ArticleChoice::Operations);
+    const std::optional<PickedRow> row = pick({win::TfrmArticol, {.articles = ArticleChoice::Operations}});
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->articol.asString(), "Manopera kwq");
-    EXPECT_EQ(row->um.asString(), "ORE");
+    EXPECT_EQ(row->value("articol").asString(), "Manopera kwq");
+    EXPECT_EQ(row->value("um").asString(), "ORE");
     EXPECT_EQ(card.dsArticol.asString("cod_imagine"), "POZA-KWQ");
     EXPECT_EQ(card.dsArticol.value("pret_fara_adaos_lei").asDecimal(), Decimal::parse(QStringLiteral("12.5")));
     EXPECT_EQ(card.panelColour(), QColor(255, 128, 0));
@@ -723,9 +723,10 @@ TEST_F(ArticolMeniu, ListOpenedAsAPickerHasNoMenuEntryAndItsCardWalksItsRowsAdds
         if (n < 5) return int(QDialog::Rejected);
         w->grid().setFocusedRow(1);
         w->actualizareDetaliata();
-        return int(QDialog::Accepted);
+        w->pressOk();   // the list's own "Ok" on the row the card walked to
+        return f.result();
     });
-    EXPECT_TRUE(w->pickArticle());
+    EXPECT_TRUE(pick({win::TfrmArticol}));
     EXPECT_TRUE(listModal);
     ASSERT_GE(n, 5);
     const QStringList expected{rows[1], rows[0], rows[1], rows[n - 1], rows[n - 2]};

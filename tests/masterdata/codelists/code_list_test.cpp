@@ -24,6 +24,7 @@
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
 #include "support/TestDb.h"
+#include <cstring>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -162,7 +163,7 @@ protected:
 // ---------------------------------------------------------------- every window
 
 struct WindowCase {
-    const char* name;
+    KeyOf<PickList> name;
     std::function<TCodeListWindow&()> open;
     const char* key;
     QStringList firstRows; // keys of the first rows shown, in order
@@ -172,7 +173,7 @@ class EveryWindow : public CodeListTest, public ::testing::WithParamInterface<Wi
 
 TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
     const WindowCase& c = GetParam();
-    if (QString(c.name) == win::TfrmContract) makeContracts();
+    if (std::strcmp(c.name.name, win::TfrmContract.name) == 0) makeContracts();
     ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
 
     TCodeListWindow& w = c.open();
@@ -190,11 +191,13 @@ TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
         w.grid().setFocusedRow(1);
         w.pressOk();
     });
-    ASSERT_TRUE(w.pick());
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(c.key).asString(), keys.at(1));
     EXPECT_EQ(w.value(c.key).asString(), keys.at(1));
     // Closing it any other way returns nothing; the row and filter stay.
     operate([&](Form& f) { f.close(); });
-    EXPECT_FALSE(w.pick());
+    EXPECT_FALSE(w.pickRow({}));
     EXPECT_EQ(w.value(c.key).asString(), keys.at(1));
     EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join("; ").toStdString();
 }
@@ -204,7 +207,7 @@ TEST_P(EveryWindow, OpensAsEditorAndAsPickList) {
 // the window already spans the screen.
 TEST_P(EveryWindow, TitlesShowInFullAndEveryColumnIsInSight) {
     const WindowCase& c = GetParam();
-    if (QString(c.name) == win::TfrmContract) makeContracts();
+    if (std::strcmp(c.name.name, win::TfrmContract.name) == 0) makeContracts();
     ts.profile().gDataCOContabilitate = QDate(2026, 10, 31);
     TCodeListWindow& w = c.open();
     w.showForm();
@@ -251,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         // tickets issued since the accounting closing date
         WindowCase{win::TfrmBilete, [] () -> TCodeListWindow& { return form<TfrmBilete>(); }, "ticket",
                    {"0812345670011", "0812345670012", "2812345670101"}}),
-    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
 
 // ---------------------------------------------------------------- filter
 
@@ -417,9 +420,10 @@ TEST_F(CodeListTest, OkOverAHalfTypedRowIsRefusedUntilTheRowIsPosted) {
         w.ds().post();
         w.pressOk();
     });
-    ASSERT_TRUE(w.pick());
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
     EXPECT_TRUE(refused);
-    EXPECT_EQ(w.value("tip_garantie").asString(), "Avans");
+    EXPECT_EQ(row->value("tip_garantie").asString(), "Avans");
     EXPECT_EQ(db().scalar("select count(*) from tip_garantie where tip_garantie = 'Avans'").asInt(), 1);
 }
 
@@ -430,7 +434,7 @@ TEST_F(CodeListTest, PendingRowSurvivesARefusedCloseAndTheNextShowing) {
         w.ds().setValue("um", "CUT");
         w.close();
     });
-    EXPECT_FALSE(w.pick());
+    EXPECT_FALSE(w.pickRow({}));
     EXPECT_EQ(w.ds().state(), DsState::Insert);
     // shown again: not re-read over the pending row
     operate([&](Form&) {
@@ -439,7 +443,7 @@ TEST_F(CodeListTest, PendingRowSurvivesARefusedCloseAndTheNextShowing) {
         w.ds().cancel();
         w.close();
     });
-    EXPECT_FALSE(w.pick());
+    EXPECT_FALSE(w.pickRow({}));
     EXPECT_EQ(w.ds().state(), DsState::Browse);
     EXPECT_TRUE(dlg.errors.isEmpty());
 }
@@ -604,8 +608,9 @@ TEST_F(CodeListTest, F2PressesOkWhereAsked) {
         w.grid().setFocusedRow(3);   // after "-" (the workshop's unit), "BUC" and "G"
         emit f2->activated();
     });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.value("um").asString(), "KG");
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("um").asString(), "KG");
     EXPECT_EQ(form<TfrmUm>().findChild<QShortcut*>("scF2"), nullptr);
 }
 
@@ -763,10 +768,11 @@ TEST_F(CodeListTest, ContractIsAReadOnlyPickListOfClientContracts) {
         focusRow(w, "nr_doc", "C2");
         w.pressOk();
     });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.value("data_doc").asDate(), QDate(2026, 2, 1));
-    EXPECT_EQ(w.value("tip_doc").asString(), "Contr_C");
-    EXPECT_EQ(w.value("nr_doc").asString(), "C2");
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("data_doc").asDate(), QDate(2026, 2, 1));
+    EXPECT_EQ(row->value("tip_doc").asString(), "Contr_C");
+    EXPECT_EQ(row->value("nr_doc").asString(), "C2");
 }
 
 TEST_F(CodeListTest, ActivationTranslatesExceptWhereMarked) {
@@ -815,7 +821,7 @@ TEST_F(CodeListTest, ShowingReReadsRowsAddedElsewhere) {
 } // namespace
 
 #define QIR_LIST_CASE(T, key, ...) \
-    WindowCase{#T, [] () -> TCodeListWindow& { return form<T>(); }, key, {__VA_ARGS__}}
+    WindowCase{win::T, [] () -> TCodeListWindow& { return form<T>(); }, key, {__VA_ARGS__}}
 
 // The article groupings, the article code lists and detail code lists, VAT
 // treatments and geography, on the demo lists.
@@ -860,6 +866,6 @@ INSTANTIATE_TEST_SUITE_P(
         QIR_LIST_CASE(TfrmTara, "tara", "ABW", "AFG", "AGO"),
         QIR_LIST_CASE(Tfrmlocalitate_judet_tara, "localitate", "Brasov", "Bucuresti", "Cluj-Napoca"),
         QIR_LIST_CASE(TfrmSIRUTA, "cod_siruta", "40198", "179132", "54975")),
-    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name.name); });
 
 #undef QIR_LIST_CASE

@@ -7,6 +7,7 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/codelists/FrmGeografie.h"
 #include "masterdata/codelists/FrmTratareTva.h"
+#include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
 #include <QLineEdit>
@@ -152,15 +153,12 @@ TEST_F(TvaGeografieTest, VatexPickCopiesOnlyOnOkAndClosesTheCentralConnection) {
     });
     EXPECT_FALSE(t.runPicker("vatex_code"));
     EXPECT_TRUE(t.ds().value("vatex_code").isNull());
-    EXPECT_TRUE(vatex.vVatexCode.isEmpty());
     EXPECT_FALSE(ts.session.pgConQirGen.isOpen());
     // "Ok" on VATEX-EU-G
     Form::setModalHandler([&](Form& f) {
-        EXPECT_TRUE(vatex.vVatexCode.isEmpty()) << "emptied at every showing";
+        EXPECT_EQ(&f, &vatex);
         EXPECT_TRUE(ts.session.pgConQirGen.isOpen());
-        EXPECT_TRUE(vatex.ds().locate("vatex_code", Value("VATEX-EU-G")));
-        vatex.pressOk();
-        return f.result();
+        return test::chooseRow("vatex_code", "VATEX-EU-G")(f);
     });
     ASSERT_TRUE(t.runPicker("vatex_code"));
     EXPECT_EQ(t.ds().asString("vatex_code"), "VATEX-EU-G");

@@ -1,6 +1,7 @@
 // The own company: the card over the single `eu` row (every field group
 // edited and saved, pick lists, the REGES panel, the buttons), the audited
 // turnover and pro-rata histories, the e-mail texts and the card's lists.
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include "app/Traducere.h"
 #include "app/WindowRegistry.h"
@@ -421,7 +422,7 @@ TEST_F(EuTest, EmailTextsAreEditedAndSaved) {
 // ---------------------------------------------------------------- the lists
 
 struct ListCase {
-    const char* name;
+    KeyOf<PickList> name;
     std::function<TCodeListWindow&()> open;
     const char* key;
     const char* first;
@@ -441,12 +442,10 @@ TEST_P(CompanyList, OpensAndPicks) {
     EXPECT_TRUE(found) << c.first;
     EXPECT_EQ(!w.codeListSpec().readOnly, c.editable);
     w.close();
-    operate([&](Form&) {
-        ASSERT_TRUE(w.ds().locate(c.key, Value(c.first)));
-        w.pressOk();
-    });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.value(c.key).asString(), c.first);
+    operate([&](Form& f) { test::chooseRow(c.key, c.first)(f); });
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(c.key).asString(), c.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -467,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "reges_cod_tip_societate", "SRL", false},
         ListCase{win::TfrmRegesFormaProprietate, [] () -> TCodeListWindow& { return form<TfrmRegesFormaProprietate>(); },
                  "reges_cod_forma_proprietate", "Privata", false}),
-    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name.name); });
 
 // ---------------------------------------------------------------- demo
 

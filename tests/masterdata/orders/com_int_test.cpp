@@ -176,10 +176,10 @@ struct DocumentLine {
     Value com_int{QStringLiteral("NESCHIMBAT")};
     Value loc{QStringLiteral("NESCHIMBAT")};
     bool pickOrder() {
-        TCodeListWindow& list = registeredList(win::TfrmCom_int);
-        if (!list.pick()) return false;
-        com_int = list.value("com_int");
-        loc = list.value("loc");
+        const std::optional<PickedRow> row = pick({win::TfrmCom_int});
+        if (!row) return false;
+        com_int = row->value("com_int");
+        loc = row->value("loc");
         return true;
     }
 };

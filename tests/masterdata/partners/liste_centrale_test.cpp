@@ -6,6 +6,7 @@
 #include "masterdata/partners/FrmListeCentrale.h"
 #include "masterdata/partners/FrmPartenerContact.h"
 #include "masterdata/partners/FrmPartener_Punct_Lucru_Partener.h"
+#include "support/PickRoad.h"
 #include "support/CodeListFixture.h"
 #include "support/FakeDialogs.h"
 #include <QDialog>
@@ -136,22 +137,22 @@ TEST_F(ListeCentrale, ThePartnersCodesForTheOwnCompanyArePickedForOnePartner) {
           ('Client Cod A', 'FURN-17'), ('Client Cod B', 'V-0042');
     )");
     auto& w = form<TfrmPartenerCodEu>();
-    PartnerListPickWindow& pick = w;
     Form::setModalHandler([](Form& f) {
         auto& l = dynamic_cast<TfrmPartenerCodEu&>(f);
         // a new code belongs to the partner asked for
         l.ds().append();
         l.ds().setValue("cod_la_partener_eu", Value("FURN-18"));
         l.ds().post();
-        return int(QDialog::Accepted);
+        return test::chooseRow("cod_la_partener_eu", "FURN-18")(f);
     });
-    ASSERT_TRUE(pick.pickForPartner(Value("Client Cod A")));
-    EXPECT_EQ(pick.pickedValue("cod_la_partener_eu").asString(), "FURN-18");
+    const std::optional<PickedRow> row = pick({win::TfrmPartenerCodEu, {.partener = Value("Client Cod A")}});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("cod_la_partener_eu").asString(), "FURN-18");
     EXPECT_EQ(shown(w, "cod_la_partener_eu"), (QStringList{"FURN-17", "FURN-18"}));
     EXPECT_EQ(db().scalar("select string_agg(partener, ',' order by partener) from partener_cod_eu "
                           "where cod_la_partener_eu like 'FURN-%'").asString(), "Client Cod A,Client Cod A");
-    Form::setModalHandler([](Form&) { return int(QDialog::Rejected); });
-    EXPECT_FALSE(pick.pickForPartner(Value("Client Cod B")));
+    Form::setModalHandler(test::closeWithoutChoosing());
+    EXPECT_FALSE(pick({win::TfrmPartenerCodEu, {.partener = Value("Client Cod B")}}));
     EXPECT_EQ(shown(w, "cod_la_partener_eu"), QStringList{"V-0042"});
 }
 

@@ -10,6 +10,7 @@
 #include "masterdata/partners/FrmPartener_Banca.h"
 #include "masterdata/partners/FrmPartener_delegat.h"
 #include "masterdata/partners/FrmListePartener.h"
+#include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
 #include "support/CodeListFixture.h"
 #include "support/ScopedEnv.h"
@@ -89,7 +90,7 @@ TEST_F(PartenerDetalii, TheCardOpensEachDetailOnItsPartner) {
 
 TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     auto& b = form<TfrmPartener_Banca>();
-    b.vPartener = "BETA METAL SA";
+    b.openOnPartner(Value("BETA METAL SA"));
     b.showForm();
     EXPECT_EQ(shown(b, "banca"), QStringList{"BRD"});
     b.ds().append();
@@ -111,20 +112,18 @@ TEST_F(PartenerDetalii, BankAccountsWarnOnAWrongIbanAndStillSave) {
     EXPECT_EQ(dlg.messages.size(), 2);
     b.ds().cancel();
     b.close();
-    // the picker of a partner without accounts answers Ok with no row
-    b.vPartener = "DELTA ASIGURARI SA";
+    // the picker of a partner without accounts: "Ok" over no row chooses nothing
     Form::setModalHandler([](Form& f) {
         static_cast<TCodeListWindow&>(f).pressOk();
         return f.result();
     });
-    ASSERT_TRUE(b.pick());
+    EXPECT_FALSE(pick({win::TfrmPartener_Banca, {.partener = Value("DELTA ASIGURARI SA")}}));
     EXPECT_TRUE(b.ds().isEmpty());
-    EXPECT_TRUE(b.value("cont_banca").isNull());
 }
 
 TEST_F(PartenerDetalii, ALegalIbanOfUpTo34CharactersIsKeptWhereverAnIbanIsStored) {
     auto& b = form<TfrmPartener_Banca>();
-    b.vPartener = "BETA METAL SA";
+    b.openOnPartner(Value("BETA METAL SA"));
     b.showForm();
     // Malta (31) and Saint Lucia (32): valid, silent, saved
     for (const char* iban : {"MT84MALT011000012345MTLCAST001S", "LC55HEMM000100010012001200023015"}) {
@@ -250,12 +249,11 @@ TEST_F(PartenerDetalii, TheDelegatePickerListsOwnDriversPartnerDelegatesAndDefau
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.partener);
-        w.vPartener = c.partener;
         Form::setModalHandler([](Form& f) {
             static_cast<TCodeListWindow&>(f).pressOk();
             return f.result();
         });
-        ASSERT_TRUE(w.pick());
+        ASSERT_TRUE(pick({win::TfrmDelegat, {.partener = Value(c.partener)}}));
         QStringList rows;
         const QStringList cine = shown(w, "cine"), nume = shown(w, "nume");
         for (int i = 0; i < cine.size(); ++i) rows << cine[i] + ":" + nume[i];
@@ -349,13 +347,7 @@ TEST_F(PartenerDetalii, RoutesPickTheirWorkPointOnlyWithTheRight) {
         SCOPED_TRACE(c.drept);
         ts.profile().gDaNuSchimbarePL = c.drept;
         dlg.messages.clear();
-        Form::setModalHandler([](Form& f) {
-            auto& w = static_cast<TCodeListWindow&>(f);
-            w.ds().locate("eu_punct_lucru", Value("ATELIER SERVICE"));
-            w.grid().setFocusedRow(w.ds().recNo());
-            w.pressOk();
-            return f.result();
-        });
+        Form::setModalHandler(test::chooseRow("eu_punct_lucru", "ATELIER SERVICE"));
         EXPECT_EQ(r.runPicker("eu_punct_lucru"), c.picked);
         EXPECT_EQ(dlg.messages, c.messages);
         EXPECT_EQ(r.ds().asString("eu_punct_lucru"), c.picked ? "ATELIER SERVICE" : "SEDIUL CENTRAL");
@@ -384,10 +376,7 @@ TEST_F(PartenerDetalii, TheCardPicksDeliveryModeAndTransferTypeFromTheirLists) {
         Form::setModalHandler([&](Form& f) {
             auto& w = static_cast<TCodeListWindow&>(f);
             listed = shown(w, c.keyField);
-            w.ds().locate(c.keyField, Value(c.value));
-            w.grid().setFocusedRow(w.ds().recNo());
-            w.pressOk();
-            return f.result();
+            return test::chooseRow(c.keyField, c.value)(f);
         });
         card.pick(c.field);
         EXPECT_EQ(listed, c.listed) << "inactive rows hidden";

@@ -2,6 +2,7 @@
 // (insert and edit paths, fiscal-code validity, the after-save step, refused
 // saves and deletes, detail windows and links), the work points of a partner
 // and the standard remarks.
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include "app/WindowRegistry.h"
 #include "core/grid/GridView.h"
@@ -144,13 +145,17 @@ TEST_F(PartenerTest, LocalFilterNarrowsLoadedRowsAndANewSearchDropsIt) {
 TEST_F(PartenerTest, PickerOkReopensTheCardOnTheChosenRow) {
     TfrmPartener& w = form<TfrmPartener>();
     EXPECT_EQ(findWindow(win::TfrmPartener), &w) << "dispatchers open the same list by name";
-    w.lblSourceForm->setText("client");
+    QString role;
     operate([&](Form&) {
+        role = w.lblSourceForm->text();
         w.setSearch("beta", "partener", P::Inceput);
         w.cauta();
         w.pressOk();
     });
-    ASSERT_EQ(w.showModal(), QDialog::Accepted);
+    const std::optional<PickedRow> chosen = pick({win::TfrmPartener, {.role = "client"}});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(role, "client") << "the list says what the partner is chosen as";
+    EXPECT_EQ(chosen->value("partener").asString(), "BETA METAL SA");
     Dataset& card = form<TfrmPartenerForma>().dsPartener;
     ASSERT_TRUE(card.isActive());
     EXPECT_EQ(card.asString("partener"), "BETA METAL SA");
@@ -647,8 +652,7 @@ TEST_F(PartenerTest, SalesAgentPickerOffersOnlyCommissionAgents) {
                 offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
             offered.sort();
             if (!ok) return f.reject();
-            ASSERT_TRUE(l.ds().locate("emitent", Value("ELENA RUSU")));
-            l.pressOk();
+            test::chooseRow("emitent", "ELENA RUSU")(f);
         });
     };
     lookAndThen(true);
@@ -672,7 +676,7 @@ TEST_F(PartenerTest, SalesAgentPickerOffersOnlyCommissionAgents) {
             offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
         f.reject();
     });
-    persons.pick();
+    persons.pickRow({});
     EXPECT_TRUE(offered.contains("QIR")) << offered.join(", ").toStdString();
     EXPECT_GT(offered.size(), 2);
 }
@@ -690,8 +694,7 @@ TEST_F(PartenerTest, WorkPointSalesAgentPickerOffersOnlyCommissionAgents) {
         for (int r = 0; r < l.grid().rowCount(); ++r)
             offered << l.ds().valueAt(l.grid().datasetRow(r), "emitent").asString();
         offered.sort();
-        ASSERT_TRUE(l.ds().locate("emitent", Value("ELENA RUSU")));
-        l.pressOk();
+        test::chooseRow("emitent", "ELENA RUSU")(f);
     });
     grid::GridColumn* col = pl.grid().column("comisionar");
     ASSERT_TRUE(col && col->onButton);
@@ -703,12 +706,10 @@ TEST_F(PartenerTest, WorkPointSalesAgentPickerOffersOnlyCommissionAgents) {
 
 TEST_F(PartenerTest, StandardRemarksPickListGivesTheCode) {
     TfrmObs& w = form<TfrmObs>();
-    operate([&](Form&) {
-        ASSERT_TRUE(w.ds().locate("cod_obs", Value("LIVR")));
-        w.pressOk();
-    });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.dataset("dsObs")->asString("cod_obs"), "LIVR");
+    operate([&](Form& f) { test::chooseRow("cod_obs", "LIVR")(f); });
+    const std::optional<PickedRow> row = w.pickRow({});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("cod_obs").asString(), "LIVR");
     QStringList shown;
     for (int r = 0; r < w.grid().rowCount(); ++r) shown << w.ds().valueAt(w.grid().datasetRow(r), "cod_obs").asString();
     EXPECT_FALSE(shown.contains("VECHE"));
@@ -721,7 +722,7 @@ TEST_F(PartenerTest, StandardRemarksPickListGivesTheCode) {
         w.ds().cancel();
         w.close();
     });
-    EXPECT_FALSE(w.pick());
+    EXPECT_FALSE(w.pickRow({}));
     EXPECT_TRUE(dlg.messages.contains("Tastati Commit sau RollBack...")) << dlg.messages.join("; ").toStdString();
 }
 

@@ -3,6 +3,7 @@
 // execution follow-up without moving the proposed ones, the Gantt chart of
 // the line and of a period drawn to an image and checked for its bars, and
 // the chart printed to a PDF.
+#include "support/PickRoad.h"
 #include "app/MenuFixture.h"
 #include "core/Result.h"
 #include "core/grid/GridView.h"
@@ -127,7 +128,7 @@ TEST_F(PlanMuncaWindows, DesignThenExecutionFollowUpFromTheMenu) {
     EXPECT_EQ(planDates(*up->dsup_plan).first(), "Schita 2026-12-14..2026-12-17");
     // an employee on the operation, from the employee list
     Form::setModalHandler([](Form& f) {
-        if (f.objectName() == "frmAngajat") return int(QDialog::Accepted);
+        if (f.objectName() == "frmAngajat") return test::chooseRow("marca", "M1")(f);
         return int(QDialog::Rejected);
     });
     up->dsup_plan->first();

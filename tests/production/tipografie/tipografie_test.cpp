@@ -4,6 +4,7 @@
 // database of the test cluster) all or nothing, and the editor from a new
 // order to the chief editor's validation with the PDF e-mailed through a
 // fake mail server and a fake report server.
+#include "support/PickRoad.h"
 #include "qir_paths.h"
 #include "app/FrmProcedures.h"
 #include "app/MailUtilities.h"
@@ -276,11 +277,11 @@ TEST_F(TipografieDb, TheOrderArrivesWithItsValuesAndNulls) {
 // --- the editor -----------------------------------------------------------------
 
 // The article list as the title's look-up sees it: the operator chose "Poezii alese".
-class TitluAles : public Form, public ArticlePickWindow {
+class TitluAles : public Form, public PickList {
 public:
     TitluAles() : Form("frmArticol") {}
-    std::optional<ArticleRow> pickArticleRow(ArticleChoice) override {
-        return ArticleRow{Value("Poezii alese"), Value(), Value("BUC")};
+    std::optional<PickedRow> pickRow(const PickParams&) override {
+        return PickedRow({{"articol", Value("Poezii alese")}, {"um", Value("BUC")}});
     }
 };
 
@@ -324,9 +325,9 @@ protected:
 
 TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     as("MARIA", "Redactor");
-    const WindowRegistry::Factory articole = WindowRegistry::factory(win::TfrmArticol);
-    WindowRegistry::add(win::TfrmArticol, [] { return static_cast<Form*>(&form<TitluAles>()); });
-    lists[win::TfrmFormatCarte] = [](Form&) { return int(QDialog::Accepted); };
+    const WindowRegistry::Factory articole = WindowRegistry::factory(win::TfrmArticol.className());
+    WindowRegistry::add(win::TfrmArticol.className(), [] { return static_cast<Form*>(&form<TitluAles>()); });
+    lists[win::TfrmFormatCarte] = test::chooseRow("format_carte", "A5");
     auto& w = form<TfrmComintTipografie>();
     w.showForm();
     w.comandaNoua();
@@ -341,7 +342,7 @@ TEST_F(TipografieWindows, FromANewOrderToTheChiefEditorsValidation) {
     ASSERT_EQ(w.currentOrder(), "CT 100");
     Dataset& d = *w.dsComIntTipografie;
     EXPECT_TRUE(w.alegeTitlu());
-    WindowRegistry::add(win::TfrmArticol, articole);
+    WindowRegistry::add(win::TfrmArticol.className(), articole);
     EXPECT_EQ(d.asString("articol"), "Poezii alese");
     EXPECT_EQ(d.asString("autori"), "Arghezi, Eminescu");
     EXPECT_EQ(d.asString("isbn_carte"), " ");  // none on the card: a single blank
