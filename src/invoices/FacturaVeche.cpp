@@ -242,8 +242,12 @@ void TfrmClientFacturiInterne::FormClose() {
 
 void TfrmClientFacturiInterne::openOnKey(const DocumentKey& key) {
     // a pending edit keeps the invoice being edited (the guard says so)
-    // none: the window stays empty
-    if (openDocument({key.dataDoc, QStringLiteral("FactCI"), key.nrDoc})) refreshLock();
+    // the window closed first (the close refused while the invoice is being
+    // edited), the invoice opened, then shown on it; none: the window stays empty
+    if (isVisible() && !close()) return;
+    openDocument({key.dataDoc, QStringLiteral("FactCI"), key.nrDoc});
+    showForm();
+    refreshLock();
 }
 
 void TfrmClientFacturiInterne::returnMarkup(Dataset& l) {
