@@ -97,7 +97,7 @@ update data_list set data_incep = '2025-01-01', data_sf = '2025-12-31';
 
 QString sqlOf(const char* className) {
     for (const AnalysisWindow& a : analysisWindows())
-        if (a.className == QLatin1String(className)) return a.spec().sql;
+        if (a.key.className() == QLatin1String(className)) return a.spec().sql;
     qFatal("no analysis %s", className);
 }
 
@@ -145,12 +145,12 @@ void runBare(benchmark::State& st, const char* className) {
     st.counters["rows"] = rows;
 }
 
-void BM_Abateri_Ours(benchmark::State& st) { runOurs(st, win::TfrmAnalizaConsumuriProduse_Abateri); }
-void BM_Abateri_Base(benchmark::State& st) { runBare(st, win::TfrmAnalizaConsumuriProduse_Abateri); }
-void BM_Profitabilitate_Ours(benchmark::State& st) { runOurs(st, win::TfrmProductie_Analiza_Profitabilitate); }
-void BM_Profitabilitate_Base(benchmark::State& st) { runBare(st, win::TfrmProductie_Analiza_Profitabilitate); }
-void BM_MaterialeManopera_Ours(benchmark::State& st) { runOurs(st, win::TfrmAnalizaMaterialeManopera); }
-void BM_MaterialeManopera_Base(benchmark::State& st) { runBare(st, win::TfrmAnalizaMaterialeManopera); }
+void BM_Abateri_Ours(benchmark::State& st) { runOurs(st, "TfrmAnalizaConsumuriProduse_Abateri"); }
+void BM_Abateri_Base(benchmark::State& st) { runBare(st, "TfrmAnalizaConsumuriProduse_Abateri"); }
+void BM_Profitabilitate_Ours(benchmark::State& st) { runOurs(st, "TfrmProductie_Analiza_Profitabilitate"); }
+void BM_Profitabilitate_Base(benchmark::State& st) { runBare(st, "TfrmProductie_Analiza_Profitabilitate"); }
+void BM_MaterialeManopera_Ours(benchmark::State& st) { runOurs(st, "TfrmAnalizaMaterialeManopera"); }
+void BM_MaterialeManopera_Base(benchmark::State& st) { runBare(st, "TfrmAnalizaMaterialeManopera"); }
 
 BENCHMARK(BM_Abateri_Ours)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Abateri_Base)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
     conn(); // the year is written before any timing
     // one untimed read of each analysis, so that neither side pays the
     // session's first plans and reads
-    for (const char* name : {win::TfrmAnalizaConsumuriProduse_Abateri, win::TfrmProductie_Analiza_Profitabilitate,
-                             win::TfrmAnalizaMaterialeManopera}) {
+    for (const char* name : {"TfrmAnalizaConsumuriProduse_Abateri", "TfrmProductie_Analiza_Profitabilitate",
+                             "TfrmAnalizaMaterialeManopera"}) {
         Dataset ds(&conn(), sqlOf(name));
         ds.setParam("pdata_incep", kFrom);
         ds.setParam("pdata_sf", kTo);

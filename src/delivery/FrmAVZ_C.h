@@ -3,9 +3,8 @@
 // editor family (app/DocEditorWindow.h) in two generations of one
 // implementation.
 //
-// TfrmAVZ_C_ (the newer editor) holds one note, opened by `Sync` from
-// vDataDoc / vTipDoc / vNrDoc (a new note with the defaults when no note has
-// the key). Its own code:
+// TfrmAVZ_C_ (the newer editor) holds one note, opened by show() on its key
+// (a new note with the defaults when no note has the key). Its own code:
 // - the save rules (currency and rate, posting flags, the posting accounts of
 //   the rule of the note's currency) and the cancellation of the note;
 // - the lines: whole boxes of square-metre lines, the return markup of the

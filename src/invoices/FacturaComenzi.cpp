@@ -148,15 +148,9 @@ void TfrmClientFacturiInterne_pg::reoperarePozitie() {
     if (!hasDocument() || lines().isEmpty()) return;
     const DocumentKey k = key();
     auto& w = form<TfrmReoperareInStocPozitieAvzC>();
-    w.pMag = header().asString(QStringLiteral("magazie_sursa"));
-    w.pDataDoc = k.dataDoc;
-    w.pTipDoc = k.tipDoc;
-    w.pNrDoc = k.nrDoc;
-    w.pScv = lines().value(QStringLiteral("scv")).asInt();
-    w.pArticol = lines().asString(QStringLiteral("articol"));
     w.setWindowTitle(QStringLiteral("frmReoperareInStocPozitieFactCI"));
-    if (w.isVisible()) w.hide();
-    w.showForm();
+    w.openOnLine(header().asString(QStringLiteral("magazie_sursa")), k, lines().value(QStringLiteral("scv")).asInt(),
+                 lines().asString(QStringLiteral("articol")));
 }
 
 void TfrmClientFacturiInterne_pg::verificareRetur() {
@@ -244,9 +238,7 @@ void TfrmClientFacturiInterne_pg::copiereRosu() {
     const DocumentKey k = key();
     invoices::InvoiceService(conn()).copyRedBlack(data, nr, k, profile().gEmitent,
                                                   header().value(QStringLiteral("eu_punct_lucru")));
-    SyncDataDoc = data;
-    SyncNrDoc = nr;
-    Sync();
+    openOnKey({data, QStringLiteral("FactCI"), nr});
     if (invoiceChanged) invoiceChanged(*this);
 }
 
@@ -262,12 +254,7 @@ void TfrmClientFacturiInterne_pg::diminueaza() {
         dialogs().message(QStringLiteral("Trebuie sa fiti pe o factura in rosu ! Doar facturile in rosu diminueaza!"));
         return;
     }
-    const DocumentKey k = key();
-    auto& w = form<TfrmDoc_Dimin_pg>();
-    w.pDataDocApelant = k.dataDoc;
-    w.pTipDocApelant = k.tipDoc;
-    w.pNrDocApelant = k.nrDoc;
-    w.showModal();
+    form<TfrmDoc_Dimin_pg>().showOn(key());
     RefreshDoc();
     if (invoiceChanged) invoiceChanged(*this);
 }

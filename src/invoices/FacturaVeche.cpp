@@ -226,8 +226,6 @@ void TfrmClientFacturiInterne::FormShow() {
     const OperatorProfile& p = profile();
     header().setParam(QStringLiteral("pl_operator"),
                       !p.gEuPunctLucru.isNull() && !p.gDaNuSchimbarePL ? p.gEuPunctLucru : Value());
-    // the invoice of pDataDoc / pNrDoc; none: the window stays empty
-    if (!header().isActive() && pDataDoc.isValid()) openDocument({pDataDoc, QStringLiteral("FactCI"), pNrDoc});
     TfrmClientFacturiInterne_pg::FormShow();
     refreshLock();
     if (m_cautaCf) m_cautaCf->clear();
@@ -244,9 +242,12 @@ void TfrmClientFacturiInterne::FormClose() {
 
 void TfrmClientFacturiInterne::openOnKey(const DocumentKey& key) {
     // a pending edit keeps the invoice being edited (the guard says so)
-    pDataDoc = key.dataDoc;
-    pNrDoc = key.nrDoc;
-    if (openDocument({pDataDoc, QStringLiteral("FactCI"), pNrDoc})) refreshLock();
+    // the window closed first (the close refused while the invoice is being
+    // edited), the invoice opened, then shown on it; none: the window stays empty
+    if (isVisible() && !close()) return;
+    openDocument({key.dataDoc, QStringLiteral("FactCI"), key.nrDoc});
+    showForm();
+    refreshLock();
 }
 
 void TfrmClientFacturiInterne::returnMarkup(Dataset& l) {

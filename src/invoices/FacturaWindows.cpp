@@ -142,11 +142,21 @@ TfrmReoperareInStocPozitieAvzC::TfrmReoperareInStocPozitieAvzC() : Form(QStringL
     v->addWidget(ok);
 }
 
+void TfrmReoperareInStocPozitieAvzC::openOnLine(const QString& magazie, const DocumentKey& doc, int scv,
+                                                const QString& articol) {
+    m_mag = magazie;
+    m_doc = doc;
+    m_scvLine = scv;
+    m_articolLine = articol;
+    if (isVisible()) hide();
+    showForm();
+}
+
 void TfrmReoperareInStocPozitieAvzC::FormShow() {
-    m_articol->setText(pArticol);
-    m_scv->setText(QString::number(pScv));
+    m_articol->setText(m_articolLine);
+    m_scv->setText(QString::number(m_scvLine));
     if (m_ds->isActive()) m_ds->close();
-    invoices::InvoiceStockService(*m_ds->connection()).prepareLotOffer(pMag, {pDataDoc, pTipDoc, pNrDoc}, pScv, pArticol);
+    invoices::InvoiceStockService(*m_ds->connection()).prepareLotOffer(m_mag, m_doc, m_scvLine, m_articolLine);
     m_ds->open();
     for (const QString& f : m_ds->fieldNames())
         if (f != QLatin1String("cant_necesar")) m_ds->setReadOnly(f);
@@ -165,7 +175,7 @@ bool TfrmReoperareInStocPozitieAvzC::operareCorectii() {
         return false;
     }
     try {
-        invoices::InvoiceStockService(*m_ds->connection()).operateLotOffer({pDataDoc, pTipDoc, pNrDoc}, pScv);
+        invoices::InvoiceStockService(*m_ds->connection()).operateLotOffer(m_doc, m_scvLine);
     } catch (const DbError& e) {
         dialogs().message(QStringLiteral("Err = ") + e.message(), MessageKind::Error);
         return false;
@@ -342,9 +352,9 @@ void TfrmDoc_Dimin_pg::reread() {
     for (Dataset* d : {m_red, m_links}) {
         if (d->isEditing()) continue;
         if (d->isActive()) d->close();
-        d->setParam(QStringLiteral("data_doc"), pDataDocApelant);
-        d->setParam(QStringLiteral("tip_doc"), pTipDocApelant);
-        d->setParam(QStringLiteral("nr_doc"), pNrDocApelant);
+        d->setParam(QStringLiteral("data_doc"), m_redKey.dataDoc);
+        d->setParam(QStringLiteral("tip_doc"), m_redKey.tipDoc);
+        d->setParam(QStringLiteral("nr_doc"), m_redKey.nrDoc);
         d->open();
     }
     if (m_red->isEmpty()) return;
@@ -359,20 +369,25 @@ QString TfrmDoc_Dimin_pg::restText() const {
     return m_red->isActive() && !m_red->isEmpty() ? m_red->value(QStringLiteral("rest")).asDecimal().toString() : QString();
 }
 
+void TfrmDoc_Dimin_pg::showOn(const DocumentKey& red) {
+    m_redKey = red;
+    showModal();
+}
+
 void TfrmDoc_Dimin_pg::FormShow() { reread(); }
 
 void TfrmDoc_Dimin_pg::FormClose() { m_links->close(); }
 
 bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     const std::optional<PickedRow> row =
-        pick({win::TfrmDoc_LookUp_pg, {.document = {pDataDocApelant, pTipDocApelant, pNrDocApelant}}});
+        pick({win::TfrmDoc_LookUp_pg, {.document = m_redKey}});
     if (!row) return false;
     const Value dataNegru = row->value(QStringLiteral("data_doc")), tipNegru = row->value(QStringLiteral("tip_doc")),
                 nrNegru = row->value(QStringLiteral("nr_doc"));
     reread();
     const Decimal blackRest = row->value(QStringLiteral("rest")).asDecimal();
     const Decimal redRest = -m_red->value(QStringLiteral("rest")).asDecimal();
-    QDate when = std::max(dataNegru.asDate(), pDataDocApelant);
+    QDate when = std::max(dataNegru.asDate(), m_redKey.dataDoc);
     const QDate co = profile().gDataCOContabilitate;
     if (co.isValid()) when = std::max(when, co);
     Dataset& l = *m_links;
@@ -383,9 +398,9 @@ bool TfrmDoc_Dimin_pg::pickBlackDocument() {
     l.setValue(QStringLiteral("data_doc_negru"), dataNegru);
     l.setValue(QStringLiteral("tip_doc_negru"), tipNegru);
     l.setValue(QStringLiteral("nr_doc_negru"), nrNegru);
-    l.setValue(QStringLiteral("data_doc_rosu"), pDataDocApelant);
-    l.setValue(QStringLiteral("tip_doc_rosu"), pTipDocApelant);
-    l.setValue(QStringLiteral("nr_doc_rosu"), pNrDocApelant);
+    l.setValue(QStringLiteral("data_doc_rosu"), m_redKey.dataDoc);
+    l.setValue(QStringLiteral("tip_doc_rosu"), m_redKey.tipDoc);
+    l.setValue(QStringLiteral("nr_doc_rosu"), m_redKey.nrDoc);
     l.setValue(QStringLiteral("emitent"), profile().gEmitent);
     l.setValue(QStringLiteral("val_dimin"), blackRest < redRest ? blackRest : redRest);
     l.setValue(QStringLiteral("data_repartizare"), when);
@@ -668,23 +683,19 @@ void TfrmClientFacturiInterne_Cauta::FormClose() {}
 
 void TfrmClientFacturiInterne_Cauta::editeaza() {
     if (!ds().isActive() || ds().isEmpty()) return;
+    const DocumentKey current{ds().value(QStringLiteral("data_doc")).asDate(), QStringLiteral("FactCI"),
+                              ds().asString(QStringLiteral("nr_doc"))};
     if (m_older) {
         // the older editor, open already, moves to the invoice
         auto& ed = form<TfrmClientFacturiInterne>();
-        ed.pDataDoc = ds().value(QStringLiteral("data_doc")).asDate();
-        ed.pNrDoc = ds().asString(QStringLiteral("nr_doc"));
-        if (!ed.isVisible()) ed.showForm();
-        ed.openDocument({ed.pDataDoc, QStringLiteral("FactCI"), ed.pNrDoc});
+        ed.show(current, OpenMode::Modeless);
         lower();
         ed.raise();
         ed.activateWindow();
         return;
     }
     auto& ed = form<TfrmClientFacturiInterne_pg>();
-    ed.SyncDataDoc = ds().value(QStringLiteral("data_doc")).asDate();
-    ed.SyncNrDoc = ds().asString(QStringLiteral("nr_doc"));
-    if (!ed.isVisible()) ed.showForm();
-    ed.Sync();
+    ed.show(current, OpenMode::Modeless);
     ed.raise();
     ed.activateWindow();
 }
@@ -826,9 +837,9 @@ TfrmClientFacturiInterne_CautaMulti::TfrmClientFacturiInterne_CautaMulti() : TQu
         if (!d.isActive() || d.isEmpty()) return;
         TfrmClientFacturiInterne* ed = existingForm<TfrmClientFacturiInterne>();
         if (!ed || !ed->isVisible()) return;
-        ed->pDataDoc = d.value(QStringLiteral("data_doc")).asDate();
-        ed->pNrDoc = d.asString(QStringLiteral("nr_doc"));
-        runGuarded([&] { ed->openDocument({ed->pDataDoc, QStringLiteral("FactCI"), ed->pNrDoc}); });
+        const DocumentKey k{d.value(QStringLiteral("data_doc")).asDate(), QStringLiteral("FactCI"),
+                            d.asString(QStringLiteral("nr_doc"))};
+        runGuarded([&] { ed->openDocument(k); });
     };
 }
 

@@ -45,12 +45,9 @@ class TfrmReoperareInStocPozitieAvzC : public Form {
     Q_OBJECT
 public:
     TfrmReoperareInStocPozitieAvzC();
-    QString pMag;
-    QDate pDataDoc;
-    QString pTipDoc;
-    QString pNrDoc;
-    int pScv = 0;
-    QString pArticol;
+    // Shown (again) on the line `scv` (of `articol`) of the document `doc`,
+    // its lots taken from the warehouse `magazie`.
+    void openOnLine(const QString& magazie, const DocumentKey& doc, int scv, const QString& articol);
 
     Dataset& dsOferta() { return *m_ds; }
     // "Operare Corectii"; false when refused or failed (shown).
@@ -61,6 +58,10 @@ protected:
     void FormClose() override;
 
 private:
+    QString m_mag;
+    DocumentKey m_doc;
+    int m_scvLine = 0;
+    QString m_articolLine;
     Dataset* m_ds = nullptr;
     QLineEdit* m_articol = nullptr;
     QLineEdit* m_scv = nullptr;
@@ -106,9 +107,8 @@ class TfrmDoc_Dimin_pg : public Form {
     Q_OBJECT
 public:
     TfrmDoc_Dimin_pg();
-    QDate pDataDocApelant;
-    QString pTipDocApelant;
-    QString pNrDocApelant;
+    // Shown modally on the red document `red` (its links, its rest).
+    void showOn(const DocumentKey& red);
 
     Dataset& dsDimin() { return *m_links; }
     Dataset& dsRosu() { return *m_red; }
@@ -122,6 +122,7 @@ protected:
     void FormClose() override;
 
 private:
+    DocumentKey m_redKey;
     void reread();
     Dataset* m_links = nullptr;
     Dataset* m_red = nullptr;

@@ -615,8 +615,8 @@ void TfrmClientFacturiInterne_pg::FormShow() {
 
 // ----------------------------------------------------------------- opening
 
-void TfrmClientFacturiInterne_pg::Sync() {
-    if (!openDocument({SyncDataDoc, kTip, SyncNrDoc})) {
+void TfrmClientFacturiInterne_pg::openOnKey(const DocumentKey& key) {
+    if (!openDocument({key.dataDoc, kTip, key.nrDoc})) {
         if (hasPendingEdits()) return;   // refused: the edit is kept
         header().append();               // no such invoice: a new one, its number typed
     }
@@ -637,12 +637,6 @@ void TfrmClientFacturiInterne_pg::refillTemplates(bool always) {
     invoices::fillTemplates(*this, !moneda.isEmpty() && moneda != kLei);
     m_monedaTipizate = moneda;
     m_templatesFilled = true;
-}
-
-void TfrmClientFacturiInterne_pg::openOnKey(const DocumentKey& key) {
-    SyncDataDoc = key.dataDoc;
-    SyncNrDoc = key.nrDoc;
-    Sync();
 }
 
 void TfrmClientFacturiInterne_pg::RefreshDoc() {

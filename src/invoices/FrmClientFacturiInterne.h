@@ -7,8 +7,8 @@
 // the invoice's date, the own work point under its right, the article priced
 // by the partner's policy), the delete refusals with the "Sterg Doc" log and
 // the menus. Its own code:
-// - Sync(): the invoice of SyncDataDoc / SyncNrDoc, a new invoice with the
-//   kind's defaults when there is none;
+// - opening (show() / openOnKey()): the invoice of a date and number, a new
+//   invoice with the kind's defaults when there is none;
 // - the save rules: processing work point, EU journal column, listing date
 //   of an invoice not issued by computer, default accounts of the posting
 //   rule and the partner's account for the currency;
@@ -51,13 +51,11 @@ public:
     bool older() const { return m_gen == FciGeneration::Older; }
 
     // --- opening ----------------------------------------------------------------
-    QDate SyncDataDoc;
-    QString SyncNrDoc;
-    // Opens the invoice SyncDataDoc / SyncNrDoc; a new invoice when there is none.
-    void Sync();
     // The header re-read under the busy cursor; an error shown with its text.
     void RefreshDoc();
-    // Opening an invoice (show()): Sync() on its date and number.
+    // Opening an invoice (show()): the invoice of the key's date and number;
+    // a new invoice, its number to be typed, when there is none (a pending
+    // edit refused by the guard is kept).
     void openOnKey(const DocumentKey& key) override;
 
     // --- scratch row and partner --------------------------------------------------
@@ -253,11 +251,10 @@ private:
     QLineEdit* m_discountApplied = nullptr;
 };
 
-// The older editor. Its opener closes it (the close refused while the
-// invoice is being edited), sets pDataDoc / pNrDoc and shows it; the invoice
-// of that key is opened at the show (the window stays empty when there is
-// none, or when it is of another work point than the operator's own and the
-// operator may not change work points). Its differences from the newer editor:
+// The older editor. Its opener shows it on a key (show()): the invoice of
+// that key is opened (the window stays empty when there is none, or when it
+// is of another work point than the operator's own and the operator may not
+// change work points). Its differences from the newer editor:
 // - a number typed on a computer-issued invoice is refused (the database
 //   numbers it at the save); the currency of a computer-issued listed invoice
 //   and the warehouse of an operated one cannot be typed or picked;
@@ -273,8 +270,6 @@ public:
     explicit TfrmClientFacturiInterne(QWidget* parent = nullptr);
 
     // --- opening ------------------------------------------------------------------
-    QDate pDataDoc;
-    QString pNrDoc;
     // Opening an invoice (show()): the invoice of that date and number.
     void openOnKey(const DocumentKey& key) override;
 

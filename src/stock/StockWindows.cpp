@@ -181,6 +181,9 @@ void TfrmStoc_curent_map::applyPickParams(const PickParams& params) {
                       && ds().param("magazie2").asString() == params.magazieDest;
     if (same) return;
     setWarehouses(params.lang, params.magazie, params.magazie, params.magazieDest);
+    // the grid's condition on the warehouse asked before goes with it: the
+    // list starts again on the warehouse asked now
+    grid().filter().clear();
     if (isVisible()) load(); // a hidden list is read when it shows
 
 }

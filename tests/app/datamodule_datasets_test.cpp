@@ -50,7 +50,7 @@ TEST_F(DataModuleDatasets, EverySharedDatasetOpens) {
         {"dsAplicatie", ConnectionRole::ConQIR, {}, 1},
         {"dsdata_list", ConnectionRole::ConQIR, {}, 1},
         {"dsRolForma", ConnectionRole::PgConn,
-         {{"pemitent", Value("QIR")}, {"pforma_win", Value(win::TfrmTVA)}, {"ptabela", Value("tva")}}, 0},
+         {{"pemitent", Value("QIR")}, {"pforma_win", Value("TfrmTVA")}, {"ptabela", Value("tva")}}, 0},
         {"dsFanCourierIP", ConnectionRole::PgConn, {}, 0},
     };
     std::vector<std::unique_ptr<Dataset>> owned;

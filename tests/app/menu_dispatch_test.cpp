@@ -134,8 +134,8 @@ TEST_F(MenuDispatch, BuildsTheOperatorsMenuInRomanian) {
 TEST_F(MenuDispatch, TranslatedLabelsDispatchOnTheItemText) {
     db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
     Stand stand;
-    stand.in<1>(win::TfrmProdReparatiiInService);
-    stand.in<2>(win::TfrmProdRepServCauta);
+    stand.in<1>("TfrmProdReparatiiInService");
+    stand.in<2>("TfrmProdRepServCauta");
     TfrmMenuProductie& menu = openMenu();
     EXPECT_EQ(profile().gLang, "engleza");
     EXPECT_EQ(topLabels(menu.TreeView1),
@@ -182,7 +182,7 @@ TEST_F(MenuDispatch, NoRightsLeaveTheMenuEmptyWithoutCaptionPrefix) {
 
 TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
     Stand stand;
-    stand.in<1>(win::TfrmStructuri);
+    stand.in<1>("TfrmStructuri");
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
     Form* first = findWindow(win::TfrmStructuri);
@@ -200,7 +200,7 @@ TEST_F(MenuDispatch, SecondClickBringsBackTheSameInstance) {
 // clicked before is not run again.
 TEST_F(MenuDispatch, AClickOnTheEmptyAreaRunsNothing) {
     Stand stand;
-    stand.in<1>(win::TfrmStructuri);
+    stand.in<1>("TfrmStructuri");
     TfrmMenuProductie& menu = openMenu();
     menu.resize(360, 900);
     menu.TreeView1->collapseAll();
@@ -248,8 +248,8 @@ TEST_F(MenuDispatch, EveryClickRefreshesTheLockDatesCategoryNodesOpenNothing) {
 
 TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
     Stand stand;
-    stand.in<1>(win::TfrmPVD);
-    stand.missing(win::TfrmPVD_Cauta);
+    stand.in<1>("TfrmPVD");
+    stand.missing("TfrmPVD_Cauta");
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Proces Verbal de Dezasamblare");
     ASSERT_EQ(dlg.messages.size(), 1);
@@ -264,7 +264,7 @@ TEST_F(MenuDispatch, EntryWithoutWindowSaysSoPlainly) {
 TEST_F(MenuDispatch, EntryWithoutWindowIsNamedByItsShownLabel) {
     db().execCommand("update emitent set lang = 'engleza' where emitent = 'QIR'");
     Stand stand;
-    stand.missing(win::TfrmProdReparatiiInService);
+    stand.missing("TfrmProdReparatiiInService");
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Reparatii in service");
     ASSERT_EQ(dlg.messages.size(), 1);
@@ -280,8 +280,8 @@ public:
 
 TEST_F(MenuDispatch, ErrorsReachTheErrorDialogAndAbandonTheClick) {
     Stand stand;
-    stand.window<TfrmCuEroare>(win::TfrmStructuri);
-    stand.in<1>(win::TfrmAntecalculatie);
+    stand.window<TfrmCuEroare>("TfrmStructuri");
+    stand.in<1>("TfrmAntecalculatie");
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Structuri Constructive");
     ASSERT_EQ(dlg.errors.size(), 1);
@@ -320,23 +320,23 @@ TEST_P(MenuOrder, WindowsAreCreatedAndShownInTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, MenuOrder,
     ::testing::Values(
-        OrderCase{"Proces Verbal de Dezasamblare", {win::TfrmPVD, win::TfrmPVD_Cauta},
+        OrderCase{"Proces Verbal de Dezasamblare", {"TfrmPVD", "TfrmPVD_Cauta"},
                   {"create:TfrmPVD", "create:TfrmPVD_Cauta", "show:TfrmPVD_Cauta", "show:TfrmPVD"}},
-        OrderCase{"Aparate cu contorizare", {win::TfrmAparateContor, win::TfrmAparateContorCauta},
+        OrderCase{"Aparate cu contorizare", {"TfrmAparateContor", "TfrmAparateContorCauta"},
                   {"create:TfrmAparateContor", "create:TfrmAparateContorCauta",
                    "show:TfrmAparateContor", "show:TfrmAparateContorCauta"}},
-        OrderCase{"Certificate de garantie", {win::TfrmProdCertificateGarantie, win::TfrmProdCertGarCauta},
+        OrderCase{"Certificate de garantie", {"TfrmProdCertificateGarantie", "TfrmProdCertGarCauta"},
                   {"create:TfrmProdCertificateGarantie", "show:TfrmProdCertificateGarantie",
                    "create:TfrmProdCertGarCauta", "show:TfrmProdCertGarCauta"}},
-        OrderCase{"Plan Lansare", {win::TfrmLansare, win::TfrmLansare_Cauta},
+        OrderCase{"Plan Lansare", {"TfrmLansare", "TfrmLansare_Cauta"},
                   {"create:TfrmLansare", "show:TfrmLansare", "create:TfrmLansare_Cauta",
                    "show:TfrmLansare_Cauta"}},
-        OrderCase{"Comenzi interne", {win::TfrmCom_int}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
+        OrderCase{"Comenzi interne", {"TfrmCom_int"}, {"create:TfrmCom_int", "show:TfrmCom_int"}}),
     [](const ::testing::TestParamInfo<OrderCase>& i) { return "Entry" + std::to_string(i.index); });
 
 TEST_F(MenuDispatch, TwoEntriesShareOneWindow) {
     Stand stand;
-    stand.in<1>(win::TfrmGrupa_Articol_Defecte);
+    stand.in<1>("TfrmGrupa_Articol_Defecte");
     TfrmMenuProductie& menu = openMenu();
     click(menu, "Nomenclatoare Service");
     Form* f = findWindow(win::TfrmGrupa_Articol_Defecte);
@@ -372,8 +372,8 @@ class MenuUp : public MenuDispatch, public ::testing::WithParamInterface<UpCase>
 TEST_P(MenuUp, SetsTheModeThenShowsBoth) {
     const UpCase& c = GetParam();
     Stand stand;
-    stand.window<TfrmUPFals>(win::TfrmUP);
-    stand.in<2>(win::TfrmUP_Cauta);
+    stand.window<TfrmUPFals>("TfrmUP");
+    stand.in<2>("TfrmUP_Cauta");
     form<TfrmUPFals>();
     TfrmMenuProductie& menu = openMenu();
     click(menu, c.id);
@@ -449,8 +449,8 @@ public:
 
 TEST_F(MenuDispatch, GanttBuildsTheTableNumbersTheRowsAndShowsTheChart) {
     Stand stand;
-    stand.window<TfrmPerioadaFals>(win::TfrmPerioada);
-    stand.window<TfrmGanttPerFals>(win::TfrmGanttPer);
+    stand.window<TfrmPerioadaFals>("TfrmPerioada");
+    stand.window<TfrmGanttPerFals>("TfrmGanttPer");
     QStringList modal;
     QStringList numbered;
     Form::setModalHandler([&](Form& f) {

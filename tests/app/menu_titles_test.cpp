@@ -56,7 +56,7 @@ bool classLike(const QString& title) {
 
 TEST_F(MenuTitles, EveryWindowOfTheMenuHasAnOperatorsTitle) {
     EXPECT_TRUE(classLike("frmNIR"));
-    EXPECT_TRUE(classLike(win::TfrmCmd_C));
+    EXPECT_TRUE(classLike("TfrmCmd_C"));
     EXPECT_FALSE(classLike("Comanda Client"));
     EXPECT_FALSE(classLike("Informatii"));   // a title may start with the letters
 

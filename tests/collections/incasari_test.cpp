@@ -18,6 +18,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
+#include "support/PickRoad.h"
 #include "support/FakeDialogs.h"
 #include "support/SessionWait.h"
 #include "support/TestSession.h"
@@ -547,8 +548,7 @@ TEST_F(CollectionWindowTest, SettlementThroughADebtor) {
     onModal = [](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         EXPECT_EQ(QString::fromLatin1(f.metaObject()->className()), "qir::TfrmDeb_Cred");
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("partener", Value("POPESCU ION")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return test::chooseRow("partener", "POPESCU ION", l.okButton()->text())(f);
     };
     w.pickDebitor();
     onModal = nullptr;
@@ -606,9 +606,7 @@ TEST_F(CollectionWindowTest, CardFromTheInvoiceEditorMenu) {
     invoice("F1", "150");
     auto& editor = form<TfrmClientFacturiInterne_pg>();
     editor.showForm();
-    editor.SyncDataDoc = kData;
-    editor.SyncNrDoc = "F1";
-    editor.Sync();
+    editor.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
     QString shown;
     onModal = [&](Form& f) {
         shown = f.metaObject()->className();
@@ -973,19 +971,19 @@ TEST_F(CollectionWindowTest, EachEditorOpensItsOwnSet) {
     };
     const QStringList captions{"Chitante", "Deconturi", "Bilete la Ordin", "CEC-uri", "Carduri", "B_Cadou", "B_Masa", "VOU_INC"};
     auto& newer = form<TfrmClientFacturiInterne_pg>();
-    newer.showDocument(kData, "FactCI", "F1", false);
+    newer.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
     for (const QString& c : captions + QStringList{"Diverse Incasari"}) EXPECT_TRUE(newer.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasCh_INC_pg, win::TfrmFactIncasDecont_pg, win::TfrmFactIncasBO_INC_pg,
-                                  win::TfrmFactIncasCEC_INC_pg, win::TfrmFactIncasCard_pg, win::TfrmFactIncasB_Cadou_pg,
-                                  win::TfrmFactIncasB_Masa_pg, win::TfrmFactIncasVOU_INC_pg, win::TfrmFactIncasReg_INC_pg}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasCh_INC_pg.className(), win::TfrmFactIncasDecont_pg.className(), win::TfrmFactIncasBO_INC_pg.className(),
+                                  win::TfrmFactIncasCEC_INC_pg.className(), win::TfrmFactIncasCard_pg.className(), win::TfrmFactIncasB_Cadou_pg.className(),
+                                  win::TfrmFactIncasB_Masa_pg.className(), win::TfrmFactIncasVOU_INC_pg.className(), win::TfrmFactIncasReg_INC_pg.className()}));
     newer.close();
     shown.clear();
     auto& older = form<TfrmClientFacturiInterne>();
-    older.showDocument(kData, "FactCI", "F1", false);
+    older.show({kData, "FactCI", "F1"}, OpenMode::Modeless);
     for (const QString& c : captions + QStringList{"DiverseIncasari"}) EXPECT_TRUE(older.runMenuItem(c)) << c.toStdString();
-    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasare, win::TfrmFactIncasDecont, win::TfrmFactIncasareBO_INC,
-                                  win::TfrmFactIncasareCEC_INC, win::TfrmFactIncasareCard, win::TfrmFactIncasareB_Cadou,
-                                  win::TfrmFactIncasareB_Masa, win::TfrmFactIncasareVOU_INC, win::TfrmFactIncasare_Reg}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmFactIncasare.className(), win::TfrmFactIncasDecont.className(), win::TfrmFactIncasareBO_INC.className(),
+                                  win::TfrmFactIncasareCEC_INC.className(), win::TfrmFactIncasareCard.className(), win::TfrmFactIncasareB_Cadou.className(),
+                                  win::TfrmFactIncasareB_Masa.className(), win::TfrmFactIncasareVOU_INC.className(), win::TfrmFactIncasare_Reg.className()}));
 }
 
 // The older meal-ticket window's "..." buttons: the account from the chart
@@ -1005,9 +1003,8 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     onModal = [&](Form& f) {
         shown << QString::fromLatin1(f.metaObject()->className()).section("::", -1);
         auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return !pickField.isEmpty() && l.ds().locate(pickField, Value(pickValue)) ? int(QDialog::Accepted)
-                                                                                   : int(QDialog::Rejected);
+        if (pickField.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow(pickField, pickValue, l.okButton()->text())(f);
     };
     auto button = [](Form& w, const char* name) {
         auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -1023,7 +1020,7 @@ update tip_doc set jurnal = 'VECHI' where tip_doc = 'B_Masa';
     ASSERT_TRUE(cont && jurnal);
     cont->click();
     jurnal->click();
-    EXPECT_EQ(shown, (QStringList{win::TfrmConta, win::TfrmJurnal}));
+    EXPECT_EQ(shown, (QStringList{win::TfrmConta.className(), win::TfrmJurnal.className()}));
     EXPECT_EQ(m.conts->text() + "/" + m.conta->text() + " " + m.jurnal->text(), "5328/5328.M VECHI");
     pickField = "conta";
     pickValue = "5328.X";
@@ -1096,9 +1093,9 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
         return int(QDialog::Rejected);
     };
     auto& editor = form<TfrmClientFacturiExterne>();
-    editor.showDocument(kData, "FactCE", "E1", false);
+    editor.show({kData, "FactCE", "E1"}, OpenMode::Modeless);
     EXPECT_TRUE(editor.runCommand(" ReglariIncasari"));
-    EXPECT_EQ(shown, QStringList{win::TfrmFactIncasare_Reg_Ext});
+    EXPECT_EQ(shown, QStringList{win::TfrmFactIncasare_Reg_Ext.className()});
     editor.close();
 
     auto& w = form<TfrmFactIncasare_Reg_Ext>();
@@ -1124,8 +1121,8 @@ insert into conta (conts, conta, moneda, den_conta) values ('708', '708.EXT', 'E
     QString pick;
     onModal = [&](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return !pick.isEmpty() && l.ds().locate("conta", Value(pick)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        if (pick.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow("conta", pick, l.okButton()->text())(f);
     };
     w.pickCont();
     EXPECT_EQ(w.conts->text() + "/" + w.conta->text(), firstRevenue);

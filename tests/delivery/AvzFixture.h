@@ -5,6 +5,7 @@
 // the ledger check (DocDbTest).
 #include "documents/DocFixture.h"
 #include "delivery/FrmAVZ_C.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDateTime>
 
@@ -81,9 +82,7 @@ update aplicatie set data_blocare = null where aplicatie = 'Clienti';
     }
     TfrmAVZ_C_& open(const QString& nr) {
         auto& w = editor();
-        w.vDataDoc = QDateTime(kData, QTime(0, 0));
-        w.vNrDoc = nr;
-        w.Sync();
+        w.show({kData, "AVZ_C", nr}, OpenMode::Modeless);
         return w;
     }
     // "lot_nr/scv=cant" of every take of the note's line.

@@ -19,6 +19,7 @@
 #include "stock/FrmOfertaStocFIFO.h"
 #include "support/CommissionAgentPick.h"
 #include "support/PdfText.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include "delivery/AvzFixture.h"
 #include <QDialog>
@@ -307,10 +308,7 @@ insert into structura (produs, scv, articol_component, cant, um) values ('Produs
 
 TEST_F(AvzTest, StockChoiceRoadsAsATable) {
     receipt("R1", "S1", "A", "10", "12", "L1");
-    lists[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmStoc_curent_map] = chooseRow("lot", "L1");
     struct Case {
         const char* road; QString partener; QStringList lotList; QString fel;
         const char *pret, *lot, *conts, *conta, *adaos;
@@ -333,7 +331,8 @@ TEST_F(AvzTest, StockChoiceRoadsAsATable) {
         note(nr, c.partener, {}, c.fel);
         TfrmAVZ_C_& w = open(nr);
         w.newLine();
-        w.pickFromStock();
+        // the "..." of the pending line's Scv cell
+        ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
         Dataset& l = w.lines();
         EXPECT_EQ(l.asString("articol"), "A");
         EXPECT_EQ(l.value("pret").asDecimal(), D(c.pret));
@@ -367,15 +366,12 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
     w.pickArticle();
     EXPECT_EQ(dialogs.messages.last(),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Rezolvati si reluati!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
     // the negotiated price in lei, the client's code and bar code after the detail
     note("N1", "Client Negociat", {});
     open("N1");
-    lists[win::TfrmArticolPartener_articol] = [](Form& f) {
-        auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
-        return l.dsArticolPartener().locate("articol", Value("A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmArticolPartener_articol] = chooseRow("articol", "A");
     w.newLine();
     w.pickArticle();
     EXPECT_EQ(w.lines().value("pret").asDecimal(), D("21.5"));
@@ -390,9 +386,7 @@ TEST_F(AvzTest, ArticleByThePartnersPolicyAndTheLineRules) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("A", "articol", TfrmArticol::Potrivire::Inceput, TfrmArticol::Stare::Active);
         list.cauta();
-        EXPECT_TRUE(list.dsArticol.locate("articol", Value("A")));
-        list.pressOk();
-        return f.result();
+        return chooseRow("articol", "A")(f);
     };
     w.newLine();
     w.pickArticle();
@@ -513,8 +507,7 @@ insert into partener_punct_lucru (partener, partener_punct_lucru) values
     lists[win::TfrmPartenerPunctLucru] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
-        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+        return chooseRow("partener_punct_lucru", "Magazin Centru")(f);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));

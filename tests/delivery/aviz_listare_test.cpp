@@ -130,7 +130,7 @@ TEST_F(AvzListareTest, ThePostingDialogShowsTheNoteAndProposesTheRule) {
     w.header().setValue("obs_txt", "x");
     w.runCommand("Contare");
     EXPECT_EQ(dialogs.messages.last(), "Tastati Commit sau RollBack..");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmContare_AVZ_C.className()));
     w.header().cancel();
     QStringList rows;
     QString period;
@@ -174,7 +174,7 @@ insert into loc (loc, com_int) values ('L-PROD', 'CMD-9') on conflict do nothing
                 l.ds().setSql("select * from " + l.codeListSpec().table);
                 l.ds().open();
             }
-            return l.ds().locate(field, QString(value)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return chooseRow(field, value)(f);   // the row clicked, the list's own "Ok"
         };
     };
     lists[win::TfrmCom_int] = choose("com_int", "CMD-1");
@@ -307,7 +307,7 @@ insert into gr_chelt_ven_postc (gr_chelt_ven_postc) values ('GR-P3') on conflict
             l.ds().setSql("select * from loc");
             l.ds().open();
         }
-        return answer && l.ds().locate("loc", QString("L-PROD")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return answer ? chooseRow("loc", "L-PROD")(f) : int(QDialog::Rejected);   // the list's own "Ok"
     };
     lists["TfrmPostcalcul_AvzC"] = [&](Form& f) {
         auto& p = dynamic_cast<TfrmPostcalcul_AvzC&>(f);

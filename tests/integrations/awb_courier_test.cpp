@@ -12,6 +12,7 @@
 #include "support/LedgerCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowFixture.h"
+#include <cstring>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,7 +151,7 @@ protected:
 
     // The operator's answers: the lines as offered, then the courier
     // window's send, waited for, then "Vizualizeaza AWB" when it succeeded.
-    void shipWith(const QString& cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
+    void shipWith(AnyWindowKey cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
         lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
         lists[cls] = [this, fill](Form& f) {
             auto& w = dynamic_cast<TAwbSendWindow&>(f);
@@ -200,7 +201,7 @@ TEST_F(AwbTest, FanCourierApiNoteOfAnInvoiceIsIssuedRecordedOnTheLinesLabelledAn
     shipWith(win::TfrmAWB_FanCourier_Trimite);
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", doc());
 
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc, win::TfrmAWB_FanCourier_Trimite}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc.className(), win::TfrmAWB_FanCourier_Trimite.className()}));
     EXPECT_TRUE(sendMessages.contains("S-a scris nrAWB=2100123 ,tarif=17.85")) << sendMessages.join('|').toStdString();
     EXPECT_EQ(lineNotes(), (QStringList{"2100123/Fan Courier", "2100123/Fan Courier"}));
     const Result n = db().exec("select tip_flux_awb, tip_awb, loc_emitere_awb, tarif, stare from awb");
@@ -296,7 +297,7 @@ TEST_F(AwbTest, FanCourierLegacyProtocolUploadsTheCsvAndDeletesByTheForm) {
 TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
     struct Case {
         const char* what;
-        QString cls;
+        AnyWindowKey cls;
         std::function<void(TAwbSendWindow&)> fill;
         std::function<void()> arrange;
         QString message;
@@ -341,7 +342,7 @@ TEST_F(AwbTest, RefusalsOfInputAndOfTheCourierStoreNothing) {
         dialogs.messages.clear();
         if (c.arrange) c.arrange();
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(c.cls.contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
+        ConsignmentNotes::window().runEntry(c.cls.className().contains("DPD") ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite",
                                             doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_TRUE(sendMessages.last().startsWith(c.message)) << sendMessages.last().toStdString();
@@ -507,7 +508,7 @@ TEST_F(AwbTest, LinesAlreadyShippedAreNotOfferedAndInvoicesFromDeliveryNotesAreR
         return int(QDialog::Accepted);
     };
     ConsignmentNotes::window().runEntry("AWB DPD - Trimite", doc());
-    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc});
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc.className()});
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
 }
 
@@ -543,7 +544,7 @@ TEST_F(AwbTest, RepairSheetLinesStartUnselectedAndABillableLineGoesOnlyWithItsIn
     ConsignmentNotes::window().runEntry("AWB FanCourier - Trimite", sheet);
     EXPECT_EQ(offeredSelected, 0);
     EXPECT_EQ(refusals, QStringList{"Nu se poate selectata pozitie RepServ facturabila, dar fara factura generata.."});
-    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc}); // nothing chosen: no courier window
+    EXPECT_EQ(modalsShown, QStringList{win::TfrmAWB_Select_PozDoc.className()}); // nothing chosen: no courier window
 
     // the invoice of line 1: it may go now, with cash on delivery = the invoice
     db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel, "
@@ -594,7 +595,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
     const auto loco = [](TAwbSendWindow& w) { static_cast<TfrmAWB_DPD_Trimite&>(w).cbLoco->setCurrentIndex(2); };
     struct Case {
         const char* what;
-        QString cls;
+        AnyWindowKey cls;
         bool legacy;   // Fan Courier through its self-service host
         std::function<void(TAwbSendWindow&)> fill;
         QString message;
@@ -674,7 +675,7 @@ TEST_F(AwbTest, BadValuesAreRefusedBeforeAnyRequest) {
         sendMessages.clear();
         setEnv("QIR_FANCOURIER_API_HOST", c.legacy ? QByteArray("api.fancourier.invalid") : host.toUtf8());
         shipWith(c.cls, c.fill);
-        ConsignmentNotes::window().runEntry(c.cls == dpd ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
+        ConsignmentNotes::window().runEntry(std::strcmp(c.cls.name, dpd.name) == 0 ? "AWB DPD - Trimite" : "AWB FanCourier - Trimite", doc());
         ASSERT_FALSE(sendMessages.isEmpty());
         EXPECT_EQ(sendMessages.last(), c.message);
         EXPECT_TRUE(server.requests.isEmpty()) << server.requests.first().path.toStdString();

@@ -16,6 +16,7 @@
 #include "integrations/courier/FrmGreutatePoz.h"
 #include "integrations/courier/PostalCodes.h"
 #include "support/FakeHttpsServer.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QLineEdit>
 #include <QNetworkProxy>
@@ -119,7 +120,7 @@ TEST_F(AwbListsTest, PostalCodeSearchFailuresAreShownAndLeaveTheListEmpty)
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
         EXPECT_TRUE(dialogs.messages[0].contains(QString::fromLatin1(c.message))) << c.name << ": "
                                                                                    << dialogs.messages[0].toStdString();
-        EXPECT_FALSE(modalsShown.contains(win::TfrmCautaCodPostalOPENAPI)) << c.name;
+        EXPECT_FALSE(modalsShown.contains(win::TfrmCautaCodPostalOPENAPI.className())) << c.name;
         EXPECT_TRUE(listed().isEmpty()) << c.name;
         EXPECT_EQ(w.text("CodPostal"), "999999") << c.name;
     }
@@ -135,10 +136,7 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
                      "conflict do nothing");
     auto& fan = form<TfrmAWB_FanCourier_Trimite>();
     const auto choose = [](const QString& field, const QString& value) {
-        return [field, value](Form& f) {
-            auto& l = dynamic_cast<TCodeListWindow&>(f);
-            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        };
+        return test::chooseRow(field, value);   // the row clicked, the list's own "Ok"
     };
     lists[win::Tfrmfc_tip_serviciu] = choose("tip_serviciu", "Cont Colector");
     ASSERT_TRUE(fan.runPicker("Tip serviciu"));
@@ -162,7 +160,8 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
         for (int i = 0; i < l.ds().recordCount(); ++i)
             if (l.ds().valueAt(i, "observatie").asString() != "A se suna inainte") rows << i;
         l.grid().setSelectedRows(rows);
-        return int(QDialog::Accepted);
+        EXPECT_TRUE(test::pressListOk(f));   // the list's own "Ok"
+        return f.result();
     };
     ASSERT_TRUE(fan.runPicker("Observatii"));
     EXPECT_EQ(fan.text("Observatii"), "FactCI nr.7;Fragil;Livrare sambata");
@@ -184,7 +183,8 @@ TEST_F(AwbListsTest, CourierWindowsPickFromTheirLists)
         l.ds().setValue("tip_awb", "ZZ");
         l.ds().setValue("den_tip_awb", "Palet");
         l.ds().post();
-        return int(QDialog::Accepted);
+        EXPECT_TRUE(test::pressListOk(f));   // the new row chosen with the list's own "Ok"
+        return f.result();
     };
     ASSERT_TRUE(dpd.runPicker("TipColete"));
     EXPECT_FALSE(offered.isEmpty());
@@ -207,9 +207,10 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         "('2026-12-04', 'FactCI', 'G1', 3, 'Fara G', 'BUC', 2, 5, 21);"
         "insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs, tip_doc_fel) values "
         "('2026-12-04', 'FactCI', 'G2', qir_emitent(), 'IONESCU MARIA', 'Lei', 1, 'Intern');");
-    for (const char* editor : {win::TfrmAVZ_C, win::TfrmCmd_C, win::TfrmClientFacturiInterne_pg})
+    for (AnyWindowKey editor : {AnyWindowKey(win::TfrmAVZ_C), AnyWindowKey(win::TfrmCmd_C),
+                                AnyWindowKey(win::TfrmClientFacturiInterne_pg)})
         EXPECT_TRUE(dynamic_cast<TDocEditorWindow&>(windowOf(editor)).commandCaptions().contains("GreutatiArticole"))
-            << editor;
+            << editor.name;
 
     QStringList rows;
     Value footer;
@@ -224,14 +225,14 @@ TEST_F(AwbListsTest, LineWeightsOfTheStockableLinesWithTheirTotal)
         footer = g.gridWidget().grid().footerValue(0);
         return int(QDialog::Accepted);
     };
-    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).showDocument(QDate(2026, 12, 4), "FactCI", "G1", false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).show({QDate(2026, 12, 4), "FactCI", "G1"}, OpenMode::Modeless);
     auto& fci = dynamic_cast<TDocEditorWindow&>(windowOf(win::TfrmClientFacturiInterne_pg));
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
     EXPECT_EQ(rows, QStringList({"Cutie C1 3.75", "Fara G -"}));   // the service line is not listed
     EXPECT_EQ(footer.asDecimal(), Decimal::parse("3.75"));
 
     // a document without stockable lines: nothing listed, a zero total
-    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).showDocument(QDate(2026, 12, 4), "FactCI", "G2", false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiInterne_pg).show({QDate(2026, 12, 4), "FactCI", "G2"}, OpenMode::Modeless);
     ASSERT_TRUE(fci.runCommand("GreutatiArticole"));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(footer.isNull() || footer.asDecimal().isZero());

@@ -113,10 +113,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open() {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = QDate(2026, 12, 1);
-        w.SyncNrDoc = "EF000001";
-        w.Sync();
+        w.show({QDate(2026, 12, 1), "FactCI", "EF000001"}, OpenMode::Modeless);
         return w;
     }
     QByteArray read(const QString& path) {

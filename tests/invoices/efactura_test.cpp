@@ -366,10 +366,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open(const QDate& d, const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = d;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({d, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
 };

@@ -6,6 +6,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FacturaWindows.h"
+#include "invoices/FacturaGenerare.h"
 #include "invoices/InvoiceRules.h"
 #include "app/DocRules.h"
 #include "app/CodeListWindow.h"
@@ -13,12 +14,15 @@
 #include "core/grid/GridWidget.h"
 #include "masterdata/articles/FrmArticol.h"
 #include "masterdata/partners/FrmPartener.h"
+#include "support/PickRoad.h"
 #include "support/CommissionAgentPick.h"
 #include "support/WindowFixture.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace qir;
 using namespace qir::test;
@@ -549,17 +553,13 @@ insert into partener (partener, tara, tip_transfer_marfa) values ('Client UE', '
     }
     void open(const QString& nr) {
         auto& w = editor();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
     }
 };
 
 TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCode) {
     TfrmClientFacturiInterne_pg& w = editor();
-    w.SyncDataDoc = kData;
-    w.SyncNrDoc = "NU-EXISTA";
-    w.Sync();
+    w.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
     Dataset& h = w.header();
     ASSERT_EQ(h.state(), DsState::Insert);
     EXPECT_EQ(h.asString("tip_doc"), "FactCI");
@@ -580,7 +580,7 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     db().execScript("update partener set moneda_default = 'EUR', nr_zile_scadenta_default = 30 where partener = 'Client UE';"
                     "insert into partener_banca (partener, banca, cont_banca, da_nu_implicit) "
                     "values ('Client UE', 'BRD', 'RO49AAAA1B31007593840000', true) on conflict do nothing;");
-    lists[win::TfrmPartener] = [](Form& f) {
+    lists[win::TfrmPartener.className()] = [](Form& f) {
         auto& list = dynamic_cast<TCardListWindow&>(f);
         static_cast<TfrmPartener&>(list).setSearch("Client UE", "partener");
         list.cauta();
@@ -593,10 +593,8 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(h.asDate("data_scadenta"), QDate(2026, 12, 2));
     EXPECT_EQ(h.asString("cont_banca"), "RO49AAAA1B31007593840000");
     // the currency by its list: a rate at the date sets it
-    lists[win::TfrmMoneda] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("moneda", Value("EUR")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    lists[win::TfrmMoneda.className()] = [](Form& f) {
+        return test::chooseRow("moneda", "EUR", dynamic_cast<TCodeListWindow&>(f).okButton()->text())(f);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda"));
     EXPECT_EQ(h.value("curs").asDecimal(), D("4.975"));
@@ -609,13 +607,11 @@ TEST_F(InvoiceEditorTest, NewInvoiceSavedWithItsRulesThenLinesByArticleAndBarCod
     EXPECT_EQ(w.dsCalcule().value("zile_scadenta").asInt(), 30);
 
     // a line by the article list, priced by the engine in the invoice's currency
-    lists[win::TfrmArticol] = [](Form& f) {
+    lists[win::TfrmArticol.className()] = [](Form& f) {
         auto& list = dynamic_cast<TfrmArticol&>(f);
         list.setSearch("Fac", "articol", TfrmArticol::Potrivire::Mijloc, TfrmArticol::Stare::Active);
         list.cauta();
-        EXPECT_TRUE(list.dsArticol.locate("articol", Value("Fac B")));
-        list.pressOk();
-        return f.result();
+        return test::chooseRow("articol", "Fac B")(f);
     };
     w.newLine();
     ASSERT_TRUE(w.runPicker(DocPart::Lines, "articol"));
@@ -651,9 +647,7 @@ TEST_F(InvoiceEditorTest, TheSavedHeaderTakesTheOwnWorkPointsProcessingPoint) {
     for (const Case& c : std::vector<Case>{{"P1", "ATELIER SERVICE", "SEDIUL CENTRAL"}, {"P2", "SEDIUL CENTRAL", ""}}) {
         SCOPED_TRACE(c.workPoint);
         TfrmClientFacturiInterne_pg& w = editor();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = "NU-EXISTA";
-        w.Sync();
+        w.show({kData, "FactCI", "NU-EXISTA"}, OpenMode::Modeless);
         Dataset& h = w.header();
         ASSERT_EQ(h.state(), DsState::Insert);
         h.setValue("nr_doc", c.nr);
@@ -676,15 +670,15 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     EXPECT_FALSE(w.runPicker(DocPart::Lines, "articol"));
     EXPECT_EQ(dialogs.messages.value(0),
               "Acest client are politica de pret 'client' si nu are declarate preturi. Va rugam sa remediati situatia!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmArticolPartener_articol.className()));
     w.lines().cancel();
 
     invoice("N2", "Client Negociat");
     open("N2");
-    lists[win::TfrmArticolPartener_articol] = [](Form& f) {
-        auto& l = dynamic_cast<TfrmArticolPartener_articol&>(f);
-        EXPECT_TRUE(l.dsArticolPartener().locate(QStringList{"articol", "moneda"}, {Value("Fac A"), Value("Lei")}));
-        return int(QDialog::Accepted);
+    lists[win::TfrmArticolPartener_articol.className()] = [](Form& f) {
+        // the rows: Fac A EUR, Fac A Lei, Fac B Lei (the partner's only)
+        EXPECT_EQ(dynamic_cast<TfrmArticolPartener_articol&>(f).dsArticolPartener().recordCount(), 3);
+        return test::chooseRow("moneda", "Lei")(f);
     };
     w.newLine();
     w.lines().setValue("detaliu_articol", "AB");
@@ -704,6 +698,68 @@ TEST_F(InvoiceEditorTest, NegotiatedPolicyArticlesAndSquareMetreLines) {
     EXPECT_EQ(db().scalar("select detaliu_articol from doc_poz where nr_doc = 'N2' and scv = 2").asString(), "Cutii:7");
 }
 
+// The negotiated articles are listed for the partner of the request only: a
+// list used for one client right before shows nothing of it to the next, and
+// a request without a partner is shown no article.
+TEST_F(InvoiceEditorTest, TheNegotiatedArticleListShowsTheRequestsPartnerOnly) {
+    QStringList listed;
+    lists[win::TfrmArticolPartener_articol.className()] = [&listed](Form& f) {
+        Dataset& d = dynamic_cast<TfrmArticolPartener_articol&>(f).dsArticolPartener();
+        listed.clear();
+        for (int r = 0; r < d.recordCount(); ++r)
+            listed << d.valueAt(r, "partener").asString() + ":" + d.valueAt(r, "articol").asString();
+        if (d.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow("articol", "Fac B")(f);
+    };
+    const std::optional<PickedRow> row = pick({win::TfrmArticolPartener_articol, {.partener = Value("Client Negociat")}});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("articol").asString(), "Fac B");
+    EXPECT_EQ(row->value("pret_la_client_lei").asDecimal(), D("11.111"));
+    EXPECT_EQ(listed, QStringList({"Client Negociat:Fac A", "Client Negociat:Fac A", "Client Negociat:Fac B"}));
+    // the next partner has no negotiated article: none of the first one's, nothing chosen
+    EXPECT_FALSE(pick({win::TfrmArticolPartener_articol, {.partener = Value("Client General")}}));
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(",").toStdString();
+    EXPECT_FALSE(pick({win::TfrmArticolPartener_articol}));
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(",").toStdString();
+}
+
+// The base document's "..." lists the invoice partner's open contracts and
+// orders; the one clicked and accepted with "Ok" fills the three base fields.
+TEST_F(InvoiceEditorTest, DISABLED_TheBaseDocumentPickerTakesAContractOfTheInvoicePartner) {
+    db().execScript(R"(
+insert into doc (data_doc, tip_doc, nr_doc, emitent, partener, moneda, curs) values
+  ('2026-10-01', 'Contr_C', 'BC1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-05', 'Cmd_C', 'BK1', qir_emitent(), 'Client General', 'Lei', 1),
+  ('2026-10-02', 'Contr_C', 'BC2', qir_emitent(), 'Client Negociat', 'Lei', 1);
+)");
+    invoice("BD1", "Client General");
+    open("BD1");
+    QStringList offered;
+    lists[win::TfrmComanda_Contract.className()] = [&offered](Form& f) {
+        auto& l = dynamic_cast<TfrmComanda_Contract&>(f);
+        for (int r = 0; r < l.rowCount(); ++r) offered << l.keyAt(r).nrDoc;
+        // the operator clicks the contract's row, then the list's own "Ok"
+        auto* table = f.findChild<QTableWidget*>();
+        if (!table) return int(QDialog::Rejected);
+        for (int r = 0; r < l.rowCount(); ++r) {
+            if (l.keyAt(r).nrDoc != "BC1") continue;
+            QTableWidgetItem* it = table->item(r, 0);
+            if (!it) return int(QDialog::Rejected);
+            const QRect rect = table->visualItemRect(it);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        }
+        EXPECT_TRUE(test::clickButton(f, "Ok"));
+        return f.result();
+    };
+    ASSERT_TRUE(editor().runPicker(DocPart::Header, "nr_doc_baza")) << modalsShown.join(",").toStdString();
+    EXPECT_EQ(offered, QStringList({"BK1", "BC1"}));   // newest first; not another partner's
+    const Dataset& h = editor().header();
+    EXPECT_EQ(h.asString("tip_doc_baza"), "Contr_C");
+    EXPECT_EQ(h.asString("nr_doc_baza"), "BC1");
+    EXPECT_EQ(h.asDate("data_doc_baza"), QDate(2026, 10, 1));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+}
+
 TEST_F(InvoiceEditorTest, TheDelegatePickerListsTheInvoicePartnersDelegates) {
     db().execScript(R"(
 insert into partener_delegat (partener, nume, ci_serie, ci_nr, ci_elib, transport_mijloc, transport_nr)
@@ -713,11 +769,11 @@ values ('Client General', 'Ion Pop', 'BV', '123456', 'SPCLEP Brasov', 'Auto', 'B
     invoice("DL1", "Client General");
     open("DL1");
     QStringList listed;
-    lists[win::TfrmDelegat] = [&listed](Form& f) {
+    lists[win::TfrmDelegat.className()] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i)
             listed << l.ds().valueAt(i, "cine").asString() + ":" + l.ds().valueAt(i, "nume").asString();
-        return l.ds().locate("nume", Value("Ion Pop")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return test::chooseRow("nume", "Ion Pop", l.okButton()->text())(f);
     };
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "delegat_nume")) << modalsShown.join(",").toStdString();
     // the partner's own delegates, not another partner's
@@ -738,7 +794,7 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
     addCommissionAgentAndOperator(db());
     invoice("CA1", "Client General");
     QStringList offered;
-    lists[win::TfrmEmitenti] = chooseCommissionAgent(offered);
+    lists[win::TfrmEmitenti.className()] = chooseCommissionAgent(offered);
     open("CA1");
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "comisionar")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(offered, commissionAgents(db()));
@@ -750,17 +806,14 @@ TEST_F(InvoiceEditorTest, TheCommissionAgentPickerOffersOnlyCommissionAgents) {
               kAgentComisionar);
 
     auto& older = form<TfrmClientFacturiInterne>();
-    if (!older.isVisible()) older.showForm();
-    older.SyncDataDoc = kData;
-    older.SyncNrDoc = "CA1";
-    older.Sync();
+    older.show({kData, "FactCI", "CA1"}, OpenMode::Modeless);
     offered.clear();
     ASSERT_TRUE(older.runPicker(DocPart::Header, "comisionar"));
     EXPECT_EQ(offered, commissionAgents(db()));
     older.header().cancel();
 
     // the issuer's picker still offers every person
-    lists[win::TfrmEmitenti] = [&offered](Form& f) {
+    lists[win::TfrmEmitenti.className()] = [&offered](Form& f) {
         chooseCommissionAgent(offered)(f);
         return int(QDialog::Rejected);
     };
@@ -778,11 +831,10 @@ insert into partener_punct_lucru (partener, partener_punct_lucru, localit_punct_
     invoice("WP1", "Client General");
     open("WP1");
     QStringList listed;
-    lists[win::TfrmPartenerPunctLucru] = [&listed](Form& f) {
+    lists[win::TfrmPartenerPunctLucru.className()] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
-        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+        return test::chooseRow("partener_punct_lucru", "Magazin Centru", l.okButton()->text())(f);
     };
     ASSERT_TRUE(editor().runPicker(DocPart::Header, "partener_punct_lucru")) << modalsShown.join(",").toStdString();
     EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
@@ -900,7 +952,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     // the percentage is typed in the client discount window, on the invoice's header
     QString shownInitial;
     const auto typePercent = [&](const QString& percent, int answer) {
-        lists[win::TfrmClientDiscount_pg] = [&shownInitial, percent, answer](Form& f) {
+        lists[win::TfrmClientDiscount_pg.className()] = [&shownInitial, percent, answer](Form& f) {
             auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
             auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
             if (!initial || !applied) return int(QDialog::Rejected);
@@ -913,7 +965,7 @@ TEST_F(InvoiceEditorTest, SingleDiscountLineAndCurrencyInvoiceIntoLei) {
     w.RefreshDoc();
     typePercent("10", QDialog::Rejected);   // Cancel: nothing
     w.modificarePret("Pozitie separata de discount pentru proc_tva unic ");
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmClientDiscount_pg.className()}));
     EXPECT_EQ(Decimal::parse(shownInitial), D("4"));   // the invoice's initial percentage, read only
     EXPECT_EQ(lines("L1").size(), 2);
     typePercent("10", QDialog::Accepted);
@@ -973,15 +1025,14 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     line("S1", "Fac A", "1", "100");
     TfrmClientFacturiInterne_pg& w = editor();
     QStringList offered;
-    lists[win::TfrmDoc_poz_din_initial] = [&offered](Form& f) {
+    lists[win::TfrmDoc_poz_din_initial.className()] = [&offered](Form& f) {
         Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)
             offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
                            d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "val_ramasa").asDecimal().normalized().toString();
-        if (d.isEmpty()) return int(QDialog::Rejected);
-        d.first();
-        return int(QDialog::Accepted);
+        if (d.isEmpty()) return test::closeWithoutChoosing()(f);
+        return test::chooseRow("nr_doc", d.valueAt(0, "nr_doc").asString())(f);
     };
     struct Case {
         const char *articol, *column;

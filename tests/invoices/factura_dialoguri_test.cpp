@@ -14,6 +14,7 @@
 #include "invoices/FrmDialoguriFactura.h"
 #include "stock/FrmDoc_creare.h"
 #include "stock/FrmOfertaStocFIFO.h"
+#include "support/PickRoad.h"
 #include "support/FakeShell.h"
 #include "support/WindowFixture.h"
 #include <QComboBox>
@@ -75,14 +76,11 @@ update articol set da_nu_discount = true, da_nu_discount_off_invoice = false whe
     TfrmClientFacturiInterne_pg& open(FciGeneration g, const QString& nr) {
         if (g == FciGeneration::Older) {
             auto& w = form<TfrmClientFacturiInterne>();
-            w.showDocument(kData, "FactCI", nr, false);
+            w.show({kData, "FactCI", nr}, OpenMode::Modeless);
             return w;
         }
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     void closeEditors() {
@@ -102,7 +100,9 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
     db().execCommand("update doc set conditii_plata = null where tip_doc = 'FactCI'");
     struct Case {
         FciGeneration gen;
-        const char *field, *window, *choice;
+        const char* field;
+        AnyWindowKey window;
+        const char* choice;
         bool ok;           // the operator confirms (else: Cancel, or the window closed)
         const char* want;  // the header's value afterwards
     };
@@ -117,21 +117,20 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
                                            {N, "conditii_plata", win::TfrmModPlata, "Plata test", false, ""},
                                            {O, "conditii_plata", win::TfrmModPlata, "Plata test", true, "Plata test"}}) {
         const QString nr = QStringLiteral("H%1").arg(++n);
-        SCOPED_TRACE(nr.toStdString() + " " + c.window + (c.ok ? " Ok" : " Cancel"));
+        SCOPED_TRACE(nr.toStdString() + " " + c.window.name + (c.ok ? " Ok" : " Cancel"));
         invoice(nr);
         TfrmClientFacturiInterne_pg& w = open(c.gen, nr);
         ASSERT_TRUE(w.hasDocument());
         modalsShown.clear();
         QStringList listed;
         const QString key = QString::fromLatin1(c.field == QString("tip_doc_fel") ? "tip_doc_fel" : "mod_plata");
-        lists[c.window] = [&, key](Form& f) {
+        lists[c.window.className()] = [&, key](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
             for (int r = 0; r < l.ds().recordCount(); ++r) listed << l.ds().valueAt(r, key).asString();
-            if (!l.ds().locate(key, Value(QString::fromLatin1(c.choice)))) return int(QDialog::Rejected);
-            if (c.ok) {
-                l.pressOk();
-                return f.result();
-            }
+            // the operator clicks the row in the list's grid, then "Ok" (the list's own caption) or Cancel
+            if (c.ok) return test::chooseRow(key, QString::fromLatin1(c.choice), l.okButton()->text())(f);
+            grid::GridWidget* g = test::pickGridOf(f, key);
+            if (!g || !test::clickRow(*g, key, QString::fromLatin1(c.choice))) return int(QDialog::Rejected);
             // the older sub-kind list has its own Cancel; the others are closed
             if (auto* cancel = f.findChild<QPushButton*>("btnCancel")) {
                 cancel->click();
@@ -140,7 +139,7 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
             return int(QDialog::Rejected);
         };
         EXPECT_EQ(w.runPicker(DocPart::Header, c.field), c.ok);
-        EXPECT_EQ(modalsShown, QStringList({c.window}));
+        EXPECT_EQ(modalsShown, QStringList({c.window.className()}));
         EXPECT_EQ(w.header().asString(c.field), c.want);
         EXPECT_EQ(w.header().isEditing(), c.ok);
         if (key == "tip_doc_fel") {
@@ -154,7 +153,7 @@ TEST_F(InvoiceDialogsTest, SubKindAndPaymentModeLookUpsWriteTheHeaderOnlyOnOk) {
         }
         if (c.ok) w.saveHeader();
         EXPECT_EQ(stored(nr, c.field), c.want);
-        lists.remove(c.window);
+        lists.remove(c.window.className());
         closeEditors();
     }
 }
@@ -209,7 +208,7 @@ TEST_F(InvoiceDialogsTest, TheSalesIntermediaryIsWrittenIntoTheHeaderByOkOnly) {
 TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDiscountWindow) {
     struct Case {
         FciGeneration gen;
-        const char* window;
+        AnyWindowKey window;
         int answer;
         const char* percent;
     };
@@ -219,13 +218,13 @@ TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDi
                                            {FciGeneration::Older, win::TfrmClientDiscount, QDialog::Rejected, "10"},
                                            {FciGeneration::Older, win::TfrmClientDiscount, QDialog::Accepted, "10"}}) {
         const QString nr = QStringLiteral("D%1").arg(++n);
-        SCOPED_TRACE(nr.toStdString() + " " + c.window);
+        SCOPED_TRACE(nr.toStdString() + " " + c.window.name);
         invoice(nr, {"100", "50"});
         db().execCommand("update doc set proc_discount_initial = 4 where nr_doc = :n", {{"n", nr}});
         TfrmClientFacturiInterne_pg& w = open(c.gen, nr);
         modalsShown.clear();
         QString shownInitial;
-        lists[c.window] = [&](Form& f) {
+        lists[c.window.className()] = [&](Form& f) {
             auto* initial = f.findChild<QLineEdit*>("edProcDiscountInitial");
             auto* applied = f.findChild<QLineEdit*>("edProcDiscountAplicat");
             if (!initial || !applied) return int(QDialog::Rejected);
@@ -242,7 +241,7 @@ TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDi
         w.saveHeader();
         EXPECT_EQ(stored(nr, "obs_txt"), "nesalvat");
         w.modificarePret("Pozitii separate discount pentru fiecare proc_tva");
-        EXPECT_EQ(modalsShown, QStringList({c.window}));
+        EXPECT_EQ(modalsShown, QStringList({c.window.className()}));
         EXPECT_EQ(Decimal::parse(shownInitial), D("4"));
         EXPECT_FALSE(w.header().isEditing());
         const bool ok = c.answer == QDialog::Accepted;
@@ -251,7 +250,7 @@ TEST_F(InvoiceDialogsTest, TheDiscountLinesTakeThePercentageFromTheGenerationsDi
         // the discount line takes 10 % of 2 x 100 + 2 x 50
         EXPECT_EQ(db().scalar(QString("select sum(cant * pret) from doc_poz where nr_doc = '%1'").arg(nr)).asDecimal(),
                   ok ? D("270") : D("300"));
-        lists.remove(c.window);
+        lists.remove(c.window.className());
         closeEditors();
     }
 }
@@ -272,7 +271,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
         for (const QString nr : {"P1", "P2"}) {
             TfrmClientFacturiInterne_pg& w = open(g, nr);
             QStringList shown;
-            lists[win::TfrmDoc_creare] = [&shown](Form& f) {
+            lists[win::TfrmDoc_creare.className()] = [&shown](Form& f) {
                 Dataset& d = static_cast<TfrmDoc_creare&>(f).ds();
                 for (int r = 0; r < d.recordCount(); ++r)
                     shown << d.valueAt(r, "tip_doc_sursa").asString() + " " + d.valueAt(r, "nr_doc_sursa").asString();
@@ -280,7 +279,7 @@ insert into doc (data_doc, tip_doc, nr_doc, moneda, curs) values ('2026-11-01', 
             };
             modalsShown.clear();
             ASSERT_TRUE(w.runMenuItem("Provenienta"));
-            EXPECT_EQ(modalsShown, QStringList({win::TfrmDoc_creare}));
+            EXPECT_EQ(modalsShown, QStringList({win::TfrmDoc_creare.className()}));
             EXPECT_EQ(shown, nr == "P1" ? QStringList({"Cmd_C C1", "AVZ_C A1"}) : QStringList({"AVZ_C A2"})) << nr.toStdString();
             // refused while the header is being edited
             w.header().edit();

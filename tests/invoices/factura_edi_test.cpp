@@ -77,10 +77,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr = kNr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     QString total(const char* column) {

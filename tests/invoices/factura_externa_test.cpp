@@ -9,6 +9,7 @@
 #include "documents/DocFixture.h"
 #include "invoices/FacturaWindows.h"
 #include "invoices/FrmClientFacturiExterne.h"
+#include "support/PickRoad.h"
 #include "support/LedgerCheck.h"
 #include "support/WindowFixture.h"
 #include <gtest/gtest.h>
@@ -152,10 +153,9 @@ TEST_F(ExportInvoiceTest, CurrencyRateAndPartnerPriceInTheInvoicesCurrency) {
                           {"Lei", "1", {}}};
     for (const Case& c : cases) {
         dialogs.messages.clear();
-        lists[win::TfrmMoneda] = [&](Form& f) {
+        lists[win::TfrmMoneda.className()] = [&](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
-            if (!l.ds().isActive()) l.ds().open();
-            return l.ds().locate("moneda", Value(c.moneda)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return test::chooseRow("moneda", QString::fromLatin1(c.moneda), l.okButton()->text())(f);
         };
         ASSERT_TRUE(w.runPicker(DocPart::Header, "moneda")) << c.moneda;
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.curs)) << c.moneda;
@@ -198,7 +198,7 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
         db().execCommand("insert into doc (data_doc, tip_doc, nr_doc, tip_doc_fel, emitent, partener, moneda, curs) "
                          "values (:d, 'FactCE', :n, 'Extern', 'QIR', 'Client Extern', 'EUR', 4.975)",
                          {{"d", Value(d)}, {"n", Value(nr)}});
-    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiExterne).showDocument(old, "FactCE", "E-OLD", false);
+    contractOf<DocumentEditorWindow>(win::TfrmClientFacturiExterne).show({old, "FactCE", "E-OLD"}, OpenMode::Modeless);
     auto& w = form<TfrmClientFacturiExterne>();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(modalsShown.isEmpty());
@@ -215,7 +215,7 @@ TEST_F(ExportInvoiceTest, ShownOnOneInvoiceFromAnotherWindowWithoutWaiting) {
     // a pending edit holds the editor where it is
     w.header().edit();
     w.header().setValue("obs_txt", "in lucru");
-    w.showDocument(old, "FactCE", "E-OLD", false);
+    w.show({old, "FactCE", "E-OLD"}, OpenMode::Modeless);
     EXPECT_EQ(w.key().nrDoc, "E-NEW");
     EXPECT_EQ(dialogs.messages.value(0), "Tastati Commit sau RollBack");
     w.cancelHeader();
@@ -316,15 +316,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     w.saveLine();
     QStringList offered;
     int answer = QDialog::Accepted;
-    lists[win::TfrmDoc_poz_din_avans] = [&](Form& f) {
+    lists[win::TfrmDoc_poz_din_avans.className()] = [&](Form& f) {
         Dataset& d = dynamic_cast<TfrmDoc_poz_din_avans&>(f).dsDoc_poz_din_avans();
         offered.clear();
         for (int r = 0; r < d.recordCount(); ++r)
             offered << d.valueAt(r, "tip_doc").asString() + " " + d.valueAt(r, "nr_doc").asString() + "/" +
                            d.valueAt(r, "scv").asString() + " " + d.valueAt(r, "valoare").asDecimal().normalized().toString() +
                            " " + d.valueAt(r, "moneda").asString();
-        d.last();   // the oldest: the advance of E1
-        return answer;
+        // the oldest: the advance of E1
+        return answer == QDialog::Accepted ? test::chooseRow("nr_doc", "E1")(f) : test::closeWithoutChoosing()(f);
     };
     const QStringList want{"FactCE E2/1 51 EUR", "FactCE E1/1 500 EUR"};
     for (const char* column : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial"}) {

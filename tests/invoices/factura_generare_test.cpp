@@ -673,10 +673,7 @@ class GenerareEditorTest : public WindowTest<GenerareDbTest> {
 protected:
     TfrmClientFacturiInterne_pg& open(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kFact;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kFact, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
 };
@@ -685,7 +682,7 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     TfrmClientFacturiInterne_pg& w = open(invoice("E1"));
     EXPECT_TRUE(TfrmClientFacturiInterne_pg::generareCaptions().contains("din Avize Cumulat pe Articol,Pret,Loc,Com,Ob"));
     QStringList offered;
-    lists[win::TfrmDoc_sursa] = [&](Form& f) {
+    lists[win::TfrmDoc_sursa.className()] = [&](Form& f) {
         auto& s = static_cast<TfrmDoc_sursa&>(f);
         for (int r = 0; r < s.rowCount(); ++r) {
             offered << s.keyAt(r).nrDoc;
@@ -713,7 +710,7 @@ TEST_F(GenerareEditorTest, MonthOfNotesInOneStepThenUndoThenSpreadsheet) {
     EXPECT_EQ(dialogs.errors.last(), "Pozitiile acestei facturi nu au fost create prin generare");
 
     // the spreadsheet through the import window, then the function
-    lists[win::TfrmImportDocPoz_NP_BC_din_excel] = [](Form& f) {
+    lists[win::TfrmImportDocPoz_NP_BC_din_excel.className()] = [](Form& f) {
         static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load("Articol\tCant\tPret\nGen A\t2\t9\nCB\t1\t\n");
         return int(QDialog::Accepted);
     };
@@ -741,7 +738,7 @@ TEST_F(GenerareEditorTest, CustomerSheetsFromTheEditor) {
     db().execCommand("update articol set cod_la_producator = 'PA' where articol = 'Gen A'");
     QString sheet;
     int shown = 0;
-    lists[win::TfrmImportDocPoz_NP_BC_din_excel] = [&](Form& f) {
+    lists[win::TfrmImportDocPoz_NP_BC_din_excel.className()] = [&](Form& f) {
         ++shown;
         if (sheet.isEmpty()) return int(QDialog::Rejected);
         static_cast<TfrmImportDocPoz_NP_BC_din_excel&>(f).load(sheet);
@@ -820,7 +817,7 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
     };
     QStringList offered, listed;
     std::function<void(TfrmAsociereSerialNo&)> choose;
-    lists[win::TfrmAsociereSerialNo] = [&](Form& f) {
+    lists[win::TfrmAsociereSerialNo.className()] = [&](Form& f) {
         auto& a = static_cast<TfrmAsociereSerialNo&>(f);
         offered.clear();
         for (int r = 0; r < a.rowCount(); ++r) offered << a.serialAt(r);
@@ -828,7 +825,7 @@ insert into serial_no (serial_no, articol, data_doc_i, tip_doc_i, nr_doc_i, scv_
         return a.result();
     };
     std::function<void(TfrmSeriiProduse&)> operate;
-    lists[win::TfrmSeriiProduse] = [&](Form& f) {
+    lists[win::TfrmSeriiProduse.className()] = [&](Form& f) {
         auto& s = static_cast<TfrmSeriiProduse&>(f);
         operate(s);
         listed.clear();
@@ -913,7 +910,7 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
   ('2026-11-10', 'RepServ', 'RS9', 1, 1, 'Gen B', 'BUC', 3, true);
 )");
     QStringList offered;
-    lists[win::TfrmComanda_Contract] = [&](Form& f) {
+    lists[win::TfrmComanda_Contract.className()] = [&](Form& f) {
         auto& p = static_cast<TfrmComanda_Contract&>(f);
         for (int r = 0; r < p.rowCount(); ++r) offered << p.keyAt(r).nrDoc;
         if (p.rowCount() == 0) return int(QDialog::Rejected);
@@ -930,7 +927,7 @@ insert into doc_poz_component (data_doc, tip_doc, nr_doc, scv, scv_component, ar
     EXPECT_EQ(dialogs.messages.last(), "Stergeti pozitiile facturii si reluati generarea!");
 
     // the repair sheets of the chosen dates
-    lists[win::TfrmAlegeRepServ] = [&](Form& f) {
+    lists[win::TfrmAlegeRepServ.className()] = [&](Form& f) {
         auto& p = static_cast<TfrmAlegeRepServ&>(f);
         p.dela()->setDate(QDate(2026, 11, 1));
         p.cauta();

@@ -42,7 +42,7 @@ insert into partener (partener) values ('Client Extern') on conflict do nothing;
 
 TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     auto& editor = form<TfrmClientFacturiExterne>();
-    editor.showDocument(day, "FactCE", "E1", false);
+    editor.show({day, "FactCE", "E1"}, OpenMode::Modeless);
 
     // a day before the accounting date: refused
     ts.profile().gDataCOContabilitate = day.addDays(1);
@@ -53,7 +53,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
     ts.profile().gDataCOContabilitate = day;
     QString proposed, typed;
     int answer = QDialog::Rejected;
-    lists[win::TfrmEmitFactLei] = [&](Form& f) {
+    lists[win::TfrmEmitFactLei.className()] = [&](Form& f) {
         auto& d = static_cast<TfrmEmitFactLei&>(f);
         proposed = d.nr->text();
         d.nr->setText(typed);
@@ -97,7 +97,7 @@ TEST_F(ExportLeiTest, CounterpartInLeiIssuedOnceAndFoundAgain) {
 
     // the lookup lists it; its button opens it in the internal invoice editor
     int rows = -1;
-    lists[win::TfrmFactLeiCoresp] = [&](Form& f) {
+    lists[win::TfrmFactLeiCoresp.className()] = [&](Form& f) {
         auto& c = static_cast<TfrmFactLeiCoresp&>(f);
         rows = c.dsDoc_LookUp().recordCount();
         c.vizualizare();

@@ -111,10 +111,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1');
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr, const QString& tpl = "rFactCI_std") {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         QComboBox* t = invoices::templateList(w);
         t->clear();
         t->addItem(tpl);

@@ -64,10 +64,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = QDate(2026, 12, 1);
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({QDate(2026, 12, 1), "FactCI", nr}, OpenMode::Modeless);
         QComboBox* t = invoices::templateList(w);
         t->clear();
         t->addItem("rFactCI_std");

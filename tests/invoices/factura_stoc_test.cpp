@@ -15,6 +15,7 @@
 #include "stock/FrmOfertaStocFIFO.h"
 #include "stock/FrmQZStocCurent.h"
 #include "stock/FrmVerifStocTerminaleMobile.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 
@@ -97,10 +98,7 @@ select o_stoc_scad('2026-11-01', 'NIR', 'R1'), o_stoc_scad('2026-11-01', 'NIR', 
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr, const QDate& data = kData) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = data;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({data, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
 };
@@ -362,7 +360,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     invoice("Z0", {});                           // 0
     auto& w = open("B2");
     // the copy's number emptied: refused
-    lists[win::TfrmClientFactCop] = [](Form& f) {
+    lists[win::TfrmClientFactCop.className()] = [](Form& f) {
         static_cast<TfrmClientFactCop&>(f).dsCop().setValue("nr_doc", QString());
         return int(QDialog::Accepted);
     };
@@ -370,7 +368,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     w.runMenuItem("Rosu");
     EXPECT_EQ(dialogs.messages, QStringList({"Data/Numar Factura necompletat"}));
     // the red copy of B2 becomes the current invoice
-    lists[win::TfrmClientFactCop] = [](Form& f) {
+    lists[win::TfrmClientFactCop.className()] = [](Form& f) {
         auto& c = static_cast<TfrmClientFactCop&>(f);
         EXPECT_EQ(c.dsCop().asString("nr_doc"), "0");
         EXPECT_EQ(c.dsCop().asDate("data_doc"), QDate::currentDate());
@@ -393,7 +391,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
         w.runMenuItem("Diminueaza");
         EXPECT_EQ(dialogs.messages, QStringList({r.text})) << r.nr;
     }
-    EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_Dimin_pg));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_Dimin_pg.className()));
 
     // R1 reduces B1: the smaller rest, allocated not before the accounting close
     struct Link { const char *black, *typed, *refusal, *blackRest, *redRest; };
@@ -403,14 +401,14 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     };
     open("R1");
     for (const Link& l : links) {
-        lists[win::TfrmDoc_LookUp_pg] = [&](Form& f) {
+        lists[win::TfrmDoc_LookUp_pg.className()] = [&](Form& f) {
             auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
             // the red invoice itself and the documents without a rest are not offered
             EXPECT_FALSE(q.ds().locate("nr_doc", Value("R1")));
             EXPECT_FALSE(q.ds().locate("nr_doc", Value("Z0")));
-            return q.ds().locate("nr_doc", Value(l.black)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return test::chooseRow("nr_doc", QString::fromLatin1(l.black))(f);
         };
-        lists[win::TfrmDoc_Dimin_pg] = [&](Form& f) {
+        lists[win::TfrmDoc_Dimin_pg.className()] = [&](Form& f) {
             auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
             d.dsDimin().append();
             EXPECT_TRUE(d.pickBlackDocument());
@@ -440,7 +438,7 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
 
     // a red invoice larger than its black one: the amount typed over the black rest is refused
     open("B1");
-    lists[win::TfrmClientFactCop] = [](Form& f) {
+    lists[win::TfrmClientFactCop.className()] = [](Form& f) {
         auto& c = static_cast<TfrmClientFactCop&>(f);
         c.dsCop().setValue("data_doc", kData);
         c.dsCop().setValue("nr_doc", "R2");
@@ -448,11 +446,10 @@ TEST_F(FacturaStocTest, RedCopyAndItsStornoLinksAsATable) {
     };
     w.runMenuItem("Rosu");
     ASSERT_EQ(w.key().nrDoc, "R2");
-    lists[win::TfrmDoc_LookUp_pg] = [](Form& f) {
-        auto& q = static_cast<TfrmDoc_LookUp_pg&>(f);
-        return q.ds().locate("nr_doc", Value("B2")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    lists[win::TfrmDoc_LookUp_pg.className()] = [](Form& f) {
+        return test::chooseRow("nr_doc", "B2")(f);
     };
-    lists[win::TfrmDoc_Dimin_pg] = [](Form& f) {
+    lists[win::TfrmDoc_Dimin_pg.className()] = [](Form& f) {
         auto& d = static_cast<TfrmDoc_Dimin_pg&>(f);
         d.dsDimin().append();
         EXPECT_TRUE(d.pickBlackDocument());
@@ -561,7 +558,7 @@ TEST_F(FacturaStocTest, InvoiceSearchFromTheMenuWithTheWorkPointRestriction) {
     const auto entry =
         std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Factura Client"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_TRUE(entry->show.contains(win::TfrmClientFacturiInterne_Cauta));
+    EXPECT_TRUE(entry->show.contains(win::TfrmClientFacturiInterne_Cauta.className()));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     db().execScript("insert into eu_punct_lucru (eu_punct_lucru) values ('PL1'), ('PL2') on conflict do nothing;");
@@ -665,9 +662,8 @@ select set_config('qir.stoc_operare', 'da', true);
 update doc_poz set proc_discont_emitent = 5 where tip_doc = 'NIR' and nr_doc = 'R1';
 commit;
 )");
-    lists[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        return m.ds().locate("lot", Value("L1")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    lists[win::TfrmStoc_curent_map.className()] = [](Form& f) {
+        return test::chooseRow("lot", "L1")(f);
     };
     struct Case {
         const char* name;
@@ -730,7 +726,7 @@ commit;
     EXPECT_EQ(w.lines().asString("detaliu_articol"), "44/2026");
     w.lines().cancel();
     // the stock window closed without "Ok": nothing on the line
-    lists[win::TfrmStoc_curent_map] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmStoc_curent_map.className()] = [](Form&) { return int(QDialog::Rejected); };
     w.newLine();
     w.pickFromStock();
     EXPECT_TRUE(w.lines().isNull("articol"));
@@ -990,7 +986,7 @@ TEST_F(FacturaStocTest, SubcontractorTotalsFollowEveryPostedRow) {
     EXPECT_EQ(s.totalText("Proiectare"), "890.00 / -120.00 / 1010.00");
     // the partner list hands over a subcontractor
     sub.append();
-    lists[win::TfrmPartener] = [](Form&) { return int(QDialog::Rejected); };
+    lists[win::TfrmPartener.className()] = [](Form&) { return int(QDialog::Rejected); };
     EXPECT_FALSE(s.pickSubcontractor());
     sub.cancel();
     s.close();
@@ -1034,18 +1030,16 @@ TEST_F(FacturaStocTest, ReservationKindsEditableOnlyWithTheWorkPointRight) {
     auto& k = form<TfrmToDoListTipOpRezervare>();
     for (bool right : {false, true}) {
         ts.profile().gDaNuSchimbarePL = right;
-        lists[win::TfrmToDoListTipOpRezervare] = [](Form& f) {
-            static_cast<TfrmToDoListTipOpRezervare&>(f).pressOk();
-            return f.result();
-        };
-        ASSERT_TRUE(k.pickRow());
-        EXPECT_EQ(k.pickedValue("operatie").asString(), "Bilet");
+        lists[win::TfrmToDoListTipOpRezervare.className()] = test::chooseRow("operatie", "Bilet");
+        const std::optional<PickedRow> row = pick({win::TfrmToDoListTipOpRezervare});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value("operatie").asString(), "Bilet");
         EXPECT_EQ(k.gridWidget().isReadOnly(), !right);
         EXPECT_EQ(k.gridWidget().grid().column(QStringLiteral("to_do_list_mod_transport"))->items,
                   QStringList({"Autocar", "Avion", "Tren"}));
     }
-    lists[win::TfrmToDoListTipOpRezervare] = [](Form&) { return int(QDialog::Rejected); };
-    EXPECT_FALSE(k.pickRow());
+    lists[win::TfrmToDoListTipOpRezervare.className()] = test::closeWithoutChoosing();
+    EXPECT_FALSE(pick({win::TfrmToDoListTipOpRezervare}));
 }
 
 // ----------------------------------------------------------------- price policy, scanning, mobile terminals
@@ -1167,7 +1161,7 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
                      {{"d", kData}});
     QString seen;
     int shown = 0;
-    lists[win::TfrmVerifStocTerminaleMobile] = [&](Form& f) {
+    lists[win::TfrmVerifStocTerminaleMobile.className()] = [&](Form& f) {
         auto& m = static_cast<TfrmVerifStocTerminaleMobile&>(f);
         ++shown;
         seen = m.pDataDoc.toString(Qt::ISODate) + " " + m.pTipDoc + " " + m.pNrDoc + ":";
@@ -1184,7 +1178,7 @@ TEST_F(FacturaStocTest, MobileTerminalCheckOpensOnTheInvoice) {
     w.header().edit();
     EXPECT_TRUE(w.runCommand("Verif cu Terminale Mobile"));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmVerifStocTerminaleMobile}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmVerifStocTerminaleMobile.className()}));
     EXPECT_EQ(seen, "2026-11-02 FactCI TM1: Marfa 3/2 scans 1");
     w.cancelHeader();
     // the next invoice: the window re-opened on it

@@ -137,10 +137,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         QComboBox* t = invoices::templateList(w);
         t->clear();
         t->addItem("FacturaCI");

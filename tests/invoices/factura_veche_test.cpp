@@ -50,7 +50,7 @@ insert into partener_delegat (partener, nume, parola) values ('Client V', 'Ion',
                          {{"d", Value(kData)}, {"nr", Value(nr)}});
         for (const QString& p : prices) insertLine("2026-11-02", "FactCI", nr, "1", p, "19");
     }
-    void show(const QString& nr) { editor().showDocument(kData, "FactCI", nr, false); }
+    void show(const QString& nr) { editor().show({kData, "FactCI", nr}, OpenMode::Modeless); }
     void stamp(const QString& nr, const QString& set) {
         db().execScript(QString("begin; select set_config('qir.stoc_operare', 'da', true); "
                                 "update doc set %1 where data_doc = '2026-11-02' and tip_doc = 'FactCI' and nr_doc = '%2'; "
@@ -317,7 +317,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
   ('2026-10-02', 'FactCI', 'G1', 1, 'B', 'BUC', 1, 15, 19, true);
 )");
              QStringList offered;
-             lists[win::TfrmDoc_poz_din_initial] = [&offered](Form& f) {
+             lists[win::TfrmDoc_poz_din_initial.className()] = [&offered](Form& f) {
                  Dataset& d = dynamic_cast<TfrmDoc_poz_din_initial&>(f).dsDoc_poz_din_initial();
                  offered.clear();
                  for (int r = 0; r < d.recordCount(); ++r) offered << d.valueAt(r, "nr_doc").asString();

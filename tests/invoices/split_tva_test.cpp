@@ -63,10 +63,7 @@ protected:
     }
     TfrmClientFacturiInterne_pg& open() {
         auto& w = form<TfrmClientFacturiInterne_pg>();
-        if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = QDate(2030, 5, 1);
-        w.SyncNrDoc = "F1";
-        w.Sync();
+        w.show({QDate(2030, 5, 1), "FactCI", "F1"}, OpenMode::Modeless);
         return w;
     }
     static QStringList shown(TCodeListWindow& l, const QString& field) {
@@ -82,7 +79,7 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
         const char* name;
         QByteArray contentType, answer;
         const char* entry;
-        const char* window;   // the view shown, or nothing
+        AnyWindowKey window;  // the view shown, or nothing
         QString field;
         QStringList values;   // the view's rows (by VAT rate, highest first)
         QString message;      // the operator's message otherwise
@@ -95,12 +92,12 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
          "Rest Incasari Split TVA", win::TfrmSplitTVA, "rest_plata_baza", {"433.4300", "216.7100"}, {}},
         {"the detailed payments from 05-15", "application/json", registerAnswer("SUCCESS", true, "2030-05-15"),
          "Incasari Detaliat pe Split TVA", win::TfrmPlatiDetaliat_SplitTVA, "val_baza", {"566.57", "283.29"}, {}},
-        {"no split VAT", "application/json", registerAnswer("SUCCESS", false, ""), "Rest Incasari Split TVA", nullptr, {},
+        {"no split VAT", "application/json", registerAnswer("SUCCESS", false, ""), "Rest Incasari Split TVA", {}, {},
          {}, "Nu sunteti firma aplicanta de SplitTVA!"},
         {"the register did not answer the request", "application/json",
-         R"({"cod":500,"message":"Serviciu indisponibil","found":[]})", "Incasari Detaliat pe Split TVA", nullptr, {}, {},
+         R"({"cod":500,"message":"Serviciu indisponibil","found":[]})", "Incasari Detaliat pe Split TVA", {}, {}, {},
          "err.apel getMFinanteInformation=Serviciu indisponibil"},
-        {"garbage", "text/html", "<html>eroare</html>", "Rest Incasari Split TVA", nullptr, {}, {},
+        {"garbage", "text/html", "<html>eroare</html>", "Rest Incasari Split TVA", {}, {}, {},
          "Eroare=<html>eroare</html>"},
     };
     for (const Case& c : cases) {
@@ -117,16 +114,16 @@ TEST_F(SplitTvaEntryTest, TheRegisterDecidesWhetherAndFromWhenThePaymentsAreSpli
         const QJsonObject asked = QJsonDocument::fromJson(anaf.requests[0].body).array().at(0).toObject();
         EXPECT_EQ(asked.value("cui").toInteger(), 25436871);
         EXPECT_EQ(asked.value("data").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
-        if (c.window) {
-            auto& view = registeredList(QString::fromLatin1(c.window));
+        if (c.window.name) {
+            auto& view = dynamic_cast<TCodeListWindow&>(windowOf(c.window));
             EXPECT_TRUE(view.isVisible());
             EXPECT_EQ(shown(view, c.field), c.values);
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
             view.close();
         } else {
             EXPECT_EQ(dialogs.messages, QStringList{c.message});
-            for (const char* v : {win::TfrmSplitTVA, win::TfrmPlatiDetaliat_SplitTVA})
-                EXPECT_FALSE(registeredList(QString::fromLatin1(v)).isVisible());
+            for (AnyWindowKey v : {AnyWindowKey(win::TfrmSplitTVA), AnyWindowKey(win::TfrmPlatiDetaliat_SplitTVA)})
+                EXPECT_FALSE(windowOf(v).isVisible());
         }
     }
     // a failing distribution is shown as "Eroare" and its text

@@ -19,6 +19,8 @@
 #include "support/CommissionAgentPick.h"
 #include "support/FakeDialogs.h"
 #include "support/OperatorSteps.h"
+#include "support/PickRoad.h"
+#include "support/WindowFixture.h"
 #include "support/TestSession.h"
 #include <QDateEdit>
 #include <QDialog>
@@ -489,7 +491,7 @@ class OrderEditorTest : public OrderDbTest {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> modals;
+    ModalAnswers modals;
     QStringList modalsShown;
 
     void SetUp() override {
@@ -618,11 +620,7 @@ TEST_F(OrderEditorTest, LineFromTheStockOfTheWarehouse) {
     w.header().edit();
     w.header().setValue("tip_doc_fel", "Custodie");
     w.saveHeader();
-    modals[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        m.load();
-        return m.ds().locate("articol", Value("Cmd A")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    modals[win::TfrmStoc_curent_map] = chooseRow("articol", "Cmd A");
     w.newLine();
     w.stockPick();
     Dataset& l = w.lines();
@@ -660,10 +658,22 @@ TEST_F(OrderEditorTest, LineFromALotTakesTheLotsRebateAsMarkup) {
         const QString nr = QString("RB%1").arg(++n);
         TfrmCmd_C& w = newOrder(nr);
         modals[win::TfrmStoc_curent_map] = [lot = QString(c.lot)](Form& f) {
-            auto& m = dynamic_cast<TQueryWindow&>(f);
-            m.load();
-            for (m.ds().first(); !m.ds().eof(); m.ds().next())
-                if (m.ds().asString("articol") == "Cmd A" && m.ds().asString("lot") == lot) return int(QDialog::Accepted);
+            // the lot's row of Cmd A clicked in the list's grid, then its "Ok"
+            grid::GridWidget* g = pickGridOf(f, "lot");
+            EXPECT_NE(g, nullptr);
+            if (!g) return int(QDialog::Rejected);
+            const int ca = g->grid().columnIndex("articol"), cl = g->grid().columnIndex("lot");
+            for (int r = 0; r < g->grid().rowCount(); ++r) {
+                if (g->grid().cell(r, ca).asString() != "Cmd A" || g->grid().cell(r, cl).asString() != lot) continue;
+                QTreeView* v = g->view();
+                const QModelIndex idx = cellIndex(*g, r, "articol");
+                v->scrollTo(idx);
+                const QRect rect = v->visualRect(idx);
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() + 4, rect.center().y()));
+                EXPECT_TRUE(pressListOk(f));
+                return f.result();
+            }
+            ADD_FAILURE() << "no lot " << lot.toStdString() << " of Cmd A shown";
             return int(QDialog::Rejected);
         };
         w.newLine();
@@ -736,7 +746,18 @@ TEST_F(OrderEditorTest, DeliverInvoiceViewAndSeeWhatRemains) {
     ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("FactCI")));
     modalsShown.clear();
     w.vizDocument();
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg}));
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmClientFacturiInterne_pg.className()}));
+    // ... and on its delivery note: the note's editor, modally, on that note
+    ASSERT_TRUE(w.dscmdc_avzc_factc().locate("tip_doc", Value("AVZ_C")));
+    QString opened;
+    modals[win::TfrmAVZ_C_] = [&opened](Form& f) {
+        opened = dynamic_cast<TDocEditorWindow&>(f).key().nrDoc;
+        return int(QDialog::Rejected);
+    };
+    modalsShown.clear();
+    EXPECT_NO_THROW(w.vizDocument());
+    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAVZ_C_.className()}));
+    EXPECT_EQ(opened, avz);
 }
 
 // "GenFact" with "Toate avizele": every note of the order not invoiced yet goes
@@ -840,7 +861,7 @@ TEST_F(OrderEditorTest, ExportInvoiceAndB2BOrderInTheirWindows) {
     EXPECT_TRUE(w.header().isNull("data_crono_b2b"));
     EXPECT_TRUE(w.runCommand("Vezi cmd B2B"));
     EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
-    EXPECT_EQ(modalsShown.count(win::TfrmCmdB2B), 2);
+    EXPECT_EQ(modalsShown.count(win::TfrmCmdB2B.className()), 2);
     // "Adr": the address written back, the street only shown, a null goods-receipt date left null
     w.header().edit();
     w.header().setValue("adr_livrare_localitate", "Cluj");
@@ -879,7 +900,7 @@ TEST_F(OrderEditorTest, GenerationActionsRefuseWhatTheyMust) {
     // a cancelled dialog generates nothing and still refreshes
     w.genDoc();
     EXPECT_EQ(count("select count(*) from doc where tip_doc_baza = 'Cmd_C' and nr_doc_baza = 'X1'"), 0);
-    EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii);
+    EXPECT_EQ(modalsShown.value(0), win::TfrmGenerareParametrii.className());
     // unreserved products: an order closed today refuses, one closing tomorrow is accepted
     struct Case { int closeInDays; bool cancelled; QString want; };
     const QString refused = "Functia e valabila doar pentru comenzi (Cmd_C) neanulate si neinchise !";
@@ -915,7 +936,7 @@ TEST_F(OrderEditorTest, CancelledCurrencyListStillTakesTheRate) {
         w.saveHeader();
         modalsShown.clear();
         EXPECT_FALSE(w.runPicker(DocPart::Header, "moneda"));
-        EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda);
+        EXPECT_EQ(modalsShown.value(0), win::TfrmMoneda.className());
         EXPECT_EQ(w.header().value("curs").asDecimal(), D(c.want)) << c.moneda;
         EXPECT_EQ(w.header().isEditing(), c.editing) << c.moneda;
         if (w.header().isEditing()) w.saveHeader();
@@ -950,8 +971,7 @@ TEST_F(OrderEditorTest, TheWorkPointPickerListsTheOrderPartnersWorkPointsAndCopi
     modals[win::TfrmPartener_Punct_Lucru_Partener] = [&listed](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         for (int i = 0; i < l.ds().recordCount(); ++i) listed << l.ds().valueAt(i, "partener_punct_lucru").asString();
-        return l.ds().locate("partener_punct_lucru", Value("Magazin Centru")) ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+        return chooseRow("partener_punct_lucru", "Magazin Centru")(f);
     };
     ASSERT_TRUE(w.runPicker(DocPart::Header, "partener_punct_lucru")) << dialogs.messages.join("|").toStdString();
     EXPECT_EQ(listed, QStringList({"Depozit Nord", "Magazin Centru"}));
@@ -1172,10 +1192,10 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
         return f.result();
     };
     // an invoice of 'Client Alt' used the list last
-    contractOf<PartnerWindow>(list).openOnPartner(Value("Client Alt"));
     choose = "Cmd B";
-    ASSERT_TRUE(contractOf<CardPickWindow>(list).pickRow());
-    EXPECT_EQ(contractOf<CardPickWindow>(list).pickedValue("pret_la_client_lei").asDecimal(), D("5"));
+    const auto other = pick({list, {.partener = Value("Client Alt")}});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->value("pret_la_client_lei").asDecimal(), D("5"));
 
     TfrmCmd_C& w = newOrder("PA1");
     QTest::mouseClick(w.linesGrid().findChild<QToolButton*>("navInsert"), Qt::LeftButton);
@@ -1189,7 +1209,7 @@ insert into partener_articol (partener, articol, moneda, pret_la_client, pret_la
 
     // no client handed over: no client's articles
     choose.clear();
-    EXPECT_FALSE(contractOf<CardPickWindow>(list).pickRow());
+    EXPECT_FALSE(pick({list}));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(';').toStdString();
 }
 

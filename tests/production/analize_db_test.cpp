@@ -89,15 +89,15 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret) va
         db().execCommand("update data_list set data_incep = :a, data_sf = :b", {{"a", from}, {"b", to}});
     }
     // The statement of an analysis window, as the window runs it.
-    static QString windowSql(const QString& className) {
+    static QString windowSql(AnyWindowKey key) {
         for (const AnalysisWindow& a : analysisWindows())
-            if (a.key.className() == className) return a.spec().sql;
-        ADD_FAILURE() << "no analysis " << className.toStdString();
+            if (a.key.className() == key.className()) return a.spec().sql;
+        ADD_FAILURE() << "no analysis " << key.name;
         return {};
     }
-    static QString detailSql(const QString& className) {
+    static QString detailSql(AnyWindowKey key) {
         for (const AnalysisWindow& a : analysisWindows())
-            if (a.key.className() == className) return a.spec().details.value(0).sql;
+            if (a.key.className() == key.className()) return a.spec().details.value(0).sql;
         return {};
     }
     static Params march() { return {{"pdata_incep", QDate(2025, 3, 1)}, {"pdata_sf", QDate(2025, 3, 31)}}; }

@@ -30,9 +30,9 @@ protected:
         MenuDbTest::SetUp();
         for (Connection* c : {&dm->conQIR, &dm->pgConn, &dm->pgConnGrid}) c->configure(settings());
     }
-    TQueryWindow& window(const QString& className) {
-        auto* w = qobject_cast<TQueryWindow*>(WindowRegistry::instance(className));
-        if (!w) throw std::runtime_error(className.toStdString());
+    TQueryWindow& window(AnyWindowKey key) {
+        auto* w = qobject_cast<TQueryWindow*>(findWindow(key));
+        if (!w) throw std::runtime_error(key.name);
         return *w;
     }
     test::FakeDialogs dlg;
@@ -41,7 +41,7 @@ protected:
 TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
     struct Case {
         const char* entry;
-        const char* window;
+        AnyWindowKey window;
         const char* waitsFor; // a word of what the window waits for; null: it reads
     };
     const Case cases[] = {
@@ -70,7 +70,7 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         EXPECT_FALSE(TfrmMenuProductie::entriesWithoutWindow().contains(c.entry));
-        ASSERT_EQ(TfrmMenuProductie::entryOf(c.entry)->show, QStringList{c.window});
+        ASSERT_EQ(TfrmMenuProductie::entryOf(c.entry)->show, QStringList{c.window.className()});
         dlg.messages.clear();
         EXPECT_TRUE(menu.dispatch(c.entry));
         TQueryWindow& w = window(c.window);
@@ -84,7 +84,7 @@ TEST_F(AnalizeWindows, EveryAnalysisEntryOfTheMenuOpensItsWindow) {
         runGuarded([&] { w.search(); });
         EXPECT_TRUE(dlg.errors.isEmpty()) << dlg.errors.join('\n').toStdString();
         EXPECT_TRUE(w.ds().isActive());
-        if (QString(c.window) == win::TfrmAnaliza_Necesar_de_Comandat) {
+        if (c.window.className() == win::TfrmAnaliza_Necesar_de_Comandat.className()) {
             // the demo's supplier invoice without a goods receipt: warned, the analysis goes on
             EXPECT_EQ(dlg.messages.mid(dlg.messages.size() - 2),
                       QStringList({"Aveti facturi furnizori fara NIR generat, rezultatele analizei pot fi eronate",
@@ -194,8 +194,9 @@ select o_stoc_scad('2025-03-06', 'BC', 'B1');
 }
 
 TEST_F(AnalizeWindows, ServicePrintsOnA4LandscapeAtOneAndAHalf) {
-    for (const char* name : {win::TfrmAnalizaMaterialeManopera, win::TfrmAnaliza_Dezasamblare, win::TfrmAnalizaRaportService}) {
-        SCOPED_TRACE(name);
+    for (AnyWindowKey name : {AnyWindowKey(win::TfrmAnalizaMaterialeManopera), AnyWindowKey(win::TfrmAnaliza_Dezasamblare),
+                              AnyWindowKey(win::TfrmAnalizaRaportService)}) {
+        SCOPED_TRACE(name.name);
         TQueryWindow& w = window(name);
         EXPECT_EQ(w.querySpec().printScale, 150);
         QPrinter printer;

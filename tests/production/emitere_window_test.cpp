@@ -674,6 +674,7 @@ update articol set pret_vanz_lei = 7.5 where articol = 'WM2';
         if (!l.ds().isActive()) l.ds().open();
         offered.clear();
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, 0).asString();
+        if (!offered.contains(want)) return test::closeWithoutChoosing()(f);   // nothing to choose
         return test::chooseRow(l.codeListSpec().key.first(), want)(f);
     });
     struct Case {

@@ -199,7 +199,7 @@ TEST_F(TransportTest, CancelledCalculatorWritesNothing)
     auto& w = sheet();
     lists[win::TfrmCalculatorTransport] = [](Form&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(w.runMenuItem("Calculator Transport"));
-    EXPECT_TRUE(modalsShown.contains(win::TfrmCalculatorTransport));
+    EXPECT_TRUE(modalsShown.contains(win::TfrmCalculatorTransport.className()));
     EXPECT_EQ(costs(nr), QStringList({"1:1.00", "2:1.00"}));
 }
 

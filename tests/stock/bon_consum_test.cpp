@@ -19,6 +19,7 @@
 #include "stock/StockWindows.h"
 #include "support/WindowStandIns.h"
 #include "support/WindowFixture.h"
+#include "support/PickRoad.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,7 +52,8 @@ protected:
         if (!w.isVisible()) w.showForm();
         return w;
     }
-    // A code list answering "Ok" on the row whose field has the value.
+    // A code list where the operator clicks the row whose field has the
+    // value and presses the list's own "Ok".
     std::function<int(Form&)> choose(const QString& field, const QString& value) {
         return [field, value](Form& f) {
             auto& l = dynamic_cast<TCodeListWindow&>(f);
@@ -60,7 +62,7 @@ protected:
                 l.ds().setSql(QString("select * from %1").arg(quoteIdent(l.codeListSpec().table)));
                 l.ds().open();
             }
-            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return chooseRow(field, value)(f);
         };
     }
     // A saved voucher on S1 with the given lines, the editor on it.
@@ -85,7 +87,7 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "Bon de Consum"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum, win::TfrmBonConsum_Cauta}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmBonConsum.className(), win::TfrmBonConsum_Cauta.className()}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     TfrmBonConsum& w = editor();
@@ -108,12 +110,10 @@ TEST_F(BonConsumTest, CreateAddLinesDischargePrintCancelDelete)
 
     // a line from the stock picker: the lot's article, price and accounts
     w.newLine();
-    lists[win::TfrmStoc_curent_map] = [](Form& f) {
-        auto& m = dynamic_cast<TQueryWindow&>(f);
-        m.load();
-        return m.ds().locate("articol", "A") ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
-    ASSERT_TRUE(w.runPicker(DocPart::Lines, "scv"));
+    lists[win::TfrmStoc_curent_map] = chooseRow("articol", "A");
+    // the "..." of the pending line's Scv cell, clicked with its editor open
+    ASSERT_TRUE(clickCellButton(w.linesGrid(), w.linesGrid().grid().focusedRow(), "scv"));
+    EXPECT_EQ(w.lines().asString("articol"), "A");
     w.lines().setValue("cant", Decimal::parse("3"));
     w.saveLine();
     EXPECT_EQ(scalar("select string_agg(scv || ' ' || articol || ' ' || cant::numeric(10,2) || ' ' || "
@@ -335,7 +335,7 @@ TEST_F(BonConsumTest, RefusalsOfTheCommands)
                          "left join doc_poz_stoc s on s.nr_doc_e = p.nr_doc and s.scv_e = p.scv "
                          "where p.nr_doc = 'BCR'"),
                   before);
-        EXPECT_FALSE(modalsShown.contains(win::TfrmOfertaStocFIFO));
+        EXPECT_FALSE(modalsShown.contains(win::TfrmOfertaStocFIFO.className()));
         ts.profile().gDataPragDoc = QDate();
         destroyAllForms();
         db().execScript("select o_stoc_scad_anul(data_doc, tip_doc, nr_doc) from doc "
@@ -421,7 +421,7 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
     struct Case {
         DocPart part;
         const char* field;
-        const char* list;
+        KeyOf<PickList> list;
         bool ok;
         QString expect;   // "field=value;..." of the row after the pick
         QString message;
@@ -439,16 +439,16 @@ TEST_F(BonConsumTest, PickersCopyOnOkOnly)
         {DocPart::Lines, "um", win::TfrmUm, false, "um="},
     };
     const QHash<QString, std::pair<QString, QString>> rowOf = {
-        {win::TfrmMagazie, {"magazie", "S2"}}, {win::TfrmCom_int, {"com_int", "CI1"}},
-        {win::TfrmBSI, {"bsi", "P1"}},         {win::TfrmEu_punct_lucru, {"eu_punct_lucru", "x"}},
-        {win::TfrmUm, {"um", "BUC"}},         {win::TfrmActivitate, {"activitate", "Productie"}}};
+        {win::TfrmMagazie.className(), {"magazie", "S2"}}, {win::TfrmCom_int.className(), {"com_int", "CI1"}},
+        {win::TfrmBSI.className(), {"bsi", "P1"}},         {win::TfrmEu_punct_lucru.className(), {"eu_punct_lucru", "x"}},
+        {win::TfrmUm.className(), {"um", "BUC"}},         {win::TfrmActivitate.className(), {"activitate", "Productie"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.ok ? " ok" : " cancelled"));
         TfrmBonConsum& w = editor();
         ts.profile().gDaNuSchimbarePL = c.profileMayChangePL;
         modalsShown.clear();
         dialogs.messages.clear();
-        const auto row = rowOf.value(c.list);
+        const auto row = rowOf.value(c.list.className());
         lists[c.list] = c.ok ? choose(row.first, row.second) : [](Form&) { return int(QDialog::Rejected); };
         runGuarded([&] { w.runPicker(c.part, c.field); });
         Dataset& ds = c.part == DocPart::Header ? w.header() : w.lines();
@@ -519,7 +519,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
         offered.clear();
         const int n = l.grid().rowCount();
         for (int r = 0; r < n; ++r) offered << l.ds().valueAt(l.grid().datasetRow(r), "conts").asString();
-        return accept && l.ds().locate("conta", "602.01") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return accept ? chooseRow("conta", "602.01")(f) : int(QDialog::Rejected);
     };
     lists[win::TfrmPropunere_ContareBC] = [&](Form& f) {
         auto& p = static_cast<TfrmPropunere_ContareBC&>(f);
@@ -537,7 +537,7 @@ TEST_F(BonConsumTest, PostingProposalAndPostCalculationChangeTheVouchersRows)
     };
     modalsShown.clear();
     EXPECT_TRUE(w.runCommand("Propunere Contare"));
-    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC, win::TfrmConta, win::TfrmConta}));
+    EXPECT_EQ(modalsShown, QStringList({win::TfrmPropunere_ContareBC.className(), win::TfrmConta.className(), win::TfrmConta.className()}));
     EXPECT_EQ(scalar("select scv || ':' || coalesce(conts, '-') || '/' || coalesce(conta, '-') from doc_poz "
                      "where nr_doc = 'BCX' order by scv desc limit 1"),
               "2:602/602.01");
@@ -576,7 +576,7 @@ TEST_F(BonConsumTest, SatellitesWorkOnTheirOwnRowsAndTheEditorRereadsThem)
 {
     struct Case {
         const char* command;
-        const char* window;
+        AnyWindowKey window;
         std::function<bool(TBonConsumSatellite&)> act;   // the operator in the window
         const char* written;                             // header com_int | line 1 conts | line 1 com_int
     };
@@ -689,7 +689,7 @@ TEST_F(BonConsumTest, SideWindowsOpenOnTheVoucherOrItsLine)
     TfrmBonConsum& w = editor();
     ASSERT_TRUE(w.lines().locate("scv", 2));
     const struct { const char* cls; bool menu; int scv; const char* articol; } cases[] = {
-        {win::TfrmVerifStocTerminaleMobile, false, 0, ""}, {win::TfrmSeriiProduse, true, 2, "B"}};
+        {win::TfrmVerifStocTerminaleMobile.name, false, 0, ""}, {win::TfrmSeriiProduse.name, true, 2, "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         test::WindowStandIns standIns;
@@ -995,7 +995,7 @@ TEST_F(BonConsumTest, ImportStagesThePastedSheetAndWritesTheLinesOrNone)
     modalsShown.clear();
     EXPECT_TRUE(w.runMenuItem("Import din Excel Bon"));
     EXPECT_EQ(dialogs.messages.last(), "Pentru import, BC nu trebuie sa aiba deja pozitii!");
-    EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel));
+    EXPECT_FALSE(modalsShown.contains(win::TfrmImportDocPoz_NP_BC_din_excel.className()));
     (void)k;
 }
 

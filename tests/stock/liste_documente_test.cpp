@@ -6,8 +6,10 @@
 #include "app/Traducere.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "app/WindowKeys.h"
 #include "stock/FrmListeDocumente.h"
 #include "support/FakeDialogs.h"
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include <QApplication>
 #include <QDialog>
@@ -93,15 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
     Liste, ListeDocumenteRows,
     ::testing::Values(
         // ordered by the number plate, not by the inventory number (the key)
-        ListCase{win::TfrmMifAuto, [] () -> TCodeListWindow& { return form<TfrmMifAuto>(); }, "nr_inv",
+        ListCase{win::TfrmMifAuto.name, [] () -> TCodeListWindow& { return form<TfrmMifAuto>(); }, "nr_inv",
                  {"200", "100", "300"},
                  {"nr_inv", "nr_auto", "marca", "model", "tip_motor", "tip_caroserie", "serie_caroserie",
                   "serie_motor"},
                  "frmMifAuto"},
         // only the languages with article translations
-        ListCase{win::TfrmAleg_Lang, [] () -> TCodeListWindow& { return form<TfrmAleg_Lang>(); }, "lang",
+        ListCase{win::TfrmAleg_Lang.name, [] () -> TCodeListWindow& { return form<TfrmAleg_Lang>(); }, "lang",
                  {"engleza", "franceza", "maghiara"}, {"lang"}, "frmAleg_Lang"},
-        ListCase{win::TfrmDetaliu_articol, [] () -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
+        ListCase{win::TfrmDetaliu_articol.name, [] () -> TCodeListWindow& { return form<TfrmDetaliu_articol>(); },
                  "detaliu_articol", {"Ambalat", "vopsit", "zincat"}, {"detaliu_articol"}, "frmDetaliuArticol"}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
@@ -118,10 +120,11 @@ TEST_F(ListeDocumenteTest, MifAutoRefusesToCloseOverAPendingRowAndAnswersOkWithT
         w.ds().post();
         w.pressOk();
     });
-    ASSERT_TRUE(w.pick());
+    const auto picked = w.pickRow({});
+    ASSERT_TRUE(picked);
     EXPECT_TRUE(refused);
     EXPECT_EQ(dialogs.messages, QStringList({"Apasati Commit sau RollBack..", "Apasati Commit sau RollBack.."}));
-    EXPECT_EQ(w.value("nr_auto").asString(), "CJ-04-QIR");
+    EXPECT_EQ(picked->value("nr_auto").asString(), "CJ-04-QIR");
     EXPECT_EQ(scalar("select nr_inv::text from mifauto where nr_auto = 'CJ-04-QIR'"), "400");
     // shown again: re-read in plate order with the new vehicle
     w.showForm();
@@ -137,8 +140,9 @@ TEST_F(ListeDocumenteTest, AlegLangOkAndCancelAnswers) {
         w.ds().post();
         w.pressOk();
     });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.value("lang").asString(), "spaniola");
+    const auto picked = w.pickRow({});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->value("lang").asString(), "spaniola");
     EXPECT_EQ(scalar("select da_nu_traducere_articol::text from lang where lang = 'spaniola'"), "true");
 
     // "Cancel" closes with Cancel, whatever row is current
@@ -148,7 +152,7 @@ TEST_F(ListeDocumenteTest, AlegLangOkAndCancelAnswers) {
         EXPECT_EQ(w.cancelButton()->text(), "Cancel");
         w.cancelButton()->click();
     });
-    EXPECT_FALSE(w.pick());
+    EXPECT_FALSE(w.pickRow({}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -164,11 +168,11 @@ TEST_F(ListeDocumenteTest, DetaliuArticolReReadsAtEachShowingAndFiltersAsTyped) 
     db().execCommand("insert into detaliu_articol values ('Lacuit')");
     operate([&](Form&) {
         EXPECT_EQ(shown(w, "detaliu_articol"), QStringList({"Ambalat", "Lacuit", "vopsit", "zincat"}));
-        focusRow(w, "detaliu_articol", "Lacuit");
-        w.pressOk();
+        chooseRow("detaliu_articol", "Lacuit")(w);   // the row clicked, the list's own "Ok"
     });
-    ASSERT_TRUE(w.pick());
-    EXPECT_EQ(w.value("detaliu_articol").asString(), "Lacuit");
+    const auto picked = w.pickRow({});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->value("detaliu_articol").asString(), "Lacuit");
 }
 
 TEST_F(ListeDocumenteTest, OnlyTheVehicleListIsTranslated) {

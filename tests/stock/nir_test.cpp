@@ -15,6 +15,8 @@
 #include "stock/nir/FrmNIR.h"
 #include "stock/nir/FrmNIRRetur.h"
 #include "support/FakeDialogs.h"
+#include "support/PickRoad.h"
+#include "support/WindowFixture.h"
 #include "support/FakeShell.h"
 #include "support/TestSession.h"
 #include <QApplication>
@@ -35,7 +37,7 @@ class NirTest : public StockTest {
 protected:
     TestSession ts;
     FakeDialogs dialogs;
-    QHash<QString, std::function<int(Form&)>> lists;
+    ModalAnswers lists;
 
     void SetUp() override {
         StockTest::SetUp();
@@ -108,7 +110,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     const auto& table = TfrmMenuProductie::dispatchTable();
     const auto entry = std::find_if(table.begin(), table.end(), [](const MenuEntry& e) { return e.id == "NIR"; });
     ASSERT_NE(entry, table.end());
-    EXPECT_EQ(entry->show, QStringList({win::TfrmNIR, win::TfrmNir_Cauta}));
+    EXPECT_EQ(entry->show, QStringList({win::TfrmNIR.className(), win::TfrmNir_Cauta.className()}));
     for (const QString& w : entry->create) EXPECT_TRUE(WindowRegistry::has(w)) << w.toStdString();
 
     source("FactFI", d1, "F1", {{"A", "3", "10"}, {"B", "7", "10"}, {"SRV", "1", "10"}});
@@ -125,10 +127,7 @@ TEST_F(NirTest, ReceivesASupplierInvoiceIntoStockPrintsAndCancels)
     h.setValue("data_doc", d2);
     h.setValue("partener", "FURN");
     db().execCommand("update magazie set jurnal = 'Casa' where magazie = 'S1'");
-    lists[win::TfrmMagazie] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        return l.ds().locate("magazie", "S1") ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmMagazie] = chooseRow("magazie", "S1");
     ASSERT_TRUE(w.runPicker(DocPart::Header, "magazie_sursa"));
     EXPECT_EQ(h.asString("jurnal"), "Casa");
     w.saveHeader();

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/WindowKeys.h"
+
 using namespace qir;
 using namespace qir::test;
 
@@ -176,7 +178,7 @@ TEST_F(PreturiRetailTest, ModifPretOutcomes) {
             : c.out == ModifPretOutcome::NoRight      ? QStringList{kTextFaraDrepturiPolitica}
                                                       : QStringList{};
         EXPECT_EQ(dialogs.messages, expected);
-        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail}
+        EXPECT_EQ(modalsShown, c.out == ModifPretOutcome::OpenWindow ? QStringList{win::TfrmNir_PreturiRetail.className()}
                                                                      : QStringList{});
     }
     // a look-up that fails counts as the work point's own policy

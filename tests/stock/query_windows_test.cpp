@@ -5,9 +5,12 @@
 #include "app/FrmExportGrid.h"
 #include "core/grid/GridView.h"
 #include "core/grid/GridWidget.h"
+#include "app/Pick.h"
+#include "app/WindowKeys.h"
 #include "stock/StockWindows.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeShell.h"
+#include "support/PickRoad.h"
 #include "support/TestSession.h"
 #include <QComboBox>
 #include <QFile>
@@ -103,6 +106,47 @@ TEST_F(QueryWindowsTest, LotPickerShowsTheCustodyStockOfTheCurrentArticle) {
     plain.setWarehouses("", "S1", "S1", "S1");
     plain.showForm();
     EXPECT_EQ(plain.edStocCustodie()->text(), "");
+}
+
+// The lot list asked through the door: each request shows the lots of the
+// warehouse it names (never those of the warehouse asked before), and the
+// lot clicked with the list's own "Ok" is answered whole after the list has
+// closed; closed without a choice, nothing is answered.
+TEST_F(QueryWindowsTest, LotListAnswersTheLotChosenWithOkFromTheWarehouseAsked) {
+    receipt(d1, "R1", "S1", {{"A", "10", "7"}});
+    receipt(d1, "R2", "S2", {{"B", "2", "9"}});
+    QStringList shown;
+    QString choose;
+    Form* met = nullptr;
+    Form::setModalHandler([&](Form& f) {
+        shown.clear();
+        grid::GridWidget* g = pickGridOf(f, "articol");
+        if (g)
+            for (int r = 0; r < g->grid().rowCount(); ++r)
+                shown << g->grid().cell(r, g->grid().columnIndex("articol")).asString();
+        if (choose.isEmpty()) return closeWithoutChoosing()(f);
+        return chooseRow("articol", choose, "Ok", &met)(f);
+    });
+    choose = "A";
+    const auto a = pick({win::TfrmStoc_curent_map, {.magazie = "S1"}});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(shown, QStringList({"A"}));
+    EXPECT_EQ(a->value("articol").asString(), "A");
+    EXPECT_EQ(a->value("magazie_sursa").asString(), "S1");
+    EXPECT_EQ(a->value("pret").asDecimal(), Decimal::parse("7"));
+    ASSERT_NE(met, nullptr);
+    EXPECT_FALSE(met->isVisible());   // answered after the list closed
+
+    choose = "B";
+    const auto b = pick({win::TfrmStoc_curent_map, {.magazie = "S2"}});
+    ASSERT_TRUE(b);
+    EXPECT_EQ(shown, QStringList({"B"}));
+    EXPECT_EQ(b->value("articol").asString(), "B");
+    EXPECT_EQ(b->value("magazie_sursa").asString(), "S2");
+
+    choose.clear();
+    EXPECT_FALSE(pick({win::TfrmStoc_curent_map, {.magazie = "S1"}}));
+    EXPECT_EQ(shown, QStringList({"A"}));
 }
 
 TEST_F(QueryWindowsTest, ReturnVoucherListsTheOperatedVouchersOfItsOrder) {

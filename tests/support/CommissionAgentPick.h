@@ -5,6 +5,7 @@
 #include "app/CodeListWindow.h"
 #include "core/Connection.h"
 #include "core/Result.h"
+#include "support/PickRoad.h"
 #include <QDialog>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ inline void addCommissionAgentAndOperator(Connection& c) {
 }
 
 // A modal answer for TfrmEmitenti: records the persons offered (sorted) and
-// chooses the agent.
+// chooses the agent (its row clicked, the list's own "Ok").
 inline std::function<int(Form&)> chooseCommissionAgent(QStringList& offered) {
     return [&offered](Form& f) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
@@ -28,7 +29,7 @@ inline std::function<int(Form&)> chooseCommissionAgent(QStringList& offered) {
         offered.clear();
         for (int i = 0; i < l.ds().recordCount(); ++i) offered << l.ds().valueAt(i, "emitent").asString();
         offered.sort();
-        return l.ds().locate("emitent", Value(kAgentComisionar)) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return chooseRow("emitent", kAgentComisionar)(f);
     };
 }
 

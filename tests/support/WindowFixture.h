@@ -15,6 +15,14 @@
 
 namespace qir::test {
 
+// What the operator does in each modal window, by the window's class name,
+// set by its key: answers[win::TfrmMoneda] = chooseRow("moneda", "EUR").
+struct ModalAnswers : QHash<QString, std::function<int(Form&)>> {
+    using Answer = std::function<int(Form&)>;
+    using QHash<QString, Answer>::operator[];
+    Answer& operator[](AnyWindowKey k) { return QHash<QString, Answer>::operator[](k.className()); }
+};
+
 template <class DbFixture>
 class WindowTest : public DbFixture {
 protected:
@@ -22,11 +30,6 @@ protected:
     FakeDialogs dialogs;
     QStringList modalsShown;
     // answers of the modal windows: class of the window -> what the operator does
-    struct ModalAnswers : QHash<QString, std::function<int(Form&)>> {
-        using QHash::operator[];
-        // by the window's key
-        std::function<int(Form&)>& operator[](AnyWindowKey key) { return QHash::operator[](key.className()); }
-    };
     ModalAnswers lists;
 
     void SetUp() override {

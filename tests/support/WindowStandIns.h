@@ -25,6 +25,10 @@ public:
         save(className);
         WindowRegistry::remove(className);
     }
+    // The same by the window's key.
+    void put(AnyWindowKey key, WindowRegistry::Factory factory) { put(key.className(), std::move(factory)); }
+    template <class T> void put(AnyWindowKey key) { put<T>(key.className()); }
+    void remove(AnyWindowKey key) { remove(key.className()); }
     // Puts back every entry changed through this object.
     void restore() {
         for (auto it = m_saved.begin(); it != m_saved.end(); ++it) {

@@ -33,12 +33,10 @@ protected:
               ('4270838', 'SPITAL TEST', '2026-12-01'), ('9000001', 'FARA PARTENER', '2026-12-01');
         )");
     }
-    // The list `cls` answers a modal showing with "Ok" on the row whose `field` is `value`.
+    // The list shown modally is answered as the operator does: the row whose
+    // `field` is `value` clicked in its grid, then its own "Ok".
     static void chooseRow(const QString& field, const Value& value) {
-        Form::setModalHandler([field, value](Form& f) {
-            auto& l = dynamic_cast<TCodeListWindow&>(f);
-            return l.ds().locate(field, value) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        });
+        Form::setModalHandler(test::chooseRow(field, value.asString()));
     }
     static bool pressButton(TCodeListWindow& w, const QString& column) {
         grid::GridColumn* c = w.grid().column(column);
