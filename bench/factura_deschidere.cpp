@@ -113,9 +113,7 @@ void BM_OpenInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne_pg>();
     for (auto _ : st) {
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = QStringLiteral("FDBIG");
-        w.Sync();
+        w.openOnKey({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")});
         if (w.header().asString("nr_doc") != QLatin1String("FDBIG") || w.lines().recordCount() != 1000)
             st.SkipWithError("not opened");
         st.PauseTiming();
@@ -128,8 +126,6 @@ void BM_OpenOlderInvoice_Ours(benchmark::State& st) {
     session();
     auto& w = form<TfrmClientFacturiInterne>();
     for (auto _ : st) {
-        w.pDataDoc = kData;
-        w.pNrDoc = QStringLiteral("FDBIG");
         if (!w.openDocument({kData, QStringLiteral("FactCI"), QStringLiteral("FDBIG")}) ||
             w.lines().recordCount() != 1000)
             st.SkipWithError("not opened");

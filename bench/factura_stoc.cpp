@@ -96,9 +96,7 @@ QString takes(Connection& c) {
 TfrmClientFacturiInterne_pg& invoiceEditor() {
     session();
     auto& w = form<TfrmClientFacturiInterne_pg>();
-    w.SyncDataDoc = kInvoice;
-    w.SyncNrDoc = QStringLiteral("FBIG");
-    w.Sync();
+    w.openOnKey({kInvoice, QStringLiteral("FactCI"), QStringLiteral("FBIG")});
     return w;
 }
 

@@ -1,4 +1,5 @@
 #include "invoices/FrmContareListe.h"
+#include "app/CodeListLinks.h"
 #include "app/WindowRegistry.h"
 #include "core/Connection.h"
 #include "core/Dialogs.h"

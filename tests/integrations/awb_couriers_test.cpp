@@ -11,6 +11,7 @@
 #include "core/Result.h"
 #include "integrations/courier/AwbCourierWindows.h"
 #include "integrations/courier/AwbOlderWindows.h"
+#include "app/WindowRegistry.h"
 #include "support/FakeHttpsServer.h"
 #include "support/FakeShell.h"
 #include "support/LedgerCheck.h"
@@ -249,7 +250,7 @@ protected:
     // The operator's answers: the lines as offered, `fill` in the courier
     // window, its send waited for, then "Vizualizeaza AWB" when it succeeded.
     void shipWith(const QString& cls, const std::function<void(TAwbSendWindow&)>& fill = {}) {
-        lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
+        lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
         lists[cls] = [this, fill](Form& f) {
             auto& w = dynamic_cast<TAwbSendWindow&>(f);
             if (fill) fill(w);
@@ -296,7 +297,7 @@ protected:
 
 TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCancelled) {
     QStringList proposed;
-    shipWith(win::TfrmAWB_URGENT_Trimite, [&](TAwbSendWindow& w) {
+    shipWith("TfrmAWB_URGENT_Trimite", [&](TAwbSendWindow& w) {
         for (const char* c : {"Persoana de Contact", "Judet", "Localitate", "Strada", "Numar", "Adresa", "Email", "Telefon",
                               "Observatii", "NumarColete", "NumarPlicuri", "GreutateTotala", "ValoareDeclarata",
                               "Ramburs", "CinePlateste"})
@@ -309,7 +310,7 @@ TEST_F(CourierTest, UrgentCurierNoteIsIssuedFieldByFieldRecordedLabelledAndCance
     });
     ConsignmentNotes::window().runEntry("AWB URGENT - Trimite", doc());
 
-    EXPECT_EQ(modalsShown, (QStringList{win::TfrmAWB_Select_PozDoc, win::TfrmAWB_URGENT_Trimite}));
+    EXPECT_EQ(modalsShown, (QStringList{"TfrmAWB_Select_PozDoc", "TfrmAWB_URGENT_Trimite"}));
     EXPECT_EQ(proposed, (QStringList{"", "Bucuresti", "Sector 3", "Str. Fabricii", "7", "ap. 2", "client@exemplu.ro",
                                      "0722 000 111", "FactCI nr.AWB1 din 03.12.2026", "1", "0", "3", "0", "254.10",
                                      "1"}));
@@ -405,7 +406,7 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
     const QString banca = bank.rowCount() ? bank.value(0, 0).asString() : QString();
     const QString iban = bank.rowCount() ? bank.value(0, 1).asString() : QString();
     QStringList proposed;
-    shipWith(win::TfrmAWB_NEMO_Trimite, [&](TAwbSendWindow& w) {
+    shipWith("TfrmAWB_NEMO_Trimite", [&](TAwbSendWindow& w) {
         for (const char* c : {"Destinatar", "CodPostal", "Adresa", "Telefon", "Greutate(kg)", "Ramburs", "Banca", "IBAN",
                               "ContinutColet", "TipLivrare", "Platitor", "ModPlataLaLivrare"})
             proposed << w.text(c);
@@ -477,7 +478,7 @@ TEST_F(CourierTest, NemoExpresNoteCarriesTheJsonInOrderWithTheBucharestPostalCod
 
     // the second company's account, whatever the pick-up place; the place is still recorded
     server.requests.clear();
-    shipWith(win::TfrmAWB_NEMO_Trimite, [](TAwbSendWindow& w) {
+    shipWith("TfrmAWB_NEMO_Trimite", [](TAwbSendWindow& w) {
         static_cast<TfrmAWB_NEMO_Trimite&>(w).cbNumeEu->setCurrentIndex(1);
     });
     ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", doc());
@@ -497,7 +498,7 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
                      "etaj = null, apt = null, sector = null");
     const QString eu = db().scalar("select eu from eu limit 1").asString();
     QString ramburs, greutate, continut;
-    shipWith(win::TfrmAWB_Memex_Trimite, [&](TAwbSendWindow& w) {
+    shipWith("TfrmAWB_Memex_Trimite", [&](TAwbSendWindow& w) {
         auto& m = static_cast<TfrmAWB_Memex_Trimite&>(w);
         ramburs = w.text("Ramburs");
         greutate = w.text("Greutate Kg");
@@ -579,7 +580,7 @@ TEST_F(CourierTest, MemexShipmentFromTheSalesAccountIsLoggedWithoutThePasswordAn
     memexCreate = {200, "application/soap+xml",
                    soapAnswer("http://tempuri.org/", "CreateShipment",
                               "<responseCode>5</responseCode><responseDescription>Cod postal invalid</responseDescription>")};
-    shipWith(win::TfrmAWB_Memex_Trimite, [](TAwbSendWindow& w) {
+    shipWith("TfrmAWB_Memex_Trimite", [](TAwbSendWindow& w) {
         static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("121");
     });
     ConsignmentNotes::window().runEntry("AWB Memex - Trimite", doc());
@@ -608,8 +609,8 @@ TEST_F(CourierTest, MemexContentIsTheDocumentsArticlesCutAt80Characters) {
     EXPECT_EQ(all.count("lung 1"), 1);
     EXPECT_EQ(db().scalar("select varticol from o_awb_articole_concatenat('2026-12-03', 'FactCI', 'NIMIC')").asString(), "");
     QString continut;
-    lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
-    lists[win::TfrmAWB_Memex_Trimite] = [&](Form& f) {
+    lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
+    lists["TfrmAWB_Memex_Trimite"] = [&](Form& f) {
         continut = static_cast<TAwbSendWindow&>(f).text("Continut");
         return int(QDialog::Rejected);
     };
@@ -622,7 +623,7 @@ TEST_F(CourierTest, MemexContentIsTheDocumentsArticlesCutAt80Characters) {
 
 TEST_F(CourierTest, BadValuesAreRefusedBeforeAnyRequest) {
     const QString longName(2000, QLatin1Char('N'));
-    const QString urgent = win::TfrmAWB_URGENT_Trimite, nemo = win::TfrmAWB_NEMO_Trimite, memex = win::TfrmAWB_Memex_Trimite;
+    const QString urgent = "TfrmAWB_URGENT_Trimite", nemo = "TfrmAWB_NEMO_Trimite", memex = "TfrmAWB_Memex_Trimite";
     const auto service = [](TAwbSendWindow& w) { static_cast<TfrmAWB_Memex_Trimite&>(w).cbServiceId->setCurrentText("38"); };
     struct Case {
         const char* what;
@@ -760,38 +761,38 @@ TEST_F(CourierTest, ACourierThatRefusesFailsOrCannotBeReachedLeavesNothingWritte
         QString messageStart;
     };
     const std::vector<Case> cases = {
-        {"Urgent: a SOAP fault", win::TfrmAWB_URGENT_Trimite, "AWB URGENT - Trimite",
+        {"Urgent: a SOAP fault", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
          [this] { urgentNew = {500, "application/soap+xml", soapFault("Localitate necunoscuta")}; },
          "Mesaj eroare de la UrgentCurier la generare AWB=Localitate necunoscuta"},
-        {"Urgent: the log-in refused", win::TfrmAWB_URGENT_Trimite, "AWB URGENT - Trimite",
+        {"Urgent: the log-in refused", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
          [this] { urgentLogin = {500, "application/soap+xml", soapFault("Utilizator sau parola gresita")}; },
          "Mesaj eroare de la UrgentCurier la generare AWB=Utilizator sau parola gresita"},
-        {"Urgent: no answer of the service's kind", win::TfrmAWB_URGENT_Trimite, "AWB URGENT - Trimite",
+        {"Urgent: no answer of the service's kind", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
          [this] { urgentNew = {200, "text/html", "<html>mentenanta</html>"}; },
          "Mesaj eroare de la UrgentCurier la generare AWB=Raspuns neasteptat de la UrgentCurier la NewAwb"},
-        {"Urgent: unreachable", win::TfrmAWB_URGENT_Trimite, "AWB URGENT - Trimite",
+        {"Urgent: unreachable", "TfrmAWB_URGENT_Trimite", "AWB URGENT - Trimite",
          [this, dead] { db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'UrgentCurier'", {{"a", Value(dead)}}); },
          "Mesaj eroare de la UrgentCurier la generare AWB=Nu se poate contacta serviciul UrgentCurier"},
-        {"Nemo: isError", win::TfrmAWB_NEMO_Trimite, "AWB NEMO - Trimite",
+        {"Nemo: isError", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
          [this] { nemoNew = {200, "application/json", R"({"isError":true,"results":null,"messages":["Cod postal invalid"]})"}; },
          R"(Eroare de la Nemo: ["Cod postal invalid"])"},
-        {"Nemo: no results although no error", win::TfrmAWB_NEMO_Trimite, "AWB NEMO - Trimite",
+        {"Nemo: no results although no error", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
          [this] { nemoNew = {200, "application/json", R"({"isError":false,"results":null,"messages":["Limita atinsa"]})"}; },
          R"(Eroare de la Nemo: ["Limita atinsa"])"},
-        {"Nemo: HTTP error", win::TfrmAWB_NEMO_Trimite, "AWB NEMO - Trimite",
+        {"Nemo: HTTP error", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
          [this] { nemoNew = {503, "text/plain", "indisponibil"}; }, "Serviciul NemoExpres a raspuns cu eroarea HTTP 503."},
-        {"Nemo: unreachable", win::TfrmAWB_NEMO_Trimite, "AWB NEMO - Trimite",
+        {"Nemo: unreachable", "TfrmAWB_NEMO_Trimite", "AWB NEMO - Trimite",
          [this, dead] { db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'NemoExpres'", {{"a", Value(dead)}}); },
          "Nu se poate contacta serviciul NemoExpres"},
-        {"Memex: a SOAP fault", win::TfrmAWB_Memex_Trimite, "AWB Memex - Trimite",
+        {"Memex: a SOAP fault", "TfrmAWB_Memex_Trimite", "AWB Memex - Trimite",
          [this] { memexCreate = {500, "application/soap+xml", soapFault("Token invalid")}; }, "Eroare Token invalid"},
-        {"Memex: no package number", win::TfrmAWB_Memex_Trimite, "AWB Memex - Trimite",
+        {"Memex: no package number", "TfrmAWB_Memex_Trimite", "AWB Memex - Trimite",
          [this] {
              memexCreate = {200, "application/soap+xml",
                             soapAnswer("http://tempuri.org/", "CreateShipment", "<responseCode>0</responseCode>")};
          },
          "Memex nu a dat numarul AWB"},
-        {"Memex: unreachable", win::TfrmAWB_Memex_Trimite, "AWB Memex - Trimite",
+        {"Memex: unreachable", "TfrmAWB_Memex_Trimite", "AWB Memex - Trimite",
          [this, dead] {
              db().execCommand("update firma_servicii_web set adresa_ip = :a where firma = 'Memex'",
                               {{"a", Value("https://" + dead + "/memex/api.asmx")}});
@@ -825,7 +826,7 @@ TEST_F(CourierTest, ACourierThatRefusesFailsOrCannotBeReachedLeavesNothingWritte
                          {{"h", Value(server.address("/memex/api.asmx"))}});
     }
     // after all that, the same window issues the note
-    shipWith(win::TfrmAWB_URGENT_Trimite);
+    shipWith("TfrmAWB_URGENT_Trimite");
     ConsignmentNotes::window().runEntry("AWB URGENT - Trimite", doc());
     EXPECT_EQ(notes(), 1);
     EXPECT_EQ(qir::test::ledgerViolations(db()), QStringList());
@@ -976,8 +977,8 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
         const char* cls;
         const char* tipDoc;
     };
-    for (const Editor& e : {Editor{win::TfrmClientFacturiInterne_pg, "FactCI"}, Editor{win::TfrmAVZ_C_, "AVZ_C"},
-                            Editor{win::TfrmProdReparatiiInService, "RepServ"}}) {
+    for (const Editor& e : {Editor{"TfrmClientFacturiInterne_pg", "FactCI"}, Editor{"TfrmAVZ_C_", "AVZ_C"},
+                            Editor{"TfrmProdReparatiiInService", "RepServ"}}) {
         SCOPED_TRACE(e.cls);
         // a demo document with lines not shipped yet, made of no delivery note nor repair sheet
         const Result d = db().exec(
@@ -991,7 +992,7 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             {{"t", Value(e.tipDoc)}});
         ASSERT_EQ(d.rowCount(), 1) << "no demo document " << e.tipDoc;
         const DocumentKey key{d.value(0, 0).asDate(), e.tipDoc, d.value(0, 1).asString()};
-        auto& editor = dynamic_cast<TDocEditorWindow&>(registeredWindow(e.cls));
+        auto& editor = dynamic_cast<TDocEditorWindow&>(*WindowRegistry::instance(QString::fromLatin1(e.cls)));
         editor.showForm();
         ASSERT_TRUE(editor.openDocument(key));
         const QStringList entries = ConsignmentNotes::entries(e.tipDoc);
@@ -1002,7 +1003,7 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             dialogs.messages.clear();
             QString sendWindow;
             // the lines as offered (a repair sheet's start unselected: the first one ticked)
-            lists[win::TfrmAWB_Select_PozDoc] = [](Form& f) {
+            lists["TfrmAWB_Select_PozDoc"] = [](Form& f) {
                 auto& s = static_cast<TfrmAWB_Select_PozDoc&>(f);
                 for (s.dsSelectie.first(); !s.dsSelectie.eof() && s.selectedCount() == 0; s.dsSelectie.next()) {
                     s.dsSelectie.edit();
@@ -1020,12 +1021,12 @@ TEST_F(CourierTest, EveryCourierEntryOfTheDocumentMenusOpensOnADemoDocument) {
             for (const QString& m : dialogs.messages) EXPECT_FALSE(m.contains("nu este disponibila")) << m.toStdString();
             if (!firma.isEmpty()) {
                 ASSERT_FALSE(modalsShown.isEmpty()) << dialogs.messages.join('|').toStdString();
-                EXPECT_EQ(modalsShown.first(), win::TfrmAWB_Select_PozDoc);
-                const QHash<QString, QString> windows = {{kFanCourier, win::TfrmAWB_FanCourier_Trimite},
-                                                         {kDpd, win::TfrmAWB_DPD_Trimite},
-                                                         {kUrgentCurier, win::TfrmAWB_URGENT_Trimite},
-                                                         {kNemoExpres, win::TfrmAWB_NEMO_Trimite},
-                                                         {kMemex, win::TfrmAWB_Memex_Trimite}};
+                EXPECT_EQ(modalsShown.first(), "TfrmAWB_Select_PozDoc");
+                const QHash<QString, QString> windows = {{kFanCourier, "TfrmAWB_FanCourier_Trimite"},
+                                                         {kDpd, "TfrmAWB_DPD_Trimite"},
+                                                         {kUrgentCurier, "TfrmAWB_URGENT_Trimite"},
+                                                         {kNemoExpres, "TfrmAWB_NEMO_Trimite"},
+                                                         {kMemex, "TfrmAWB_Memex_Trimite"}};
                 EXPECT_EQ(modalsShown.value(1), windows[firma]) << dialogs.messages.join('|').toStdString();
             } else if (caption.contains("Aducere")) {
                 // the collection is asked of DPD (no account here: its text, nothing written)
@@ -1064,17 +1065,17 @@ TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                      "('2026-12-03', 'AVZ_C', 'AV1', 'Pompa P1', 'BUC', 2, 100, 21)");
     const DocumentLineRef note{QDate(2026, 12, 3), "AVZ_C", "AV1", 0, {}};
-    lists[win::TfrmAWB_Select_PozDoc] = [](Form&) { return int(QDialog::Accepted); };
+    lists["TfrmAWB_Select_PozDoc"] = [](Form&) { return int(QDialog::Accepted); };
     QString tip, profil, ramburs;
-    lists[win::TfrmAWB_FanCourier_Trimite] = [&](Form& f) {
+    lists["TfrmAWB_FanCourier_Trimite"] = [&](Form& f) {
         tip = static_cast<TAwbSendWindow&>(f).text("Tip serviciu");
         return int(QDialog::Rejected);
     };
-    lists[win::TfrmAWB_DPD_Trimite] = [&](Form& f) {
+    lists["TfrmAWB_DPD_Trimite"] = [&](Form& f) {
         profil = static_cast<TAwbSendWindow&>(f).cbProfil->currentText();
         return int(QDialog::Rejected);
     };
-    lists[win::TfrmAWB_URGENT_Trimite] = [&](Form& f) {
+    lists["TfrmAWB_URGENT_Trimite"] = [&](Form& f) {
         ramburs = static_cast<TAwbSendWindow&>(f).text("Ramburs");
         return int(QDialog::Rejected);
     };
@@ -1095,7 +1096,7 @@ TEST_F(CourierTest, ADeliveryNoteShipsByItsOwnRules) {
     }
     modalsShown.clear();
     ConsignmentNotes::window().runEntry("AWB NEMO - Trimite", note);
-    EXPECT_EQ(modalsShown.value(0), win::TfrmAWB_Select_PozDoc);
+    EXPECT_EQ(modalsShown.value(0), "TfrmAWB_Select_PozDoc");
 }
 
 } // namespace

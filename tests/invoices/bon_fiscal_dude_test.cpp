@@ -45,9 +45,7 @@ protected:
     TfrmClientFacturiInterne_pg& editor(const QString& nr = kNr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     QString state(const QString& nr = kNr) {

@@ -161,9 +161,7 @@ protected:
     template <class Editor> Editor& open(const QString& nr) {
         auto& w = form<Editor>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kData, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     QString head(const QString& nr, const char* field) {
@@ -202,7 +200,7 @@ TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
     dialogs.messages.clear();
     w.runCommand("Contare Factura");
     EXPECT_EQ(dialogs.messages, QStringList{"Tastati Commit sau RollBack"});
-    EXPECT_FALSE(modalsShown.contains(win::TfrmClienti_Contare_pg));
+    EXPECT_FALSE(modalsShown.contains("TfrmClienti_Contare_pg"));
     w.header().cancel();
 
     QStringList before, after;
@@ -235,7 +233,7 @@ TEST_F(InvoicePostingDialogTest, TheNewerDialogProposesPostsAndRefuses) {
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(w.runCommand("Contare Factura")) << (dialogs.messages + modalsShown).join("|").toStdString();
-    ASSERT_TRUE(modalsShown.contains(win::TfrmClienti_Contare_pg));
+    ASSERT_TRUE(modalsShown.contains("TfrmClienti_Contare_pg"));
     EXPECT_EQ(period, "2026-03-01 2026-03-31");
     EXPECT_EQ(before, QStringList({"/ TVA A 19.00", "/707.01 Venit A 100.00"}));
     EXPECT_EQ(after, QStringList({"4111.02/4428 TVA A 19.00", "4111.02/707.01 Venit A 100.00"}));
@@ -285,7 +283,7 @@ TEST_F(InvoicePostingDialogTest, TheOlderDialogIsModelessAndSavesItsPicks) {
     ASSERT_TRUE(w.runCommand("ContareFactura")) << dialogs.messages.join("|").toStdString();
     auto& d = form<TfrmClienti_Contare>();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(modalsShown.contains(win::TfrmClienti_Contare));
+    EXPECT_FALSE(modalsShown.contains("TfrmClienti_Contare"));
     EXPECT_EQ(rowsOf(d.ds()), QStringList({"4111.01/ TVA A 19.00", "4111.01/707.01 Venit A 100.00"}));
     chooseAccount("4428");
     // while the editor holds an edit of its own the dialog saves nothing, and the edit stays
@@ -336,12 +334,12 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
 values ('2026-03-15', 'FactCE', 'E1', 1, 'A', 'BUC', 2, 10, 0, '707', '707.01');
 )");
     auto& w = form<TfrmClientFacturiExterne>();
-    w.showDocument(kData, "FactCE", "E1", false);
+    w.show({kData, "FactCE", "E1"}, OpenMode::Modeless);
     ASSERT_EQ(w.header().asString("nr_doc"), "E1");
     ASSERT_TRUE(w.runCommand(" Contare")) << dialogs.messages.join("|").toStdString();
     auto& d = form<TfrmClientiExterni_Contare>();
     EXPECT_TRUE(d.isVisible());   // modeless
-    EXPECT_FALSE(modalsShown.contains(win::TfrmClientiExterni_Contare));
+    EXPECT_FALSE(modalsShown.contains("TfrmClientiExterni_Contare"));
     // 20 EUR at 5: 100 lei of revenue, the client account not set yet
     EXPECT_EQ(rowsOf(d.ds()), QStringList{"/707.01 Venit A 100.00"});
     // the export invoice's rule, whatever the accounts were; saved when the dialog closes

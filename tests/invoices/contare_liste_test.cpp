@@ -11,6 +11,7 @@
 #include "invoices/FrmGarInCont.h"
 #include "invoices/FrmClientiContare.h"
 #include "invoices/FrmContareListe.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QDialog>
 
@@ -44,9 +45,7 @@ insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, um, cant, pret, pr
     TfrmClientFacturiInterne_pg& open() {
         auto& w = form<TfrmClientFacturiInterne_pg>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = "L1";
-        w.Sync();
+        w.show({kData, "FactCI", "L1"}, OpenMode::Modeless);
         return w;
     }
     // The rows a grid shows, as text of one column.
@@ -66,12 +65,14 @@ TEST_F(PostingListsTest, TheAccountPickerByPatternAndCurrency) {
         for (int i = 0; i < p.ds().recordCount(); ++i)
             listed << p.ds().valueAt(i, "conts").asString() + " " + p.ds().valueAt(i, "conta").asString() + " " +
                           p.ds().valueAt(i, "moneda").asString();
-        return p.ds().locate("conta", QString("4111.E")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        // the operator clicks 4111.E and presses "Ok" (when the list shows it)
+        grid::GridWidget* g = test::pickGridOf(f, "conta");
+        if (!g || test::shownRowOf(*g, "conta", "4111.E") < 0) return int(QDialog::Rejected);
+        return test::chooseRow("conta", "4111.E")(f);
     };
-    auto& picker = form<TfrmConta_part>();
-    const std::optional<AccountPair> p = picker.pickAccountPair("411%", "EUR");
+    const std::optional<PickedRow> p = pick({win::TfrmConta_part, {.conts = "411%", .moneda = "EUR"}});
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(p->conts + " " + p->conta, "4111 4111.E");
+    EXPECT_EQ(p->value("conts").asString() + " " + p->value("conta").asString(), "4111 4111.E");
     // the 411 accounts in EUR and in Lei, not those of another currency or pattern
     auto check = [&](const char* pattern) {
         EXPECT_FALSE(listed.isEmpty());
@@ -84,7 +85,7 @@ TEST_F(PostingListsTest, TheAccountPickerByPatternAndCurrency) {
     EXPECT_TRUE(listed.contains("4111 4111.E EUR") && listed.contains("4111 4111.L Lei"));
     EXPECT_FALSE(listed.contains("4111 4111.U USD"));
     // through the contract, as the other areas reach it (no 4111.E there: not chosen)
-    EXPECT_FALSE(contractOf<AccountPickWindow>(win::TfrmConta_part).pickAccountPair("40%", "EUR").has_value());
+    EXPECT_FALSE(pick({win::TfrmConta_part, {.conts = "40%", .moneda = "EUR"}}).has_value());
     check("40");
     EXPECT_TRUE(listed.contains("401 401.E EUR"));
 }
@@ -125,7 +126,7 @@ TEST_F(PostingListsTest, TheUncertainClientAccountsOfAnInvoice) {
     w.runMenuItem("Client Incert");
     auto& u = form<TfrmDoc_cl_incert>();
     ASSERT_TRUE(u.isVisible());   // modeless
-    EXPECT_FALSE(modalsShown.contains(win::TfrmDoc_cl_incert));
+    EXPECT_FALSE(modalsShown.contains("TfrmDoc_cl_incert"));
     // a new row: the invoice's key and today; the account from the chart is saved at once
     u.ds().append();
     u.ds().setValue("data_cl_incert", QDate(2026, 3, 25));
@@ -202,7 +203,7 @@ insert into gar_in_cont (data_doc_fin, tip_doc_fin, nr_doc_fin, data_doc_com, ti
   (null, null, null, '2026-03-20', 'FactCE', 'G1', 25, '2026-12-31');
 )");
     auto& w = form<TfrmClientFacturiExterne>();
-    w.showDocument(kData, "FactCE", "G1", false);
+    w.show({kData, "FactCE", "G1"}, OpenMode::Modeless);
     w.runMenuItem("Garantii in Cont");
     auto& g = form<TfrmGar_in_cont>();
     ASSERT_TRUE(g.isVisible());   // modeless

@@ -50,9 +50,7 @@ protected:
     TfrmClientFacturiInterne_pg& editor() {
         auto& w = form<TfrmClientFacturiInterne_pg>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = kNr;
-        w.Sync();
+        w.show({kData, "FactCI", kNr}, OpenMode::Modeless);
         return w;
     }
     // The client's FTP host and its account (the password kept encrypted).

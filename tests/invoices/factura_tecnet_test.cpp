@@ -56,9 +56,7 @@ protected:
     TfrmClientFacturiInterne_pg& editor() {
         auto& w = form<TfrmClientFacturiInterne_pg>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kData;
-        w.SyncNrDoc = kNr;
-        w.Sync();
+        w.show({kData, "FactCI", kNr}, OpenMode::Modeless);
         return w;
     }
     bool sent() {
@@ -155,7 +153,7 @@ TEST_F(TecnetTest, TheOlderEditorSendsByTecnetEdinetAndDocProcess) {
     QDir(dir.path()).mkpath("facturi");
     db().execCommand("insert into config_edi (director_edi) values (:d)", {{"d", Value(dir.path() + "/")}});
     auto& w = form<TfrmClientFacturiInterne>();
-    w.showDocument(kData, "FactCI", kNr, false);
+    w.show({kData, "FactCI", kNr}, OpenMode::Modeless);
     ASSERT_TRUE(w.hasDocument());
     // DocProcess: a partner without account is shown, nothing marked
     ASSERT_TRUE(w.runMenuItem("Transmitere factura prin DocProcess"));

@@ -57,9 +57,7 @@ protected:
     TfrmClientFacturiInterne_pg& editor(const QString& nr) {
         auto& w = form<TfrmClientFacturiInterne_pg>();
         if (!w.isVisible()) w.showForm();
-        w.SyncDataDoc = kZi;
-        w.SyncNrDoc = nr;
-        w.Sync();
+        w.show({kZi, "FactCI", nr}, OpenMode::Modeless);
         return w;
     }
     QString lines(const QString& nr) {
@@ -185,7 +183,7 @@ TEST_F(TransportCommissionTest, TheNivaroSupplierInvoiceMirrorsTheClientInvoiceO
     db().execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, articol, um, cant, pret, proc_tva) values "
                      "(:d, 'FactCI', 'F1', 'Bilet avion', 'BUC', 3, 412.5, 0)",
                      {{"d", Value(kZi)}});
-    w.Sync();
+    w.show(w.key(), OpenMode::Modeless);
     // no supplier configured: the database's text, then the failure
     ASSERT_TRUE(w.runMenuItem("Generare factura NIVARO IATA"));
     EXPECT_EQ(dialogs.messages.mid(dialogs.messages.size() - 2),
