@@ -6,7 +6,7 @@ namespace qir {
 namespace {
 Value partnerOf(const TDocEditorWindow& w) { return w.header().value(QStringLiteral("partener")); }
 
-DocPicker headerPicker(const char* field, std::function<PickRequest(TDocEditorWindow&)> request,
+DocPicker requestPicker(const char* field, std::function<PickRequest(TDocEditorWindow&)> request,
                        QList<DocCopy> copy) {
     DocPicker p;
     p.part = DocPart::Header;
@@ -18,25 +18,25 @@ DocPicker headerPicker(const char* field, std::function<PickRequest(TDocEditorWi
 } // namespace
 
 DocPicker delegatePicker(const char* field, QList<DocCopy> copy) {
-    return headerPicker(
+    return requestPicker(
         field, [](TDocEditorWindow& w) { return PickRequest{win::TfrmDelegat, {.partener = partnerOf(w)}}; },
         std::move(copy));
 }
 
 DocPicker commissionAgentPicker(const char* field, QList<DocCopy> copy) {
-    return headerPicker(
+    return requestPicker(
         field, [](TDocEditorWindow&) { return PickRequest{win::TfrmEmitenti, {.commissionAgentsOnly = true}}; },
         std::move(copy));
 }
 
 DocPicker workPointPicker(KeyOf<PickList> list, QList<DocCopy> copy) {
-    return headerPicker(
+    return requestPicker(
         "partener_punct_lucru",
         [list](TDocEditorWindow& w) { return PickRequest{list, {.partener = partnerOf(w)}}; }, std::move(copy));
 }
 
 DocPicker subKindPicker(KeyOf<PickList> list) {
-    return headerPicker(
+    return requestPicker(
         "tip_doc_fel",
         [list](TDocEditorWindow& w) {
             // the header's kind; the editor's own kind while the header has none

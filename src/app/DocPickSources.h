@@ -35,14 +35,12 @@ DocPicker workPointPicker(KeyOf<PickList> list, QList<DocCopy> copy);
 DocPicker subKindPicker(KeyOf<PickList> list = win::TfrmTipDocFel);
 
 // An editor's plain header and line pickers.
-//   s.pickers = {lists.header("moneda", win::TfrmMoneda, {{"moneda", "moneda"}}), ...};
-struct ListPickers {
-    DocPicker header(const char* field, KeyOf<PickList> list, QList<DocCopy> copy) const {
-        return listPicker<TDocEditorWindow>(DocPart::Header, QString::fromLatin1(field), list, std::move(copy));
-    }
-    DocPicker line(const char* field, KeyOf<PickList> list, QList<DocCopy> copy) const {
-        return listPicker<TDocEditorWindow>(DocPart::Lines, QString::fromLatin1(field), list, std::move(copy));
-    }
-};
+//   s.pickers = {headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}}), ...};
+inline DocPicker headerPicker(const char* field, KeyOf<PickList> list, QList<DocCopy> copy) {
+    return listPicker<TDocEditorWindow>(DocPart::Header, QString::fromLatin1(field), list, std::move(copy));
+}
+inline DocPicker linePicker(const char* field, KeyOf<PickList> list, QList<DocCopy> copy) {
+    return listPicker<TDocEditorWindow>(DocPart::Lines, QString::fromLatin1(field), list, std::move(copy));
+}
 
 } // namespace qir

@@ -176,8 +176,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
     partner.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         auto copyIf = [&](const char* from, const char* to) {
@@ -222,7 +221,7 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                        emptyValue(h.value(QStringLiteral("magazie_dest"))) ? QStringLiteral("Urmeaza factura") : kCustodie);
         };
     }
-    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {});
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
     moneda.after = [older](TDocEditorWindow& w, const PickedRow& src) {
         Dataset& h = w.header();
         const QString m = src.value(QStringLiteral("moneda")).asString();
@@ -241,59 +240,59 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
         h.setValue(QStringLiteral("curs"), Decimal(1));
         dialogs().message(kFaraCurs);
     };
-    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
         workPoint,
         moneda,
-        lists.header("delegat_nume", win::TfrmDelegat,
+        headerPicker("delegat_nume", win::TfrmDelegat,
                      {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         subKindPicker(),   // the sub-kinds of the note's kind
-        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
-        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
-        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
-        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
-        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
-        lists.header("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
+        headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", older ? C::TargetEmpty : C::Always}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        headerPicker("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        headerPicker("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
-    if (!older) s.pickers += QList<DocPicker>{pl, lists.header("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
+    if (!older) s.pickers += QList<DocPicker>{pl, headerPicker("destinatar", win::TfrmPartener, {{"partener", "destinatar"}})};
 
     // --- line pickers (Articol and Scv are the kind's own buttons)
     const QList<DocCopy> cont{{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}};
     const QList<DocCopy> contVenit{{"conts", "conts_venit"}, {"conta", "conta_venit"}};
-    DocPicker loc = lists.line("loc", win::TfrmLoc, {{"loc", "loc"}});
+    DocPicker loc = linePicker("loc", win::TfrmLoc, {{"loc", "loc"}});
     if (!older) loc.copy += DocCopy{"com_int", "com_int", C::TargetEmpty};
-    DocPicker obiect = lists.line("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}});
+    DocPicker obiect = linePicker("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}});
     if (older) obiect.copy += QList<DocCopy>{{"loc", "loc", C::TargetEmpty}, {"com_int", "com_int", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.line("conts", win::TfrmConta, cont),
-        lists.line("conta", win::TfrmConta, cont),
-        lists.line("conts_venit", win::TfrmConta, contVenit),
-        lists.line("conta_venit", win::TfrmConta, contVenit),
-        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        linePicker("conts", win::TfrmConta, cont),
+        linePicker("conta", win::TfrmConta, cont),
+        linePicker("conts_venit", win::TfrmConta, contVenit),
+        linePicker("conta_venit", win::TfrmConta, contVenit),
+        linePicker("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         loc,
-        lists.line("tip_doc_initial", win::TfrmContract,
+        linePicker("tip_doc_initial", win::TfrmContract,
                    {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
-        lists.line("nr_doc_initial", win::TfrmContract,
+        linePicker("nr_doc_initial", win::TfrmContract,
                    {{"data_doc", "data_doc_initial"}, {"tip_doc", "tip_doc_initial"}, {"nr_doc", "nr_doc_initial"}}),
         obiect,
-        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
     };
     if (!older)
-        s.pickers += QList<DocPicker>{lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-                                      lists.line("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}})};
+        s.pickers += QList<DocPicker>{linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+                                      linePicker("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}})};
 
     // --- stock
     s.stock.directCaption = older ? QStringLiteral(" Operare Stoc") : QStringLiteral("Operare Stoc");

@@ -114,7 +114,6 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
     };
 
     // header pickers: the older texts and refusals
-    const ListPickers lists;
     if (DocPicker* pl = pickerOf(s, DocPart::Header, QStringLiteral("eu_punct_lucru")))
         pl->refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDreptPL; };
     if (DocPicker* mag = pickerOf(s, DocPart::Header, QStringLiteral("magazie_sursa")))
@@ -134,7 +133,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
             h.setValue(QStringLiteral("tip_doc_fel"), mag.asString().trimmed().isEmpty() ? QStringLiteral("Intern")
                                                                                         : QStringLiteral("Custodie"));
         };
-    s.pickers.append(lists.header("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}));
+    s.pickers.append(headerPicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}));
 
     // line pickers: the VAT included in the price; no excise list
     s.pickers.erase(std::remove_if(s.pickers.begin(), s.pickers.end(),
@@ -142,7 +141,7 @@ void TfrmClientFacturiInterne::configure(DocEditorSpec& s) {
                                        return p.part == DocPart::Lines && p.field == QLatin1String("acciza_id");
                                    }),
                     s.pickers.end());
-    s.pickers.append(lists.line("proc_tva_inclus", win::TfrmTVA, {{"proc_tva", "proc_tva_inclus"}}));
+    s.pickers.append(linePicker("proc_tva_inclus", win::TfrmTVA, {{"proc_tva", "proc_tva_inclus"}}));
 }
 
 QIR_REGISTER_WINDOW(TfrmClientFacturiInterne)

@@ -107,10 +107,9 @@ DocEditorSpec fceSpec() {
     s.refreshHeaderAfterLine = true;   // the totals the database keeps
 
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fce(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const PickedRow&) { fce(w).afterCurrencyPick(); };
     // a cancelled list still takes the rate of the invoice's currency
     moneda.afterCancel = [](TDocEditorWindow& w) {
@@ -118,21 +117,21 @@ DocEditorSpec fceSpec() {
         if (!w.header().isEditing()) w.header().edit();
         fce(w).afterCurrencyPick();
     };
-    DocPicker comInt = lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
+    DocPicker comInt = headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}});
     s.pickers = {
         partner, moneda, comInt,
-        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
-        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        headerPicker("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
-        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
-        lists.header("destinatar", win::TfrmPartener, {{"partener", "destinatar"}}),
-        lists.header("nr_doc_baza", win::TfrmComanda_Contract,
+        headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        headerPicker("destinatar", win::TfrmPartener, {{"partener", "destinatar"}}),
+        headerPicker("nr_doc_baza", win::TfrmComanda_Contract,
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
-        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
     };
     // the line's article: the article's own values in currency, then the partner's price
-    DocPicker art = lists.line("articol", win::TfrmArticol,
+    DocPicker art = linePicker("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty}, {"detaliu_articol", "detaliu_articol", C::SourceNotEmpty},
                                 {"greutate_bruta", "greutate_bruta", C::SourceNotEmpty},
                                 {"greutate_neta", "greutate_neta", C::SourceNotEmpty},
@@ -171,18 +170,18 @@ DocEditorSpec fceSpec() {
     };
     s.pickers += QList<DocPicker>{
         stock, art,
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
-        lists.line("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
-        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conta", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conts_venit", win::TfrmConta,
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        linePicker("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("conta", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("conts_venit", win::TfrmConta,
                    {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("conta_venit", win::TfrmConta,
+        linePicker("conta_venit", win::TfrmConta,
                    {{"conts", "conts_venit"}, {"conta", "conta_venit"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-        lists.line("tip_tratare_tva", win::TfrmTip_tratare_tva, {{"tip_tratare_tva", "tip_tratare_tva"}}),
-        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        linePicker("tip_tratare_tva", win::TfrmTip_tratare_tva, {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
         advanceLine("data_doc_initial"), advanceLine("tip_doc_initial"), advanceLine("nr_doc_initial"),
     };
 

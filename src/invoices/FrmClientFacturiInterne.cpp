@@ -252,42 +252,41 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
 
     // --- header pickers
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {});
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {});
     moneda.after = [](TDocEditorWindow& w, const PickedRow& src) { fci(w).afterCurrencyPick(src); };
-    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) { return w.profile().gDaNuSchimbarePL ? QString() : kFaraDrept; };
     s.pickers = {
         partner,
         workPointPicker(win::TfrmPartenerPunctLucru, {{"partener_punct_lucru", "partener_punct_lucru"}}),
         moneda,
-        lists.header("nr_doc_baza", win::TfrmComanda_Contract,
+        headerPicker("nr_doc_baza", win::TfrmComanda_Contract,
                      {{"data_doc", "data_doc_baza"}, {"tip_doc", "tip_doc_baza"}, {"nr_doc", "nr_doc_baza"}}),
         delegatePicker("delegat_nume",
                        {{"nume", "delegat_nume"}, {"ci_serie", "delegat_ci_serie"}, {"ci_nr", "delegat_ci_nr"},
                       {"ci_elib", "delegat_ci_eliberat"}, {"transport_mijloc", "transport_mijloc"},
                       {"transport_nr", "transport_nr"}}),
         pl,
-        lists.header("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
-        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.header("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
-        lists.header("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
-        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
-        lists.header("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
-        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
-        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
-        lists.header("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
+        headerPicker("cont_banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        headerPicker("cont_banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("nr_obiect", win::TfrmObiect_urm_chelt, {{"nr_obiect", "nr_obiect"}}),
+        headerPicker("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
+        headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        headerPicker("gr_doc", win::TfrmGrDoc, {{"gr_doc", "gr_doc"}}),
+        headerPicker("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        headerPicker("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        headerPicker("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
         subKindPicker(),
-        lists.header("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
-        lists.header("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
-        lists.header("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
+        headerPicker("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
+        headerPicker("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
+        headerPicker("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
     };
 
@@ -306,25 +305,25 @@ select doc_poz.*, articol.cod_art, articol.cod_ean
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::TargetEmpty}};
     s.pickers += QList<DocPicker>{
         art,
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
-        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-        lists.line("conts", win::TfrmConta, cont),
-        lists.line("conta", win::TfrmConta, cont),
-        lists.line("conts_venit", win::TfrmConta, contVenit),
-        lists.line("conta_venit", win::TfrmConta, contVenit),
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        lists.line("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
-        lists.line("nr_obiect", win::TfrmObiect_urm_chelt, obiect),
-        lists.line("lot", win::TfrmBilete, {{"ticket", "lot"}}),
-        lists.line("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
-        lists.line("canal_vanzare", win::TfrmCanal_vanzare, {{"canal_vanzare", "canal_vanzare"}}),
-        lists.line("cod_caen", win::TfrmEu_caen, {{"cod_caen", "cod_caen"}}),
-        lists.line("tara_vanzare", win::TfrmTara, {{"tara", "tara_vanzare"}}),
-        lists.line("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}}),
-        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        linePicker("conts", win::TfrmConta, cont),
+        linePicker("conta", win::TfrmConta, cont),
+        linePicker("conts_venit", win::TfrmConta, contVenit),
+        linePicker("conta_venit", win::TfrmConta, contVenit),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        linePicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        linePicker("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
+        linePicker("nr_obiect", win::TfrmObiect_urm_chelt, obiect),
+        linePicker("lot", win::TfrmBilete, {{"ticket", "lot"}}),
+        linePicker("acciza_id", win::TfrmAcciza, {{"acciza_id", "acciza_id"}}),
+        linePicker("canal_vanzare", win::TfrmCanal_vanzare, {{"canal_vanzare", "canal_vanzare"}}),
+        linePicker("cod_caen", win::TfrmEu_caen, {{"cod_caen", "cod_caen"}}),
+        linePicker("tara_vanzare", win::TfrmTara, {{"tara", "tara_vanzare"}}),
+        linePicker("tip_tratare_tva", win::TfrmTipTratareTVA, {{"tip_tratare_tva", "tip_tratare_tva"}}),
+        linePicker("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
     };
     for (const char* f : {"data_doc_initial", "tip_doc_initial", "nr_doc_initial", "scv_initial"})
         s.pickers.append(sourceLinePicker(f, g));

@@ -12,7 +12,6 @@
 //   closing it otherwise writes nothing.
 // Their statements are InvoiceDialogsService's.
 #include "app/CodeListWindow.h"
-#include "app/SubKindPick.h"
 #include "app/WindowContracts.h"
 #include "core/Window.h"
 #include <QPointer>

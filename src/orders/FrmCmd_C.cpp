@@ -165,10 +165,9 @@ DocEditorSpec cmdSpec() {
     s.refreshHeaderAfterLine = true;   // the totals the database keeps
 
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker partner = lists.header("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
+    DocPicker partner = headerPicker("partener", win::TfrmPartener, {{"partener", "partener", C::SourceNotEmpty}});
     partner.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterPartnerPick(src); };
-    DocPicker moneda = lists.header("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
+    DocPicker moneda = headerPicker("moneda", win::TfrmMoneda, {{"moneda", "moneda"}});
     moneda.after = [](TDocEditorWindow& w, const PickedRow&) { cmd(w).afterCurrencyPick(); };
     // a cancelled list still takes the rate of a foreign currency the order has
     moneda.afterCancel = [](TDocEditorWindow& w) {
@@ -180,32 +179,32 @@ DocEditorSpec cmdSpec() {
                                    {{"partener_punct_lucru", "partener_punct_lucru"}, {"comisionar", "comisionar"}});
     s.pickers = {
         partner, pl, moneda,
-        lists.header("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
-        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
-        lists.header("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
-        lists.header("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
-        lists.header("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
+        headerPicker("ruta", win::TfrmRuta, {{"ruta", "ruta"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}}),
+        headerPicker("magazie_dest", win::TfrmMagazie, {{"magazie", "magazie_dest"}}),
+        headerPicker("transport", win::TfrmDiscountAlteTransport, {{"transport", "transport"}}),
+        headerPicker("mod_livrare_marfa", win::TfrmModLivrareMarfa, {{"mod_livrare_marfa", "mod_livrare_marfa"}}),
         commissionAgentPicker("comisionar", {{"emitent", "comisionar"}}),
-        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
-        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.header("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
-        lists.header("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
-        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
-        lists.header("banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
-        lists.header("banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
-        lists.header("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc", C::TargetEmpty}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        headerPicker("cine_preda", win::TfrmEmitenti, {{"emitent", "cine_preda"}}),
+        headerPicker("emitent", win::TfrmEmitenti, {{"emitent", "emitent"}}),
+        headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        headerPicker("banca", win::TfrmPartener_Banca, {{"banca", "banca"}, {"cont_banca", "cont_banca"}}),
+        headerPicker("banca_eu", win::TfrmEu_Banca, {{"banca", "banca_eu"}, {"cont_banca", "cont_banca_eu"}}),
+        headerPicker("conditii_plata", win::TfrmModPlata, {{"mod_plata", "conditii_plata"}}),
     };
     // the article by the partner's policy
     DocPicker art = partnerArticlePicker(kFaraPreturi);
     art.after = [](TDocEditorWindow& w, const PickedRow& src) { cmd(w).afterArticlePick(src); };
     s.pickers += QList<DocPicker>{
         art,
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
-        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
-        lists.line("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
-        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        linePicker("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        linePicker("nr_um_ambalare", win::TfrmDiscount_alte_ambalare, {{"nr_um_ambalare", "nr_um_ambalare"}}),
+        linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
     };
 
     s.commands = {

@@ -134,15 +134,14 @@ DocEditorSpec bcSpec() {
     s.closeWatch = DocWatch::LinesAndHeader;   // a pending line holds the window too
 
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
                    : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
     };
-    DocPicker benef = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
-    DocPicker bsi = lists.header("bsi", win::TfrmBSI, {{"bsi", "bsi"}});
+    DocPicker benef = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
+    DocPicker bsi = headerPicker("bsi", win::TfrmBSI, {{"bsi", "bsi"}});
     // the stock row picker of the line: lots of the voucher's warehouses
     DocPicker lot;
     lot.part = DocPart::Lines;
@@ -156,33 +155,33 @@ DocEditorSpec bcSpec() {
     lot.copy = {{"articol", "articol"}, {"um", "um"}, {"conts_chelt", "conts"}, {"conta_chelt", "conta"},
                 {"pret", "pret"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}, {"lot", "lot"},
                 {"data_expirare", "data_expirare", C::SourceNotEmpty}};
-    DocPicker art = lists.line("articol", win::TfrmArticol,
+    DocPicker art = linePicker("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
                                 {"pret_intrare_lei", "pret", C::SourceNotEmpty}, {"conts_chelt", "conts", C::SourceNotEmpty},
                                 {"conta_chelt", "conta", C::SourceNotEmpty},
                                 {"gr_chelt_ven_postc", "gr_chelt_ven_postc", C::SourceNotEmpty}});
     s.pickers = {
-        lists.header("magazie_sursa", win::TfrmMagazie,
+        headerPicker("magazie_sursa", win::TfrmMagazie,
                      {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}, {"gestionar", "cine_preda"}}),
         bsi,
-        lists.header("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.header("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.header("nr_obiect", win::TfrmObiect_urm_chelt,
+        headerPicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        headerPicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        headerPicker("nr_obiect", win::TfrmObiect_urm_chelt,
                      {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
-        lists.header("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
-        lists.header("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
+        headerPicker("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
+        headerPicker("activitate", win::TfrmActivitate, {{"activitate", "activitate"}}),
         benef,
         pl,
-        lists.header("cine_preda", win::TfrmEmitent, {{"emitent", "cine_preda"}}),
-        lists.header("cine_primeste", win::TfrmEmitent, {{"emitent", "cine_primeste"}}),
+        headerPicker("cine_preda", win::TfrmEmitent, {{"emitent", "cine_preda"}}),
+        headerPicker("cine_primeste", win::TfrmEmitent, {{"emitent", "cine_primeste"}}),
         lot,
         art,
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
-        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
-        lists.line("loc", win::TfrmLoc, {{"loc", "loc"}}),
-        lists.line("nr_obiect", win::TfrmObiect_urm_chelt,
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}, {"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("gr_chelt_ven_postc", win::TfrmGr_Chelt_Ven_Postc, {{"gr_chelt_ven_postc", "gr_chelt_ven_postc"}}),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}, {"loc", "loc"}}),
+        linePicker("loc", win::TfrmLoc, {{"loc", "loc"}}),
+        linePicker("nr_obiect", win::TfrmObiect_urm_chelt,
                    {{"nr_obiect", "nr_obiect"}, {"com_int", "com_int", C::TargetEmpty}, {"loc", "loc", C::TargetEmpty}}),
     };
 

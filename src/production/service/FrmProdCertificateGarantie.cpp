@@ -38,9 +38,8 @@ DocEditorSpec certSpec() {
                      {"data_incep", "data_incep_garantie", 12}, {"data_sf", "data_sfarsit_garantie", 12}};
     s.newLine = {{QStringLiteral("um"), Value(QStringLiteral("-"))}, {QStringLiteral("cant"), Value(1)}};
     s.keepOnClose = true;   // the period and the current certificate stay between showings
-    const ListPickers lists;
-    s.pickers = {lists.header("partener", win::TfrmPartener, {{"partener", "partener", CopyWhen::SourceNotEmpty}}),
-                 lists.line("articol", win::TfrmArticol, {{"articol", "articol"}, {"um", "um"}})};
+    s.pickers = {headerPicker("partener", win::TfrmPartener, {{"partener", "partener", CopyWhen::SourceNotEmpty}}),
+                 linePicker("articol", win::TfrmArticol, {{"articol", "articol"}, {"um", "um"}})};
     s.commands = {{QStringLiteral("Cauta"), false, [](TDocEditorWindow&) { form<TfrmProdCertGarCauta>().showForm(); }}};
     s.hooks.newHeader = [](TDocEditorWindow&, Dataset& h) {
         h.setValue(QStringLiteral("data_doc"), QDate::currentDate());

@@ -148,35 +148,34 @@ DocEditorSpec nirSpec() {
     s.guardText = kGuard;
 
     using C = CopyWhen;
-    const ListPickers lists;
-    DocPicker furn = lists.header("partener", win::TfrmPartener, {{"partener", "partener"}});
-    DocPicker pl = lists.header("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
+    DocPicker furn = headerPicker("partener", win::TfrmPartener, {{"partener", "partener"}});
+    DocPicker pl = headerPicker("eu_punct_lucru", win::TfrmEu_punct_lucru, {{"eu_punct_lucru", "eu_punct_lucru"}});
     pl.refuse = [](const TDocEditorWindow& w) {
         return w.profile().gDaNuSchimbarePL
                    ? QString()
                    : QStringLiteral("Nu sunteti un emitent cu drept de schimbare punct de lucru pe document");
     };
-    DocPicker art = lists.line("articol", win::TfrmArticol,
+    DocPicker art = linePicker("articol", win::TfrmArticol,
                                {{"articol", "articol", C::SourceNotEmpty},   {"pret_intrare_lei", "pret", C::SourceNotEmpty},
                                 {"proc_tva", "proc_tva", C::SourceNotEmpty}, {"um", "um", C::SourceNotEmpty},
                                 {"conts_cump", "conts", C::SourceNotEmpty},  {"conta_cump", "conta", C::SourceNotEmpty}});
-    DocPicker locatie = lists.line("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
+    DocPicker locatie = linePicker("locatie_magazie", win::TfrmLocatie_magazie, {{"locatie_magazie", "locatie_magazie"}});
     s.pickers = {
         furn,
-        lists.header("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
-        lists.header("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
-        lists.header("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
-        lists.header("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
+        headerPicker("magazie_sursa", win::TfrmMagazie, {{"magazie", "magazie_sursa"}, {"jurnal", "jurnal"}}),
+        headerPicker("jurnal", win::TfrmJurnal, {{"jurnal", "jurnal"}}),
+        headerPicker("conts_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        headerPicker("conta_doc", win::TfrmConta, {{"conts", "conts_doc"}, {"conta", "conta_doc"}}),
+        headerPicker("cod_obs", win::TfrmObs, {{"cod_obs", "cod_obs"}}),
         pl,
         art,
-        lists.line("um", win::TfrmUm, {{"um", "um"}}),
-        lists.line("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}}),
-        lists.line("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
-        lists.line("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
+        linePicker("um", win::TfrmUm, {{"um", "um"}}),
+        linePicker("conts", win::TfrmConta, {{"conts", "conts"}, {"conta", "conta"}}),
+        linePicker("proc_tva", win::TfrmTVA, {{"proc_tva", "proc_tva"}}),
+        linePicker("detaliu_articol", win::TfrmDetaliu_articol, {{"detaliu_articol", "detaliu_articol"}}),
         locatie,
-        lists.line("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
-        lists.line("magazie", win::TfrmMagazie, {{"magazie", "magazie"}}),
+        linePicker("com_int", win::TfrmCom_int, {{"com_int", "com_int"}}),
+        linePicker("magazie", win::TfrmMagazie, {{"magazie", "magazie"}}),
     };
 
     // stock: the database refuses what it must (consumed lots, closed periods,
