@@ -137,8 +137,8 @@ TEST_F(WindowKeys, EveryRegisteredWindowHasAKey) {
 
 TEST(WindowDoor, NoWindowIsNamedByAStringOutsideTheMenuTable) {
     // the scan flags what it forbids
-    ASSERT_EQ(hits(R"(contractOf<X>(win::TfrmMoneda); g(win::TfrmUm); f("frmAvz_C_");)", windowNameAsText(), "t").size(), 2);
-    ASSERT_TRUE(hits(R"(// win::TfrmMoneda in a comment)", windowNameAsText(), "t").isEmpty());
+    ASSERT_EQ(hits(R"(contractOf<X>(QStringLiteral("TfrmMoneda")); g("TfrmUm"); f("frmAvz_C_");)", windowNameAsText(), "t").size(), 2);
+    ASSERT_TRUE(hits(R"(// "TfrmMoneda" in a comment)", windowNameAsText(), "t").isEmpty());
 
     QStringList found;
     // the menu's dispatch table is data: the entries the operator sees

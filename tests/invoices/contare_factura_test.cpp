@@ -8,6 +8,7 @@
 #include "invoices/FrmClientFacturiExterne.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "invoices/FrmClientiContare.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportLayout.h"
@@ -172,11 +173,7 @@ protected:
     }
     // The chart of accounts answered on one account.
     void chooseAccount(const QString& conta) {
-        lists[win::TfrmConta] = [conta](Form& f) {
-            auto& l = dynamic_cast<TCodeListWindow&>(f);
-            if (!l.ds().isActive()) l.ds().open();
-            return l.ds().locate("conta", conta) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-        };
+        lists[win::TfrmConta] = test::chooseRow("conta", conta);
     }
 };
 

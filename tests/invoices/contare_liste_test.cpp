@@ -98,7 +98,7 @@ TEST_F(PostingListsTest, TheJournalColumnsFromThePostingDialog) {
         auto& l = dynamic_cast<TCodeListWindow&>(f);
         visible = shown(l, "col_jurnal_v");
         shownRows = l.ds().recordCount();
-        return l.ds().locate("col_jurnal_v", 7) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        return test::chooseRow("col_jurnal_v", "7")(f);
     };
     auto& d = form<TfrmClienti_Contare_pg>();
     d.openOnInvoice({kData, "FactCI", "L1"});
@@ -130,11 +130,7 @@ TEST_F(PostingListsTest, TheUncertainClientAccountsOfAnInvoice) {
     // a new row: the invoice's key and today; the account from the chart is saved at once
     u.ds().append();
     u.ds().setValue("data_cl_incert", QDate(2026, 3, 25));
-    lists[win::TfrmConta] = [](Form& f) {
-        auto& l = dynamic_cast<TCodeListWindow&>(f);
-        if (!l.ds().isActive()) l.ds().open();
-        return l.ds().locate("conta", QString("4118")) ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    };
+    lists[win::TfrmConta] = test::chooseRow("conta", "4118");
     ASSERT_TRUE(u.runPicker("conts_cl_incert"));
     EXPECT_FALSE(u.ds().isEditing());
     EXPECT_EQ(db().scalar("select data_cl_incert || ' ' || conts_cl_incert || ' ' || conta_cl_incert from doc_cl_incert "

@@ -8,6 +8,7 @@
 #include "invoices/FacturaTransportComision.h"
 #include "invoices/FrmClientFacturiInterne.h"
 #include "support/SessionWait.h"
+#include "support/PickRoad.h"
 #include "support/WindowFixture.h"
 #include <QLineEdit>
 #include <QLocale>
@@ -77,8 +78,7 @@ TEST_F(TransportCommissionTest, ATransportOrderIsInvoicedToItsConsigneeOnce) {
         offered.clear();
         Dataset& ds = p.dsSursa();
         for (ds.first(); !ds.eof(); ds.next()) offered << ds.value("nr_doc").asString();
-        ds.first();
-        return int(QDialog::Accepted);
+        return test::chooseRow("nr_doc", "T1")(f);
     };
     w.generareFactura("din ComenziTransport");
     EXPECT_EQ(offered, QStringList{"T1"});

@@ -13,8 +13,10 @@
 #include "core/Window.h"
 #include "core/grid/GridWidget.h"
 #include "support/OperatorSteps.h"
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -45,14 +47,18 @@ inline std::function<int(Form&)> chooseRow(const QString& field, const QString& 
                                            Form** met = nullptr) {
     return [=](Form& f) {
         if (met) *met = &f;
+        QCoreApplication::processEvents(); // the list's grid shows what its data read
         grid::GridWidget* g = pickGridOf(f, field);
         if (!g) {
             ADD_FAILURE() << f.objectName().toStdString() << ": no grid shows " << field.toStdString();
             return int(QDialog::Rejected);
         }
         if (!clickRow(*g, field, text)) {
+            QStringList shown;
+            const int col = g->grid().columnIndex(field);
+            for (int r = 0; r < g->grid().rowCount(); ++r) shown << g->grid().cell(r, col).asString();
             ADD_FAILURE() << f.objectName().toStdString() << ": no row with " << field.toStdString() << " = "
-                          << text.toStdString();
+                          << text.toStdString() << " (shown: " << shown.join(", ").toStdString() << ")";
             return int(QDialog::Rejected);
         }
         if (!pressListOk(f, okCaption)) {
