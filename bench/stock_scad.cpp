@@ -10,9 +10,10 @@
 //   BM_OfertaStoc/N           preparing the lot offer for the same invoice
 //   BM_ViewStocCurentMap      view_stoc_curent_map of one warehouse
 // Each discharge runs in a transaction that is rolled back, so every
-// iteration sees the same stock. Autovacuum is off for the stock tables, so
-// the statistics are those of the analyse after loading until the growth.
-// The work is the server's: read the wall time (real_time) of these rows.
+// iteration sees the same stock; the touched tables are vacuumed (untimed)
+// before each timed one. Autovacuum is off for the stock tables, so the
+// statistics are those of the analyse after loading until the growth. The work is the server's: the pairs are timed on the
+// wall clock with equal iterations.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
@@ -120,6 +121,7 @@ long long links(Connection& c) {
 void discharge(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
         c.begin();
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
@@ -167,6 +169,7 @@ select '2026-12-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.
 void setBased(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
         c.begin();
         // it writes the stock state itself, as the stock functions do
         c.execCommand("set local qir.stoc_operare = 'da'");
@@ -249,12 +252,12 @@ void BM_ViewStocCurentMap(benchmark::State& st) {
 
 // In this order: the grown rows come last, every other row sees the
 // analysed tables.
-BENCHMARK(BM_StocScad_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScad_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScad_Ours)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScad_Base)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
