@@ -36,7 +36,10 @@ end $$;
 -- Locks the lots the document may take from, so that two sessions taking
 -- from the same lots queue behind each other instead of both reading the
 -- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
--- links free and still excludes a second taker.
+-- links free and still excludes a second taker. A caller that locked them
+-- already in this transaction and writes no line before the discharge (the
+-- delivery note: its chosen lots first, then the discharge) marks it in
+-- qir.stoc_loturi_blocate: the next call for that document passes once.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
@@ -44,6 +47,10 @@ declare
   vsursa varchar;
   vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
 begin
+  if current_setting('qir.stoc_loturi_blocate', true) = concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
+    perform set_config('qir.stoc_loturi_blocate', '', true);
+    return;
+  end if;
   -- (the warehouse read first: o_stoc_magazii given a variable is inlined,
   -- given a subquery it is planned again at every call)
   select d.magazie_sursa into vsursa from doc d
