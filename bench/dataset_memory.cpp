@@ -8,6 +8,11 @@
 //   MemRead      ... after reading every cell once
 //   MemRows      an in-memory dataset given its rows as values (loadRows),
 //                the rows made from the libpq result, both freed
+//   DbGrid       a grid over the database-backed dataset, filtered (article
+//                LIKE 'articol 1%' and stockable), sorted by quantity
+//                descending and grouped by unit with a sum of the
+//                quantities per group and in the footer: the working memory
+//                of a grid the operator has arranged
 // Counters: `bytes` what stays as the program holds it (no malloc_trim:
 // freed memory the heap keeps counts), `trimmed` what stays after
 // malloc_trim gave freed memory back, `peak` the highest resident memory
@@ -15,6 +20,7 @@
 // so that what a process sets up once is not counted as memory of the
 // rows. Run through scripts/bench.sh (it starts a database).
 #include "core/Dataset.h"
+#include "core/grid/GridView.h"
 #include "db_fixture.h"
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -41,7 +47,7 @@ void resetPeak() {
     f << "5"; // resets VmHWM to the current resident size
 }
 
-enum class What { Libpq, DbDataset, DbRead, MemDataset, MemRead, MemRows };
+enum class What { Libpq, DbDataset, DbRead, MemDataset, MemRead, MemRows, DbGrid };
 
 void readAll(const Dataset& ds) {
     long long n = 0;
@@ -69,6 +75,7 @@ Measured measure(What what, int n) {
     }
     const QString q = bench::benchQuery(n);
     std::vector<Dataset*> keep;
+    std::vector<grid::GridView*> grids;
     PGresult* raw = nullptr;
     malloc_trim(0);
     resetPeak();
@@ -91,6 +98,23 @@ Measured measure(What what, int n) {
         ds->loadFromQuery(conn, q);
         if (what == What::MemRead) readAll(*ds);
         keep.push_back(ds);
+        break;
+    }
+    case What::DbGrid: {
+        auto* ds = new Dataset(conn, q);
+        ds->open();
+        auto* g = new grid::GridView;
+        g->setDataset(ds);
+        g->filter().add("articol", grid::FilterOp::Like, Value("articol 1%"));
+        g->filter().add("da_nu_stocabil", grid::FilterOp::Equal, Value("True"));
+        g->applyFilter();
+        g->setSortOrder({{"cant", grid::SortDir::Desc}});
+        g->addGroupSummary("cant", grid::SummaryKind::Sum);
+        g->addFooterSummary("cant", grid::SummaryKind::Sum);
+        g->groupBy({"um"});
+        benchmark::DoNotOptimize(g->groups().size());
+        keep.push_back(ds);
+        grids.push_back(g);
         break;
     }
     case What::MemRows: {
@@ -146,6 +170,7 @@ static void BM_MemDbRead(benchmark::State& st) { run(st, What::DbRead); }
 static void BM_MemMemDataset(benchmark::State& st) { run(st, What::MemDataset); }
 static void BM_MemMemRead(benchmark::State& st) { run(st, What::MemRead); }
 static void BM_MemMemRows(benchmark::State& st) { run(st, What::MemRows); }
+static void BM_MemDbGrid(benchmark::State& st) { run(st, What::DbGrid); }
 
 #define SIZED(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)
 SIZED(BM_MemLibpq);
@@ -154,6 +179,7 @@ SIZED(BM_MemDbRead);
 SIZED(BM_MemMemDataset);
 SIZED(BM_MemMemRead);
 SIZED(BM_MemMemRows);
+SIZED(BM_MemDbGrid);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

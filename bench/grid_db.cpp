@@ -1,11 +1,12 @@
 // A grid over a database-backed dataset (`_Ours`) against the same job
 // written directly over libpq's result of the same query (`_Base`): the
-// cells read with PQgetvalue, texts compared through QString the way a Qt
-// program without our dataset would. Filtering (the first time, and again
-// with the filtered columns kept converted; the baseline keeps nothing, so
-// both of its rows are the same loop), sorting by a text (case-insensitive)
-// then a number descending, at 10,000 / 100,000 / 1,000,000 rows. Before
-// timing, each size checks that the baseline finds the grid's rows and order.
+// cells read with PQgetvalue. Filtering (the first time, and again; the
+// baseline keeps nothing, so both of its rows are the same loop) tests the
+// prefix on libpq's bytes, ASCII letters folded (strncasecmp), as a program
+// that knows its data would; sorting by a text (case-insensitive, through
+// QString the way a Qt program without our dataset would) then a number
+// descending, at 10,000 / 100,000 / 1,000,000 rows. Before timing, each
+// size checks that the baseline finds the grid's rows and order.
 // `Mem` rows run the grid over the in-memory dataset of the same rows.
 // Run through scripts/bench.sh (it starts a database).
 #include "core/grid/GridView.h"
@@ -17,6 +18,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <numeric>
+#include <strings.h>
 
 using namespace qir;
 using namespace qir::grid;
@@ -47,17 +49,18 @@ Pair& pairOf(int n) {
 
 int column(const PGresult* r, const char* name) { return PQfnumber(r, name); }
 
-// Stockable articles whose name starts with "articol 1", in any case.
+// Stockable articles whose name starts with "articol 1", in any case: the
+// prefix compared on libpq's bytes.
 std::vector<int> baseFilter(const PGresult* r) {
     const int art = column(r, "articol"), flag = column(r, "da_nu_stocabil");
-    const QString prefix = QStringLiteral("articol 1");
+    static const char prefix[] = "articol 1";
+    constexpr int m = sizeof prefix - 1;
     std::vector<int> out;
     const int n = PQntuples(r);
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         if (PQgetisnull(r, i, flag) || *PQgetvalue(r, i, flag) != 't') continue;
-        if (QString::fromUtf8(PQgetvalue(r, i, art), PQgetlength(r, i, art)).startsWith(prefix, Qt::CaseInsensitive))
-            out.push_back(i);
+        if (PQgetlength(r, i, art) >= m && strncasecmp(PQgetvalue(r, i, art), prefix, m) == 0) out.push_back(i);
     }
     return out;
 }

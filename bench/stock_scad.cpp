@@ -7,12 +7,19 @@
 //                             their last analyse (as between two autovacuum
 //                             analyses in production): a plan chosen on the
 //                             statistics shows its cliff here
+//   BM_StocScadRetry_*/N      one discharge of an N-line invoice after ten
+//                             discharges of it were refused (rolled back)
+//                             with no vacuum between: the dead rows they left
+//                             under the lots' keys are what it reads through
 //   BM_OfertaStoc/N           preparing the lot offer for the same invoice
 //   BM_ViewStocCurentMap      view_stoc_curent_map of one warehouse
 // Each discharge runs in a transaction that is rolled back, so every
-// iteration sees the same stock. Autovacuum is off for the stock tables, so
-// the statistics are those of the analyse after loading until the growth.
-// The work is the server's: read the wall time (real_time) of these rows.
+// iteration sees the same stock; the touched tables are vacuumed (untimed)
+// before each timed one, except in the retries, and the plans the vacuum
+// invalidated are made again by an untimed one-line discharge. Autovacuum
+// is off for the stock tables, so the statistics are those of the analyse
+// after loading until the growth. The work is the server's: the pairs are
+// timed on the wall clock with equal iterations.
 // Run through scripts/bench.sh.
 #include "BenchDb.h"
 #include "core/Connection.h"
@@ -113,6 +120,19 @@ reset qir.stoc_operare;
     return *c;
 }
 
+// After a vacuum: one discharge of a one-line invoice, rolled back. The
+// vacuum's statistics invalidate the session's kept plans, so without it
+// the timed discharge would plan every statement again (a session at work
+// plans them once); the same on both sides of a pair.
+void warmPlans(Connection& c) {
+    c.begin();
+    c.execCommand("insert into doc (data_doc, tip_doc, nr_doc, magazie_sursa) values ('2026-12-10', 'FactCI', 'BX0', 'BM')");
+    c.execCommand("insert into doc_poz (data_doc, tip_doc, nr_doc, scv, articol, cant, pret) "
+                  "values ('2026-12-10', 'FactCI', 'BX0', 1, 'ART00001', 1, 20)");
+    c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX0')");
+    c.rollback();
+}
+
 long long links(Connection& c) {
     return c.exec("select count(*) from doc_poz_stoc where nr_doc_e = 'BX1'").value(0, 0).asString().toLongLong();
 }
@@ -120,6 +140,8 @@ long long links(Connection& c) {
 void discharge(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
+        warmPlans(c);
         c.begin();
         newInvoice(c, int(st.range(0)));
         st.ResumeTiming();
@@ -167,6 +189,8 @@ select '2026-12-10', 'FactCI', 'BX1', r.scv, l.data_doc, l.tip_doc, l.nr_doc, l.
 void setBased(benchmark::State& st, Connection& c) {
     for (auto _ : st) {
         st.PauseTiming();
+        bench::vacuumTouched(c);
+        warmPlans(c);
         c.begin();
         // it writes the stock state itself, as the stock functions do
         c.execCommand("set local qir.stoc_operare = 'da'");
@@ -181,6 +205,45 @@ void setBased(benchmark::State& st, Connection& c) {
         st.ResumeTiming();
     }
     st.SetItemsProcessed(st.iterations() * st.range(0));
+}
+
+// The retried discharge: the tables vacuumed, then kRetries discharges of
+// the invoice rolled back (untimed, no vacuum between), then the one timed.
+constexpr int kRetries = 10;
+
+void retried(benchmark::State& st, Connection& c, bool ours) {
+    const int n = int(st.range(0));
+    auto once = [&]() {
+        if (!ours) c.execCommand("set local qir.stoc_operare = 'da'");
+        newInvoice(c, n);
+        if (ours) c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+        else c.execCommand(kBaseline);
+    };
+    for (auto _ : st) {
+        st.PauseTiming();
+        bench::vacuumTouched(c);
+        for (int i = 0; i < kRetries; ++i) {
+            c.begin();
+            once();
+            c.rollback();
+        }
+        c.begin();
+        if (!ours) c.execCommand("set local qir.stoc_operare = 'da'");
+        newInvoice(c, n);
+        st.ResumeTiming();
+        if (ours) {
+            c.exec("select o_stoc_scad('2026-12-10', 'FactCI', 'BX1')");
+        } else {
+            c.execCommand(kBaseline);
+            c.execCommand("update doc set data_stoc = localtimestamp, da_nu_scazut_total_stoc = true "
+                          "where data_doc = '2026-12-10' and tip_doc = 'FactCI' and nr_doc = 'BX1'");
+        }
+        st.PauseTiming();
+        if (links(c) < n) st.SkipWithError("lines not discharged");
+        c.rollback();
+        st.ResumeTiming();
+    }
+    st.SetItemsProcessed(st.iterations() * n);
 }
 
 // The takes of the invoice of n lines, "scv:lot=cant" in order: the project's
@@ -216,6 +279,12 @@ void BM_StocScadGrown_Ours(benchmark::State& st) {
 }
 void BM_StocScadGrown_Base(benchmark::State& st) { setBased(st, grown()); }
 
+void BM_StocScadRetry_Ours(benchmark::State& st) {
+    if (!sameAllocation(conn(), int(st.range(0)))) return st.SkipWithError("the baseline allocates otherwise");
+    retried(st, conn(), true);
+}
+void BM_StocScadRetry_Base(benchmark::State& st) { retried(st, conn(), false); }
+
 void BM_OfertaStoc(benchmark::State& st) {
     Connection& c = conn();
     for (auto _ : st) {
@@ -249,12 +318,14 @@ void BM_ViewStocCurentMap(benchmark::State& st) {
 
 // In this order: the grown rows come last, every other row sees the
 // analysed tables.
-BENCHMARK(BM_StocScad_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScad_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScad_Ours)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScad_Base)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScadRetry_Ours)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_StocScadRetry_Base)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_OfertaStoc)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ViewStocCurentMap)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Ours)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_StocScadGrown_Base)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -88,7 +88,7 @@ if mem:
     # ratios against what the libpq result alone keeps
     print()
     print(f"{'memory':<14}{'rows':>9}{'stays':>12}{'trimmed':>12}{'libpq':>12}{'ratio':>8}{'peak':>12}{'peak/libpq':>12}")
-    for what in ["Libpq", "DbDataset", "DbRead", "MemDataset", "MemRead", "MemRows"]:
+    for what in ["Libpq", "DbDataset", "DbRead", "MemDataset", "MemRead", "MemRows", "DbGrid"]:
         for s in sizes:
             if (what, s) not in mem or ("Libpq", s) not in mem:
                 continue

@@ -119,6 +119,8 @@ begin
       detail = format('%s %s din %s', ptipdoc, pnrdoc, to_char(pdatadoc, 'DD.MM.YYYY'));
   end if;
   perform set_config('qir.stoc_operare', '', true);
+  -- the discharge that follows finds the note's lots locked
+  perform set_config('qir.stoc_loturi_blocate', concat_ws('|', pdatadoc, ptipdoc, pnrdoc), true);
 end $$;
 
 -- The delivery note's discharge: the lines' checks above, the lines with a

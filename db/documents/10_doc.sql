@@ -429,7 +429,10 @@ create table doc_poz_stoc (
   constraint doc_poz_stoc_i_fk foreign key (data_doc_i, tip_doc_i, nr_doc_i, scv_i)
     references doc_poz on update cascade
 );
-create index doc_poz_stoc_i on doc_poz_stoc (data_doc_i, tip_doc_i, nr_doc_i, scv_i);
+-- (with the quantity: a lot's balance, the sum of its takes, is read from
+-- the index alone wherever vacuum marked the rows visible to all; the
+-- rows of a refused discharge are visited once and then marked dead)
+create index doc_poz_stoc_i on doc_poz_stoc (data_doc_i, tip_doc_i, nr_doc_i, scv_i) include (cant);
 
 -- Settlements: the financial document (*_fin) settles val_com of the
 -- commercial document (*_com); val_fin is the same amount in the financial

@@ -29,14 +29,18 @@ returns table (scv integer, articol varchar, cant_necesar numeric, pret_e numeri
 -- returns only for a document that has returns
 language plpgsql stable set jit = off set plan_cache_mode = force_generic_plan as $$
 #variable_conflict use_column
+declare
+  -- the warehouse set read once, into a variable: o_stoc_loturi given a
+  -- variable is inlined into the plan below (given a subquery it would be
+  -- run as a function of its own, planned again at every call)
+  vmag varchar[];
+  vsursa varchar;
 begin
+  select d.magazie_sursa into vsursa from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
+  vmag := array(select m from o_stoc_magazii(vsursa) m);
   return query
-with antet as (
-  select d.data_doc, d.tip_doc, d.nr_doc, d.magazie_sursa from doc d
-   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc
-), mag as (
-  select o_stoc_magazii((select a.magazie_sursa from antet a)) as magazie
-), cer as (
+with cer as (
   select c.*, o_stoc_lot_legat(ptip_doc, c.articol, c.data_doc_initial, c.tip_doc_initial, c.nr_doc_initial,
                                c.scv_initial) as legat
     from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant > 0
@@ -55,7 +59,7 @@ with antet as (
          sum(l.cant_sold) over w - l.cant_sold as l0, sum(l.cant_sold) over w as l1,
          row_number() over w as ordine
     from (select distinct x.articol from luari x) a
-    cross join lateral o_stoc_loturi(a.articol, (select array_agg(m.magazie) from mag m)) l
+    cross join lateral o_stoc_loturi(a.articol, vmag) l
    where l.cant_sold > 0
   window w as (partition by l.articol
                order by case when paceeasi_zi and l.data_doc = pdata_doc then 0 else 1 end,
@@ -74,7 +78,7 @@ select x.scv, x.articol, x.cant, x.pret, l.data_doc, l.tip_doc, l.nr_doc, l.scv,
        1
   from legate x
   left join lateral (
-    select o.* from o_stoc_loturi(x.articol, (select array_agg(m.magazie) from mag m)) o
+    select o.* from o_stoc_loturi(x.articol, vmag) o
      where o.data_doc = x.data_doc_initial and o.tip_doc = x.tip_doc_initial
        and o.nr_doc = x.nr_doc_initial and o.scv = x.scv_initial) l on true;
   if exists (select from o_stoc_cerere(pdata_doc, ptip_doc, pnr_doc) c where c.cant < 0) then

@@ -10,12 +10,15 @@
 -- "Contabilitate" (data_co: closed up to and including that day) for every
 -- kind, and the client-document lock of "Clienti" (data_blocare: documents
 -- dated before it) for the client kinds.
+-- (plpgsql: its plan kept for the session; an SQL function with subqueries
+-- is not inlined and would be planned again at every call)
 create function o_stoc_perioada_blocata(pdata_doc date, ptip_doc text) returns boolean
-language sql stable as $$
-  select exists (select from aplicatie a where a.aplicatie = 'Contabilitate' and pdata_doc <= a.data_co)
+language plpgsql stable as $$
+begin
+  return exists (select from aplicatie a where a.aplicatie = 'Contabilitate' and pdata_doc <= a.data_co)
       or exists (select from aplicatie a join tip_doc t on t.tip_doc = ptip_doc and t.clasa = 'Client'
-                  where a.aplicatie = 'Clienti' and pdata_doc < a.data_blocare)
-$$;
+                  where a.aplicatie = 'Clienti' and pdata_doc < a.data_blocare);
+end $$;
 
 -- Plans. The statements of the stock functions find their rows by key
 -- (document, line, article, lot), whatever the values: they run on generic
@@ -33,15 +36,26 @@ $$;
 -- Locks the lots the document may take from, so that two sessions taking
 -- from the same lots queue behind each other instead of both reading the
 -- same balance. FOR NO KEY UPDATE leaves the foreign-key checks of other
--- links free and still excludes a second taker.
+-- links free and still excludes a second taker. A caller that locked them
+-- already in this transaction and writes no line before the discharge (the
+-- delivery note: its chosen lots first, then the discharge) marks it in
+-- qir.stoc_loturi_blocate: the next call for that document passes once.
 create function o_stoc_blocheaza_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
 language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
 declare
   vmag varchar[];
+  vsursa varchar;
   vtipuri varchar[] := array(select t.tip_doc from tip_doc t where t.stoc_intrare);
 begin
-  select array_agg(m) into vmag from o_stoc_magazii((select d.magazie_sursa from doc d
-    where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc)) m;
+  if current_setting('qir.stoc_loturi_blocate', true) = concat_ws('|', pdata_doc, ptip_doc, pnr_doc) then
+    perform set_config('qir.stoc_loturi_blocate', '', true);
+    return;
+  end if;
+  -- (the warehouse read first: o_stoc_magazii given a variable is inlined,
+  -- given a subquery it is planned again at every call)
+  select d.magazie_sursa into vsursa from doc d
+   where d.data_doc = pdata_doc and d.tip_doc = ptip_doc and d.nr_doc = pnr_doc;
+  select array_agg(m) into vmag from o_stoc_magazii(vsursa) m;
   -- (perform: every row is fetched, so every lot is locked)
   perform 1 from (
   with art as (
@@ -82,8 +96,12 @@ end $$;
 -- After writing links: every lot the document touched must still have a
 -- balance >= 0 (checked under the lot's lock, so a session that read an old
 -- balance is caught here).
+-- Both statements go link by link, by key: a generic plan guessing a
+-- document of average size would merge-join the links with every line of
+-- doc_poz in key order instead (milliseconds for a one-line document).
 create function o_stoc_verifica_loturi(pdata_doc date, ptip_doc text, pnr_doc text) returns void
-language plpgsql set jit = off set plan_cache_mode = force_generic_plan as $$
+language plpgsql set jit = off set plan_cache_mode = force_generic_plan
+  set enable_mergejoin = off set enable_hashjoin = off as $$
 declare
   r record;
 begin

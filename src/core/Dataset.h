@@ -150,6 +150,10 @@ public:
     // returns true (and may leave `out` empty).
     const PackedColumn* packedColumn(int col) const;
     bool packedRows(std::vector<int>& out) const;
+    // The database's result the unconverted cells of the rows read from it
+    // are read from (its rows in packedRows' terms), for a loop reading
+    // libpq's own bytes; null for rows given to loadRows.
+    const Result* sourceResult() const { return !m_packed && m_result.isValid() ? &m_result : nullptr; }
     QString asString(const QString& f) const { return value(f).asString(); }
     int asInt(const QString& f) const { return value(f).asInt(); }
     long long asInt64(const QString& f) const { return value(f).asInt64(); }

@@ -3,6 +3,7 @@
 #include "core/grid/FilterScan.h"
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -73,6 +74,35 @@ std::u16string_view units(const QString& s) {
     return {reinterpret_cast<const char16_t*>(s.utf16()), size_t(s.size())};
 }
 
+bool asciiOnly(const QString& s) {
+    for (const QChar ch : s)
+        if (ch.unicode() >= 0x80) return false;
+    return true;
+}
+
+// The kinds of condition read on libpq's bytes (see readsSourceBytes).
+enum class Raw { None, Bool, Prefix, Exact };
+
+Raw rawKind(const Cond& c, const Dataset& ds) {
+    const Result* res = ds.sourceResult();
+    if (!res || c.col < 0 || c.col >= res->columnCount() || ds.packedColumn(c.col)) return Raw::None;
+    const FieldType t = res->columnType(c.col);
+    switch (c.op) {
+    case FilterOp::Equal:
+    case FilterOp::NotEqual:
+    case FilterOp::Less:
+    case FilterOp::LessEqual:
+    case FilterOp::Greater:
+    case FilterOp::GreaterEqual:
+        return t == FieldType::Bool && !c.null && c.value.type() == FieldType::Bool ? Raw::Bool : Raw::None;
+    case FilterOp::Like:
+    case FilterOp::NotLike:
+        if (t != FieldType::Text || !asciiOnly(c.literal)) return Raw::None;
+        return c.shape == Shape::Prefix ? Raw::Prefix : c.shape == Shape::Exact ? Raw::Exact : Raw::None;
+    default: return Raw::None;
+    }
+}
+
 class Scan {
 public:
     // `rows` receives the kept rows (the caller's buffer, reused between
@@ -137,7 +167,10 @@ public:
             return;
         }
         const PackedColumn* col = m_ds.packedColumn(c.col);
-        if (!col) return narrow([&](int r, int) { return generic(c, r); });
+        if (!col) {
+            if (const Raw kind = rawKind(c, m_ds); kind != Raw::None) return raw(c, kind, *m_ds.sourceResult(), onNull);
+            return narrow([&](int r, int) { return generic(c, r); });
+        }
         const bool odd = col->hasOdd();
         // `test(packedRow)` for the column's own non-null cells; a column
         // without nulls or odd cells is read without looking for them
@@ -207,6 +240,64 @@ public:
         default: break;
         }
         narrow([&](int r, int) { return generic(c, r); });
+    }
+
+    // A condition on libpq's bytes of a column not converted: `test(bytes)`
+    // (libpq's text, ended by a zero byte; a text holds none) gives 1
+    // (kept), 0 (dropped) or -1 (read as a value). One libpq call per cell,
+    // and a second only for an empty one (a null cell reads as empty).
+    void raw(const Cond& c, Raw kind, const Result& res, bool onNull) {
+        const int col = c.col;
+        auto run = [&](auto&& test) {
+            narrow([&](int r, int s) {
+                if (s < 0) [[unlikely]]
+                    return generic(c, r);
+                const char* b = res.rawText(s, col);
+                if (!*b && res.isNull(s, col)) return onNull;
+                const int k = test(b);
+                if (k < 0) [[unlikely]]
+                    return generic(c, r);
+                return k != 0;
+            });
+        };
+        if (kind == Raw::Bool) {
+            const Outcome holds(c.op);
+            const int k = int(c.value.asBool());
+            return run([holds, k](const char* b) { return int(holds(int(b[0] == 't') - k)); });
+        }
+        // the literal as bytes (ASCII), lower-cased when the case is ignored:
+        // an ASCII byte is its own code unit, folded as QString folds it
+        const bool ci = m_f.ci;
+        std::string lit = c.literal.toStdString();
+        if (ci)
+            for (char& ch : lit)
+                if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+        const int m = int(lit.size());
+        const char* const k = lit.data();
+        const int want = c.op == FilterOp::Like ? 1 : 0;
+        auto low = [ci](unsigned char u) { return ci && u >= 'A' && u <= 'Z' ? char(u + 32) : char(u); };
+        if (kind == Raw::Prefix)
+            // a text that ends first (all ASCII up to there) is shorter in code units too
+            return run([=](const char* b) {
+                for (int i = 0; i < m; ++i) {
+                    const auto u = static_cast<unsigned char>(b[i]);
+                    if (u == 0) return 1 - want;
+                    if (u >= 0x80) return -1;
+                    if (low(u) != k[i]) return 1 - want;
+                }
+                return want;
+            });
+        // the whole text: any byte past ASCII may fold to the literal's
+        return run([=](const char* b) {
+            bool same = true;
+            int i = 0;
+            for (; b[i]; ++i) {
+                const auto u = static_cast<unsigned char>(b[i]);
+                if (u >= 0x80) return -1;
+                same = same && i < m && low(u) == k[i];
+            }
+            return same && i == m ? want : 1 - want;
+        });
     }
 
     template <class Typed> void like(const Cond& c, const PackedColumn& col, Typed&& typed) {
@@ -295,6 +386,8 @@ private:
 };
 
 } // namespace
+
+bool readsSourceBytes(const GridFilter::Compiled::Cond& c, const Dataset& ds) { return rawKind(c, ds) != Raw::None; }
 
 void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, std::vector<int>& rows) {
     std::vector<int> src; // stays empty (no allocation) while every row is packed and visible in order

@@ -9,4 +9,12 @@ namespace qir::grid {
 // grid filtering keystroke after keystroke allocates no row buffer per pass.
 void filterRows(const GridFilter::Compiled& f, const Dataset& ds, int editing, std::vector<int>& rows);
 
+// Whether filterRows answers the condition on libpq's own bytes of the rows
+// read from the database, without the column converted: a boolean column
+// compared with a boolean, a text column against an ASCII LIKE pattern of
+// one literal part at its start ('abc%') or the whole of it ('abc'). A cell
+// whose bytes there are not ASCII is read as a value (QString's case
+// folding decides it), as are rows that hold their own values.
+bool readsSourceBytes(const GridFilter::Compiled::Cond& c, const Dataset& ds);
+
 } // namespace qir::grid

@@ -600,10 +600,12 @@ void GridView::rebuild() {
         [&](const QString& name) { return ds.fieldIndex(name); },
         [&](int c) { return ds.fieldDef(c).type; });
     // the columns read for every row (filter, order, groups, summaries) are
-    // converted once and kept while they are used
+    // converted once and kept while they are used; a filter condition read
+    // on libpq's own bytes needs no conversion of its column
     {
         std::vector<int> used;
-        for (const auto& c : f.conds) used.push_back(c.col);
+        for (const auto& c : f.conds)
+            if (!readsSourceBytes(c, ds)) used.push_back(c.col);
         for (int gc : m_groupCols) used.push_back(m_cols[gc].fieldIndex);
         for (const GridColumn& c : m_cols)
             if (c.sortDir != SortDir::None) used.push_back(c.fieldIndex);

@@ -1,4 +1,6 @@
 #include "core/grid/SortKeys.h"
+#include "core/Dataset.h"
+#include "core/PackedRows.h"
 #include "core/grid/GridFilter.h"
 #include <QHash>
 #include <algorithm>
@@ -143,7 +145,41 @@ RankedKey rankColumn(const Dataset& ds, const std::vector<int>& rows, int field,
     std::vector<double> real;
     std::vector<qint64> ints;
     Value tmp;
+    // a packed column (the rows given to loadRows, or converted) is read in
+    // place, without a value per cell: src gives each visible row's packed row
+    const PackedColumn* col = ds.packedColumn(field);
+    std::vector<int> src;
+    const bool identity = col && ds.packedRows(src);
+    using Rep = PackedColumn::Rep;
+    const Rep rep = col ? col->rep() : Rep::Other;
+    const bool inPlace = col && !col->hasOdd() &&
+                         ((kind == Kind::Text && rep == Rep::Text) || (kind == Kind::Dec && rep == Rep::Dec) ||
+                          (kind == Kind::Real && rep == Rep::Real) ||
+                          (kind == Kind::Int && (rep == Rep::Int || rep == Rep::BigInt || rep == Rep::Bool ||
+                                                 rep == Rep::Date)));
     for (size_t r = 0; r < m && kind != Kind::Generic; ++r) {
+        if (inPlace) {
+            const int s = identity ? rows[r] : src[size_t(rows[r])];
+            if (s >= 0) {
+                if (col->isNull(size_t(s))) continue;
+                switch (rep) {
+                case Rep::Text: {
+                    const std::u16string_view t = col->text(size_t(s));
+                    start.push_back(chars.size());
+                    appendCaseFolded(QStringView(t.data(), qsizetype(t.size())), chars);
+                    break;
+                }
+                case Rep::Dec: dec.push_back(col->decAt(size_t(s))); break;
+                case Rep::Real: real.push_back(col->realAt(size_t(s))); break;
+                case Rep::Int: ints.push_back(col->int32At(size_t(s))); break;
+                case Rep::BigInt: case Rep::Date: ints.push_back(col->int64At(size_t(s))); break;
+                case Rep::Bool: ints.push_back(col->flagAt(size_t(s)) ? 1 : 0); break;
+                default: break;
+                }
+                pos.push_back(uint32_t(r));
+                continue;
+            }
+        }
         const Value& v = ds.valueRefAt(rows[r], field, tmp);
         if (v.isNull()) continue;
         const FieldType t = v.type();
